@@ -1,0 +1,292 @@
+#include "core/api_client.h"
+
+#include "build_config.h"
+#include "core/api_error.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace torvana {
+
+namespace {
+
+// The service's origin without its port; written like this it means port 8090.
+QString portlessBuiltInOrigin()
+{
+    QUrl url(QString::fromUtf8(TORVANA_API_BASE_URL).trimmed());
+    url.setPort(-1);
+    return url.toString(QUrl::StripTrailingSlash);
+}
+
+// Parses any JSON text, also a bare scalar at the top level.
+std::optional<QJsonValue> parseJson(const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + text + "]", &error);
+    if (error.error != QJsonParseError::NoError || !wrapped.isArray() || wrapped.array().size() != 1)
+        return std::nullopt;
+    return wrapped.array().first();
+}
+
+// Part headers are ASCII: line breaks would end the header, quotes and
+// backslashes would end the quoted name.
+QByteArray headerSafe(const QString &text, bool quoted)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == '\r' || u == '\n')
+            continue;
+        if (quoted && (u == '"' || u == '\\')) {
+            out.append('\\');
+            out.append(char(u));
+        } else if (u < 0x20 || u > 0x7e) {
+            out.append('_');
+        } else {
+            out.append(char(u));
+        }
+    }
+    return out;
+}
+
+TransportError transportErrorFor(QNetworkReply::NetworkError error, const QString &text)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return TransportError(TransportError::Kind::ConnectFailed, text);
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return TransportError(TransportError::Kind::Timeout, text);
+    default:
+        return TransportError(TransportError::Kind::ConnectionLost, text);
+    }
+}
+
+} // namespace
+
+ApiClient::ApiClient(QString baseUrl, QObject *parent)
+    : QObject(parent), m_baseUrl(baseUrl.isNull() ? builtInBaseUrl() : std::move(baseUrl)),
+      m_network(new QNetworkAccessManager(this))
+{
+}
+
+ApiClient::~ApiClient()
+{
+    close();
+}
+
+QString ApiClient::builtInBaseUrl()
+{
+    return QString::fromUtf8(TORVANA_API_BASE_URL);
+}
+
+QString ApiClient::normalizeBaseUrl(const QString &url)
+{
+    static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
+    QString result = url.trimmed();
+    result.remove(trailingSlashes);
+    if (result == portlessBuiltInOrigin())
+        result += QStringLiteral(":8090");
+    return result;
+}
+
+QUrl ApiClient::apiUri(const QString &path, const QueryMap &query) const
+{
+    const QString fullPath = path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
+    QUrl uri(normalizeBaseUrl(m_baseUrl) + fullPath);
+    if (query.isEmpty())
+        return uri;
+    QUrlQuery merged(uri);
+    for (auto it = query.begin(); it != query.end(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        merged.removeAllQueryItems(it.key());
+        merged.addQueryItem(it.key(), it.value());
+    }
+    uri.setQuery(merged);
+    return uri;
+}
+
+QCoro::Task<ApiClient::RawAnswer> ApiClient::send(QNetworkRequest request, QByteArray method, QByteArray body,
+                                                  bool hasBody)
+{
+    if (m_closed)
+        throw TransportError(TransportError::Kind::Closed, QStringLiteral("Die Verbindung wurde geschlossen."));
+
+    QNetworkReply *reply = hasBody ? m_network->sendCustomRequest(request, method, body)
+                                   : m_network->sendCustomRequest(request, method);
+    m_inFlight.insert(reply);
+    QPointer<ApiClient> self(this);
+
+    // Only establishing the connection is limited; a slow answer may take its time.
+    auto connectTimer = std::make_shared<QTimer>();
+    auto timedOut = std::make_shared<bool>(false);
+    connectTimer->setSingleShot(true);
+    QObject::connect(connectTimer.get(), &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    const auto connected = [connectTimer] { connectTimer->stop(); };
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, connected);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, connected);
+    connectTimer->start(m_connectTimeout);
+
+    if (!reply->isFinished())
+        co_await qCoro(reply).waitForFinished();
+    connectTimer->stop();
+    if (self)
+        self->m_inFlight.remove(reply);
+    reply->deleteLater();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (*timedOut)
+        throw TransportError(TransportError::Kind::Timeout, QStringLiteral("Zeitüberschreitung beim Verbinden."));
+    if (error == QNetworkReply::OperationCanceledError)
+        throw TransportError(TransportError::Kind::Closed, QStringLiteral("Die Anfrage wurde abgebrochen."));
+    // Errors below 200 are the network's own; from 200 on they mirror an HTTP status.
+    if (!status.isValid() || (error != QNetworkReply::NoError && int(error) < 200))
+        throw transportErrorFor(error, reply->errorString());
+
+    RawAnswer answer;
+    answer.status = status.toInt();
+    answer.body = reply->readAll();
+    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    if (answer.contentType.isEmpty())
+        answer.contentType = reply->rawHeader("content-type");
+    answer.hasRetryAfter = reply->hasRawHeader("retry-after");
+    answer.retryAfter = reply->rawHeader("retry-after");
+    co_return answer;
+}
+
+ApiError ApiClient::errorFromAnswer(const RawAnswer &answer)
+{
+    std::optional<int> retryAfter;
+    if (answer.hasRetryAfter) {
+        bool ok = false;
+        const int seconds = QString::fromLatin1(answer.retryAfter).trimmed().toInt(&ok, 10);
+        if (ok)
+            retryAfter = seconds;
+    }
+    QJsonValue payload = QJsonValue::Undefined;
+    if (!answer.body.isEmpty()) {
+        const QString text = QString::fromUtf8(answer.body);
+        if (const auto json = parseJson(text.toUtf8()))
+            payload = *json;
+        else if (!text.trimmed().isEmpty())
+            payload = text.trimmed();
+    }
+    return ApiError::fromPayload(payload, answer.status, retryAfter);
+}
+
+QCoro::Task<QJsonValue> ApiClient::request(QString method, QString path, QJsonValue body, TextPairs headers,
+                                          QueryMap query, QString token)
+{
+    QNetworkRequest request(apiUri(path, query));
+    request.setRawHeader("accept", "application/json");
+    request.setRawHeader("content-type", "application/json; charset=utf-8");
+    if (!token.isEmpty())
+        request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name.toUtf8(), value.toUtf8());
+
+    const bool hasBody = !body.isUndefined();
+    QByteArray payload;
+    if (hasBody)
+        payload = body.isObject()  ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+                  : body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                                   : QJsonDocument(QJsonArray{body}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+
+    const RawAnswer answer = co_await send(request, method.toUtf8(), payload, hasBody);
+    if (answer.status < 200 || answer.status > 299)
+        throw errorFromAnswer(answer);
+    if (answer.status == 204 || answer.body.isEmpty())
+        co_return QJsonValue(QJsonValue::Undefined);
+
+    const QString text = QString::fromUtf8(answer.body);
+    const QByteArray mediaType = answer.contentType.split(';').first().trimmed().toLower();
+    if (!answer.contentType.isEmpty() && !mediaType.contains("json"))
+        co_return QJsonValue(text);
+    const auto json = parseJson(answer.body);
+    if (!json)
+        throw TransportError(TransportError::Kind::InvalidJson,
+                             QStringLiteral("Die Antwort des Servers ist kein gültiges JSON."));
+    co_return *json;
+}
+
+QCoro::Task<QByteArray> ApiClient::bytes(QString method, QString path, BytesOptions options)
+{
+    QNetworkRequest request(apiUri(path, options.query));
+    const bool hasBody = !options.body.isUndefined();
+    if (hasBody)
+        request.setRawHeader("content-type", "application/json; charset=utf-8");
+    if (!options.token.isEmpty())
+        request.setRawHeader("authorization", "Bearer " + options.token.toUtf8());
+    QByteArray payload;
+    if (hasBody)
+        payload = options.body.isArray() ? QJsonDocument(options.body.toArray()).toJson(QJsonDocument::Compact)
+                                         : QJsonDocument(options.body.toObject()).toJson(QJsonDocument::Compact);
+
+    const RawAnswer answer = co_await send(request, method.toUtf8(), payload, hasBody);
+    if (answer.status < 200 || answer.status > 299)
+        throw errorFromAnswer(answer);
+    co_return answer.body;
+}
+
+QCoro::Task<QByteArray> ApiClient::multipartJsonFile(QString jsonText, TextPairs fields, QString fileName,
+                                                    QString token)
+{
+    const QByteArray boundary = "----torvana-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch() * 1000) +
+                                "-" + QByteArray::number(QRandomGenerator::global()->bounded(99999));
+    const QByteArray crlf = "\r\n";
+
+    QByteArray body;
+    for (const auto &[name, value] : fields) {
+        body += "--" + boundary + crlf;
+        body += "Content-Disposition: form-data; name=\"" + headerSafe(name, true) + "\"" + crlf;
+        body += crlf;
+        body += headerSafe(value, false) + crlf;
+    }
+    body += "--" + boundary + crlf;
+    body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + headerSafe(fileName, true) + "\"" + crlf;
+    body += "Content-Type: application/json; charset=utf-8" + crlf;
+    body += crlf;
+    body += jsonText.toUtf8();
+    body += crlf + "--" + boundary + "--" + crlf;
+
+    QNetworkRequest request(apiUri(QStringLiteral("/api/transaction-analyzer/george-tx-analysis/pdf")));
+    request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+    request.setRawHeader("content-type", "multipart/form-data; boundary=" + boundary);
+
+    const RawAnswer answer = co_await send(request, "POST", body, true);
+    if (answer.status < 200 || answer.status > 299)
+        throw errorFromAnswer(answer);
+    co_return answer.body;
+}
+
+void ApiClient::close()
+{
+    m_closed = true;
+    const QSet<QNetworkReply *> open = std::exchange(m_inFlight, {});
+    for (QNetworkReply *reply : open)
+        reply->abort();
+    m_network->clearConnectionCache();
+}
+
+} // namespace torvana

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include "core/api_error.h"
+
+#include <chrono>
+#include <utility>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace torvana {
+
+// Ordered name/value pairs: request headers and multipart fields keep the caller's order.
+using TextPairs = QList<std::pair<QString, QString>>;
+// Query parameters; an entry whose value is null or empty is left out.
+using QueryMap = QMap<QString, QString>;
+
+// Options of a raw byte request.
+struct BytesOptions
+{
+    QJsonValue body = QJsonValue::Undefined;
+    QueryMap query;
+    QString token;
+};
+
+// The only HTTP access to the service's REST API. Answers outside 2xx raise
+// ApiError; what the platform reports on its own raises TransportError.
+class ApiClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ApiClient(QString baseUrl = QString(), QObject *parent = nullptr);
+    ~ApiClient() override;
+
+    // The built-in base address of the service.
+    static QString builtInBaseUrl();
+    static QString normalizeBaseUrl(const QString &url);
+
+    QString baseUrl() const { return m_baseUrl; }
+    void setBaseUrl(const QString &baseUrl) { m_baseUrl = baseUrl; }
+
+    QUrl apiUri(const QString &path, const QueryMap &query = {}) const;
+
+    // The decoded answer: a JSON value, a JSON string for a text answer, or
+    // undefined for an empty answer. An undefined body sends none.
+    QCoro::Task<QJsonValue> request(QString method, QString path, QJsonValue body = QJsonValue::Undefined,
+                                    TextPairs headers = {}, QueryMap query = {}, QString token = {});
+
+    // The raw answer bytes (PDF, ZIP, vCard downloads).
+    QCoro::Task<QByteArray> bytes(QString method, QString path, BytesOptions options = {});
+
+    // The bank-export analysis upload; answers the PDF bytes.
+    QCoro::Task<QByteArray> multipartJsonFile(QString jsonText, TextPairs fields, QString fileName, QString token);
+
+    // Shuts the client: open requests are aborted and later ones fail.
+    void close();
+    bool isClosed() const { return m_closed; }
+
+    // The limit for establishing a connection; nothing limits the answer itself.
+    void setConnectTimeout(std::chrono::milliseconds timeout) { m_connectTimeout = timeout; }
+
+private:
+    struct RawAnswer
+    {
+        int status = 0;
+        QByteArray body;
+        QByteArray contentType;
+        QByteArray retryAfter;
+        bool hasRetryAfter = false;
+    };
+
+    QCoro::Task<RawAnswer> send(QNetworkRequest request, QByteArray method, QByteArray body, bool hasBody);
+    static ApiError errorFromAnswer(const RawAnswer &answer);
+
+    QString m_baseUrl;
+    QNetworkAccessManager *m_network = nullptr;
+    QSet<QNetworkReply *> m_inFlight;
+    std::chrono::milliseconds m_connectTimeout{20000};
+    bool m_closed = false;
+};
+
+} // namespace torvana
