@@ -1,5 +1,9 @@
 #include "core/json_readers.h"
 
+#include <QJsonDocument>
+#include <QLocale>
+#include <QVariant>
+
 #include <cmath>
 #include <limits>
 
@@ -7,8 +11,9 @@ namespace torvana {
 
 namespace {
 
-// Qt keeps integral JSON numbers as integers and everything else as doubles;
-// the text form follows that distinction ("1.0" stays "1.0").
+// Qt's JSON model stores every integral number that fits 64 bits as an integer, 1.0
+// included, so ids read as "42". Only numbers with a fraction or beyond that range
+// reach the double forms below; integral ones among them keep a ".0".
 QString numberText(const QJsonValue &value)
 {
     const QVariant variant = value.toVariant();

@@ -1,0 +1,154 @@
+#include "core/csv_export.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace torvana;
+
+class TestCsvExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void buildCsvWritesLines();
+    void buildCsvHeaderOnly();
+    void formatCsvCellGuardsAndQuotes_data();
+    void formatCsvCellGuardsAndQuotes();
+    void formatCsvNumberUsesTwoDecimals_data();
+    void formatCsvNumberUsesTwoDecimals();
+    void formatCsvDateReadsServiceDates_data();
+    void formatCsvDateReadsServiceDates();
+    void csvBytesStartWithOneByteOrderMark_data();
+    void csvBytesStartWithOneByteOrderMark();
+};
+
+void TestCsvExport::buildCsvWritesLines()
+{
+    const QString csv = buildCsv(QStringList{"Nummer", "Kunde", "Datum", "Brutto"},
+                                 {{"RE-2025-001", "Müller; Sohn", QDate(2025, 3, 7), 1234.5},
+                                  {"RE-2025-002", QVariant(), QVariant(), -5},
+                                  {"=HYPERLINK(\"x\")", "Anna", "2025-03-09", 0.0}});
+    QCOMPARE(csv, QStringLiteral("Nummer;Kunde;Datum;Brutto\r\n"
+                                 "RE-2025-001;\"Müller; Sohn\";07.03.2025;1234,50\r\n"
+                                 "RE-2025-002;;;-5,00\r\n"
+                                 "\"'=HYPERLINK(\"\"x\"\")\";Anna;2025-03-09;0,00\r\n"));
+}
+
+void TestCsvExport::buildCsvHeaderOnly()
+{
+    QCOMPARE(buildCsv(QVariantList{"A", "B"}, {}), QStringLiteral("A;B\r\n"));
+}
+
+void TestCsvExport::formatCsvCellGuardsAndQuotes_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain text") << QVariant("Anna Berger") << "Anna Berger";
+    QTest::newRow("formula") << QVariant("=SUMME(A1:A3)") << "'=SUMME(A1:A3)";
+    QTest::newRow("plus") << QVariant("+43 1 234") << "'+43 1 234";
+    QTest::newRow("minus text") << QVariant("-5") << "'-5";
+    QTest::newRow("at") << QVariant("@cmd") << "'@cmd";
+    QTest::newRow("tab: guarded, not quoted") << QVariant("\tx") << "'\tx";
+    QTest::newRow("carriage return: guarded and quoted") << QVariant("\rx") << "\"'\rx\"";
+    QTest::newRow("formula with separator") << QVariant("=1;2") << "\"'=1;2\"";
+    QTest::newRow("separator") << QVariant("Müller; Sohn") << "\"Müller; Sohn\"";
+    QTest::newRow("double quote") << QVariant("Firma \"Alpha\"") << "\"Firma \"\"Alpha\"\"\"";
+    QTest::newRow("line feed") << QVariant("Zeile 1\nZeile 2") << "\"Zeile 1\nZeile 2\"";
+    QTest::newRow("absent") << QVariant() << "";
+    QTest::newRow("null pointer") << QVariant::fromValue(nullptr) << "";
+    QTest::newRow("negative number, no guard") << QVariant(-5) << "-5,00";
+    QTest::newRow("negative double, no guard") << QVariant(-5.25) << "-5,25";
+    QTest::newRow("large integer, no grouping") << QVariant(qint64(1234567)) << "1234567,00";
+    QTest::newRow("date") << QVariant(QDate(2025, 3, 7)) << "07.03.2025";
+    QTest::newRow("date-time") << QVariant(QDateTime(QDate(2025, 3, 7), QTime(23, 30), Qt::UTC))
+                               << "07.03.2025";
+    QTest::newRow("date text stays text") << QVariant("2025-03-07") << "2025-03-07";
+    QTest::newRow("bool") << QVariant(true) << "true";
+    QTest::newRow("JSON number") << QVariant::fromValue(QJsonValue(12.5)) << "12,50";
+    QTest::newRow("JSON text") << QVariant::fromValue(QJsonValue(QStringLiteral("=A1"))) << "'=A1";
+    QTest::newRow("JSON null") << QVariant::fromValue(QJsonValue(QJsonValue::Null)) << "";
+}
+
+void TestCsvExport::formatCsvCellGuardsAndQuotes()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    QCOMPARE(formatCsvCell(value), expected);
+}
+
+void TestCsvExport::formatCsvNumberUsesTwoDecimals_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no grouping") << 1234.5 << "1234,50";
+    QTest::newRow("negative") << -5.0 << "-5,00";
+    QTest::newRow("negative rounding to zero") << -0.004 << "0,00";
+    QTest::newRow("negative zero") << -0.0 << "0,00";
+    QTest::newRow("rounded") << 2.499 << "2,50";
+    QTest::newRow("million") << 1e6 << "1000000,00";
+    QTest::newRow("not a number") << std::nan("") << "";
+    QTest::newRow("infinity") << -std::numeric_limits<double>::infinity() << "";
+}
+
+void TestCsvExport::formatCsvNumberUsesTwoDecimals()
+{
+    QFETCH(double, number);
+    QFETCH(QString, expected);
+    QCOMPARE(formatCsvNumber(number), expected);
+}
+
+void TestCsvExport::formatCsvDateReadsServiceDates_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("service date") << QVariant("2025-03-07") << "07.03.2025";
+    QTest::newRow("time dropped") << QVariant("2025-03-07T10:00:00Z") << "07.03.2025";
+    QTest::newRow("blanks around") << QVariant(" 2025-03-07 ") << "07.03.2025";
+    QTest::newRow("German date unchanged") << QVariant("7.3.2025") << "7.3.2025";
+    QTest::newRow("short pieces unchanged") << QVariant("2025-3-7") << "2025-3-7";
+    QTest::newRow("blanks") << QVariant("   ") << "";
+    QTest::newRow("absent") << QVariant() << "";
+    QTest::newRow("date-time in its own zone")
+        << QVariant(QDateTime(QDate(2025, 3, 7), QTime(23, 30), Qt::UTC)) << "07.03.2025";
+    QTest::newRow("year as plain number") << QVariant(QDate(999, 1, 5)) << "05.01.999";
+    QTest::newRow("invalid date") << QVariant(QDate()) << "";
+}
+
+void TestCsvExport::formatCsvDateReadsServiceDates()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    QCOMPARE(formatCsvDate(value), expected);
+}
+
+void TestCsvExport::csvBytesStartWithOneByteOrderMark_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("added") << "a;b\r\n"
+                           << QByteArray("\xEF\xBB\xBF"
+                                         "a;b\r\n");
+    QTest::newRow("not doubled") << QStringLiteral("\uFEFFa")
+                                 << QByteArray("\xEF\xBB\xBF"
+                                               "a");
+    QTest::newRow("UTF-8") << QStringLiteral("Müller")
+                           << QByteArray("\xEF\xBB\xBF"
+                                         "M\xC3\xBCller");
+    QTest::newRow("empty") << "" << QByteArray("\xEF\xBB\xBF");
+}
+
+void TestCsvExport::csvBytesStartWithOneByteOrderMark()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(csvBytes(text), expected);
+}
+
+QTEST_MAIN(TestCsvExport)
+#include "tst_csv_export.moc"
