@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace torvana {
+
+// How an invoice's state is worded, coloured and judged in every screen. All
+// status comparisons are exact: the service sends upper-case names.
+
+enum class InvoiceDueHintTone { neutral, warning, error };
+
+// The line shown under an invoice's due date.
+struct InvoiceDueHint
+{
+    QString text;
+    InvoiceDueHintTone tone = InvoiceDueHintTone::neutral;
+
+    bool operator==(const InvoiceDueHint &) const = default;
+};
+
+// Label and colour of the invoice detail page's header.
+struct InvoiceHeaderStatus
+{
+    QString label;
+    QColor color;
+};
+
+// Calendar days from today to the ISO date (negative when past); nothing when the text is no date.
+std::optional<int> invoiceCalendarDaysUntil(const QString &isoDate);
+
+bool isOpenInvoice(const QJsonObject &invoice);
+bool isOverdueInvoice(const QJsonObject &invoice);
+
+QString invoiceStatusLabel(const QJsonObject &invoice);
+QColor invoiceStatusColor(const QJsonObject &invoice);
+
+std::optional<InvoiceDueHint> invoiceListDueHint(const QJsonObject &invoice);
+// The handset list's second line; `hint` is the invoice's invoiceListDueHint.
+QString invoiceMobileListDetail(const QJsonObject &invoice, const std::optional<InvoiceDueHint> &hint);
+std::optional<InvoiceDueHint> invoiceDetailDueHint(const QJsonObject &invoice);
+
+InvoiceHeaderStatus invoiceDetailHeaderStatus(const QJsonObject &invoice);
+bool isInvoiceDetailOverdue(const QJsonObject &invoice);
+
+bool invoiceCanBeDunned(const QJsonObject &invoice);
+bool invoiceHasBeenSent(const QJsonObject &invoice);
+
+// True when the user replaced the proposed number with one of their own.
+bool isCustomInvoiceNumber(const QString &enteredNumber, const QString &automaticNumber);
+
+} // namespace torvana
