@@ -1,0 +1,652 @@
+#include "core/api_error.h"
+#include "core/app_controller.h"
+#include "core/app_draft_store.h"
+#include "core/session_store.h"
+#include "core/state_error.h"
+#include "support/await.h"
+#include "support/controller_rig.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace torvana;
+using namespace torvana::test;
+
+namespace torvana {
+struct AppControllerTestAccess
+{
+    // First-page invoices without a reported overdue total, a state no load leaves behind.
+    static void setInvoicesWithoutOverdueTotal(AppController &controller, QList<QJsonObject> invoices)
+    {
+        controller.m_invoices = std::move(invoices);
+        controller.m_overdueInvoiceTotal.reset();
+    }
+};
+} // namespace torvana
+
+namespace {
+
+const QString GET = QStringLiteral("GET");
+
+QJsonObject signInAnswer(const QJsonValue &token, const QJsonObject &user = ControllerRig::defaultUser())
+{
+    QJsonObject answer{{QStringLiteral("user"), user}};
+    if (!token.isUndefined())
+        answer.insert(QStringLiteral("token"), token);
+    return answer;
+}
+
+QJsonObject storedRecord(const QJsonValue &token, const QJsonObject &extra = {})
+{
+    QJsonObject record{{QStringLiteral("baseUrl"), QStringLiteral("https://elsewhere.example")},
+                       {QStringLiteral("token"), token},
+                       {QStringLiteral("user"), ControllerRig::defaultUser()},
+                       {QStringLiteral("demoSession"), false},
+                       {QStringLiteral("onboardingPending"), false}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        record.insert(it.key(), it.value());
+    return record;
+}
+
+QList<int> requestedPages(const StandInService &service, const QString &path)
+{
+    QList<int> pages;
+    for (const auto &request : service.requests(GET, path))
+        pages.append(request.queryValue(QStringLiteral("page")).toInt());
+    return pages;
+}
+
+} // namespace
+
+class TestAppController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bootWithoutUsableToken_data();
+    void bootWithoutUsableToken();
+    void bootRestoresStoredSession();
+    void bootKeepsStoredCompany();
+    void bootWithRejectedTokenSignsOut();
+
+    void authenticateStartsSession_data();
+    void authenticateStartsSession();
+    void authenticateWithoutToken_data();
+    void authenticateWithoutToken();
+
+    void logoutByUserClearsSessionAndDrafts();
+    void logoutEndsDemoSession_data();
+    void logoutEndsDemoSession();
+    void setUserPersistsAndNotifies();
+
+    void requestAddsTokenWhenAuthenticated();
+    void rejectionSignsOutButKeepsDrafts_data();
+    void rejectionSignsOutButKeepsDrafts();
+    void bytesAndMultipartSignOutOnRejection();
+    void multipartWhileSignedOutSendsNothing();
+    void lateRejectionLeavesNewSession();
+
+    void requestAllPages_data();
+    void requestAllPages();
+    void requestAllPagesFailsAsAWhole();
+
+    void setSelectedCompanyCurrentIsNoOp();
+    void setSelectedCompanyUnknownFailsFirst();
+    void setSelectedCompanySwitches();
+    void setSelectedCompanyFailureReachesCaller();
+
+    void countsPreferReportedTotals();
+    void overdueCountWithoutTotalCountsFirstPage();
+    void disposeClosesEverything();
+};
+
+void TestAppController::bootWithoutUsableToken_data()
+{
+    QTest::addColumn<bool>("hasRecord");
+    QTest::addColumn<QJsonValue>("token");
+    QTest::newRow("no record") << false << QJsonValue();
+    QTest::newRow("empty token") << true << QJsonValue(QString());
+    QTest::newRow("null token") << true << QJsonValue();
+}
+
+void TestAppController::bootWithoutUsableToken()
+{
+    QFETCH(bool, hasRecord);
+    QFETCH(QJsonValue, token);
+    ControllerRig rig;
+    if (hasRecord)
+        rig.storeSession(storedRecord(token));
+    QSignalSpy changed(rig.controller.get(), &AppController::changed);
+    QVERIFY(rig.controller->booting());
+
+    await(rig.controller->boot());
+
+    QVERIFY(!rig.controller->booting());
+    QVERIFY(!rig.controller->token());
+    QCOMPARE(rig.controller->sessionGeneration(), 0);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!rig.controller->heartbeatTimer());
+    QTest::qWait(0);
+    QVERIFY(rig.service.requests().isEmpty());
+}
+
+void TestAppController::bootRestoresStoredSession()
+{
+    ControllerRig rig;
+    rig.serveCompanies({company(3), company(4)});
+    const QJsonObject me{{QStringLiteral("id"), 7}, {QStringLiteral("name"), QStringLiteral("Anna Berger")}};
+    rig.service.on(GET, QStringLiteral("/api/auth/me"), StandInService::json(me));
+    rig.storeSession(storedRecord(QStringLiteral("stored-token"),
+                                  {{QStringLiteral("demoSession"), true},
+                                   {QStringLiteral("onboardingPending"), QStringLiteral("true")}}));
+
+    await(rig.controller->boot());
+
+    QCOMPARE(rig.controller->token(), std::optional<QString>(QStringLiteral("stored-token")));
+    QCOMPARE(rig.controller->sessionGeneration(), 1);
+    QCOMPARE(rig.controller->user(), std::optional<QJsonObject>(me));
+    QVERIFY(rig.controller->demoSession());
+    QVERIFY(!rig.controller->onboardingPending());
+    // The stored address is ignored: every request reached the configured service.
+    QCOMPARE(rig.service.requests(GET, QStringLiteral("/api/auth/me")).first().header("authorization"),
+             QByteArray("Bearer stored-token"));
+    QCOMPARE(rig.controller->selectedCompanyId(), std::optional<qint64>(3));
+    QVERIFY(!rig.controller->booting());
+    QVERIFY(rig.controller->heartbeatTimer());
+    QTRY_COMPARE(rig.count(QStringLiteral("POST"), QStringLiteral("/api/presence/heartbeat")), 1);
+
+    const QJsonObject record = rig.storedSession().value();
+    QCOMPARE(record.value(QStringLiteral("baseUrl")).toString(), rig.service.baseUrl());
+    QCOMPARE(record.value(QStringLiteral("user")).toObject(), me);
+    QCOMPARE(record.value(QStringLiteral("selectedCompanyId")).toInteger(), 3);
+    QCOMPARE(record.value(QStringLiteral("demoSession")), QJsonValue(true));
+}
+
+void TestAppController::bootKeepsStoredCompany()
+{
+    ControllerRig rig;
+    rig.serveCompanies({company(3), company(4)});
+    rig.storeSession(
+        storedRecord(QStringLiteral("stored-token"), {{QStringLiteral("selectedCompanyId"), 4}}));
+
+    await(rig.controller->boot());
+
+    QCOMPARE(rig.controller->selectedCompanyId(), std::optional<qint64>(4));
+    QCOMPARE(rig.service.requests(GET, QStringLiteral("/api/customers")).first().queryValue("companyId"),
+             QStringLiteral("4"));
+}
+
+void TestAppController::bootWithRejectedTokenSignsOut()
+{
+    ControllerRig rig;
+    rig.service.on(GET, QStringLiteral("/api/auth/me"), StandInService::error(401));
+    rig.storeSession(storedRecord(QStringLiteral("expired-token")));
+    const QString draftKey =
+        AppDraftStore::keyFor(ControllerRig::defaultUser(), 3, AppDraftKind::invoice).value();
+    rig.preferences->setText(draftKey, QStringLiteral("{\"form\":{}}"));
+
+    await(rig.controller->boot());
+
+    QVERIFY(!rig.controller->token());
+    QVERIFY(!rig.controller->user());
+    QVERIFY(!rig.controller->booting());
+    QVERIFY(!rig.storedSession());
+    QVERIFY(!rig.controller->heartbeatTimer());
+    QCOMPARE(rig.count(GET, QStringLiteral("/api/companies")), 0);
+    // Signing out because the service refused the token keeps unsaved work.
+    QVERIFY(rig.preferences->values.contains(draftKey));
+}
+
+void TestAppController::authenticateStartsSession_data()
+{
+    QTest::addColumn<QJsonArray>("companies");
+    QTest::addColumn<bool>("onboardingAfterLoad");
+    QTest::newRow("new account") << QJsonArray() << true;
+    QTest::newRow("account with company") << QJsonArray{company(3)} << false;
+}
+
+void TestAppController::authenticateStartsSession()
+{
+    QFETCH(QJsonArray, companies);
+    QFETCH(bool, onboardingAfterLoad);
+    ControllerRig rig;
+    rig.serveCompanies(companies);
+    // The root view switches on the first notification, before the data arrives.
+    std::optional<bool> tokenAtFirstChange;
+    connect(rig.controller.get(), &AppController::changed, this, [&] {
+        if (!tokenAtFirstChange)
+            tokenAtFirstChange = rig.controller->token().has_value() && rig.controller->revision() == 0;
+    });
+    QJsonObject answer = signInAnswer(QStringLiteral("new-token"));
+    answer.insert(QStringLiteral("onboardingRequired"), true);
+
+    await(rig.controller->authenticate(answer));
+
+    QCOMPARE(tokenAtFirstChange, std::optional<bool>(true));
+    QCOMPARE(rig.controller->token(), std::optional<QString>(QStringLiteral("new-token")));
+    QCOMPARE(rig.controller->user(), std::optional<QJsonObject>(ControllerRig::defaultUser()));
+    QCOMPARE(rig.controller->sessionGeneration(), 1);
+    QCOMPARE(rig.controller->onboardingPending(), onboardingAfterLoad);
+    QCOMPARE(rig.controller->revision(), 1);
+    QCOMPARE(rig.storedSession()->value(QStringLiteral("token")).toString(), QStringLiteral("new-token"));
+    QCOMPARE(rig.storedSession()->value(QStringLiteral("onboardingPending")).toBool(), onboardingAfterLoad);
+    QTRY_COMPARE(rig.count(QStringLiteral("POST"), QStringLiteral("/api/presence/heartbeat")), 1);
+}
+
+void TestAppController::authenticateWithoutToken_data()
+{
+    QTest::addColumn<QJsonValue>("answer");
+    QTest::newRow("no token") << QJsonValue(signInAnswer(QJsonValue::Undefined));
+    QTest::newRow("empty token") << QJsonValue(signInAnswer(QString()));
+    QTest::newRow("null token") << QJsonValue(signInAnswer(QJsonValue::Null));
+    QTest::newRow("no object") << QJsonValue(QStringLiteral("ok"));
+}
+
+void TestAppController::authenticateWithoutToken()
+{
+    QFETCH(QJsonValue, answer);
+    ControllerRig rig;
+    QSignalSpy changed(rig.controller.get(), &AppController::changed);
+
+    const auto error = awaitError<ApiError>(rig.controller->authenticate(answer));
+
+    QVERIFY(error);
+    QCOMPARE(error->message, QStringLiteral("Anfrage fehlgeschlagen."));
+    QCOMPARE(error->statusCode, 0);
+    QVERIFY(!rig.controller->token());
+    QVERIFY(!rig.controller->user());
+    QCOMPARE(rig.controller->sessionGeneration(), 0);
+    QVERIFY(rig.secure->values.isEmpty());
+    QCOMPARE(changed.count(), 0);
+    QTest::qWait(0);
+    QVERIFY(rig.service.requests().isEmpty());
+}
+
+void TestAppController::logoutByUserClearsSessionAndDrafts()
+{
+    ControllerRig rig;
+    rig.serveCompanies({company(3)});
+    rig.serveDocuments(QStringLiteral("/api/invoices"), page(documents(2)));
+    rig.signIn();
+    await(AppDraftStore::write(*rig.controller, AppDraftKind::invoice, QStringLiteral("{\"form\":{}}")));
+    const QString otherUsersDraft =
+        AppDraftStore::keyFor(QJsonObject{{QStringLiteral("id"), 8}}, 3, AppDraftKind::invoice).value();
+    rig.preferences->setText(otherUsersDraft, QStringLiteral("{}"));
+    await(rig.controller->markNotificationRead({QStringLiteral("overdue"), QStringLiteral("overdue:1")}));
+    const int listGeneration = rig.controller->listGeneration();
+    QSignalSpy changed(rig.controller.get(), &AppController::changed);
+
+    await(rig.controller->logout());
+
+    AppController &c = *rig.controller;
+    QVERIFY(!c.token() && !c.user() && !c.selectedCompanyId() && !c.switchingCompanyId());
+    QVERIFY(c.companies().isEmpty() && c.invoices().isEmpty());
+    QVERIFY(!c.allInvoices() && !c.allOffers());
+    QVERIFY(!c.invoiceTotal() && !c.overdueInvoiceTotal() && !c.lastCoreLoadAt());
+    QCOMPARE(c.listGeneration(), listGeneration + 1);
+    QCOMPARE(c.sessionGeneration(), 2);
+    QVERIFY(!c.heartbeatTimer());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!rig.storedSession());
+    QVERIFY(!AppDraftStore::keyFor(c, AppDraftKind::invoice));
+    QCOMPARE(rig.preferences->keys(), (QStringList{otherUsersDraft, AppController::kReadNotificationsKey}));
+    QCOMPARE(c.readNotificationKeys(), QSet<QString>{QStringLiteral("3:overdue:1")});
+    QCOMPARE(rig.count(QStringLiteral("DELETE"), QStringLiteral("/api/demo/session")), 0);
+}
+
+void TestAppController::logoutEndsDemoSession_data()
+{
+    QTest::addColumn<bool>("callServer");
+    QTest::addColumn<int>("deletes");
+    QTest::newRow("by the user") << true << 1;
+    QTest::newRow("locally only") << false << 0;
+}
+
+void TestAppController::logoutEndsDemoSession()
+{
+    QFETCH(bool, callServer);
+    QFETCH(int, deletes);
+    ControllerRig rig;
+    // A failure of the demo-session end does not keep anyone signed in.
+    rig.service.on(QStringLiteral("DELETE"), QStringLiteral("/api/demo/session"), StandInService::error(500));
+    rig.storeSession(storedRecord(QStringLiteral("demo-token"), {{QStringLiteral("demoSession"), true}}));
+    await(rig.controller->boot());
+    QVERIFY(rig.controller->demoSession());
+
+    await(rig.controller->logout(callServer));
+
+    QCOMPARE(rig.count(QStringLiteral("DELETE"), QStringLiteral("/api/demo/session")), deletes);
+    if (deletes)
+        QCOMPARE(rig.service.requests(QStringLiteral("DELETE"), QStringLiteral("/api/demo/session"))
+                     .first()
+                     .header("authorization"),
+                 QByteArray("Bearer demo-token"));
+    QVERIFY(!rig.controller->token());
+    QVERIFY(!rig.controller->demoSession());
+}
+
+void TestAppController::setUserPersistsAndNotifies()
+{
+    ControllerRig rig;
+    rig.signIn();
+    QSignalSpy changed(rig.controller.get(), &AppController::changed);
+    const QJsonObject user{{QStringLiteral("id"), 7}, {QStringLiteral("firstName"), QStringLiteral("Anna")}};
+
+    await(rig.controller->setUser(user));
+
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(rig.controller->user(), std::optional<QJsonObject>(user));
+    QCOMPARE(rig.storedSession()->value(QStringLiteral("user")).toObject(), user);
+}
+
+void TestAppController::requestAddsTokenWhenAuthenticated()
+{
+    ControllerRig rig;
+    rig.service.on(QStringLiteral("POST"), QStringLiteral("/api/probe"),
+                   StandInService::json(QJsonObject{{QStringLiteral("ok"), true}}));
+    rig.signIn();
+
+    RequestOptions options;
+    options.body = QJsonObject{{QStringLiteral("a"), 1}};
+    options.headers = {{QStringLiteral("Idempotency-Key"), QStringLiteral("k-1")}};
+    options.query = {{QStringLiteral("companyId"), QStringLiteral("3")}};
+    const QJsonValue answer =
+        await(rig.controller->request(QStringLiteral("POST"), QStringLiteral("/api/probe"), options));
+    options.authenticated = false;
+    await(rig.controller->request(QStringLiteral("POST"), QStringLiteral("/api/probe"), options));
+
+    QCOMPARE(answer.toObject().value(QStringLiteral("ok")), QJsonValue(true));
+    const auto sent = rig.service.requests(QStringLiteral("POST"), QStringLiteral("/api/probe"));
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent[0].header("authorization"), QByteArray("Bearer token-1"));
+    QCOMPARE(sent[0].header("idempotency-key"), QByteArray("k-1"));
+    QCOMPARE(sent[0].queryValue(QStringLiteral("companyId")), QStringLiteral("3"));
+    QCOMPARE(sent[0].json().toObject().value(QStringLiteral("a")).toInt(), 1);
+    QVERIFY(!sent[1].hasHeader("authorization"));
+}
+
+void TestAppController::rejectionSignsOutButKeepsDrafts_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonValue>("payload");
+    QTest::addColumn<bool>("authenticated");
+    QTest::addColumn<bool>("signsOut");
+    const QJsonValue none = QJsonValue::Undefined;
+    QTest::newRow("401") << 401 << none << true << true;
+    QTest::newRow("403 invalid token")
+        << 403 << QJsonValue(QJsonObject{{QStringLiteral("code"), QStringLiteral(" invalid_token ")}}) << true
+        << true;
+    QTest::newRow("403 without code") << 403 << none << true << false;
+    QTest::newRow("500") << 500 << none << true << false;
+    QTest::newRow("401 of a sign-in attempt") << 401 << none << false << false;
+}
+
+void TestAppController::rejectionSignsOutButKeepsDrafts()
+{
+    QFETCH(int, status);
+    QFETCH(QJsonValue, payload);
+    QFETCH(bool, authenticated);
+    QFETCH(bool, signsOut);
+    ControllerRig rig;
+    rig.serveCompanies({company(3)});
+    rig.service.on(GET, QStringLiteral("/api/probe"), StandInService::error(status, payload));
+    rig.signIn();
+    await(AppDraftStore::write(*rig.controller, AppDraftKind::offer, QStringLiteral("{\"form\":{}}")));
+    const QString draftKey = AppDraftStore::keyFor(*rig.controller, AppDraftKind::offer).value();
+
+    RequestOptions options;
+    options.authenticated = authenticated;
+    const auto error =
+        awaitError<ApiError>(rig.controller->request(GET, QStringLiteral("/api/probe"), options));
+
+    QVERIFY(error);
+    QCOMPARE(error->statusCode, status);
+    QCOMPARE(!rig.controller->token(), signsOut);
+    QCOMPARE(!rig.storedSession(), signsOut);
+    QVERIFY(rig.preferences->values.contains(draftKey));
+}
+
+void TestAppController::bytesAndMultipartSignOutOnRejection()
+{
+    ControllerRig rig;
+    rig.service.on(GET, QStringLiteral("/api/invoices/1/pdf"),
+                   StandInService::text(QStringLiteral("%PDF"), 200, "application/pdf"));
+    rig.service.on(GET, QStringLiteral("/api/invoices/2/pdf"), StandInService::error(401));
+    rig.service.on(QStringLiteral("POST"), QStringLiteral("/api/transaction-analyzer/george-tx-analysis/pdf"),
+                   StandInService::error(401));
+    rig.signIn();
+
+    QCOMPARE(await(rig.controller->requestBytes(GET, QStringLiteral("/api/invoices/1/pdf"))),
+             QByteArray("%PDF"));
+    QCOMPARE(rig.service.last().header("authorization"), QByteArray("Bearer token-1"));
+    QVERIFY(awaitError<ApiError>(rig.controller->requestBytes(GET, QStringLiteral("/api/invoices/2/pdf"))));
+    QVERIFY(!rig.controller->token());
+
+    rig.signIn();
+    QVERIFY(awaitError<ApiError>(
+        rig.controller->requestMultipartJsonFile(QStringLiteral("[]"), {}, QStringLiteral("export.json"))));
+    QVERIFY(!rig.controller->token());
+}
+
+void TestAppController::multipartWhileSignedOutSendsNothing()
+{
+    ControllerRig rig;
+    QSignalSpy changed(rig.controller.get(), &AppController::changed);
+
+    const auto error = awaitError<ApiError>(
+        rig.controller->requestMultipartJsonFile(QStringLiteral("[]"), {}, QStringLiteral("export.json")));
+
+    QVERIFY(error);
+    QCOMPARE(error->statusCode, 401);
+    QCOMPARE(error->message, QStringLiteral("Bitte zuerst anmelden."));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(rig.controller->sessionGeneration(), 0);
+    QTest::qWait(0);
+    QVERIFY(rig.service.requests().isEmpty());
+}
+
+void TestAppController::lateRejectionLeavesNewSession()
+{
+    ControllerRig rig;
+    rig.service.on(GET, QStringLiteral("/api/slow"), StandInService::error(401).held());
+    rig.signIn();
+    auto slow = rig.controller->request(GET, QStringLiteral("/api/slow"));
+    QTRY_COMPARE(rig.service.heldCount(), 1);
+
+    await(rig.controller->logout());
+    rig.signIn();
+    rig.service.release();
+
+    QVERIFY(awaitError<ApiError>(std::move(slow)));
+    QCOMPARE(rig.controller->token(), std::optional<QString>(QStringLiteral("token-1")));
+    QCOMPARE(rig.controller->sessionGeneration(), 3);
+}
+
+void TestAppController::requestAllPages_data()
+{
+    QTest::addColumn<int>("maxPages");
+    QTest::addColumn<QJsonArray>("answers"); // by page number; the last one repeats
+    QTest::addColumn<QList<int>>("pages");
+    QTest::addColumn<int>("items");
+
+    const auto paged = [](int count, int totalPages) {
+        return QJsonObject{{QStringLiteral("items"), documents(count)},
+                           {QStringLiteral("totalPages"), totalPages}};
+    };
+    QTest::newRow("maxPages 0 reads one page") << 0 << QJsonArray{paged(100, 3)} << QList<int>{0} << 100;
+    QTest::newRow("three pages") << 50 << QJsonArray{paged(2, 3)} << QList<int>{0, 1, 2} << 6;
+    QTest::newRow("100 items without paging fields")
+        << 50 << QJsonArray{documents(100)} << QList<int>{0} << 100;
+    QTest::newRow("empty page stops") << 50 << QJsonArray{paged(1, 5), paged(0, 5)} << QList<int>{0, 1} << 1;
+    QTest::newRow("no pages reported") << 50 << QJsonArray{paged(1, 0)} << QList<int>{0} << 1;
+    QTest::newRow("maxPages caps") << 2 << QJsonArray{paged(1, 10)} << QList<int>{0, 1} << 2;
+}
+
+void TestAppController::requestAllPages()
+{
+    QFETCH(int, maxPages);
+    QFETCH(QJsonArray, answers);
+    QFETCH(QList<int>, pages);
+    QFETCH(int, items);
+    ControllerRig rig;
+    rig.service.on(GET, QStringLiteral("/api/things"), [answers](const StandInService::Request &request) {
+        const int page = request.queryValue(QStringLiteral("page")).toInt();
+        return StandInService::json(answers.at(std::min<qsizetype>(page, answers.size() - 1)));
+    });
+    rig.signIn();
+
+    const QList<QJsonObject> all =
+        await(rig.controller->requestAllPages(QStringLiteral("/api/things"),
+                                              {{QStringLiteral("page"), QStringLiteral("9")},
+                                               {QStringLiteral("size"), QStringLiteral("5")},
+                                               {QStringLiteral("companyId"), QStringLiteral("3")}},
+                                              maxPages));
+
+    QCOMPARE(all.size(), items);
+    QCOMPARE(requestedPages(rig.service, QStringLiteral("/api/things")), pages);
+    for (const auto &request : rig.service.requests(GET, QStringLiteral("/api/things"))) {
+        QCOMPARE(request.queryValue(QStringLiteral("size")), QStringLiteral("100"));
+        QCOMPARE(request.queryValue(QStringLiteral("companyId")), QStringLiteral("3"));
+    }
+}
+
+void TestAppController::requestAllPagesFailsAsAWhole()
+{
+    ControllerRig rig;
+    rig.service.onSequence(GET, QStringLiteral("/api/things"),
+                           {StandInService::json(QJsonObject{{QStringLiteral("items"), documents(100)},
+                                                             {QStringLiteral("totalPages"), 2}}),
+                            StandInService::error(500)});
+    rig.signIn();
+
+    const auto error = awaitError<ApiError>(rig.controller->requestAllPages(QStringLiteral("/api/things")));
+
+    QVERIFY(error);
+    QCOMPARE(error->statusCode, 500);
+}
+
+void TestAppController::setSelectedCompanyCurrentIsNoOp()
+{
+    ControllerRig rig;
+    rig.serveCompanies({company(3), company(4)});
+    rig.signIn();
+    rig.service.clearLog();
+    QSignalSpy changed(rig.controller.get(), &AppController::changed);
+
+    await(rig.controller->setSelectedCompany(3));
+
+    QCOMPARE(changed.count(), 0);
+    QTest::qWait(0);
+    QVERIFY(rig.service.requests(GET, QStringLiteral("/api/companies")).isEmpty());
+}
+
+void TestAppController::setSelectedCompanyUnknownFailsFirst()
+{
+    ControllerRig rig;
+    rig.serveCompanies({company(3), company(4)});
+    rig.signIn();
+    rig.service.clearLog();
+    QSignalSpy changed(rig.controller.get(), &AppController::changed);
+
+    const auto error = awaitError<StateError>(rig.controller->setSelectedCompany(9));
+
+    QVERIFY(error);
+    QCOMPARE(error->message(), QStringLiteral("Das Unternehmen ist nicht mehr verfügbar."));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(rig.controller->selectedCompanyId(), std::optional<qint64>(3));
+    QTest::qWait(0);
+    QVERIFY(rig.service.requests(GET, QStringLiteral("/api/companies")).isEmpty());
+}
+
+void TestAppController::setSelectedCompanySwitches()
+{
+    ControllerRig rig;
+    rig.serveCompanies({company(3), company(4)});
+    rig.signIn();
+    QList<std::optional<qint64>> switching;
+    connect(rig.controller.get(), &AppController::changed, this,
+            [&] { switching.append(rig.controller->switchingCompanyId()); });
+
+    await(rig.controller->setSelectedCompany(4));
+
+    QCOMPARE(switching.first(), std::optional<qint64>(4));
+    QCOMPARE(switching.last(), std::nullopt);
+    QCOMPARE(rig.controller->selectedCompanyId(), std::optional<qint64>(4));
+    QCOMPARE(rig.controller->selectedCompany()->value(QStringLiteral("id")).toInt(), 4);
+    QCOMPARE(rig.service.requests(GET, QStringLiteral("/api/offers")).last().queryValue("companyId"),
+             QStringLiteral("4"));
+    QCOMPARE(rig.storedSession()->value(QStringLiteral("selectedCompanyId")).toInt(), 4);
+}
+
+void TestAppController::setSelectedCompanyFailureReachesCaller()
+{
+    ControllerRig rig;
+    rig.serveCompanies({company(3), company(4)});
+    rig.signIn();
+    // Company 4 was removed on the service since the last load.
+    rig.serveCompanies({company(3)});
+
+    const auto error = awaitError<StateError>(rig.controller->setSelectedCompany(4));
+
+    QVERIFY(error);
+    QCOMPARE(error->message(), QStringLiteral("Das Unternehmen ist nicht mehr verfügbar."));
+    QVERIFY(!rig.controller->switchingCompanyId());
+    QCOMPARE(rig.controller->selectedCompanyId(), std::optional<qint64>(3));
+    QCOMPARE(rig.controller->lastError(), std::optional<QString>(error->message()));
+}
+
+void TestAppController::countsPreferReportedTotals()
+{
+    ControllerRig rig;
+    rig.serveCompanies({company(3)});
+    rig.service.on(GET, QStringLiteral("/api/invoices"), [](const StandInService::Request &request) {
+        if (request.queryValue(QStringLiteral("status")) == QStringLiteral("OVERDUE"))
+            return StandInService::json(page(documents(1), 17));
+        return StandInService::json(page(documents(3), 250));
+    });
+    rig.serveDocuments(QStringLiteral("/api/offers"), documents(2));
+    rig.signIn();
+
+    QCOMPARE(rig.controller->invoiceCount(), 250);
+    QCOMPARE(rig.controller->offerCount(), 2);
+    QCOMPARE(rig.controller->customerCount(), 0);
+    QCOMPARE(rig.controller->overdueInvoiceCount(), 17);
+}
+
+void TestAppController::overdueCountWithoutTotalCountsFirstPage()
+{
+    ControllerRig rig;
+    const auto invoice = [](QJsonObject fields) {
+        fields.insert(QStringLiteral("status"), QStringLiteral("SENT"));
+        return fields;
+    };
+    AppControllerTestAccess::setInvoicesWithoutOverdueTotal(
+        *rig.controller, {invoice({{QStringLiteral("paymentStatus"), QStringLiteral("OVERDUE")}}),
+                          invoice({{QStringLiteral("overdueDays"), 3}}),
+                          invoice({{QStringLiteral("overdueDays"), 3},
+                                   {QStringLiteral("paymentStatus"), QStringLiteral("PAID")}}),
+                          invoice({})});
+
+    QCOMPARE(rig.controller->overdueInvoiceCount(), 2);
+}
+
+void TestAppController::disposeClosesEverything()
+{
+    ControllerRig rig;
+    rig.signIn();
+    QSignalSpy changed(rig.controller.get(), &AppController::changed);
+    const int generation = rig.controller->sessionGeneration();
+
+    rig.controller->dispose();
+
+    QVERIFY(!rig.controller->heartbeatTimer());
+    QVERIFY(rig.controller->api().isClosed());
+    QCOMPARE(rig.controller->sessionGeneration(), generation + 1);
+    await(rig.controller->setUser(QJsonObject{{QStringLiteral("id"), 7}}));
+    QCOMPARE(changed.count(), 0);
+}
+
+QTEST_MAIN(TestAppController)
+#include "tst_app_controller.moc"
