@@ -1,0 +1,326 @@
+#include "kit/icons.h"
+
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <cmath>
+
+namespace torvana {
+
+namespace {
+
+QPainterPath polyline(std::initializer_list<QPointF> points, bool closed = false)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF &p : points) {
+        if (first)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+        first = false;
+    }
+    if (closed)
+        path.closeSubpath();
+    return path;
+}
+
+QPainterPath circle(double cx, double cy, double r)
+{
+    QPainterPath path;
+    path.addEllipse(QPointF(cx, cy), r, r);
+    return path;
+}
+
+void dot(QPainter &p, double cx, double cy, double r)
+{
+    const QColor color = p.pen().color();
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QPointF(cx, cy), r, r);
+    p.restore();
+}
+
+void line(QPainter &p, double x1, double y1, double x2, double y2)
+{
+    p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+// Strokes the path with the background cleared under it first, for a cut-out look.
+void knockOut(QPainter &p, const QPainterPath &path, double width)
+{
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    QPen pen = p.pen();
+    pen.setWidthF(width);
+    p.setPen(pen);
+    p.drawPath(path);
+    p.restore();
+}
+
+void drawKind(QPainter &p, IconKind kind)
+{
+    switch (kind) {
+    case IconKind::info:
+        p.drawPath(circle(12, 12, 9));
+        dot(p, 12, 8, 1.25);
+        line(p, 12, 11.2, 12, 16.5);
+        break;
+    case IconKind::checkCircle:
+        p.drawPath(circle(12, 12, 9));
+        p.drawPath(polyline({{8, 12.3}, {10.8, 15.1}, {16.2, 9.5}}));
+        break;
+    case IconKind::checkCircleFilled: {
+        const QColor color = p.pen().color();
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(12, 12), 10, 10);
+        p.restore();
+        knockOut(p, polyline({{7.8, 12.3}, {10.8, 15.3}, {16.4, 9.5}}), 2.2);
+        break;
+    }
+    case IconKind::warning:
+        p.drawPath(polyline({{12, 3.8}, {21.2, 19.6}, {2.8, 19.6}}, true));
+        line(p, 12, 9.5, 12, 13.8);
+        dot(p, 12, 16.7, 1.2);
+        break;
+    case IconKind::errorOutline:
+        p.drawPath(circle(12, 12, 9));
+        line(p, 12, 7.5, 12, 12.8);
+        dot(p, 12, 16.2, 1.2);
+        break;
+    case IconKind::help: {
+        p.drawPath(circle(12, 12, 9));
+        QPainterPath mark;
+        mark.moveTo(9.5, 9.6);
+        mark.cubicTo(9.5, 8, 10.6, 7, 12.1, 7);
+        mark.cubicTo(13.6, 7, 14.6, 8, 14.6, 9.3);
+        mark.cubicTo(14.6, 11.2, 12, 11.4, 12, 13.5);
+        p.drawPath(mark);
+        dot(p, 12, 16.6, 1.2);
+        break;
+    }
+    case IconKind::deleteBin:
+        line(p, 4.5, 6.5, 19.5, 6.5);
+        p.drawPath(polyline({{9.5, 6.5}, {9.5, 4.3}, {14.5, 4.3}, {14.5, 6.5}}));
+        p.drawPath(polyline({{6.5, 6.5}, {7.3, 19.7}, {16.7, 19.7}, {17.5, 6.5}}));
+        line(p, 10.2, 10, 10.2, 16.2);
+        line(p, 13.8, 10, 13.8, 16.2);
+        break;
+    case IconKind::cloudOff: {
+        QPainterPath cloud = circle(8.5, 14.2, 4.3);
+        cloud = cloud.united(circle(13.2, 10.8, 5.6));
+        cloud = cloud.united(circle(17.6, 15, 3.5));
+        QPainterPath base;
+        base.addRect(QRectF(8.5, 14.2, 9.1, 4.3));
+        cloud = cloud.united(base).simplified();
+        p.drawPath(cloud);
+        const QPainterPath slash = polyline({{3.5, 3.5}, {20.5, 20.5}});
+        knockOut(p, slash, 5);
+        p.drawPath(slash);
+        break;
+    }
+    case IconKind::refresh: {
+        QPainterPath arc;
+        const QRectF ring(5, 5, 14, 14);
+        arc.arcMoveTo(ring, 35);
+        arc.arcTo(ring, 35, 295);
+        p.drawPath(arc);
+        p.drawPath(polyline({{18.2, 3.8}, {18.2, 8.3}, {13.7, 8.3}}));
+        break;
+    }
+    case IconKind::arrowForward:
+        line(p, 4.5, 12, 19, 12);
+        p.drawPath(polyline({{13, 6}, {19, 12}, {13, 18}}));
+        break;
+    case IconKind::arrowBack:
+        line(p, 19.5, 12, 5, 12);
+        p.drawPath(polyline({{11, 6}, {5, 12}, {11, 18}}));
+        break;
+    case IconKind::openInNew:
+        p.drawPath(polyline({{18.5, 13}, {18.5, 18.5}, {5.5, 18.5}, {5.5, 5.5}, {11, 5.5}}));
+        line(p, 10.5, 13.5, 18.5, 5.5);
+        p.drawPath(polyline({{13.5, 5.5}, {18.5, 5.5}, {18.5, 10.5}}));
+        break;
+    case IconKind::chevronRight:
+        p.drawPath(polyline({{9.5, 6}, {15.5, 12}, {9.5, 18}}));
+        break;
+    case IconKind::close:
+        line(p, 6, 6, 18, 18);
+        line(p, 18, 6, 6, 18);
+        break;
+    case IconKind::check:
+        p.drawPath(polyline({{5, 12.5}, {9.5, 17}, {19, 7.5}}));
+        break;
+    case IconKind::add:
+        line(p, 12, 5, 12, 19);
+        line(p, 5, 12, 19, 12);
+        break;
+    case IconKind::search:
+        p.drawPath(circle(10.5, 10.5, 6));
+        line(p, 15, 15, 20, 20);
+        break;
+    case IconKind::document:
+        p.drawPath(polyline({{6, 3.5}, {14, 3.5}, {18.5, 8}, {18.5, 20.5}, {6, 20.5}}, true));
+        p.drawPath(polyline({{14, 3.5}, {14, 8}, {18.5, 8}}));
+        line(p, 9, 12.5, 15.5, 12.5);
+        line(p, 9, 16, 15.5, 16);
+        break;
+    case IconKind::receipt:
+        p.drawPath(polyline(
+            {{6, 20.5}, {6, 3.5}, {18, 3.5}, {18, 20.5}, {16, 19}, {14, 20.5}, {12, 19}, {10, 20.5}, {8, 19}},
+            true));
+        line(p, 9, 8, 15, 8);
+        line(p, 9, 11.5, 15, 11.5);
+        line(p, 9, 15, 13, 15);
+        break;
+    case IconKind::person: {
+        p.drawPath(circle(12, 8.3, 3.6));
+        QPainterPath shoulders;
+        shoulders.moveTo(5, 19.8);
+        shoulders.cubicTo(5.4, 15.8, 8.4, 13.9, 12, 13.9);
+        shoulders.cubicTo(15.6, 13.9, 18.6, 15.8, 19, 19.8);
+        p.drawPath(shoulders);
+        break;
+    }
+    case IconKind::business:
+        p.drawPath(polyline({{4.5, 20}, {4.5, 4.5}, {13.5, 4.5}, {13.5, 20}}));
+        p.drawPath(polyline({{13.5, 9.5}, {19.5, 9.5}, {19.5, 20}}));
+        line(p, 3, 20, 21, 20);
+        line(p, 7.5, 8, 10.5, 8);
+        line(p, 7.5, 11.5, 10.5, 11.5);
+        line(p, 7.5, 15, 10.5, 15);
+        line(p, 16, 13, 17, 13);
+        line(p, 16, 16.3, 17, 16.3);
+        break;
+    case IconKind::calendar: {
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(4, 5.5, 16, 14.5), 2, 2);
+        p.drawPath(frame);
+        line(p, 4, 10, 20, 10);
+        line(p, 8.5, 3.5, 8.5, 7);
+        line(p, 15.5, 3.5, 15.5, 7);
+        break;
+    }
+    case IconKind::mail: {
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(3.5, 5.5, 17, 13), 2, 2);
+        p.drawPath(frame);
+        p.drawPath(polyline({{4.2, 7}, {12, 12.8}, {19.8, 7}}));
+        break;
+    }
+    case IconKind::euro: {
+        QPainterPath arc;
+        const QRectF ring(7, 5, 13, 14);
+        arc.arcMoveTo(ring, 50);
+        arc.arcTo(ring, 50, 260);
+        p.drawPath(arc);
+        line(p, 5, 10.5, 13, 10.5);
+        line(p, 5, 13.5, 12, 13.5);
+        break;
+    }
+    case IconKind::inbox:
+        p.drawPath(polyline({{3.5, 13}, {6.5, 5}, {17.5, 5}, {20.5, 13}, {20.5, 19}, {3.5, 19}}, true));
+        p.drawPath(polyline({{3.5, 13}, {8.5, 13}, {10, 15.5}, {14, 15.5}, {15.5, 13}, {20.5, 13}}));
+        break;
+    case IconKind::schedule:
+        p.drawPath(circle(12, 12, 9));
+        p.drawPath(polyline({{12, 7}, {12, 12}, {15.5, 14}}));
+        break;
+    case IconKind::send:
+        p.drawPath(polyline({{3.5, 4.5}, {20.5, 12}, {3.5, 19.5}, {6, 12}}, true));
+        line(p, 6, 12, 12, 12);
+        break;
+    case IconKind::download:
+        line(p, 12, 4, 12, 15);
+        p.drawPath(polyline({{7.5, 10.5}, {12, 15}, {16.5, 10.5}}));
+        line(p, 5, 19.5, 19, 19.5);
+        break;
+    case IconKind::edit:
+        p.drawPath(polyline({{4.5, 19.5}, {4.5, 16}, {15.5, 5}, {19, 8.5}, {8, 19.5}}, true));
+        line(p, 13.2, 7.3, 16.7, 10.8);
+        break;
+    case IconKind::moreHorizontal:
+        dot(p, 6, 12, 1.7);
+        dot(p, 12, 12, 1.7);
+        dot(p, 18, 12, 1.7);
+        break;
+    }
+}
+
+// Icons are drawn into a transparent image first: cut-outs must not punch holes into
+// whatever the icon is painted on.
+QPixmap renderIcon(IconKind kind, const QColor &color, double side, double ratio)
+{
+    const int pixels = std::max(1, int(std::ceil(side * ratio)));
+    QPixmap pixmap(pixels, pixels);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double logical = pixels / ratio;
+    painter.scale(logical / 24.0, logical / 24.0);
+    painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    drawKind(painter, kind);
+    return pixmap;
+}
+
+class KitIconEngine : public QIconEngine
+{
+public:
+    KitIconEngine(IconKind kind, QColor color) : m_kind(kind), m_color(std::move(color)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor color = m_color;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.45f);
+        paintIcon(*painter, m_kind, rect, color);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QColor color = m_color;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.45f);
+        Q_UNUSED(state);
+        return renderIcon(m_kind, color, std::min(size.width(), size.height()), scale);
+    }
+
+    QIconEngine *clone() const override { return new KitIconEngine(m_kind, m_color); }
+
+private:
+    IconKind m_kind;
+    QColor m_color;
+};
+
+} // namespace
+
+void paintIcon(QPainter &painter, IconKind kind, const QRectF &rect, const QColor &color)
+{
+    const double side = std::min(rect.width(), rect.height());
+    if (side <= 0)
+        return;
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPixmap pixmap = renderIcon(kind, color, side, ratio);
+    const double drawn = pixmap.width() / ratio;
+    painter.drawPixmap(QPointF(rect.center().x() - drawn / 2, rect.center().y() - drawn / 2), pixmap);
+}
+
+QIcon kitIcon(IconKind kind, const QColor &color)
+{
+    return QIcon(new KitIconEngine(kind, color));
+}
+
+} // namespace torvana

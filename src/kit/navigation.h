@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+class QWidget;
+
+namespace torvana {
+
+// Pushes the page onto the navigator that shows the context and completes once the
+// page has been closed; its result is not passed on. Callers check that their own page
+// still exists before they touch it afterwards.
+QCoro::Task<void> push(QWidget *context, QWidget *page);
+
+// Opens a web, mailto or tel link with the system's handler. A link that does not
+// parse, has another scheme or was not opened shows "Link konnte nicht geöffnet
+// werden." (unless the context went away meanwhile).
+QCoro::Task<void> launchExternalUrl(QWidget *context, QString url);
+
+} // namespace torvana

@@ -1,0 +1,252 @@
+#include "kit/text_label.h"
+
+#include "kit/theme_tokens.h"
+
+#include <QEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace torvana {
+
+namespace {
+
+constexpr QChar kEllipsis(0x2026);
+
+QString elideToWidth(const QFontMetricsF &metrics, const QString &text, double width)
+{
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+} // namespace
+
+TextLabel::TextLabel(const QString &text, QWidget *parent) : QLabel(parent)
+{
+    // Shown texts come from the service, the user or errors: never interpret them.
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWrapping(true);
+    QLabel::setText(text);
+}
+
+void TextLabel::setTextFont(double pixelSize, int weight)
+{
+    setFont(kitFont(pixelSize, weight));
+}
+
+void TextLabel::setTextColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    update();
+}
+
+QColor TextLabel::textColor() const
+{
+    return m_color.isValid() ? m_color : palette().color(foregroundRole());
+}
+
+void TextLabel::setLineHeight(double factor)
+{
+    m_lineHeight = factor;
+    invalidate();
+}
+
+void TextLabel::setMaxLines(int lines)
+{
+    m_maxLines = std::max(0, lines);
+    invalidate();
+}
+
+void TextLabel::setWrapping(bool wrap)
+{
+    setWordWrap(wrap);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(wrap);
+    setSizePolicy(policy);
+    invalidate();
+}
+
+double TextLabel::lineBox() const
+{
+    if (m_lineHeight <= 0)
+        return QFontMetricsF(font()).lineSpacing();
+    return QFontInfo(font()).pixelSize() * m_lineHeight;
+}
+
+double TextLabel::baselineInBox() const
+{
+    const QFontMetricsF metrics(font());
+    return (lineBox() - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+}
+
+TextLabel::Layout TextLabel::layoutFor(double width) const
+{
+    Layout result;
+    const QFontMetricsF metrics(font());
+    const QStringList paragraphs = text().split(QLatin1Char('\n'));
+    for (const QString &paragraph : paragraphs)
+        result.naturalWidth = std::max(result.naturalWidth, metrics.horizontalAdvance(paragraph));
+
+    const int limit = m_maxLines > 0 ? m_maxLines : std::numeric_limits<int>::max();
+    width = std::max(1.0, width);
+
+    if (!wordWrap()) {
+        for (int i = 0; i < paragraphs.size(); ++i) {
+            if (int(result.lines.size()) == limit) {
+                result.elided = true;
+                result.lines.last() = elideToWidth(metrics, result.lines.last() + kEllipsis, width);
+                break;
+            }
+            const QString shown = elideToWidth(metrics, paragraphs[i], width);
+            result.elided = result.elided || shown != paragraphs[i];
+            result.lines.append(shown);
+        }
+        return result;
+    }
+
+    // Every wrapped line as (paragraph, first character, length).
+    struct Piece
+    {
+        int paragraph;
+        int start;
+        int length;
+    };
+    QList<Piece> pieces;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (int p = 0; p < paragraphs.size(); ++p) {
+        if (paragraphs[p].isEmpty()) {
+            pieces.append({p, 0, 0});
+            continue;
+        }
+        QTextLayout layout(paragraphs[p], font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            pieces.append({p, line.textStart(), line.textLength()});
+        }
+        layout.endLayout();
+    }
+
+    const int shown = int(std::min<qsizetype>(pieces.size(), limit));
+    for (int i = 0; i < shown; ++i) {
+        const Piece &piece = pieces[i];
+        if (i == shown - 1 && shown < pieces.size()) {
+            // The last allowed line takes the rest of the text, cut to fit.
+            QStringList rest{paragraphs[piece.paragraph].mid(piece.start)};
+            rest.append(paragraphs.mid(piece.paragraph + 1));
+            const QString joined = rest.join(QLatin1Char(' ')).trimmed();
+            const QString cut = elideToWidth(metrics, joined, width);
+            result.elided = cut != joined;
+            result.lines.append(cut);
+            break;
+        }
+        result.lines.append(paragraphs[piece.paragraph].mid(piece.start, piece.length).trimmed());
+    }
+    return result;
+}
+
+void TextLabel::invalidate()
+{
+    m_cachedWidth = -1;
+    updateGeometry();
+    update();
+}
+
+int TextLabel::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const int inner = width - margins.left() - margins.right();
+    if (inner != m_cachedWidth || m_cachedText != text()) {
+        const int lines = std::max<int>(1, int(layoutFor(inner).lines.size()));
+        m_cachedWidth = inner;
+        m_cachedHeight = int(std::ceil(lines * lineBox()));
+        m_cachedText = text();
+    }
+    return m_cachedHeight + margins.top() + margins.bottom();
+}
+
+bool TextLabel::hasHeightForWidth() const
+{
+    return wordWrap();
+}
+
+QSize TextLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    const Layout natural = layoutFor(std::numeric_limits<int>::max() / 4);
+    const int width = int(std::ceil(natural.naturalWidth)) + margins.left() + margins.right();
+    if (wordWrap())
+        return {width, heightForWidth(width)};
+    const int lines = std::max<int>(1, int(natural.lines.size()));
+    return {width, int(std::ceil(lines * lineBox())) + margins.top() + margins.bottom()};
+}
+
+QSize TextLabel::minimumSizeHint() const
+{
+    const QSize hint = sizeHint();
+    const QFontMetricsF metrics(font());
+    const QMargins margins = contentsMargins();
+    // Text may shrink to a few characters: what does not fit is cut with an ellipsis.
+    const int shortest = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("Abc") + kEllipsis)));
+    const int width = std::min(hint.width(), shortest + margins.left() + margins.right());
+    if (wordWrap())
+        return {width, heightForWidth(hint.width())};
+    return {width, hint.height()};
+}
+
+int TextLabel::visibleLineCount() const
+{
+    return std::max<int>(1, int(layoutFor(contentsRect().width()).lines.size()));
+}
+
+bool TextLabel::isElided() const
+{
+    return layoutFor(contentsRect().width()).elided;
+}
+
+void TextLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(textColor());
+    const QRect area = contentsRect();
+    const Layout layout = layoutFor(area.width());
+    const QFontMetricsF metrics(font());
+    const double box = lineBox();
+    const double block = layout.lines.size() * box;
+
+    double top = area.top();
+    if (alignment() & Qt::AlignVCenter)
+        top += (area.height() - block) / 2;
+    else if (alignment() & Qt::AlignBottom)
+        top += area.height() - block;
+
+    const double baseline = baselineInBox();
+    for (int i = 0; i < layout.lines.size(); ++i) {
+        const QString &line = layout.lines[i];
+        const double advance = metrics.horizontalAdvance(line);
+        double x = area.left();
+        if (alignment() & Qt::AlignHCenter)
+            x += (area.width() - advance) / 2;
+        else if (alignment() & Qt::AlignRight)
+            x += area.width() - advance;
+        painter.drawText(QPointF(x, top + i * box + baseline), line);
+    }
+}
+
+void TextLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange)
+        m_cachedWidth = -1;
+    QLabel::changeEvent(event);
+}
+
+} // namespace torvana

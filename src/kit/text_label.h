@@ -1,0 +1,66 @@
+// full and follow it (rules, test rules, build dirs, no git commits).
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+namespace torvana {
+
+// The kit's text control. It always shows its text as plain text (never as HTML,
+// whatever the text looks like), draws it in its own colour and line height, and can
+// be limited to a number of lines that ends in an ellipsis.
+class TextLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit TextLabel(const QString &text = {}, QWidget *parent = nullptr);
+
+    // Font size in logical pixels and weight (400, 600, 700).
+    void setTextFont(double pixelSize, int weight);
+    void setTextColor(const QColor &color);
+    QColor textColor() const;
+    // Line height as a multiple of the font size; 0 keeps the font's own line spacing.
+    void setLineHeight(double factor);
+    // At most this many lines, the last one cut with an ellipsis; 0 means no limit.
+    void setMaxLines(int lines);
+    int maxLines() const { return m_maxLines; }
+    // Wrapped text breaks at word boundaries and, for a single long word, anywhere.
+    void setWrapping(bool wrap);
+
+    // How many lines the text takes at the current width, after the line limit.
+    int visibleLineCount() const;
+    // Whether the line limit or the width cut text off.
+    bool isElided() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Layout
+    {
+        QList<QString> lines; // what each shown line holds, ellipsis included
+        bool elided = false;
+        double naturalWidth = 0;
+    };
+
+    Layout layoutFor(double width) const;
+    double lineBox() const;
+    double baselineInBox() const;
+    void invalidate();
+
+    QColor m_color;
+    double m_lineHeight = 0;
+    int m_maxLines = 0;
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedHeight = 0;
+    mutable QString m_cachedText;
+};
+
+} // namespace torvana

@@ -1,0 +1,193 @@
+#include "platform/modal_layer.h"
+
+#include "platform/overlay_host.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace torvana {
+
+namespace {
+
+// Room kept free around a centred dialog.
+constexpr int kDialogInsetX = 40;
+constexpr int kDialogInsetY = 24;
+constexpr int kDialogMinWidth = 280;
+
+int heightFor(QWidget *content, int width)
+{
+    if (content->hasHeightForWidth())
+        return content->heightForWidth(width);
+    if (content->layout() && content->layout()->hasHeightForWidth())
+        return content->layout()->totalHeightForWidth(width);
+    return content->sizeHint().height();
+}
+
+// Moves the focus to the first widget inside the container that takes it from the keyboard.
+void focusFirstIn(QWidget *container)
+{
+    for (QWidget *w = container->nextInFocusChain(); w && w != container; w = w->nextInFocusChain()) {
+        if (container->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(container)) {
+            w->setFocus(Qt::PopupFocusReason);
+            return;
+        }
+    }
+    container->setFocus(Qt::PopupFocusReason);
+}
+
+} // namespace
+
+ModalLayer::ModalLayer(QWidget *content, Placement placement)
+    : m_content(content), m_placement(placement),
+      m_maximumContentWidth(placement == Placement::Center ? 560 : 720)
+{
+    setObjectName(QStringLiteral("modal-layer"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::NoFocus);
+    content->setParent(this);
+    content->installEventFilter(this);
+    m_contentGone = connect(content, &QObject::destroyed, this, [this] { close(); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget *, QWidget *now) { keepFocusInside(now); });
+}
+
+ModalLayer::~ModalLayer()
+{
+    // The content dies with the layer's children, after this object is no ModalLayer any more.
+    disconnect(m_contentGone);
+    disconnect(m_focusWatch);
+    if (m_content)
+        m_content->removeEventFilter(this);
+}
+
+ModalLayer *ModalLayer::open(QWidget *context, QWidget *content, Placement placement)
+{
+    OverlayHost *host = OverlayHost::of(context);
+    QWidget *window = host->hostWindow();
+    QWidget *focusBefore = window->focusWidget();
+    auto *layer = new ModalLayer(content, placement);
+    layer->m_focusBefore = focusBefore;
+    host->addOverlay(layer, OverlayHost::ModalLevel, OverlayHost::fill());
+    // Placed before it is first shown: a dialog would otherwise centre itself as a window.
+    layer->placeContent();
+    layer->show();
+    content->show();
+    // Focus goes into the content: its own choice first, else its first focusable child.
+    QWidget *inner = content->focusWidget();
+    if (inner && content->isAncestorOf(inner))
+        inner->setFocus(Qt::PopupFocusReason);
+    else
+        focusFirstIn(content);
+    return layer;
+}
+
+ModalLayer *ModalLayer::topmostOf(QWidget *widget)
+{
+    if (!widget)
+        return nullptr;
+    auto *host = widget->window()->findChild<OverlayHost *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!host)
+        return nullptr;
+    const auto overlays = host->overlays();
+    for (auto it = overlays.rbegin(); it != overlays.rend(); ++it) {
+        if (auto *layer = qobject_cast<ModalLayer *>(*it); layer && !layer->m_closing)
+            return layer;
+    }
+    return nullptr;
+}
+
+void ModalLayer::setMaximumContentWidth(int width)
+{
+    m_maximumContentWidth = width;
+    placeContent();
+}
+
+void ModalLayer::placeContent()
+{
+    if (!m_content)
+        return;
+    const QRect area = rect();
+    if (m_placement == Placement::Center) {
+        const int room = std::max(0, area.width() - 2 * kDialogInsetX);
+        const int width =
+            std::min({std::max(m_content->sizeHint().width(), kDialogMinWidth), m_maximumContentWidth,
+                      std::max(room, std::min(kDialogMinWidth, area.width()))});
+        const int height =
+            std::min(heightFor(m_content, width), std::max(0, area.height() - 2 * kDialogInsetY));
+        m_content->setGeometry(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2,
+                               width, height);
+    } else {
+        const int width = std::min(area.width(), m_maximumContentWidth);
+        const int height = std::min(heightFor(m_content, width), int(area.height() * 0.92));
+        m_content->setGeometry(area.x() + (area.width() - width) / 2, area.bottom() + 1 - height, width,
+                               height);
+    }
+}
+
+void ModalLayer::close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    hide();
+    if (m_focusBefore && ModalLayer::topmostOf(m_focusBefore) == nullptr)
+        m_focusBefore->setFocus(Qt::PopupFocusReason);
+    deleteLater();
+}
+
+void ModalLayer::keepFocusInside(QWidget *now)
+{
+    if (m_closing || !now || !m_content || now->window() != window() || topmostOf(this) != this)
+        return;
+    if (m_content->isAncestorOf(now) || now == m_content)
+        return;
+    focusFirstIn(m_content);
+}
+
+void ModalLayer::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    // The ink colour of the theme, so the scrim reads as a shade of the page.
+    painter.fillRect(rect(), QColor(0x08, 0x13, 0x31, 0x73));
+}
+
+void ModalLayer::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (m_dismissible && m_content && !m_content->geometry().contains(event->position().toPoint()))
+        emit dismissRequested();
+}
+
+void ModalLayer::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        if (m_dismissible)
+            emit dismissRequested();
+        return;
+    }
+    // Keys the content left unhandled stop here instead of reaching the page below.
+    event->accept();
+}
+
+void ModalLayer::resizeEvent(QResizeEvent *)
+{
+    placeContent();
+}
+
+bool ModalLayer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content) {
+        // Only an explicit hide ends the layer, not the window being hidden.
+        if (event->type() == QEvent::Hide && m_content->isHidden() && !m_closing)
+            close();
+        else if (event->type() == QEvent::LayoutRequest)
+            placeContent();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace torvana

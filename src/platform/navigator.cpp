@@ -1,0 +1,198 @@
+#include "platform/navigator.h"
+
+#include <QStackedLayout>
+
+namespace torvana {
+
+namespace {
+
+// The first widget of the page that takes keyboard focus, so a new page can be used
+// from the keyboard at once.
+void focusFirstChild(QWidget *page)
+{
+    if (page->focusPolicy() & Qt::TabFocus) {
+        page->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const auto children = page->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && child->isVisibleTo(page)) {
+            child->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    page->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
+Navigator::Navigator(QWidget *parent) : QWidget(parent), m_stack(new QStackedLayout(this))
+{
+    m_stack->setContentsMargins(0, 0, 0, 0);
+}
+
+Navigator::~Navigator()
+{
+    // Every waiter learns that its page is gone; pages go first so that their own
+    // coroutines see them deleted when they resume.
+    std::vector<Entry> entries = std::move(m_entries);
+    m_entries.clear();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->page) {
+            disconnect(it->page, nullptr, this, nullptr);
+            delete it->page.data();
+        }
+    }
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        it->result.complete();
+}
+
+Navigator *Navigator::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<Navigator *>(const_cast<QWidget *>(w)))
+            return navigator;
+    }
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->isWindow()) {
+            if (auto *navigator = w->findChild<Navigator *>())
+                return navigator;
+        }
+    }
+    return nullptr;
+}
+
+QCoro::Task<QVariant> Navigator::push(QWidget *page)
+{
+    const ResultSlot slot = addPage(page);
+    co_return co_await slot;
+}
+
+QCoro::Task<QVariant> Navigator::replaceTop(QWidget *page, QVariant resultForReplaced)
+{
+    const std::size_t replaced = m_entries.size();
+    const ResultSlot slot = addPage(page);
+    if (replaced > 0) {
+        // The new page takes the old one's place: it does not restore the old focus.
+        m_entries.back().focusBeforeCovered = nullptr;
+        removeAt(replaced - 1, resultForReplaced);
+    }
+    co_return co_await slot;
+}
+
+ResultSlot Navigator::addPage(QWidget *page)
+{
+    Entry entry;
+    if (!page) {
+        entry.result.complete();
+        return entry.result;
+    }
+    if (!m_entries.empty())
+        m_entries.back().focusBeforeCovered = window()->focusWidget();
+    entry.page = page;
+    connect(page, &QObject::destroyed, this, &Navigator::pageDestroyed);
+    m_entries.push_back(entry);
+    m_stack->addWidget(page);
+    showTop(false);
+    return entry.result;
+}
+
+bool Navigator::pop(QVariant result)
+{
+    if (m_entries.size() < 2)
+        return false;
+    removeAt(m_entries.size() - 1, result);
+    return true;
+}
+
+bool Navigator::remove(QWidget *page, QVariant result)
+{
+    for (std::size_t i = 1; i < m_entries.size(); ++i) {
+        if (m_entries[i].page == page) {
+            removeAt(i, result);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Navigator::popToFirst()
+{
+    while (m_entries.size() > 1)
+        removeAt(m_entries.size() - 1, {});
+}
+
+void Navigator::resetTo(QWidget *firstPage)
+{
+    std::vector<Entry> old = std::move(m_entries);
+    m_entries.clear();
+    Q_UNUSED(addPage(firstPage));
+    for (auto it = old.rbegin(); it != old.rend(); ++it) {
+        if (it->page) {
+            disconnect(it->page, nullptr, this, nullptr);
+            m_stack->removeWidget(it->page);
+            it->page->hide();
+            it->page->deleteLater();
+        }
+        it->result.complete();
+    }
+}
+
+QWidget *Navigator::currentPage() const
+{
+    return m_entries.empty() ? nullptr : m_entries.back().page.data();
+}
+
+QWidget *Navigator::pageAt(int index) const
+{
+    if (index < 0 || index >= depth())
+        return nullptr;
+    return m_entries[std::size_t(index)].page.data();
+}
+
+void Navigator::removeAt(std::size_t index, const QVariant &result)
+{
+    Entry entry = m_entries[index];
+    m_entries.erase(m_entries.begin() + std::ptrdiff_t(index));
+    const bool wasTop = index == m_entries.size();
+    if (entry.page) {
+        disconnect(entry.page, nullptr, this, nullptr);
+        m_stack->removeWidget(entry.page);
+        entry.page->hide();
+        // The page may be removing itself from one of its own handlers.
+        entry.page->deleteLater();
+    }
+    if (wasTop)
+        showTop(true);
+    entry.result.complete(result);
+}
+
+void Navigator::pageDestroyed(QObject *page)
+{
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].page == page || m_entries[i].page.isNull()) {
+            Entry entry = m_entries[i];
+            m_entries.erase(m_entries.begin() + std::ptrdiff_t(i));
+            if (i == m_entries.size())
+                showTop(true);
+            entry.result.complete();
+            return;
+        }
+    }
+}
+
+void Navigator::showTop(bool restoreFocus)
+{
+    QWidget *top = currentPage();
+    if (!top)
+        return;
+    m_stack->setCurrentWidget(top);
+    QWidget *focus = restoreFocus ? m_entries.back().focusBeforeCovered.data() : nullptr;
+    if (focus && top->isAncestorOf(focus))
+        focus->setFocus(Qt::OtherFocusReason);
+    else if (isVisible())
+        focusFirstChild(top);
+    emit currentPageChanged(top);
+}
+
+} // namespace torvana

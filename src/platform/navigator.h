@@ -1,0 +1,74 @@
+// full and follow it (rules, test rules, build dirs, no git commits).
+#pragma once
+
+#include "platform/result_slot.h"
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <vector>
+
+class QStackedLayout;
+
+namespace torvana {
+
+// The page stack of a top-level window. Only the top page is shown; a pushed page
+// hands its result to whoever pushed it when it is popped. Pages are owned by the
+// navigator and deleted once they leave the stack.
+class Navigator : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Navigator(QWidget *parent = nullptr);
+    ~Navigator() override;
+
+    // The navigator that shows the widget: the nearest one among its ancestors, else
+    // the first one in its window (dialogs and overlays sit beside the navigator).
+    static Navigator *of(const QWidget *widget);
+
+    // Shows the page on top and completes with its result once it has been popped
+    // (an invalid QVariant when it was removed without one). The page is on the stack
+    // before this returns, whether or not the task is awaited.
+    QCoro::Task<QVariant> push(QWidget *page);
+
+    // Puts the page in place of the top page, which completes with the given result.
+    QCoro::Task<QVariant> replaceTop(QWidget *page, QVariant resultForReplaced = {});
+
+    // Removes the top page with a result. The first page stays: answers false then.
+    bool pop(QVariant result = {});
+    // Removes the given page wherever it sits on the stack, except the first page.
+    bool remove(QWidget *page, QVariant result = {});
+    // Pops every page above the first one, without results.
+    void popToFirst();
+    // Makes the page the only one on the stack; the removed pages complete without results.
+    void resetTo(QWidget *firstPage);
+
+    int depth() const { return int(m_entries.size()); }
+    QWidget *currentPage() const;
+    QWidget *pageAt(int index) const;
+
+signals:
+    void currentPageChanged(QWidget *page);
+
+private:
+    struct Entry
+    {
+        QPointer<QWidget> page;
+        ResultSlot result;
+        QPointer<QWidget> focusBeforeCovered;
+    };
+
+    ResultSlot addPage(QWidget *page);
+    void removeAt(std::size_t index, const QVariant &result);
+    void pageDestroyed(QObject *page);
+    void showTop(bool restoreFocus);
+
+    QStackedLayout *m_stack;
+    std::vector<Entry> m_entries;
+};
+
+} // namespace torvana

@@ -1,0 +1,208 @@
+#include "platform/dialog_result.h"
+#include "platform/navigator.h"
+#include "support/await.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace torvana;
+
+namespace {
+
+// Records the result of a push once the task completes.
+struct Outcome
+{
+    bool done = false;
+    QVariant value;
+};
+
+QCoro::Task<void> record(QCoro::Task<QVariant> task, std::shared_ptr<Outcome> outcome)
+{
+    outcome->value = co_await std::move(task);
+    outcome->done = true;
+}
+
+std::shared_ptr<Outcome> pushAndRecord(Navigator &navigator, QWidget *page)
+{
+    auto outcome = std::make_shared<Outcome>();
+    record(navigator.push(page), outcome);
+    return outcome;
+}
+
+QWidget *page(const QString &name)
+{
+    auto *widget = new QWidget;
+    widget->setObjectName(name);
+    return widget;
+}
+
+} // namespace
+
+class NavigatorTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pushedPageShowsAndPopCompletesWithResult()
+    {
+        Navigator navigator;
+        navigator.resize(400, 300);
+        navigator.show();
+        navigator.resetTo(page("first"));
+        auto *second = page("second");
+        auto outcome = pushAndRecord(navigator, second);
+
+        QCOMPARE(navigator.depth(), 2);
+        QCOMPARE(navigator.currentPage(), second);
+        QVERIFY(second->isVisible());
+        QVERIFY(!navigator.pageAt(0)->isVisible());
+
+        QPointer<QWidget> watched(second);
+        QVERIFY(navigator.pop(QStringLiteral("gespeichert")));
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(navigator.currentPage()->objectName(), QStringLiteral("first"));
+        // The waiter resumes from the event loop, not inside pop().
+        QVERIFY(!outcome->done);
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->value.toString(), QStringLiteral("gespeichert"));
+        QTRY_VERIFY(watched.isNull());
+    }
+
+    void firstPageIsNeverPopped()
+    {
+        Navigator navigator;
+        navigator.resetTo(page("first"));
+        QVERIFY(!navigator.pop());
+        QVERIFY(!navigator.remove(navigator.pageAt(0)));
+        QCOMPARE(navigator.depth(), 1);
+    }
+
+    void removingPagesCompletesEachWaiter()
+    {
+        Navigator navigator;
+        navigator.resetTo(page("first"));
+        auto *middle = page("middle");
+        auto middleOutcome = pushAndRecord(navigator, middle);
+        auto topOutcome = pushAndRecord(navigator, page("top"));
+
+        QVERIFY(navigator.remove(middle, 7));
+        QCOMPARE(navigator.depth(), 2);
+        QCOMPARE(navigator.currentPage()->objectName(), QStringLiteral("top"));
+        QTRY_VERIFY(middleOutcome->done);
+        QCOMPARE(middleOutcome->value.toInt(), 7);
+
+        auto replacing = pushAndRecord(navigator, page("deeper"));
+        navigator.popToFirst();
+        QCOMPARE(navigator.depth(), 1);
+        QTRY_VERIFY(topOutcome->done && replacing->done);
+        QVERIFY(!topOutcome->value.isValid());
+        QVERIFY(!replacing->value.isValid());
+    }
+
+    void replaceTopHandsTheOldPageItsResult()
+    {
+        Navigator navigator;
+        navigator.resetTo(page("list"));
+        auto editor = pushAndRecord(navigator, page("editor"));
+        auto detail = std::make_shared<Outcome>();
+        record(navigator.replaceTop(page("detail"), 42), detail);
+
+        QCOMPARE(navigator.depth(), 2);
+        QCOMPARE(navigator.currentPage()->objectName(), QStringLiteral("detail"));
+        QTRY_VERIFY(editor->done);
+        QCOMPARE(editor->value.toInt(), 42);
+        QVERIFY(!detail->done);
+        navigator.pop(QStringLiteral("fertig"));
+        QTRY_VERIFY(detail->done);
+        QCOMPARE(detail->value.toString(), QStringLiteral("fertig"));
+    }
+
+    void pageDeletedElsewhereCompletesWithoutResult()
+    {
+        Navigator navigator;
+        navigator.resetTo(page("first"));
+        auto *second = page("second");
+        auto outcome = pushAndRecord(navigator, second);
+        delete second;
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(navigator.currentPage()->objectName(), QStringLiteral("first"));
+        QTRY_VERIFY(outcome->done);
+        QVERIFY(!outcome->value.isValid());
+    }
+
+    void destroyedNavigatorReleasesItsWaiters()
+    {
+        auto outcome = std::make_shared<Outcome>();
+        QPointer<QWidget> pushed;
+        {
+            Navigator navigator;
+            navigator.resetTo(page("first"));
+            pushed = page("second");
+            record(navigator.push(pushed), outcome);
+        }
+        QVERIFY(pushed.isNull());
+        QTRY_VERIFY(outcome->done);
+        QVERIFY(!outcome->value.isValid());
+    }
+
+    void pushFromInsideAPageAwaitsItsResult()
+    {
+        Navigator navigator;
+        navigator.show();
+        auto *list = page("list");
+        navigator.resetTo(list);
+        auto *editor = new QWidget;
+        auto *save = new QPushButton(QStringLiteral("Speichern"), editor);
+        connect(save, &QPushButton::clicked, editor,
+                [editor] { Navigator::of(editor)->pop(QStringLiteral("ok")); });
+
+        const QVariant result = test::await([&]() -> QCoro::Task<QVariant> {
+            QTimer::singleShot(0, save, [save] { QTest::mouseClick(save, Qt::LeftButton); });
+            co_return co_await Navigator::of(list)->push(editor);
+        }());
+        QCOMPARE(result.toString(), QStringLiteral("ok"));
+    }
+
+    void focusReturnsToThePageBelow()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *navigator = new Navigator(&window);
+        layout->addWidget(navigator);
+        auto *first = new QWidget;
+        auto *field = new QLineEdit(first);
+        new QVBoxLayout(first);
+        first->layout()->addWidget(field);
+        navigator->resetTo(first);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        auto *second = new QWidget;
+        auto *other = new QLineEdit(second);
+        pushAndRecord(*navigator, second);
+        QCOMPARE(QApplication::focusWidget(), other);
+        navigator->pop();
+        QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    void dialogResultIsAwaitedWithoutNestedLoop()
+    {
+        auto *dialog = new QDialog;
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QTimer::singleShot(0, dialog, [dialog] { dialog->done(5); });
+        QCOMPARE(test::await(showDialog(dialog)), std::optional<int>(5));
+
+        auto *deleted = new QDialog;
+        QTimer::singleShot(0, deleted, [deleted] { delete deleted; });
+        QCOMPARE(test::await(showDialog(deleted)), std::optional<int>());
+    }
+};
+
+QTEST_MAIN(NavigatorTest)
+#include "tst_navigator.moc"

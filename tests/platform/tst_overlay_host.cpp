@@ -1,0 +1,144 @@
+#include "platform/modal_layer.h"
+#include "platform/overlay_host.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace torvana;
+
+namespace {
+
+// A sheet-like content with one field and a wish for its height.
+class Content : public QWidget
+{
+public:
+    explicit Content(int height) : m_height(height)
+    {
+        auto *layout = new QVBoxLayout(this);
+        field = new QLineEdit(this);
+        layout->addWidget(field);
+    }
+    QSize sizeHint() const override { return {400, m_height}; }
+    QLineEdit *field;
+
+private:
+    int m_height;
+};
+
+} // namespace
+
+class OverlayHostTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1000, 700);
+        m_pageField = new QLineEdit(m_window.get());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_pageField->setFocus();
+    }
+
+    void cleanup() { m_window.reset(); }
+
+    void overlaysStayAboveLaterContentAndFollowTheSize()
+    {
+        OverlayHost *host = OverlayHost::of(m_pageField);
+        QCOMPARE(OverlayHost::of(m_window.get()), host);
+        auto *low = new QWidget;
+        auto *high = new QWidget;
+        host->addOverlay(high, OverlayHost::ModalLevel, OverlayHost::fill());
+        host->addOverlay(low, OverlayHost::SnackLevel, [](const QRect &area, QWidget *) {
+            return QRect(area.left(), area.bottom() - 49, area.width(), 50);
+        });
+        high->show();
+        low->show();
+        QCOMPARE(high->geometry(), m_window->rect());
+        QCOMPARE(host->overlays(), QList<QWidget *>({low, high}));
+
+        auto *late = new QWidget(m_window.get());
+        late->show();
+        const QList<QObject *> children = m_window->children();
+        QVERIFY(children.indexOf(late) < children.indexOf(low));
+        QVERIFY(children.indexOf(low) < children.indexOf(high));
+
+        m_window->resize(400, 500);
+        QCOMPARE(high->geometry(), QRect(0, 0, 400, 500));
+        QCOMPARE(low->geometry(), QRect(0, 450, 400, 50));
+        delete high;
+        QCOMPARE(host->overlays(), QList<QWidget *>({low}));
+    }
+
+    void modalLayerPlacesItsContent()
+    {
+        auto *dialog = new Content(200);
+        ModalLayer::open(m_pageField, dialog, ModalLayer::Placement::Center);
+        QCOMPARE(dialog->size(), QSize(400, 200));
+        QCOMPARE(dialog->geometry().center(), m_window->rect().center());
+
+        auto *sheet = new Content(2000);
+        ModalLayer *sheetLayer = ModalLayer::open(m_pageField, sheet, ModalLayer::Placement::Bottom);
+        QCOMPARE(sheet->width(), 720);
+        QCOMPARE(sheet->height(), int(700 * 0.92));
+        QCOMPARE(sheet->geometry().bottom(), 699);
+        QCOMPARE(ModalLayer::topmostOf(m_pageField), sheetLayer);
+    }
+
+    void clickBesideOrEscapeAsksForDismissal()
+    {
+        auto *content = new Content(200);
+        ModalLayer *layer = ModalLayer::open(m_pageField, content, ModalLayer::Placement::Center);
+        QSignalSpy dismissed(layer, &ModalLayer::dismissRequested);
+        QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(dismissed.count(), 1);
+        QTest::mouseClick(layer, Qt::LeftButton, {}, content->geometry().center());
+        QCOMPARE(dismissed.count(), 1);
+        QTest::keyClick(content->field, Qt::Key_Escape);
+        QCOMPARE(dismissed.count(), 2);
+
+        layer->setDismissible(false);
+        QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(content->field, Qt::Key_Escape);
+        QCOMPARE(dismissed.count(), 2);
+    }
+
+    void focusStaysInsideAndReturnsAfterwards()
+    {
+        auto *content = new Content(200);
+        QPointer<ModalLayer> layer = ModalLayer::open(m_pageField, content, ModalLayer::Placement::Center);
+        QTRY_VERIFY(content->field->hasFocus());
+        m_pageField->setFocus();
+        QVERIFY(content->field->hasFocus());
+        // The page underneath gets no clicks.
+        QCOMPARE(m_window->childAt(m_pageField->geometry().center()), layer.data());
+
+        content->hide();
+        QTRY_VERIFY(layer.isNull());
+        QVERIFY(m_pageField->hasFocus());
+    }
+
+    void hidingTheWindowKeepsTheLayer()
+    {
+        QPointer<ModalLayer> layer =
+            ModalLayer::open(m_pageField, new Content(100), ModalLayer::Placement::Center);
+        m_window->hide();
+        m_window->show();
+        QTest::qWait(10);
+        QVERIFY(!layer.isNull());
+        QVERIFY(layer->content()->isVisible());
+    }
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    QLineEdit *m_pageField = nullptr;
+};
+
+QTEST_MAIN(OverlayHostTest)
+#include "tst_overlay_host.moc"
