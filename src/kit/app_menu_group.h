@@ -1,0 +1,32 @@
+#pragma once
+
+#include "kit/card.h"
+
+#include <QList>
+
+namespace torvana {
+
+class AppGroupLabel;
+class AppMenuRow;
+
+// A group of menu rows: an optional caption above a card that holds the rows one under
+// the other, with thin dividers between them.
+class AppMenuGroup : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AppMenuGroup(const QString &label, const QList<AppMenuRow *> &rows, QWidget *parent = nullptr);
+
+    // Absent without a label.
+    AppGroupLabel *label() const { return m_label; }
+    Card *card() const { return m_card; }
+    QList<AppMenuRow *> rows() const { return m_rows; }
+
+private:
+    AppGroupLabel *m_label = nullptr;
+    Card *m_card;
+    QList<AppMenuRow *> m_rows;
+};
+
+} // namespace torvana

@@ -1,0 +1,389 @@
+#include "kit/document_list_card.h"
+#include "kit/document_title_amount.h"
+#include "kit/list_filter_chip_bar.h"
+#include "kit/list_group_header.h"
+#include "kit/list_square_icon_button.h"
+#include "kit/mobile_list_pager.h"
+#include "kit/sheet_choice_chip.h"
+#include "kit/status_pill.h"
+#include "kit/text_label.h"
+#include "platform/display_settings.h"
+#include "shell/app_theme.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QGraphicsOpacityEffect>
+#include <QJsonObject>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace torvana;
+
+namespace {
+
+QJsonObject invoice(const QString &date, const QString &number)
+{
+    return QJsonObject{{QStringLiteral("invoiceDate"), date}, {QStringLiteral("number"), number}};
+}
+
+} // namespace
+
+class ListPartsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        applyTorvanaTheme(buildTorvanaTheme());
+        DisplaySettings::instance().setReduceMotion(true);
+    }
+
+    void init()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(390, 844);
+        m_column = new QVBoxLayout(m_window.get());
+        m_column->setAlignment(Qt::AlignTop);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        DisplaySettings::instance().setTextScale(1.0);
+    }
+
+    void narrowCards_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("229") << 229.0 << 1.0 << true;
+        QTest::newRow("230") << 230.0 << 1.0 << false;
+        QTest::newRow("400 at double text") << 400.0 << 2.0 << true;
+        QTest::newRow("not a number") << double(NAN) << 1.0 << false;
+    }
+
+    void narrowCards()
+    {
+        QFETCH(double, width);
+        QFETCH(double, scale);
+        QFETCH(bool, narrow);
+        DisplaySettings::instance().setTextScale(scale);
+        QCOMPARE(documentCardIsNarrow(width), narrow);
+    }
+
+    void pillTones_data()
+    {
+        QTest::addColumn<QColor>("status");
+        QTest::addColumn<QRgb>("border");
+        QTest::addColumn<QRgb>("dot");
+        QTest::addColumn<QRgb>("fill");
+        QTest::addColumn<QRgb>("text");
+        QTest::newRow("green") << QColor(0x18, 0xA9, 0x57) << 0x3D2D6A5Bu << 0xFF2D6A5Bu << 0x1A2D6A5Bu
+                               << 0xFF1F5C4Cu;
+        QTest::newRow("red") << QColor(0xB8, 0x12, 0x24) << 0x42B43E3Au << 0xFFB43E3Au << 0x1AB43E3Au
+                             << 0xFF923432u;
+        QTest::newRow("amber") << QColor(0xB4, 0x53, 0x09) << 0x47C29A45u << 0xFFB8871Du << 0x1FC29A45u
+                               << 0xFF5F4A18u;
+        QTest::newRow("blue") << QColor(0x0A, 0x43, 0xBE) << 0x38083F78u << 0xFF0E5EA8u << 0x14083F78u
+                              << 0xFF083F78u;
+        QTest::newRow("blue grey") << QColor(0x60, 0x7D, 0x8B) << 0x2E0F2334u << 0xFF5A6A7Cu << 0x120F2334u
+                                   << 0xFF17324Du;
+        QTest::newRow("grey") << QColor(0x9E, 0x9E, 0x9E) << 0x38636C7Au << 0xFF6B7280u << 0x14636C7Au
+                              << 0xFF3E4856u;
+        QTest::newRow("other") << QColor(0x7B, 0x1F, 0xA2) << 0x427B1FA2u << 0xFF7B1FA2u << 0x187B1FA2u
+                               << 0xFF7B1FA2u;
+    }
+
+    void pillTones()
+    {
+        QFETCH(QColor, status);
+        QFETCH(QRgb, border);
+        QFETCH(QRgb, dot);
+        QFETCH(QRgb, fill);
+        QFETCH(QRgb, text);
+        const StatusPillTone tone = statusPillTone(status);
+        QCOMPARE(tone.border.rgba(), border);
+        QCOMPARE(tone.dot.rgba(), dot);
+        QCOMPARE(tone.fill.rgba(), fill);
+        QCOMPARE(tone.text.rgba(), text);
+        StatusPill pill(QStringLiteral("<b>Offen</b>"), status);
+        QVERIFY(pill.sizeHint().height() >= 22);
+        QCOMPARE(pill.labelWidget()->textFormat(), Qt::PlainText);
+        QCOMPARE(pill.labelWidget()->textColor().rgba(), text);
+    }
+
+    void pagerShowsItsPage_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("pageLine");
+        QTest::addColumn<QString>("rangeLine");
+        QTest::addColumn<bool>("previous");
+        QTest::addColumn<bool>("next");
+        QTest::newRow("fits one page") << 25 << 0 << false << "Seite 1 von 1"
+                                       << QString::fromUtf8("1–25 von 25 Rechnungen") << false << false;
+        QTest::newRow("last of two") << 26 << 1 << true << "Seite 2 von 2"
+                                     << QString::fromUtf8("26–26 von 26 Rechnungen") << true << false;
+        QTest::newRow("beyond the end") << 75 << 7 << true << "Seite 3 von 3"
+                                        << QString::fromUtf8("51–75 von 75 Rechnungen") << true << false;
+        QTest::newRow("before the start") << 75 << -3 << true << "Seite 1 von 3"
+                                          << QString::fromUtf8("1–25 von 75 Rechnungen") << false << true;
+    }
+
+    void pagerShowsItsPage()
+    {
+        QFETCH(int, total);
+        QFETCH(int, page);
+        QFETCH(bool, shown);
+        QFETCH(QString, pageLine);
+        QFETCH(QString, rangeLine);
+        QFETCH(bool, previous);
+        QFETCH(bool, next);
+        QList<int> asked;
+        auto *pager = new MobileListPager(
+            total, page, 25, QStringLiteral("Rechnungen"), [&asked](int p) { asked << p; }, m_window.get());
+        m_column->addWidget(pager);
+        m_window->show();
+        QCOMPARE(pager->isVisible(), shown);
+        QCOMPARE(pager->pageLabel()->text(), pageLine);
+        QCOMPARE(pager->rangeLabel()->text(), rangeLine);
+        QCOMPARE(pager->previousButton()->isEnabled(), previous);
+        QCOMPARE(pager->nextButton()->isEnabled(), next);
+        QCOMPARE(pager->accessibleName(), QStringLiteral("Seiten"));
+        if (shown && previous) {
+            QTest::mouseClick(pager->previousButton(), Qt::LeftButton);
+            QCOMPARE(asked, QList<int>({pager->shownPage() - 1}));
+        }
+    }
+
+    void pagingThroughAList()
+    {
+        int page = 0;
+        MobileListPager *pager = nullptr;
+        pager = new MobileListPager(
+            60, page, 25, QStringLiteral("Angeboten"),
+            [&](int p) {
+                page = p;
+                pager->setPage(p);
+            },
+            m_window.get());
+        m_column->addWidget(pager);
+        m_window->show();
+        QTest::mouseClick(pager->findChild<QAbstractButton *>("mobile-list-pager-next"), Qt::LeftButton);
+        QTest::mouseClick(pager->findChild<QAbstractButton *>("mobile-list-pager-next"), Qt::LeftButton);
+        QCOMPARE(page, 2);
+        QCOMPARE(pager->pageLabel()->text(), QStringLiteral("Seite 3 von 3"));
+        QCOMPARE(pager->rangeLabel()->text(), QString::fromUtf8("51–60 von 60 Angeboten"));
+        QVERIFY(!pager->nextButton()->isEnabled());
+        QCOMPARE(pager->nextButton()->shownIconColor(), QColor(0x08, 0x13, 0x31, 97));
+        QCOMPARE(pager->previousButton()->shownIconColor(), QColor(0x08, 0x13, 0x31));
+        QCOMPARE(pager->previousButton()->size(), QSize(48, 48));
+        QCOMPARE(pager->previousButton()->toolTip(), QStringLiteral("Vorherige Seite"));
+    }
+
+    void filterChipsReportEveryTap()
+    {
+        QStringList reported;
+        auto *bar = new ListFilterChipBar(
+            {{QStringLiteral("all"), QStringLiteral("Alle"), 12},
+             {QStringLiteral("open"), QStringLiteral("Offen"), 3},
+             {QStringLiteral("paid"), QStringLiteral("Bezahlt"), std::nullopt}},
+            QStringLiteral("open"), [&reported](const QString &v) { reported << v; },
+            QStringLiteral("Filter"), QMargins(), m_window.get());
+        m_column->addWidget(bar);
+        m_window->show();
+        QAbstractButton *open = m_window->findChild<QAbstractButton *>("list-filter-open");
+        QVERIFY(open);
+        QVERIFY(open->isChecked());
+        QTest::mouseClick(open, Qt::LeftButton);
+        QTest::mouseClick(m_window->findChild<QAbstractButton *>("list-filter-paid"), Qt::LeftButton);
+        QCOMPARE(reported, QStringList({"open", "paid"}));
+        // The bar keeps the selection it was given until the caller passes a new one.
+        QVERIFY(open->isChecked());
+        bar->setSelectedValue(QStringLiteral("paid"));
+        QVERIFY(!open->isChecked());
+        QVERIFY(bar->chip(QStringLiteral("paid"))->isChecked());
+        QCOMPARE(bar->accessibleName(), QStringLiteral("Filter"));
+    }
+
+    void choiceChip()
+    {
+        int taps = 0;
+        auto *pill = new SheetChoiceChip(
+            QStringLiteral("30 Tage"), true, [&taps] { ++taps; }, QString(), true, m_window.get());
+        auto *wide = new SheetChoiceChip(
+            QStringLiteral("Monat"), false, [&taps] { ++taps; }, QStringLiteral("Zeitraum Monat"), false,
+            m_window.get());
+        m_column->addWidget(pill, 0, Qt::AlignLeft);
+        m_column->addWidget(wide);
+        m_window->show();
+        QVERIFY(pill->width() < wide->width());
+        QVERIFY(pill->height() >= 44 && pill->width() >= 48);
+        QTest::mouseClick(wide, Qt::LeftButton);
+        QCOMPARE(taps, 1);
+        QVERIFY(!wide->isChosen());
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(pill);
+        QVERIFY(access->state().checked);
+        QCOMPARE(QAccessible::queryAccessibleInterface(wide)->text(QAccessible::Name),
+                 QStringLiteral("Zeitraum Monat"));
+    }
+
+    void monthGroups()
+    {
+        const QList<QJsonObject> items{invoice("2024-01-05", "RE-1"), invoice("2024-01-20", "RE-2"),
+                                       invoice("kein Datum", "RE-3"), invoice("2024-01-28", "RE-4"),
+                                       invoice("2024-02-01", "RE-5")};
+        QList<QWidget *> views =
+            groupedByMonth(items, QStringLiteral("invoiceDate"), true, [](const QJsonObject &item) {
+                return new TextLabel(item.value(QStringLiteral("number")).toString());
+            });
+        QStringList shown;
+        for (QWidget *view : views) {
+            if (auto *header = qobject_cast<ListGroupHeader *>(view))
+                shown << QStringLiteral("# ") + header->text();
+            else if (auto *label = qobject_cast<TextLabel *>(view))
+                shown << label->text();
+            else
+                shown << QString::number(view->height());
+        }
+        qDeleteAll(views);
+        QCOMPARE(shown, QStringList({"# Jänner 2024", "RE-1", "8", "RE-2", "8", "RE-3", "8", "RE-4", "8",
+                                     "# Februar 2024", "RE-5", "8"}));
+
+        views = groupedByMonth(items, QStringLiteral("invoiceDate"), false,
+                               [](const QJsonObject &) { return new QWidget; });
+        QCOMPARE(views.size(), 10);
+        QVERIFY(std::none_of(views.begin(), views.end(),
+                             [](QWidget *w) { return qobject_cast<ListGroupHeader *>(w); }));
+        qDeleteAll(views);
+        QCOMPARE(austrianMonthName(3), QStringLiteral("März"));
+        QCOMPARE(austrianMonthName(12), QStringLiteral("Dezember"));
+    }
+
+    void cardOutsideSelection()
+    {
+        int taps = 0;
+        DocumentListCardData data = sample();
+        data.secondaryMeta.clear();
+        data.onTap = [&taps] { ++taps; };
+        auto *card = new DocumentListCard(data, m_window.get());
+        m_column->addWidget(card);
+        m_window->show();
+        QVERIFY(card->height() >= 72);
+        QVERIFY(!card->checkBox());
+        QCOMPARE(card->metaLine()->shownText(), QStringLiteral("RE-2024-014"));
+        QTest::mouseClick(card, Qt::LeftButton);
+        QCOMPARE(taps, 1);
+        // Wide enough: the pill stands beside the meta line, the amount beside the title.
+        QVERIFY(!card->isPillStacked());
+        QVERIFY(!card->titleAmount()->isNarrow());
+        QVERIFY(card->statusPill()->width() <= 150);
+        QCOMPARE(card->statusPill()->mapTo(card, QPoint(0, 0)).y() >
+                     card->metaLine()->mapTo(card, QPoint()).y() + 10,
+                 false);
+    }
+
+    void cardMetaLineSplitsWhenTight()
+    {
+        DocumentListCardData data = sample();
+        data.secondaryMeta = QStringLiteral("fällig seit 12 Tagen, zweite Mahnung versendet");
+        auto *card = new DocumentListCard(data, m_window.get());
+        m_column->addWidget(card);
+        m_window->resize(600, 400);
+        m_window->show();
+        QTRY_VERIFY(card->metaLine()->width() > 0);
+        QCOMPARE(card->metaLine()->shownText(),
+                 QStringLiteral("RE-2024-014 · fällig seit 12 Tagen, zweite Mahnung versendet"));
+        m_window->resize(300, 400);
+        QTRY_COMPARE(card->metaLine()->shownText(),
+                     QStringLiteral("RE-2024-014\nfällig seit 12 Tagen, zweite Mahnung versendet"));
+    }
+
+    void selectingCards()
+    {
+        QStringList toggled;
+        DocumentListCardData chosen = sample();
+        chosen.selected = true;
+        chosen.onTap = [&toggled] { toggled << QStringLiteral("chosen"); };
+        DocumentListCardData other = sample();
+        other.selected = false;
+        other.onTap = [&toggled] { toggled << QStringLiteral("other"); };
+        DocumentListCardData locked = sample();
+        locked.selected = false;
+        locked.selectable = false;
+        locked.unselectableReason = QStringLiteral("Bereits storniert.");
+        locked.onTap = [&toggled] { toggled << QStringLiteral("locked"); };
+        DocumentListCardData lockedQuiet = locked;
+        lockedQuiet.unselectableReason = QStringLiteral("  ");
+
+        auto *first = new DocumentListCard(chosen, m_window.get());
+        auto *second = new DocumentListCard(other, m_window.get());
+        auto *third = new DocumentListCard(locked, m_window.get());
+        auto *fourth = new DocumentListCard(lockedQuiet, m_window.get());
+        for (QWidget *w : {first, second, third, fourth})
+            m_column->addWidget(w);
+        m_window->show();
+        QVERIFY(first->height() >= 96);
+
+        QCOMPARE(first->fill(), QColor(0xEA, 0xF1, 0xFF));
+        QCOMPARE(first->borderColor(), QColor(0x14, 0x63, 0xFF));
+        QVERIFY(first->checkBox()->isChecked());
+        QVERIFY(first->isPillStacked());
+        QCOMPARE(first->checkBox()->accessibleName(), QStringLiteral("RE-2024-014, Muster GmbH, € 1.240,00"));
+
+        QTest::mouseClick(second, Qt::LeftButton);
+        QTest::mouseClick(second->checkBox(), Qt::LeftButton);
+        QCOMPARE(toggled, QStringList({"other", "other"}));
+        // The box shows what it is given; the caller toggles.
+        QVERIFY(!second->checkBox()->isChecked());
+
+        QVERIFY(third->isLocked());
+        QVERIFY(!third->isTappable());
+        QVERIFY(!third->checkBox()->isEnabled());
+        QTest::mouseClick(third, Qt::LeftButton);
+        QTest::mouseClick(third->checkBox(), Qt::LeftButton);
+        QCOMPARE(toggled.size(), 2);
+        QCOMPARE(third->fill(), QColor(0xF7, 0xF9, 0xFC));
+        auto *dim = qobject_cast<QGraphicsOpacityEffect *>(
+            third->findChild<QWidget *>("document-card-content")->graphicsEffect());
+        QVERIFY(dim);
+        QCOMPARE(dim->opacity(), 0.6);
+        QCOMPARE(third->reasonLabel()->text(), QStringLiteral("Bereits storniert."));
+        QVERIFY(!fourth->reasonLabel());
+    }
+
+    void narrowCardPutsTheAmountUnderTheTitle()
+    {
+        auto *card = new DocumentListCard(sample(), m_window.get());
+        m_column->addWidget(card);
+        m_window->resize(250, 600);
+        m_window->show();
+        QTRY_VERIFY(card->titleAmount()->isNarrow());
+        QVERIFY(card->isPillStacked());
+        QVERIFY(card->titleAmount()->amountLabel()->y() > card->titleAmount()->titleLabel()->y());
+    }
+
+private:
+    static DocumentListCardData sample()
+    {
+        DocumentListCardData data;
+        data.title = QStringLiteral("Muster GmbH");
+        data.amount = QStringLiteral("€ 1.240,00");
+        data.primaryMeta = QStringLiteral("RE-2024-014");
+        data.secondaryMeta = QStringLiteral("fällig 20.03.2024");
+        data.statusLabel = QStringLiteral("Offen");
+        data.statusColor = QColor(0xB4, 0x53, 0x09);
+        return data;
+    }
+
+    std::unique_ptr<QWidget> m_window;
+    QVBoxLayout *m_column = nullptr;
+};
+
+QTEST_MAIN(ListPartsTest)
+#include "tst_list_parts.moc"
