@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace torvana {
+
+// Marks a text as a heading for assistive technology.
+void markAsHeading(QWidget *widget);
+
+// Makes the widget a live region read as `label` and announces it now.
+void announceLiveRegion(QWidget *widget, const QString &label);
+
+// Records platform hints that the desktop has no counterpart for (autofill hints,
+// autofill groups), so that they stay visible to tests and future platforms.
+void setAutofillHints(QWidget *widget, const QStringList &hints);
+void markAutofillGroup(QWidget *widget);
+
+} // namespace torvana

@@ -1,0 +1,299 @@
+#include "auth/auth_icons.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <cmath>
+
+namespace torvana {
+
+namespace {
+
+QPainterPath circle(double cx, double cy, double r)
+{
+    QPainterPath path;
+    path.addEllipse(QPointF(cx, cy), r, r);
+    return path;
+}
+
+void fill(QPainter &p, const QPainterPath &path)
+{
+    const QColor color = p.pen().color();
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPath(path);
+    p.restore();
+}
+
+// A slash across the icon that clears a gap on both sides of itself first.
+void slash(QPainter &p)
+{
+    const QLineF line(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    QPen pen = p.pen();
+    pen.setWidthF(5);
+    p.setPen(pen);
+    p.drawLine(line);
+    p.restore();
+    p.drawLine(line);
+}
+
+QPainterPath eyeOutline()
+{
+    QPainterPath path;
+    path.moveTo(2.5, 12);
+    path.cubicTo(4.8, 7.4, 8.2, 5, 12, 5);
+    path.cubicTo(15.8, 5, 19.2, 7.4, 21.5, 12);
+    path.cubicTo(19.2, 16.6, 15.8, 19, 12, 19);
+    path.cubicTo(8.2, 19, 4.8, 16.6, 2.5, 12);
+    path.closeSubpath();
+    return path;
+}
+
+void drawTimer(QPainter &p)
+{
+    p.drawPath(circle(12, 13.5, 7.5));
+    p.drawLine(QPointF(12, 13.5), QPointF(12, 9.5));
+    p.drawLine(QPointF(9.5, 2.8), QPointF(14.5, 2.8));
+    p.drawLine(QPointF(12, 2.8), QPointF(12, 6));
+    p.drawLine(QPointF(18.2, 6.2), QPointF(19.6, 7.6));
+}
+
+void drawKind(QPainter &p, AuthIcon icon)
+{
+    switch (icon) {
+    case AuthIcon::eye:
+        p.drawPath(eyeOutline());
+        p.drawPath(circle(12, 12, 3));
+        break;
+    case AuthIcon::eyeOff:
+        p.drawPath(eyeOutline());
+        p.drawPath(circle(12, 12, 3));
+        slash(p);
+        break;
+    case AuthIcon::timer:
+        drawTimer(p);
+        break;
+    case AuthIcon::timerOff:
+        drawTimer(p);
+        slash(p);
+        break;
+    case AuthIcon::people: {
+        p.drawPath(circle(9, 8.5, 3.3));
+        QPainterPath front;
+        front.moveTo(2.8, 19.5);
+        front.cubicTo(3.2, 15.6, 5.8, 13.6, 9, 13.6);
+        front.cubicTo(12.2, 13.6, 14.8, 15.6, 15.2, 19.5);
+        p.drawPath(front);
+        QPainterPath head;
+        head.moveTo(15.2, 5.6);
+        head.cubicTo(17, 5.4, 18.6, 6.9, 18.6, 8.7);
+        head.cubicTo(18.6, 10.4, 17.3, 11.8, 15.6, 11.9);
+        p.drawPath(head);
+        QPainterPath back;
+        back.moveTo(17.2, 14);
+        back.cubicTo(19.5, 14.5, 21, 16.4, 21.2, 19.5);
+        p.drawPath(back);
+        break;
+    }
+    case AuthIcon::quote:
+        for (const double x : {4.0, 13.0}) {
+            QPainterPath mark;
+            mark.addRoundedRect(QRectF(x, 6.5, 6.5, 6.5), 1.2, 1.2);
+            QPainterPath tail;
+            tail.moveTo(x + 6.5, 11);
+            tail.cubicTo(x + 6.5, 14.8, x + 4.8, 17, x + 1.8, 18);
+            tail.lineTo(x + 1.2, 16.6);
+            tail.cubicTo(x + 3, 15.6, x + 3.6, 14.2, x + 3.6, 12);
+            tail.closeSubpath();
+            fill(p, mark.united(tail));
+        }
+        break;
+    case AuthIcon::apple: {
+        QPainterPath body;
+        body.moveTo(12, 7.8);
+        body.cubicTo(13.6, 6.6, 16.6, 6.2, 18.4, 7.8);
+        body.cubicTo(20.3, 9.5, 20.6, 12.4, 20.1, 15);
+        body.cubicTo(19.5, 18, 17.6, 21.2, 15.4, 21.3);
+        body.cubicTo(14.2, 21.4, 13.4, 20.7, 12, 20.7);
+        body.cubicTo(10.6, 20.7, 9.8, 21.4, 8.6, 21.3);
+        body.cubicTo(6.4, 21.2, 4.5, 18, 3.9, 15);
+        body.cubicTo(3.4, 12.4, 3.7, 9.5, 5.6, 7.8);
+        body.cubicTo(7.4, 6.2, 10.4, 6.6, 12, 7.8);
+        body.closeSubpath();
+        fill(p, body.subtracted(circle(21.8, 11.8, 3.0)));
+        QPainterPath leaf;
+        leaf.moveTo(12.1, 6.6);
+        leaf.cubicTo(12.0, 4.6, 13.4, 2.9, 15.6, 2.6);
+        leaf.cubicTo(15.7, 4.7, 14.2, 6.4, 12.1, 6.6);
+        leaf.closeSubpath();
+        fill(p, leaf);
+        break;
+    }
+    case AuthIcon::lock: {
+        QPainterPath body;
+        body.addRoundedRect(QRectF(5, 10.5, 14, 10), 2, 2);
+        p.drawPath(body);
+        QPainterPath shackle;
+        shackle.moveTo(8, 10.5);
+        shackle.lineTo(8, 7.5);
+        shackle.cubicTo(8, 5, 9.8, 3.5, 12, 3.5);
+        shackle.cubicTo(14.2, 3.5, 16, 5, 16, 7.5);
+        shackle.lineTo(16, 10.5);
+        p.drawPath(shackle);
+        fill(p, circle(12, 15.5, 1.4));
+        break;
+    }
+    case AuthIcon::shield: {
+        QPainterPath shield;
+        shield.moveTo(12, 3);
+        shield.lineTo(19.5, 6);
+        shield.lineTo(19.5, 11.5);
+        shield.cubicTo(19.5, 16, 16.3, 19.5, 12, 21);
+        shield.cubicTo(7.7, 19.5, 4.5, 16, 4.5, 11.5);
+        shield.lineTo(4.5, 6);
+        shield.closeSubpath();
+        p.drawPath(shield);
+        QPainterPath check;
+        check.moveTo(8.8, 12.2);
+        check.lineTo(11.2, 14.6);
+        check.lineTo(15.4, 10.2);
+        p.drawPath(check);
+        break;
+    }
+    case AuthIcon::emptyCircle:
+        p.drawPath(circle(12, 12, 9));
+        break;
+    }
+}
+
+// Drawn into a transparent image first so that the slashes' gaps never cut into
+// whatever lies under the icon.
+QPixmap renderIcon(AuthIcon icon, const QColor &color, double side, double ratio)
+{
+    const int pixels = std::max(1, int(std::ceil(side * ratio)));
+    QPixmap pixmap(pixels, pixels);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double logical = pixels / ratio;
+    painter.scale(logical / 24.0, logical / 24.0);
+    painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    drawKind(painter, icon);
+    return pixmap;
+}
+
+class AuthIconEngine : public QIconEngine
+{
+public:
+    AuthIconEngine(AuthIcon icon, QColor color) : m_icon(icon), m_color(std::move(color)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        paintAuthIcon(*painter, m_icon, rect, colorFor(mode));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        return renderIcon(m_icon, colorFor(mode), std::min(size.width(), size.height()), scale);
+    }
+
+    QIconEngine *clone() const override { return new AuthIconEngine(m_icon, m_color); }
+
+private:
+    QColor colorFor(QIcon::Mode mode) const
+    {
+        QColor color = m_color;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.45f);
+        return color;
+    }
+
+    AuthIcon m_icon;
+    QColor m_color;
+};
+
+} // namespace
+
+void paintAuthIcon(QPainter &painter, AuthIcon icon, const QRectF &rect, const QColor &color)
+{
+    const double side = std::min(rect.width(), rect.height());
+    if (side <= 0)
+        return;
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPixmap pixmap = renderIcon(icon, color, side, ratio);
+    const double drawn = pixmap.width() / ratio;
+    painter.drawPixmap(QPointF(rect.center().x() - drawn / 2, rect.center().y() - drawn / 2), pixmap);
+}
+
+QIcon authIcon(AuthIcon icon, const QColor &color)
+{
+    return QIcon(new AuthIconEngine(icon, color));
+}
+
+void paintAuthSpinner(QPainter &painter, const QRectF &rect, const QColor &color, double lineWidth,
+                      double phase)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::SquareCap));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF ring = rect.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+    // Qt counts angles counter-clockwise in 1/16 degree; the arc turns clockwise.
+    const int start = int(std::lround((90.0 - phase * 360.0) * 16));
+    painter.drawArc(ring, start, -270 * 16);
+    painter.restore();
+}
+
+AuthIconView::AuthIconView(Kind icon, int size, const QColor &color, QWidget *parent)
+    : QWidget(parent), m_icon(icon), m_size(size), m_color(color)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedSize(size, size);
+}
+
+void AuthIconView::setIcon(Kind icon)
+{
+    if (m_icon == icon)
+        return;
+    m_icon = icon;
+    update();
+}
+
+void AuthIconView::setColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    update();
+}
+
+void AuthIconView::setIconSize(int size)
+{
+    m_size = size;
+    setFixedSize(size, size);
+    update();
+}
+
+void AuthIconView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRectF area = rect();
+    if (const auto *kit = std::get_if<IconKind>(&m_icon))
+        paintIcon(painter, *kit, area, m_color);
+    else
+        paintAuthIcon(painter, std::get<AuthIcon>(m_icon), area, m_color);
+}
+
+} // namespace torvana
