@@ -1,15 +1,54 @@
+#include "build_config.h"
+#include "platform/desktop_window.h"
+#include "platform/single_instance.h"
+#include "shell/torvana_app.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+using namespace torvana;
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Torvana"));
     QApplication::setOrganizationName(QStringLiteral("Torvana"));
+    QApplication::setApplicationVersion(QStringLiteral(TORVANA_VERSION));
+    // Ties the window to the desktop entry that registers the "torvana:" links.
+    QApplication::setDesktopFileName(QStringLiteral("torvana"));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Torvana"));
-    window.resize(1280, 860);
-    window.show();
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Torvana, die Rechnungs-App"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(
+        QStringLiteral("link"),
+        QStringLiteral("Ein Link, der geöffnet wird, z. B. torvana://dashboard/kunden/5"),
+        QStringLiteral("[link]"));
+    parser.process(app);
+    const QString link = parser.positionalArguments().value(0);
+
+    // A client of this user runs already: it opens the link and comes forward.
+    SingleInstance instance;
+    if (instance.forwardToRunning(link))
+        return 0;
+    instance.listen();
+
+    // Dates, numbers and Qt's own controls (date picker, text menus) speak de-AT.
+    const QLocale austria(QLocale::German, QLocale::Austria);
+    QLocale::setDefault(austria);
+    QTranslator qtTranslations;
+    if (qtTranslations.load(austria, QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslations);
+
+    TorvanaApp root;
+    root.receiveLinksFrom(instance);
+    configureDesktopWindow(&root);
+    if (!link.isEmpty())
+        root.openLink(link);
     return app.exec();
 }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/navigator.h"
+#include "shell/app_routes.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+namespace torvana {
+
+class AppController;
+class Navigator;
+
+// Maps every location of the client to a page and shows it on the root navigator.
+// Links are checked before any page is built: a malformed parameter or an unknown
+// path lands on a safe page that leads back to the start. Going to a location
+// replaces every page of the navigator with the location's page; "/" shows the root
+// view. The router lives beside the navigator, which finds it for its pages.
+class AppRouter : public QObject
+{
+    Q_OBJECT
+
+public:
+    AppRouter(AppController &controller, Navigator *navigator);
+    ~AppRouter() override;
+
+    // The router whose navigator shows the widget, or none.
+    static AppRouter *of(const QWidget *context);
+
+    AppController &controller() const { return m_controller; }
+    Navigator *navigator() const { return m_navigator; }
+    // The location shown last.
+    QString location() const { return m_location; }
+
+    void go(const QString &location);
+    // A new page for the location, not shown anywhere yet.
+    QWidget *buildPage(const QString &location) const;
+
+signals:
+    void navigated(const QString &location);
+
+private:
+    QWidget *buildPage(const AppRouteMatch &match, const RouteState &state) const;
+
+    AppController &m_controller;
+    QPointer<Navigator> m_navigator;
+    QString m_location;
+};
+
+// Sends the router that shows the context to the location; "/" shows the root view
+// with the screen of the controller's state.
+void goToLocation(const QWidget *context, const QString &location);
+
+// The QR sign-in page for a link whose fragment holds a valid token, else its safe page.
+QWidget *qrLoginTarget(AppController &controller, const RouteState &state);
+// The password-reset page for a link with a valid reset token, else its safe page.
+QWidget *passwordResetTarget(AppController &controller, const RouteState &state);
+
+} // namespace torvana

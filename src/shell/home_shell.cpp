@@ -1,0 +1,409 @@
+#include "shell/home_shell.h"
+
+#include "core/api_error.h"
+#include "core/app_controller.h"
+#include "core/json_readers.h"
+#include "dashboard/dashboard_notifications.h"
+#include "kit/adaptive_content_frame.h"
+#include "kit/feedback.h"
+#include "kit/navigation.h"
+#include "kit/theme_tokens.h"
+#include "kit/viewport.h"
+#include "kit/viewport_tracker.h"
+#include "platform/app_lifecycle_source.h"
+#include "platform/navigator.h"
+#include "shell/desktop_navigation.h"
+#include "shell/mobile_bottom_navigation.h"
+#include "shell/page_factory.h"
+#include "shell/placeholder_page.h"
+#include "shell/shell_header.h"
+#include "shell/shell_page_stack.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace torvana {
+
+namespace {
+
+const QString kOverview = QStringLiteral("Übersicht");
+const QString kInvoices = QStringLiteral("Rechnungen");
+const QString kOffers = QStringLiteral("Angebote");
+const QString kDunning = QStringLiteral("Mahnungen");
+const QString kCustomers = QStringLiteral("Kunden");
+const QString kTransactionAnalysis = QStringLiteral("Transaktionsanalyse");
+const QString kInvoiceDesigner = QStringLiteral("Rechnungsdesigner");
+const QString kMore = QStringLiteral("Mehr");
+
+// Until the palette exists, opening it closes it again without a choice.
+QCoro::Task<std::optional<ShellPaletteChoice>> noPalette(QWidget *, QList<ShellDestination>)
+{
+    co_return std::nullopt;
+}
+
+QString failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError &error) {
+        return error.message;
+    } catch (const TransportError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return {};
+}
+
+} // namespace
+
+HomeShell::HomeShell(AppController &controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_paletteRunner(noPalette), m_column(new QVBoxLayout(this)),
+      m_stack(new ShellPageStack), m_lifecycle(new AppLifecycleSource(this))
+{
+    setObjectName(QStringLiteral("home-shell"));
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_body = new QHBoxLayout;
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(0);
+    m_frame = new AdaptiveContentFrame(m_stack, kContentMaxWidth, this);
+    m_body->addWidget(m_frame, 1);
+    m_column->addLayout(m_body, 1);
+
+    connect(m_lifecycle, &AppLifecycleSource::stateChanged, this, &HomeShell::didChangeAppLifecycleState);
+    connect(&m_controller, &AppController::changed, this, &HomeShell::rebuild);
+    m_viewport = new ViewportTracker(this, [this] { rebuild(); });
+    QCoreApplication::instance()->installEventFilter(this);
+    rebuild();
+}
+
+HomeShell::~HomeShell()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+QList<ShellDestination> HomeShell::shellDestinations(bool desktop)
+{
+    QList<ShellDestination> destinations{
+        {kOverview, ShellIcon::house},
+        {kInvoices, ShellIcon::receipt},
+        {kOffers, ShellIcon::requestQuote},
+    };
+    if (desktop) {
+        destinations.append({kDunning, ShellIcon::notificationImportant});
+        destinations.append({kCustomers, ShellIcon::people});
+        destinations.append({kTransactionAnalysis, ShellIcon::statistics});
+        destinations.append({kInvoiceDesigner, ShellIcon::designTools});
+    }
+    destinations.append({kMore, ShellIcon::moreHorizontal});
+    return destinations;
+}
+
+QList<HomeShell::PageSpec> HomeShell::shellPages(bool desktop)
+{
+    AppController &controller = m_controller;
+    const QPointer<HomeShell> self(this);
+    QList<PageSpec> pages;
+    for (const ShellDestination &destination : shellDestinations(desktop)) {
+        std::function<QWidget *()> build;
+        const QString &label = destination.label;
+        if (label == kOverview) {
+            build = [&controller, self] {
+                return createOverviewPage(controller, [self](const QString &target) {
+                    return self && self->openDestination(target);
+                });
+            };
+        } else if (label == kInvoices) {
+            build = [&controller] { return createInvoiceListPage(controller, true); };
+        } else if (label == kOffers) {
+            build = [&controller] { return createOfferListPage(controller, true); };
+        } else if (label == kDunning) {
+            build = [&controller] { return createDunningPage(controller, true); };
+        } else if (label == kCustomers) {
+            build = [&controller] { return createCustomerListPage(controller, true); };
+        } else if (label == kTransactionAnalysis) {
+            build = [&controller] { return createTransactionAnalysisPage(controller); };
+        } else if (label == kInvoiceDesigner) {
+            build = [&controller] { return createInvoiceDesignerPage(controller); };
+        } else {
+            build = [&controller] { return createMorePage(controller); };
+        }
+        pages.append({destination, std::move(build)});
+    }
+    return pages;
+}
+
+QList<ShellDestination> HomeShell::destinations() const
+{
+    return shellDestinations(isDesktop());
+}
+
+bool HomeShell::isDesktop() const
+{
+    return isDesktopLayout(this);
+}
+
+int HomeShell::shownPosition() const
+{
+    return m_selected < destinations().size() ? m_selected : 0;
+}
+
+QString HomeShell::shownLabel() const
+{
+    return destinations().at(shownPosition()).label;
+}
+
+QWidget *HomeShell::pageFor(const QString &label) const
+{
+    return m_stack->pageFor(label);
+}
+
+void HomeShell::rebuild()
+{
+    // Building a page may notify the controller; such a change is taken in another pass.
+    if (m_rebuilding) {
+        m_rebuildAgain = true;
+        return;
+    }
+    m_rebuilding = true;
+    do {
+        m_rebuildAgain = false;
+        rebuildOnce();
+    } while (m_rebuildAgain);
+    m_rebuilding = false;
+}
+
+void HomeShell::rebuildOnce()
+{
+    const bool desktop = isDesktop();
+    if (m_chromeDesktop != desktop)
+        buildChrome(desktop);
+    const QList<PageSpec> pages = shellPages(desktop);
+    // The selection itself survives a narrower window, so widening brings it back.
+    const int shown = m_selected < pages.size() ? m_selected : 0;
+    const QString label = pages.at(shown).destination.label;
+    if (!m_visited.contains(label))
+        m_visited.append(label);
+    const int unread = int(unreadDashboardNotifications(m_controller).size());
+    const QJsonObject user = m_controller.user().value_or(QJsonObject());
+
+    if (desktop) {
+        m_desktopHeader->setTitle(label);
+        m_desktopHeader->setUnreadCount(unread);
+        m_desktopHeader->setLoading(m_controller.loading());
+        m_desktopNavigation->setShownPosition(shown);
+        m_desktopNavigation->refresh();
+    } else {
+        m_mobileHeader->setTitle(label);
+        m_mobileHeader->setUnreadCount(unread);
+        m_mobileHeader->setDisplayName(asString(user.value(QStringLiteral("displayName"))));
+        m_bottomNavigation->setShownPosition(shown);
+    }
+
+    QList<ShellPageStack::Entry> entries;
+    for (const PageSpec &page : pages)
+        entries.append({page.destination.label, page.build});
+    m_stack->sync(entries, shown, m_visited,
+                  [this](const QString &pageLabel) { return ensureScrollController(pageLabel); });
+}
+
+void HomeShell::buildChrome(bool desktop)
+{
+    delete m_desktopHeader.data();
+    delete m_desktopNavigation.data();
+    delete m_mobileHeader.data();
+    delete m_bottomNavigation.data();
+    m_chromeDesktop = desktop;
+
+    const QList<ShellDestination> destinations = shellDestinations(desktop);
+    const auto onSelect = [this](int position) { selectDestination(position); };
+    if (desktop) {
+        m_desktopHeader = new DesktopShellHeader(this);
+        connect(m_desktopHeader, &DesktopShellHeader::searchRequested, this,
+                [this] { openCommandPalette(); });
+        connect(m_desktopHeader, &DesktopShellHeader::notificationsRequested, this,
+                &HomeShell::openNotifications);
+        connect(m_desktopHeader, &DesktopShellHeader::refreshRequested, this, &HomeShell::refreshCoreData);
+        m_column->insertWidget(0, m_desktopHeader);
+        m_desktopNavigation = new DesktopNavigation(m_controller, destinations, onSelect, this);
+        m_body->insertWidget(0, m_desktopNavigation);
+    } else {
+        m_mobileHeader = new MobileShellHeader(this);
+        connect(m_mobileHeader, &MobileShellHeader::searchRequested, this, [this] { openCommandPalette(); });
+        connect(m_mobileHeader, &MobileShellHeader::notificationsRequested, this,
+                &HomeShell::openNotifications);
+        connect(m_mobileHeader, &MobileShellHeader::accountRequested, this,
+                [this] { openDestination(kMore); });
+        m_column->insertWidget(0, m_mobileHeader);
+        m_bottomNavigation = new MobileBottomNavigation(
+            destinations, onSelect, [this] { openCreateSheet(); }, this);
+        m_column->addWidget(m_bottomNavigation);
+    }
+}
+
+ShellScrollController *HomeShell::ensureScrollController(const QString &label)
+{
+    ShellScrollController *&controller = m_scrollControllers[label];
+    if (!controller)
+        controller = new ShellScrollController(this);
+    return controller;
+}
+
+void HomeShell::selectDestination(int tappedPosition)
+{
+    const int shown = shownPosition();
+    if (tappedPosition == shown) {
+        // A second tap takes the page back to its top, without building anything.
+        if (ShellScrollController *controller = m_scrollControllers.value(shownLabel()))
+            controller->animateToTop();
+        return;
+    }
+    m_selected = tappedPosition;
+    rebuild();
+}
+
+bool HomeShell::openDestination(const QString &label)
+{
+    const QList<ShellDestination> list = destinations();
+    for (int position = 0; position < list.size(); ++position) {
+        if (list.at(position).label != label)
+            continue;
+        // Compared with the selection, not with what is shown.
+        if (position != m_selected) {
+            m_selected = position;
+            rebuild();
+        }
+        return true;
+    }
+    return false;
+}
+
+void HomeShell::setCommandPaletteRunner(CommandPaletteRunner runner)
+{
+    m_paletteRunner = runner ? std::move(runner) : CommandPaletteRunner(noPalette);
+}
+
+QWidget *HomeShell::navigatorRoute() const
+{
+    for (QWidget *w = const_cast<HomeShell *>(this); w; w = w->parentWidget()) {
+        if (qobject_cast<Navigator *>(w->parentWidget()))
+            return w;
+    }
+    return nullptr;
+}
+
+QCoro::Task<void> HomeShell::openCommandPalette()
+{
+    if (m_paletteOpen)
+        co_return;
+    const QPointer<HomeShell> self(this);
+    const QList<ShellDestination> list = destinations();
+    const QPointer<QWidget> route(navigatorRoute());
+    const QPointer<Navigator> navigator(route ? qobject_cast<Navigator *>(route->parentWidget()) : nullptr);
+    const CommandPaletteRunner runner = m_paletteRunner;
+
+    m_paletteOpen = true;
+    std::optional<ShellPaletteChoice> choice;
+    std::exception_ptr failure;
+    try {
+        choice = co_await runner(this, list);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        self->m_paletteOpen = false;
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!self || !choice)
+        co_return;
+
+    if (!choice->destinationLabel.isEmpty()) {
+        // Pages pushed above the shell close, so the chosen destination is what shows.
+        if (navigator && route) {
+            while (navigator->currentPage() != route && navigator->pop()) {
+            }
+        }
+        openDestination(choice->destinationLabel);
+    } else if (choice->buildPage) {
+        QWidget *page = choice->buildPage();
+        co_await push(this, page);
+    }
+}
+
+bool HomeShell::handleCommandPaletteShortcut(QObject *receiver, const QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_K || event->isAutoRepeat() || m_paletteOpen)
+        return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (!(modifiers & (Qt::ControlModifier | Qt::MetaModifier)) || (modifiers & Qt::AltModifier))
+        return false;
+    // Anywhere in the shell's window, also on pages pushed above it.
+    QWidget *window = this->window();
+    bool inWindow = false;
+    if (auto *widget = qobject_cast<QWidget *>(receiver))
+        inWindow = widget->window() == window;
+    else if (auto *handle = qobject_cast<QWindow *>(receiver))
+        inWindow = handle == window->windowHandle();
+    if (!inWindow)
+        return false;
+    openCommandPalette();
+    return true;
+}
+
+bool HomeShell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        handleCommandPaletteShortcut(watched, static_cast<const QKeyEvent *>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomeShell::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    m_controller.handleAppLifecycleChange(state);
+}
+
+void HomeShell::refreshCoreData()
+{
+    // The button has no action while a load it heard of runs; the controller queues the rest.
+    const CoreLoadOptions options;
+    withSnack(m_controller.loadCoreData(options));
+}
+
+void HomeShell::openNotifications()
+{
+    push(this, createNotificationsPage(m_controller));
+}
+
+void HomeShell::openCreateSheet()
+{
+    // Stands in for the create sheet until it exists.
+    push(this, new PlaceholderPage(QStringLiteral("Neu erstellen")));
+}
+
+QCoro::Task<void> HomeShell::withSnack(QCoro::Task<void> operation)
+{
+    const QPointer<HomeShell> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(operation);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self)
+        snack(self, failureText(failure), FeedbackSeverity::info);
+}
+
+void HomeShell::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), colors::pageBackground);
+}
+
+} // namespace torvana

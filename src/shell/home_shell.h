@@ -1,0 +1,143 @@
+#pragma once
+
+#include "core/app_lifecycle_state.h"
+#include "shell/shell_destination.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QKeyEvent;
+class QVBoxLayout;
+
+namespace torvana {
+
+class AdaptiveContentFrame;
+class AppController;
+class AppLifecycleSource;
+class DesktopNavigation;
+class DesktopShellHeader;
+class MobileBottomNavigation;
+class MobileShellHeader;
+class ShellPageStack;
+class ShellScrollController;
+class ViewportTracker;
+
+// What the command palette hands back: a destination to switch to, or a page to open.
+struct ShellPaletteChoice
+{
+    QString destinationLabel;
+    std::function<QWidget *()> buildPage;
+};
+
+// Shows the command palette over the context with the shell's destinations and
+// completes with the choice, or with nothing when it was closed without one.
+using CommandPaletteRunner = std::function<QCoro::Task<std::optional<ShellPaletteChoice>>(
+    QWidget *context, QList<ShellDestination> destinations)>;
+
+// The signed-in main screen. It arranges the main pages as destinations: on desktop
+// widths a side navigation, a top bar and the page in a centred frame; on narrower
+// widths a compact header, the page and a bottom navigation with a create button.
+// Every visited page stays alive with its state while the shell lives. The shell
+// also forwards the application's lifecycle to the controller and opens the command
+// palette from Ctrl+K or Meta+K anywhere in its window.
+class HomeShell : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kContentMaxWidth = 1180;
+
+    explicit HomeShell(AppController &controller, QWidget *parent = nullptr);
+    ~HomeShell() override;
+
+    AppController &controller() const { return m_controller; }
+
+    // The destinations in order; the desktop-only ones only when `desktop` holds.
+    static QList<ShellDestination> shellDestinations(bool desktop);
+    // The destinations at the current width.
+    QList<ShellDestination> destinations() const;
+    bool isDesktop() const;
+
+    // Selects the destination with the label at the current width; false when there is none.
+    bool openDestination(const QString &label);
+
+    int selectedPosition() const { return m_selected; }
+    int shownPosition() const;
+    QString shownLabel() const;
+    QStringList visitedLabels() const { return m_visited; }
+    // The built page of a destination, or none before its first visit.
+    QWidget *pageFor(const QString &label) const;
+    ShellScrollController *scrollControllerFor(const QString &label) const
+    {
+        return m_scrollControllers.value(label);
+    }
+
+    bool paletteOpen() const { return m_paletteOpen; }
+    // Replaces how the palette is shown; until a palette exists it closes at once.
+    void setCommandPaletteRunner(CommandPaletteRunner runner);
+    QCoro::Task<void> openCommandPalette();
+
+    // Passes a lifecycle change of the application to the controller.
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    AppLifecycleSource *lifecycleSource() const { return m_lifecycle; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct PageSpec
+    {
+        ShellDestination destination;
+        std::function<QWidget *()> build;
+    };
+
+    QList<PageSpec> shellPages(bool desktop);
+    void rebuild();
+    void rebuildOnce();
+    void buildChrome(bool desktop);
+    void selectDestination(int tappedPosition);
+    bool handleCommandPaletteShortcut(QObject *receiver, const QKeyEvent *event);
+    ShellScrollController *ensureScrollController(const QString &label);
+    QWidget *navigatorRoute() const;
+
+    void refreshCoreData();
+    void openNotifications();
+    void openCreateSheet();
+    QCoro::Task<void> withSnack(QCoro::Task<void> operation);
+
+    AppController &m_controller;
+
+    // View state.
+    int m_selected = 0;
+    QStringList m_visited;
+    QHash<QString, ShellScrollController *> m_scrollControllers;
+    bool m_paletteOpen = false;
+    CommandPaletteRunner m_paletteRunner;
+
+    // Parts.
+    QVBoxLayout *m_column;
+    QHBoxLayout *m_body;
+    std::optional<bool> m_chromeDesktop;
+    QPointer<DesktopShellHeader> m_desktopHeader;
+    QPointer<DesktopNavigation> m_desktopNavigation;
+    QPointer<MobileShellHeader> m_mobileHeader;
+    QPointer<MobileBottomNavigation> m_bottomNavigation;
+    ShellPageStack *m_stack;
+    AdaptiveContentFrame *m_frame;
+    AppLifecycleSource *m_lifecycle;
+    ViewportTracker *m_viewport;
+    bool m_rebuilding = false;
+    bool m_rebuildAgain = false;
+};
+
+} // namespace torvana

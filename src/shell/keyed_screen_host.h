@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace torvana {
+
+// Shows one screen at a time under a key. A different key replaces the screen with a
+// freshly built one, so its state starts anew; the same key keeps the screen. Each
+// screen sits in a holder whose object name is the key.
+class KeyedScreenHost : public QWidget
+{
+    Q_OBJECT
+
+public:
+    QString currentKey() const { return m_key; }
+    QWidget *currentScreen() const { return m_screen; }
+
+protected:
+    explicit KeyedScreenHost(QWidget *parent = nullptr);
+
+    // Builds the screen only when the key differs from the shown one.
+    void showScreen(const QString &key, const std::function<QWidget *()> &build);
+
+private:
+    QVBoxLayout *m_column;
+    QString m_key;
+    QPointer<QWidget> m_holder;
+    QPointer<QWidget> m_screen;
+};
+
+} // namespace torvana

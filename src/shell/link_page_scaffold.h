@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QIcon>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+
+class QPushButton;
+class QVariantAnimation;
+class QVBoxLayout;
+
+namespace torvana {
+
+class AppBarTitle;
+class InfoBox;
+class PageScrollArea;
+
+// Where a page opened from a link goes once its flow is over ("/" for the start).
+using LinkNavigateAction = std::function<void(const QString &path)>;
+
+// The frame of the pages that a link opens on their own: a white top bar with the
+// title over a scrolling body that keeps its content centred and at most 560 pixels
+// wide, inside the page margins of the width class.
+class LinkPageScaffold : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMaximumContentWidth = 560;
+
+    explicit LinkPageScaffold(const QString &title, QWidget *parent = nullptr);
+
+    // Shows the widget in the centre of the body; the previous content is deleted.
+    void setContent(QWidget *content);
+    QWidget *content() const { return m_content; }
+
+    QWidget *topBar() const { return m_topBar; }
+    AppBarTitle *titleWidget() const { return m_title; }
+    PageScrollArea *scrollArea() const { return m_scroll; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *m_topBar;
+    AppBarTitle *m_title;
+    PageScrollArea *m_scroll;
+    QVBoxLayout *m_slot;
+    QPointer<QWidget> m_content;
+};
+
+// Icons of the link pages that the kit's set lacks.
+enum class LinkGlyph { qrCode, lockReset };
+
+// An InfoBox whose tile shows one of the glyphs above.
+InfoBox *createGlyphInfoBox(LinkGlyph glyph, const QString &title, const QString &message,
+                            QWidget *parent = nullptr);
+
+// The filled "Zur Torvana-Startseite" button with a house icon.
+QPushButton *createStartPageButton(QWidget *parent = nullptr);
+
+// A turning progress ring of the given size; it stands still when motion is reduced.
+class LinkProgressRing : public QWidget
+{
+    Q_OBJECT
+
+public:
+    LinkProgressRing(int size, double lineWidth, const QColor &color, QWidget *parent = nullptr);
+
+    double phase() const;
+    QSize sizeHint() const override { return {m_size, m_size}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    int m_size;
+    double m_lineWidth;
+    QColor m_color;
+    QVariantAnimation *m_spin;
+};
+
+// The icon form of the ring, for buttons; `phase` in [0, 1) is its position in one turn.
+QIcon progressRingIcon(int size, const QColor &color, double phase);
+
+// The text of a failure that is not a service answer: the platform's message.
+QString failureText(const std::exception_ptr &failure);
+
+// Default for going to "/" when nobody told the page how: back to the first page of
+// the navigator that shows it.
+void popToFirstPage(QWidget *page);
+
+} // namespace torvana

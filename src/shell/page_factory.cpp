@@ -1,0 +1,180 @@
+#include "shell/page_factory.h"
+
+#include "shell/app_router.h"
+#include "shell/password_reset_confirm_page.h"
+#include "shell/placeholder_page.h"
+#include "shell/qr_login_page.h"
+
+namespace torvana {
+
+// Every area not built yet shows a placeholder with its title; building an area
+// replaces its function here and nothing else.
+
+QWidget *createAuthScreen(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Anmeldung"));
+}
+
+QWidget *createOnboardingPage(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Einrichtung"));
+}
+
+QWidget *createProfileSecurityPage(AppController &, ProfileSecuritySection)
+{
+    return new PlaceholderPage(QStringLiteral("Profil & Sicherheit"));
+}
+
+// A link page is the navigator's only page, so it reaches "/" through the router.
+QWidget *createQrLoginPage(AppController &controller, const QString &token)
+{
+    auto *page = new QrLoginPage(controller, token);
+    page->setNavigate([page](const QString &path) { goToLocation(page, path); });
+    return page;
+}
+
+QWidget *createPasswordResetConfirmPage(AppController &controller, const QString &token)
+{
+    auto *page = new PasswordResetConfirmPage(controller, token);
+    page->setNavigate([page](const QString &path) { goToLocation(page, path); });
+    return page;
+}
+
+QWidget *createOverviewPage(AppController &, OpenDestination)
+{
+    return new PlaceholderPage(QStringLiteral("Übersicht"));
+}
+
+QWidget *createNotificationsPage(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Benachrichtigungen"));
+}
+
+QWidget *createInvoiceListPage(AppController &, bool)
+{
+    return new PlaceholderPage(QStringLiteral("Rechnungen"));
+}
+
+QWidget *createInvoiceDetailPage(AppController &, qint64, bool, bool)
+{
+    return new PlaceholderPage(QStringLiteral("Rechnung"));
+}
+
+QWidget *createInvoiceEditorPage(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Neue Rechnung"));
+}
+
+QWidget *createInvoiceDesignerPage(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Rechnungsdesigner"));
+}
+
+QWidget *createCustomerListPage(AppController &, bool)
+{
+    return new PlaceholderPage(QStringLiteral("Kunden"));
+}
+
+QWidget *createCustomerDetailPage(AppController &, qint64)
+{
+    return new PlaceholderPage(QStringLiteral("Kunde"));
+}
+
+QWidget *createCustomerEditorPage(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Neuer Kunde"));
+}
+
+QWidget *createOfferListPage(AppController &, bool)
+{
+    return new PlaceholderPage(QStringLiteral("Angebote"));
+}
+
+QWidget *createOfferDetailPage(AppController &, qint64)
+{
+    return new PlaceholderPage(QStringLiteral("Angebot"));
+}
+
+QWidget *createOfferEditorPage(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Neues Angebot"));
+}
+
+QWidget *createPublicOfferDecisionPage(AppController &, const QString &)
+{
+    return new PlaceholderPage(QStringLiteral("Angebot"));
+}
+
+QWidget *createCompaniesPage(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Unternehmen"));
+}
+
+QWidget *createCompanyTeamPage(AppController &, qint64, const QString &companyName)
+{
+    return new PlaceholderPage(QStringLiteral("Team & Rollen"), companyName.trimmed());
+}
+
+QWidget *createServiceTemplatesPage(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Leistungsvorlagen"));
+}
+
+QWidget *createCustomUnitsPage(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Eigene Einheiten"));
+}
+
+QWidget *createCompanyEditorPage(AppController &, const std::optional<QJsonObject> &company,
+                                 CompanyEditorSection, bool)
+{
+    return new PlaceholderPage(company ? QStringLiteral("Unternehmen bearbeiten")
+                                       : QStringLiteral("Unternehmen anlegen"));
+}
+
+QWidget *createDunningPage(AppController &, bool)
+{
+    return new PlaceholderPage(QStringLiteral("Mahnungen"));
+}
+
+QWidget *createRecurringInvoiceListPage(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Wiederkehrende Rechnungen"));
+}
+
+QWidget *createRecurringInvoiceDetailPage(AppController &, qint64)
+{
+    return new PlaceholderPage(QStringLiteral("Wiederkehrende Rechnung"));
+}
+
+QWidget *createTransactionAnalysisPage(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Transaktionsanalyse"));
+}
+
+QWidget *createToolsPage(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Rechner"));
+}
+
+QWidget *createExportPage(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Export"));
+}
+
+QWidget *createLiveChatPage(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Live-Chat"));
+}
+
+QWidget *createFeedbackPage(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Feedback"));
+}
+
+QWidget *createMorePage(AppController &)
+{
+    return new PlaceholderPage(QStringLiteral("Mehr"));
+}
+
+} // namespace torvana

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace torvana {
+
+class AppController;
+
+// The shell's open-destination callback: selects the destination with the label and
+// answers whether the shell has it.
+using OpenDestination = std::function<bool(const QString &label)>;
+
+// The sections of the company editor that can be opened first.
+enum class CompanyEditorSection { identity, businessType, tax, address, documents };
+
+// The sections of the profile and security page that can be opened first.
+enum class ProfileSecuritySection { profile, security };
+
+// The one place where the shell, the router, the onboarding and the menus get the
+// pages of the feature areas. Each function builds a new page without a parent; the
+// caller pushes or embeds it. `embedded` is true where the page sits inside the
+// shell, which then provides its header.
+
+// Sign-in, onboarding and account.
+QWidget *createAuthScreen(AppController &controller);
+QWidget *createOnboardingPage(AppController &controller);
+QWidget *createProfileSecurityPage(AppController &controller,
+                                   ProfileSecuritySection section = ProfileSecuritySection::profile);
+// Pages that finish a sign-in started outside the client; the token is already checked.
+QWidget *createQrLoginPage(AppController &controller, const QString &token);
+QWidget *createPasswordResetConfirmPage(AppController &controller, const QString &token);
+
+// Dashboard and notifications.
+QWidget *createOverviewPage(AppController &controller, OpenDestination openDestination);
+QWidget *createNotificationsPage(AppController &controller);
+
+// Invoices.
+QWidget *createInvoiceListPage(AppController &controller, bool embedded);
+QWidget *createInvoiceDetailPage(AppController &controller, qint64 invoiceId, bool openHeaderEdit = false,
+                                 bool openEmail = false);
+// A new invoice; it restores the company's unsaved draft by itself.
+QWidget *createInvoiceEditorPage(AppController &controller);
+QWidget *createInvoiceDesignerPage(AppController &controller);
+
+// Customers.
+QWidget *createCustomerListPage(AppController &controller, bool embedded);
+QWidget *createCustomerDetailPage(AppController &controller, qint64 customerId);
+// A new customer; it closes with the saved customer as its result.
+QWidget *createCustomerEditorPage(AppController &controller);
+
+// Offers.
+QWidget *createOfferListPage(AppController &controller, bool embedded);
+QWidget *createOfferDetailPage(AppController &controller, qint64 offerId);
+QWidget *createOfferEditorPage(AppController &controller);
+// The public page on which a customer decides on an offer; the token is already checked.
+QWidget *createPublicOfferDecisionPage(AppController &controller, const QString &offerToken);
+
+// Company settings, team and catalogues.
+QWidget *createCompaniesPage(AppController &controller);
+QWidget *createCompanyTeamPage(AppController &controller, qint64 companyId, const QString &companyName);
+QWidget *createServiceTemplatesPage(AppController &controller);
+QWidget *createCustomUnitsPage(AppController &controller);
+// Without a company the editor creates one.
+QWidget *createCompanyEditorPage(AppController &controller, const std::optional<QJsonObject> &company,
+                                 CompanyEditorSection section, bool onboarding);
+
+// Dunning and recurring invoices.
+QWidget *createDunningPage(AppController &controller, bool embedded);
+QWidget *createRecurringInvoiceListPage(AppController &controller);
+QWidget *createRecurringInvoiceDetailPage(AppController &controller, qint64 seriesId);
+
+// Tools, export, analysis and support.
+QWidget *createTransactionAnalysisPage(AppController &controller);
+QWidget *createToolsPage(AppController &controller);
+QWidget *createExportPage(AppController &controller);
+QWidget *createLiveChatPage(AppController &controller);
+QWidget *createFeedbackPage(AppController &controller);
+
+// The shell's "Mehr" destination.
+QWidget *createMorePage(AppController &controller);
+
+} // namespace torvana

@@ -1,0 +1,301 @@
+#include "shell/shell_icons.h"
+
+#include "kit/icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <cmath>
+#include <optional>
+
+namespace torvana {
+
+namespace {
+
+QPainterPath polygon(std::initializer_list<QPointF> points, bool closed = true)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF &p : points) {
+        if (first)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+        first = false;
+    }
+    if (closed)
+        path.closeSubpath();
+    return path;
+}
+
+// Strokes or fills the shape in the pen's colour.
+void shape(QPainter &p, const QPainterPath &path, bool filled)
+{
+    if (!filled) {
+        p.drawPath(path);
+        return;
+    }
+    p.save();
+    p.setBrush(p.pen().color());
+    p.drawPath(path);
+    p.restore();
+}
+
+// Clears the strokes of the path out of what was painted, for details on filled shapes.
+void knockOut(QPainter &p, const QPainterPath &path, double width = 1.9)
+{
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    QPen pen = p.pen();
+    pen.setWidthF(width);
+    p.setPen(pen);
+    p.drawPath(path);
+    p.restore();
+}
+
+void knockOutFill(QPainter &p, const QPainterPath &path)
+{
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawPath(path);
+    p.restore();
+}
+
+void dot(QPainter &p, double cx, double cy, double r)
+{
+    const QColor color = p.pen().color();
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QPointF(cx, cy), r, r);
+    p.restore();
+}
+
+QPainterPath segment(double x1, double y1, double x2, double y2)
+{
+    QPainterPath path;
+    path.moveTo(x1, y1);
+    path.lineTo(x2, y2);
+    return path;
+}
+
+QPainterPath bellBody()
+{
+    QPainterPath bell;
+    bell.moveTo(4.6, 17.4);
+    bell.lineTo(19.4, 17.4);
+    bell.cubicTo(18.0, 16.0, 17.4, 14.6, 17.4, 12.6);
+    bell.lineTo(17.4, 10.6);
+    bell.cubicTo(17.4, 7.4, 15.0, 5.0, 12.0, 5.0);
+    bell.cubicTo(9.0, 5.0, 6.6, 7.4, 6.6, 10.6);
+    bell.lineTo(6.6, 12.6);
+    bell.cubicTo(6.6, 14.6, 6.0, 16.0, 4.6, 17.4);
+    bell.closeSubpath();
+    return bell;
+}
+
+void drawBell(QPainter &p, bool filled, bool important)
+{
+    shape(p, bellBody(), filled);
+    p.drawPath(segment(12, 3.2, 12, 5.0));
+    QPainterPath clapper;
+    clapper.moveTo(10.0, 20.0);
+    clapper.quadTo(12.0, 21.6, 14.0, 20.0);
+    p.drawPath(clapper);
+    if (!important)
+        return;
+    const QPainterPath mark = segment(12, 8.4, 12, 11.6);
+    if (filled) {
+        knockOut(p, mark, 2.0);
+        QPainterPath point;
+        point.addEllipse(QPointF(12, 14.4), 1.2, 1.2);
+        knockOutFill(p, point);
+    } else {
+        p.drawPath(mark);
+        dot(p, 12, 14.4, 1.1);
+    }
+}
+
+void drawKind(QPainter &p, ShellIcon icon, bool filled)
+{
+    switch (icon) {
+    case ShellIcon::house: {
+        const QPainterPath body =
+            polygon({{12, 3.6}, {20.2, 10.6}, {18.6, 10.6}, {18.6, 20}, {5.4, 20}, {5.4, 10.6}, {3.8, 10.6}});
+        const QPainterPath door = polygon({{10, 20}, {10, 14.6}, {14, 14.6}, {14, 20}}, false);
+        if (filled) {
+            shape(p, body, true);
+            QPainterPath cut;
+            cut.addRect(QRectF(10.2, 14.8, 3.6, 5.4));
+            knockOutFill(p, cut);
+        } else {
+            p.drawPath(polygon({{3.2, 11.2}, {12, 3.6}, {20.8, 11.2}}, false));
+            p.drawPath(polygon({{5.6, 9.4}, {5.6, 20}, {18.4, 20}, {18.4, 9.4}}, false));
+            p.drawPath(door);
+        }
+        break;
+    }
+    case ShellIcon::receipt: {
+        const QPainterPath paper = polygon({{5.6, 3.2},
+                                            {18.4, 3.2},
+                                            {18.4, 20.8},
+                                            {16.3, 19.4},
+                                            {14.2, 20.8},
+                                            {12, 19.4},
+                                            {9.8, 20.8},
+                                            {7.7, 19.4},
+                                            {5.6, 20.8}});
+        shape(p, paper, filled);
+        QPainterPath lines = segment(9, 8, 15, 8);
+        lines.addPath(segment(9, 11.5, 15, 11.5));
+        lines.addPath(segment(9, 15, 12.6, 15));
+        if (filled)
+            knockOut(p, lines, 1.8);
+        else
+            p.drawPath(lines);
+        break;
+    }
+    case ShellIcon::requestQuote: {
+        const QPainterPath page = polygon({{5.8, 3.2}, {14, 3.2}, {18.4, 7.6}, {18.4, 20.8}, {5.8, 20.8}});
+        shape(p, page, filled);
+        QPainterPath euro;
+        const QRectF ring(9.4, 10.6, 7.0, 7.0);
+        euro.arcMoveTo(ring, 50);
+        euro.arcTo(ring, 50, 260);
+        euro.addPath(segment(8.4, 13.4, 12.6, 13.4));
+        euro.addPath(segment(8.4, 15.2, 12.6, 15.2));
+        if (filled) {
+            knockOut(p, euro, 1.6);
+        } else {
+            p.drawPath(polygon({{14, 3.2}, {14, 7.6}, {18.4, 7.6}}, false));
+            QPen pen = p.pen();
+            pen.setWidthF(1.6);
+            p.save();
+            p.setPen(pen);
+            p.drawPath(euro);
+            p.restore();
+        }
+        break;
+    }
+    case ShellIcon::notificationImportant:
+        drawBell(p, filled, true);
+        break;
+    case ShellIcon::bell:
+        drawBell(p, filled, false);
+        break;
+    case ShellIcon::people: {
+        QPainterPath front;
+        front.addEllipse(QPointF(9, 8.6), 3.3, 3.3);
+        QPainterPath frontBody;
+        frontBody.moveTo(3.2, 19.8);
+        frontBody.cubicTo(3.2, 15.8, 5.8, 14.0, 9, 14.0);
+        frontBody.cubicTo(12.2, 14.0, 14.8, 15.8, 14.8, 19.8);
+        if (filled)
+            frontBody.closeSubpath();
+        QPainterPath back;
+        back.addEllipse(QPointF(16.4, 8.2), 2.7, 2.7);
+        QPainterPath backBody;
+        backBody.moveTo(16.8, 13.9);
+        backBody.cubicTo(19.2, 14.2, 20.8, 16.0, 20.8, 19.8);
+        if (filled) {
+            backBody.lineTo(16.6, 19.8);
+            backBody.cubicTo(16.6, 17.4, 16.0, 15.4, 14.8, 14.3);
+            backBody.closeSubpath();
+        }
+        shape(p, front, filled);
+        shape(p, frontBody, filled);
+        shape(p, back, filled);
+        shape(p, backBody, filled);
+        break;
+    }
+    case ShellIcon::statistics: {
+        QPainterPath bars;
+        bars.addRoundedRect(QRectF(4.2, 12.6, 3.8, 7.4), 1, 1);
+        bars.addRoundedRect(QRectF(10.1, 7.8, 3.8, 12.2), 1, 1);
+        bars.addRoundedRect(QRectF(16.0, 3.8, 3.8, 16.2), 1, 1);
+        shape(p, bars, filled);
+        break;
+    }
+    case ShellIcon::designTools: {
+        const QPainterPath square = polygon({{4, 20}, {4, 6.4}, {17.6, 20}});
+        const QPainterPath inner = polygon({{7.4, 16.6}, {7.4, 13.2}, {10.8, 16.6}});
+        // A pencil lying parallel to the square's long edge.
+        const QPainterPath pencil =
+            polygon({{10.4, 3.6}, {18.0, 11.2}, {20.6, 15.6}, {16.2, 13.0}, {8.6, 5.4}});
+        if (filled) {
+            shape(p, square, true);
+            knockOutFill(p, inner);
+            shape(p, pencil, true);
+        } else {
+            p.drawPath(square);
+            QPen thin = p.pen();
+            thin.setWidthF(1.5);
+            p.save();
+            p.setPen(thin);
+            p.drawPath(inner);
+            p.restore();
+            p.drawPath(pencil);
+            p.drawPath(segment(16.6, 9.8, 14.8, 11.6));
+        }
+        break;
+    }
+    case ShellIcon::moreHorizontal:
+    case ShellIcon::search:
+    case ShellIcon::add:
+    case ShellIcon::back:
+    case ShellIcon::refresh:
+        break;
+    }
+}
+
+std::optional<IconKind> kitKind(ShellIcon icon)
+{
+    switch (icon) {
+    case ShellIcon::moreHorizontal:
+        return IconKind::moreHorizontal;
+    case ShellIcon::search:
+        return IconKind::search;
+    case ShellIcon::add:
+        return IconKind::add;
+    case ShellIcon::back:
+        return IconKind::arrowBack;
+    case ShellIcon::refresh:
+        return IconKind::refresh;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void paintShellIcon(QPainter &painter, ShellIcon icon, bool filled, const QRectF &rect, const QColor &color)
+{
+    if (const auto kind = kitKind(icon)) {
+        paintIcon(painter, *kind, rect, color);
+        return;
+    }
+    const double side = std::min(rect.width(), rect.height());
+    if (side <= 0)
+        return;
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int pixels = std::max(1, int(std::ceil(side * ratio)));
+    QPixmap pixmap(pixels, pixels);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double logical = pixels / ratio;
+        p.scale(logical / 24.0, logical / 24.0);
+        p.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        drawKind(p, icon, filled);
+    }
+    const double drawn = pixmap.width() / ratio;
+    painter.drawPixmap(QPointF(rect.center().x() - drawn / 2, rect.center().y() - drawn / 2), pixmap);
+}
+
+} // namespace torvana

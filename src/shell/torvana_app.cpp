@@ -1,0 +1,122 @@
+#include "shell/torvana_app.h"
+
+#include "core/app_controller.h"
+#include "platform/desktop_window.h"
+#include "platform/keychain_secure_storage.h"
+#include "platform/navigator.h"
+#include "platform/settings_preferences.h"
+#include "platform/single_instance.h"
+#include "shell/app_router.h"
+#include "shell/app_routes.h"
+#include "shell/torvana_root.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace torvana {
+
+std::unique_ptr<AppController> TorvanaApp::createDefaultController()
+{
+    return std::make_unique<AppController>(std::make_shared<KeychainSecureStorage>(),
+                                           std::make_shared<SettingsPreferences>());
+}
+
+TorvanaApp::TorvanaApp(ControllerFactory createController, QWidget *parent)
+    : QWidget(parent), m_controller(createController()), m_navigator(new Navigator(this)),
+      m_theme(buildTorvanaTheme())
+{
+    setObjectName(QStringLiteral("torvana-app"));
+    setWindowTitle(QStringLiteral("Torvana"));
+    setLocale(QLocale(QLocale::German, QLocale::Austria));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_navigator);
+
+    ++m_themeBuilds;
+    applyTorvanaTheme(m_theme);
+    applyBrandTheme();
+    m_brandListener =
+        connect(m_controller.get(), &AppController::changed, this, &TorvanaApp::handleBrandChanged);
+    // Started without waiting: the splash shows until it ends.
+    m_controller->boot();
+    m_router = new AppRouter(*m_controller, m_navigator);
+    m_router->go(QStringLiteral("/"));
+    m_rootMode = rootModeFor(*m_controller);
+    m_modeListener =
+        connect(m_controller.get(), &AppController::changed, this, &TorvanaApp::handleRootModeChanged);
+}
+
+TorvanaApp::~TorvanaApp()
+{
+    disconnect(m_brandListener);
+    disconnect(m_modeListener);
+    delete m_router;
+    m_router = nullptr;
+    // The pages use the controller, so they go before it.
+    delete m_navigator;
+    m_navigator = nullptr;
+    m_controller->dispose();
+    // Closing the client aborts the requests in flight; their coroutines resume
+    // through the event loop and still touch the controller, so it goes after them.
+    m_controller.release()->deleteLater();
+}
+
+bool TorvanaApp::applyBrandTheme()
+{
+    std::optional<TorvanaBrandTheme> brand = whiteLabelBrandFor(*m_controller);
+    if (brand == m_brand)
+        return false;
+    m_brand = std::move(brand);
+    m_theme = buildTorvanaTheme(m_brand);
+    ++m_themeBuilds;
+    return true;
+}
+
+void TorvanaApp::handleBrandChanged()
+{
+    // Applying the theme restyles every widget, so it happens only for a new brand.
+    if (applyBrandTheme()) {
+        applyTorvanaTheme(m_theme);
+        update();
+    }
+}
+
+void TorvanaApp::handleRootModeChanged()
+{
+    const QString mode = rootModeFor(*m_controller);
+    if (mode == m_rootMode)
+        return;
+    m_rootMode = mode;
+    // After the screens have followed the change, pages pushed during the old mode
+    // (above the shell, say) close, so signing out leaves nothing behind.
+    const QPointer<Navigator> navigator(m_navigator);
+    QTimer::singleShot(0, this, [navigator] {
+        if (navigator)
+            navigator->popToFirst();
+    });
+}
+
+void TorvanaApp::openLink(const QString &link)
+{
+    const std::optional<QString> location = incomingLinkLocation(link);
+    if (!location) {
+        // The link may hold a token, so it is not written anywhere.
+        qWarning("Torvana: a link of an unknown kind was ignored");
+        return;
+    }
+    m_router->go(*location);
+}
+
+void TorvanaApp::receiveLinksFrom(SingleInstance &instance)
+{
+    connect(&instance, &SingleInstance::linkReceived, this, [this](const QString &link) {
+        if (!link.trimmed().isEmpty())
+            openLink(link);
+        bringWindowToFront(this);
+    });
+}
+
+} // namespace torvana

@@ -1,0 +1,297 @@
+#include "core/app_controller.h"
+#include "core/secure_storage.h"
+#include "kit/theme_tokens.h"
+#include "platform/desktop_window.h"
+#include "platform/display_settings.h"
+#include "platform/navigator.h"
+#include "platform/single_instance.h"
+#include "shell/app_router.h"
+#include "shell/authenticated_link_gate.h"
+#include "shell/home_shell.h"
+#include "shell/placeholder_page.h"
+#include "shell/splash_screen.h"
+#include "shell/torvana_app.h"
+#include "shell/torvana_root.h"
+#include "support/await.h"
+#include "support/controller_rig.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <QCoro/QCoroSignal>
+
+using namespace torvana;
+using namespace torvana::test;
+
+// Secure storage whose reads wait until the test lets them finish, so the boot can be
+// watched while it reads the session record.
+class HeldSecureStorage : public QObject, public SecureStorage
+{
+    Q_OBJECT
+
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override
+    {
+        if (!m_released)
+            co_await qCoro(this, &HeldSecureStorage::released);
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> write(QString, QString) override { co_return; }
+    QCoro::Task<void> remove(QString) override { co_return; }
+
+    void release()
+    {
+        m_released = true;
+        emit released();
+    }
+
+signals:
+    void released();
+
+private:
+    bool m_released = false;
+};
+
+namespace {
+
+QJsonObject storedSession(const QJsonObject &extra = {})
+{
+    QJsonObject record{{QStringLiteral("token"), QStringLiteral("stored-token")},
+                       {QStringLiteral("user"), ControllerRig::defaultUser()},
+                       {QStringLiteral("onboardingPending"), false}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        record.insert(it.key(), it.value());
+    return record;
+}
+
+// The root view on the stand-in service, with the rig's stores unless told otherwise;
+// `prepare` sets up the service and the stores before the app starts its boot.
+struct AppRig
+{
+    explicit AppRig(const std::function<void(ControllerRig &)> &prepare = {},
+                    std::shared_ptr<SecureStorage> secure = nullptr)
+    {
+        if (prepare)
+            prepare(rig);
+        if (!secure)
+            secure = rig.secure;
+        const QString baseUrl = rig.service.baseUrl();
+        auto preferences = rig.preferences;
+        app = std::make_unique<TorvanaApp>([secure, preferences, baseUrl] {
+            return std::make_unique<AppController>(secure, preferences, baseUrl);
+        });
+        app->resize(1280, 860);
+        app->show();
+        if (!QTest::qWaitForWindowExposed(app.get()))
+            qWarning("window not exposed");
+    }
+
+    // A signed-in account with one company, restored from the stored session.
+    static void signedIn(ControllerRig &rig)
+    {
+        rig.serveCompanies({company(3)});
+        rig.storeSession(storedSession());
+    }
+
+    ~AppRig()
+    {
+        // Requests still in flight end through the event loop while the service answers.
+        app.reset();
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TorvanaRoot *root() const { return qobject_cast<TorvanaRoot *>(app->navigator()->pageAt(0)); }
+
+    ControllerRig rig;
+    std::unique_ptr<TorvanaApp> app;
+};
+
+} // namespace
+
+class TestTorvanaApp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { DisplaySettings::instance().setReduceMotion(true); }
+
+    void storedSessionLandsInTheShell();
+    void withoutSessionSplashThenSignIn();
+    void signingOutClosesPushedPages();
+    void brandFollowsTheSelectedCompany();
+    void windowOpensCentred();
+    void forwardedLinksReachTheRouter_data();
+    void forwardedLinksReachTheRouter();
+};
+
+void TestTorvanaApp::storedSessionLandsInTheShell()
+{
+    AppRig rig([](ControllerRig &service) {
+        AppRig::signedIn(service);
+        // The boot waits for the account until the test lets it through.
+        service.service.on(QStringLiteral("GET"), QStringLiteral("/api/auth/me"),
+                           StandInService::json(ControllerRig::defaultUser()).held());
+    });
+
+    QTRY_COMPARE(rig.rig.service.heldCount(), 1);
+    QCOMPARE(rig.app->rootMode(), QStringLiteral("splash"));
+    QVERIFY(qobject_cast<SplashScreen *>(rig.root()->currentScreen()));
+    rig.rig.service.release();
+
+    QTRY_COMPARE(rig.root()->mode(), QStringLiteral("home"));
+    QCOMPARE(rig.app->rootMode(), QStringLiteral("home"));
+    auto *shell = qobject_cast<HomeShell *>(rig.root()->currentScreen());
+    QVERIFY(shell);
+    QVERIFY(shell->isVisible());
+    QCOMPARE(rig.app->navigator()->depth(), 1);
+    QCOMPARE(rig.app->router().location(), QStringLiteral("/"));
+}
+
+void TestTorvanaApp::withoutSessionSplashThenSignIn()
+{
+    auto storage = std::make_shared<HeldSecureStorage>();
+    AppRig rig({}, storage);
+
+    QTest::qWait(50);
+    QCOMPARE(rig.root()->mode(), QStringLiteral("splash"));
+    QVERIFY(rig.app->findChild<QWidget *>(QStringLiteral("splash"))->isVisible());
+
+    storage->release();
+
+    QTRY_COMPARE(rig.root()->mode(), QStringLiteral("auth"));
+    QWidget *auth = rig.app->findChild<QWidget *>(QStringLiteral("auth"));
+    QVERIFY(auth);
+    QVERIFY(auth->isVisible());
+    QTRY_VERIFY(!rig.app->findChild<SplashScreen *>());
+}
+
+void TestTorvanaApp::signingOutClosesPushedPages()
+{
+    AppRig rig(&AppRig::signedIn);
+    TorvanaRoot *root = rig.root();
+    QTRY_COMPARE(root->mode(), QStringLiteral("home"));
+    Navigator *navigator = rig.app->navigator();
+    navigator->push(new PlaceholderPage(QStringLiteral("Rechnung")));
+    navigator->push(new PlaceholderPage(QStringLiteral("Kunde")));
+    QCOMPARE(navigator->depth(), 3);
+
+    await(rig.app->controller().logout());
+
+    QTRY_COMPARE(navigator->depth(), 1);
+    QCOMPARE(navigator->currentPage(), root);
+    QCOMPARE(root->mode(), QStringLiteral("auth"));
+    QVERIFY(root->findChild<QWidget *>(QStringLiteral("auth"))->isVisible());
+}
+
+void TestTorvanaApp::brandFollowsTheSelectedCompany()
+{
+    QJsonObject branded = company(3);
+    branded.insert(QStringLiteral("whiteLabelEnabled"), true);
+    branded.insert(QStringLiteral("brandSecondaryColor"), QStringLiteral("#0E7C43"));
+    AppRig rig([&branded](ControllerRig &service) {
+        service.serveCompanies({branded, company(4)});
+        service.storeSession(storedSession({{QStringLiteral("selectedCompanyId"), 3}}));
+    });
+    TorvanaApp &app = *rig.app;
+
+    // The default theme first, then the restored company's brand.
+    QTRY_VERIFY(app.brand().has_value());
+    QCOMPARE(app.themeBuilds(), 2);
+    QCOMPARE(app.theme().primary, app.brand()->primary);
+    QCOMPARE(QApplication::palette().color(QPalette::Highlight),
+             app.theme().palette.color(QPalette::Highlight));
+    QVERIFY(app.theme().primary != colors::primary);
+
+    // Other data changes leave the theme alone.
+    await(app.controller().loadCoreData());
+    QCOMPARE(app.themeBuilds(), 2);
+
+    await(app.controller().setSelectedCompany(4));
+    QVERIFY(!app.brand());
+    QCOMPARE(app.themeBuilds(), 3);
+    QCOMPARE(app.theme().primary, colors::primary);
+    QCOMPARE(QApplication::palette().color(QPalette::Highlight),
+             app.theme().palette.color(QPalette::Highlight));
+}
+
+void TestTorvanaApp::windowOpensCentred()
+{
+    QWidget window;
+    configureDesktopWindow(&window);
+
+    QCOMPARE(window.windowTitle(), QStringLiteral("Torvana"));
+    QCOMPARE(window.size(), QSize(1280, 860));
+    QCOMPARE(window.minimumSize(), QSize(980, 680));
+    QVERIFY(window.isVisible());
+    const QPoint screenCentre = window.screen()->availableGeometry().center();
+    QVERIFY((window.geometry().center() - screenCentre).manhattanLength() <= 2);
+
+    window.resize(640, 480);
+    QCOMPARE(window.size(), QSize(980, 680));
+}
+
+void TestTorvanaApp::forwardedLinksReachTheRouter_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("screen"); // what the navigator's only page shows
+    QTest::addColumn<QString>("location");
+
+    QTest::newRow("app link") << "torvana://dashboard/kunden/5"
+                              << "Kunde"
+                              << "/dashboard/kunden/5";
+    QTest::newRow("web link") << "https://app.torvana.at/dashboard/rechnungen/neu"
+                              << "Neue Rechnung"
+                              << "/dashboard/rechnungen/neu";
+    QTest::newRow("path") << "/dashboard/mahnungen"
+                          << "Mahnungen"
+                          << "/dashboard/mahnungen";
+    // Only the window comes forward.
+    QTest::newRow("no link") << ""
+                             << "home"
+                             << "/";
+    QTest::newRow("other kind of link") << "mailto:anna@example.at"
+                                        << "home"
+                                        << "/";
+}
+
+void TestTorvanaApp::forwardedLinksReachTheRouter()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, screen);
+    QFETCH(QString, location);
+
+    QTemporaryDir folder;
+    const QString socket = folder.filePath(QStringLiteral("links"));
+    AppRig rig(&AppRig::signedIn);
+    QTRY_COMPARE(rig.root()->mode(), QStringLiteral("home"));
+
+    SingleInstance running(socket);
+    QVERIFY(running.listen());
+    rig.app->receiveLinksFrom(running);
+    QSignalSpy received(&running, &SingleInstance::linkReceived);
+
+    SingleInstance later(socket);
+    QVERIFY(later.forwardToRunning(link));
+
+    QTRY_COMPARE(received.count(), 1);
+    QCOMPARE(received.first().first().toString(), link);
+    QCOMPARE(rig.app->navigator()->depth(), 1);
+    QCOMPARE(rig.app->router().location(), location);
+    QWidget *page = rig.app->navigator()->currentPage();
+    if (auto *gate = qobject_cast<AuthenticatedLinkGate *>(page)) {
+        auto *placeholder = qobject_cast<PlaceholderPage *>(gate->currentScreen());
+        QVERIFY(placeholder);
+        QCOMPARE(placeholder->title(), screen);
+        QVERIFY(placeholder->isVisible());
+    } else {
+        QCOMPARE(qobject_cast<TorvanaRoot *>(page)->mode(), screen);
+    }
+}
+
+QTEST_MAIN(TestTorvanaApp)
+#include "tst_torvana_app.moc"
