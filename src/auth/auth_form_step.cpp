@@ -163,7 +163,8 @@ AppTextField *AuthFormStep::sharedField(AuthFormField field, const QString &text
     if (email) {
         QLineEdit *line = input->lineEdit();
         // Addresses are typed as they are: no corrections, no capitals.
-        line->setInputMethodHints(line->inputMethodHints() | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+        line->setInputMethodHints(line->inputMethodHints() | Qt::ImhNoPredictiveText |
+                                  Qt::ImhNoAutoUppercase);
     }
     setAutofillHints(input->lineEdit(), autofillHints);
     connect(input, &AppTextField::textChanged, this, [this, field](const QString &value) {

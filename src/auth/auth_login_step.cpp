@@ -84,7 +84,8 @@ AuthLoginStep::AuthLoginStep(const AuthFormTexts &texts, bool handset, AuthStepA
     content->addSpacing(20);
     content->addWidget(oauthButtons());
 
-    m_registerLink = new AuthInlineLink(QStringLiteral("Noch kein Konto?"), QStringLiteral("Konto erstellen"), {});
+    m_registerLink =
+        new AuthInlineLink(QStringLiteral("Noch kein Konto?"), QStringLiteral("Konto erstellen"), {});
     m_registerLink->setObjectName(QStringLiteral("login-register"));
     frame()->addFooter(m_registerLink);
     frame()->addFooter(legalLinks());

@@ -18,7 +18,8 @@ class AuthLoginStep : public AuthFormStep
 public:
     static inline const QString kKey = QStringLiteral("login-form");
 
-    AuthLoginStep(const AuthFormTexts &texts, bool handset, AuthStepActions actions, QWidget *parent = nullptr);
+    AuthLoginStep(const AuthFormTexts &texts, bool handset, AuthStepActions actions,
+                  QWidget *parent = nullptr);
 
     AppTextField *emailField() const { return m_email; }
     AppTextField *passwordField() const { return m_password; }

@@ -12,8 +12,8 @@
 
 namespace torvana {
 
-AuthPasswordResetStep::AuthPasswordResetStep(const AuthFormTexts &texts, bool handset, AuthStepActions actions,
-                                             QWidget *parent)
+AuthPasswordResetStep::AuthPasswordResetStep(const AuthFormTexts &texts, bool handset,
+                                             AuthStepActions actions, QWidget *parent)
     : AuthFormStep(kKey, handset, std::move(actions), parent)
 {
     frame()->setTitle(QStringLiteral("Passwort zurücksetzen"));
@@ -34,17 +34,19 @@ AuthPasswordResetStep::AuthPasswordResetStep(const AuthFormTexts &texts, bool ha
     content->addWidget(m_email);
     // The field leaves 10 below itself.
     content->addSpacing(14);
-    m_steps = new AuthStepList(QStringLiteral("So geht es weiter"),
-                               {QStringLiteral("Wir senden dir einen Link an diese Adresse."),
-                                QStringLiteral("Du öffnest den Link in der E-Mail."),
-                                QStringLiteral("Du legst ein neues Passwort mit mindestens 8 Zeichen fest.")});
+    m_steps =
+        new AuthStepList(QStringLiteral("So geht es weiter"),
+                         {QStringLiteral("Wir senden dir einen Link an diese Adresse."),
+                          QStringLiteral("Du öffnest den Link in der E-Mail."),
+                          QStringLiteral("Du legst ein neues Passwort mit mindestens 8 Zeichen fest.")});
     m_steps->setObjectName(QStringLiteral("password-reset-steps"));
     content->addWidget(m_steps);
 
     m_submit = new AuthPrimaryButton(QStringLiteral("Link anfordern"));
     m_submit->setObjectName(QStringLiteral("password-reset-submit"));
     frame()->setPrimaryButton(m_submit);
-    m_loginLink = new AuthInlineLink(QStringLiteral("Du kennst dein Passwort?"), QStringLiteral("Zur Anmeldung"), {});
+    m_loginLink =
+        new AuthInlineLink(QStringLiteral("Du kennst dein Passwort?"), QStringLiteral("Zur Anmeldung"), {});
     m_loginLink->setObjectName(QStringLiteral("password-reset-login"));
     frame()->addFooter(m_loginLink);
 

@@ -43,7 +43,8 @@ AuthRegisterStep::AuthRegisterStep(const AuthFormTexts &texts, bool handset, Aut
         fieldOptions(QStringLiteral("Anzeigename (optional)"), QStringLiteral("auth-display-name"));
     name.helperText = QStringLiteral("Ohne Angabe verwenden wir den Teil vor dem @ deiner E-Mail-Adresse.");
     name.capitalization = FieldCapitalization::words;
-    m_displayName = sharedField(AuthFormField::displayName, texts.displayName, name, {QStringLiteral("name")});
+    m_displayName =
+        sharedField(AuthFormField::displayName, texts.displayName, name, {QStringLiteral("name")});
     m_displayName->helperLabel()->setMaxLines(3);
     // The fields leave 10 below themselves.
     fields->addWidget(m_displayName);
@@ -70,10 +71,11 @@ AuthRegisterStep::AuthRegisterStep(const AuthFormTexts &texts, bool handset, Aut
     fields->addWidget(m_lengthRule);
     fields->addSpacing(16);
 
-    m_repeat = sharedField(AuthFormField::passwordRepeat, texts.passwordRepeat,
-                           fieldOptions(QStringLiteral("Passwort wiederholen"),
-                                        QStringLiteral("auth-password-repeat"), FieldKeyboardType::text, true),
-                           {QStringLiteral("newPassword")});
+    m_repeat =
+        sharedField(AuthFormField::passwordRepeat, texts.passwordRepeat,
+                    fieldOptions(QStringLiteral("Passwort wiederholen"),
+                                 QStringLiteral("auth-password-repeat"), FieldKeyboardType::text, true),
+                    {QStringLiteral("newPassword")});
     m_repeat->errorLabel()->setMaxLines(2);
     m_repeatEye = new PasswordVisibilityButton(true, {});
     m_repeatEye->placeInside(m_repeat->lineEdit());
@@ -84,7 +86,8 @@ AuthRegisterStep::AuthRegisterStep(const AuthFormTexts &texts, bool handset, Aut
     connect(m_repeat, &AppTextField::textChanged, this, [this] { updatePasswordChecks(); });
 
     content->addSpacing(2);
-    m_consent = new AuthConsentCheckbox(false, QStringLiteral("Ich akzeptiere die AGB und die Datenschutzerklärung."));
+    m_consent = new AuthConsentCheckbox(
+        false, QStringLiteral("Ich akzeptiere die AGB und die Datenschutzerklärung."));
     m_consent->setObjectName(QStringLiteral("register-consent"));
     content->addWidget(m_consent);
     auto *readLinks = new QWidget;
@@ -103,7 +106,8 @@ AuthRegisterStep::AuthRegisterStep(const AuthFormTexts &texts, bool handset, Aut
     m_submit = new AuthPrimaryButton(QStringLiteral("Registrieren"));
     m_submit->setObjectName(QStringLiteral("register-submit"));
     frame()->setPrimaryButton(m_submit);
-    m_loginLink = new AuthInlineLink(QStringLiteral("Du hast schon ein Konto?"), QStringLiteral("Anmelden"), {});
+    m_loginLink =
+        new AuthInlineLink(QStringLiteral("Du hast schon ein Konto?"), QStringLiteral("Anmelden"), {});
     m_loginLink->setObjectName(QStringLiteral("register-login"));
     frame()->addFooter(m_loginLink);
 

@@ -61,7 +61,8 @@ QByteArray headerSafe(const QString &text, bool quoted)
     return out;
 }
 
-TransportError transportErrorFor(QNetworkReply::NetworkError error, const QString &text)
+// Qt's own error strings are English; the user sees these instead.
+TransportError transportErrorFor(QNetworkReply::NetworkError error)
 {
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
@@ -69,12 +70,14 @@ TransportError transportErrorFor(QNetworkReply::NetworkError error, const QStrin
     case QNetworkReply::SslHandshakeFailedError:
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyNotFoundError:
-        return TransportError(TransportError::Kind::ConnectFailed, text);
+        return TransportError(TransportError::Kind::ConnectFailed,
+                              QStringLiteral("Keine Verbindung zum Server möglich."));
     case QNetworkReply::TimeoutError:
     case QNetworkReply::ProxyTimeoutError:
-        return TransportError(TransportError::Kind::Timeout, text);
+        return TransportError(TransportError::Kind::Timeout, QStringLiteral("Zeitüberschreitung beim Verbinden."));
     default:
-        return TransportError(TransportError::Kind::ConnectionLost, text);
+        return TransportError(TransportError::Kind::ConnectionLost,
+                              QStringLiteral("Die Verbindung zum Server wurde unterbrochen."));
     }
 }
 
@@ -162,7 +165,7 @@ QCoro::Task<ApiClient::RawAnswer> ApiClient::send(QNetworkRequest request, QByte
         throw TransportError(TransportError::Kind::Closed, QStringLiteral("Die Anfrage wurde abgebrochen."));
     // Errors below 200 are the network's own; from 200 on they mirror an HTTP status.
     if (!status.isValid() || (error != QNetworkReply::NoError && int(error) < 200))
-        throw transportErrorFor(error, reply->errorString());
+        throw transportErrorFor(error);
 
     RawAnswer answer;
     answer.status = status.toInt();

@@ -1,5 +1,6 @@
 #include "shell/page_factory.h"
 
+#include "auth/auth_screen.h"
 #include "shell/app_router.h"
 #include "shell/password_reset_confirm_page.h"
 #include "shell/placeholder_page.h"
@@ -10,9 +11,9 @@ namespace torvana {
 // Every area not built yet shows a placeholder with its title; building an area
 // replaces its function here and nothing else.
 
-QWidget *createAuthScreen(AppController &)
+QWidget *createAuthScreen(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Anmeldung"));
+    return new AuthScreen(controller);
 }
 
 QWidget *createOnboardingPage(AppController &)
