@@ -17,14 +17,14 @@ ThemeRadii &radiiInUse()
     return radii;
 }
 
-struct StyleSpec
+struct StyleMetrics
 {
     int size;
     int weight;
     double lineHeight;
 };
 
-StyleSpec specOf(TextStyle style)
+StyleMetrics metricsOf(TextStyle style)
 {
     switch (style) {
     case TextStyle::display:
@@ -111,13 +111,13 @@ QFont kitFont(double pixelSize, int weight, bool followsTextScale)
 
 QFont textStyleFont(TextStyle style)
 {
-    const StyleSpec spec = specOf(style);
-    return kitFont(spec.size, spec.weight);
+    const StyleMetrics metrics = metricsOf(style);
+    return kitFont(metrics.size, metrics.weight);
 }
 
 double textStyleLineHeight(TextStyle style)
 {
-    return specOf(style).lineHeight;
+    return metricsOf(style).lineHeight;
 }
 
 } // namespace torvana
