@@ -1,9 +1,7 @@
 #include "auth/auth_icons.h"
 
-#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include <cmath>
 
@@ -11,36 +9,9 @@ namespace torvana {
 
 namespace {
 
-QPainterPath circle(double cx, double cy, double r)
-{
-    QPainterPath path;
-    path.addEllipse(QPointF(cx, cy), r, r);
-    return path;
-}
-
-void fill(QPainter &p, const QPainterPath &path)
-{
-    const QColor color = p.pen().color();
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawPath(path);
-    p.restore();
-}
-
-// A slash across the icon that clears a gap on both sides of itself first.
-void slash(QPainter &p)
-{
-    const QLineF line(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
-    p.save();
-    p.setCompositionMode(QPainter::CompositionMode_Clear);
-    QPen pen = p.pen();
-    pen.setWidthF(5);
-    p.setPen(pen);
-    p.drawLine(line);
-    p.restore();
-    p.drawLine(line);
-}
+using glyph::circle;
+using glyph::fill;
+using glyph::slash;
 
 QPainterPath eyeOutline()
 {
@@ -171,75 +142,16 @@ void drawKind(QPainter &p, AuthIcon icon)
     }
 }
 
-// Drawn into a transparent image first so that the slashes' gaps never cut into
-// whatever lies under the icon.
-QPixmap renderIcon(AuthIcon icon, const QColor &color, double side, double ratio)
-{
-    const int pixels = std::max(1, int(std::ceil(side * ratio)));
-    QPixmap pixmap(pixels, pixels);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double logical = pixels / ratio;
-    painter.scale(logical / 24.0, logical / 24.0);
-    painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    drawKind(painter, icon);
-    return pixmap;
-}
-
-class AuthIconEngine : public QIconEngine
-{
-public:
-    AuthIconEngine(AuthIcon icon, QColor color) : m_icon(icon), m_color(std::move(color)) {}
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
-    {
-        paintAuthIcon(*painter, m_icon, rect, colorFor(mode));
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
-    {
-        return renderIcon(m_icon, colorFor(mode), std::min(size.width(), size.height()), scale);
-    }
-
-    QIconEngine *clone() const override { return new AuthIconEngine(m_icon, m_color); }
-
-private:
-    QColor colorFor(QIcon::Mode mode) const
-    {
-        QColor color = m_color;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(color.alphaF() * 0.45f);
-        return color;
-    }
-
-    AuthIcon m_icon;
-    QColor m_color;
-};
-
 } // namespace
 
 void paintAuthIcon(QPainter &painter, AuthIcon icon, const QRectF &rect, const QColor &color)
 {
-    const double side = std::min(rect.width(), rect.height());
-    if (side <= 0)
-        return;
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap pixmap = renderIcon(icon, color, side, ratio);
-    const double drawn = pixmap.width() / ratio;
-    painter.drawPixmap(QPointF(rect.center().x() - drawn / 2, rect.center().y() - drawn / 2), pixmap);
+    paintGlyph(painter, rect, color, [icon](QPainter &p) { drawKind(p, icon); });
 }
 
 QIcon authIcon(AuthIcon icon, const QColor &color)
 {
-    return QIcon(new AuthIconEngine(icon, color));
+    return glyphIcon([icon](QPainter &p) { drawKind(p, icon); }, color);
 }
 
 void paintAuthSpinner(QPainter &painter, const QRectF &rect, const QColor &color, double lineWidth,

@@ -6,7 +6,6 @@
 #include "kit/date_input_arithmetic.h"
 #include "kit/horizontal_divider.h"
 #include "kit/icons.h"
-#include "kit/kit_glyphs.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/dialog_result.h"
@@ -234,7 +233,7 @@ void CalendarPickerDialog::styleCalendar()
     m_calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
 
     if (QToolButton *previous = navigationButton(m_calendar, "qt_calendar_prevmonth")) {
-        previous->setIcon(kitGlyphIcon(KitGlyph::chevronLeft, colors::ink));
+        previous->setIcon(kitIcon(IconKind::chevronLeft, colors::ink));
         previous->setToolTip(QStringLiteral("Vorheriger Monat"));
         previous->setAccessibleName(QStringLiteral("Vorheriger Monat"));
         previous->setIconSize(QSize(20, 20));

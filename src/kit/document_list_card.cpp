@@ -1,7 +1,7 @@
 #include "kit/document_list_card.h"
 
 #include "kit/document_title_amount.h"
-#include "kit/kit_glyphs.h"
+#include "kit/icons.h"
 #include "kit/status_pill.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
@@ -100,7 +100,7 @@ private:
 class GlyphBox : public QWidget
 {
 public:
-    GlyphBox(KitGlyph glyph, int size, const QColor &color, QWidget *parent)
+    GlyphBox(IconKind glyph, int size, const QColor &color, QWidget *parent)
         : QWidget(parent), m_glyph(glyph), m_color(color)
     {
         setFixedSize(size, size);
@@ -110,11 +110,11 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        paintKitGlyph(painter, m_glyph, QRectF(rect()), m_color);
+        paintIcon(painter, m_glyph, QRectF(rect()), m_color);
     }
 
 private:
-    KitGlyph m_glyph;
+    IconKind m_glyph;
     QColor m_color;
 };
 
@@ -260,7 +260,7 @@ DocumentListCard::DocumentListCard(DocumentListCardData data, QWidget *parent)
             auto *row = new QHBoxLayout(m_reasonRow);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(6);
-            row->addWidget(new GlyphBox(KitGlyph::block, 16, kReasonIcon, m_reasonRow), 0, Qt::AlignTop);
+            row->addWidget(new GlyphBox(IconKind::block, 16, kReasonIcon, m_reasonRow), 0, Qt::AlignTop);
             m_reason = new TextLabel(m_data.unselectableReason, m_reasonRow);
             m_reason->setObjectName(QStringLiteral("document-card-reason"));
             m_reason->setTextFont(13, 400);

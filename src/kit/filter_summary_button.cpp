@@ -1,7 +1,7 @@
 #include "kit/filter_summary_button.h"
 
 #include "kit/app_count_badge.h"
-#include "kit/kit_glyphs.h"
+#include "kit/icons.h"
 #include "kit/theme_tokens.h"
 
 #include <QFontMetricsF>
@@ -69,7 +69,7 @@ void FilterSummaryButton::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(frame, radius, radius);
 
     const QRectF icon(kPadX, (height() - kIcon) / 2.0, kIcon, kIcon);
-    paintKitGlyph(painter, KitGlyph::sliders, icon, colors::ink);
+    paintIcon(painter, IconKind::sliders, icon, colors::ink);
     if (m_count >= 1) {
         // A small count badge on the icon's upper corner.
         const QString count = AppCountBadge::countText(m_count);

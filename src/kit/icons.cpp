@@ -1,6 +1,5 @@
 #include "kit/icons.h"
 
-#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,9 +9,9 @@
 
 namespace torvana {
 
-namespace {
+namespace glyph {
 
-QPainterPath polyline(std::initializer_list<QPointF> points, bool closed = false)
+QPainterPath polyline(std::initializer_list<QPointF> points, bool closed)
 {
     QPainterPath path;
     bool first = true;
@@ -45,12 +44,16 @@ void dot(QPainter &p, double cx, double cy, double r)
     p.restore();
 }
 
-void line(QPainter &p, double x1, double y1, double x2, double y2)
+void fill(QPainter &p, const QPainterPath &path)
 {
-    p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+    const QColor color = p.pen().color();
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPath(path);
+    p.restore();
 }
 
-// Strokes the path with the background cleared under it first, for a cut-out look.
 void knockOut(QPainter &p, const QPainterPath &path, double width)
 {
     p.save();
@@ -62,7 +65,30 @@ void knockOut(QPainter &p, const QPainterPath &path, double width)
     p.restore();
 }
 
-void drawKind(QPainter &p, IconKind kind)
+void slash(QPainter &p)
+{
+    const QPainterPath line = polyline({{3.5, 3.5}, {20.5, 20.5}});
+    knockOut(p, line, 5);
+    p.drawPath(line);
+}
+
+} // namespace glyph
+
+namespace {
+
+using glyph::circle;
+using glyph::dot;
+using glyph::knockOut;
+using glyph::polyline;
+
+void line(QPainter &p, double x1, double y1, double x2, double y2)
+{
+    p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+} // namespace
+
+void drawIcon(QPainter &p, IconKind kind)
 {
     switch (kind) {
     case IconKind::info:
@@ -120,9 +146,7 @@ void drawKind(QPainter &p, IconKind kind)
         base.addRect(QRectF(8.5, 14.2, 9.1, 4.3));
         cloud = cloud.united(base).simplified();
         p.drawPath(cloud);
-        const QPainterPath slash = polyline({{3.5, 3.5}, {20.5, 20.5}});
-        knockOut(p, slash, 5);
-        p.drawPath(slash);
+        glyph::slash(p);
         break;
     }
     case IconKind::refresh: {
@@ -149,6 +173,15 @@ void drawKind(QPainter &p, IconKind kind)
         break;
     case IconKind::chevronRight:
         p.drawPath(polyline({{9.5, 6}, {15.5, 12}, {9.5, 18}}));
+        break;
+    case IconKind::chevronLeft:
+        p.drawPath(polyline({{14.5, 6}, {8.5, 12}, {14.5, 18}}));
+        break;
+    case IconKind::chevronUp:
+        p.drawPath(polyline({{6, 14.5}, {12, 8.5}, {18, 14.5}}));
+        break;
+    case IconKind::chevronDown:
+        p.drawPath(polyline({{6, 9.5}, {12, 15.5}, {18, 9.5}}));
         break;
     case IconKind::close:
         line(p, 6, 6, 18, 18);
@@ -250,38 +283,32 @@ void drawKind(QPainter &p, IconKind kind)
         dot(p, 12, 12, 1.7);
         dot(p, 18, 12, 1.7);
         break;
+    case IconKind::sliders:
+        // Three rails with a knob each, like a mixing desk.
+        line(p, 4, 7, 20, 7);
+        line(p, 4, 12, 20, 12);
+        line(p, 4, 17, 20, 17);
+        dot(p, 15, 7, 2.4);
+        dot(p, 8.5, 12, 2.4);
+        dot(p, 13, 17, 2.4);
+        break;
+    case IconKind::block:
+        p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+        line(p, 6, 18, 18, 6);
+        break;
     }
 }
 
-// Icons are drawn into a transparent image first: cut-outs must not punch holes into
-// whatever the icon is painted on.
-QPixmap renderIcon(IconKind kind, const QColor &color, double side, double ratio)
-{
-    const int pixels = std::max(1, int(std::ceil(side * ratio)));
-    QPixmap pixmap(pixels, pixels);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double logical = pixels / ratio;
-    painter.scale(logical / 24.0, logical / 24.0);
-    painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    drawKind(painter, kind);
-    return pixmap;
-}
+namespace {
 
-class KitIconEngine : public QIconEngine
+class GlyphIconEngine : public QIconEngine
 {
 public:
-    KitIconEngine(IconKind kind, QColor color) : m_kind(kind), m_color(std::move(color)) {}
+    GlyphIconEngine(GlyphPainter draw, QColor color) : m_draw(std::move(draw)), m_color(std::move(color)) {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        QColor color = m_color;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(color.alphaF() * 0.45f);
-        paintIcon(*painter, m_kind, rect, color);
+        paintGlyph(*painter, rect, colorFor(mode), m_draw);
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
@@ -289,38 +316,76 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        return renderGlyph(std::min(size.width(), size.height()), scale, colorFor(mode), m_draw);
+    }
+
+    QIconEngine *clone() const override { return new GlyphIconEngine(m_draw, m_color); }
+
+private:
+    QColor colorFor(QIcon::Mode mode) const
     {
         QColor color = m_color;
         if (mode == QIcon::Disabled)
             color.setAlphaF(color.alphaF() * 0.45f);
-        Q_UNUSED(state);
-        return renderIcon(m_kind, color, std::min(size.width(), size.height()), scale);
+        return color;
     }
 
-    QIconEngine *clone() const override { return new KitIconEngine(m_kind, m_color); }
-
-private:
-    IconKind m_kind;
+    GlyphPainter m_draw;
     QColor m_color;
 };
 
 } // namespace
 
-void paintIcon(QPainter &painter, IconKind kind, const QRectF &rect, const QColor &color)
+void drawGlyph(QPainter &painter, const QRectF &rect, const QColor &color, const GlyphPainter &draw)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(rect.topLeft());
+    painter.scale(rect.width() / 24.0, rect.height() / 24.0);
+    painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    draw(painter);
+    painter.restore();
+}
+
+QPixmap renderGlyph(double side, double ratio, const QColor &color, const GlyphPainter &draw)
+{
+    const int pixels = std::max(1, int(std::ceil(side * ratio)));
+    QPixmap pixmap(pixels, pixels);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const double logical = pixels / ratio;
+    drawGlyph(painter, QRectF(0, 0, logical, logical), color, draw);
+    return pixmap;
+}
+
+void paintGlyph(QPainter &painter, const QRectF &rect, const QColor &color, const GlyphPainter &draw)
 {
     const double side = std::min(rect.width(), rect.height());
     if (side <= 0)
         return;
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap pixmap = renderIcon(kind, color, side, ratio);
+    const QPixmap pixmap = renderGlyph(side, ratio, color, draw);
     const double drawn = pixmap.width() / ratio;
     painter.drawPixmap(QPointF(rect.center().x() - drawn / 2, rect.center().y() - drawn / 2), pixmap);
 }
 
+QIcon glyphIcon(GlyphPainter draw, const QColor &color)
+{
+    return QIcon(new GlyphIconEngine(std::move(draw), color));
+}
+
+void paintIcon(QPainter &painter, IconKind kind, const QRectF &rect, const QColor &color)
+{
+    paintGlyph(painter, rect, color, [kind](QPainter &p) { drawIcon(p, kind); });
+}
+
 QIcon kitIcon(IconKind kind, const QColor &color)
 {
-    return QIcon(new KitIconEngine(kind, color));
+    return glyphIcon([kind](QPainter &p) { drawIcon(p, kind); }, color);
 }
 
 } // namespace torvana

@@ -1,7 +1,6 @@
 #include "kit/list_pagination_footer.h"
 
 #include "kit/icons.h"
-#include "kit/kit_glyphs.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/viewport_tracker.h"
@@ -81,8 +80,7 @@ QToolButton *outlinedIconButton(const QIcon &icon, const QString &tooltip, const
 
 ListPaginationFooter::ListPaginationFooter(int total, int page, int pageSize, const QString &noun,
                                            std::function<void(int)> onPageChanged, QWidget *parent)
-    : Card(parent), m_total(total), m_page(page), m_pageSize(std::max(1, pageSize)), m_noun(noun),
-      m_onPageChanged(std::move(onPageChanged))
+    : Card(parent), m_paging(total, page, pageSize), m_noun(noun), m_onPageChanged(std::move(onPageChanged))
 {
     setObjectName(QStringLiteral("list-pagination-footer"));
     m_range = new TextLabel(QString(), this);
@@ -90,24 +88,24 @@ ListPaginationFooter::ListPaginationFooter(int total, int page, int pageSize, co
     m_range->setTextFont(13, 700);
     m_range->setTextColor(colors::muted);
     m_range->setWrapping(false);
-    m_previous = outlinedIconButton(kitGlyphIcon(KitGlyph::chevronLeft, colors::ink),
-                                    QStringLiteral("Vorherige Seite"),
-                                    QStringLiteral("list-pagination-previous"), this);
+    m_previous =
+        outlinedIconButton(kitIcon(IconKind::chevronLeft, colors::ink), QStringLiteral("Vorherige Seite"),
+                           QStringLiteral("list-pagination-previous"), this);
     m_next = outlinedIconButton(kitIcon(IconKind::chevronRight, colors::ink), QStringLiteral("Nächste Seite"),
                                 QStringLiteral("list-pagination-next"), this);
     m_badge = new PageBadge(this);
     m_badge->setObjectName(QStringLiteral("list-pagination-badge"));
 
     connect(m_previous, &QToolButton::clicked, this, [this] {
-        if (m_onPageChanged && m_shownPage > 0) {
+        if (m_onPageChanged && m_paging.hasPrevious()) {
             const auto callback = m_onPageChanged;
-            callback(m_shownPage - 1);
+            callback(m_paging.shownPage() - 1);
         }
     });
     connect(m_next, &QToolButton::clicked, this, [this] {
-        if (m_onPageChanged && m_shownPage < pageCount() - 1) {
+        if (m_onPageChanged && m_paging.hasNext()) {
             const auto callback = m_onPageChanged;
-            callback(m_shownPage + 1);
+            callback(m_paging.shownPage() + 1);
         }
     });
 
@@ -119,11 +117,6 @@ ListPaginationFooter::ListPaginationFooter(int total, int page, int pageSize, co
     refresh();
 }
 
-int ListPaginationFooter::pageCount() const
-{
-    return std::max(1, (std::max(0, m_total) + m_pageSize - 1) / m_pageSize);
-}
-
 QString ListPaginationFooter::badgeText() const
 {
     return static_cast<PageBadge *>(m_badge)->text();
@@ -131,33 +124,28 @@ QString ListPaginationFooter::badgeText() const
 
 void ListPaginationFooter::setPage(int page)
 {
-    m_page = page;
+    m_paging.setPage(page);
     refresh();
 }
 
 void ListPaginationFooter::setTotal(int total)
 {
-    m_total = total;
+    m_paging.setTotal(total);
     refresh();
 }
 
 void ListPaginationFooter::refresh()
 {
-    if (m_total <= m_pageSize) {
-        m_selfHidden = true;
-        hide();
-    } else if (m_selfHidden) {
-        m_selfHidden = false;
-        show();
-    }
-    const int pages = pageCount();
-    m_shownPage = std::clamp(m_page, 0, pages - 1);
-    const int first = m_pageSize * m_shownPage + 1;
-    const int last = std::min(m_total, m_pageSize * (m_shownPage + 1));
-    m_range->setText(QStringLiteral("%1-%2 von %3 %4").arg(first).arg(last).arg(m_total).arg(m_noun));
-    static_cast<PageBadge *>(m_badge)->setText(QStringLiteral("%1 / %2").arg(m_shownPage + 1).arg(pages));
-    m_previous->setEnabled(m_shownPage > 0);
-    m_next->setEnabled(m_shownPage < pages - 1);
+    m_paging.updateVisibility(this);
+    m_range->setText(QStringLiteral("%1-%2 von %3 %4")
+                         .arg(m_paging.firstShown())
+                         .arg(m_paging.lastShown())
+                         .arg(m_paging.total())
+                         .arg(m_noun));
+    static_cast<PageBadge *>(m_badge)->setText(
+        QStringLiteral("%1 / %2").arg(m_paging.shownPage() + 1).arg(m_paging.pageCount()));
+    m_previous->setEnabled(m_paging.hasPrevious());
+    m_next->setEnabled(m_paging.hasNext());
 }
 
 void ListPaginationFooter::applyViewport()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/card.h"
+#include "kit/list_paging.h"
 
 #include <functional>
 
@@ -25,8 +26,8 @@ public:
 
     void setPage(int page);
     void setTotal(int total);
-    int shownPage() const { return m_shownPage; }
-    int pageCount() const;
+    int shownPage() const { return m_paging.shownPage(); }
+    int pageCount() const { return m_paging.pageCount(); }
 
     TextLabel *rangeLabel() const { return m_range; }
     QWidget *pageBadge() const { return m_badge; }
@@ -38,11 +39,7 @@ private:
     void refresh();
     void applyViewport();
 
-    int m_total;
-    int m_page;
-    int m_pageSize;
-    int m_shownPage = 0;
-    bool m_selfHidden = false;
+    ListPaging m_paging;
     QString m_noun;
     std::function<void(int)> m_onPageChanged;
     TextLabel *m_range;

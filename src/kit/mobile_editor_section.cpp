@@ -3,7 +3,6 @@
 #include "kit/accessible_button.h"
 #include "kit/card.h"
 #include "kit/icon_tile.h"
-#include "kit/kit_glyphs.h"
 #include "kit/section_card.h"
 #include "kit/status_badge.h"
 #include "kit/text_label.h"
@@ -131,14 +130,14 @@ protected:
         const QRectF box = QRectF(rect());
         if (DisplaySettings::instance().reduceMotion()) {
             // A still arrow: up when open, down when closed.
-            paintKitGlyph(painter, m_angle > 90 ? KitGlyph::chevronUp : KitGlyph::chevronDown, box,
-                          colors::muted);
+            paintIcon(painter, m_angle > 90 ? IconKind::chevronUp : IconKind::chevronDown, box,
+                      colors::muted);
             return;
         }
         painter.translate(box.center());
         painter.rotate(m_angle);
         painter.translate(-box.center());
-        paintKitGlyph(painter, KitGlyph::chevronDown, box, colors::muted);
+        paintIcon(painter, IconKind::chevronDown, box, colors::muted);
     }
 
 private:

@@ -1,7 +1,6 @@
 #include "kit/mobile_list_pager.h"
 
 #include "kit/icons.h"
-#include "kit/kit_glyphs.h"
 #include "kit/list_square_icon_button.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
@@ -13,7 +12,7 @@ namespace torvana {
 
 MobileListPager::MobileListPager(int total, int page, int pageSize, const QString &noun,
                                  std::function<void(int)> onPageChanged, QWidget *parent)
-    : QWidget(parent), m_total(total), m_page(page), m_pageSize(std::max(1, pageSize)), m_noun(noun),
+    : QWidget(parent), m_paging(total, page, pageSize), m_noun(noun),
       m_onPageChanged(std::move(onPageChanged))
 {
     setObjectName(QStringLiteral("mobile-list-pager"));
@@ -22,7 +21,7 @@ MobileListPager::MobileListPager(int total, int page, int pageSize, const QStrin
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     m_previous = new ListSquareIconButton(
-        [](QPainter &p, const QRectF &r, const QColor &c) { paintKitGlyph(p, KitGlyph::chevronLeft, r, c); },
+        [](QPainter &p, const QRectF &r, const QColor &c) { paintIcon(p, IconKind::chevronLeft, r, c); },
         QStringLiteral("Vorherige Seite"), nullptr, colors::ink, QStringLiteral("mobile-list-pager-previous"),
         this);
     m_next = new ListSquareIconButton(
@@ -52,52 +51,39 @@ MobileListPager::MobileListPager(int total, int page, int pageSize, const QStrin
     refresh();
 }
 
-int MobileListPager::pageCount() const
-{
-    const int pages = (std::max(0, m_total) + m_pageSize - 1) / m_pageSize;
-    return std::max(1, pages);
-}
-
 void MobileListPager::setPage(int page)
 {
-    m_page = page;
+    m_paging.setPage(page);
     refresh();
 }
 
 void MobileListPager::setTotal(int total)
 {
-    m_total = total;
+    m_paging.setTotal(total);
     refresh();
 }
 
 void MobileListPager::refresh()
 {
-    // Everything fits on one page: no pager, and no room taken.
-    if (m_total <= m_pageSize) {
-        m_selfHidden = true;
-        hide();
-    } else if (m_selfHidden) {
-        m_selfHidden = false;
-        show();
-    }
-    const int pages = pageCount();
-    m_shownPage = std::clamp(m_page, 0, pages - 1);
-    const int first = m_pageSize * m_shownPage + 1;
-    const int last = std::min(m_total, m_pageSize * (m_shownPage + 1));
-    m_pageLine->setText(QStringLiteral("Seite %1 von %2").arg(m_shownPage + 1).arg(pages));
-    m_rangeLine->setText(
-        QStringLiteral("%1\u2013%2 von %3 %4").arg(first).arg(last).arg(m_total).arg(m_noun));
-    const int shown = m_shownPage;
+    m_paging.updateVisibility(this);
+    const int pages = m_paging.pageCount();
+    const int shown = m_paging.shownPage();
+    m_pageLine->setText(QStringLiteral("Seite %1 von %2").arg(shown + 1).arg(pages));
+    m_rangeLine->setText(QStringLiteral("%1\u2013%2 von %3 %4")
+                             .arg(m_paging.firstShown())
+                             .arg(m_paging.lastShown())
+                             .arg(m_paging.total())
+                             .arg(m_noun));
     const auto report = [this](int page) {
         if (m_onPageChanged) {
             const auto callback = m_onPageChanged;
             callback(page);
         }
     };
-    m_previous->setOnPressed(shown > 0 ? std::function<void()>([report, shown] { report(shown - 1); })
-                                       : nullptr);
-    m_next->setOnPressed(shown < pages - 1 ? std::function<void()>([report, shown] { report(shown + 1); })
-                                           : nullptr);
+    m_previous->setOnPressed(
+        m_paging.hasPrevious() ? std::function<void()>([report, shown] { report(shown - 1); }) : nullptr);
+    m_next->setOnPressed(m_paging.hasNext() ? std::function<void()>([report, shown] { report(shown + 1); })
+                                            : nullptr);
 }
 
 } // namespace torvana

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/list_paging.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -23,8 +25,8 @@ public:
 
     void setPage(int page);
     void setTotal(int total);
-    int shownPage() const { return m_shownPage; }
-    int pageCount() const;
+    int shownPage() const { return m_paging.shownPage(); }
+    int pageCount() const { return m_paging.pageCount(); }
 
     ListSquareIconButton *previousButton() const { return m_previous; }
     ListSquareIconButton *nextButton() const { return m_next; }
@@ -34,11 +36,7 @@ public:
 private:
     void refresh();
 
-    int m_total;
-    int m_page;
-    int m_pageSize;
-    int m_shownPage = 0;
-    bool m_selfHidden = false;
+    ListPaging m_paging;
     QString m_noun;
     std::function<void(int)> m_onPageChanged;
     ListSquareIconButton *m_previous;

@@ -2,19 +2,19 @@
 
 #include "auth/auth_icons.h"
 #include "core/api_error.h"
-#include "kit/app_bar_title.h"
 #include "kit/button_style.h"
 #include "kit/icon_tile.h"
+#include "kit/icons.h"
 #include "kit/info_box.h"
 #include "kit/page_scroll_area.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
+#include "shell/link_page_top_bar.h"
 #include "shell/shell_icons.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -29,27 +29,7 @@ namespace torvana {
 
 namespace {
 
-constexpr int kTopBarHeight = 60;
 const QString kFallbackFailure = QStringLiteral("Anfrage fehlgeschlagen.");
-
-// The white top bar with the page's title and a thin line below.
-class LinkTopBar : public QWidget
-{
-public:
-    explicit LinkTopBar(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("link-page-top-bar"));
-        setFixedHeight(kTopBarHeight);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), colors::white);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), colors::line);
-    }
-};
 
 // Holds one child at most `maximumWidth` wide, centred, and reports the child's
 // height for the width it really gets, so wrapped text is never cut off.
@@ -181,23 +161,10 @@ void drawLockReset(QPainter &p)
     p.restore();
 }
 
-void paintGlyph(QPainter &painter, LinkGlyph glyph, const QRectF &rect, const QColor &color)
+// Drawn straight onto the tile: these glyphs have no cut-outs.
+void paintLinkGlyph(QPainter &painter, LinkGlyph glyph, const QRectF &rect, const QColor &color)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(rect.topLeft());
-    painter.scale(rect.width() / 24.0, rect.height() / 24.0);
-    painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    switch (glyph) {
-    case LinkGlyph::qrCode:
-        drawQrCode(painter);
-        break;
-    case LinkGlyph::lockReset:
-        drawLockReset(painter);
-        break;
-    }
-    painter.restore();
+    drawGlyph(painter, rect, color, glyph == LinkGlyph::qrCode ? drawQrCode : drawLockReset);
 }
 
 // Paints the InfoBox's tile with a glyph in place of its kit icon; the box keeps
@@ -224,7 +191,7 @@ protected:
         painter.drawRoundedRect(box, 11.5, 11.5);
         const double side = tile->width() - 20;
         const QRectF iconRect(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
-        paintGlyph(painter, m_glyph, iconRect, tile->iconColor());
+        paintLinkGlyph(painter, m_glyph, iconRect, tile->iconColor());
         return true;
     }
 
@@ -232,29 +199,11 @@ private:
     LinkGlyph m_glyph;
 };
 
-QIcon houseIcon(const QColor &color)
-{
-    const double ratio = 2.0;
-    QPixmap pixmap(int(18 * ratio), int(18 * ratio));
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintShellIcon(painter, ShellIcon::house, false, QRectF(0, 0, 18, 18), color);
-    painter.end();
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 LinkPageScaffold::LinkPageScaffold(const QString &title, QWidget *parent)
-    : QWidget(parent), m_topBar(new LinkTopBar(this)), m_scroll(new PageScrollArea(this))
+    : QWidget(parent), m_topBar(new LinkPageTopBar(title, nullptr, this)), m_scroll(new PageScrollArea(this))
 {
-    m_title = new AppBarTitle(title, {}, m_topBar);
-    auto *bar = new QHBoxLayout(m_topBar);
-    bar->setContentsMargins(16, 6, 16, 7);
-    bar->addWidget(m_title, 1, Qt::AlignVCenter);
-
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -274,6 +223,11 @@ LinkPageScaffold::LinkPageScaffold(const QString &title, QWidget *parent)
     body->addStretch(1);
     body->addWidget(column);
     body->addStretch(1);
+}
+
+AppBarTitle *LinkPageScaffold::titleWidget() const
+{
+    return m_topBar->title();
 }
 
 void LinkPageScaffold::setContent(QWidget *content)
@@ -304,7 +258,7 @@ QPushButton *createStartPageButton(QWidget *parent)
 {
     QPushButton *button =
         createButton(QStringLiteral("Zur Torvana-Startseite"), ButtonVariant::filled, std::nullopt, parent);
-    button->setIcon(houseIcon(colors::white));
+    button->setIcon(shellIcon(ShellIcon::house, false, colors::white));
     button->setIconSize(QSize(18, 18));
     return button;
 }

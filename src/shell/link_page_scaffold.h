@@ -15,6 +15,7 @@ namespace torvana {
 
 class AppBarTitle;
 class InfoBox;
+class LinkPageTopBar;
 class PageScrollArea;
 
 // Where a page opened from a link goes once its flow is over ("/" for the start).
@@ -36,16 +37,15 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
 
-    QWidget *topBar() const { return m_topBar; }
-    AppBarTitle *titleWidget() const { return m_title; }
+    LinkPageTopBar *topBar() const { return m_topBar; }
+    AppBarTitle *titleWidget() const;
     PageScrollArea *scrollArea() const { return m_scroll; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QWidget *m_topBar;
-    AppBarTitle *m_title;
+    LinkPageTopBar *m_topBar;
     PageScrollArea *m_scroll;
     QVBoxLayout *m_slot;
     QPointer<QWidget> m_content;

@@ -4,30 +4,14 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-
-#include <cmath>
-#include <optional>
 
 namespace torvana {
 
 namespace {
 
-QPainterPath polygon(std::initializer_list<QPointF> points, bool closed = true)
-{
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF &p : points) {
-        if (first)
-            path.moveTo(p);
-        else
-            path.lineTo(p);
-        first = false;
-    }
-    if (closed)
-        path.closeSubpath();
-    return path;
-}
+using glyph::dot;
+using glyph::knockOut;
+using glyph::polyline;
 
 // Strokes or fills the shape in the pen's colour.
 void shape(QPainter &p, const QPainterPath &path, bool filled)
@@ -42,18 +26,6 @@ void shape(QPainter &p, const QPainterPath &path, bool filled)
     p.restore();
 }
 
-// Clears the strokes of the path out of what was painted, for details on filled shapes.
-void knockOut(QPainter &p, const QPainterPath &path, double width = 1.9)
-{
-    p.save();
-    p.setCompositionMode(QPainter::CompositionMode_Clear);
-    QPen pen = p.pen();
-    pen.setWidthF(width);
-    p.setPen(pen);
-    p.drawPath(path);
-    p.restore();
-}
-
 void knockOutFill(QPainter &p, const QPainterPath &path)
 {
     p.save();
@@ -62,24 +34,6 @@ void knockOutFill(QPainter &p, const QPainterPath &path)
     p.setBrush(Qt::black);
     p.drawPath(path);
     p.restore();
-}
-
-void dot(QPainter &p, double cx, double cy, double r)
-{
-    const QColor color = p.pen().color();
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawEllipse(QPointF(cx, cy), r, r);
-    p.restore();
-}
-
-QPainterPath segment(double x1, double y1, double x2, double y2)
-{
-    QPainterPath path;
-    path.moveTo(x1, y1);
-    path.lineTo(x2, y2);
-    return path;
 }
 
 QPainterPath bellBody()
@@ -100,14 +54,14 @@ QPainterPath bellBody()
 void drawBell(QPainter &p, bool filled, bool important)
 {
     shape(p, bellBody(), filled);
-    p.drawPath(segment(12, 3.2, 12, 5.0));
+    p.drawPath(polyline({{12, 3.2}, {12, 5.0}}));
     QPainterPath clapper;
     clapper.moveTo(10.0, 20.0);
     clapper.quadTo(12.0, 21.6, 14.0, 20.0);
     p.drawPath(clapper);
     if (!important)
         return;
-    const QPainterPath mark = segment(12, 8.4, 12, 11.6);
+    const QPainterPath mark = polyline({{12, 8.4}, {12, 11.6}});
     if (filled) {
         knockOut(p, mark, 2.0);
         QPainterPath point;
@@ -123,35 +77,36 @@ void drawKind(QPainter &p, ShellIcon icon, bool filled)
 {
     switch (icon) {
     case ShellIcon::house: {
-        const QPainterPath body =
-            polygon({{12, 3.6}, {20.2, 10.6}, {18.6, 10.6}, {18.6, 20}, {5.4, 20}, {5.4, 10.6}, {3.8, 10.6}});
-        const QPainterPath door = polygon({{10, 20}, {10, 14.6}, {14, 14.6}, {14, 20}}, false);
+        const QPainterPath body = polyline(
+            {{12, 3.6}, {20.2, 10.6}, {18.6, 10.6}, {18.6, 20}, {5.4, 20}, {5.4, 10.6}, {3.8, 10.6}}, true);
+        const QPainterPath door = polyline({{10, 20}, {10, 14.6}, {14, 14.6}, {14, 20}});
         if (filled) {
             shape(p, body, true);
             QPainterPath cut;
             cut.addRect(QRectF(10.2, 14.8, 3.6, 5.4));
             knockOutFill(p, cut);
         } else {
-            p.drawPath(polygon({{3.2, 11.2}, {12, 3.6}, {20.8, 11.2}}, false));
-            p.drawPath(polygon({{5.6, 9.4}, {5.6, 20}, {18.4, 20}, {18.4, 9.4}}, false));
+            p.drawPath(polyline({{3.2, 11.2}, {12, 3.6}, {20.8, 11.2}}));
+            p.drawPath(polyline({{5.6, 9.4}, {5.6, 20}, {18.4, 20}, {18.4, 9.4}}));
             p.drawPath(door);
         }
         break;
     }
     case ShellIcon::receipt: {
-        const QPainterPath paper = polygon({{5.6, 3.2},
-                                            {18.4, 3.2},
-                                            {18.4, 20.8},
-                                            {16.3, 19.4},
-                                            {14.2, 20.8},
-                                            {12, 19.4},
-                                            {9.8, 20.8},
-                                            {7.7, 19.4},
-                                            {5.6, 20.8}});
+        const QPainterPath paper = polyline({{5.6, 3.2},
+                                             {18.4, 3.2},
+                                             {18.4, 20.8},
+                                             {16.3, 19.4},
+                                             {14.2, 20.8},
+                                             {12, 19.4},
+                                             {9.8, 20.8},
+                                             {7.7, 19.4},
+                                             {5.6, 20.8}},
+                                            true);
         shape(p, paper, filled);
-        QPainterPath lines = segment(9, 8, 15, 8);
-        lines.addPath(segment(9, 11.5, 15, 11.5));
-        lines.addPath(segment(9, 15, 12.6, 15));
+        QPainterPath lines = polyline({{9, 8}, {15, 8}});
+        lines.addPath(polyline({{9, 11.5}, {15, 11.5}}));
+        lines.addPath(polyline({{9, 15}, {12.6, 15}}));
         if (filled)
             knockOut(p, lines, 1.8);
         else
@@ -159,18 +114,19 @@ void drawKind(QPainter &p, ShellIcon icon, bool filled)
         break;
     }
     case ShellIcon::requestQuote: {
-        const QPainterPath page = polygon({{5.8, 3.2}, {14, 3.2}, {18.4, 7.6}, {18.4, 20.8}, {5.8, 20.8}});
+        const QPainterPath page =
+            polyline({{5.8, 3.2}, {14, 3.2}, {18.4, 7.6}, {18.4, 20.8}, {5.8, 20.8}}, true);
         shape(p, page, filled);
         QPainterPath euro;
         const QRectF ring(9.4, 10.6, 7.0, 7.0);
         euro.arcMoveTo(ring, 50);
         euro.arcTo(ring, 50, 260);
-        euro.addPath(segment(8.4, 13.4, 12.6, 13.4));
-        euro.addPath(segment(8.4, 15.2, 12.6, 15.2));
+        euro.addPath(polyline({{8.4, 13.4}, {12.6, 13.4}}));
+        euro.addPath(polyline({{8.4, 15.2}, {12.6, 15.2}}));
         if (filled) {
             knockOut(p, euro, 1.6);
         } else {
-            p.drawPath(polygon({{14, 3.2}, {14, 7.6}, {18.4, 7.6}}, false));
+            p.drawPath(polyline({{14, 3.2}, {14, 7.6}, {18.4, 7.6}}));
             QPen pen = p.pen();
             pen.setWidthF(1.6);
             p.save();
@@ -220,11 +176,11 @@ void drawKind(QPainter &p, ShellIcon icon, bool filled)
         break;
     }
     case ShellIcon::designTools: {
-        const QPainterPath square = polygon({{4, 20}, {4, 6.4}, {17.6, 20}});
-        const QPainterPath inner = polygon({{7.4, 16.6}, {7.4, 13.2}, {10.8, 16.6}});
+        const QPainterPath square = polyline({{4, 20}, {4, 6.4}, {17.6, 20}}, true);
+        const QPainterPath inner = polyline({{7.4, 16.6}, {7.4, 13.2}, {10.8, 16.6}}, true);
         // A pencil lying parallel to the square's long edge.
         const QPainterPath pencil =
-            polygon({{10.4, 3.6}, {18.0, 11.2}, {20.6, 15.6}, {16.2, 13.0}, {8.6, 5.4}});
+            polyline({{10.4, 3.6}, {18.0, 11.2}, {20.6, 15.6}, {16.2, 13.0}, {8.6, 5.4}}, true);
         if (filled) {
             shape(p, square, true);
             knockOutFill(p, inner);
@@ -238,34 +194,26 @@ void drawKind(QPainter &p, ShellIcon icon, bool filled)
             p.drawPath(inner);
             p.restore();
             p.drawPath(pencil);
-            p.drawPath(segment(16.6, 9.8, 14.8, 11.6));
+            p.drawPath(polyline({{16.6, 9.8}, {14.8, 11.6}}));
         }
         break;
     }
+    // These have one form only, the kit's.
     case ShellIcon::moreHorizontal:
-    case ShellIcon::search:
-    case ShellIcon::add:
-    case ShellIcon::back:
-    case ShellIcon::refresh:
+        drawIcon(p, IconKind::moreHorizontal);
         break;
-    }
-}
-
-std::optional<IconKind> kitKind(ShellIcon icon)
-{
-    switch (icon) {
-    case ShellIcon::moreHorizontal:
-        return IconKind::moreHorizontal;
     case ShellIcon::search:
-        return IconKind::search;
+        drawIcon(p, IconKind::search);
+        break;
     case ShellIcon::add:
-        return IconKind::add;
+        drawIcon(p, IconKind::add);
+        break;
     case ShellIcon::back:
-        return IconKind::arrowBack;
+        drawIcon(p, IconKind::arrowBack);
+        break;
     case ShellIcon::refresh:
-        return IconKind::refresh;
-    default:
-        return std::nullopt;
+        drawIcon(p, IconKind::refresh);
+        break;
     }
 }
 
@@ -273,29 +221,12 @@ std::optional<IconKind> kitKind(ShellIcon icon)
 
 void paintShellIcon(QPainter &painter, ShellIcon icon, bool filled, const QRectF &rect, const QColor &color)
 {
-    if (const auto kind = kitKind(icon)) {
-        paintIcon(painter, *kind, rect, color);
-        return;
-    }
-    const double side = std::min(rect.width(), rect.height());
-    if (side <= 0)
-        return;
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const int pixels = std::max(1, int(std::ceil(side * ratio)));
-    QPixmap pixmap(pixels, pixels);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double logical = pixels / ratio;
-        p.scale(logical / 24.0, logical / 24.0);
-        p.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        drawKind(p, icon, filled);
-    }
-    const double drawn = pixmap.width() / ratio;
-    painter.drawPixmap(QPointF(rect.center().x() - drawn / 2, rect.center().y() - drawn / 2), pixmap);
+    paintGlyph(painter, rect, color, [icon, filled](QPainter &p) { drawKind(p, icon, filled); });
+}
+
+QIcon shellIcon(ShellIcon icon, bool filled, const QColor &color)
+{
+    return glyphIcon([icon, filled](QPainter &p) { drawKind(p, icon, filled); }, color);
 }
 
 } // namespace torvana

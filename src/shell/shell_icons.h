@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QRectF>
 
 class QPainter;
@@ -26,5 +27,7 @@ enum class ShellIcon {
 };
 
 void paintShellIcon(QPainter &painter, ShellIcon icon, bool filled, const QRectF &rect, const QColor &color);
+// The glyph as a button icon in the colour, sharp at every size.
+QIcon shellIcon(ShellIcon icon, bool filled, const QColor &color);
 
 } // namespace torvana

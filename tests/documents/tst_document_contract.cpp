@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "documents/document_contract.h"
 #include "documents/document_idempotency_keys.h"
+#include "support/json_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,19 +10,7 @@
 #include <QtTest>
 
 using namespace torvana;
-
-namespace {
-
-QJsonObject json(const QString &text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        qFatal("test input is no JSON object: %s", qPrintable(text));
-    return document.object();
-}
-
-} // namespace
+using torvana::test::json;
 
 Q_DECLARE_METATYPE(DocumentPdfState)
 Q_DECLARE_METATYPE(DocumentSnapshotState)

@@ -2,23 +2,16 @@
 #include "documents/invoice_line_draft.h"
 #include "documents/invoice_line_units.h"
 #include "documents/invoice_line_validation.h"
+#include "support/json_fixture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
 using namespace torvana;
+using torvana::test::json;
 
 namespace {
-
-QJsonObject json(const QString &text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        qFatal("test input is no JSON object: %s", qPrintable(text));
-    return document.object();
-}
 
 // A line that passes every check; rows change one field of it.
 InvoiceLineDraft validLine()

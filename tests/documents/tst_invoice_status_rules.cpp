@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "documents/invoice_status_rules.h"
+#include "support/json_fixture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,17 +9,9 @@
 #include <ctime>
 
 using namespace torvana;
+using torvana::test::json;
 
 namespace {
-
-QJsonObject json(const QString &text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        qFatal("test input is no JSON object: %s", qPrintable(text));
-    return document.object();
-}
 
 QString toneName(InvoiceDueHintTone tone)
 {
