@@ -6,7 +6,7 @@
 #include "kit/flow_layout.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
-#include "shell/torvana_wordmark.h"
+#include "kit/torvana_wordmark.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

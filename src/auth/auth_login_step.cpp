@@ -10,7 +10,7 @@
 #include "auth/password_visibility_button.h"
 #include "kit/app_text_field.h"
 #include "kit/text_label.h"
-#include "shell/torvana_wordmark.h"
+#include "kit/torvana_wordmark.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

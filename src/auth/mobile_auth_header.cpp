@@ -2,7 +2,7 @@
 
 #include "auth/auth_palette.h"
 #include "kit/text_label.h"
-#include "shell/torvana_logo.h"
+#include "kit/torvana_logo.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

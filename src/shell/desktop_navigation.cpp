@@ -10,7 +10,7 @@
 #include "shell/app_theme.h"
 #include "shell/company_brand_mark.h"
 #include "shell/shell_icon_button.h"
-#include "shell/torvana_logo.h"
+#include "kit/torvana_logo.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

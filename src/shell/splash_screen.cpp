@@ -2,7 +2,7 @@
 
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
-#include "shell/torvana_logo.h"
+#include "kit/torvana_logo.h"
 
 #include <QConicalGradient>
 #include <QEvent>

@@ -21,8 +21,8 @@
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
 #include "shell/app_theme.h"
-#include "shell/torvana_logo.h"
-#include "shell/torvana_wordmark.h"
+#include "kit/torvana_logo.h"
+#include "kit/torvana_wordmark.h"
 #include "support/screenshot.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "platform/display_settings.h"
 #include "shell/app_theme.h"
 #include "shell/splash_screen.h"
-#include "shell/torvana_logo.h"
-#include "shell/torvana_wordmark.h"
+#include "kit/torvana_logo.h"
+#include "kit/torvana_wordmark.h"
 #include "support/screenshot.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "shell/torvana_logo.h"
+#include "kit/torvana_logo.h"
 
 #include "kit/icons.h"
 

@@ -1,4 +1,4 @@
-#include "shell/torvana_wordmark.h"
+#include "kit/torvana_wordmark.h"
 
 #include "kit/theme_tokens.h"
 
