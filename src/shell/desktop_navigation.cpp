@@ -22,7 +22,6 @@ namespace torvana {
 
 namespace {
 
-constexpr int kAnimationMs = 140;
 
 // The product's logo in the same 38-pixel box a company mark takes.
 class ProductMark : public QWidget
@@ -79,40 +78,9 @@ QJsonObject userOf(const AppController &controller)
 
 } // namespace
 
-DesktopNavItem::DesktopNavItem(const ShellDestination &destination, QWidget *parent)
-    : QAbstractButton(parent), m_destination(destination), m_animation(new QVariantAnimation(this))
+DesktopNavItem::DesktopNavItem(const ShellDestination &destination, QWidget *parent) : ShellNavItem(destination, parent)
 {
-    setObjectName(QStringLiteral("shell-tab-") + destination.label);
-    setText(destination.label);
-    setAccessibleName(destination.label);
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setFont(kitFont(14, 700));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_animation->setDuration(kAnimationMs);
-    m_animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toDouble();
-        update();
-    });
-}
-
-void DesktopNavItem::setSelected(bool selected)
-{
-    if (selected == isChecked())
-        return;
-    setChecked(selected);
-    const double target = selected ? 1.0 : 0.0;
-    m_animation->stop();
-    if (DisplaySettings::instance().reduceMotion() || !isVisible()) {
-        m_progress = target;
-        update();
-        return;
-    }
-    m_animation->setStartValue(m_progress);
-    m_animation->setEndValue(target);
-    m_animation->start();
 }
 
 QSize DesktopNavItem::sizeHint() const
@@ -125,7 +93,7 @@ void DesktopNavItem::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const PrimaryTones tones = themePrimaryTones(this);
-    const double t = m_progress;
+    const double t = selectionProgress();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
 
     QColor fill = withAlpha(tones.light, int(std::lround(255 * t)));
@@ -151,13 +119,13 @@ void DesktopNavItem::paintEvent(QPaintEvent *)
     const QColor content = blend(colors::muted, tones.dark, t);
     const QRectF iconBox(16, (height() - 32) / 2.0, 32, 32);
     const QRectF iconRect(iconBox.center().x() - 10, iconBox.center().y() - 10, 20, 20);
-    paintShellIcon(painter, m_destination.icon, isChecked(), iconRect, content);
+    paintShellIcon(painter, destination().icon, isChecked(), iconRect, content);
 
     painter.setPen(content);
     painter.setFont(font());
     const QRectF textRect(iconBox.right() + 10, 0, width() - iconBox.right() - 22, height());
     const QString text =
-        QFontMetrics(font()).elidedText(m_destination.label, Qt::ElideRight, int(textRect.width()));
+        QFontMetrics(font()).elidedText(destination().label, Qt::ElideRight, int(textRect.width()));
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text);
 }
 

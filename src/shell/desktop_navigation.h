@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/shell_destination.h"
+#include "shell/shell_nav_item.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -19,32 +19,23 @@ class TextLabel;
 
 // One row of the desktop navigation: an accent bar that grows while selected, the icon
 // and the label. Announced as a checkable button whose checked state is the selection.
-class DesktopNavItem : public QAbstractButton
+class DesktopNavItem : public ShellNavItem
 {
     Q_OBJECT
 
 public:
     DesktopNavItem(const ShellDestination &destination, QWidget *parent = nullptr);
 
-    const ShellDestination &destination() const { return m_destination; }
-    void setSelected(bool selected);
-    bool isSelected() const { return isChecked(); }
-    // 0 unselected, 1 selected; between while the change animates.
-    double selectionProgress() const { return m_progress; }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void nextCheckState() override {}
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
 private:
-    ShellDestination m_destination;
-    double m_progress = 0;
     bool m_hovered = false;
-    QVariantAnimation *m_animation;
 };
 
 // The white column on the left of the desktop shell: the brand (the selected company's

@@ -14,7 +14,6 @@ namespace torvana {
 
 namespace {
 
-constexpr int kAnimationMs = 140;
 // Text in the bar grows with the user's setting only this far, so labels keep fitting.
 constexpr double kMaxTextScale = 1.1;
 
@@ -47,39 +46,8 @@ protected:
 
 } // namespace
 
-MobileNavItem::MobileNavItem(const ShellDestination &destination, QWidget *parent)
-    : QAbstractButton(parent), m_destination(destination), m_animation(new QVariantAnimation(this))
+MobileNavItem::MobileNavItem(const ShellDestination &destination, QWidget *parent) : ShellNavItem(destination, parent)
 {
-    setObjectName(QStringLiteral("shell-tab-") + destination.label);
-    setText(destination.label);
-    setAccessibleName(destination.label);
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_animation->setDuration(kAnimationMs);
-    m_animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toDouble();
-        update();
-    });
-}
-
-void MobileNavItem::setSelected(bool selected)
-{
-    if (selected == isChecked())
-        return;
-    setChecked(selected);
-    const double target = selected ? 1.0 : 0.0;
-    m_animation->stop();
-    if (DisplaySettings::instance().reduceMotion() || !isVisible()) {
-        m_progress = target;
-        update();
-        return;
-    }
-    m_animation->setStartValue(m_progress);
-    m_animation->setEndValue(target);
-    m_animation->start();
 }
 
 QFont MobileNavItem::labelFont() const
@@ -88,7 +56,7 @@ QFont MobileNavItem::labelFont() const
     QFont font = kitFont(11.5 * scale, 700, false);
     // Long labels shrink until they fit the item's share of the bar.
     const int room = std::max(1, width() - 4);
-    const int natural = QFontMetrics(font).horizontalAdvance(m_destination.label);
+    const int natural = QFontMetrics(font).horizontalAdvance(destination().label);
     if (natural > room && font.pixelSize() > 7)
         font.setPixelSize(std::max(7, int(std::floor(font.pixelSize() * double(room) / natural))));
     return font;
@@ -109,7 +77,7 @@ void MobileNavItem::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const PrimaryTones tones = themePrimaryTones(this);
-    const double t = m_progress;
+    const double t = selectionProgress();
 
     const QRectF pill((width() - 56) / 2.0, 5, 56, 28);
     painter.setPen(showsFocusRing(this) ? QPen(tones.primary, 1.5) : QPen(Qt::NoPen));
@@ -118,12 +86,12 @@ void MobileNavItem::paintEvent(QPaintEvent *)
 
     const QColor content = blend(colors::muted, tones.dark, t);
     const QRectF iconRect(pill.center().x() - 12, pill.center().y() - 12, 24, 24);
-    paintShellIcon(painter, m_destination.icon, isChecked(), iconRect, content);
+    paintShellIcon(painter, destination().icon, isChecked(), iconRect, content);
 
     painter.setPen(content);
     painter.setFont(labelFont());
     painter.drawText(QRectF(0, pill.bottom() + 3, width(), height() - pill.bottom() - 3),
-                     Qt::AlignHCenter | Qt::AlignTop, m_destination.label);
+                     Qt::AlignHCenter | Qt::AlignTop, destination().label);
 }
 
 MobileBottomNavigation::MobileBottomNavigation(const QList<ShellDestination> &destinations,

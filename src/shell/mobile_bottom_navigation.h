@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/shell_destination.h"
+#include "shell/shell_nav_item.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -15,30 +15,23 @@ namespace torvana {
 // One tab of the handset navigation: a pill behind the icon that fills while selected,
 // and the label below. Announced as a checkable button whose checked state is the
 // selection.
-class MobileNavItem : public QAbstractButton
+class MobileNavItem : public ShellNavItem
 {
     Q_OBJECT
 
 public:
     MobileNavItem(const ShellDestination &destination, QWidget *parent = nullptr);
 
-    const ShellDestination &destination() const { return m_destination; }
-    void setSelected(bool selected);
-    bool isSelected() const { return isChecked(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void nextCheckState() override {}
 
 private:
     QFont labelFont() const;
 
-    ShellDestination m_destination;
-    double m_progress = 0;
-    QVariantAnimation *m_animation;
 };
 
 // The bottom bar of the handset shell: the destinations side by side with equal shares
