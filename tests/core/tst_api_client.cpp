@@ -375,7 +375,6 @@ void TestApiClient::bytesSendsNoAcceptHeader()
 {
     StandInService service;
     const QByteArray pdf("%PDF-1.7\n\x00\x01\xff", 12);
-    service.on("GET", "/api/invoices/:id/pdf", StandInService::text(QString(), 200, "application/pdf"));
     service.on("GET", "/api/invoices/:id/pdf", [pdf](const StandInService::Request &) {
         auto answer = StandInService::text(QString(), 200, "application/pdf");
         answer.body = pdf;
@@ -384,14 +383,18 @@ void TestApiClient::bytesSendsNoAcceptHeader()
     service.on("POST", "/api/export", StandInService::empty(200));
     ApiClient client(service.baseUrl());
 
-    QCOMPARE(await(client.bytes("GET", "/api/invoices/5/pdf", {.token = "t"})), pdf);
+    BytesOptions download;
+    download.token = "t";
+    QCOMPARE(await(client.bytes("GET", "/api/invoices/5/pdf", download)), pdf);
     auto request = service.last();
-    QVERIFY(!request.hasHeader("accept") || request.header("accept") != "application/json");
+    QVERIFY(!request.hasHeader("accept"));
     QVERIFY(!request.hasHeader("content-type"));
     QCOMPARE(request.header("authorization"), QByteArray("Bearer t"));
 
-    QCOMPARE(await(client.bytes("POST", "/api/export", {.body = QJsonObject{{"year", 2025}}, .query = {{"a", "b"}}})),
-             QByteArray());
+    BytesOptions upload;
+    upload.body = QJsonObject{{"year", 2025}};
+    upload.query = {{"a", "b"}};
+    QCOMPARE(await(client.bytes("POST", "/api/export", upload)), QByteArray());
     request = service.last();
     QCOMPARE(request.header("content-type"), QByteArray("application/json; charset=utf-8"));
     QCOMPARE(request.json().toObject().value("year").toInt(), 2025);
