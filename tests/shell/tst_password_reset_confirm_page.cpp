@@ -12,6 +12,7 @@
 #include "platform/navigator.h"
 #include "shell/app_theme.h"
 #include "shell/password_reset_confirm_page.h"
+#include "support/readable_texts.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/screenshot.h"
@@ -78,21 +79,6 @@ struct Screen
     QStringList paths;
 };
 
-QStringList readableTexts(QWidget *root)
-{
-    QStringList texts;
-    const auto widgets = root->findChildren<QWidget *>();
-    for (QWidget *widget : widgets) {
-        texts << widget->accessibleName() << widget->toolTip() << widget->objectName();
-        if (auto *label = qobject_cast<QLabel *>(widget))
-            texts << label->text();
-        if (auto *button = qobject_cast<QAbstractButton *>(widget))
-            texts << button->text();
-        if (auto *edit = qobject_cast<QLineEdit *>(widget))
-            texts << edit->text();
-    }
-    return texts;
-}
 
 } // namespace
 
@@ -261,7 +247,7 @@ private slots:
         QVERIFY(!screen.page->twoFactorPanel());
         QVERIFY(!rig.controller->token());
         QVERIFY(screen.paths.isEmpty());
-        QVERIFY(!readableTexts(&screen.window).join('\n').contains(kToken));
+        QVERIFY(!torvana::test::readableTexts(&screen.window).join('\n').contains(kToken));
 
         // Typing takes the refusal away, but not the field messages.
         QTest::keyClicks(screen.page->repeatField()->lineEdit(), QStringLiteral("x"));

@@ -7,6 +7,7 @@
 #include "platform/navigator.h"
 #include "shell/app_theme.h"
 #include "shell/qr_login_page.h"
+#include "support/readable_texts.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/screenshot.h"
@@ -63,20 +64,6 @@ struct Screen
     QStringList paths;
 };
 
-// Every text a person or a screen reader can get from the widget and its children.
-QStringList readableTexts(QWidget *root)
-{
-    QStringList texts;
-    const auto widgets = root->findChildren<QWidget *>();
-    for (QWidget *widget : widgets) {
-        texts << widget->accessibleName() << widget->toolTip() << widget->objectName();
-        if (auto *label = qobject_cast<QLabel *>(widget))
-            texts << label->text();
-        if (auto *button = qobject_cast<QAbstractButton *>(widget))
-            texts << button->text();
-    }
-    return texts;
-}
 
 } // namespace
 
@@ -161,7 +148,7 @@ private slots:
         QVERIFY(!screen.page->progressView());
         QVERIFY(!rig.controller->token());
         QVERIFY(screen.paths.isEmpty());
-        QVERIFY(!readableTexts(&screen.window).join('\n').contains(kToken));
+        QVERIFY(!torvana::test::readableTexts(&screen.window).join('\n').contains(kToken));
 
         // The page never tries again by itself; the only way on is the start page.
         QTest::qWait(50);
