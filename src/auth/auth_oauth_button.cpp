@@ -1,5 +1,7 @@
 #include "auth/auth_oauth_button.h"
 
+#include "kit/interaction_tracker.h"
+
 #include "auth/auth_palette.h"
 #include "kit/theme_tokens.h"
 
@@ -106,32 +108,6 @@ void AuthOAuthButton::changeEvent(QEvent *event)
     }
 }
 
-void AuthOAuthButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QPushButton::enterEvent(event);
-}
-
-void AuthOAuthButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QPushButton::leaveEvent(event);
-}
-
-void AuthOAuthButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QPushButton::focusInEvent(event);
-}
-
-void AuthOAuthButton::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QPushButton::focusOutEvent(event);
-}
-
 void AuthOAuthButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -139,9 +115,9 @@ void AuthOAuthButton::paintEvent(QPaintEvent *)
     QColor ground = colors::white;
     if (isEnabled() && isDown())
         ground = colors::lightTint;
-    else if (isEnabled() && m_hovered)
+    else if (isEnabled() && m_interaction->hovered())
         ground = colors::tile;
-    const bool focused = hasFocus() && m_keyboardFocus && isEnabled();
+    const bool focused = m_interaction->keyboardFocus() && isEnabled();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setBrush(ground);
     painter.setPen(QPen(focused ? themePrimaryTones(this).primary : authColors::border, focused ? 2 : 1));

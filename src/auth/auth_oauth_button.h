@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/interaction_tracker.h"
+
 #include <QPushButton>
 
 #include <functional>
@@ -28,10 +30,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QRectF labelRect() const;
@@ -39,8 +37,7 @@ private:
 
     QWidget *m_mark;
     std::function<void()> m_action;
-    bool m_hovered = false;
-    bool m_keyboardFocus = false;
+    InteractionTracker *m_interaction = new InteractionTracker(this);
 };
 
 } // namespace torvana

@@ -1,5 +1,7 @@
 #include "auth/auth_primary_button.h"
 
+#include "kit/interaction_tracker.h"
+
 #include "auth/auth_icons.h"
 #include "auth/auth_palette.h"
 #include "kit/theme_tokens.h"
@@ -126,32 +128,6 @@ QSize AuthPrimaryButton::minimumSizeHint() const
     return {2 * kSide + kSpinner, kMinHeight};
 }
 
-void AuthPrimaryButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QPushButton::enterEvent(event);
-}
-
-void AuthPrimaryButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QPushButton::leaveEvent(event);
-}
-
-void AuthPrimaryButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QPushButton::focusInEvent(event);
-}
-
-void AuthPrimaryButton::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QPushButton::focusOutEvent(event);
-}
-
 void AuthPrimaryButton::showEvent(QShowEvent *event)
 {
     QPushButton::showEvent(event);
@@ -180,14 +156,14 @@ void AuthPrimaryButton::paintEvent(QPaintEvent *)
         foreground = authColors::disabledText;
     } else if (isDown()) {
         ground = blend(tones.primary, tones.dark, 0.55);
-    } else if (m_hovered) {
+    } else if (m_interaction->hovered()) {
         ground = blend(tones.primary, tones.dark, 0.3);
     }
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(Qt::NoPen);
     painter.setBrush(ground);
     painter.drawRoundedRect(box, kRadius, kRadius);
-    if (hasFocus() && m_keyboardFocus && isEnabled()) {
+    if (m_interaction->keyboardFocus() && isEnabled()) {
         painter.setPen(QPen(tones.dark, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/interaction_tracker.h"
+
 #include <QPushButton>
 
 #include <functional>
@@ -36,10 +38,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -51,8 +49,7 @@ private:
     std::function<void()> m_action;
     bool m_busy = false;
     std::optional<QString> m_busyLabel;
-    bool m_hovered = false;
-    bool m_keyboardFocus = false;
+    InteractionTracker *m_interaction = new InteractionTracker(this);
     QVariantAnimation *m_spin;
 };
 

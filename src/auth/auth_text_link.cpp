@@ -1,5 +1,7 @@
 #include "auth/auth_text_link.h"
 
+#include "kit/interaction_tracker.h"
+
 #include "auth/auth_palette.h"
 #include "kit/theme_tokens.h"
 
@@ -58,33 +60,6 @@ QSize AuthTextLink::minimumSizeHint() const
     return {kMinTarget, sizeHint().height()};
 }
 
-void AuthTextLink::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QPushButton::enterEvent(event);
-}
-
-void AuthTextLink::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QPushButton::leaveEvent(event);
-}
-
-void AuthTextLink::focusInEvent(QFocusEvent *event)
-{
-    // Only keyboard focus is marked; a click leaves no highlight behind.
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QPushButton::focusInEvent(event);
-}
-
-void AuthTextLink::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QPushButton::focusOutEvent(event);
-}
-
 void AuthTextLink::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -93,9 +68,9 @@ void AuthTextLink::paintEvent(QPaintEvent *)
 
     int tint = 0;
     if (isEnabled()) {
-        if (isDown() || (hasFocus() && m_keyboardFocus))
+        if (isDown() || m_interaction->keyboardFocus())
             tint = 26;
-        else if (m_hovered)
+        else if (m_interaction->hovered())
             tint = 20;
     }
     const QFont font = labelFont();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/interaction_tracker.h"
+
 #include <QColor>
 #include <QPushButton>
 
@@ -28,10 +30,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QFont labelFont() const;
@@ -40,8 +38,7 @@ private:
     double m_fontSize;
     bool m_underline;
     QColor m_color;
-    bool m_hovered = false;
-    bool m_keyboardFocus = false;
+    InteractionTracker *m_interaction = new InteractionTracker(this);
 };
 
 } // namespace torvana
