@@ -24,8 +24,9 @@ public:
     // Where an overlay goes inside the window's rectangle.
     using Placement = std::function<QRect(const QRect &area, QWidget *overlay)>;
 
-    static constexpr int SnackLevel = 100;
     static constexpr int ModalLevel = 200;
+    // Above modal layers: a warning raised from inside a sheet or dialog must be seen.
+    static constexpr int SnackLevel = 300;
 
     static OverlayHost *of(QWidget *widget);
 

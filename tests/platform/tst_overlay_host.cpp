@@ -54,8 +54,8 @@ private slots:
         QCOMPARE(OverlayHost::of(m_window.get()), host);
         auto *low = new QWidget;
         auto *high = new QWidget;
-        host->addOverlay(high, OverlayHost::ModalLevel, OverlayHost::fill());
-        host->addOverlay(low, OverlayHost::SnackLevel, [](const QRect &area, QWidget *) {
+        host->addOverlay(high, OverlayHost::SnackLevel, OverlayHost::fill());
+        host->addOverlay(low, OverlayHost::ModalLevel, [](const QRect &area, QWidget *) {
             return QRect(area.left(), area.bottom() - 49, area.width(), 50);
         });
         high->show();
