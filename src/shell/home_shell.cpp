@@ -12,10 +12,10 @@
 #include "kit/viewport_tracker.h"
 #include "platform/app_lifecycle_source.h"
 #include "platform/navigator.h"
+#include "shell/create_sheet.h"
 #include "shell/desktop_navigation.h"
 #include "shell/mobile_bottom_navigation.h"
 #include "shell/page_factory.h"
-#include "shell/placeholder_page.h"
 #include "shell/shell_header.h"
 #include "shell/shell_page_stack.h"
 
@@ -383,8 +383,7 @@ void HomeShell::openNotifications()
 
 void HomeShell::openCreateSheet()
 {
-    // Stands in for the create sheet until it exists.
-    push(this, new PlaceholderPage(QStringLiteral("Neu erstellen")));
+    showCreateSheet(this, m_controller);
 }
 
 QCoro::Task<void> HomeShell::withSnack(QCoro::Task<void> operation)

@@ -2,6 +2,7 @@
 
 #include "auth/auth_screen.h"
 #include "shell/app_router.h"
+#include "shell/more_page.h"
 #include "shell/password_reset_confirm_page.h"
 #include "shell/placeholder_page.h"
 #include "shell/qr_login_page.h"
@@ -173,9 +174,9 @@ QWidget *createFeedbackPage(AppController &)
     return new PlaceholderPage(QStringLiteral("Feedback"));
 }
 
-QWidget *createMorePage(AppController &)
+QWidget *createMorePage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Mehr"));
+    return new MorePage(controller);
 }
 
 } // namespace torvana

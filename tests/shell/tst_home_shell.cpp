@@ -7,6 +7,7 @@
 #include "platform/app_lifecycle_source.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
+#include "shell/create_sheet.h"
 #include "shell/app_theme.h"
 #include "shell/company_brand_mark.h"
 #include "shell/desktop_navigation.h"
@@ -533,10 +534,10 @@ void HomeShellTest::notificationsAndCreatePushPages()
     // The shell as the first page has nowhere to go back to.
     QVERIFY(!qobject_cast<PlaceholderPage *>(s.shell->pageFor("Übersicht"))->hasTopBar());
 
+    // The create button opens the create sheet over the shell; nothing is pushed.
     s.tap("shell-create");
-    QCOMPARE(s.navigator->depth(), 2);
-    QCOMPARE(qobject_cast<PlaceholderPage *>(s.navigator->currentPage())->title(),
-             QStringLiteral("Neu erstellen"));
+    QTRY_VERIFY(s.window->findChild<CreateSheetContent *>());
+    QCOMPARE(s.navigator->depth(), 1);
 }
 
 void HomeShellTest::lifecycleReachesController_data()

@@ -1,0 +1,495 @@
+#include "core/app_controller.h"
+#include "core/app_draft_store.h"
+#include "kit/app_count_badge.h"
+#include "kit/app_menu_group.h"
+#include "kit/app_menu_row.h"
+#include "kit/snack_messenger.h"
+#include "kit/text_label.h"
+#include "platform/display_settings.h"
+#include "platform/external_url.h"
+#include "platform/navigator.h"
+#include "shell/app_theme.h"
+#include "shell/home_shell.h"
+#include "shell/more_page.h"
+#include "shell/page_factory.h"
+#include "shell/placeholder_page.h"
+#include "support/await.h"
+#include "support/controller_rig.h"
+#include "support/readable_texts.h"
+#include "support/screenshot.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace torvana;
+using namespace torvana::test;
+
+namespace {
+
+const QString GET = QStringLiteral("GET");
+const QString DELETE = QStringLiteral("DELETE");
+
+QJsonObject anna()
+{
+    return QJsonObject{{"id", 7}, {"email", "anna@example.at"}, {"displayName", "Anna Berger"}};
+}
+
+// Answers the overdue query with the given total and every other invoice query with an empty page.
+void serveOverdue(ControllerRig &rig, qint64 overdue)
+{
+    rig.service.on(GET, "/api/invoices", [overdue](const StandInService::Request &request) {
+        if (request.queryValue("status") == "OVERDUE")
+            return StandInService::json(page({}, overdue));
+        return StandInService::json(page({}));
+    });
+}
+
+class RecordingOpener : public ExternalUrlOpener
+{
+public:
+    QCoro::Task<bool> open(QUrl url) override
+    {
+        opened << url;
+        co_return true;
+    }
+    QList<QUrl> opened;
+};
+
+// A signed-in controller and a window whose navigator holds the More page as its first page.
+struct MoreRig
+{
+    explicit MoreRig(const QJsonArray &companies = QJsonArray{company(1, "Tischlerei Holz GmbH")},
+                     const QJsonObject &user = anna(), QSize size = QSize(390, 844))
+    {
+        rig.serveCompanies(companies);
+        rig.signIn(user);
+        window = std::make_unique<QWidget>();
+        auto *column = new QVBoxLayout(window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(window.get());
+        column->addWidget(navigator);
+        QWidget *built = createMorePage(*rig.controller);
+        page = qobject_cast<MorePage *>(built);
+        navigator->resetTo(built);
+        window->resize(size);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not exposed");
+    }
+
+    template <typename T = QWidget> T *key(const QString &name) const { return window->findChild<T *>(name); }
+
+    AppMenuRow *row(const QString &title) const
+    {
+        for (AppMenuRow *row : page->findChildren<AppMenuRow *>()) {
+            if (row->isVisible() && row->titleLabel()->text() == title)
+                return row;
+        }
+        return nullptr;
+    }
+
+    QStringList rowTitles() const
+    {
+        QStringList titles;
+        for (AppMenuGroup *group : page->findChildren<AppMenuGroup *>()) {
+            if (!group->isVisible())
+                continue;
+            for (AppMenuRow *row : group->rows())
+                titles << row->titleLabel()->text();
+        }
+        return titles;
+    }
+
+    QString label(const QString &name) const
+    {
+        auto *text = key<TextLabel>(name);
+        return text && text->isVisible() ? text->text() : QString();
+    }
+
+    ControllerRig rig;
+    std::unique_ptr<QWidget> window;
+    Navigator *navigator = nullptr;
+    MorePage *page = nullptr;
+};
+
+const QStringList kAllRows{"Kunden",
+                           "Mahnungen",
+                           "Wiederkehrende Rechnungen",
+                           "Leistungsvorlagen",
+                           "Eigene Einheiten",
+                           "Transaktionsanalyse",
+                           "Rechner",
+                           "Export",
+                           "Unternehmen",
+                           "Team & Rollen",
+                           "Rechnungsdesigner",
+                           "Profil",
+                           "Sicherheit",
+                           "Live-Chat",
+                           "Feedback",
+                           "Einrichtung"};
+
+} // namespace
+
+class MorePageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        applyTorvanaTheme(buildTorvanaTheme());
+        SnackMessenger::setDisplayDuration(std::chrono::milliseconds(20000));
+    }
+    void cleanup() { DisplaySettings::instance().setTextScale(1.0); }
+
+    void rowsPushTheirPages_data();
+    void rowsPushTheirPages();
+    void companyCardFollowsCompanies_data();
+    void companyCardFollowsCompanies();
+    void pageFollowsControllerChanges();
+    void countsAndUserName_data();
+    void countsAndUserName();
+    void actionWordNeedsRoom_data();
+    void actionWordNeedsRoom();
+    void groupsStandInTwoColumnsFrom840();
+    void legalLinksOpenExternally();
+    void signOutIsImmediate();
+    void shellShowsMorePage();
+
+    void screenshots();
+};
+
+void MorePageTest::rowsPushTheirPages_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("pageTitle");
+
+    QTest::newRow("company card") << "more-company"
+                                  << "Unternehmen";
+    QTest::newRow("customers") << "more-customers"
+                               << "Kunden";
+    QTest::newRow("dunning") << "more-dunning"
+                             << "Mahnungen";
+    QTest::newRow("recurring") << "more-recurring"
+                               << "Wiederkehrende Rechnungen";
+    QTest::newRow("templates") << "Leistungsvorlagen"
+                               << "Leistungsvorlagen";
+    QTest::newRow("units") << "Eigene Einheiten"
+                           << "Eigene Einheiten";
+    QTest::newRow("analysis") << "Transaktionsanalyse"
+                              << "Transaktionsanalyse";
+    QTest::newRow("tools") << "Rechner"
+                           << "Rechner";
+    QTest::newRow("export") << "Export"
+                            << "Export";
+    QTest::newRow("companies") << "Unternehmen"
+                               << "Unternehmen";
+    QTest::newRow("team") << "Team & Rollen"
+                          << "Team & Rollen";
+    QTest::newRow("designer") << "Rechnungsdesigner"
+                              << "Rechnungsdesigner";
+    QTest::newRow("profile") << "more-profile"
+                             << "Profil & Sicherheit";
+    QTest::newRow("security") << "more-security"
+                              << "Profil & Sicherheit";
+    QTest::newRow("live chat") << "more-live-chat"
+                               << "Live-Chat";
+    QTest::newRow("feedback") << "Feedback"
+                              << "Feedback";
+    QTest::newRow("onboarding") << "Einrichtung"
+                                << "Einrichtung";
+}
+
+void MorePageTest::rowsPushTheirPages()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, pageTitle);
+    MoreRig s;
+    QWidget *target = control.startsWith("more-") ? s.key(control) : s.row(control);
+    QVERIFY2(target, qPrintable("no control " + control));
+    QVERIFY(target->isVisible());
+
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(40, target->height() / 2));
+    QTRY_COMPARE(s.navigator->depth(), 2);
+    auto *pushed = qobject_cast<PlaceholderPage *>(s.navigator->currentPage());
+    QVERIFY(pushed);
+    QCOMPARE(pushed->title(), pageTitle);
+    if (pageTitle == "Team & Rollen")
+        QVERIFY(readableTexts(pushed).contains("Team & Rollen · Tischlerei Holz GmbH"));
+
+    // Closing the page comes back to the More page as it was.
+    QVERIFY(s.navigator->pop());
+    QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
+    QCOMPARE(s.rowTitles(), kAllRows);
+}
+
+void MorePageTest::companyCardFollowsCompanies_data()
+{
+    QTest::addColumn<QJsonArray>("companies");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("initials");
+    QTest::addColumn<bool>("companyRows");
+
+    QTest::newRow("no company") << QJsonArray{} << "Kein Unternehmen"
+                                << "Anlegen" << QString() << false;
+    QTest::newRow("blank name") << QJsonArray{company(1, "   ")} << "Kein Unternehmen"
+                                << "Anlegen" << QString() << true;
+    QTest::newRow("one company") << QJsonArray{company(1, "  Tischlerei Holz GmbH ")}
+                                 << "Tischlerei Holz GmbH"
+                                 << "Verwalten"
+                                 << "TH" << true;
+    QTest::newRow("two companies") << QJsonArray{company(1, "Tischlerei Holz GmbH"),
+                                                 company(2, "Atelier Blau")}
+                                   << "Tischlerei Holz GmbH"
+                                   << "Wechseln"
+                                   << "TH" << true;
+}
+
+void MorePageTest::companyCardFollowsCompanies()
+{
+    QFETCH(QJsonArray, companies);
+    QFETCH(QString, name);
+    QFETCH(QString, word);
+    QFETCH(QString, initials);
+    QFETCH(bool, companyRows);
+    MoreRig s(companies);
+
+    QCOMPARE(s.label("more-company-name"), name);
+    QCOMPARE(s.label("more-company-action"), word);
+    QCOMPARE(s.key("more-company")->accessibleName(), name);
+    // The tile shows the initials, or the building when there are none.
+    QCOMPARE(s.key("more-company-tile")->property("initials").toString(), initials);
+
+    QStringList expected = kAllRows;
+    if (!companyRows) {
+        expected.removeAll("Eigene Einheiten");
+        expected.removeAll("Team & Rollen");
+    }
+    QCOMPARE(s.rowTitles(), expected);
+
+    QTest::mouseClick(s.key("more-company"), Qt::LeftButton);
+    QTRY_COMPARE(s.navigator->depth(), 2);
+    QCOMPARE(qobject_cast<PlaceholderPage *>(s.navigator->currentPage())->title(),
+             QStringLiteral("Unternehmen"));
+}
+
+void MorePageTest::pageFollowsControllerChanges()
+{
+    MoreRig s(QJsonArray{company(1, "Tischlerei Holz GmbH")});
+    QCOMPARE(s.label("more-company-action"), QStringLiteral("Verwalten"));
+
+    // A second company and customers arrive with the next core load.
+    s.rig.serveCompanies(QJsonArray{company(1, "Tischlerei Holz GmbH"), company(2, "Atelier Blau")});
+    s.rig.serveDocuments("/api/customers", page({}, 12));
+    await(s.rig.controller->loadCoreData());
+    QTRY_COMPARE(s.label("more-company-action"), QStringLiteral("Wechseln"));
+    QCOMPARE(s.row("Kunden")->subtitleLabel()->text(), QStringLiteral("12 Kunden"));
+}
+
+void MorePageTest::countsAndUserName_data()
+{
+    QTest::addColumn<qint64>("customers");
+    QTest::addColumn<qint64>("overdue");
+    QTest::addColumn<QJsonObject>("user");
+    QTest::addColumn<QString>("customerText");
+    QTest::addColumn<QString>("badgeText");
+    QTest::addColumn<QString>("badgeLabel");
+    QTest::addColumn<QString>("profileText");
+
+    QTest::newRow("none") << qint64(0) << qint64(0) << anna() << "0 Kunden" << QString() << QString()
+                          << "Anna Berger";
+    QTest::newRow("one each") << qint64(1) << qint64(1) << QJsonObject{{"id", 7}, {"displayName", "  "}}
+                              << "1 Kunde"
+                              << "1"
+                              << "1 überfällige Rechnung"
+                              << "Benutzer";
+    QTest::newRow("many") << qint64(1234) << qint64(150) << QJsonObject{{"id", 7}} << "1234 Kunden"
+                          << "99+"
+                          << "150 überfällige Rechnungen"
+                          << "Benutzer";
+}
+
+void MorePageTest::countsAndUserName()
+{
+    QFETCH(qint64, customers);
+    QFETCH(qint64, overdue);
+    QFETCH(QJsonObject, user);
+    QFETCH(QString, customerText);
+    QFETCH(QString, badgeText);
+    QFETCH(QString, badgeLabel);
+    QFETCH(QString, profileText);
+
+    MoreRig s(QJsonArray{company(1, "Tischlerei Holz GmbH")}, user);
+    s.rig.serveDocuments("/api/customers", page({}, customers));
+    serveOverdue(s.rig, overdue);
+    await(s.rig.controller->loadCoreData());
+
+    QTRY_COMPARE(s.row("Kunden")->subtitleLabel()->text(), customerText);
+    auto *badge = s.row("Mahnungen")->findChild<AppCountBadge *>();
+    QCOMPARE(badge != nullptr, !badgeText.isEmpty());
+    if (badge) {
+        QCOMPARE(badge->text(), badgeText);
+        QCOMPARE(badge->accessibleName(), badgeLabel);
+    }
+    QCOMPARE(s.row("Profil")->subtitleLabel()->text(), profileText);
+}
+
+void MorePageTest::actionWordNeedsRoom_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("textScale");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("300 wide") << 300 << 1.0 << true;
+    QTest::newRow("299 wide") << 299 << 1.0 << false;
+    QTest::newRow("larger text") << 390 << 1.5 << false;
+}
+
+void MorePageTest::actionWordNeedsRoom()
+{
+    QFETCH(int, width);
+    QFETCH(double, textScale);
+    QFETCH(bool, shown);
+    DisplaySettings::instance().setTextScale(textScale);
+    MoreRig s(QJsonArray{company(1, "Tischlerei Holz GmbH")}, anna(), QSize(width, 700));
+    QTRY_COMPARE(s.window->width(), width);
+    QTRY_COMPARE(s.key("more-company-action")->isVisible(), shown);
+    // The card is always there to open the companies.
+    QVERIFY(s.key("more-company")->isVisible());
+}
+
+void MorePageTest::groupsStandInTwoColumnsFrom840()
+{
+    // Tall enough that nothing scrolls: the list is the window less the handset padding of 2 x 16.
+    MoreRig s(QJsonArray{company(1, "Tischlerei Holz GmbH")}, anna(), QSize(871, 2000));
+    QTRY_COMPARE(s.page->scrollArea()->viewport()->width(), 871);
+    QVERIFY(!s.page->showsTwoColumns());
+    auto *work = s.key("more-group-Arbeiten");
+    auto *account = s.key("more-group-Konto");
+    QVERIFY(account->y() > work->y());
+    QCOMPARE(account->mapTo(s.page, QPoint()).x(), work->mapTo(s.page, QPoint()).x());
+
+    s.window->resize(872, 2000);
+    QTRY_VERIFY(s.page->showsTwoColumns());
+    QTRY_VERIFY(account->mapTo(s.page, QPoint()).x() > work->mapTo(s.page, QPoint()).x() + 300);
+    // Both columns start at the top; "Auswerten" stays under "Arbeiten", "Hilfe" under "Konto".
+    QCOMPARE(account->mapTo(s.page, QPoint()).y(), work->mapTo(s.page, QPoint()).y());
+    QVERIFY(s.key("more-group-Auswerten")->mapTo(s.page, QPoint()).y() > work->mapTo(s.page, QPoint()).y());
+    QCOMPARE(s.key("more-group-Hilfe")->mapTo(s.page, QPoint()).x(), account->mapTo(s.page, QPoint()).x());
+
+    s.window->resize(871, 2000);
+    QTRY_VERIFY(!s.page->showsTwoColumns());
+    QTRY_COMPARE(account->mapTo(s.page, QPoint()).x(), work->mapTo(s.page, QPoint()).x());
+}
+
+void MorePageTest::legalLinksOpenExternally()
+{
+    RecordingOpener opener;
+    setExternalUrlOpener(&opener);
+    MoreRig s;
+    for (const char *name : {"more-legal-agb", "more-legal-impressum", "more-legal-datenschutz"})
+        QTest::mouseClick(s.key<QPushButton>(name), Qt::LeftButton);
+    QTRY_COMPARE(opener.opened.size(), 3);
+    setExternalUrlOpener(nullptr);
+    QCOMPARE(opener.opened, (QList<QUrl>{QUrl(MorePage::kTermsUrl), QUrl(MorePage::kImprintUrl),
+                                         QUrl(MorePage::kPrivacyUrl)}));
+    QCOMPARE(s.key<QPushButton>("more-legal-agb")->text(), QStringLiteral("AGB"));
+    QCOMPARE(s.label("more-app-version"), QStringLiteral("Torvana · Version 2.0.5"));
+    QCOMPARE(s.navigator->depth(), 1);
+}
+
+void MorePageTest::signOutIsImmediate()
+{
+    MoreRig s;
+    QVERIFY(s.rig.controller->token());
+    // The user's draft goes with a sign-out the user chose.
+    await(AppDraftStore::write(*s.rig.controller, AppDraftKind::invoice,
+                               "{\"form\":{\"customerName\":\"X\"}}"));
+    QVERIFY(await(AppDraftStore::read(*s.rig.controller, AppDraftKind::invoice)));
+
+    auto *logout = s.key<QPushButton>("more-logout");
+    QCOMPARE(logout->text(), QStringLiteral("Abmelden"));
+    QVERIFY(logout->height() >= 48);
+    QTest::mouseClick(logout, Qt::LeftButton);
+    // No dialog: the session ends at once.
+    QTRY_VERIFY(!s.rig.controller->token());
+    QCOMPARE(s.navigator->depth(), 1);
+    QVERIFY(!s.rig.storedSession());
+    QVERIFY(s.rig.preferences->keys().filter("draft", Qt::CaseInsensitive).isEmpty());
+    // The page follows the signed-out controller.
+    QTRY_COMPARE(s.label("more-company-name"), QStringLiteral("Kein Unternehmen"));
+}
+
+void MorePageTest::shellShowsMorePage()
+{
+    ControllerRig rig;
+    rig.signIn(anna());
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *navigator = new Navigator(&window);
+    column->addWidget(navigator);
+    auto *shell = new HomeShell(*rig.controller);
+    navigator->resetTo(shell);
+    window.resize(390, 844);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(shell->openDestination("Mehr"));
+    QTRY_VERIFY(qobject_cast<MorePage *>(shell->pageFor("Mehr")));
+    auto *customers = window.findChild<QWidget *>("more-customers");
+    QTRY_VERIFY(customers->isVisible());
+    QTest::mouseClick(customers, Qt::LeftButton);
+    QTRY_COMPARE(navigator->depth(), 2);
+    QCOMPARE(qobject_cast<PlaceholderPage *>(navigator->currentPage())->title(), QStringLiteral("Kunden"));
+}
+
+void MorePageTest::screenshots()
+{
+    if (qEnvironmentVariableIsEmpty("TORVANA_SCREENSHOT_DIR"))
+        QSKIP("TORVANA_SCREENSHOT_DIR is not set");
+    ControllerRig rig;
+    rig.serveCompanies(QJsonArray{company(1, "Tischlerei Holz GmbH"), company(2, "Atelier Blau")});
+    rig.serveDocuments("/api/customers", page({}, 48));
+    serveOverdue(rig, 3);
+    rig.signIn(anna());
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *navigator = new Navigator(&window);
+    column->addWidget(navigator);
+    auto *shell = new HomeShell(*rig.controller);
+    navigator->resetTo(shell);
+    window.resize(1280, 860);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(shell->openDestination("Mehr"));
+    QTest::qWait(100);
+    saveScreenshot(&window, "more-desktop");
+    auto *page = qobject_cast<MorePage *>(shell->pageFor("Mehr"));
+    page->scrollArea()->verticalScrollBar()->setValue(page->scrollArea()->verticalScrollBar()->maximum());
+    QTest::qWait(50);
+    saveScreenshot(&window, "more-desktop-bottom");
+
+    window.resize(390, 844);
+    QTest::qWait(100);
+    QTRY_COMPARE(shell->destinations().size(), 4);
+    QVERIFY(shell->openDestination("Mehr"));
+    QTRY_VERIFY(shell->pageFor("Mehr") && shell->pageFor("Mehr")->isVisible());
+    page = qobject_cast<MorePage *>(shell->pageFor("Mehr"));
+    page->scrollArea()->verticalScrollBar()->setValue(0);
+    QTest::qWait(50);
+    saveScreenshot(&window, "more-handset");
+    page->scrollArea()->verticalScrollBar()->setValue(page->scrollArea()->verticalScrollBar()->maximum());
+    QTest::qWait(50);
+    saveScreenshot(&window, "more-handset-bottom");
+}
+
+QTEST_MAIN(MorePageTest)
+#include "tst_more_page.moc"
