@@ -149,28 +149,22 @@ QList<AcademicTitleSuggestion> filterTitleSuggestions(const QList<AcademicTitleS
 
 // ---------------------------------------------------------------------------------
 
-EmailSuggestionField::EmailSuggestionField(EmailSuggestionFieldOptions options, QWidget *parent)
-    : QWidget(parent), m_options(std::move(options))
+SuggestionField::SuggestionField(QWidget *parent) : QWidget(parent) {}
+
+void SuggestionField::attach(AppTextField *field, int maxPopupHeight,
+                             std::function<void(const QString &)> onChanged)
 {
-    setObjectName(m_options.key.isEmpty() ? QStringLiteral("email-suggestion-field") : m_options.key);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-
-    AppTextFieldOptions fieldOptions;
-    fieldOptions.label = m_options.label;
-    fieldOptions.keyboardType = FieldKeyboardType::email;
-    fieldOptions.onChanged = m_options.onChanged;
-    fieldOptions.validator = m_options.validator;
-    fieldOptions.key = objectName() + QStringLiteral("-field");
-    m_field = new AppTextField(std::move(fieldOptions), this);
+    m_field = field;
+    m_onChanged = std::move(onChanged);
     column->addWidget(m_field);
 
     QLineEdit *line = m_field->lineEdit();
-    line->setInputMethodHints(line->inputMethodHints() | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     line->installEventFilter(this);
     // The pop-up filters the keys first, so Enter chooses before the field moves on.
-    m_popup = new SuggestionPopup(line, 0, this);
-    connect(m_popup, &SuggestionPopup::chosen, this, &EmailSuggestionField::choose);
+    m_popup = new SuggestionPopup(line, maxPopupHeight, this);
+    connect(m_popup, &SuggestionPopup::chosen, this, [this](int index) { choose(index); });
     connect(m_field, &AppTextField::textChanged, this, [this] {
         if (m_choosing)
             return;
@@ -179,57 +173,43 @@ EmailSuggestionField::EmailSuggestionField(EmailSuggestionFieldOptions options, 
     });
 }
 
-QLineEdit *EmailSuggestionField::lineEdit() const
+QLineEdit *SuggestionField::lineEdit() const
 {
     return m_field->lineEdit();
 }
 
-QString EmailSuggestionField::text() const
+QString SuggestionField::text() const
 {
     return m_field->text();
 }
 
-void EmailSuggestionField::setText(const QString &text)
+void SuggestionField::setText(const QString &text)
 {
     m_field->setText(text);
 }
 
-QStringList EmailSuggestionField::shownOptions() const
+bool SuggestionField::mayOffer() const
 {
-    return m_popup->isOpen() ? m_current : QStringList();
+    return isEnabled() && lineEdit()->hasFocus() && !m_closedAfterChoice;
 }
 
-void EmailSuggestionField::refresh()
+void SuggestionField::applyChoice(const QString &value)
 {
-    if (!lineEdit()->hasFocus() || m_closedAfterChoice) {
-        m_popup->close();
-        return;
-    }
-    m_current = emailSuggestionsFor(text());
-    const QStringList options = m_current;
-    m_popup->show(int(options.size()), [options](int index, QWidget *parent) {
-        return emailOptionView(options.at(index), parent);
-    });
-}
-
-void EmailSuggestionField::choose(int index)
-{
-    if (index < 0 || index >= m_current.size())
-        return;
-    const QString chosen = m_current.at(index);
     m_choosing = true;
-    m_field->setText(chosen);
+    m_field->setText(value);
+    // The text is what the field kept, after its length limit.
+    const QString chosen = text();
     lineEdit()->setCursorPosition(int(chosen.size()));
     m_choosing = false;
     m_closedAfterChoice = true;
     m_popup->close();
-    if (m_options.onChanged) {
-        const auto callback = m_options.onChanged;
+    if (m_onChanged) {
+        const auto callback = m_onChanged;
         callback(chosen);
     }
 }
 
-bool EmailSuggestionField::eventFilter(QObject *watched, QEvent *event)
+bool SuggestionField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lineEdit()) {
         if (event->type() == QEvent::FocusIn)
@@ -240,15 +220,61 @@ bool EmailSuggestionField::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void SuggestionField::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && m_popup)
+        m_popup->close();
+    QWidget::changeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------
+
+EmailSuggestionField::EmailSuggestionField(EmailSuggestionFieldOptions options, QWidget *parent)
+    : SuggestionField(parent), m_options(std::move(options))
+{
+    setObjectName(m_options.key.isEmpty() ? QStringLiteral("email-suggestion-field") : m_options.key);
+    AppTextFieldOptions fieldOptions;
+    fieldOptions.label = m_options.label;
+    fieldOptions.keyboardType = FieldKeyboardType::email;
+    fieldOptions.onChanged = m_options.onChanged;
+    fieldOptions.validator = m_options.validator;
+    fieldOptions.key = objectName() + QStringLiteral("-field");
+    attach(new AppTextField(std::move(fieldOptions), this), 0, m_options.onChanged);
+    QLineEdit *line = lineEdit();
+    line->setInputMethodHints(line->inputMethodHints() | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+}
+
+QStringList EmailSuggestionField::shownOptions() const
+{
+    return popup()->isOpen() ? m_current : QStringList();
+}
+
+void EmailSuggestionField::refresh()
+{
+    if (!mayOffer()) {
+        popup()->close();
+        return;
+    }
+    m_current = emailSuggestionsFor(text());
+    const QStringList options = m_current;
+    popup()->show(int(options.size()), [options](int index, QWidget *parent) {
+        return emailOptionView(options.at(index), parent);
+    });
+}
+
+void EmailSuggestionField::choose(int index)
+{
+    if (index < 0 || index >= m_current.size())
+        return;
+    applyChoice(m_current.at(index));
+}
+
 // ---------------------------------------------------------------------------------
 
 TitleSuggestionField::TitleSuggestionField(TitleSuggestionFieldOptions options, QWidget *parent)
-    : QWidget(parent), m_options(std::move(options))
+    : SuggestionField(parent), m_options(std::move(options))
 {
     setObjectName(m_options.key.isEmpty() ? QStringLiteral("title-suggestion-field") : m_options.key);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-
     AppTextFieldOptions fieldOptions;
     fieldOptions.label = m_options.label;
     fieldOptions.hint = m_options.hint;
@@ -258,51 +284,24 @@ TitleSuggestionField::TitleSuggestionField(TitleSuggestionFieldOptions options, 
     fieldOptions.onChanged = m_options.onChanged;
     fieldOptions.validator = m_options.validator;
     fieldOptions.key = objectName() + QStringLiteral("-field");
-    m_field = new AppTextField(std::move(fieldOptions), this);
-    column->addWidget(m_field);
-
-    QLineEdit *line = m_field->lineEdit();
-    line->installEventFilter(this);
-    m_popup = new SuggestionPopup(line, 260, this);
-    connect(m_popup, &SuggestionPopup::chosen, this, &TitleSuggestionField::choose);
-    connect(m_field, &AppTextField::textChanged, this, [this] {
-        if (m_choosing)
-            return;
-        m_closedAfterChoice = false;
-        refresh();
-    });
+    attach(new AppTextField(std::move(fieldOptions), this), 260, m_options.onChanged);
     setEnabled(m_options.enabled);
-}
-
-QLineEdit *TitleSuggestionField::lineEdit() const
-{
-    return m_field->lineEdit();
-}
-
-QString TitleSuggestionField::text() const
-{
-    return m_field->text();
-}
-
-void TitleSuggestionField::setText(const QString &text)
-{
-    m_field->setText(text);
 }
 
 QList<AcademicTitleSuggestion> TitleSuggestionField::shownOptions() const
 {
-    return m_popup->isOpen() ? m_current : QList<AcademicTitleSuggestion>();
+    return popup()->isOpen() ? m_current : QList<AcademicTitleSuggestion>();
 }
 
 void TitleSuggestionField::refresh()
 {
-    if (!isEnabled() || !lineEdit()->hasFocus() || m_closedAfterChoice) {
-        m_popup->close();
+    if (!mayOffer()) {
+        popup()->close();
         return;
     }
     m_current = filterTitleSuggestions(m_options.suggestions, text());
     const QList<AcademicTitleSuggestion> options = m_current;
-    m_popup->show(int(options.size()), [options](int index, QWidget *parent) {
+    popup()->show(int(options.size()), [options](int index, QWidget *parent) {
         return titleOptionView(options.at(index), parent);
     });
 }
@@ -311,36 +310,7 @@ void TitleSuggestionField::choose(int index)
 {
     if (!isEnabled() || index < 0 || index >= m_current.size())
         return;
-    m_choosing = true;
-    m_field->setText(m_current.at(index).shortForm);
-    // The text is what the field kept, after its length limit.
-    const QString chosen = text();
-    lineEdit()->setCursorPosition(int(chosen.size()));
-    m_choosing = false;
-    m_closedAfterChoice = true;
-    m_popup->close();
-    if (m_options.onChanged) {
-        const auto callback = m_options.onChanged;
-        callback(chosen);
-    }
-}
-
-bool TitleSuggestionField::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == lineEdit()) {
-        if (event->type() == QEvent::FocusIn)
-            refresh();
-        else if (event->type() == QEvent::FocusOut && leftForGood(event))
-            m_popup->close();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TitleSuggestionField::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::EnabledChange && !isEnabled())
-        m_popup->close();
-    QWidget::changeEvent(event);
+    applyChoice(m_current.at(index).shortForm);
 }
 
 } // namespace torvana

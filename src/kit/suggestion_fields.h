@@ -39,6 +39,46 @@ QStringList emailSuggestionsFor(const QString &typed);
 QList<AcademicTitleSuggestion> filterTitleSuggestions(const QList<AcademicTitleSuggestion> &titles,
                                                       const QString &typed);
 
+// What both suggestion fields share: an AppTextField with a pop-up of options under
+// it that opens while the field has focus and stays closed after a choice until the
+// next edit.
+class SuggestionField : public QWidget
+{
+    Q_OBJECT
+
+public:
+    QString text() const;
+    // Sets the text as a program does: the change callback is not called.
+    void setText(const QString &text);
+    AppTextField *field() const { return m_field; }
+    QLineEdit *lineEdit() const;
+    SuggestionPopup *popup() const { return m_popup; }
+
+protected:
+    explicit SuggestionField(QWidget *parent = nullptr);
+
+    // Takes the field into the layout and wires it to a pop-up at most maxPopupHeight
+    // high (0: the pop-up's own limit).
+    void attach(AppTextField *field, int maxPopupHeight, std::function<void(const QString &)> onChanged);
+    // Whether options may show now: enabled, focused and not just chosen.
+    bool mayOffer() const;
+    // Writes the chosen text, closes the pop-up and reports the text the field kept.
+    void applyChoice(const QString &value);
+
+    virtual void refresh() = 0;
+    virtual void choose(int index) = 0;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    AppTextField *m_field = nullptr;
+    SuggestionPopup *m_popup = nullptr;
+    std::function<void(const QString &)> m_onChanged;
+    bool m_choosing = false;
+    bool m_closedAfterChoice = false;
+};
+
 struct EmailSuggestionFieldOptions
 {
     QString label;
@@ -49,35 +89,23 @@ struct EmailSuggestionFieldOptions
 };
 
 // An e-mail field that offers completed addresses under itself while it is typed in.
-class EmailSuggestionField : public QWidget
+class EmailSuggestionField : public SuggestionField
 {
     Q_OBJECT
 
 public:
     explicit EmailSuggestionField(EmailSuggestionFieldOptions options, QWidget *parent = nullptr);
 
-    QString text() const;
-    // Sets the text as a program does: the change callback is not called.
-    void setText(const QString &text);
-    AppTextField *field() const { return m_field; }
-    QLineEdit *lineEdit() const;
-    SuggestionPopup *popup() const { return m_popup; }
     // The completions on offer now, empty while the pop-up is closed.
     QStringList shownOptions() const;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void refresh() override;
+    void choose(int index) override;
 
 private:
-    void refresh();
-    void choose(int index);
-
     EmailSuggestionFieldOptions m_options;
-    AppTextField *m_field = nullptr;
-    SuggestionPopup *m_popup = nullptr;
     QStringList m_current;
-    bool m_choosing = false;
-    bool m_closedAfterChoice = false;
 };
 
 struct TitleSuggestionFieldOptions
@@ -96,36 +124,23 @@ struct TitleSuggestionFieldOptions
 };
 
 // A field for an academic title that offers the matching titles under itself.
-class TitleSuggestionField : public QWidget
+class TitleSuggestionField : public SuggestionField
 {
     Q_OBJECT
 
 public:
     explicit TitleSuggestionField(TitleSuggestionFieldOptions options, QWidget *parent = nullptr);
 
-    QString text() const;
-    // Sets the text as a program does: the change callback is not called.
-    void setText(const QString &text);
-    AppTextField *field() const { return m_field; }
-    QLineEdit *lineEdit() const;
-    SuggestionPopup *popup() const { return m_popup; }
     // The titles on offer now, empty while the pop-up is closed.
     QList<AcademicTitleSuggestion> shownOptions() const;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    void refresh() override;
+    void choose(int index) override;
 
 private:
-    void refresh();
-    void choose(int index);
-
     TitleSuggestionFieldOptions m_options;
-    AppTextField *m_field = nullptr;
-    SuggestionPopup *m_popup = nullptr;
     QList<AcademicTitleSuggestion> m_current;
-    bool m_choosing = false;
-    bool m_closedAfterChoice = false;
 };
 
 } // namespace torvana
