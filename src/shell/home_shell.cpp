@@ -12,6 +12,7 @@
 #include "kit/viewport_tracker.h"
 #include "platform/app_lifecycle_source.h"
 #include "platform/navigator.h"
+#include "shell/command_palette.h"
 #include "shell/create_sheet.h"
 #include "shell/desktop_navigation.h"
 #include "shell/mobile_bottom_navigation.h"
@@ -39,10 +40,21 @@ const QString kTransactionAnalysis = QStringLiteral("Transaktionsanalyse");
 const QString kInvoiceDesigner = QStringLiteral("Rechnungsdesigner");
 const QString kMore = QStringLiteral("Mehr");
 
-// Until the palette exists, opening it closes it again without a choice.
-QCoro::Task<std::optional<ShellPaletteChoice>> noPalette(QWidget *, QList<ShellDestination>)
+// The command palette over the shell, its choice handed back in the shell's terms.
+QCoro::Task<std::optional<ShellPaletteChoice>> defaultPalette(QWidget *context, QList<ShellDestination> destinations)
 {
-    co_return std::nullopt;
+    auto *shell = qobject_cast<HomeShell *>(context);
+    if (!shell)
+        co_return std::nullopt;
+    QList<CommandPaletteAction> actions = buildCommandPaletteActions(shell->controller(), destinations);
+    const std::optional<CommandPaletteSelection> selection =
+        co_await showCommandPalette(context, std::move(actions), shell->controller());
+    if (!selection)
+        co_return std::nullopt;
+    ShellPaletteChoice choice;
+    choice.destinationLabel = selection->destinationLabel;
+    choice.buildPage = selection->builder;
+    co_return choice;
 }
 
 QString failureText(const std::exception_ptr &failure)
@@ -63,7 +75,7 @@ QString failureText(const std::exception_ptr &failure)
 } // namespace
 
 HomeShell::HomeShell(AppController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_paletteRunner(noPalette), m_column(new QVBoxLayout(this)),
+    : QWidget(parent), m_controller(controller), m_paletteRunner(defaultPalette), m_column(new QVBoxLayout(this)),
       m_stack(new ShellPageStack), m_lifecycle(new AppLifecycleSource(this))
 {
     setObjectName(QStringLiteral("home-shell"));
@@ -286,7 +298,7 @@ bool HomeShell::openDestination(const QString &label)
 
 void HomeShell::setCommandPaletteRunner(CommandPaletteRunner runner)
 {
-    m_paletteRunner = runner ? std::move(runner) : CommandPaletteRunner(noPalette);
+    m_paletteRunner = runner ? std::move(runner) : CommandPaletteRunner(defaultPalette);
 }
 
 QWidget *HomeShell::navigatorRoute() const

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "shell/shell_destination.h"
+
+#include <QColor>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+
+namespace torvana {
+
+class AppController;
+
+// Draws an entry's icon into the rectangle in the colour.
+using CommandPaletteIcon = std::function<void(QPainter &painter, const QRectF &rect, const QColor &color)>;
+using CommandPalettePageBuilder = std::function<QWidget *()>;
+
+// What the palette hands back: a shell destination to select, or a page to push.
+struct CommandPaletteSelection
+{
+    QString destinationLabel;
+    CommandPalettePageBuilder builder;
+};
+
+// One entry of the fixed action catalogue. Exactly one of destinationLabel and builder is set.
+struct CommandPaletteAction
+{
+    QString title;
+    CommandPaletteIcon icon;
+    QString group;
+    QString keywords; // lower-case words searched with the title
+    std::optional<QString> disabledReason;
+    QString destinationLabel;
+    CommandPalettePageBuilder builder;
+};
+
+// One row of the palette's list.
+struct CommandPaletteEntry
+{
+    QString key;
+    QString group;
+    QString title;
+    CommandPaletteIcon icon;
+    CommandPaletteSelection selection;
+    QString detail;
+    QString amount;
+    std::optional<QString> disabledReason;
+    std::optional<QString> statusLabel;
+    std::optional<QColor> statusColor;
+    bool isDocument = false;
+};
+
+struct CommandPaletteHighlightSpan
+{
+    QString text;
+    bool marked = false;
+
+    bool operator==(const CommandPaletteHighlightSpan &) const = default;
+};
+
+QList<CommandPaletteAction> buildCommandPaletteActions(AppController &controller,
+                                                       const QList<ShellDestination> &destinations);
+QList<CommandPaletteAction> filterCommandPaletteActions(const QList<CommandPaletteAction> &actions,
+                                                        const QString &query);
+// Lower-cased, accents folded to their base letters, combining marks removed.
+QString normalizeCommandSearchText(const QString &text);
+QString commandPaletteCustomerDetail(const QJsonObject &customer);
+QList<CommandPaletteHighlightSpan> commandPaletteHighlightSpans(const QString &text, const QString &query);
+
+// The quick search: one field filters the action catalogue and, from two characters on,
+// searches the selected company's invoices, offers and customers. It never navigates
+// itself; it reports the choice through `finished`.
+class CommandPalettePage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDebounceMs = 300;
+
+    CommandPalettePage(AppController &controller, QList<CommandPaletteAction> actions, bool fullScreen,
+                       QWidget *parent = nullptr);
+    ~CommandPalettePage() override;
+
+    bool isFullScreen() const { return m_fullScreen; }
+    QList<CommandPaletteEntry> entries() const;
+    int activeIndex() const { return m_activeIndex; }
+    bool searching() const { return m_searching; }
+    QLineEdit *field() const { return m_field; }
+
+    // Called once: with the choice, or with nothing when closed without one.
+    std::function<void(std::optional<CommandPaletteSelection>)> onFinished;
+    // Called after a redraw changed the height the content wants.
+    std::function<void()> onContentChanged;
+
+    // Closes without a choice.
+    void dismiss() { close(std::nullopt); }
+    // The height the palette wants for its whole content.
+    int preferredHeight() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Results
+    {
+        QList<QJsonObject> invoices;
+        QList<QJsonObject> offers;
+        QList<QJsonObject> customers;
+    };
+
+    void handleQueryChanged(const QString &text);
+    void debounceExpired();
+    QCoro::Task<void> search(QString query);
+    bool canSearch() const;
+    bool searchPending() const;
+    bool noHits(const QList<CommandPaletteEntry> &list) const;
+    void redraw();
+    void open(int index);
+    void close(std::optional<CommandPaletteSelection> selection);
+    bool handleKey(QKeyEvent *event);
+    void revealActive();
+    std::optional<qint64> companyId() const;
+
+    AppController &m_controller;
+    QList<CommandPaletteAction> m_actions;
+    bool m_fullScreen;
+
+    QString m_query;
+    QString m_debouncedQuery;
+    int m_activeIndex = 0;
+    int m_searchGeneration = 0;
+    bool m_searching = false;
+    bool m_keyboardNavigation = false;
+    bool m_closed = false;
+    std::optional<Results> m_results;
+    QString m_resultsQuery;
+
+    QWidget *m_header;
+    QWidget *m_footer = nullptr;
+    QWidget *m_clear = nullptr;
+    QLineEdit *m_field;
+    QProgressBar *m_progress;
+    QScrollArea *m_scroll;
+    QWidget *m_listHost;
+    QVBoxLayout *m_list;
+    QTimer *m_debounce;
+    QHash<QString, QPointer<QWidget>> m_rows;
+    QList<CommandPaletteEntry> m_shown;
+};
+
+// Shows the palette over the context's window (a card near the top on desktop widths,
+// the whole window otherwise) and completes with the choice, or with nothing.
+QCoro::Task<std::optional<CommandPaletteSelection>> showCommandPalette(QWidget *context,
+                                                                        QList<CommandPaletteAction> actions,
+                                                                        AppController &controller);
+
+} // namespace torvana

@@ -1,0 +1,447 @@
+#include "core/app_controller.h"
+#include "core/clock.h"
+#include "kit/text_label.h"
+#include "platform/navigator.h"
+#include "shell/command_palette.h"
+#include "shell/home_shell.h"
+#include "support/controller_rig.h"
+#include "support/screenshot.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace torvana;
+using namespace torvana::test;
+
+namespace {
+
+QStringList titles(const QList<CommandPaletteAction> &actions)
+{
+    QStringList list;
+    for (const CommandPaletteAction &action : actions)
+        list.append(action.title);
+    return list;
+}
+
+QStringList keys(const QList<CommandPaletteEntry> &entries)
+{
+    QStringList list;
+    for (const CommandPaletteEntry &entry : entries)
+        list.append(entry.key);
+    return list;
+}
+
+const QJsonArray kInvoices{
+    QJsonObject{{"id", 11}, {"invoiceNumber", "RE-2025-011"}, {"customerName", "Tischlerei Holz GmbH"},
+                {"grossAmount", 1200.5}, {"status", "SENT"}, {"paymentStatus", "PARTIALLY_PAID"},
+                {"dueDate", "2099-01-01"}},
+    QJsonObject{{"id", 12}, {"invoiceNumber", "RE-2025-012"}, {"grossAmount", 80}, {"status", "SENT"},
+                {"paymentStatus", "PARTIALLY_PAID"}, {"dueDate", "2020-01-01"}},
+};
+const QJsonArray kOffers{QJsonObject{{"id", 21}, {"offerNumber", "AN-7"}, {"customerName", "Holz & Co"},
+                                     {"grossAmount", 99}, {"status", "ACCEPTED"}}};
+const QJsonArray kCustomers{
+    QJsonObject{{"id", 31}, {"displayName", " "}, {"businessName", ""}, {"name", "Holzbau Maier"},
+                {"email", "office@holzbau.at"}},
+    QJsonObject{{"id", 32}, {"postalCode", "1010"}, {"city", "Wien"}},
+};
+
+// A signed-in shell in a window; the search routes answer with the given hits.
+struct PaletteRig
+{
+    explicit PaletteRig(QSize size, bool withCompany = true)
+    {
+        rig.serveCompanies(withCompany ? QJsonArray{company(1, "Tischlerei Holz GmbH")} : QJsonArray{});
+        rig.signIn();
+        serve("/api/invoices", kInvoices);
+        serve("/api/offers", kOffers);
+        serve("/api/customers", kCustomers);
+        window = std::make_unique<QWidget>();
+        auto *column = new QVBoxLayout(window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(window.get());
+        column->addWidget(navigator);
+        shell = new HomeShell(*rig.controller);
+        navigator->resetTo(shell);
+        window->resize(size);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not exposed");
+        QTRY_COMPARE(shell->isDesktop(), size.width() >= 900);
+    }
+
+    // Search requests get the hits; the core load's plain list requests get an empty page.
+    void serve(const QString &path, const QJsonArray &hits, int status = 200)
+    {
+        rig.service.on("GET", path, [hits, status](const StandInService::Request &request) {
+            if (request.queryValue("search").isEmpty())
+                return StandInService::json(page({}));
+            if (status != 200)
+                return StandInService::error(status);
+            return StandInService::json(page(hits));
+        });
+    }
+
+    QList<StandInService::Request> searches(const QString &path) const
+    {
+        QList<StandInService::Request> found;
+        for (const auto &request : rig.service.requests()) {
+            if (request.path == path && !request.queryValue("search").isEmpty())
+                found.append(request);
+        }
+        return found;
+    }
+
+    CommandPalettePage *palette() const { return window->findChild<CommandPalettePage *>("command-palette"); }
+
+    CommandPalettePage *open()
+    {
+        QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
+        CommandPalettePage *page = nullptr;
+        [&] { QTRY_VERIFY((page = palette()) != nullptr); }();
+        [&] { QTRY_VERIFY(page->field()->hasFocus()); }();
+        return page;
+    }
+
+    void type(const QString &text) { QTest::keyClicks(palette()->field(), text); }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(palette()->field(), key, modifiers);
+    }
+    QString activeKey() const { return palette()->entries().at(palette()->activeIndex()).key; }
+
+    ControllerRig rig;
+    std::unique_ptr<QWidget> window;
+    Navigator *navigator = nullptr;
+    HomeShell *shell = nullptr;
+};
+
+} // namespace
+
+class CommandPaletteTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Clock::setNowForTesting(QDateTime(QDate(2025, 6, 2), QTime(10, 0))); }
+    void cleanupTestCase() { Clock::setNowForTesting(std::nullopt); }
+
+    void normalizesSearchText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("umlauts to plain vowels") << "ÜBERFÄLLIG Öl" << "uberfallig ol";
+        QTest::newRow("sharp s stays") << "Straße" << "straße";
+        QTest::newRow("combining accent dropped") << QString("Cafe\u0301") << "cafe";
+        QTest::newRow("table letters") << "ČŘŠŽ ąęő ý ď" << "crsz aeo y d";
+        QTest::newRow("outside the table stays") << "Łódź €" << "łodz €";
+    }
+    void normalizesSearchText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(normalizeCommandSearchText(text), expected);
+    }
+
+    void catalogueFollowsTheShell()
+    {
+        ControllerRig rig;
+        rig.serveCompanies({company(1)});
+        rig.signIn();
+        const auto desktop = buildCommandPaletteActions(*rig.controller, HomeShell::shellDestinations(true));
+        QCOMPARE(titles(desktop), QStringList({"Neue Rechnung", "Neues Angebot", "Neuer Kunde", "Übersicht",
+                                               "Rechnungen", "Angebote", "Mahnungen", "Kunden",
+                                               "Transaktionsanalyse", "Rechnungsdesigner",
+                                               "Wiederkehrende Rechnungen", "Unternehmen", "Profil"}));
+        const auto handset = buildCommandPaletteActions(*rig.controller, HomeShell::shellDestinations(false));
+        QCOMPARE(titles(handset), QStringList({"Neue Rechnung", "Neues Angebot", "Neuer Kunde", "Übersicht",
+                                               "Rechnungen", "Angebote", "Kunden", "Mahnungen",
+                                               "Wiederkehrende Rechnungen", "Transaktionsanalyse",
+                                               "Rechnungsdesigner", "Unternehmen", "Profil"}));
+        for (const CommandPaletteAction &action : handset) {
+            QVERIFY(action.destinationLabel.isEmpty() != !action.builder);
+            QVERIFY(!action.disabledReason);
+        }
+        QCOMPARE(handset.at(6).destinationLabel, QString());
+        QCOMPARE(handset.at(4).destinationLabel, QString("Rechnungen"));
+    }
+
+    void filtersActions_data()
+    {
+        QTest::addColumn<bool>("desktop");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("upper-case umlaut, handset") << false << "ÜBERF" << QStringList{"Mahnungen"};
+        QTest::newRow("plain, handset") << false << "uberf" << QStringList{"Mahnungen"};
+        QTest::newRow("umlaut, handset") << false << " überf " << QStringList{"Mahnungen"};
+        QTest::newRow("keywords unsearched on destinations") << true << "überf" << QStringList{};
+        QTest::newRow("kontakt, handset") << false << "kontakt" << QStringList{"Kunden"};
+        QTest::newRow("kontakt, desktop") << true << "kontakt" << QStringList{};
+        QTest::newRow("keyword") << true << "iban" << QStringList{"Unternehmen"};
+        QTest::newRow("combining accent") << true << QString("pro\u0301f") << QStringList{"Profil"};
+        QTest::newRow("catalogue order, no ranking")
+            << true << "rechn" << QStringList{"Neue Rechnung", "Rechnungen", "Rechnungsdesigner",
+                                              "Wiederkehrende Rechnungen"};
+        QTest::newRow("regex characters are plain text") << true << ".*" << QStringList{};
+    }
+    void filtersActions()
+    {
+        QFETCH(bool, desktop);
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        ControllerRig rig;
+        rig.signIn();
+        const auto actions = buildCommandPaletteActions(*rig.controller, HomeShell::shellDestinations(desktop));
+        QCOMPARE(titles(filterCommandPaletteActions(actions, query)), expected);
+        QCOMPARE(filterCommandPaletteActions(actions, "  ").size(), actions.size());
+    }
+
+    void highlightsFirstMatch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("pieces"); // marked pieces in brackets
+        QTest::newRow("middle") << "Tischlerei Holz" << " holz" << QStringList{"Tischlerei ", "[Holz]"};
+        QTest::newRow("first only") << "abab" << "ab" << QStringList{"[ab]", "ab"};
+        QTest::newRow("no match") << "Holz" << "xy" << QStringList{"Holz"};
+        QTest::newRow("empty query") << "Holz" << " " << QStringList{"Holz"};
+        QTest::newRow("not accent-insensitive") << "Müller" << "mull" << QStringList{"Müller"};
+        QTest::newRow("pattern characters") << "a.b (c)" << "(c" << QStringList{"a.b ", "[(c]", ")"};
+        QTest::newRow("length-changing lower case") << QString("İstanbul") << "stan" << QStringList{"İstanbul"};
+    }
+    void highlightsFirstMatch()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, query);
+        QFETCH(QStringList, pieces);
+        QStringList shown;
+        for (const auto &span : commandPaletteHighlightSpans(text, query))
+            shown.append(span.marked ? "[" + span.text + "]" : span.text);
+        QCOMPARE(shown, pieces);
+    }
+
+    void customerDetail_data()
+    {
+        QTest::addColumn<QJsonObject>("customer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("place") << QJsonObject{{"postalCode", " 1010 "}, {"city", "Wien"}, {"email", "a@b.at"}}
+                               << "1010 Wien";
+        QTest::newRow("city only") << QJsonObject{{"postalCode", " "}, {"city", "Graz"}} << "Graz";
+        QTest::newRow("e-mail") << QJsonObject{{"email", " a@b.at "}} << "a@b.at";
+        QTest::newRow("nothing") << QJsonObject{} << "";
+    }
+    void customerDetail()
+    {
+        QFETCH(QJsonObject, customer);
+        QFETCH(QString, expected);
+        QCOMPARE(commandPaletteCustomerDetail(customer), expected);
+    }
+
+    void shortcutOpensAndClosesWithoutChoice_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Ctrl+K") << int(Qt::Key_K) << int(Qt::ControlModifier);
+        QTest::newRow("Meta+Alt+K") << int(Qt::Key_K) << int(Qt::MetaModifier | Qt::AltModifier);
+    }
+    void shortcutOpensAndClosesWithoutChoice()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        PaletteRig s(QSize(1280, 800));
+        s.open();
+        QVERIFY(s.shell->paletteOpen());
+        s.key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(!s.shell->paletteOpen());
+        QTRY_VERIFY(!s.palette());
+        QCOMPARE(s.navigator->depth(), 1);
+        QCOMPARE(s.shell->shownLabel(), QString("Übersicht"));
+        // It opens again afterwards.
+        s.open();
+    }
+
+    void arrowsWrapAndEnterSelectsDestination()
+    {
+        PaletteRig s(QSize(1280, 800));
+        s.open();
+        s.type("rechn");
+        QCOMPARE(s.activeKey(), QString("action-Erstellen-Neue Rechnung"));
+        s.key(Qt::Key_Up);
+        QCOMPARE(s.activeKey(), QString("action-Gehe zu-Wiederkehrende Rechnungen"));
+        s.key(Qt::Key_Down);
+        QCOMPARE(s.activeKey(), QString("action-Erstellen-Neue Rechnung"));
+        s.key(Qt::Key_Down);
+        QCOMPARE(s.activeKey(), QString("action-Gehe zu-Rechnungen"));
+        s.key(Qt::Key_Return);
+        QTRY_VERIFY(!s.palette());
+        QTRY_COMPARE(s.shell->shownLabel(), QString("Rechnungen"));
+        QCOMPARE(s.navigator->depth(), 1);
+    }
+
+    void choosingActionPushesItsPage()
+    {
+        PaletteRig s(QSize(1280, 800));
+        s.open();
+        s.type("iban");
+        s.key(Qt::Key_Enter);
+        QTRY_VERIFY(!s.palette());
+        QTRY_COMPARE(s.navigator->depth(), 2);
+        QVERIFY(s.navigator->currentPage() != s.shell);
+    }
+
+    void clickingRowChooses()
+    {
+        PaletteRig s(QSize(1280, 800));
+        s.open();
+        s.type("Angebote");
+        QWidget *row = s.palette()->findChild<QWidget *>("command-palette-row-action-Gehe zu-Angebote");
+        QVERIFY(row);
+        QTRY_VERIFY(row->isVisible());
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_COMPARE(s.shell->shownLabel(), QString("Angebote"));
+    }
+
+    void withoutCompanyCreateIsDisabledAndNothingSearched()
+    {
+        PaletteRig s(QSize(1280, 800), false);
+        s.open();
+        const auto entries = s.palette()->entries();
+        QCOMPARE(entries.first().disabledReason, std::optional<QString>("Leg zuerst ein Unternehmen an."));
+        s.key(Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(s.palette());
+        s.type("ho");
+        QTest::qWait(CommandPalettePage::kDebounceMs + 150);
+        QVERIFY(s.searches("/api/invoices").isEmpty());
+        QVERIFY(!s.palette()->searching());
+    }
+
+    void enterOnEmptyListDoesNothingAndNoHitsShows()
+    {
+        PaletteRig s(QSize(1280, 800));
+        s.serve("/api/invoices", {});
+        s.serve("/api/offers", {});
+        s.serve("/api/customers", {});
+        s.open();
+        s.type("zzz");
+        QVERIFY(s.palette()->entries().isEmpty());
+        s.key(Qt::Key_Return);
+        s.key(Qt::Key_Down);
+        QVERIFY(s.palette());
+        TextLabel *message = nullptr;
+        QTRY_VERIFY((message = s.palette()->findChild<TextLabel *>("command-palette-no-hits")) != nullptr);
+        QCOMPARE(message->text(), QString("Keine Treffer für „zzz“."));
+    }
+
+    void oneCharacterShowsHint()
+    {
+        PaletteRig s(QSize(1280, 800));
+        s.open();
+        s.type("k");
+        auto *hint = s.palette()->findChild<TextLabel *>("command-palette-hint");
+        QVERIFY(hint);
+        QCOMPARE(hint->text(),
+                 QString("Gib mindestens 2 Zeichen ein, um Rechnungen, Angebote und Kunden zu finden."));
+        QTest::qWait(CommandPalettePage::kDebounceMs + 100);
+        QVERIFY(s.palette()->findChild<TextLabel *>("command-palette-hint"));
+        QVERIFY(s.searches("/api/customers").isEmpty());
+    }
+
+    void searchShowsHitsOfEveryKind()
+    {
+        PaletteRig s(QSize(390, 844));
+        s.open();
+        QVERIFY(s.palette()->isFullScreen());
+        s.type("ho");
+        s.type("lz");
+        QTRY_VERIFY(s.palette()->entries().size() > 0 &&
+                    s.palette()->entries().last().key == QString("customer-32"));
+        // One search per pause in typing, with the trimmed text.
+        QCOMPARE(s.searches("/api/invoices").size(), 1);
+        const auto request = s.searches("/api/offers").first();
+        QCOMPARE(request.queryValue("search"), QString("holz"));
+        QCOMPARE(request.queryValue("companyId"), QString("1"));
+        QCOMPARE(request.queryValue("page"), QString("0"));
+        QCOMPARE(request.queryValue("size"), QString("5"));
+
+        const auto entries = s.palette()->entries();
+        QCOMPARE(keys(entries), QStringList({"invoice-11", "invoice-12", "offer-21", "customer-31", "customer-32"}));
+        QCOMPARE(entries[0].statusLabel, std::optional<QString>("Teilweise bezahlt"));
+        QCOMPARE(entries[0].detail, QString("Tischlerei Holz GmbH"));
+        QCOMPARE(entries[1].statusLabel, std::optional<QString>("Überfällig"));
+        QCOMPARE(entries[1].detail, QString());
+        QCOMPARE(entries[2].statusLabel, std::optional<QString>("Angenommen"));
+        QCOMPARE(entries[3].title, QString("Holzbau Maier"));
+        QCOMPARE(entries[3].detail, QString("office@holzbau.at"));
+        QCOMPARE(entries[4].title, QString("Kunde"));
+        QCOMPARE(entries[4].detail, QString("1010 Wien"));
+        QVERIFY(!entries[0].amount.isEmpty());
+        auto *count = s.palette()->findChild<TextLabel *>("command-palette-count");
+        QVERIFY(count);
+        QCOMPARE(count->text(), QString("5 Treffer für „holz“"));
+
+        // Choosing a hit pushes its page.
+        s.key(Qt::Key_Down);
+        s.key(Qt::Key_Down);
+        QCOMPARE(s.activeKey(), QString("offer-21"));
+        s.key(Qt::Key_Return);
+        QTRY_COMPARE(s.navigator->depth(), 2);
+    }
+
+    void failedKindShowsTheOthers()
+    {
+        PaletteRig s(QSize(1280, 800));
+        s.serve("/api/invoices", kInvoices, 500);
+        s.open();
+        s.type("holz");
+        QTRY_VERIFY(!s.palette()->entries().isEmpty() && s.palette()->entries().last().key == "customer-32");
+        QCOMPARE(keys(s.palette()->entries()), QStringList({"offer-21", "customer-31", "customer-32"}));
+        QVERIFY(!s.palette()->findChild<QWidget *>("command-palette-no-hits"));
+    }
+
+    void staleAnswerNeverReplacesNewerResults()
+    {
+        PaletteRig s(QSize(1280, 800));
+        s.rig.service.on("GET", "/api/customers", [](const StandInService::Request &request) {
+            const QString search = request.queryValue("search");
+            if (search.isEmpty())
+                return StandInService::json(page({}));
+            QJsonArray hits{QJsonObject{{"id", search == "ab" ? 1 : 2}, {"name", search}}};
+            auto answer = StandInService::json(page(hits));
+            // The older search answers last.
+            return search == "ab" ? answer.delayed(700) : answer;
+        });
+        s.serve("/api/invoices", {});
+        s.serve("/api/offers", {});
+        s.open();
+        s.type("ab");
+        QTest::qWait(CommandPalettePage::kDebounceMs + 60);
+        s.type("c");
+        QTRY_COMPARE(keys(s.palette()->entries()), QStringList{"customer-2"});
+        QTest::qWait(900);
+        QCOMPARE(keys(s.palette()->entries()), QStringList{"customer-2"});
+        QVERIFY(!s.palette()->searching());
+    }
+
+    void screenshots()
+    {
+        for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+            PaletteRig s(size);
+            s.open();
+            s.type("holz");
+            QTRY_VERIFY(!s.palette()->entries().isEmpty() && s.palette()->entries().last().key == "customer-32");
+            s.key(Qt::Key_Down);
+            QTest::qWait(50);
+            saveScreenshot(s.window.get(), QString("command-palette-%1").arg(size.width()));
+            s.palette()->field()->clear();
+            QTest::qWait(CommandPalettePage::kDebounceMs + 100);
+            saveScreenshot(s.window.get(), QString("command-palette-catalogue-%1").arg(size.width()));
+        }
+    }
+};
+
+QTEST_MAIN(CommandPaletteTest)
+#include "tst_command_palette.moc"
