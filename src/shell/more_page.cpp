@@ -17,6 +17,7 @@
 #include "kit/viewport_tracker.h"
 #include "platform/display_settings.h"
 #include "shell/page_factory.h"
+#include "shell/shell_icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -39,42 +40,6 @@ const QColor kTileBorder(0xCB, 0xDD, 0xFF);
 namespace moreGlyph {
 
 using namespace glyph;
-
-void people(QPainter &p)
-{
-    p.drawPath(circle(9, 8.5, 3.2));
-    QPainterPath body;
-    body.moveTo(3, 19.5);
-    body.cubicTo(3.4, 15.8, 5.9, 14, 9, 14);
-    body.cubicTo(12.1, 14, 14.6, 15.8, 15, 19.5);
-    p.drawPath(body);
-    QPainterPath second;
-    second.moveTo(15.2, 5.6);
-    second.cubicTo(17.4, 5.8, 18.6, 7.4, 18.4, 9.2);
-    second.cubicTo(18.2, 10.8, 17, 11.8, 15.6, 12);
-    p.drawPath(second);
-    QPainterPath secondBody;
-    secondBody.moveTo(17, 14.2);
-    secondBody.cubicTo(19.3, 14.8, 20.7, 16.6, 21, 19.5);
-    p.drawPath(secondBody);
-}
-
-void bellAlert(QPainter &p)
-{
-    QPainterPath bell;
-    bell.moveTo(5, 17);
-    bell.lineTo(6.5, 15);
-    bell.lineTo(6.5, 10.5);
-    bell.cubicTo(6.5, 7, 8.8, 4.5, 12, 4.5);
-    bell.cubicTo(15.2, 4.5, 17.5, 7, 17.5, 10.5);
-    bell.lineTo(17.5, 15);
-    bell.lineTo(19, 17);
-    bell.closeSubpath();
-    p.drawPath(bell);
-    p.drawLine(QPointF(10, 20), QPointF(14, 20));
-    p.drawLine(QPointF(12, 8), QPointF(12, 11.5));
-    dot(p, 12, 14, 1.1);
-}
 
 void calendarRepeat(QPainter &p)
 {
@@ -124,14 +89,6 @@ void calculator(QPainter &p)
     for (double y : {13.5, 17.0})
         for (double x : {9.0, 12.0, 15.0})
             dot(p, x, y, 0.9);
-}
-
-void designTools(QPainter &p)
-{
-    // A pencil crossing a set square.
-    p.drawPath(polyline({{4, 20}, {4, 8}, {16, 20}}, true));
-    p.drawPath(polyline({{8, 16}, {8, 14}, {10, 16}}, true));
-    p.drawPath(polyline({{13, 13}, {20, 6}, {18, 4}, {11, 11}, {10.5, 13.5}}, true));
 }
 
 void shield(QPainter &p)
@@ -473,7 +430,7 @@ QList<AppMenuRow *> MorePage::workRows()
     const QString customerText =
         customers == 1 ? QStringLiteral("1 Kunde") : QString::number(customers) + QStringLiteral(" Kunden");
     rows << menuRow(
-        moreGlyph::people, QStringLiteral("Kunden"), customerText,
+        shellGlyph(ShellIcon::people, false), QStringLiteral("Kunden"), customerText,
         [this] { return createCustomerListPage(m_controller, false); }, QStringLiteral("more-customers"));
 
     QWidget *badge = nullptr;
@@ -487,7 +444,8 @@ QList<AppMenuRow *> MorePage::workRows()
         badge->setObjectName(QStringLiteral("more-dunning-badge"));
     }
     rows << menuRow(
-        moreGlyph::bellAlert, QStringLiteral("Mahnungen"), QStringLiteral("Überfällige Rechnungen mahnen"),
+        shellGlyph(ShellIcon::notificationImportant, false), QStringLiteral("Mahnungen"),
+        QStringLiteral("Überfällige Rechnungen mahnen"),
         [this] { return createDunningPage(m_controller, false); }, QStringLiteral("more-dunning"), badge);
     rows << menuRow(
         moreGlyph::calendarRepeat, QStringLiteral("Wiederkehrende Rechnungen"),
@@ -529,11 +487,11 @@ QList<AppMenuRow *> MorePage::accountRows()
     if (const std::optional<QJsonObject> company = c.selectedCompany()) {
         const qint64 id = asInt(company->value(QStringLiteral("id")));
         const QString name = asString(company->value(QStringLiteral("name")));
-        rows << menuRow(moreGlyph::people, QStringLiteral("Team & Rollen"),
+        rows << menuRow(shellGlyph(ShellIcon::people, false), QStringLiteral("Team & Rollen"),
                         QStringLiteral("Benutzer und Zugriffe verwalten"),
                         [this, id, name] { return createCompanyTeamPage(m_controller, id, name); });
     }
-    rows << menuRow(moreGlyph::designTools, QStringLiteral("Rechnungsdesigner"),
+    rows << menuRow(shellGlyph(ShellIcon::designTools, false), QStringLiteral("Rechnungsdesigner"),
                     QStringLiteral("Vorlagen auswählen und JRXML pflegen"),
                     [this] { return createInvoiceDesignerPage(m_controller); });
 

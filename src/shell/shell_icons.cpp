@@ -219,14 +219,19 @@ void drawKind(QPainter &p, ShellIcon icon, bool filled)
 
 } // namespace
 
+GlyphPainter shellGlyph(ShellIcon icon, bool filled)
+{
+    return [icon, filled](QPainter &p) { drawKind(p, icon, filled); };
+}
+
 void paintShellIcon(QPainter &painter, ShellIcon icon, bool filled, const QRectF &rect, const QColor &color)
 {
-    paintGlyph(painter, rect, color, [icon, filled](QPainter &p) { drawKind(p, icon, filled); });
+    paintGlyph(painter, rect, color, shellGlyph(icon, filled));
 }
 
 QIcon shellIcon(ShellIcon icon, bool filled, const QColor &color)
 {
-    return glyphIcon([icon, filled](QPainter &p) { drawKind(p, icon, filled); }, color);
+    return glyphIcon(shellGlyph(icon, filled), color);
 }
 
 } // namespace torvana

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/icons.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QRectF>
@@ -25,6 +27,9 @@ enum class ShellIcon {
     back,
     refresh,
 };
+
+// The glyph on the kit's 24-unit grid, for controls that paint glyphs themselves.
+GlyphPainter shellGlyph(ShellIcon icon, bool filled);
 
 void paintShellIcon(QPainter &painter, ShellIcon icon, bool filled, const QRectF &rect, const QColor &color);
 // The glyph as a button icon in the colour, sharp at every size.
