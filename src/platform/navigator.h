@@ -1,4 +1,3 @@
-// full and follow it (rules, test rules, build dirs, no git commits).
 #pragma once
 
 #include "platform/result_slot.h"
