@@ -4,6 +4,7 @@
 #include "auth/auth_icons.h"
 #include "auth/made_in_austria_badge.h"
 #include "kit/flow_layout.h"
+#include "kit/icon_view.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/torvana_wordmark.h"
@@ -73,7 +74,7 @@ QWidget *eyebrow(QWidget *parent)
     return box;
 }
 
-QWidget *pill(AuthIconView::Kind icon, const QString &text, QWidget *parent)
+QWidget *pill(Icon icon, const QString &text, QWidget *parent)
 {
     auto *box = new PanelSurface(withAlpha(Qt::white, 20), withAlpha(Qt::white, 61), parent);
     box->setObjectName(QStringLiteral("auth-brand-pill-") + text);
@@ -84,7 +85,7 @@ QWidget *pill(AuthIconView::Kind icon, const QString &text, QWidget *parent)
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(12, 9, 12, 9);
     layout->setSpacing(8);
-    layout->addWidget(new AuthIconView(icon, 18, Qt::white, box), 0, Qt::AlignVCenter);
+    layout->addWidget(new IconView(icon, 18, Qt::white, box), 0, Qt::AlignVCenter);
     layout->addWidget(label, 0, Qt::AlignVCenter);
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return box;
@@ -112,7 +113,7 @@ AuthBrandPanel::AuthBrandPanel(QWidget *parent)
     pillFlow->setContentsMargins(0, 0, 0, 0);
     pillFlow->addWidget(pill(IconKind::receipt, QStringLiteral("Rechnungen"), pills));
     pillFlow->addWidget(pill(AuthIcon::quote, QStringLiteral("Angebote"), pills));
-    pillFlow->addWidget(pill(AuthIcon::people, QStringLiteral("Kunden"), pills));
+    pillFlow->addWidget(pill(IconKind::people, QStringLiteral("Kunden"), pills));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(42, 42, 42, 42);

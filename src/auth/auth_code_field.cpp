@@ -4,6 +4,7 @@
 #include "auth/auth_icons.h"
 #include "auth/auth_palette.h"
 #include "auth/digit_code_validator.h"
+#include "kit/icon_view.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
@@ -150,7 +151,7 @@ void AuthCodeBoxes::paintEvent(QPaintEvent *)
 AuthCodeField::AuthCodeField(const QString &label, QWidget *parent)
     : QWidget(parent), m_caption(new TextLabel(label, this)), m_stack(new QWidget(this)),
       m_boxes(new AuthCodeBoxes(m_stack)), m_input(new QLineEdit(m_stack)), m_errorRow(new QWidget(this)),
-      m_errorIcon(new AuthIconView(IconKind::errorOutline, 16, authColors::failure, m_errorRow)),
+      m_errorIcon(new IconView(IconKind::errorOutline, 16, authColors::failure, m_errorRow)),
       m_errorText(new TextLabel({}, m_errorRow))
 {
     setObjectName(QStringLiteral("auth-code-field"));

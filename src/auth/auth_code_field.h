@@ -11,7 +11,7 @@ class QVariantAnimation;
 namespace torvana {
 
 class AuthCodeBoxes;
-class AuthIconView;
+class IconView;
 class TextLabel;
 
 // A six-digit code entry shown as six boxes over one invisible input. The input
@@ -62,7 +62,7 @@ private:
     AuthCodeBoxes *m_boxes;
     QLineEdit *m_input;
     QWidget *m_errorRow;
-    AuthIconView *m_errorIcon;
+    IconView *m_errorIcon;
     TextLabel *m_errorText;
     std::optional<QString> m_error;
     bool m_autofocus = false;

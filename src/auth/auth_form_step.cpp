@@ -9,6 +9,7 @@
 #include "auth/auth_text_link.h"
 #include "auth/google_logo_mark.h"
 #include "kit/app_text_field.h"
+#include "kit/icon_view.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -198,7 +199,7 @@ QWidget *AuthFormStep::oauthButtons()
     column->setSpacing(12);
     m_google = new AuthOAuthButton(new GoogleLogoMark(20), QStringLiteral("Mit Google anmelden"));
     m_google->setObjectName(QStringLiteral("auth-google"));
-    m_apple = new AuthOAuthButton(new AuthIconView(AuthIcon::apple, 22, authColors::ink),
+    m_apple = new AuthOAuthButton(new IconView(AuthIcon::apple, 22, authColors::ink),
                                   QStringLiteral("Mit Apple anmelden"));
     m_apple->setObjectName(QStringLiteral("auth-apple"));
     column->addWidget(m_google);

@@ -3,8 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <cmath>
-
 namespace torvana {
 
 namespace {
@@ -34,7 +32,9 @@ void drawTimer(QPainter &p)
     p.drawLine(QPointF(18.2, 6.2), QPointF(19.6, 7.6));
 }
 
-void drawKind(QPainter &p, AuthIcon icon)
+} // namespace
+
+void drawIcon(QPainter &p, AuthIcon icon)
 {
     switch (icon) {
     case AuthIcon::eye:
@@ -53,24 +53,6 @@ void drawKind(QPainter &p, AuthIcon icon)
         drawTimer(p);
         slash(p);
         break;
-    case AuthIcon::people: {
-        p.drawPath(circle(9, 8.5, 3.3));
-        QPainterPath front;
-        front.moveTo(2.8, 19.5);
-        front.cubicTo(3.2, 15.6, 5.8, 13.6, 9, 13.6);
-        front.cubicTo(12.2, 13.6, 14.8, 15.6, 15.2, 19.5);
-        p.drawPath(front);
-        QPainterPath head;
-        head.moveTo(15.2, 5.6);
-        head.cubicTo(17, 5.4, 18.6, 6.9, 18.6, 8.7);
-        head.cubicTo(18.6, 10.4, 17.3, 11.8, 15.6, 11.9);
-        p.drawPath(head);
-        QPainterPath back;
-        back.moveTo(17.2, 14);
-        back.cubicTo(19.5, 14.5, 21, 16.4, 21.2, 19.5);
-        p.drawPath(back);
-        break;
-    }
     case AuthIcon::quote:
         for (const double x : {4.0, 13.0}) {
             QPainterPath mark;
@@ -119,93 +101,10 @@ void drawKind(QPainter &p, AuthIcon icon)
         fill(p, circle(12, 15.5, 1.4));
         break;
     }
-    case AuthIcon::shield: {
-        QPainterPath shield;
-        shield.moveTo(12, 3);
-        shield.lineTo(19.5, 6);
-        shield.lineTo(19.5, 11.5);
-        shield.cubicTo(19.5, 16, 16.3, 19.5, 12, 21);
-        shield.cubicTo(7.7, 19.5, 4.5, 16, 4.5, 11.5);
-        shield.lineTo(4.5, 6);
-        shield.closeSubpath();
-        p.drawPath(shield);
-        QPainterPath check;
-        check.moveTo(8.8, 12.2);
-        check.lineTo(11.2, 14.6);
-        check.lineTo(15.4, 10.2);
-        p.drawPath(check);
-        break;
-    }
     case AuthIcon::emptyCircle:
         p.drawPath(circle(12, 12, 9));
         break;
     }
-}
-
-} // namespace
-
-void paintAuthIcon(QPainter &painter, AuthIcon icon, const QRectF &rect, const QColor &color)
-{
-    paintGlyph(painter, rect, color, [icon](QPainter &p) { drawKind(p, icon); });
-}
-
-QIcon authIcon(AuthIcon icon, const QColor &color)
-{
-    return glyphIcon([icon](QPainter &p) { drawKind(p, icon); }, color);
-}
-
-void paintAuthSpinner(QPainter &painter, const QRectF &rect, const QColor &color, double lineWidth,
-                      double phase)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::SquareCap));
-    painter.setBrush(Qt::NoBrush);
-    const QRectF ring = rect.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
-    // Qt counts angles counter-clockwise in 1/16 degree; the arc turns clockwise.
-    const int start = int(std::lround((90.0 - phase * 360.0) * 16));
-    painter.drawArc(ring, start, -270 * 16);
-    painter.restore();
-}
-
-AuthIconView::AuthIconView(Kind icon, int size, const QColor &color, QWidget *parent)
-    : QWidget(parent), m_icon(icon), m_size(size), m_color(color)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedSize(size, size);
-}
-
-void AuthIconView::setIcon(Kind icon)
-{
-    if (m_icon == icon)
-        return;
-    m_icon = icon;
-    update();
-}
-
-void AuthIconView::setColor(const QColor &color)
-{
-    if (m_color == color)
-        return;
-    m_color = color;
-    update();
-}
-
-void AuthIconView::setIconSize(int size)
-{
-    m_size = size;
-    setFixedSize(size, size);
-    update();
-}
-
-void AuthIconView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    const QRectF area = rect();
-    if (const auto *kit = std::get_if<IconKind>(&m_icon))
-        paintIcon(painter, *kit, area, m_color);
-    else
-        paintAuthIcon(painter, std::get<AuthIcon>(m_icon), area, m_color);
 }
 
 } // namespace torvana

@@ -1,24 +1,25 @@
 #pragma once
 
-#include <QColor>
+#include "kit/theme_tokens.h"
 
 namespace torvana::authColors {
 
-// The sign-in screens' own colours beside the kit's palette.
-inline const QColor ink{0x08, 0x13, 0x31};
-inline const QColor muted{0x5D, 0x69, 0x85};
-inline const QColor link{0x0A, 0x43, 0xBE};
-inline const QColor brandBlue{0x14, 0x63, 0xFF};
-inline const QColor border{0xD7, 0xDF, 0xEA};
-inline const QColor divider{0xDD, 0xE4, 0xEE};
-inline const QColor failure{0xB8, 0x12, 0x24};
-inline const QColor failureGround{0xFF, 0xE8, 0xEA};
-inline const QColor success{0x0D, 0x7A, 0x3D};
-inline const QColor successGround{0xE8, 0xF8, 0xEE};
-inline const QColor caption{0x46, 0x53, 0x6F};
-inline const QColor fieldError{0xF2, 0x26, 0x3C};
-inline const QColor disabledGround{0xF5, 0xF8, 0xFF};
-inline const QColor disabledText{0x8A, 0x96, 0xAD};
-inline const QColor stepBadge{0xEA, 0xF1, 0xFF};
+// The sign-in screens' names for the theme's colours. They stay fixed: a company's
+// brand colour never reaches the sign-in screens.
+inline const QColor &ink = colors::ink;
+inline const QColor &muted = colors::muted;
+inline const QColor &link = colors::darkTone;
+inline const QColor &brandBlue = colors::primary;
+inline const QColor &border = colors::fieldBorder;
+inline const QColor &divider = colors::line;
+inline const QColor &failure = colors::destructiveRed;
+inline const QColor &failureGround = colors::destructiveTint;
+inline const QColor &success = colors::successInk;
+inline const QColor &successGround = colors::successTint;
+inline const QColor &caption = colors::caption;
+inline const QColor &fieldError = colors::fieldError;
+inline const QColor &disabledGround = colors::tile;
+inline const QColor &disabledText = colors::hint;
+inline const QColor &stepBadge = colors::lightTint;
 
 } // namespace torvana::authColors

@@ -1,15 +1,12 @@
 #include "auth/auth_primary_button.h"
 
-#include "kit/interaction_tracker.h"
-
-#include "auth/auth_icons.h"
 #include "auth/auth_palette.h"
+#include "kit/busy_indicator.h"
+#include "kit/button_busy_state.h"
 #include "kit/theme_tokens.h"
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -31,20 +28,16 @@ QFont labelFont()
 } // namespace
 
 AuthPrimaryButton::AuthPrimaryButton(const QString &label, std::function<void()> action, QWidget *parent)
-    : QPushButton(label, parent), m_spin(new QVariantAnimation(this))
+    : QPushButton(label, parent), m_busy(new ButtonBusyState(this, ButtonBusyState::Ring::painted))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_spin->setStartValue(0.0);
-    m_spin->setEndValue(1.0);
-    m_spin->setDuration(900);
-    m_spin->setLoopCount(-1);
-    connect(m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(m_busy, &ButtonBusyState::changed, this, qOverload<>(&QWidget::update));
     connect(this, &QPushButton::clicked, this, [this] {
-        if (m_action && !m_busy)
+        if (m_action && !isBusy())
             m_action();
     });
     setAction(std::move(action));
@@ -53,16 +46,20 @@ AuthPrimaryButton::AuthPrimaryButton(const QString &label, std::function<void()>
 void AuthPrimaryButton::setAction(std::function<void()> action)
 {
     m_action = std::move(action);
-    updateState();
+    m_busy->setAvailable(bool(m_action));
+}
+
+bool AuthPrimaryButton::isBusy() const
+{
+    return m_busy->isBusy();
 }
 
 void AuthPrimaryButton::setBusy(bool busy)
 {
-    if (m_busy == busy)
+    if (isBusy() == busy)
         return;
-    m_busy = busy;
+    m_busy->setBusy(busy);
     setAccessibleName(shownText());
-    updateState();
     updateGeometry();
     update();
 }
@@ -77,31 +74,15 @@ void AuthPrimaryButton::setBusyLabel(std::optional<QString> label)
 
 QString AuthPrimaryButton::shownText() const
 {
-    if (m_busy && m_busyLabel && !m_busyLabel->isEmpty())
+    if (isBusy() && m_busyLabel && !m_busyLabel->isEmpty())
         return *m_busyLabel;
     return text();
-}
-
-void AuthPrimaryButton::updateState()
-{
-    // A running request must not be started twice, so busy also blocks clicks.
-    setEnabled(m_action && !m_busy);
-    updateSpinner();
-}
-
-void AuthPrimaryButton::updateSpinner()
-{
-    const bool spin = m_busy && isVisible();
-    if (spin && m_spin->state() != QAbstractAnimation::Running)
-        m_spin->start();
-    else if (!spin && m_spin->state() != QAbstractAnimation::Stopped)
-        m_spin->stop();
 }
 
 double AuthPrimaryButton::textWidthFor(int width) const
 {
     double available = width - 2 * kSide;
-    if (m_busy)
+    if (isBusy())
         available -= kSpinner + kSpinnerGap;
     return std::max(1.0, available);
 }
@@ -118,7 +99,7 @@ QSize AuthPrimaryButton::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
     int width = int(std::ceil(metrics.horizontalAdvance(shownText()))) + 2 * kSide;
-    if (m_busy)
+    if (isBusy())
         width += kSpinner + kSpinnerGap;
     return {width, heightForWidth(width)};
 }
@@ -126,18 +107,6 @@ QSize AuthPrimaryButton::sizeHint() const
 QSize AuthPrimaryButton::minimumSizeHint() const
 {
     return {2 * kSide + kSpinner, kMinHeight};
-}
-
-void AuthPrimaryButton::showEvent(QShowEvent *event)
-{
-    QPushButton::showEvent(event);
-    updateSpinner();
-}
-
-void AuthPrimaryButton::hideEvent(QHideEvent *event)
-{
-    QPushButton::hideEvent(event);
-    updateSpinner();
 }
 
 void AuthPrimaryButton::paintEvent(QPaintEvent *)
@@ -148,7 +117,8 @@ void AuthPrimaryButton::paintEvent(QPaintEvent *)
 
     QColor ground = tones.primary;
     QColor foreground = colors::white;
-    if (m_busy) {
+    const bool busy = isBusy();
+    if (busy) {
         // Busy keeps the brand colour, a little lighter, so the white spinner stays readable.
         ground = blend(tones.primary, colors::white, 0.18);
     } else if (!isEnabled()) {
@@ -175,12 +145,12 @@ void AuthPrimaryButton::paintEvent(QPaintEvent *)
     const double available = textWidthFor(width());
     const QRectF textBounds = metrics.boundingRect(QRectF(0, 0, available, 10000), kTextFlags, shown);
     double groupWidth = std::min(available, textBounds.width());
-    if (m_busy)
+    if (busy)
         groupWidth += kSpinner + kSpinnerGap;
     double x = (width() - groupWidth) / 2;
-    if (m_busy) {
+    if (busy) {
         const QRectF spinner(x, (height() - kSpinner) / 2.0, kSpinner, kSpinner);
-        paintAuthSpinner(painter, spinner, foreground, 2, m_spin->currentValue().toDouble());
+        paintBusyRing(painter, spinner, foreground, m_busy->phase());
         x += kSpinner + kSpinnerGap;
     }
     painter.setFont(font);

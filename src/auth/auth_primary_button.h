@@ -7,9 +7,9 @@
 #include <functional>
 #include <optional>
 
-class QVariantAnimation;
-
 namespace torvana {
+
+class ButtonBusyState;
 
 // The filled main button of a sign-in step. While busy it shows a white spinner
 // beside its busy label (or its label) and takes no clicks; without an action it is
@@ -25,7 +25,7 @@ public:
     void setAction(std::function<void()> action);
     bool hasAction() const { return bool(m_action); }
     void setBusy(bool busy);
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
     void setBusyLabel(std::optional<QString> label);
     // What the button reads now: the busy label while busy (when there is one), else the label.
     QString shownText() const;
@@ -38,19 +38,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
-    void updateState();
-    void updateSpinner();
     double textWidthFor(int width) const;
 
     std::function<void()> m_action;
-    bool m_busy = false;
     std::optional<QString> m_busyLabel;
     InteractionTracker *m_interaction = new InteractionTracker(this);
-    QVariantAnimation *m_spin;
+    ButtonBusyState *m_busy;
 };
 
 } // namespace torvana

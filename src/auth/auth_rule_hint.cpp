@@ -2,6 +2,7 @@
 
 #include "auth/auth_icons.h"
 #include "auth/auth_palette.h"
+#include "kit/icon_view.h"
 #include "kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -9,8 +10,7 @@
 namespace torvana {
 
 AuthRuleHint::AuthRuleHint(const QString &label, bool met, QWidget *parent)
-    : QWidget(parent), m_met(met),
-      m_icon(new AuthIconView(AuthIcon::emptyCircle, 16, authColors::muted, this)),
+    : QWidget(parent), m_met(met), m_icon(new IconView(AuthIcon::emptyCircle, 16, authColors::muted, this)),
       m_label(new TextLabel(label, this))
 {
     m_label->setTextFont(13, 600);
@@ -33,8 +33,7 @@ void AuthRuleHint::setMet(bool met)
 void AuthRuleHint::apply()
 {
     const QColor color = m_met ? authColors::success : authColors::muted;
-    m_icon->setIcon(m_met ? AuthIconView::Kind(IconKind::checkCircleFilled)
-                          : AuthIconView::Kind(AuthIcon::emptyCircle));
+    m_icon->setIcon(m_met ? Icon(IconKind::checkCircleFilled) : Icon(AuthIcon::emptyCircle));
     m_icon->setColor(color);
     m_label->setTextColor(color);
     setAccessibleName((m_met ? QStringLiteral("Erfüllt: ") : QStringLiteral("Noch nicht erfüllt: ")) +

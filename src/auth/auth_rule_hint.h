@@ -4,7 +4,7 @@
 
 namespace torvana {
 
-class AuthIconView;
+class IconView;
 class TextLabel;
 
 // One rule of a new password ("Mindestens 8 Zeichen") with a mark whether it is met.
@@ -23,7 +23,7 @@ private:
     void apply();
 
     bool m_met;
-    AuthIconView *m_icon;
+    IconView *m_icon;
     TextLabel *m_label;
 };
 

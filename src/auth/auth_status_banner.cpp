@@ -3,6 +3,7 @@
 #include "auth/auth_accessibility.h"
 #include "auth/auth_icons.h"
 #include "auth/auth_palette.h"
+#include "kit/icon_view.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 
@@ -19,7 +20,7 @@ constexpr int kRadius = 10;
 AuthStatusBanner::AuthStatusBanner(const QString &message, bool failure, std::optional<QString> title,
                                    QWidget *parent)
     : QWidget(parent), m_failure(failure), m_titleText(std::move(title)),
-      m_icon(new AuthIconView(IconKind::errorOutline, 20, authColors::failure, this)),
+      m_icon(new IconView(IconKind::errorOutline, 20, authColors::failure, this)),
       m_title(new TextLabel({}, this)), m_message(new TextLabel(message, this))
 {
     setObjectName(QStringLiteral("auth-status-banner"));
@@ -70,8 +71,7 @@ void AuthStatusBanner::setTitle(std::optional<QString> title)
 
 void AuthStatusBanner::apply()
 {
-    m_icon->setIcon(m_failure ? AuthIconView::Kind(IconKind::errorOutline)
-                              : AuthIconView::Kind(IconKind::checkCircle));
+    m_icon->setIcon(m_failure ? IconKind::errorOutline : IconKind::checkCircle);
     m_icon->setColor(m_failure ? authColors::failure : authColors::success);
     m_title->setText(m_titleText.value_or(QString()));
     m_title->setVisible(m_titleText.has_value());

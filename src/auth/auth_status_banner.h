@@ -6,7 +6,7 @@
 
 namespace torvana {
 
-class AuthIconView;
+class IconView;
 class TextLabel;
 
 // The failure or notice box of a sign-in step. Assistive technology reads it as one
@@ -37,7 +37,7 @@ private:
 
     bool m_failure;
     std::optional<QString> m_titleText;
-    AuthIconView *m_icon;
+    IconView *m_icon;
     TextLabel *m_title;
     TextLabel *m_message;
 };

@@ -116,8 +116,8 @@ void PasswordVisibilityButton::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(target.adjusted(4, 4, -4, -4), kRadius, kRadius);
     }
     const QRectF icon(target.center().x() - kIcon / 2.0, target.center().y() - kIcon / 2.0, kIcon, kIcon);
-    paintAuthIcon(painter, m_passwordHidden ? AuthIcon::eye : AuthIcon::eyeOff, icon,
-                  isEnabled() ? authColors::muted : authColors::disabledText);
+    paintIcon(painter, m_passwordHidden ? AuthIcon::eye : AuthIcon::eyeOff, icon,
+              isEnabled() ? authColors::muted : authColors::disabledText);
 }
 
 } // namespace torvana

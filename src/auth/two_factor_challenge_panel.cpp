@@ -5,36 +5,22 @@
 #include "auth/auth_palette.h"
 #include "auth/digit_code_validator.h"
 #include "auth/two_factor_countdown_row.h"
+#include "kit/button_busy_state.h"
 #include "kit/button_style.h"
 #include "kit/info_box.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace torvana {
 
 namespace {
 
 const QString kErrorTitle = QStringLiteral("Code konnte nicht bestätigt werden");
-
-QIcon spinnerIcon(double phase)
-{
-    const double ratio = 2.0;
-    QPixmap pixmap(int(18 * ratio), int(18 * ratio));
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintAuthSpinner(painter, QRectF(0, 0, 18, 18), Qt::white, 2, phase);
-    painter.end();
-    return QIcon(pixmap);
-}
 
 } // namespace
 
@@ -49,7 +35,7 @@ TwoFactorChallengePanel::TwoFactorChallengePanel(TwoFactorChallenge challenge, S
       m_validation(new TextLabel({}, this)),
       m_confirm(createButton(QStringLiteral("Code bestätigen"), ButtonVariant::filled, std::nullopt, this)),
       m_cancelButton(createButton(cancelLabel, ButtonVariant::text, std::nullopt, this)),
-      m_spin(new QVariantAnimation(this))
+      m_confirmBusy(new ButtonBusyState(m_confirm))
 {
     markAutofillGroup(this);
     m_heading->setObjectName(QStringLiteral("two-factor-heading"));
@@ -71,7 +57,7 @@ TwoFactorChallengePanel::TwoFactorChallengePanel(TwoFactorChallenge challenge, S
     m_input->setPlaceholderText(QStringLiteral("000000"));
     m_input->setValidator(new DigitCodeValidator(6, m_input));
     m_input->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
-    m_input->addAction(authIcon(AuthIcon::lock, colors::muted), QLineEdit::LeadingPosition);
+    m_input->addAction(kitIcon(AuthIcon::lock, colors::muted), QLineEdit::LeadingPosition);
     setAutofillHints(m_input, {QStringLiteral("oneTimeCode")});
     connect(m_input, &QLineEdit::textChanged, this, [this] { handleCodeChanged(); });
     connect(m_input, &QLineEdit::returnPressed, this, &TwoFactorForm::submit);
@@ -86,11 +72,7 @@ TwoFactorChallengePanel::TwoFactorChallengePanel(TwoFactorChallenge challenge, S
     m_cancelButton->setObjectName(QStringLiteral("two-factor-cancel"));
     connect(m_cancelButton, &QPushButton::clicked, this, &TwoFactorForm::cancel);
 
-    m_spin->setStartValue(0.0);
-    m_spin->setEndValue(1.0);
-    m_spin->setDuration(900);
-    m_spin->setLoopCount(-1);
-    connect(m_spin, &QVariantAnimation::valueChanged, this, [this] { updateConfirmIcon(); });
+    m_confirmBusy->setIdleIcon(kitIcon(IconKind::shield, Qt::white));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -135,14 +117,6 @@ void TwoFactorChallengePanel::showEvent(QShowEvent *event)
     }
 }
 
-void TwoFactorChallengePanel::updateConfirmIcon()
-{
-    if (isBusy())
-        m_confirm->setIcon(spinnerIcon(m_spin->currentValue().toDouble()));
-    else
-        m_confirm->setIcon(authIcon(AuthIcon::shield, Qt::white));
-}
-
 void TwoFactorChallengePanel::refresh()
 {
     if (!m_built)
@@ -178,12 +152,8 @@ void TwoFactorChallengePanel::refresh()
     }
 
     m_confirm->setText(busy ? QStringLiteral("Code wird geprüft...") : QStringLiteral("Code bestätigen"));
-    m_confirm->setEnabled(!busy && !expired);
-    if (busy && m_spin->state() != QAbstractAnimation::Running)
-        m_spin->start();
-    else if (!busy)
-        m_spin->stop();
-    updateConfirmIcon();
+    m_confirmBusy->setAvailable(!expired);
+    m_confirmBusy->setBusy(busy);
 
     m_cancelButton->setText(expired ? QStringLiteral("Zurück zur Anmeldung") : m_cancelLabel);
     m_cancelButton->setEnabled(!busy);

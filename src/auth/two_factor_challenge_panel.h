@@ -4,10 +4,10 @@
 
 class QLineEdit;
 class QPushButton;
-class QVariantAnimation;
 
 namespace torvana {
 
+class ButtonBusyState;
 class InfoBox;
 class TextLabel;
 class TwoFactorCountdownRow;
@@ -42,8 +42,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void updateConfirmIcon();
-
     QString m_cancelLabel;
     TextLabel *m_heading;
     TextLabel *m_message;
@@ -56,7 +54,7 @@ private:
     TextLabel *m_validation;
     QPushButton *m_confirm;
     QPushButton *m_cancelButton;
-    QVariantAnimation *m_spin;
+    ButtonBusyState *m_confirmBusy;
     bool m_built = false;
     bool m_focusedOnce = false;
 };

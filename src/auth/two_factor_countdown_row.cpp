@@ -3,6 +3,7 @@
 #include "auth/auth_accessibility.h"
 #include "auth/auth_icons.h"
 #include "auth/auth_palette.h"
+#include "kit/icon_view.h"
 #include "kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -11,7 +12,7 @@ namespace torvana {
 
 TwoFactorCountdownRow::TwoFactorCountdownRow(const Style &style, QWidget *parent)
     : QWidget(parent), m_style(style),
-      m_icon(new AuthIconView(AuthIcon::timer, style.iconSize, authColors::brandBlue, this)),
+      m_icon(new IconView(AuthIcon::timer, style.iconSize, authColors::brandBlue, this)),
       m_label(new TextLabel({}, this))
 {
     setObjectName(QStringLiteral("two-factor-countdown"));

@@ -5,7 +5,7 @@
 
 namespace torvana {
 
-class AuthIconView;
+class IconView;
 class TextLabel;
 
 // The timer line of a two-factor form: a timer icon and "Noch m:ss Minuten gültig.",
@@ -31,12 +31,12 @@ public:
     QString text() const;
     bool isExpired() const { return m_expired; }
     TextLabel *label() const { return m_label; }
-    AuthIconView *icon() const { return m_icon; }
+    IconView *icon() const { return m_icon; }
 
 private:
     Style m_style;
     bool m_expired = false;
-    AuthIconView *m_icon;
+    IconView *m_icon;
     TextLabel *m_label;
 };
 

@@ -17,7 +17,7 @@ const QColor kDisabledIcon(0x66, 0x70, 0x85);
 
 } // namespace
 
-AppMenuRow::AppMenuRow(IconKind icon, const QString &title, Options options, QWidget *parent)
+AppMenuRow::AppMenuRow(Icon icon, const QString &title, Options options, QWidget *parent)
     : QAbstractButton(parent), m_onTap(std::move(options.onTap)), m_destructive(options.destructive)
 {
     setObjectName(options.key.isEmpty() ? QStringLiteral("app-menu-row") : options.key);
@@ -40,7 +40,7 @@ AppMenuRow::AppMenuRow(IconKind icon, const QString &title, Options options, QWi
         titleColor = colors::muted;
     } else if (m_destructive) {
         iconColor = colors::destructiveRed;
-        tileFill = QColor(0xFF, 0xE8, 0xEA);
+        tileFill = colors::destructiveTint;
         titleColor = colors::destructiveRed;
     }
 

@@ -31,7 +31,7 @@ public:
         QString key;
     };
 
-    AppMenuRow(IconKind icon, const QString &title, Options options, QWidget *parent = nullptr);
+    AppMenuRow(Icon icon, const QString &title, Options options, QWidget *parent = nullptr);
 
     TextLabel *titleLabel() const { return m_title; }
     // Absent when the subtitle is empty.

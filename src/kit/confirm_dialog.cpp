@@ -129,7 +129,7 @@ ConfirmDialog::ConfirmDialog(const QString &confirmLabel, const QString &message
     }
 }
 
-IconKind ConfirmDialog::headerIcon() const
+Icon ConfirmDialog::headerIcon() const
 {
     return m_headerIcon->icon();
 }

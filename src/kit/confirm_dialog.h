@@ -61,7 +61,7 @@ public:
                   ConfirmDialogOptions options = {}, QWidget *parent = nullptr);
 
     ConfirmDialogTone tone() const { return m_tone; }
-    IconKind headerIcon() const;
+    Icon headerIcon() const;
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *cancelButton() const { return m_cancel; }
     // Absent when the trimmed message is empty.

@@ -4,12 +4,12 @@
 
 #include <functional>
 
-class QTimer;
-
 namespace torvana {
 
+class ButtonBusyState;
+
 // The export button of the list toolbars. Pressable only while enabled and not busy;
-// while busy a small spinner replaces the download icon.
+// while busy the kit's progress ring replaces the download icon.
 class CsvExportButton : public QPushButton
 {
     Q_OBJECT
@@ -18,7 +18,7 @@ public:
     explicit CsvExportButton(QWidget *parent = nullptr);
     CsvExportButton(bool busy, bool enabled, std::function<void()> onPressed, QWidget *parent = nullptr);
 
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
     void setBusy(bool busy);
     bool isExportEnabled() const { return m_exportEnabled; }
     void setExportEnabled(bool enabled);
@@ -33,14 +33,11 @@ protected:
 
 private:
     void handleClick();
-    void refresh();
-    void updateIcon();
+    void updateIdleIcon();
 
-    bool m_busy = false;
     bool m_exportEnabled = true;
-    int m_spinnerStep = 0;
     std::function<void()> m_onPressed;
-    QTimer *m_spinnerTimer = nullptr;
+    ButtonBusyState *m_busy = nullptr;
 };
 
 } // namespace torvana

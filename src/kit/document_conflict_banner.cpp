@@ -1,71 +1,20 @@
 #include "kit/document_conflict_banner.h"
 
+#include "kit/button_busy_state.h"
 #include "kit/button_style.h"
 #include "kit/confirm_dialog.h"
+#include "kit/icon_view.h"
 #include "kit/icons.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
-#include "platform/display_settings.h"
 
 #include <QAccessible>
 #include <QBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
 
 namespace torvana {
-
-namespace {
-
-const QColor kFill(0xFF, 0xF5, 0xDF);
-const QColor kBorder(0xC2, 0x9A, 0x45);
-const QColor kIcon(0xB9, 0x6B, 0x04);
-const QColor kText(0x5F, 0x4A, 0x18);
-constexpr int kRingSteps = 12;
-constexpr int kRingIntervalMs = 80;
-
-// Two chasing arrows around a circle with an exclamation mark inside: the state on the
-// device no longer matches the one on the service.
-void drawSyncProblem(QPainter &p)
-{
-    QPainterPath upper;
-    upper.arcMoveTo(QRectF(4, 4, 16, 16), 200);
-    upper.arcTo(QRectF(4, 4, 16, 16), 200, -160);
-    p.drawPath(upper);
-    p.drawPath(glyph::polyline({{15.5, 4.5}, {19.1, 6.6}, {18.6, 2.6}}));
-    QPainterPath lower;
-    lower.arcMoveTo(QRectF(4, 4, 16, 16), 20);
-    lower.arcTo(QRectF(4, 4, 16, 16), 20, -160);
-    p.drawPath(lower);
-    p.drawPath(glyph::polyline({{8.5, 19.5}, {4.9, 17.4}, {5.4, 21.4}}));
-    p.drawLine(QPointF(12, 8.5), QPointF(12, 12.5));
-    glyph::dot(p, 12, 15.6, 1.2);
-}
-
-// An open ring, a quarter short of full, turned by the step.
-QIcon ringIcon(const QColor &color, int step)
-{
-    QPixmap pixmap(QSize(32, 32));
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 2);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    const int start = 90 * 16 - step * (360 * 16 / kRingSteps);
-    painter.drawArc(QRectF(1, 1, 14, 14), start, 270 * 16);
-    painter.end();
-    QIcon icon;
-    // The ring keeps its colour although the button is disabled while reloading.
-    icon.addPixmap(pixmap, QIcon::Normal);
-    icon.addPixmap(pixmap, QIcon::Disabled);
-    return icon;
-}
-
-} // namespace
 
 DocumentConflictBanner::DocumentConflictBanner(const QString &subject, std::function<void()> onReload,
                                                bool reloading, QWidget *parent)
@@ -78,12 +27,10 @@ DocumentConflictBanner::DocumentConflictBanner(const QString &subject, std::func
     setAttribute(Qt::WA_StyledBackground, false);
     setAccessibleName(QStringLiteral("Hinweis: ") + m_message->text());
 
-    auto *icon = new QLabel;
-    icon->setFixedSize(20, 20);
-    icon->setPixmap(renderGlyph(20, devicePixelRatioF(), kIcon, drawSyncProblem));
+    auto *icon = new IconView(IconKind::syncProblem, 20, colors::warningIcon);
 
     m_message->setTextFont(14, 600);
-    m_message->setTextColor(kText);
+    m_message->setTextColor(colors::warningText);
     m_message->setLineHeight(1.45);
     m_message->setWrapping(true);
 
@@ -92,17 +39,9 @@ DocumentConflictBanner::DocumentConflictBanner(const QString &subject, std::func
     m_reload->setIconSize(reloading ? QSize(16, 16) : QSize(18, 18));
     m_reload->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(colors::darkTone.name()));
     if (reloading) {
-        m_reload->setEnabled(false);
-        if (!DisplaySettings::instance().reduceMotion()) {
-            m_ringTimer = new QTimer(this);
-            m_ringTimer->setInterval(kRingIntervalMs);
-            connect(m_ringTimer, &QTimer::timeout, this, [this] {
-                m_ringStep = (m_ringStep + 1) % kRingSteps;
-                updateRingIcon();
-            });
-            m_ringTimer->start();
-        }
-        updateRingIcon();
+        auto *busy = new ButtonBusyState(m_reload);
+        busy->setRingColor(colors::darkTone);
+        busy->setBusy(true);
     } else {
         m_reload->setIcon(kitIcon(IconKind::refresh, colors::darkTone));
         connect(m_reload, &QPushButton::clicked, this, [this] {
@@ -148,17 +87,12 @@ QString DocumentConflictBanner::message() const
     return messageFor(m_subject);
 }
 
-void DocumentConflictBanner::updateRingIcon()
-{
-    m_reload->setIcon(ringIcon(colors::darkTone, m_ringStep));
-}
-
 void DocumentConflictBanner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(withAlpha(kBorder, 71), 1));
-    painter.setBrush(kFill);
+    painter.setPen(QPen(withAlpha(colors::warningBorder, 71), 1));
+    painter.setBrush(colors::warningTint);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 

@@ -7,7 +7,6 @@
 #include <functional>
 
 class QPushButton;
-class QTimer;
 
 namespace torvana {
 
@@ -35,15 +34,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void updateRingIcon();
-
     QString m_subject;
     std::function<void()> m_onReload;
     bool m_reloading;
     TextLabel *m_message;
     QPushButton *m_reload;
-    QTimer *m_ringTimer = nullptr;
-    int m_ringStep = 0;
 };
 
 // Asks whether to reload a document that was changed meanwhile; noun: "Rechnung" or

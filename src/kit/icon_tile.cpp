@@ -4,13 +4,13 @@
 
 namespace torvana {
 
-IconTile::IconTile(IconKind icon, int tileSize, int iconSize, const QColor &iconColor, QWidget *parent)
+IconTile::IconTile(Icon icon, int tileSize, int iconSize, const QColor &iconColor, QWidget *parent)
     : QWidget(parent), m_icon(icon), m_tileSize(tileSize), m_iconSize(iconSize), m_iconColor(iconColor)
 {
     setFixedSize(tileSize, tileSize);
 }
 
-void IconTile::setIcon(IconKind icon)
+void IconTile::setIcon(Icon icon)
 {
     m_icon = icon;
     update();

@@ -14,10 +14,10 @@ class IconTile : public QWidget
     Q_OBJECT
 
 public:
-    IconTile(IconKind icon, int tileSize, int iconSize, const QColor &iconColor, QWidget *parent = nullptr);
+    IconTile(Icon icon, int tileSize, int iconSize, const QColor &iconColor, QWidget *parent = nullptr);
 
-    void setIcon(IconKind icon);
-    IconKind icon() const { return m_icon; }
+    void setIcon(Icon icon);
+    Icon icon() const { return m_icon; }
     void setTileSize(int size);
     void setIconSize(int size);
     void setIconColor(const QColor &color);
@@ -35,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    IconKind m_icon;
+    Icon m_icon;
     int m_tileSize;
     int m_iconSize;
     QColor m_iconColor;

@@ -54,6 +54,28 @@ void fill(QPainter &p, const QPainterPath &path)
     p.restore();
 }
 
+void shape(QPainter &p, const QPainterPath &path, bool filled)
+{
+    if (!filled) {
+        p.drawPath(path);
+        return;
+    }
+    p.save();
+    p.setBrush(p.pen().color());
+    p.drawPath(path);
+    p.restore();
+}
+
+void knockOutFill(QPainter &p, const QPainterPath &path)
+{
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawPath(path);
+    p.restore();
+}
+
 void knockOut(QPainter &p, const QPainterPath &path, double width)
 {
     p.save();
@@ -80,15 +102,42 @@ using glyph::circle;
 using glyph::dot;
 using glyph::knockOut;
 using glyph::polyline;
+using glyph::shape;
 
 void line(QPainter &p, double x1, double y1, double x2, double y2)
 {
     p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
 }
 
+void drawPeople(QPainter &p, bool filled)
+{
+    QPainterPath front;
+    front.addEllipse(QPointF(9, 8.6), 3.3, 3.3);
+    QPainterPath frontBody;
+    frontBody.moveTo(3.2, 19.8);
+    frontBody.cubicTo(3.2, 15.8, 5.8, 14.0, 9, 14.0);
+    frontBody.cubicTo(12.2, 14.0, 14.8, 15.8, 14.8, 19.8);
+    if (filled)
+        frontBody.closeSubpath();
+    QPainterPath back;
+    back.addEllipse(QPointF(16.4, 8.2), 2.7, 2.7);
+    QPainterPath backBody;
+    backBody.moveTo(16.8, 13.9);
+    backBody.cubicTo(19.2, 14.2, 20.8, 16.0, 20.8, 19.8);
+    if (filled) {
+        backBody.lineTo(16.6, 19.8);
+        backBody.cubicTo(16.6, 17.4, 16.0, 15.4, 14.8, 14.3);
+        backBody.closeSubpath();
+    }
+    shape(p, front, filled);
+    shape(p, frontBody, filled);
+    shape(p, back, filled);
+    shape(p, backBody, filled);
+}
+
 } // namespace
 
-void drawIcon(QPainter &p, IconKind kind)
+void drawIcon(QPainter &p, IconKind kind, IconForm form)
 {
     switch (kind) {
     case IconKind::info:
@@ -296,6 +345,39 @@ void drawIcon(QPainter &p, IconKind kind)
         p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
         line(p, 6, 18, 18, 6);
         break;
+    case IconKind::shield: {
+        QPainterPath shield;
+        shield.moveTo(12, 3);
+        shield.lineTo(19.5, 6);
+        shield.lineTo(19.5, 11.5);
+        shield.cubicTo(19.5, 16, 16.3, 19.5, 12, 21);
+        shield.cubicTo(7.7, 19.5, 4.5, 16, 4.5, 11.5);
+        shield.lineTo(4.5, 6);
+        shield.closeSubpath();
+        p.drawPath(shield);
+        p.drawPath(polyline({{8.8, 12.2}, {11.2, 14.6}, {15.4, 10.2}}));
+        break;
+    }
+    case IconKind::people:
+        drawPeople(p, form == IconForm::filled);
+        break;
+    case IconKind::syncProblem: {
+        // Two chasing arrows around an exclamation mark.
+        const QRectF ring(4, 4, 16, 16);
+        QPainterPath upper;
+        upper.arcMoveTo(ring, 200);
+        upper.arcTo(ring, 200, -160);
+        p.drawPath(upper);
+        p.drawPath(polyline({{15.5, 4.5}, {19.1, 6.6}, {18.6, 2.6}}));
+        QPainterPath lower;
+        lower.arcMoveTo(ring, 20);
+        lower.arcTo(ring, 20, -160);
+        p.drawPath(lower);
+        p.drawPath(polyline({{8.5, 19.5}, {4.9, 17.4}, {5.4, 21.4}}));
+        line(p, 12, 8.5, 12, 12.5);
+        dot(p, 12, 15.6, 1.2);
+        break;
+    }
     }
 }
 
@@ -378,14 +460,26 @@ QIcon glyphIcon(GlyphPainter draw, const QColor &color)
     return QIcon(new GlyphIconEngine(std::move(draw), color));
 }
 
-void paintIcon(QPainter &painter, IconKind kind, const QRectF &rect, const QColor &color)
+Icon Icon::withForm(IconForm form) const
 {
-    paintGlyph(painter, rect, color, [kind](QPainter &p) { drawIcon(p, kind); });
+    Icon icon = *this;
+    icon.m_form = form;
+    return icon;
 }
 
-QIcon kitIcon(IconKind kind, const QColor &color)
+GlyphPainter Icon::glyph() const
 {
-    return glyphIcon([kind](QPainter &p) { drawIcon(p, kind); }, color);
+    return [icon = *this](QPainter &p) { icon.draw(p); };
+}
+
+void paintIcon(QPainter &painter, const Icon &icon, const QRectF &rect, const QColor &color)
+{
+    paintGlyph(painter, rect, color, icon.glyph());
+}
+
+QIcon kitIcon(const Icon &icon, const QColor &color)
+{
+    return glyphIcon(icon.glyph(), color);
 }
 
 } // namespace torvana

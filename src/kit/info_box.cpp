@@ -10,8 +10,7 @@
 
 namespace torvana {
 
-InfoBox::InfoBox(IconKind icon, const QString &title, const QString &message, QWidget *action,
-                 QWidget *parent)
+InfoBox::InfoBox(Icon icon, const QString &title, const QString &message, QWidget *action, QWidget *parent)
     : Card(parent), m_icon(new IconTile(icon, 42, 22, colors::primary, this)),
       m_title(new TextLabel(title, this)), m_message(new TextLabel(message, this)), m_action(action)
 {

@@ -17,7 +17,7 @@ class InfoBox : public Card
     Q_OBJECT
 
 public:
-    InfoBox(IconKind icon, const QString &title, const QString &message, QWidget *action = nullptr,
+    InfoBox(Icon icon, const QString &title, const QString &message, QWidget *action = nullptr,
             QWidget *parent = nullptr);
 
     TextLabel *titleLabel() const { return m_title; }

@@ -48,17 +48,10 @@ const QString kMinimumHint =
     QStringLiteral("Gib mindestens 2 Zeichen ein, um Rechnungen, Angebote und Kunden zu finden.");
 const QColor kHighlight(0xCB, 0xDD, 0xFF);
 
-CommandPaletteIcon kitGlyph(IconKind kind)
-{
-    return [kind](QPainter &painter, const QRectF &rect, const QColor &color) {
-        paintIcon(painter, kind, rect, color);
-    };
-}
-
-CommandPaletteIcon shellGlyph(ShellIcon icon)
+CommandPaletteIcon kitGlyph(Icon icon)
 {
     return [icon](QPainter &painter, const QRectF &rect, const QColor &color) {
-        paintShellIcon(painter, icon, false, rect, color);
+        paintIcon(painter, icon, rect, color);
     };
 }
 
@@ -361,23 +354,23 @@ QList<CommandPaletteAction> buildCommandPaletteActions(AppController &controller
     for (const ShellDestination &destination : destinations) {
         if (destination.label == QLatin1String("Mehr"))
             continue;
-        add(destination.label, shellGlyph(destination.icon), kGoTo, {}, std::nullopt, destination.label, {});
+        add(destination.label, kitGlyph(destination.icon), kGoTo, {}, std::nullopt, destination.label, {});
     }
     if (!hasDestination(destinations, QStringLiteral("Kunden")))
-        add(QStringLiteral("Kunden"), shellGlyph(ShellIcon::people), kGoTo, QStringLiteral("kunde kontakt adresse"),
+        add(QStringLiteral("Kunden"), kitGlyph(IconKind::people), kGoTo, QStringLiteral("kunde kontakt adresse"),
             std::nullopt, {}, [c] { return createCustomerListPage(*c, false); });
     if (!hasDestination(destinations, QStringLiteral("Mahnungen")))
-        add(QStringLiteral("Mahnungen"), shellGlyph(ShellIcon::notificationImportant), kGoTo,
+        add(QStringLiteral("Mahnungen"), kitGlyph(ShellIcon::notificationImportant), kGoTo,
             QStringLiteral("mahnen zahlungserinnerung überfällig forderung"), std::nullopt, {},
             [c] { return createDunningPage(*c, false); });
     add(QStringLiteral("Wiederkehrende Rechnungen"), kitGlyph(IconKind::calendar), kGoTo,
         QStringLiteral("wiederkehrend abo serie vorlage monatlich"), std::nullopt, {},
         [c] { return createRecurringInvoiceListPage(*c); });
     if (!hasDestination(destinations, QStringLiteral("Transaktionsanalyse")))
-        add(QStringLiteral("Transaktionsanalyse"), shellGlyph(ShellIcon::statistics), kGoTo, {}, std::nullopt, {},
+        add(QStringLiteral("Transaktionsanalyse"), kitGlyph(ShellIcon::statistics), kGoTo, {}, std::nullopt, {},
             [c] { return createTransactionAnalysisPage(*c); });
     if (!hasDestination(destinations, QStringLiteral("Rechnungsdesigner")))
-        add(QStringLiteral("Rechnungsdesigner"), shellGlyph(ShellIcon::designTools), kGoTo, {}, std::nullopt, {},
+        add(QStringLiteral("Rechnungsdesigner"), kitGlyph(ShellIcon::designTools), kGoTo, {}, std::nullopt, {},
             [c] { return createInvoiceDesignerPage(*c); });
     add(QStringLiteral("Unternehmen"), kitGlyph(IconKind::business), kGoTo,
         QStringLiteral("einstellungen bank iban logo vorlage nummernkreis"), std::nullopt, {},

@@ -29,10 +29,12 @@ namespace torvana {
 namespace {
 
 const QString kNeedsCompany = QStringLiteral("Leg zuerst ein Unternehmen an.");
-const QColor kTileBorder(0xCB, 0xDD, 0xFF);
 const QColor kDraftFill(0xF1, 0xF4, 0xF9);
 
-void personAdd(QPainter &p)
+// The create sheet's own icons in the kit's catalogue.
+enum class CreateIcon { personAdd, quoteRequest };
+
+void drawPersonAdd(QPainter &p)
 {
     p.drawPath(glyph::circle(10, 8.3, 3.6));
     QPainterPath shoulders;
@@ -44,7 +46,7 @@ void personAdd(QPainter &p)
     p.drawLine(QPointF(16, 12), QPointF(22, 12));
 }
 
-void quoteRequest(QPainter &p)
+void drawQuoteRequest(QPainter &p)
 {
     p.drawPath(glyph::polyline({{6, 3.5}, {14.5, 3.5}, {18.5, 7.5}, {18.5, 20.5}, {6, 20.5}}, true));
     p.drawPath(glyph::polyline({{14.5, 3.5}, {14.5, 7.5}, {18.5, 7.5}}));
@@ -53,36 +55,13 @@ void quoteRequest(QPainter &p)
     p.drawLine(QPointF(9, 18), QPointF(12.5, 18));
 }
 
-void receipt(QPainter &p)
+void drawIcon(QPainter &p, CreateIcon icon)
 {
-    drawIcon(p, IconKind::receipt);
+    if (icon == CreateIcon::personAdd)
+        drawPersonAdd(p);
+    else
+        drawQuoteRequest(p);
 }
-
-// The tile's icon box: light tone, a thin light-blue border and the glyph in the dark tone.
-class TileIcon : public QWidget
-{
-public:
-    TileIcon(GlyphPainter glyph, const PrimaryTones &tones, QWidget *parent)
-        : QWidget(parent), m_glyph(std::move(glyph)), m_tones(tones)
-    {
-        setFixedSize(48, 48);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(kTileBorder, 1));
-        painter.setBrush(m_tones.light);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        paintGlyph(painter, QRectF(11, 11, 26, 26), m_tones.dark, m_glyph);
-    }
-
-private:
-    GlyphPainter m_glyph;
-    PrimaryTones m_tones;
-};
 
 // A card that is one tap target: its labels only show.
 void makeWholeCardTappable(Card *card, std::function<void()> onTap)
@@ -92,7 +71,7 @@ void makeWholeCardTappable(Card *card, std::function<void()> onTap)
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-Card *createTile(const QString &key, GlyphPainter glyph, const QString &title, const QString &subtitle,
+Card *createTile(const QString &key, Icon icon, const QString &title, const QString &subtitle,
                  std::function<void()> onTap, QWidget *parent)
 {
     auto *card = new Card(parent);
@@ -102,9 +81,14 @@ Card *createTile(const QString &key, GlyphPainter glyph, const QString &title, c
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 12, 12);
     row->setSpacing(14);
-    auto *icon = new TileIcon(std::move(glyph), themePrimaryTones(parent), card);
-    icon->setAccessibleName(QString());
-    row->addWidget(icon, 0, Qt::AlignVCenter);
+    // The icon box: light tone, a thin light-blue border and the icon in the dark tone.
+    const PrimaryTones tones = themePrimaryTones(parent);
+    auto *tile = new IconTile(icon, 48, 26, tones.dark, card);
+    tile->setRadius(12.5); // 12 along the middle of the border
+    tile->setFill(tones.light);
+    tile->setBorder(colors::tintBorder);
+    tile->setAccessibleName(QString());
+    row->addWidget(tile, 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -176,15 +160,15 @@ CreateSheetContent::CreateSheetContent(AppController &controller, AppBottomSheet
     AppController *c = &controller;
     const QList<Card *> tiles{
         createTile(
-            QStringLiteral("create-invoice"), receipt, QStringLiteral("Rechnung"),
+            QStringLiteral("create-invoice"), IconKind::receipt, QStringLiteral("Rechnung"),
             QStringLiteral("Leistungen abrechnen und senden"),
             [this, c] { open([c] { return createInvoiceEditorPage(*c); }); }, this),
         createTile(
-            QStringLiteral("create-offer"), quoteRequest, QStringLiteral("Angebot"),
+            QStringLiteral("create-offer"), CreateIcon::quoteRequest, QStringLiteral("Angebot"),
             QStringLiteral("Später in eine Rechnung umwandeln"),
             [this, c] { open([c] { return createOfferEditorPage(*c); }); }, this),
         createTile(
-            QStringLiteral("create-customer"), personAdd, QStringLiteral("Kunde"),
+            QStringLiteral("create-customer"), CreateIcon::personAdd, QStringLiteral("Kunde"),
             QStringLiteral("Adresse und Kontakt speichern"),
             [this, c] { open([c] { return createCustomerEditorPage(*c); }); }, this),
     };

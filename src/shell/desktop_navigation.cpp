@@ -119,7 +119,8 @@ void DesktopNavItem::paintEvent(QPaintEvent *)
     const QColor content = blend(colors::muted, tones.dark, t);
     const QRectF iconBox(16, (height() - 32) / 2.0, 32, 32);
     const QRectF iconRect(iconBox.center().x() - 10, iconBox.center().y() - 10, 20, 20);
-    paintShellIcon(painter, destination().icon, isChecked(), iconRect, content);
+    paintIcon(painter, destination().icon.withForm(isChecked() ? IconForm::filled : IconForm::outlined),
+              iconRect, content);
 
     painter.setPen(content);
     painter.setFont(font());

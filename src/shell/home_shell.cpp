@@ -109,11 +109,11 @@ QList<ShellDestination> HomeShell::shellDestinations(bool desktop)
     };
     if (desktop) {
         destinations.append({kDunning, ShellIcon::notificationImportant});
-        destinations.append({kCustomers, ShellIcon::people});
+        destinations.append({kCustomers, IconKind::people});
         destinations.append({kTransactionAnalysis, ShellIcon::statistics});
         destinations.append({kInvoiceDesigner, ShellIcon::designTools});
     }
-    destinations.append({kMore, ShellIcon::moreHorizontal});
+    destinations.append({kMore, IconKind::moreHorizontal});
     return destinations;
 }
 

@@ -1,15 +1,12 @@
 #include "shell/link_page_scaffold.h"
 
-#include "auth/auth_icons.h"
 #include "core/api_error.h"
 #include "kit/button_style.h"
-#include "kit/icon_tile.h"
 #include "kit/icons.h"
 #include "kit/info_box.h"
 #include "kit/page_scroll_area.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
-#include "platform/display_settings.h"
 #include "platform/navigator.h"
 #include "shell/link_page_top_bar.h"
 #include "shell/shell_icons.h"
@@ -17,10 +14,8 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <cmath>
 #include <numbers>
@@ -161,45 +156,15 @@ void drawLockReset(QPainter &p)
     p.restore();
 }
 
-// Drawn straight onto the tile: these glyphs have no cut-outs.
-void paintLinkGlyph(QPainter &painter, LinkGlyph glyph, const QRectF &rect, const QColor &color)
-{
-    drawGlyph(painter, rect, color, glyph == LinkGlyph::qrCode ? drawQrCode : drawLockReset);
-}
-
-// Paints the InfoBox's tile with a glyph in place of its kit icon; the box keeps
-// sizing the tile for the width class.
-class GlyphTilePainter : public QObject
-{
-public:
-    GlyphTilePainter(IconTile *tile, LinkGlyph glyph) : QObject(tile), m_glyph(glyph)
-    {
-        tile->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::Paint)
-            return false;
-        auto *tile = static_cast<IconTile *>(watched);
-        QPainter painter(tile);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(tile->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(withAlpha(colors::primary, 38), 1.0));
-        painter.setBrush(tile->fill());
-        painter.drawRoundedRect(box, 11.5, 11.5);
-        const double side = tile->width() - 20;
-        const QRectF iconRect(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
-        paintLinkGlyph(painter, m_glyph, iconRect, tile->iconColor());
-        return true;
-    }
-
-private:
-    LinkGlyph m_glyph;
-};
-
 } // namespace
+
+void drawIcon(QPainter &painter, LinkGlyph glyph)
+{
+    if (glyph == LinkGlyph::qrCode)
+        drawQrCode(painter);
+    else
+        drawLockReset(painter);
+}
 
 LinkPageScaffold::LinkPageScaffold(const QString &title, QWidget *parent)
     : QWidget(parent), m_topBar(new LinkPageTopBar(title, nullptr, this)), m_scroll(new PageScrollArea(this))
@@ -248,73 +213,16 @@ void LinkPageScaffold::paintEvent(QPaintEvent *)
 
 InfoBox *createGlyphInfoBox(LinkGlyph glyph, const QString &title, const QString &message, QWidget *parent)
 {
-    auto *box = new InfoBox(IconKind::info, title, message, nullptr, parent);
-    if (auto *tile = box->findChild<IconTile *>())
-        new GlyphTilePainter(tile, glyph);
-    return box;
+    return new InfoBox(glyph, title, message, nullptr, parent);
 }
 
 QPushButton *createStartPageButton(QWidget *parent)
 {
     QPushButton *button =
         createButton(QStringLiteral("Zur Torvana-Startseite"), ButtonVariant::filled, std::nullopt, parent);
-    button->setIcon(shellIcon(ShellIcon::house, false, colors::white));
+    button->setIcon(kitIcon(ShellIcon::house, colors::white));
     button->setIconSize(QSize(18, 18));
     return button;
-}
-
-LinkProgressRing::LinkProgressRing(int size, double lineWidth, const QColor &color, QWidget *parent)
-    : QWidget(parent), m_size(size), m_lineWidth(lineWidth), m_color(color),
-      m_spin(new QVariantAnimation(this))
-{
-    setObjectName(QStringLiteral("link-progress-ring"));
-    setFixedSize(size, size);
-    setAccessibleName(QStringLiteral("Wird geladen"));
-    m_spin->setStartValue(0.0);
-    m_spin->setEndValue(1.0);
-    m_spin->setDuration(1000);
-    m_spin->setLoopCount(-1);
-    connect(m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-}
-
-double LinkProgressRing::phase() const
-{
-    return m_spin->state() == QAbstractAnimation::Running ? m_spin->currentValue().toDouble() : 0.0;
-}
-
-void LinkProgressRing::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    paintAuthSpinner(painter, QRectF(rect()), m_color, m_lineWidth, phase());
-}
-
-void LinkProgressRing::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!DisplaySettings::instance().reduceMotion())
-        m_spin->start();
-}
-
-void LinkProgressRing::hideEvent(QHideEvent *event)
-{
-    m_spin->stop();
-    QWidget::hideEvent(event);
-}
-
-QIcon progressRingIcon(int size, const QColor &color, double phase)
-{
-    const double ratio = 2.0;
-    QPixmap pixmap(int(size * ratio), int(size * ratio));
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintAuthSpinner(painter, QRectF(0, 0, size, size), color, 2, phase);
-    painter.end();
-    // A busy button is disabled; the ring keeps its colour instead of the faded look.
-    QIcon icon;
-    icon.addPixmap(pixmap, QIcon::Normal);
-    icon.addPixmap(pixmap, QIcon::Disabled);
-    return icon;
 }
 
 QString failureText(const std::exception_ptr &failure)

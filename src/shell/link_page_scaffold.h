@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QIcon>
 #include <QPointer>
 #include <QWidget>
 
 #include <exception>
 #include <functional>
 
+class QPainter;
 class QPushButton;
-class QVariantAnimation;
 class QVBoxLayout;
 
 namespace torvana {
@@ -51,8 +50,10 @@ private:
     QPointer<QWidget> m_content;
 };
 
-// Icons of the link pages that the kit's set lacks.
+// The link pages' own icons in the kit's catalogue.
 enum class LinkGlyph { qrCode, lockReset };
+
+void drawIcon(QPainter &painter, LinkGlyph glyph);
 
 // An InfoBox whose tile shows one of the glyphs above.
 InfoBox *createGlyphInfoBox(LinkGlyph glyph, const QString &title, const QString &message,
@@ -60,32 +61,6 @@ InfoBox *createGlyphInfoBox(LinkGlyph glyph, const QString &title, const QString
 
 // The filled "Zur Torvana-Startseite" button with a house icon.
 QPushButton *createStartPageButton(QWidget *parent = nullptr);
-
-// A turning progress ring of the given size; it stands still when motion is reduced.
-class LinkProgressRing : public QWidget
-{
-    Q_OBJECT
-
-public:
-    LinkProgressRing(int size, double lineWidth, const QColor &color, QWidget *parent = nullptr);
-
-    double phase() const;
-    QSize sizeHint() const override { return {m_size, m_size}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    int m_size;
-    double m_lineWidth;
-    QColor m_color;
-    QVariantAnimation *m_spin;
-};
-
-// The icon form of the ring, for buttons; `phase` in [0, 1) is its position in one turn.
-QIcon progressRingIcon(int size, const QColor &color, double phase);
 
 // The text of a failure that is not a service answer: the platform's message.
 QString failureText(const std::exception_ptr &failure);

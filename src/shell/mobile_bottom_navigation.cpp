@@ -40,7 +40,7 @@ protected:
         painter.setPen(showsFocusRing(this) ? QPen(tones.dark, 2) : QPen(Qt::NoPen));
         painter.setBrush(isDown() ? tones.dark : tones.primary);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
-        paintShellIcon(painter, ShellIcon::add, false, QRectF(14, 14, 24, 24), colors::white);
+        paintIcon(painter, IconKind::add, QRectF(14, 14, 24, 24), colors::white);
     }
 };
 
@@ -86,7 +86,8 @@ void MobileNavItem::paintEvent(QPaintEvent *)
 
     const QColor content = blend(colors::muted, tones.dark, t);
     const QRectF iconRect(pill.center().x() - 12, pill.center().y() - 12, 24, 24);
-    paintShellIcon(painter, destination().icon, isChecked(), iconRect, content);
+    paintIcon(painter, destination().icon.withForm(isChecked() ? IconForm::filled : IconForm::outlined),
+              iconRect, content);
 
     painter.setPen(content);
     painter.setFont(labelFont());

@@ -34,14 +34,23 @@ namespace {
 
 constexpr int kGroupGap = 20;
 constexpr int kColumnGap = 16;
-const QColor kTileBorder(0xCB, 0xDD, 0xFF);
 
-// The row icons the kit has no glyph for, drawn on the kit's 24-unit grid.
-namespace moreGlyph {
+// The More page's own icons in the kit's catalogue.
+enum class MoreIcon {
+    calendarRepeat,
+    list,
+    ruler,
+    chartSearch,
+    calculator,
+    headset,
+    feedback,
+    flag,
+    signOut
+};
 
 using namespace glyph;
 
-void calendarRepeat(QPainter &p)
+void drawCalendarRepeat(QPainter &p)
 {
     p.drawPath(polyline({{4, 20}, {4, 5.5}, {20, 5.5}, {20, 11}}));
     p.drawLine(QPointF(4, 10), QPointF(20, 10));
@@ -55,7 +64,7 @@ void calendarRepeat(QPainter &p)
     p.drawPath(polyline({{14.6, 12.2}, {16.5, 13}, {15.6, 14.8}}));
 }
 
-void list(QPainter &p)
+void drawList(QPainter &p)
 {
     for (double y : {6.5, 12.0, 17.5}) {
         dot(p, 5, y, 1.2);
@@ -63,7 +72,7 @@ void list(QPainter &p)
     }
 }
 
-void ruler(QPainter &p)
+void drawRuler(QPainter &p)
 {
     p.drawPath(polyline({{3, 15}, {15, 3}, {21, 9}, {9, 21}}, true));
     p.drawLine(QPointF(7, 11), QPointF(9, 13));
@@ -71,7 +80,7 @@ void ruler(QPainter &p)
     p.drawLine(QPointF(13, 5), QPointF(15, 7));
 }
 
-void chartSearch(QPainter &p)
+void drawChartSearch(QPainter &p)
 {
     p.drawLine(QPointF(4, 20), QPointF(4, 12));
     p.drawLine(QPointF(8, 20), QPointF(8, 8));
@@ -80,7 +89,7 @@ void chartSearch(QPainter &p)
     p.drawLine(QPointF(19, 11), QPointF(21, 13));
 }
 
-void calculator(QPainter &p)
+void drawCalculator(QPainter &p)
 {
     QPainterPath body;
     body.addRoundedRect(QRectF(5, 3, 14, 18), 2, 2);
@@ -91,21 +100,7 @@ void calculator(QPainter &p)
             dot(p, x, y, 0.9);
 }
 
-void shield(QPainter &p)
-{
-    QPainterPath path;
-    path.moveTo(12, 3);
-    path.lineTo(19, 6);
-    path.lineTo(19, 11);
-    path.cubicTo(19, 15.5, 16, 19, 12, 21);
-    path.cubicTo(8, 19, 5, 15.5, 5, 11);
-    path.lineTo(5, 6);
-    path.closeSubpath();
-    p.drawPath(path);
-    p.drawPath(polyline({{9, 12}, {11.2, 14.2}, {15.5, 9.8}}));
-}
-
-void headset(QPainter &p)
+void drawHeadset(QPainter &p)
 {
     p.drawPath(circle(12, 9.5, 3.2));
     QPainterPath body;
@@ -121,7 +116,7 @@ void headset(QPainter &p)
     p.drawPath(polyline({{18.5, 11.5}, {17, 13}, {14.5, 13}}));
 }
 
-void feedback(QPainter &p)
+void drawFeedback(QPainter &p)
 {
     QPainterPath bubble;
     bubble.moveTo(4, 18.5);
@@ -138,7 +133,7 @@ void feedback(QPainter &p)
     dot(p, 12, 13, 1.1);
 }
 
-void flag(QPainter &p)
+void drawFlag(QPainter &p)
 {
     p.drawLine(QPointF(5, 21), QPointF(5, 4));
     QPainterPath cloth;
@@ -150,61 +145,35 @@ void flag(QPainter &p)
     p.drawPath(cloth);
 }
 
-GlyphPainter kitGlyph(IconKind kind)
-{
-    return [kind](QPainter &p) { drawIcon(p, kind); };
-}
-
-void signOut(QPainter &p)
+void drawSignOut(QPainter &p)
 {
     p.drawPath(polyline({{10, 4}, {5, 4}, {5, 20}, {10, 20}}));
     p.drawLine(QPointF(9.5, 12), QPointF(20, 12));
     p.drawPath(polyline({{16, 8}, {20, 12}, {16, 16}}));
 }
 
-} // namespace moreGlyph
-
-// A rounded icon box like the kit's, for a glyph the kit does not draw.
-class GlyphTile : public QWidget
+void drawIcon(QPainter &p, MoreIcon icon)
 {
-public:
-    GlyphTile(GlyphPainter glyph, const QColor &color, const QColor &fill, QWidget *parent)
-        : QWidget(parent), m_glyph(std::move(glyph)), m_color(color), m_fill(fill)
-    {
-        setFixedSize(36, 36);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
+    switch (icon) {
+    case MoreIcon::calendarRepeat:
+        return drawCalendarRepeat(p);
+    case MoreIcon::list:
+        return drawList(p);
+    case MoreIcon::ruler:
+        return drawRuler(p);
+    case MoreIcon::chartSearch:
+        return drawChartSearch(p);
+    case MoreIcon::calculator:
+        return drawCalculator(p);
+    case MoreIcon::headset:
+        return drawHeadset(p);
+    case MoreIcon::feedback:
+        return drawFeedback(p);
+    case MoreIcon::flag:
+        return drawFlag(p);
+    case MoreIcon::signOut:
+        return drawSignOut(p);
     }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(rect()), 12, 12);
-        paintGlyph(painter, QRectF(8, 8, 20, 20), m_color, m_glyph);
-    }
-
-private:
-    GlyphPainter m_glyph;
-    QColor m_color;
-    QColor m_fill;
-};
-
-// Puts the glyph in place of the row's icon, keeping the row's colours.
-AppMenuRow *withGlyph(AppMenuRow *row, GlyphPainter glyph)
-{
-    IconTile *old = row->iconTile();
-    auto *tile = new GlyphTile(std::move(glyph), old->iconColor(), old->fill(), row);
-    tile->setObjectName(QStringLiteral("app-menu-row-icon"));
-    if (QLayoutItem *replaced = row->layout()->replaceWidget(old, tile)) {
-        delete replaced;
-        old->hide();
-    } else {
-        delete tile;
-    }
-    return row;
 }
 
 // The company card's leading tile: the company's initials, or a building without one.
@@ -227,7 +196,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(kTileBorder, 1));
+        painter.setPen(QPen(colors::tintBorder, 1));
         painter.setBrush(m_tones.light);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
         if (m_initials.isEmpty()) {
@@ -430,7 +399,7 @@ QList<AppMenuRow *> MorePage::workRows()
     const QString customerText =
         customers == 1 ? QStringLiteral("1 Kunde") : QString::number(customers) + QStringLiteral(" Kunden");
     rows << menuRow(
-        shellGlyph(ShellIcon::people, false), QStringLiteral("Kunden"), customerText,
+        IconKind::people, QStringLiteral("Kunden"), customerText,
         [this] { return createCustomerListPage(m_controller, false); }, QStringLiteral("more-customers"));
 
     QWidget *badge = nullptr;
@@ -444,18 +413,18 @@ QList<AppMenuRow *> MorePage::workRows()
         badge->setObjectName(QStringLiteral("more-dunning-badge"));
     }
     rows << menuRow(
-        shellGlyph(ShellIcon::notificationImportant, false), QStringLiteral("Mahnungen"),
+        ShellIcon::notificationImportant, QStringLiteral("Mahnungen"),
         QStringLiteral("Überfällige Rechnungen mahnen"),
         [this] { return createDunningPage(m_controller, false); }, QStringLiteral("more-dunning"), badge);
     rows << menuRow(
-        moreGlyph::calendarRepeat, QStringLiteral("Wiederkehrende Rechnungen"),
+        MoreIcon::calendarRepeat, QStringLiteral("Wiederkehrende Rechnungen"),
         QStringLiteral("Vorlagen mit festem Rhythmus"),
         [this] { return createRecurringInvoiceListPage(m_controller); }, QStringLiteral("more-recurring"));
-    rows << menuRow(moreGlyph::list, QStringLiteral("Leistungsvorlagen"),
+    rows << menuRow(MoreIcon::list, QStringLiteral("Leistungsvorlagen"),
                     QStringLiteral("Wiederverwendbare Positionen"),
                     [this] { return createServiceTemplatesPage(m_controller); });
     if (c.selectedCompany()) {
-        rows << menuRow(moreGlyph::ruler, QStringLiteral("Eigene Einheiten"),
+        rows << menuRow(MoreIcon::ruler, QStringLiteral("Eigene Einheiten"),
                         QStringLiteral("Für Positionen und Vorlagen"),
                         [this] { return createCustomUnitsPage(m_controller); });
     }
@@ -465,13 +434,13 @@ QList<AppMenuRow *> MorePage::workRows()
 QList<AppMenuRow *> MorePage::evaluateRows()
 {
     QList<AppMenuRow *> rows;
-    rows << menuRow(moreGlyph::chartSearch, QStringLiteral("Transaktionsanalyse"),
+    rows << menuRow(MoreIcon::chartSearch, QStringLiteral("Transaktionsanalyse"),
                     QStringLiteral("George-JSON als PDF auswerten"),
                     [this] { return createTransactionAnalysisPage(m_controller); });
-    rows << menuRow(moreGlyph::calculator, QStringLiteral("Rechner"),
+    rows << menuRow(MoreIcon::calculator, QStringLiteral("Rechner"),
                     QStringLiteral("SVS, Kleinunternehmer, UID und USt."),
                     [this] { return createToolsPage(m_controller); });
-    rows << menuRow(moreGlyph::kitGlyph(IconKind::download), QStringLiteral("Export"),
+    rows << menuRow(IconKind::download, QStringLiteral("Export"),
                     QStringLiteral("Rechnungs-ZIP und Kunden-VCF"),
                     [this] { return createExportPage(m_controller); });
     return rows;
@@ -481,29 +450,29 @@ QList<AppMenuRow *> MorePage::accountRows()
 {
     AppController &c = m_controller;
     QList<AppMenuRow *> rows;
-    rows << menuRow(moreGlyph::kitGlyph(IconKind::business), QStringLiteral("Unternehmen"),
+    rows << menuRow(IconKind::business, QStringLiteral("Unternehmen"),
                     QStringLiteral("Firmendaten, Bankdaten und Branding"),
                     [this] { return createCompaniesPage(m_controller); });
     if (const std::optional<QJsonObject> company = c.selectedCompany()) {
         const qint64 id = asInt(company->value(QStringLiteral("id")));
         const QString name = asString(company->value(QStringLiteral("name")));
-        rows << menuRow(shellGlyph(ShellIcon::people, false), QStringLiteral("Team & Rollen"),
+        rows << menuRow(IconKind::people, QStringLiteral("Team & Rollen"),
                         QStringLiteral("Benutzer und Zugriffe verwalten"),
                         [this, id, name] { return createCompanyTeamPage(m_controller, id, name); });
     }
-    rows << menuRow(shellGlyph(ShellIcon::designTools, false), QStringLiteral("Rechnungsdesigner"),
+    rows << menuRow(ShellIcon::designTools, QStringLiteral("Rechnungsdesigner"),
                     QStringLiteral("Vorlagen auswählen und JRXML pflegen"),
                     [this] { return createInvoiceDesignerPage(m_controller); });
 
     const QString displayName =
         c.user() ? asString(c.user()->value(QStringLiteral("displayName"))).trimmed() : QString();
     rows << menuRow(
-        moreGlyph::kitGlyph(IconKind::person), QStringLiteral("Profil"),
+        IconKind::person, QStringLiteral("Profil"),
         displayName.isEmpty() ? QStringLiteral("Benutzer") : displayName,
         [this] { return createProfileSecurityPage(m_controller, ProfileSecuritySection::profile); },
         QStringLiteral("more-profile"));
     rows << menuRow(
-        moreGlyph::shield, QStringLiteral("Sicherheit"), QStringLiteral("Passwort, 2FA und Passkeys"),
+        IconKind::shield, QStringLiteral("Sicherheit"), QStringLiteral("Passwort, 2FA und Passkeys"),
         [this] { return createProfileSecurityPage(m_controller, ProfileSecuritySection::security); },
         QStringLiteral("more-security"));
     return rows;
@@ -521,18 +490,18 @@ QList<AppMenuRow *> MorePage::helpRows()
     slot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_liveChatBadgeSlot = slot;
     rows << menuRow(
-        moreGlyph::headset, QStringLiteral("Live-Chat"), QStringLiteral("Mit dem Support schreiben"),
+        MoreIcon::headset, QStringLiteral("Live-Chat"), QStringLiteral("Mit dem Support schreiben"),
         [this] { return createLiveChatPage(m_controller); }, QStringLiteral("more-live-chat"), slot);
-    rows << menuRow(moreGlyph::feedback, QStringLiteral("Feedback"),
+    rows << menuRow(MoreIcon::feedback, QStringLiteral("Feedback"),
                     QStringLiteral("Feedback oder Fehler melden"),
                     [this] { return createFeedbackPage(m_controller); });
-    rows << menuRow(moreGlyph::flag, QStringLiteral("Einrichtung"),
+    rows << menuRow(MoreIcon::flag, QStringLiteral("Einrichtung"),
                     QStringLiteral("Geführter Start für dein Unternehmen"),
                     [this] { return createOnboardingPage(m_controller); });
     return rows;
 }
 
-AppMenuRow *MorePage::menuRow(GlyphPainter glyph, const QString &title, const QString &subtitle,
+AppMenuRow *MorePage::menuRow(Icon icon, const QString &title, const QString &subtitle,
                               std::function<QWidget *()> buildPage, const QString &key, QWidget *trailing)
 {
     AppMenuRow::Options options;
@@ -540,8 +509,7 @@ AppMenuRow *MorePage::menuRow(GlyphPainter glyph, const QString &title, const QS
     options.onTap = [this, buildPage = std::move(buildPage)] { open(buildPage); };
     options.trailing = trailing;
     options.key = key;
-    // The kit's row takes only the kit's icons; the glyph replaces the placeholder icon.
-    return withGlyph(new AppMenuRow(IconKind::document, title, std::move(options)), std::move(glyph));
+    return new AppMenuRow(icon, title, std::move(options));
 }
 
 QWidget *MorePage::legalLinks()
@@ -574,7 +542,7 @@ QWidget *MorePage::signOutButton()
     row->setContentsMargins(0, 0, 0, 0);
     QPushButton *button = createButton(QStringLiteral("Abmelden"), ButtonVariant::outlined);
     button->setObjectName(QStringLiteral("more-logout"));
-    button->setIcon(glyphIcon(moreGlyph::signOut, colors::destructiveRed));
+    button->setIcon(kitIcon(MoreIcon::signOut, colors::destructiveRed));
     button->setIconSize(QSize(18, 18));
     button->setStyleSheet(QStringLiteral("QPushButton#more-logout { color: #B81224; border-color: #B81224; }"
                                          "QPushButton#more-logout:hover { background-color: #FFF1F2; }"

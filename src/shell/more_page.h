@@ -64,7 +64,7 @@ private:
     QList<AppMenuRow *> helpRows();
     QWidget *legalLinks();
     // A row that pushes the page the builder makes; the key names it where callers need to find it.
-    AppMenuRow *menuRow(GlyphPainter glyph, const QString &title, const QString &subtitle,
+    AppMenuRow *menuRow(Icon icon, const QString &title, const QString &subtitle,
                         std::function<QWidget *()> buildPage, const QString &key = QString(),
                         QWidget *trailing = nullptr);
     QWidget *signOutButton();

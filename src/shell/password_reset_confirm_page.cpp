@@ -7,19 +7,18 @@
 #include "core/app_controller.h"
 #include "core/json_readers.h"
 #include "kit/app_text_field.h"
+#include "kit/button_busy_state.h"
 #include "kit/button_style.h"
 #include "kit/info_box.h"
 #include "kit/section_card.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
-#include "platform/display_settings.h"
 
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace torvana {
 
@@ -61,7 +60,7 @@ PasswordResetConfirmPage::PasswordResetConfirmPage(AppController &controller, QS
                              m_passwordForm)),
       m_errorSlot(new QWidget(m_passwordForm)),
       m_save(createButton(kSaveLabel, ButtonVariant::filled, IconKind::check, m_passwordForm)),
-      m_spin(new QVariantAnimation(this))
+      m_saveBusy(new ButtonBusyState(m_save))
 {
     setObjectName(QStringLiteral("password-reset-page"));
     auto *column = new QVBoxLayout(this);
@@ -98,11 +97,7 @@ PasswordResetConfirmPage::PasswordResetConfirmPage(AppController &controller, QS
             save();
     });
 
-    m_spin->setStartValue(0.0);
-    m_spin->setEndValue(1.0);
-    m_spin->setDuration(900);
-    m_spin->setLoopCount(-1);
-    connect(m_spin, &QVariantAnimation::valueChanged, this, [this] { updateSaveIcon(); });
+    m_saveBusy->setIdleIcon(kitIcon(IconKind::check, colors::white));
 
     auto *form = new QVBoxLayout(m_passwordForm);
     form->setContentsMargins(0, 0, 0, 0);
@@ -236,7 +231,6 @@ void PasswordResetConfirmPage::refresh()
         m_passwordForm->hide();
         m_panel->setHostState(m_busy, m_twoFactorError, m_challengeInvalidated);
         m_panel->show();
-        m_spin->stop();
         return;
     }
 
@@ -259,25 +253,8 @@ void PasswordResetConfirmPage::refresh()
     }
     m_errorSlot->setVisible(m_errorBox != nullptr);
 
-    m_save->setEnabled(!m_busy);
     m_save->setText(m_busy ? kSavingLabel : kSaveLabel);
-    const bool spinning = m_busy && !DisplaySettings::instance().reduceMotion();
-    if (spinning && m_spin->state() != QAbstractAnimation::Running)
-        m_spin->start();
-    else if (!spinning)
-        m_spin->stop();
-    updateSaveIcon();
-}
-
-void PasswordResetConfirmPage::updateSaveIcon()
-{
-    if (m_busy) {
-        const double phase =
-            m_spin->state() == QAbstractAnimation::Running ? m_spin->currentValue().toDouble() : 0;
-        m_save->setIcon(progressRingIcon(18, colors::muted, phase));
-    } else {
-        m_save->setIcon(kitIcon(IconKind::check, colors::white));
-    }
+    m_saveBusy->setBusy(m_busy);
 }
 
 void PasswordResetConfirmPage::goTo(const QString &path)

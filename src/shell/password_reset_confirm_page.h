@@ -11,12 +11,12 @@
 #include <optional>
 
 class QPushButton;
-class QVariantAnimation;
 
 namespace torvana {
 
 class AppController;
 class AppTextField;
+class ButtonBusyState;
 class InfoBox;
 class PasswordVisibilityButton;
 class SectionCard;
@@ -69,7 +69,6 @@ private:
     std::optional<QString> repeatMessage() const;
     void edited();
     void refresh();
-    void updateSaveIcon();
     void goTo(const QString &path);
 
     AppController &m_controller;
@@ -92,7 +91,7 @@ private:
     InfoBox *m_errorBox = nullptr;
     QString m_shownError;
     QPushButton *m_save;
-    QVariantAnimation *m_spin;
+    ButtonBusyState *m_saveBusy;
     TwoFactorChallengePanel *m_panel = nullptr;
 };
 

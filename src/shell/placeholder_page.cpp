@@ -28,7 +28,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 6, 16, 7);
         row->setSpacing(8);
-        auto *back = new ShellIconButton(ShellIcon::back, QStringLiteral("Zurück"),
+        auto *back = new ShellIconButton(IconKind::arrowBack, QStringLiteral("Zurück"),
                                          ShellIconButton::Look::plain, this);
         back->setObjectName(QStringLiteral("page-back"));
         QObject::connect(back, &QAbstractButton::clicked, page, [page] {

@@ -4,6 +4,7 @@
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/json_readers.h"
+#include "kit/busy_indicator.h"
 #include "kit/info_box.h"
 #include "kit/section_card.h"
 #include "kit/text_label.h"
@@ -25,7 +26,7 @@ QWidget *signingInView()
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new LinkProgressRing(36, 4, colors::primary, view), 0, Qt::AlignHCenter);
+    column->addWidget(new BusyIndicator(36, colors::primary, 4, view), 0, Qt::AlignHCenter);
     column->addSpacing(16);
     auto *label = new TextLabel(QrLoginPage::kSigningIn, view);
     label->setObjectName(QStringLiteral("qr-login-progress-text"));

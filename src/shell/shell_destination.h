@@ -11,7 +11,7 @@ namespace torvana {
 struct ShellDestination
 {
     QString label;
-    ShellIcon icon; // drawn outlined, and filled while selected
+    Icon icon; // drawn outlined, and filled while selected
 
     bool operator==(const ShellDestination &) const = default;
 };

@@ -72,8 +72,7 @@ void HeaderSearchButton::paintEvent(QPaintEvent *)
     painter.setPen(QPen(ring ? tones.primary : colors::fieldBorder, ring ? 1.5 : 1));
     painter.setBrush(m_hovered || isDown() ? blend(colors::tile, tones.light, 0.5) : colors::tile);
     painter.drawRoundedRect(box, 12, 12);
-    paintShellIcon(painter, ShellIcon::search, false, QRectF(14, (height() - 20) / 2.0, 20, 20),
-                   colors::muted);
+    paintIcon(painter, IconKind::search, QRectF(14, (height() - 20) / 2.0, 20, 20), colors::muted);
     painter.setPen(colors::muted);
     painter.setFont(font());
     painter.drawText(QRectF(42, 0, m_hint->x() - 48, height()), Qt::AlignVCenter | Qt::AlignLeft,
@@ -98,7 +97,7 @@ DesktopShellHeader::DesktopShellHeader(QWidget *parent)
     : QWidget(parent), m_title(new ShellHeaderTitle(QString(), false, this)),
       m_notifications(
           new ShellIconButton(ShellIcon::bell, kNotifications, ShellIconButton::Look::tile, this)),
-      m_refresh(new ShellIconButton(ShellIcon::refresh, QStringLiteral("Aktualisieren"),
+      m_refresh(new ShellIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
                                     ShellIconButton::Look::tile, this))
 {
     setObjectName(QStringLiteral("shell-desktop-header"));
@@ -189,7 +188,7 @@ MobileShellHeader::MobileShellHeader(QWidget *parent)
     // The top system inset is 0 on the desktop platforms this runs on.
     setFixedHeight(kHeight);
     auto *search =
-        new ShellIconButton(ShellIcon::search, QStringLiteral("Suchen"), ShellIconButton::Look::plain, this);
+        new ShellIconButton(IconKind::search, QStringLiteral("Suchen"), ShellIconButton::Look::plain, this);
     search->setObjectName(QStringLiteral("shell-search"));
     m_notifications->setObjectName(QStringLiteral("shell-notifications"));
 

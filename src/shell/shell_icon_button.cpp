@@ -1,21 +1,12 @@
 #include "shell/shell_icon_button.h"
 
+#include "kit/busy_indicator.h"
+#include "kit/button_busy_state.h"
 #include "kit/theme_tokens.h"
-#include "platform/display_settings.h"
 
 #include <QPainter>
-#include <QTimer>
-
-#include <cmath>
 
 namespace torvana {
-
-namespace {
-
-const QColor kDisabledIcon{0x8A, 0x96, 0xAD};
-const QColor kDisabledFill{0xEE, 0xF1, 0xF6};
-
-} // namespace
 
 bool showsFocusRing(const QWidget *widget)
 {
@@ -47,20 +38,16 @@ void paintCountBadge(QPainter &painter, const QPointF &topRight, int count)
     painter.restore();
 }
 
-ShellIconButton::ShellIconButton(ShellIcon icon, const QString &label, Look look, QWidget *parent)
+ShellIconButton::ShellIconButton(Icon icon, const QString &label, Look look, QWidget *parent)
     : QAbstractButton(parent), m_icon(icon), m_look(look), m_iconSize(look == Look::tile ? 23 : 24),
-      m_spinner(new QTimer(this))
+      m_busy(new ButtonBusyState(this, ButtonBusyState::Ring::painted))
 {
     setToolTip(label);
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_spinner->setInterval(16);
-    connect(m_spinner, &QTimer::timeout, this, [this] {
-        m_spin = std::fmod(m_spin + 6.0, 360.0);
-        update();
-    });
+    connect(m_busy, &ButtonBusyState::changed, this, qOverload<>(&QWidget::update));
 }
 
 ShellIconButton::~ShellIconButton() = default;
@@ -87,20 +74,12 @@ void ShellIconButton::setBadgeCount(int count)
 
 void ShellIconButton::setBusy(bool busy)
 {
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    updateSpinner();
-    update();
+    m_busy->setBusy(busy);
 }
 
-void ShellIconButton::updateSpinner()
+bool ShellIconButton::isBusy() const
 {
-    const bool turn = m_busy && isVisible() && !DisplaySettings::instance().reduceMotion();
-    if (turn && !m_spinner->isActive())
-        m_spinner->start();
-    else if (!turn)
-        m_spinner->stop();
+    return m_busy->isBusy();
 }
 
 QSize ShellIconButton::sizeHint() const
@@ -116,11 +95,11 @@ void ShellIconButton::paintEvent(QPaintEvent *)
     const PrimaryTones tones = themePrimaryTones(this);
     const bool enabled = isEnabled();
     QColor iconColor =
-        enabled ? m_accent.value_or(m_look == Look::tile ? tones.primary : colors::ink) : kDisabledIcon;
+        enabled ? m_accent.value_or(m_look == Look::tile ? tones.primary : colors::ink) : colors::hint;
 
     if (m_look == Look::tile) {
         painter.setPen(enabled ? QPen(colors::line, 1) : QPen(Qt::NoPen));
-        QColor fill = enabled ? colors::tile : kDisabledFill;
+        QColor fill = enabled ? colors::tile : colors::disabledTile;
         if (enabled && (isDown() || m_hovered))
             fill = isDown() ? tones.light : blend(colors::tile, tones.light, 0.5);
         painter.setBrush(fill);
@@ -141,18 +120,19 @@ void ShellIconButton::paintEvent(QPaintEvent *)
     }
 
     const QPointF centre = box.center();
-    if (m_busy) {
+    if (isBusy()) {
         const double side = 18;
         const QRectF ring(centre.x() - side / 2, centre.y() - side / 2, side, side);
-        painter.setPen(QPen(withAlpha(iconColor, 50), 2.2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(ring.adjusted(1.1, 1.1, -1.1, -1.1));
-        painter.setPen(QPen(m_accent.value_or(tones.primary), 2.2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(ring.adjusted(1.1, 1.1, -1.1, -1.1), int((90 - m_spin) * 16), -100 * 16);
+        // A short arc over a faint track, in the header's accent.
+        BusyRingStyle style;
+        style.lineWidth = 2.2;
+        style.sweep = 100;
+        style.track = withAlpha(iconColor, 50);
+        paintBusyRing(painter, ring, m_accent.value_or(tones.primary), m_busy->phase(), style);
     } else {
         const QRectF iconRect(centre.x() - m_iconSize / 2.0, centre.y() - m_iconSize / 2.0, m_iconSize,
                               m_iconSize);
-        paintShellIcon(painter, m_icon, false, iconRect, iconColor);
+        paintIcon(painter, m_icon, iconRect, iconColor);
     }
     if (m_badgeCount > 0)
         paintCountBadge(painter, QPointF(width() - 2, 3), m_badgeCount);
@@ -170,18 +150,6 @@ void ShellIconButton::leaveEvent(QEvent *event)
     m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
-}
-
-void ShellIconButton::showEvent(QShowEvent *event)
-{
-    QAbstractButton::showEvent(event);
-    updateSpinner();
-}
-
-void ShellIconButton::hideEvent(QHideEvent *event)
-{
-    QAbstractButton::hideEvent(event);
-    updateSpinner();
 }
 
 } // namespace torvana

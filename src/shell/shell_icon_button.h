@@ -7,9 +7,9 @@
 
 #include <optional>
 
-class QTimer;
-
 namespace torvana {
+
+class ButtonBusyState;
 
 // Whether the widget has focus that came from the keyboard, the only focus worth a ring.
 bool showsFocusRing(const QWidget *widget);
@@ -28,7 +28,7 @@ class ShellIconButton : public QAbstractButton
 public:
     enum class Look { plain, tile };
 
-    ShellIconButton(ShellIcon icon, const QString &label, Look look, QWidget *parent = nullptr);
+    ShellIconButton(Icon icon, const QString &label, Look look, QWidget *parent = nullptr);
     ~ShellIconButton() override;
 
     void setAccent(std::optional<QColor> accent);
@@ -38,7 +38,7 @@ public:
     int badgeCount() const { return m_badgeCount; }
     // Shows a turning progress ring in place of the icon.
     void setBusy(bool busy);
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
 
     QSize sizeHint() const override;
 
@@ -46,21 +46,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
-    void updateSpinner();
-
-    ShellIcon m_icon;
+    Icon m_icon;
     Look m_look;
     std::optional<QColor> m_accent;
     int m_iconSize;
     int m_badgeCount = 0;
-    bool m_busy = false;
     bool m_hovered = false;
-    double m_spin = 0;
-    QTimer *m_spinner;
+    ButtonBusyState *m_busy;
 };
 
 } // namespace torvana

@@ -1,7 +1,5 @@
 #include "shell/shell_icons.h"
 
-#include "kit/icons.h"
-
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,30 +9,9 @@ namespace {
 
 using glyph::dot;
 using glyph::knockOut;
+using glyph::knockOutFill;
 using glyph::polyline;
-
-// Strokes or fills the shape in the pen's colour.
-void shape(QPainter &p, const QPainterPath &path, bool filled)
-{
-    if (!filled) {
-        p.drawPath(path);
-        return;
-    }
-    p.save();
-    p.setBrush(p.pen().color());
-    p.drawPath(path);
-    p.restore();
-}
-
-void knockOutFill(QPainter &p, const QPainterPath &path)
-{
-    p.save();
-    p.setCompositionMode(QPainter::CompositionMode_Clear);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    p.drawPath(path);
-    p.restore();
-}
+using glyph::shape;
 
 QPainterPath bellBody()
 {
@@ -73,8 +50,11 @@ void drawBell(QPainter &p, bool filled, bool important)
     }
 }
 
-void drawKind(QPainter &p, ShellIcon icon, bool filled)
+} // namespace
+
+void drawIcon(QPainter &p, ShellIcon icon, IconForm form)
 {
+    const bool filled = form == IconForm::filled;
     switch (icon) {
     case ShellIcon::house: {
         const QPainterPath body = polyline(
@@ -142,31 +122,6 @@ void drawKind(QPainter &p, ShellIcon icon, bool filled)
     case ShellIcon::bell:
         drawBell(p, filled, false);
         break;
-    case ShellIcon::people: {
-        QPainterPath front;
-        front.addEllipse(QPointF(9, 8.6), 3.3, 3.3);
-        QPainterPath frontBody;
-        frontBody.moveTo(3.2, 19.8);
-        frontBody.cubicTo(3.2, 15.8, 5.8, 14.0, 9, 14.0);
-        frontBody.cubicTo(12.2, 14.0, 14.8, 15.8, 14.8, 19.8);
-        if (filled)
-            frontBody.closeSubpath();
-        QPainterPath back;
-        back.addEllipse(QPointF(16.4, 8.2), 2.7, 2.7);
-        QPainterPath backBody;
-        backBody.moveTo(16.8, 13.9);
-        backBody.cubicTo(19.2, 14.2, 20.8, 16.0, 20.8, 19.8);
-        if (filled) {
-            backBody.lineTo(16.6, 19.8);
-            backBody.cubicTo(16.6, 17.4, 16.0, 15.4, 14.8, 14.3);
-            backBody.closeSubpath();
-        }
-        shape(p, front, filled);
-        shape(p, frontBody, filled);
-        shape(p, back, filled);
-        shape(p, backBody, filled);
-        break;
-    }
     case ShellIcon::statistics: {
         QPainterPath bars;
         bars.addRoundedRect(QRectF(4.2, 12.6, 3.8, 7.4), 1, 1);
@@ -198,40 +153,7 @@ void drawKind(QPainter &p, ShellIcon icon, bool filled)
         }
         break;
     }
-    // These have one form only, the kit's.
-    case ShellIcon::moreHorizontal:
-        drawIcon(p, IconKind::moreHorizontal);
-        break;
-    case ShellIcon::search:
-        drawIcon(p, IconKind::search);
-        break;
-    case ShellIcon::add:
-        drawIcon(p, IconKind::add);
-        break;
-    case ShellIcon::back:
-        drawIcon(p, IconKind::arrowBack);
-        break;
-    case ShellIcon::refresh:
-        drawIcon(p, IconKind::refresh);
-        break;
     }
-}
-
-} // namespace
-
-GlyphPainter shellGlyph(ShellIcon icon, bool filled)
-{
-    return [icon, filled](QPainter &p) { drawKind(p, icon, filled); };
-}
-
-void paintShellIcon(QPainter &painter, ShellIcon icon, bool filled, const QRectF &rect, const QColor &color)
-{
-    paintGlyph(painter, rect, color, shellGlyph(icon, filled));
-}
-
-QIcon shellIcon(ShellIcon icon, bool filled, const QColor &color)
-{
-    return glyphIcon(shellGlyph(icon, filled), color);
 }
 
 } // namespace torvana

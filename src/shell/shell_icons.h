@@ -2,37 +2,22 @@
 
 #include "kit/icons.h"
 
-#include <QColor>
-#include <QIcon>
-#include <QRectF>
-
 class QPainter;
 
 namespace torvana {
 
-// The glyphs of the shell's navigation and header. Each destination has a plain
-// (outlined) and a selected (filled) form.
+// The shell's navigation and header icons in the kit's catalogue. Each destination has
+// an outlined form and a filled one for the selected destination.
 enum class ShellIcon {
     house,
     receipt,
     requestQuote,
     notificationImportant,
-    people,
     statistics,
     designTools,
-    moreHorizontal,
     bell,
-    search,
-    add,
-    back,
-    refresh,
 };
 
-// The glyph on the kit's 24-unit grid, for controls that paint glyphs themselves.
-GlyphPainter shellGlyph(ShellIcon icon, bool filled);
-
-void paintShellIcon(QPainter &painter, ShellIcon icon, bool filled, const QRectF &rect, const QColor &color);
-// The glyph as a button icon in the colour, sharp at every size.
-QIcon shellIcon(ShellIcon icon, bool filled, const QColor &color);
+void drawIcon(QPainter &painter, ShellIcon icon, IconForm form = IconForm::outlined);
 
 } // namespace torvana

@@ -1,6 +1,7 @@
 #include "auth/auth_brand_panel.h"
 #include "auth/auth_code_field.h"
 #include "auth/auth_icons.h"
+#include "kit/icon_view.h"
 #include "auth/auth_inline_link.h"
 #include "auth/auth_oauth_button.h"
 #include "auth/auth_or_divider.h"
@@ -134,7 +135,7 @@ AuthStepFrame *signInStep(bool handset)
     content->addWidget(
         new AuthOAuthButton(new GoogleLogoMark(20), QStringLiteral("Mit Google anmelden"), [] {}));
     content->addSpacing(12);
-    content->addWidget(new AuthOAuthButton(new AuthIconView(AuthIcon::apple, 22, authColors::ink),
+    content->addWidget(new AuthOAuthButton(new IconView(AuthIcon::apple, 22, authColors::ink),
                                            QStringLiteral("Mit Apple anmelden"), [] {}));
 
     frame->addFooter(
@@ -294,7 +295,7 @@ private slots:
         painter.translate(20, 20);
         GoogleLogoMark::paint(painter, QSizeF(140, 140));
         painter.restore();
-        paintAuthIcon(painter, AuthIcon::apple, QRectF(180, 20, 140, 140), authColors::ink);
+        paintIcon(painter, AuthIcon::apple, QRectF(180, 20, 140, 140), authColors::ink);
         TorvanaLogo::paint(painter, QRectF(340, 20, 140, 140));
         painter.save();
         QPainterPath clip;
@@ -302,11 +303,11 @@ private slots:
         painter.setClipPath(clip);
         AustriaFlagMark::paintFlag(painter, QRectF(500, 20, 140, 140));
         painter.restore();
-        const QList<AuthIcon> icons = {AuthIcon::eye,      AuthIcon::eyeOff, AuthIcon::timer,
-                                       AuthIcon::timerOff, AuthIcon::people, AuthIcon::quote,
-                                       AuthIcon::lock,     AuthIcon::shield, AuthIcon::emptyCircle};
+        const QList<Icon> icons = {AuthIcon::eye,      AuthIcon::eyeOff, AuthIcon::timer,
+                                   AuthIcon::timerOff, IconKind::people, AuthIcon::quote,
+                                   AuthIcon::lock,     IconKind::shield, AuthIcon::emptyCircle};
         for (int i = 0; i < icons.size(); ++i)
-            paintAuthIcon(painter, icons[i], QRectF(20 + i * 76, 180, 60, 60), authColors::ink);
+            paintIcon(painter, icons[i], QRectF(20 + i * 76, 180, 60, 60), authColors::ink);
         painter.end();
         if (!qEnvironmentVariableIsEmpty("TORVANA_SCREENSHOT_DIR"))
             QVERIFY(sheet.save(QDir(qEnvironmentVariable("TORVANA_SCREENSHOT_DIR")).filePath("marks.png")));

@@ -809,6 +809,25 @@ private slots:
             s.shot("auth-desktop-two-factor");
         }
     }
+
+    void busyScreenshots()
+    {
+        if (qEnvironmentVariableIsEmpty("TORVANA_SCREENSHOT_DIR"))
+            QSKIP("TORVANA_SCREENSHOT_DIR is not set");
+        for (const auto &[size, name] : {std::pair{kDesktop, "auth-desktop-login-busy"},
+                                         std::pair{kHandset, "auth-handset-login-busy"}}) {
+            ScreenRig s(size);
+            s.rig.service.on("POST", AuthScreen::kLoginPath, StandInService::json(QJsonObject{}).held());
+            s.type("auth-email", "anna@beispiel.at");
+            s.type("auth-password", "geheim");
+            s.click("login-submit");
+            QTRY_COMPARE(s.rig.service.heldCount(), 1);
+            QVERIFY(s.find<AuthPrimaryButton>("login-submit")->isBusy());
+            s.shot(QString::fromLatin1(name));
+            s.rig.service.release();
+            QTRY_VERIFY(!s.screen.isBusy());
+        }
+    }
 };
 
 QTEST_MAIN(TestAuthScreen)

@@ -129,7 +129,7 @@ private slots:
         options.tone = tone;
         ConfirmDialog dialog(QStringLiteral("OK"), QStringLiteral("Text"), QStringLiteral("Titel"), options);
         QCOMPARE(dialog.tone(), shownTone);
-        QCOMPARE(dialog.headerIcon(), icon);
+        QCOMPARE(dialog.headerIcon(), Icon(icon));
         auto *circle = dialog.findChild<IconTile *>(QStringLiteral("confirm-dialog-icon"));
         QCOMPARE(circle->iconColor(), strong);
         QCOMPARE(circle->fill(), confirmDialogLook(shownTone).light);
@@ -142,7 +142,7 @@ private slots:
         options.tone = ConfirmDialogTone::danger;
         options.icon = IconKind::send;
         ConfirmDialog dialog(QStringLiteral("OK"), QStringLiteral("Text"), QStringLiteral("Titel"), options);
-        QCOMPARE(dialog.headerIcon(), IconKind::send);
+        QCOMPARE(dialog.headerIcon(), Icon(IconKind::send));
     }
 
     void emphasizedCancelIsProminentAndFocused()
