@@ -40,8 +40,14 @@ double BusySpin::phase() const
 
 bool BusySpin::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_widget && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    if (watched != m_widget)
+        return false;
+    if (event->type() == QEvent::Show) {
         follow();
+    } else if (event->type() == QEvent::Hide) {
+        // Nothing to redraw on a hidden widget; it may also be on its way out, half destroyed.
+        m_animation->stop();
+    }
     return false;
 }
 

@@ -86,6 +86,9 @@ private slots:
         QVERIFY(ring.spin()->isTurning());
         window.hide();
         QVERIFY(!ring.spin()->isTurning());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(ring.spin()->isTurning());
     }
 
     // Busy refuses clicks and shows the ring; idle brings back the icon and the
@@ -119,6 +122,20 @@ private slots:
         QVERIFY(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(clicks, 1);
+    }
+
+    // A window is hidden on its way out, after its button part is gone; the ring must not
+    // draw into the remains then (the sanitizers catch the call).
+    void busyButtonCanGoWhileShown()
+    {
+        auto *button =
+            createButton(QStringLiteral("Exportieren"), ButtonVariant::outlined, IconKind::download);
+        auto *busy = new ButtonBusyState(button);
+        button->show();
+        QVERIFY(QTest::qWaitForWindowExposed(button));
+        busy->setBusy(true);
+        QVERIFY(busy->spin()->isTurning());
+        delete button;
     }
 
     void ringColourFollowsTheVariant_data()
