@@ -3,6 +3,7 @@
 #include "core/api_error.h"
 #include "core/app_draft_store.h"
 #include "core/clock.h"
+#include "core/failure_text.h"
 #include "core/json_readers.h"
 #include "core/page_result.h"
 #include "core/preferences.h"
@@ -32,23 +33,10 @@ struct StaleSessionLoad
 {
 };
 
+// The controller's words for a failed load, decided like every screen's.
 QString failureText(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        return error.message;
-    } catch (const TransportError &error) {
-        return error.message();
-    } catch (const StateError &error) {
-        return error.message();
-    } catch (const StorageError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("Anfrage fehlgeschlagen.");
-    }
+    return userFacingFailureText(failure, QStringLiteral("Anfrage fehlgeschlagen."));
 }
 
 // The number of service templates from a size-1 page: the reported total, else the items.
