@@ -349,6 +349,17 @@ void AuthScreen::revealBanner(QWidget *banner)
     for (int round = 0; round < 4; ++round)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     area->ensureWidgetVisible(banner, 0, kBannerRevealMargin);
+
+    // The step's title stays in sight as well when it fits together with the banner.
+    QWidget *content = area->widget();
+    QWidget *step = currentStep();
+    if (!content || !step || !content->isAncestorOf(step))
+        return;
+    const int stepTop = step->mapTo(content, QPoint(0, 0)).y();
+    const int bannerBottom = banner->mapTo(content, QPoint(0, banner->height())).y();
+    QScrollBar *bar = area->verticalScrollBar();
+    if (bannerBottom - stepTop + 2 * kBannerRevealMargin <= area->viewport()->height())
+        bar->setValue(std::min(bar->value(), std::max(0, stepTop - kBannerRevealMargin)));
 }
 
 void AuthScreen::resizeEvent(QResizeEvent *event)

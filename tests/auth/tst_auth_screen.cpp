@@ -471,7 +471,7 @@ private slots:
         auto *scroll = s.screen.findChild<QScrollArea *>("auth-scroll");
         QVERIFY(scroll);
         QScrollBar *bar = scroll->verticalScrollBar();
-        QVERIFY2(bar->maximum() > 0, "the step must be taller than the window");
+        QTRY_VERIFY2(bar->maximum() > 0, "the step must be taller than the window");
 
         for (int press = 1; press <= 2; ++press) {
             bar->setValue(bar->maximum());
