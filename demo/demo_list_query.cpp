@@ -3,10 +3,12 @@
 #include "demo/demo_store.h"
 
 #include <QCollator>
+#include <QCollatorSortKey>
 #include <QJsonArray>
 #include <QLocale>
 
 #include <algorithm>
+#include <vector>
 
 namespace torvana::demo {
 
@@ -107,46 +109,70 @@ bool DemoListQuery::matchesSearch(const QStringList &texts) const
 
 void DemoListQuery::sort(QList<QJsonObject> &items, const SortValue &valueOf) const
 {
+    // Keys are made once per item: comparing through the collator directly is too slow
+    // for the large data sets of the benchmarks.
+    struct Keyed
+    {
+        qsizetype index;
+        bool blank;
+        bool numeric;
+        double number;
+        std::optional<QCollatorSortKey> text;
+        qint64 id;
+    };
     QCollator collator(QLocale(QLocale::German, QLocale::Austria));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
-    const QString field = sortField;
+    std::vector<Keyed> keyed;
+    keyed.reserve(std::size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QJsonObject &item = items.at(i);
+        const QJsonValue value = valueOf ? valueOf(item, sortField) : item.value(sortField);
+        Keyed key{i,
+                  isBlank(value),
+                  value.isDouble(),
+                  value.toDouble(),
+                  std::nullopt,
+                  item.value(QStringLiteral("id")).toInteger()};
+        if (!key.blank && !key.numeric)
+            key.text = collator.sortKey(value.toVariant().toString());
+        keyed.push_back(std::move(key));
+    }
     const bool descending = this->descending;
-    std::stable_sort(items.begin(), items.end(), [&](const QJsonObject &a, const QJsonObject &b) {
-        const QJsonValue left = valueOf ? valueOf(a, field) : a.value(field);
-        const QJsonValue right = valueOf ? valueOf(b, field) : b.value(field);
-        const bool leftBlank = isBlank(left);
-        const bool rightBlank = isBlank(right);
-        if (leftBlank != rightBlank)
-            return rightBlank;
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const Keyed &a, const Keyed &b) {
+        if (a.blank != b.blank)
+            return b.blank;
         int order = 0;
-        if (!leftBlank) {
-            if (left.isDouble() && right.isDouble())
-                order =
-                    left.toDouble() < right.toDouble() ? -1 : (left.toDouble() > right.toDouble() ? 1 : 0);
+        if (!a.blank) {
+            if (a.numeric && b.numeric)
+                order = a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+            else if (a.text && b.text)
+                order = a.text->compare(*b.text);
             else
-                order = collator.compare(left.toVariant().toString(), right.toVariant().toString());
+                order = a.numeric ? -1 : 1;
         }
-        if (order == 0) {
-            const qint64 leftId = a.value(QStringLiteral("id")).toInteger();
-            const qint64 rightId = b.value(QStringLiteral("id")).toInteger();
-            order = leftId < rightId ? -1 : (leftId > rightId ? 1 : 0);
-        }
+        if (order == 0)
+            order = a.id < b.id ? -1 : (a.id > b.id ? 1 : 0);
         return descending ? order > 0 : order < 0;
     });
+    QList<QJsonObject> sorted;
+    sorted.reserve(items.size());
+    for (const Keyed &key : keyed)
+        sorted.append(items.at(key.index));
+    items = std::move(sorted);
 }
 
-QJsonObject DemoListQuery::pageOf(const QList<QJsonObject> &items) const
+QJsonObject DemoListQuery::pageOf(const QList<QJsonObject> &items, const View &view) const
 {
-    return pageOf(items, page, size);
+    return pageOf(items, page, size, view);
 }
 
-QJsonObject DemoListQuery::pageOf(const QList<QJsonObject> &items, int page, int size)
+QJsonObject DemoListQuery::pageOf(const QList<QJsonObject> &items, int page, int size, const View &view)
 {
     QJsonArray content;
     const qsizetype first = qsizetype(page) * size;
     for (qsizetype i = first; i < items.size() && i < first + size; ++i)
-        content.append(items.at(i));
+        content.append(view ? view(items.at(i)) : items.at(i));
     const int total = int(items.size());
     return QJsonObject{{QStringLiteral("content"), content},
                        {QStringLiteral("page"), page},

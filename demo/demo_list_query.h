@@ -45,9 +45,11 @@ public:
     // Sorts by the sort field (or what `valueOf` makes of it); blank values go last in
     // either direction, ties by id.
     void sort(QList<QJsonObject> &items, const SortValue &valueOf = {}) const;
+    // What a stored record looks like in an answer; made only for the records on the page.
+    using View = std::function<QJsonObject(const QJsonObject &record)>;
     // {"content", "page", "size", "totalElements", "totalPages"}.
-    QJsonObject pageOf(const QList<QJsonObject> &items) const;
-    static QJsonObject pageOf(const QList<QJsonObject> &items, int page, int size);
+    QJsonObject pageOf(const QList<QJsonObject> &items, const View &view = {}) const;
+    static QJsonObject pageOf(const QList<QJsonObject> &items, int page, int size, const View &view = {});
 };
 
 } // namespace torvana::demo

@@ -66,15 +66,18 @@ DemoAnswer listInvoices(DemoStore &store, const DemoRequest &request)
             continue;
         if (customerId && invoice.value(QStringLiteral("customerId")).toInteger() != *customerId)
             continue;
-        if (!query->matchesSearch({invoice.value(QStringLiteral("invoiceNumber")).toString(),
+        if (!query->search.isEmpty() &&
+            !query->matchesSearch({invoice.value(QStringLiteral("invoiceNumber")).toString(),
                                    invoice.value(QStringLiteral("customerName")).toString(),
                                    invoice.value(QStringLiteral("customerEmail")).toString(),
                                    amountText(invoice)}))
             continue;
-        invoices.append(DemoDocuments::invoiceView(invoice, today));
+        invoices.append(invoice);
     }
     query->sort(invoices);
-    return DemoAnswer::json(query->pageOf(invoices));
+    return DemoAnswer::json(query->pageOf(invoices, [today](const QJsonObject &invoice) {
+        return DemoDocuments::invoiceView(invoice, today);
+    }));
 }
 
 DemoAnswer listOffers(DemoStore &store, const DemoRequest &request)
@@ -111,15 +114,17 @@ DemoAnswer listOffers(DemoStore &store, const DemoRequest &request)
             continue;
         if (customerId && offer.value(QStringLiteral("customerId")).toInteger() != *customerId)
             continue;
-        if (!query->matchesSearch({offer.value(QStringLiteral("offerNumber")).toString(),
+        if (!query->search.isEmpty() &&
+            !query->matchesSearch({offer.value(QStringLiteral("offerNumber")).toString(),
                                    offer.value(QStringLiteral("customerName")).toString(),
                                    offer.value(QStringLiteral("customerEmail")).toString(),
                                    amountText(offer)}))
             continue;
-        offers.append(DemoDocuments::offerView(offer, today));
+        offers.append(offer);
     }
     query->sort(offers);
-    return DemoAnswer::json(query->pageOf(offers));
+    return DemoAnswer::json(query->pageOf(
+        offers, [today](const QJsonObject &offer) { return DemoDocuments::offerView(offer, today); }));
 }
 
 // The document of the path when the caller may see it.
