@@ -143,7 +143,7 @@ private slots:
         QTRY_VERIFY(screen.page->errorCard());
         QCOMPARE(screen.page->errorText(), std::optional<QString>(shown));
         QCOMPARE(screen.page->errorCard()->titleLabel()->text(), QStringLiteral("Anmeldung nicht möglich"));
-        QVERIFY(screen.page->errorCard()->isVisible());
+        QTRY_VERIFY(screen.page->errorCard()->isVisible());
         QCOMPARE(screen.page->errorBox()->titleLabel()->text(), QStringLiteral("QR-Code"));
         QCOMPARE(screen.shownMessage(), shown);
         QCOMPARE(screen.page->errorBox()->messageLabel()->textFormat(), Qt::PlainText);
