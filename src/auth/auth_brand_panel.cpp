@@ -18,8 +18,6 @@ namespace torvana {
 
 namespace {
 
-const QColor kPanelBlue(0x0A, 0x43, 0xBE);
-
 // A rounded box in the given fill and border; the panel's small surfaces.
 class PanelSurface : public QWidget
 {
@@ -134,7 +132,7 @@ AuthBrandPanel::AuthBrandPanel(QWidget *parent)
 void AuthBrandPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), kPanelBlue);
+    painter.fillRect(rect(), colors::darkTone);
 }
 
 } // namespace torvana

@@ -28,7 +28,7 @@ constexpr int kBoxGap = 8;
 constexpr int kGlow = 3;
 constexpr int kRadius = 10;
 constexpr int kAnimationMs = 140;
-const QColor kGlowColor(0x14, 0x63, 0xFF, 0x29);
+constexpr int kGlowAlpha = 0x29;
 
 QColor mix(const QColor &a, const QColor &b, double t)
 {
@@ -117,8 +117,8 @@ void AuthCodeBoxes::paintEvent(QPaintEvent *)
         const Look look = currentLook(i);
         const QRectF box = boxRect(i);
         if (look.glow > 0) {
-            QColor glow = kGlowColor;
-            glow.setAlphaF(float(kGlowColor.alphaF() * look.glow));
+            QColor glow = authColors::brandBlue;
+            glow.setAlphaF(float(kGlowAlpha / 255.0 * look.glow));
             painter.setPen(Qt::NoPen);
             painter.setBrush(glow);
             painter.drawRoundedRect(box.adjusted(-kGlow, -kGlow, kGlow, kGlow), kRadius + kGlow,

@@ -114,6 +114,14 @@ void AppMenuRow::setRoundedCorners(bool top, bool bottom, double radius)
     update();
 }
 
+void AppMenuRow::setBackground(const QColor &color)
+{
+    if (m_background == color)
+        return;
+    m_background = color;
+    update();
+}
+
 QSize AppMenuRow::sizeHint() const
 {
     const QSize hint = m_row->sizeHint();
@@ -133,8 +141,10 @@ int AppMenuRow::heightForWidth(int width) const
 
 void AppMenuRow::paintEvent(QPaintEvent *)
 {
-    if (!isEnabled() ||
-        !(underMouse() || isDown() || (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))))
+    const bool highlighted =
+        isEnabled() &&
+        (underMouse() || isDown() || (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)));
+    if (!highlighted && !m_background.isValid())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -151,7 +161,10 @@ void AppMenuRow::paintEvent(QPaintEvent *)
     path.quadTo(box.left(), box.bottom() + 1, box.left(), box.bottom() + 1 - rb);
     path.lineTo(box.left(), box.top() + rt);
     path.quadTo(box.left(), box.top(), box.left() + rt, box.top());
-    painter.fillPath(path, withAlpha(colors::ink, isDown() ? 18 : 8));
+    if (m_background.isValid())
+        painter.fillPath(path, m_background);
+    if (highlighted)
+        painter.fillPath(path, withAlpha(colors::ink, isDown() ? 18 : 8));
 }
 
 } // namespace torvana

@@ -42,6 +42,9 @@ public:
 
     // Which corners the hover highlight rounds, so that it follows the group's card.
     void setRoundedCorners(bool top, bool bottom, double radius);
+    // A fill under the row's content (a marked row); an invalid colour removes it.
+    void setBackground(const QColor &color);
+    QColor background() const { return m_background; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -62,6 +65,7 @@ private:
     bool m_roundTop = false;
     bool m_roundBottom = false;
     double m_radius = 0;
+    QColor m_background;
 };
 
 } // namespace torvana

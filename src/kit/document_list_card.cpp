@@ -18,9 +18,7 @@ namespace torvana {
 
 namespace {
 
-const QColor kSelectedMeta(0x46, 0x53, 0x6F);
 const QColor kReasonIcon(0x65, 0x71, 0x8C);
-const QColor kLockedFill(0xF7, 0xF9, 0xFC);
 const QColor kLockedBox(0xEE, 0xF2, 0xF8);
 const QColor kLockedBoxBorder(0xC5, 0xCE, 0xDD);
 const QString kSeparator = QStringLiteral(" · ");
@@ -216,7 +214,7 @@ DocumentListCard::DocumentListCard(DocumentListCardData data, QWidget *parent)
     const bool selected = isSelected();
 
     if (locked) {
-        setFill(kLockedFill);
+        setFill(colors::pageBackground);
         setElevated(false);
     } else if (selecting && selected) {
         setFill(tones.light);
@@ -233,7 +231,7 @@ DocumentListCard::DocumentListCard(DocumentListCardData data, QWidget *parent)
     m_titleAmount = new DocumentTitleAmount(m_data.title, m_data.amount, std::nullopt, m_content);
 
     QFont metaFont = kitFont(13, m_data.metaColor ? 600 : 400);
-    const QColor metaColor = m_data.metaColor.value_or(selected ? kSelectedMeta : colors::muted);
+    const QColor metaColor = m_data.metaColor.value_or(selected ? colors::caption : colors::muted);
     m_meta = new DocumentMetaLine(m_data.primaryMeta, m_data.secondaryMeta, metaFont, metaColor, m_content);
     m_pill = new StatusPill(m_data.statusLabel, m_data.statusColor, m_content);
     if (m_data.footer)
@@ -264,7 +262,7 @@ DocumentListCard::DocumentListCard(DocumentListCardData data, QWidget *parent)
             m_reason = new TextLabel(m_data.unselectableReason, m_reasonRow);
             m_reason->setObjectName(QStringLiteral("document-card-reason"));
             m_reason->setTextFont(13, 400);
-            m_reason->setTextColor(kSelectedMeta);
+            m_reason->setTextColor(colors::caption);
             m_reason->setLineHeight(1.3);
             row->addWidget(m_reason, 1);
         }

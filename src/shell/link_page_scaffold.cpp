@@ -2,6 +2,7 @@
 
 #include "core/api_error.h"
 #include "kit/button_style.h"
+#include "kit/error_messages.h"
 #include "kit/icons.h"
 #include "kit/info_box.h"
 #include "kit/page_scroll_area.h"
@@ -227,19 +228,7 @@ QPushButton *createStartPageButton(QWidget *parent)
 
 QString failureText(const std::exception_ptr &failure)
 {
-    QString text;
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        text = error.message;
-    } catch (const TransportError &error) {
-        text = error.message();
-    } catch (const std::exception &error) {
-        text = QString::fromUtf8(error.what());
-    } catch (...) {
-    }
-    return text.trimmed().isEmpty() ? kFallbackFailure : text;
+    return userFacingFailureText(failure, kFallbackFailure);
 }
 
 void popToFirstPage(QWidget *page)

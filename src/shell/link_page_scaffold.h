@@ -62,7 +62,7 @@ InfoBox *createGlyphInfoBox(LinkGlyph glyph, const QString &title, const QString
 // The filled "Zur Torvana-Startseite" button with a house icon.
 QPushButton *createStartPageButton(QWidget *parent = nullptr);
 
-// The text of a failure that is not a service answer: the platform's message.
+// The link pages' words for a failure: userFacingFailureText with their fallback.
 QString failureText(const std::exception_ptr &failure);
 
 // Default for going to "/" when nobody told the page how: back to the first page of

@@ -460,7 +460,7 @@ void TestAppRouter::safePageScreenshots()
         QVERIFY(page->homeButton()->isVisible());
         // The whole text shows, wrapped, however narrow the window.
         TextLabel *message = page->infoBox()->messageLabel();
-        QVERIFY(message->height() >= message->heightForWidth(message->width()));
+        QTRY_VERIFY(message->height() >= message->heightForWidth(message->width()));
         saveScreenshot(&window.window, shot.name);
     }
 }
