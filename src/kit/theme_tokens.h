@@ -25,6 +25,7 @@ inline const QColor fieldBorder{0xD7, 0xDF, 0xEA};    // fields, outlined button
 inline const QColor green{0x0E, 0x7C, 0x43};
 inline const QColor red{0xD1, 0x1F, 0x35};
 inline const QColor amber{0xB4, 0x53, 0x09};
+inline const QColor blueGrey{0x60, 0x7D, 0x8B};       // drafts and other statuses not yet in play
 inline const QColor destructiveRed{0xB8, 0x12, 0x24}; // destructive rows, count badges
 inline const QColor white{0xFF, 0xFF, 0xFF};
 } // namespace colors

@@ -7,6 +7,7 @@
 #include "kit/empty_state.h"
 #include "kit/horizontal_divider.h"
 #include "kit/icons.h"
+#include "kit/status_tones.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
@@ -214,7 +215,7 @@ protected:
             pillFont.setPixelSize(11);
             const QFontMetricsF metrics(pillFont);
             const double width = std::min(150.0, metrics.horizontalAdvance(*m_entry.statusLabel) + 16);
-            const QColor color = m_entry.statusColor.value_or(colors::primary);
+            const QColor color = statusToneColor(m_entry.statusTone.value_or(StatusTone::info));
             const QRectF pill(right - width, area.center().y() + 2, width, 20);
             QPainterPath path;
             path.addRoundedRect(pill, 10, 10);
@@ -652,10 +653,10 @@ QList<CommandPaletteEntry> CommandPalettePage::entries() const
         if (!isOverdueInvoice(invoice) &&
             asString(invoice.value(QStringLiteral("paymentStatus"))) == QLatin1String("PARTIALLY_PAID")) {
             entry.statusLabel = QStringLiteral("Teilweise bezahlt");
-            entry.statusColor = QColor(0x14, 0x63, 0xFF);
+            entry.statusTone = StatusTone::info;
         } else {
             entry.statusLabel = invoiceStatusLabel(invoice);
-            entry.statusColor = invoiceStatusColor(invoice);
+            entry.statusTone = invoiceStatusTone(invoice);
         }
         entry.isDocument = true;
         entry.selection.builder = [controller, id] { return createInvoiceDetailPage(*controller, id); };
@@ -673,7 +674,7 @@ QList<CommandPaletteEntry> CommandPalettePage::entries() const
         entry.detail = asString(offer.value(QStringLiteral("customerName")));
         entry.amount = moneyOf(offer);
         entry.statusLabel = offerListStatusLabel(offer);
-        entry.statusColor = offerListStatusColor(offer);
+        entry.statusTone = offerListStatusTone(offer);
         entry.isDocument = true;
         entry.selection.builder = [controller, id] { return createOfferDetailPage(*controller, id); };
         list.append(entry);
