@@ -11,11 +11,26 @@
 
 using namespace torvana;
 
+namespace {
+
+QString linkServerName()
+{
+    const QString name = QStringLiteral(TORVANA_SETTINGS_NAME);
+    if (name == QLatin1String("Torvana"))
+        return SingleInstance::defaultServerName();
+    QString tag;
+    for (const QChar c : name.toLower())
+        tag += c.isLetterOrNumber() && c.unicode() < 128 ? c : QLatin1Char('-');
+    return SingleInstance::defaultServerName() + QLatin1Char('-') + tag;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Torvana"));
-    QApplication::setOrganizationName(QStringLiteral("Torvana"));
+    QApplication::setApplicationName(QStringLiteral(TORVANA_SETTINGS_NAME));
+    QApplication::setOrganizationName(QStringLiteral(TORVANA_SETTINGS_NAME));
     QApplication::setApplicationVersion(QStringLiteral(TORVANA_VERSION));
     // Ties the window to the desktop entry that registers the "torvana:" links.
     QApplication::setDesktopFileName(QStringLiteral("torvana"));
@@ -31,8 +46,9 @@ int main(int argc, char *argv[])
     parser.process(app);
     const QString link = parser.positionalArguments().value(0);
 
-    // A client of this user runs already: it opens the link and comes forward.
-    SingleInstance instance;
+    // A client of this user runs already: it opens the link and comes forward. A build with
+    // its own settings name (the demo) has its own channel, so links never cross over.
+    SingleInstance instance(linkServerName());
     if (instance.forwardToRunning(link))
         return 0;
     instance.listen();

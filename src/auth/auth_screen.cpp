@@ -5,6 +5,7 @@
 #include "auth/auth_password_reset_step.h"
 #include "auth/auth_register_step.h"
 #include "auth/auth_screen_switcher.h"
+#include "auth/auth_status_banner.h"
 #include "auth/auth_step_frame.h"
 #include "auth/auth_two_factor_step.h"
 #include "auth/mobile_auth_header.h"
@@ -12,10 +13,12 @@
 #include "core/app_controller.h"
 #include "core/json_readers.h"
 #include "kit/card.h"
+#include "kit/error_messages.h"
 #include "kit/navigation.h"
 #include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -32,6 +35,8 @@ namespace torvana {
 namespace {
 
 constexpr int kMaxContentWidth = 520;
+// Room kept above and below a banner that is scrolled into view.
+constexpr int kBannerRevealMargin = 24;
 
 // Local checks fail like the service does, so that one failure path shows both.
 // Coroutines throw through this plain function: g++ 12 mishandles temporaries in
@@ -39,25 +44,6 @@ constexpr int kMaxContentWidth = 520;
 [[noreturn]] void failLocally(const QString &message)
 {
     throw ApiError(message, 0);
-}
-
-// The text a failure shows in the step's banner: an ApiError's message, else the
-// failure's own text.
-QString failureText(const std::exception_ptr &failure)
-{
-    QString text;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        text = error.message;
-    } catch (const TransportError &error) {
-        text = error.message();
-    } catch (const std::exception &error) {
-        text = QString::fromUtf8(error.what());
-    } catch (...) {
-    }
-    // A failure must never look like nothing happened.
-    return text.trimmed().isEmpty() ? AuthScreen::kFailedWithoutText : text;
 }
 
 // The classic "ease" curve: a gentle start and a long settle.
@@ -202,6 +188,38 @@ void AuthScreen::refresh()
         form->setView(formView());
     else if (auto *twoFactor = qobject_cast<AuthTwoFactorStep *>(step))
         twoFactor->setHostState(m_busy, m_twoFactorError, m_challengeInvalidated);
+
+    QString text;
+    QWidget *banner = shownBanner(&text);
+    if (!banner) {
+        m_revealedBanner = nullptr;
+        m_revealedText.clear();
+    } else if (banner != m_revealedBanner || text != m_revealedText) {
+        m_revealedBanner = banner;
+        m_revealedText = text;
+        revealBanner(banner);
+    }
+}
+
+QWidget *AuthScreen::shownBanner(QString *text) const
+{
+    QWidget *step = currentStep();
+    if (auto *form = qobject_cast<AuthFormStep *>(step)) {
+        if (!form->isBannerShown())
+            return nullptr;
+        if (text)
+            *text = form->banner()->message();
+        return form->banner();
+    }
+    if (auto *twoFactor = qobject_cast<AuthTwoFactorStep *>(step)) {
+        AuthStatusBanner *banner = twoFactor->errorBanner();
+        if (banner->parentWidget()->isHidden())
+            return nullptr;
+        if (text)
+            *text = banner->message();
+        return banner;
+    }
+    return nullptr;
 }
 
 void AuthScreen::applyLayout(Layout next)
@@ -307,6 +325,41 @@ void AuthScreen::scrollToTop()
     animation->setEasingCurve(easeCurve());
     animation->setEndValue(bar->minimum());
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void AuthScreen::revealBanner(QWidget *banner)
+{
+    if (!isVisible())
+        return;
+    // A form step on a handset scrolls back to its top, where the banner sits.
+    if (attachedScrollArea()) {
+        scrollToTop();
+        return;
+    }
+    QScrollArea *area = nullptr;
+    for (QWidget *parent = banner->parentWidget(); parent && parent != this;
+         parent = parent->parentWidget()) {
+        if ((area = qobject_cast<QScrollArea *>(parent)))
+            break;
+    }
+    if (!area)
+        return;
+    // The banner was hidden a moment ago: its place is known only once the pending
+    // layout work is done.
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    area->ensureWidgetVisible(banner, 0, kBannerRevealMargin);
+
+    // The step's title stays in sight as well when it fits together with the banner.
+    QWidget *content = area->widget();
+    QWidget *step = currentStep();
+    if (!content || !step || !content->isAncestorOf(step))
+        return;
+    const int stepTop = step->mapTo(content, QPoint(0, 0)).y();
+    const int bannerBottom = banner->mapTo(content, QPoint(0, banner->height())).y();
+    QScrollBar *bar = area->verticalScrollBar();
+    if (bannerBottom - stepTop + 2 * kBannerRevealMargin <= area->viewport()->height())
+        bar->setValue(std::min(bar->value(), std::max(0, stepTop - kBannerRevealMargin)));
 }
 
 void AuthScreen::resizeEvent(QResizeEvent *event)
@@ -450,11 +503,10 @@ QCoro::Task<void> AuthScreen::run(Action action)
     if (!self)
         co_return;
     if (failure)
-        m_error = failureText(failure);
+        m_error = userFacingFailureText(failure, kFailedWithoutText);
     m_busy = false;
+    // The failure's banner appears and is brought into view.
     refresh();
-    if (failure)
-        scrollToTop();
 }
 
 QCoro::Task<void> AuthScreen::perform(Action action)
@@ -526,9 +578,9 @@ QCoro::Task<void> AuthScreen::requestPasswordReset()
     co_await controller.request(QStringLiteral("POST"), kResetRequestPath, options);
     if (!self)
         co_return;
+    // The notice's banner appears and is brought into view.
     m_notice = kResetLinkSent;
     refresh();
-    scrollToTop();
 }
 
 QCoro::Task<void> AuthScreen::loginWithGoogle()

@@ -59,7 +59,7 @@ public:
         QStringLiteral("Falls ein Konto existiert, wurde ein Link zum Zurücksetzen versendet.");
     static inline const QString kTwoFactorCancelled =
         QStringLiteral("Die Zwei-Faktor-Bestätigung wurde abgebrochen.");
-    // Shown for a failure that brings no text of its own.
+    // Shown for a failure that brings no text of its own, or only an HTML page.
     static inline const QString kFailedWithoutText = QStringLiteral("Anfrage fehlgeschlagen.");
 
     explicit AuthScreen(AppController &controller, QWidget *parent = nullptr);
@@ -113,6 +113,10 @@ private:
     void applyLayout(Layout next);
     QScrollArea *attachedScrollArea() const;
     void scrollToTop();
+    // The current step's banner (failure or notice) while it is shown, with its text.
+    QWidget *shownBanner(QString *text = nullptr) const;
+    // Brings a banner that has just appeared into view.
+    void revealBanner(QWidget *banner);
 
     // --- Step changes ---
     void switchMode(bool reset, bool registerMode);
@@ -158,6 +162,9 @@ private:
     QWidget *m_chrome = nullptr;
     AuthScreenSwitcher *m_switcher;
     QString m_shownKey;
+    // The banner last brought into view and its text: each new appearance is revealed once.
+    QPointer<QWidget> m_revealedBanner;
+    QString m_revealedText;
 };
 
 } // namespace torvana

@@ -88,6 +88,11 @@ void AuthTwoFactorStep::clearCode()
     m_code->setCode({});
 }
 
+void AuthTwoFactorStep::focusCode()
+{
+    m_code->input()->setFocus(Qt::OtherFocusReason);
+}
+
 void AuthTwoFactorStep::refresh()
 {
     if (!m_built)

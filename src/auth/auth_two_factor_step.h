@@ -40,6 +40,7 @@ public:
 protected:
     QString currentCode() const override;
     void clearCode() override;
+    void focusCode() override;
     void refresh() override;
 
 private:

@@ -42,6 +42,7 @@ const QString kGoogleFailed = QStringLiteral("Google-Anmeldung fehlgeschlagen.")
 const QString kGoogleFailedPrefix = QStringLiteral("Google-Anmeldung fehlgeschlagen: ");
 const QString kGoogleExchangeFailed = QStringLiteral("Google-Anmeldung konnte nicht abgeschlossen werden.");
 const QString kGoogleNoIdToken = QStringLiteral("Google-Anmeldung konnte kein ID-Token liefern.");
+const QString kGoogleUnavailable = QStringLiteral("Google-Anmeldung ist in dieser Version nicht verfügbar.");
 
 const QString kAppleUnavailable = QStringLiteral("Apple-Anmeldung ist auf diesem Gerät nicht verfügbar.");
 const QString kAppleImpossible =
@@ -101,11 +102,11 @@ QString queryValue(const QUrlQuery &query, const QString &name)
     return query.queryItemValue(name, QUrl::FullyDecoded);
 }
 
-QUrl authorizationAddress(QUrl endpoint, const QString &redirectUri, const QString &state,
-                          const QString &challenge)
+QUrl authorizationAddress(QUrl endpoint, const QString &clientId, const QString &redirectUri,
+                          const QString &state, const QString &challenge)
 {
     endpoint.setQuery(QString::fromLatin1(formEncode({
-                          {QStringLiteral("client_id"), QString::fromUtf8(TORVANA_GOOGLE_CLIENT_ID)},
+                          {QStringLiteral("client_id"), clientId},
                           {QStringLiteral("redirect_uri"), redirectUri},
                           {QStringLiteral("response_type"), QStringLiteral("code")},
                           {QStringLiteral("scope"), QStringLiteral("openid email profile")},
@@ -349,7 +350,7 @@ QCoro::Task<QString> exchangeGoogleDesktopCode(GoogleOAuthSettings settings, QSt
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/x-www-form-urlencoded"));
         const QByteArray form = formEncode({
-            {QStringLiteral("client_id"), QString::fromUtf8(TORVANA_GOOGLE_CLIENT_ID)},
+            {QStringLiteral("client_id"), settings.clientId},
             {QStringLiteral("code"), code},
             {QStringLiteral("code_verifier"), verifier},
             {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
@@ -417,6 +418,8 @@ CallbackVerdict judgeCallback(const QUrlQuery &query)
 
 QCoro::Task<std::optional<OAuthLoginPayload>> signInWithGoogleDesktop(GoogleOAuthSettings settings)
 {
+    if (settings.clientId.trimmed().isEmpty())
+        fail(kGoogleUnavailable);
     const QString state = oauthRandomString(32);
     const QString verifier = oauthRandomString(64);
     RedirectListener listener(state);
@@ -426,8 +429,8 @@ QCoro::Task<std::optional<OAuthLoginPayload>> signInWithGoogleDesktop(GoogleOAut
         if (!listener.listen())
             throw std::runtime_error("loopback server not bound");
         const QString redirectUri = QStringLiteral("http://127.0.0.1:") + QString::number(listener.port());
-        const QUrl authorization = authorizationAddress(settings.authorizationEndpoint, redirectUri, state,
-                                                        oauthCodeChallenge(verifier));
+        const QUrl authorization = authorizationAddress(settings.authorizationEndpoint, settings.clientId,
+                                                        redirectUri, state, oauthCodeChallenge(verifier));
         const bool opened = co_await externalUrlOpener().open(authorization);
         if (!opened)
             fail(kGoogleOpenFailed);
@@ -533,6 +536,11 @@ signInWithAppleUsing(std::shared_ptr<AppleSignInProvider> provider)
 }
 
 } // namespace
+
+QString builtInGoogleClientId()
+{
+    return QString::fromUtf8(TORVANA_GOOGLE_CLIENT_ID).trimmed();
+}
 
 OAuthSignInService::OAuthSignInService(std::shared_ptr<AppleSignInProvider> apple, GoogleOAuthSettings google)
     : m_apple(apple ? std::move(apple) : platformAppleSignInProvider()), m_google(std::move(google))

@@ -13,6 +13,9 @@
 
 namespace torvana {
 
+// The desktop application's Google client id of this build; empty when the build has none.
+QString builtInGoogleClientId();
+
 // Google's OAuth 2.0 endpoints and the waits of the desktop sign-in. Only tests
 // change them.
 struct GoogleOAuthSettings
@@ -23,6 +26,9 @@ struct GoogleOAuthSettings
     std::chrono::milliseconds redirectTimeout{std::chrono::seconds(180)};
     // The limit for reaching the token endpoint; the answer itself may take its time.
     std::chrono::milliseconds connectTimeout{std::chrono::seconds(20)};
+    // Without one the sign-in fails at once: no browser is opened for a flow that
+    // Google would refuse and that could never come back.
+    QString clientId = builtInGoogleClientId();
 };
 
 // Obtains an identity token from Google or Apple for the service's OAuth

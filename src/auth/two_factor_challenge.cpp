@@ -2,6 +2,7 @@
 
 #include "core/api_error.h"
 #include "core/app_controller.h"
+#include "core/failure_text.h"
 #include "core/json_readers.h"
 
 namespace torvana {
@@ -23,7 +24,7 @@ std::optional<TwoFactorChallenge> TwoFactorChallenge::fromError(const ApiError &
     challenge.challengeId = error.challengeId->trimmed();
     challenge.expiresInSeconds = *error.challengeExpiresInSeconds;
     const QString message = error.message.trimmed();
-    challenge.message = message.isEmpty() ? kDefaultMessage : message;
+    challenge.message = message.isEmpty() || isMarkupMessage(message) ? kDefaultMessage : message;
     return challenge;
 }
 
@@ -51,7 +52,7 @@ QString twoFactorFailureMessage(const std::exception &failure)
             return QStringLiteral("Zu viele Versuche. Bitte warte kurz und versuche es erneut.");
         }
         const QString message = error->message.trimmed();
-        return message.isEmpty() ? kCheckFailed : message;
+        return message.isEmpty() || isMarkupMessage(message) ? kCheckFailed : message;
     }
     if (const auto *transport = dynamic_cast<const TransportError *>(&failure)) {
         switch (transport->kind()) {

@@ -126,6 +126,11 @@ void TwoFactorChallengePanel::clearCode()
     m_input->clear();
 }
 
+void TwoFactorChallengePanel::focusCode()
+{
+    m_input->setFocus(Qt::OtherFocusReason);
+}
+
 void TwoFactorChallengePanel::showEvent(QShowEvent *event)
 {
     TwoFactorForm::showEvent(event);

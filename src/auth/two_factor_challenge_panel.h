@@ -38,6 +38,7 @@ public:
 protected:
     QString currentCode() const override;
     void clearCode() override;
+    void focusCode() override;
     void refresh() override;
     void showEvent(QShowEvent *event) override;
 

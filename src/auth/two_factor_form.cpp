@@ -30,10 +30,15 @@ void TwoFactorForm::setChallenge(const TwoFactorChallenge &challenge)
 
 void TwoFactorForm::setHostState(bool busy, std::optional<QString> error, bool invalidated)
 {
+    const bool checkEnded = m_busy && !busy;
     m_busy = busy;
     m_error = std::move(error);
     m_invalidated = invalidated;
     refresh();
+    // The input was disabled during the check and lost the focus with it; after a
+    // refused code the user types the next one straight away.
+    if (checkEnded && hasHostError() && !isExpired())
+        focusCode();
 }
 
 bool TwoFactorForm::isExpired() const

@@ -54,6 +54,8 @@ protected:
 
     virtual QString currentCode() const = 0;
     virtual void clearCode() = 0;
+    // Puts the keyboard focus into the code input.
+    virtual void focusCode() = 0;
     // Brings every control in line with the state.
     virtual void refresh() = 0;
 

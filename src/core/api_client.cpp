@@ -4,6 +4,7 @@
 #include "core/api_error.h"
 
 #include <QDateTime>
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -20,6 +22,9 @@
 namespace torvana {
 
 namespace {
+
+// The client is German; without this Qt announces the system's language.
+const QByteArray kAcceptLanguage = "de-AT, de";
 
 // The service's origin without its port; written like this it means port 8090.
 QString portlessBuiltInOrigin()
@@ -33,11 +38,57 @@ QString portlessBuiltInOrigin()
 std::optional<QJsonValue> parseJson(const QByteArray &text)
 {
     QJsonParseError error;
+    // An object or array parses as it is; only a scalar needs the wrapping
+    // (copying a large answer just to wrap it costs as much as parsing it).
+    const qsizetype first =
+        std::find_if(text.begin(), text.end(),
+                     [](char c) { return c != ' ' && c != '\t' && c != '\n' && c != '\r'; }) -
+        text.begin();
+    if (first < text.size() && (text.at(first) == '{' || text.at(first) == '[')) {
+        const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+        if (error.error != QJsonParseError::NoError)
+            return std::nullopt;
+        return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    }
     const QJsonDocument wrapped = QJsonDocument::fromJson("[" + text + "]", &error);
     if (error.error != QJsonParseError::NoError || !wrapped.isArray() || wrapped.array().size() != 1)
         return std::nullopt;
     return wrapped.array().first();
 }
+
+// A request body that can be read once. Qt's HTTP layer silently sends a request
+// again when the connection breaks before the answer, but only after rewinding
+// the body; refusing the rewind makes that second send impossible, for every
+// method (a request without a body gets an empty one). Qt asks for the same
+// rewind to follow a 307/308 redirect, so those answers reach the caller as they are.
+class SendOnceBody : public QIODevice
+{
+public:
+    explicit SendOnceBody(QByteArray data) : m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min<qint64>(maxSize, m_data.size() - m_read);
+        if (count <= 0)
+            return -1;
+        std::copy_n(m_data.constData() + m_read, count, data);
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_read = 0;
+};
 
 // Part headers are ASCII: line breaks would end the header, quotes and
 // backslashes would end the quoted name.
@@ -74,7 +125,8 @@ TransportError transportErrorFor(QNetworkReply::NetworkError error)
                               QStringLiteral("Keine Verbindung zum Server möglich."));
     case QNetworkReply::TimeoutError:
     case QNetworkReply::ProxyTimeoutError:
-        return TransportError(TransportError::Kind::Timeout, QStringLiteral("Zeitüberschreitung beim Verbinden."));
+        return TransportError(TransportError::Kind::Timeout,
+                              QStringLiteral("Zeitüberschreitung beim Verbinden."));
     default:
         return TransportError(TransportError::Kind::ConnectionLost,
                               QStringLiteral("Die Verbindung zum Server wurde unterbrochen."));
@@ -119,25 +171,37 @@ QUrl ApiClient::apiUri(const QString &path, const QueryMap &query) const
     for (auto it = query.begin(); it != query.end(); ++it) {
         if (it.value().isEmpty())
             continue;
-        merged.removeAllQueryItems(it.key());
-        merged.addQueryItem(it.key(), it.value());
+        // Fully encoded, so that "+", "%" and the delimiters arrive as the text given
+        // (a service reads a bare "+" as a blank).
+        const QString key = QString::fromLatin1(QUrl::toPercentEncoding(it.key()));
+        merged.removeAllQueryItems(key);
+        merged.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(it.value())));
     }
     uri.setQuery(merged);
     return uri;
 }
 
-QCoro::Task<ApiClient::RawAnswer> ApiClient::send(QNetworkRequest request, QByteArray method, QByteArray body,
-                                                  bool hasBody)
+QCoro::Task<ApiClient::RawAnswer> ApiClient::send(QNetworkRequest request, QByteArray method, QByteArray body)
 {
     if (m_closed)
-        throw TransportError(TransportError::Kind::Closed, QStringLiteral("Die Verbindung wurde geschlossen."));
+        throw TransportError(TransportError::Kind::Closed,
+                             QStringLiteral("Die Verbindung wurde geschlossen."));
 
-    QNetworkReply *reply = hasBody ? m_network->sendCustomRequest(request, method, body)
-                                   : m_network->sendCustomRequest(request, method);
+    // Streamed from a body that cannot be rewound: Qt would otherwise copy it into
+    // a buffer of its own, which it can rewind and send again.
+    const bool bodyless = body.isEmpty();
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    auto *upload = new SendOnceBody(std::move(body));
+    QNetworkReply *reply = m_network->sendCustomRequest(request, method, upload);
+    upload->setParent(reply);
     m_inFlight.insert(reply);
     QPointer<ApiClient> self(this);
 
-    // Only establishing the connection is limited; a slow answer may take its time.
+    // Only establishing a connection is limited; a slow answer may take its time. The
+    // limit runs from when Qt starts a new connection (a reused one needs none) until
+    // the request went out or the TLS handshake is done.
+    const std::chrono::milliseconds limit = m_connectTimeout;
     auto connectTimer = std::make_shared<QTimer>();
     auto timedOut = std::make_shared<bool>(false);
     connectTimer->setSingleShot(true);
@@ -146,9 +210,27 @@ QCoro::Task<ApiClient::RawAnswer> ApiClient::send(QNetworkRequest request, QByte
         reply->abort();
     });
     const auto connected = [connectTimer] { connectTimer->stop(); };
+    QObject::connect(
+        reply, &QNetworkReply::socketStartedConnecting, reply, [reply, connectTimer, limit, bodyless] {
+            connectTimer->start(limit);
+            // Qt reports a request as sent only with its first body bytes, so one without a
+            // body over plain HTTP says nothing once connected: a probe connection to the same
+            // address tells when the service accepts connections.
+            const QUrl url = reply->url();
+            if (!bodyless || url.scheme() != QLatin1String("http"))
+                return;
+            auto *probe = new QTcpSocket(reply);
+            QObject::connect(probe, &QTcpSocket::connected, probe, [connectTimer, probe] {
+                connectTimer->stop();
+                probe->abort();
+                probe->deleteLater();
+            });
+            QObject::connect(probe, &QTcpSocket::errorOccurred, probe, [probe] { probe->deleteLater(); });
+            probe->connectToHost(url.host(), quint16(url.port(80)));
+        });
     QObject::connect(reply, &QNetworkReply::requestSent, reply, connected);
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, connected);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, connected);
-    connectTimer->start(m_connectTimeout);
 
     if (!reply->isFinished())
         co_await qCoro(reply).waitForFinished();
@@ -160,7 +242,8 @@ QCoro::Task<ApiClient::RawAnswer> ApiClient::send(QNetworkRequest request, QByte
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     if (*timedOut)
-        throw TransportError(TransportError::Kind::Timeout, QStringLiteral("Zeitüberschreitung beim Verbinden."));
+        throw TransportError(TransportError::Kind::Timeout,
+                             QStringLiteral("Zeitüberschreitung beim Verbinden."));
     if (error == QNetworkReply::OperationCanceledError)
         throw TransportError(TransportError::Kind::Closed, QStringLiteral("Die Anfrage wurde abgebrochen."));
     // Errors below 200 are the network's own; from 200 on they mirror an HTTP status.
@@ -199,11 +282,12 @@ ApiError ApiClient::errorFromAnswer(const RawAnswer &answer)
 }
 
 QCoro::Task<QJsonValue> ApiClient::request(QString method, QString path, QJsonValue body, TextPairs headers,
-                                          QueryMap query, QString token)
+                                           QueryMap query, QString token)
 {
     QNetworkRequest request(apiUri(path, query));
     request.setRawHeader("accept", "application/json");
     request.setRawHeader("content-type", "application/json; charset=utf-8");
+    request.setRawHeader("accept-language", kAcceptLanguage);
     if (!token.isEmpty())
         request.setRawHeader("authorization", "Bearer " + token.toUtf8());
     for (const auto &[name, value] : headers)
@@ -212,20 +296,20 @@ QCoro::Task<QJsonValue> ApiClient::request(QString method, QString path, QJsonVa
     const bool hasBody = !body.isUndefined();
     QByteArray payload;
     if (hasBody)
-        payload = body.isObject()  ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
-                  : body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
-                                   : QJsonDocument(QJsonArray{body}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        payload = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+                  : body.isArray()
+                      ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                      : QJsonDocument(QJsonArray{body}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
 
-    const RawAnswer answer = co_await send(request, method.toUtf8(), payload, hasBody);
+    const RawAnswer answer = co_await send(request, method.toUtf8(), payload);
     if (answer.status < 200 || answer.status > 299)
         throw errorFromAnswer(answer);
     if (answer.status == 204 || answer.body.isEmpty())
         co_return QJsonValue(QJsonValue::Undefined);
 
-    const QString text = QString::fromUtf8(answer.body);
     const QByteArray mediaType = answer.contentType.split(';').first().trimmed().toLower();
     if (!answer.contentType.isEmpty() && !mediaType.contains("json"))
-        co_return QJsonValue(text);
+        co_return QJsonValue(QString::fromUtf8(answer.body));
     const auto json = parseJson(answer.body);
     if (!json)
         throw TransportError(TransportError::Kind::InvalidJson,
@@ -239,24 +323,27 @@ QCoro::Task<QByteArray> ApiClient::bytes(QString method, QString path, BytesOpti
     const bool hasBody = !options.body.isUndefined();
     if (hasBody)
         request.setRawHeader("content-type", "application/json; charset=utf-8");
+    request.setRawHeader("accept-language", kAcceptLanguage);
     if (!options.token.isEmpty())
         request.setRawHeader("authorization", "Bearer " + options.token.toUtf8());
     QByteArray payload;
     if (hasBody)
-        payload = options.body.isArray() ? QJsonDocument(options.body.toArray()).toJson(QJsonDocument::Compact)
-                                         : QJsonDocument(options.body.toObject()).toJson(QJsonDocument::Compact);
+        payload = options.body.isArray()
+                      ? QJsonDocument(options.body.toArray()).toJson(QJsonDocument::Compact)
+                      : QJsonDocument(options.body.toObject()).toJson(QJsonDocument::Compact);
 
-    const RawAnswer answer = co_await send(request, method.toUtf8(), payload, hasBody);
+    const RawAnswer answer = co_await send(request, method.toUtf8(), payload);
     if (answer.status < 200 || answer.status > 299)
         throw errorFromAnswer(answer);
     co_return answer.body;
 }
 
 QCoro::Task<QByteArray> ApiClient::multipartJsonFile(QString jsonText, TextPairs fields, QString fileName,
-                                                    QString token)
+                                                     QString token)
 {
-    const QByteArray boundary = "----torvana-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch() * 1000) +
-                                "-" + QByteArray::number(QRandomGenerator::global()->bounded(99999));
+    const QByteArray boundary = "----torvana-" +
+                                QByteArray::number(QDateTime::currentMSecsSinceEpoch() * 1000) + "-" +
+                                QByteArray::number(QRandomGenerator::global()->bounded(99999));
     const QByteArray crlf = "\r\n";
 
     QByteArray body;
@@ -267,7 +354,8 @@ QCoro::Task<QByteArray> ApiClient::multipartJsonFile(QString jsonText, TextPairs
         body += headerSafe(value, false) + crlf;
     }
     body += "--" + boundary + crlf;
-    body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + headerSafe(fileName, true) + "\"" + crlf;
+    body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + headerSafe(fileName, true) + "\"" +
+            crlf;
     body += "Content-Type: application/json; charset=utf-8" + crlf;
     body += crlf;
     body += jsonText.toUtf8();
@@ -276,8 +364,9 @@ QCoro::Task<QByteArray> ApiClient::multipartJsonFile(QString jsonText, TextPairs
     QNetworkRequest request(apiUri(QStringLiteral("/api/transaction-analyzer/george-tx-analysis/pdf")));
     request.setRawHeader("authorization", "Bearer " + token.toUtf8());
     request.setRawHeader("content-type", "multipart/form-data; boundary=" + boundary);
+    request.setRawHeader("accept-language", kAcceptLanguage);
 
-    const RawAnswer answer = co_await send(request, "POST", body, true);
+    const RawAnswer answer = co_await send(request, "POST", body);
     if (answer.status < 200 || answer.status > 299)
         throw errorFromAnswer(answer);
     co_return answer.body;

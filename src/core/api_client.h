@@ -62,7 +62,8 @@ public:
     QCoro::Task<QByteArray> bytes(QString method, QString path, BytesOptions options = {});
 
     // The bank-export analysis upload; answers the PDF bytes.
-    QCoro::Task<QByteArray> multipartJsonFile(QString jsonText, TextPairs fields, QString fileName, QString token);
+    QCoro::Task<QByteArray> multipartJsonFile(QString jsonText, TextPairs fields, QString fileName,
+                                              QString token);
 
     // Shuts the client: open requests are aborted and later ones fail.
     void close();
@@ -81,7 +82,8 @@ private:
         bool hasRetryAfter = false;
     };
 
-    QCoro::Task<RawAnswer> send(QNetworkRequest request, QByteArray method, QByteArray body, bool hasBody);
+    // Sends the request at most once (a request without a body sends an empty one).
+    QCoro::Task<RawAnswer> send(QNetworkRequest request, QByteArray method, QByteArray body);
     static ApiError errorFromAnswer(const RawAnswer &answer);
 
     QString m_baseUrl;

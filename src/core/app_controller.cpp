@@ -3,6 +3,7 @@
 #include "core/api_error.h"
 #include "core/app_draft_store.h"
 #include "core/clock.h"
+#include "core/failure_text.h"
 #include "core/json_readers.h"
 #include "core/page_result.h"
 #include "core/preferences.h"
@@ -32,23 +33,10 @@ struct StaleSessionLoad
 {
 };
 
+// The controller's words for a failed load, decided like every screen's.
 QString failureText(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        return error.message;
-    } catch (const TransportError &error) {
-        return error.message();
-    } catch (const StateError &error) {
-        return error.message();
-    } catch (const StorageError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("Anfrage fehlgeschlagen.");
-    }
+    return userFacingFailureText(failure, QStringLiteral("Anfrage fehlgeschlagen."));
 }
 
 // The number of service templates from a size-1 page: the reported total, else the items.
@@ -290,11 +278,25 @@ QCoro::Task<void> AppController::boot()
 {
     QPointer<AppController> self(this);
     loadReadNotificationKeys();
+    const int startGeneration = m_sessionGeneration;
 
     const std::optional<QJsonObject> record = co_await m_sessionStore->load();
     if (!self)
         co_return;
-    if (record) {
+    // A sign-in or sign-out while the record was read is newer than the record.
+    const bool superseded = m_sessionGeneration != startGeneration;
+    if (record && superseded) {
+        // Reading may have moved an old record into secure storage over the newer session's.
+        try {
+            if (m_token)
+                co_await persist();
+            else
+                co_await m_sessionStore->clear();
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+    } else if (record) {
         // The stored address is never trusted: requests always go to the configured service.
         m_api->setBaseUrl(m_baseUrl);
         const QString token = asString(record->value(QLatin1String("token")));
@@ -310,10 +312,14 @@ QCoro::Task<void> AppController::boot()
         m_onboardingPending = record->value(QLatin1String("onboardingPending")) == QJsonValue(true);
     }
 
-    if (m_token) {
+    if (!superseded && m_token) {
+        // Everything below belongs to the restored session only; a sign-in or
+        // sign-out on the way makes its answers stale.
+        const int generation = m_sessionGeneration;
+        const QString token = *m_token;
         try {
             const QJsonValue me = co_await request(QStringLiteral("GET"), QStringLiteral("/api/auth/me"));
-            if (self) {
+            if (self && isCurrentSession(generation, token)) {
                 m_user = asMap(me);
                 co_await persist();
             }
@@ -322,7 +328,7 @@ QCoro::Task<void> AppController::boot()
         }
         if (!self)
             co_return;
-        if (m_token) {
+        if (isCurrentSession(generation, token)) {
             std::exception_ptr failure;
             try {
                 co_await loadCoreData(silently());
@@ -331,10 +337,10 @@ QCoro::Task<void> AppController::boot()
             }
             if (!self)
                 co_return;
-            if (failure)
+            if (failure && isCurrentSession(generation, token))
                 m_lastError = failureText(failure);
         }
-        if (m_token)
+        if (isCurrentSession(generation, token))
             startHeartbeat();
     }
     m_booting = false;
@@ -350,13 +356,14 @@ QCoro::Task<void> AppController::authenticate(QJsonValue result)
     if (token.isEmpty())
         throw ApiError(QStringLiteral("Anfrage fehlgeschlagen."), 0);
 
-    ++m_sessionGeneration;
+    const int generation = ++m_sessionGeneration;
     m_token = token;
     m_user = asMap(answer.value(QLatin1String("user")));
     m_demoSession = false;
     m_onboardingPending = answer.value(QLatin1String("onboardingRequired")) == QJsonValue(true);
     co_await persist();
-    if (!self)
+    // A sign-out or another sign-in while storing owns the session now.
+    if (!self || !isCurrentSession(generation, token))
         co_return;
     startHeartbeat();
     notifyListeners();
@@ -367,7 +374,7 @@ QCoro::Task<void> AppController::authenticate(QJsonValue result)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && failure)
+    if (self && failure && isCurrentSession(generation, token))
         m_lastError = failureText(failure);
 }
 
@@ -382,13 +389,16 @@ QCoro::Task<void> AppController::signOut(bool callServer, bool removeDrafts)
     ++m_sessionGeneration;
     cancelHeartbeat();
     const QJsonObject signedOutUser = m_user.value_or(QJsonObject());
+    // A sign-in (or another sign-out) while this one waits replaces the token; the
+    // session it leaves must not be cleared here.
+    const std::optional<QString> signedOutToken = m_token;
 
     if (callServer && m_token && m_demoSession) {
         try {
             co_await request(QStringLiteral("DELETE"), QStringLiteral("/api/demo/session"));
         } catch (...) {
         }
-        if (!self)
+        if (!self || m_token != signedOutToken)
             co_return;
     }
 
@@ -397,6 +407,8 @@ QCoro::Task<void> AppController::signOut(bool callServer, bool removeDrafts)
             co_await AppDraftStore::clearForUser(*m_preferences, signedOutUser);
         } catch (...) {
         }
+        if (!self || m_token != signedOutToken)
+            co_return;
     }
 
     m_token.reset();

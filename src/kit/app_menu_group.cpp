@@ -9,7 +9,13 @@
 namespace torvana {
 
 AppMenuGroup::AppMenuGroup(const QString &label, const QList<AppMenuRow *> &rows, QWidget *parent)
-    : QWidget(parent), m_rows(rows)
+    : AppMenuGroup(label, parent)
+{
+    for (AppMenuRow *row : rows)
+        addRow(row);
+}
+
+AppMenuGroup::AppMenuGroup(const QString &label, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("app-menu-group"));
     auto *column = new QVBoxLayout(this);
@@ -21,17 +27,29 @@ AppMenuGroup::AppMenuGroup(const QString &label, const QList<AppMenuRow *> &rows
     }
     m_card = new Card(this);
     m_card->setObjectName(QStringLiteral("app-menu-group-card"));
-    auto *cardColumn = new QVBoxLayout(m_card);
-    cardColumn->setContentsMargins(0, 0, 0, 0);
-    cardColumn->setSpacing(0);
-    for (int i = 0; i < rows.size(); ++i) {
-        if (i > 0)
-            cardColumn->addWidget(new HorizontalDivider(1, m_card));
-        rows[i]->setParent(m_card);
-        rows[i]->setRoundedCorners(i == 0, i == rows.size() - 1, m_card->radius());
-        cardColumn->addWidget(rows[i]);
-    }
+    m_cardColumn = new QVBoxLayout(m_card);
+    m_cardColumn->setContentsMargins(0, 0, 0, 0);
+    m_cardColumn->setSpacing(0);
     column->addWidget(m_card);
+}
+
+void AppMenuGroup::addRow(QWidget *row)
+{
+    if (!row)
+        return;
+    auto *previous = qobject_cast<AppMenuRow *>(m_lastRow);
+    if (m_lastRow)
+        m_cardColumn->addWidget(new HorizontalDivider(1, m_card));
+    row->setParent(m_card);
+    m_cardColumn->addWidget(row);
+    // Only the first and the last row follow the card's rounded corners.
+    if (previous)
+        previous->setRoundedCorners(previous == m_cardColumn->itemAt(0)->widget(), false, m_card->radius());
+    if (auto *menuRow = qobject_cast<AppMenuRow *>(row)) {
+        menuRow->setRoundedCorners(m_lastRow == nullptr, true, m_card->radius());
+        m_rows.append(menuRow);
+    }
+    m_lastRow = row;
 }
 
 } // namespace torvana

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+class QVBoxLayout;
+
 namespace torvana {
 
 class AppGroupLabel;
@@ -17,6 +19,11 @@ class AppMenuGroup : public QWidget
 
 public:
     AppMenuGroup(const QString &label, const QList<AppMenuRow *> &rows, QWidget *parent = nullptr);
+    explicit AppMenuGroup(const QString &label, QWidget *parent = nullptr);
+
+    // Appends a row to the card, below a divider. Rows of other kinds (a search hit
+    // among menu rows) round their own corners.
+    void addRow(QWidget *row);
 
     // Absent without a label.
     AppGroupLabel *label() const { return m_label; }
@@ -26,7 +33,9 @@ public:
 private:
     AppGroupLabel *m_label = nullptr;
     Card *m_card;
+    QVBoxLayout *m_cardColumn;
     QList<AppMenuRow *> m_rows;
+    QWidget *m_lastRow = nullptr;
 };
 
 } // namespace torvana

@@ -15,9 +15,44 @@ namespace {
 
 const QColor kDisabledIcon(0x66, 0x70, 0x85);
 
+// The row's icon tile drawing a glyph in place of a kit icon.
+class GlyphIconTile : public IconTile
+{
+public:
+    GlyphIconTile(GlyphPainter glyph, const QColor &color, QWidget *parent)
+        : IconTile(IconKind::info, 36, 20, color, parent), m_glyph(std::move(glyph))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill());
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+        paintGlyph(painter, QRectF(8, 8, 20, 20), iconColor(), m_glyph);
+    }
+
+private:
+    GlyphPainter m_glyph;
+};
+
 } // namespace
 
 AppMenuRow::AppMenuRow(IconKind icon, const QString &title, Options options, QWidget *parent)
+    : AppMenuRow(icon, {}, title, std::move(options), parent)
+{
+}
+
+AppMenuRow::AppMenuRow(GlyphPainter glyph, const QString &title, Options options, QWidget *parent)
+    : AppMenuRow(IconKind::info, std::move(glyph), title, std::move(options), parent)
+{
+}
+
+AppMenuRow::AppMenuRow(IconKind icon, GlyphPainter glyph, const QString &title, Options options,
+                       QWidget *parent)
     : QAbstractButton(parent), m_onTap(std::move(options.onTap)), m_destructive(options.destructive)
 {
     setObjectName(options.key.isEmpty() ? QStringLiteral("app-menu-row") : options.key);
@@ -47,7 +82,8 @@ AppMenuRow::AppMenuRow(IconKind icon, const QString &title, Options options, QWi
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(14, 10, 10, 10);
     m_row->setSpacing(0);
-    m_icon = new IconTile(icon, 36, 20, iconColor, this);
+    m_icon = glyph ? new GlyphIconTile(std::move(glyph), iconColor, this)
+                   : new IconTile(icon, 36, 20, iconColor, this);
     m_icon->setRadius(12);
     m_icon->setFill(tileFill);
     m_icon->setAccessibleName(QString());
@@ -114,6 +150,14 @@ void AppMenuRow::setRoundedCorners(bool top, bool bottom, double radius)
     update();
 }
 
+void AppMenuRow::setBackground(const QColor &color)
+{
+    if (m_background == color)
+        return;
+    m_background = color;
+    update();
+}
+
 QSize AppMenuRow::sizeHint() const
 {
     const QSize hint = m_row->sizeHint();
@@ -133,8 +177,10 @@ int AppMenuRow::heightForWidth(int width) const
 
 void AppMenuRow::paintEvent(QPaintEvent *)
 {
-    if (!isEnabled() ||
-        !(underMouse() || isDown() || (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))))
+    const bool highlighted =
+        isEnabled() &&
+        (underMouse() || isDown() || (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)));
+    if (!highlighted && !m_background.isValid())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -151,7 +197,10 @@ void AppMenuRow::paintEvent(QPaintEvent *)
     path.quadTo(box.left(), box.bottom() + 1, box.left(), box.bottom() + 1 - rb);
     path.lineTo(box.left(), box.top() + rt);
     path.quadTo(box.left(), box.top(), box.left() + rt, box.top());
-    painter.fillPath(path, withAlpha(colors::ink, isDown() ? 18 : 8));
+    if (m_background.isValid())
+        painter.fillPath(path, m_background);
+    if (highlighted)
+        painter.fillPath(path, withAlpha(colors::ink, isDown() ? 18 : 8));
 }
 
 } // namespace torvana

@@ -32,6 +32,8 @@ public:
     };
 
     AppMenuRow(IconKind icon, const QString &title, Options options, QWidget *parent = nullptr);
+    // A row whose icon is a glyph of another icon set, in the row's own colours.
+    AppMenuRow(GlyphPainter glyph, const QString &title, Options options, QWidget *parent = nullptr);
 
     TextLabel *titleLabel() const { return m_title; }
     // Absent when the subtitle is empty.
@@ -42,6 +44,9 @@ public:
 
     // Which corners the hover highlight rounds, so that it follows the group's card.
     void setRoundedCorners(bool top, bool bottom, double radius);
+    // A fill under the row's content (a marked row); an invalid colour removes it.
+    void setBackground(const QColor &color);
+    QColor background() const { return m_background; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -52,6 +57,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    AppMenuRow(IconKind icon, GlyphPainter glyph, const QString &title, Options options, QWidget *parent);
+
     IconTile *m_icon;
     TextLabel *m_title;
     TextLabel *m_subtitle = nullptr;
@@ -62,6 +69,7 @@ private:
     bool m_roundTop = false;
     bool m_roundBottom = false;
     double m_radius = 0;
+    QColor m_background;
 };
 
 } // namespace torvana

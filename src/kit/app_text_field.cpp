@@ -124,7 +124,12 @@ AppTextField::AppTextField(AppTextFieldOptions options, QWidget *parent)
         const int documentMargin = int(m_multi->document()->documentMargin());
         m_multi->setFixedHeight(metrics.lineSpacing() * lines + 2 * (kInputPadding + 1 + documentMargin));
         connect(m_multi, &QPlainTextEdit::textChanged, this, [this] {
-            enforceMaxLength();
+            // Cutting an edit back changes the text once more; the outer call reports it.
+            if (m_cutting)
+                return;
+            if (!m_settingText)
+                enforceMaxLength();
+            m_lastMultiText = m_multi->toPlainText();
             changed(!m_settingText);
         });
         column->addWidget(m_multi);
@@ -203,21 +208,43 @@ void AppTextField::changed(bool byUser)
 
 void AppTextField::enforceMaxLength()
 {
-    if (!m_multi)
+    if (!m_multi || !m_options.maxLength)
         return;
+    const QString before = m_lastMultiText;
     const QString now = m_multi->toPlainText();
-    if (m_options.maxLength && now.size() > *m_options.maxLength) {
-        // Longer input is refused: the text stays as it was before.
-        const int position = m_multi->textCursor().position();
-        const QString kept =
-            m_lastMultiText.size() <= *m_options.maxLength ? m_lastMultiText : now.left(*m_options.maxLength);
-        const QSignalBlocker blocker(m_multi);
-        m_multi->setPlainText(kept);
-        QTextCursor cursor = m_multi->textCursor();
-        cursor.setPosition(std::clamp(position - int(now.size() - kept.size()), 0, int(kept.size())));
-        m_multi->setTextCursor(cursor);
+    const qsizetype limit = std::max(0, *m_options.maxLength);
+    if (now.size() <= limit || now.size() <= before.size())
+        return;
+    // What the edit inserted lies between the part it kept in front and the part it
+    // kept behind. Only that is cut, from its end, as a single-line field cuts a
+    // paste; text that was already there (perhaps set longer by the program) stays.
+    qsizetype front = 0;
+    const qsizetype shorter = std::min(before.size(), now.size());
+    while (front < shorter && before.at(front) == now.at(front))
+        ++front;
+    qsizetype back = 0;
+    while (back < shorter - front && before.at(before.size() - 1 - back) == now.at(now.size() - 1 - back))
+        ++back;
+    const qsizetype insertedEnd = now.size() - back;
+    const qsizetype inserted = insertedEnd - front;
+    qsizetype cut = std::min(inserted, now.size() - limit);
+    qsizetype cutStart = insertedEnd - cut;
+    // Never split a surrogate pair.
+    if (cut < inserted && cutStart > 0 && now.at(cutStart - 1).isHighSurrogate()) {
+        --cutStart;
+        ++cut;
     }
-    m_lastMultiText = m_multi->toPlainText();
+    if (cut <= 0)
+        return;
+    m_cutting = true;
+    QTextCursor cursor(m_multi->document());
+    cursor.joinPreviousEditBlock();
+    cursor.setPosition(int(cutStart));
+    cursor.setPosition(int(cutStart + cut), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+    m_cutting = false;
+    // The caret, at the end of what was typed or pasted, follows the cut by itself.
 }
 
 std::optional<QString> AppTextField::validationMessage() const

@@ -36,6 +36,7 @@ struct AppTextFieldOptions
     // Replaces the required check when given.
     FieldValidator validator;
     bool enabled = true;
+    // Typed or pasted text is cut at this length; text set by the program is kept whole.
     std::optional<int> maxLength;
     bool showCounter = false;
     FieldCapitalization capitalization = FieldCapitalization::none;
@@ -101,6 +102,7 @@ private:
     QWidget *m_messages;
     bool m_validated = false;
     bool m_settingText = false;
+    bool m_cutting = false;
     QString m_lastMultiText;
 };
 

@@ -68,7 +68,7 @@ bool looksTechnical(const QString &text)
 QString userFacingErrorMessage(const QString &text, const QString &fallback)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || looksTechnical(trimmed))
+    if (trimmed.isEmpty() || looksTechnical(trimmed) || isMarkupMessage(trimmed))
         return fallback;
     return trimmed;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/failure_text.h"
+
 #include <QString>
 
 #include <exception>
@@ -12,7 +14,12 @@ namespace torvana {
 // " Referenz: <id>.".
 QString userFacingErrorMessage(const std::exception &error, const QString &fallback);
 QString userFacingErrorMessage(const std::exception_ptr &error, const QString &fallback);
-// A text passes trimmed unless it is blank or looks technical; then the fallback.
+// A text passes trimmed unless it is blank, looks technical or is an HTML page; then
+// the fallback.
 QString userFacingErrorMessage(const QString &text, const QString &fallback);
+
+// Screens that show a failure's own words (the sign-in banner, the link pages, the
+// shell's snack) take them from userFacingFailureText (core/failure_text.h, shared
+// with the controller), never from a copy of their own.
 
 } // namespace torvana

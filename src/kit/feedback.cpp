@@ -23,7 +23,10 @@ void snack(QWidget *context, const AppNotice &notice)
 
 void snack(QWidget *context, const QString &message, FeedbackSeverity severity, const QString &fallback)
 {
-    snack(context, AppNotice{userFacingErrorMessage(message, fallback), severity});
+    // A message the caller composed is shown as written, markup included; only an
+    // error's own words fall back when they are an HTML page.
+    const QString trimmed = message.trimmed();
+    snack(context, AppNotice{isMarkupMessage(trimmed) ? trimmed : userFacingErrorMessage(message, fallback), severity});
 }
 
 void snack(QWidget *context, const std::exception &error, const QString &fallback)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "build_config.h"
 #include "core/secure_storage.h"
 
 #include <QString>
@@ -11,7 +12,8 @@ namespace torvana {
 class KeychainSecureStorage : public SecureStorage
 {
 public:
-    static inline const QString kDefaultService = QStringLiteral("Torvana");
+    // A build setting, so that a demo build never reads or replaces a real session.
+    static inline const QString kDefaultService = QStringLiteral(TORVANA_KEYCHAIN_SERVICE);
 
     explicit KeychainSecureStorage(QString service = kDefaultService);
 

@@ -25,12 +25,18 @@ int heightFor(QWidget *content, int width)
     return content->sizeHint().height();
 }
 
+// Whether Tab may stop at the widget inside the container.
+bool takesTabFocus(QWidget *w, QWidget *container)
+{
+    return container->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+           w->isEnabled() && w->isVisibleTo(container) && !w->focusProxy();
+}
+
 // Moves the focus to the first widget inside the container that takes it from the keyboard.
 void focusFirstIn(QWidget *container)
 {
     for (QWidget *w = container->nextInFocusChain(); w && w != container; w = w->nextInFocusChain()) {
-        if (container->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
-            w->isVisibleTo(container)) {
+        if (takesTabFocus(w, container)) {
             w->setFocus(Qt::PopupFocusReason);
             return;
         }
@@ -65,11 +71,22 @@ ModalLayer::~ModalLayer()
 
 ModalLayer *ModalLayer::open(QWidget *context, QWidget *content, Placement placement)
 {
+    return openLayer(context, new ModalLayer(content, placement));
+}
+
+ModalLayer *ModalLayer::open(QWidget *context, QWidget *content, ContentPlacer placer)
+{
+    auto *layer = new ModalLayer(content, Placement::Custom);
+    layer->m_placer = std::move(placer);
+    return openLayer(context, layer);
+}
+
+ModalLayer *ModalLayer::openLayer(QWidget *context, ModalLayer *layer)
+{
+    QWidget *content = layer->m_content;
     OverlayHost *host = OverlayHost::of(context);
     QWidget *window = host->hostWindow();
-    QWidget *focusBefore = window->focusWidget();
-    auto *layer = new ModalLayer(content, placement);
-    layer->m_focusBefore = focusBefore;
+    layer->m_focusBefore = window->focusWidget();
     host->addOverlay(layer, OverlayHost::ModalLevel, OverlayHost::fill());
     // Placed before it is first shown: a dialog would otherwise centre itself as a window.
     layer->placeContent();
@@ -110,7 +127,9 @@ void ModalLayer::placeContent()
     if (!m_content)
         return;
     const QRect area = rect();
-    if (m_placement == Placement::Center) {
+    if (m_placer) {
+        m_content->setGeometry(m_placer(area, m_content));
+    } else if (m_placement == Placement::Center) {
         const int room = std::max(0, area.width() - 2 * kDialogInsetX);
         const int width =
             std::min({std::max(m_content->sizeHint().width(), kDialogMinWidth), m_maximumContentWidth,
@@ -145,6 +164,35 @@ void ModalLayer::keepFocusInside(QWidget *now)
     if (m_content->isAncestorOf(now) || now == m_content)
         return;
     focusFirstIn(m_content);
+}
+
+bool ModalLayer::event(QEvent *event)
+{
+    // The content asks for a new place through updateGeometry(), which lands here.
+    if (event->type() == QEvent::LayoutRequest)
+        placeContent();
+    return QWidget::event(event);
+}
+
+bool ModalLayer::focusNextPrevChild(bool next)
+{
+    if (!m_content)
+        return true;
+    QWidget *start = window()->focusWidget();
+    if (!start || !m_content->isAncestorOf(start)) {
+        focusFirstIn(m_content);
+        return true;
+    }
+    // The window's focus chain is a ring: walking it from the focused widget and keeping
+    // only the content's widgets wraps round at both ends of the content.
+    for (QWidget *w = next ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (takesTabFocus(w, m_content)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }
 
 void ModalLayer::paintEvent(QPaintEvent *)

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace torvana {
 
 // A dimmed layer over the whole window that holds one modal content widget (a dialog
@@ -14,10 +16,13 @@ class ModalLayer : public QWidget
     Q_OBJECT
 
 public:
-    enum class Placement { Center, Bottom };
+    enum class Placement { Center, Bottom, Custom };
+    // Where the content goes inside the layer's rectangle, for contents with a place of their own.
+    using ContentPlacer = std::function<QRect(const QRect &area, QWidget *content)>;
 
     // Opens a layer over the window of the context widget.
     static ModalLayer *open(QWidget *context, QWidget *content, Placement placement);
+    static ModalLayer *open(QWidget *context, QWidget *content, ContentPlacer placer);
     ~ModalLayer() override;
 
     QWidget *content() const { return m_content; }
@@ -37,6 +42,9 @@ signals:
     void dismissRequested();
 
 protected:
+    bool event(QEvent *event) override;
+    // Tab and Shift+Tab go round the content only, never to the page underneath.
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -45,6 +53,7 @@ protected:
 
 private:
     ModalLayer(QWidget *content, Placement placement);
+    static ModalLayer *openLayer(QWidget *context, ModalLayer *layer);
     void placeContent();
     void close();
     void keepFocusInside(QWidget *now);
@@ -52,6 +61,7 @@ private:
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_focusBefore;
     Placement m_placement;
+    ContentPlacer m_placer;
     bool m_dismissible = true;
     bool m_closing = false;
     int m_maximumContentWidth;

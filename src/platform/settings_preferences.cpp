@@ -1,12 +1,13 @@
 #include "platform/settings_preferences.h"
 
+#include "build_config.h"
 #include "core/storage_error.h"
 
 namespace torvana {
 
 SettingsPreferences::SettingsPreferences()
-    : m_settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Torvana"),
-                 QStringLiteral("Torvana"))
+    : m_settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral(TORVANA_SETTINGS_NAME),
+                 QStringLiteral(TORVANA_SETTINGS_NAME))
 {
 }
 

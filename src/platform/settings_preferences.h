@@ -6,7 +6,8 @@
 
 namespace torvana {
 
-// The preferences in QSettings: the user's native settings store, or an INI file.
+// The preferences in QSettings: the user's native settings store under the build's
+// settings name, or an INI file.
 class SettingsPreferences : public Preferences
 {
 public:

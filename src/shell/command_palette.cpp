@@ -4,6 +4,8 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "documents/invoice_status_rules.h"
+#include "kit/app_menu_group.h"
+#include "kit/app_menu_row.h"
 #include "kit/empty_state.h"
 #include "kit/horizontal_divider.h"
 #include "kit/icons.h"
@@ -12,13 +14,16 @@
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
 #include "offers/offer_status_rules.h"
-#include "platform/overlay_host.h"
+#include "platform/modal_layer.h"
 #include "platform/result_slot.h"
 #include "shell/create_sheet.h"
 #include "shell/keyboard_hint.h"
 #include "shell/page_factory.h"
 #include "shell/shell_icons.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -48,19 +53,15 @@ const QString kCustomersGroup = QStringLiteral("Kunden");
 const QString kMinimumHint =
     QStringLiteral("Gib mindestens 2 Zeichen ein, um Rechnungen, Angebote und Kunden zu finden.");
 const QColor kHighlight(0xCB, 0xDD, 0xFF);
+// Marks a row widget of the palette for its accessibility interface.
+const char *const kRowProperty = "commandPaletteRow";
+const char *const kUnavailableProperty = "commandPaletteUnavailable";
+// A row that cannot be chosen is drawn at 55 % opacity.
+constexpr int kDimmedAlpha = 140;
 
 CommandPaletteIcon kitGlyph(IconKind kind)
 {
-    return [kind](QPainter &painter, const QRectF &rect, const QColor &color) {
-        paintIcon(painter, kind, rect, color);
-    };
-}
-
-CommandPaletteIcon shellGlyph(ShellIcon icon)
-{
-    return [icon](QPainter &painter, const QRectF &rect, const QColor &color) {
-        paintShellIcon(painter, icon, false, rect, color);
-    };
+    return [kind](QPainter &painter) { drawIcon(painter, kind); };
 }
 
 bool hasDestination(const QList<ShellDestination> &destinations, const QString &label)
@@ -120,27 +121,291 @@ QString moneyOf(const QJsonObject &document)
     return formatMoney(document.value(QStringLiteral("grossAmount")), currency);
 }
 
-// One row of the palette; it paints itself so that dialog and page share one look.
-class PaletteRow : public QWidget
+// Tool tips guess at markup; names and numbers from the service must show as typed.
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+// A row that cannot be chosen stays an enabled widget, so that it still shows the
+// forbidden pointer and becomes active under the mouse; assistive technologies must
+// hear it as disabled all the same.
+class PaletteRowAccessible : public QAccessibleWidget
 {
 public:
-    PaletteRow(const CommandPaletteEntry &entry, const QString &query, bool resultStyle, bool active,
-               QWidget *parent)
-        : QWidget(parent), m_entry(entry), m_query(query), m_resultStyle(resultStyle), m_active(active)
+    explicit PaletteRowAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+
+    QAccessible::State state() const override
     {
-        setObjectName(QStringLiteral("command-palette-row-") + entry.key);
-        setAttribute(Qt::WA_Hover);
-        setCursor(entry.disabledReason ? Qt::ForbiddenCursor : Qt::PointingHandCursor);
-        setEnabled(true);
-        setAccessibleName(entry.title + (entry.detail.isEmpty() ? QString() : QStringLiteral(", ") + entry.detail));
-        if (entry.disabledReason)
-            setAccessibleDescription(*entry.disabledReason);
-        setMinimumHeight(resultStyle ? 60 : (secondLine().isEmpty() ? 48 : 56));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QAccessible::State state = QAccessibleWidget::state();
+        if (unavailable())
+            state.disabled = true;
+        return state;
     }
 
-    std::function<void()> onTap;
+    QStringList actionNames() const override
+    {
+        if (unavailable() || !widget()->isEnabled())
+            return {};
+        return {pressAction()};
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction() && !unavailable())
+            static_cast<QAbstractButton *>(widget())->click();
+    }
+
+private:
+    bool unavailable() const { return widget()->property(kUnavailableProperty).toBool(); }
+};
+
+QAccessibleInterface *paletteRowFactory(const QString &, QObject *object)
+{
+    auto *button = qobject_cast<QAbstractButton *>(object);
+    if (button && button->property(kRowProperty).toBool())
+        return new PaletteRowAccessible(button);
+    return nullptr;
+}
+
+void installRowAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(paletteRowFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+// What both row kinds share: a button that reports activity by pointer and keyboard
+// focus and chooses on a click, Space or Enter.
+class PaletteRowBase : public QAbstractButton
+{
+public:
+    PaletteRowBase(const CommandPaletteEntry &entry, QWidget *parent)
+        : QAbstractButton(parent), m_entry(entry)
+    {
+        installRowAccessibility();
+        setProperty(kRowProperty, true);
+        setProperty(kUnavailableProperty, entry.disabledReason.has_value());
+        setObjectName(QStringLiteral("command-palette-row-") + entry.key);
+        setAttribute(Qt::WA_Hover);
+        // Tab reaches every row; a click chooses at once and needs no focus.
+        setFocusPolicy(Qt::TabFocus);
+        setCursor(entry.disabledReason ? Qt::ForbiddenCursor : Qt::PointingHandCursor);
+        if (entry.disabledReason)
+            setAccessibleDescription(QStringLiteral("Nicht verfügbar: ") + *entry.disabledReason);
+    }
+
+    void setActive(bool active)
+    {
+        if (m_active == active)
+            return;
+        m_active = active;
+        update();
+    }
+    bool isActive() const { return m_active; }
+
     std::function<void()> onHover;
+    std::function<void()> onFocus;
+
+protected:
+    void enterEvent(QEnterEvent *event) override
+    {
+        QAbstractButton::enterEvent(event);
+        if (onHover)
+            onHover();
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QAbstractButton::focusInEvent(event);
+        if (onFocus)
+            onFocus();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+    bool keyboardFocused() const { return hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange); }
+
+    // The keyboard focus ring, inside the row's rounded box.
+    void paintFocusRing(QPainter &painter, const QRectF &box, double radius)
+    {
+        if (!keyboardFocused())
+            return;
+        painter.save();
+        painter.setOpacity(1.0);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(themePrimaryTones(this).primary, 2));
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+        painter.restore();
+    }
+
+    CommandPaletteEntry m_entry;
+    bool m_active = false;
+};
+
+// A row of the dialog: the icon, the title in one bold line over the disabled reason
+// (up to four lines) or the detail (up to two), and the amount at the end.
+class DialogRow : public PaletteRowBase
+{
+public:
+    DialogRow(const CommandPaletteEntry &entry, QWidget *parent) : PaletteRowBase(entry, parent)
+    {
+        const bool dimmed = entry.disabledReason.has_value();
+        const auto tone = [dimmed](const QColor &color) {
+            return dimmed ? withAlpha(color, kDimmedAlpha) : color;
+        };
+
+        m_row = new QHBoxLayout(this);
+        m_row->setContentsMargins(12 + kIconSlot + 8, 8, 14, 8);
+        m_row->setSpacing(12);
+        auto *texts = new QVBoxLayout;
+        texts->setContentsMargins(0, 0, 0, 0);
+        texts->setSpacing(1);
+        m_title = new TextLabel(entry.title, this);
+        m_title->setObjectName(QStringLiteral("command-palette-row-title"));
+        m_title->setTextFont(14, 700);
+        m_title->setTextColor(tone(colors::ink));
+        m_title->setWrapping(false);
+        m_title->setMaxLines(1);
+        texts->addWidget(m_title);
+        const QString second = entry.disabledReason ? *entry.disabledReason : entry.detail;
+        if (!second.isEmpty()) {
+            m_second = new TextLabel(second, this);
+            m_second->setObjectName(QStringLiteral("command-palette-row-detail"));
+            m_second->setTextFont(12.5, 400);
+            m_second->setTextColor(tone(colors::muted));
+            m_second->setMaxLines(entry.disabledReason ? 4 : 2);
+            texts->addWidget(m_second);
+        }
+        // A single line sits in the middle of the row, level with the icon.
+        auto *textBox = new QWidget(this);
+        textBox->setLayout(texts);
+        m_row->addWidget(textBox, 1, Qt::AlignVCenter);
+        if (!entry.amount.isEmpty()) {
+            m_amount = new TextLabel(entry.amount, this);
+            m_amount->setObjectName(QStringLiteral("command-palette-row-amount"));
+            m_amount->setTextFont(14, 700);
+            m_amount->setTextColor(tone(colors::ink));
+            m_amount->setWrapping(false);
+            m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_row->addWidget(m_amount, 0, Qt::AlignVCenter);
+        }
+        for (QWidget *child : findChildren<QWidget *>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+        QStringList spoken{entry.title};
+        if (!second.isEmpty())
+            spoken.append(second);
+        if (!entry.amount.isEmpty())
+            spoken.append(entry.amount);
+        setAccessibleName(spoken.join(QStringLiteral(", ")));
+
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        // Layouts ask the row's own layout for its height, which has no answer for a
+        // single line; the minimum keeps such a row at its full height.
+        setMinimumHeight(kMinimumHeight);
+    }
+
+    TextLabel *titleLabel() const { return m_title; }
+    TextLabel *secondLabel() const { return m_second; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return std::max(kMinimumHeight, m_row->totalHeightForWidth(width));
+    }
+    QSize sizeHint() const override
+    {
+        const int width = std::max(320, m_row->sizeHint().width());
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {m_row->minimumSize().width(), kMinimumHeight}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        PaletteRowBase::resizeEvent(event);
+        // Cut text can be read in full from the tool tip.
+        const bool cut = m_title->isElided() || (m_second && m_second->isElided());
+        QString full = m_entry.title;
+        if (m_second)
+            full += u'\n' + m_second->text();
+        setToolTip(cut ? plainToolTip(full) : QString());
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const PrimaryTones tones = themePrimaryTones(this);
+        const QRectF box = QRectF(rect()).adjusted(0, 1, 0, -1);
+        if (m_entry.disabledReason)
+            painter.setOpacity(0.55);
+        if (m_active) {
+            QPainterPath path;
+            path.addRoundedRect(box, 8, 8);
+            painter.fillPath(path, withAlpha(tones.primary, 20));
+        }
+        if (m_entry.icon) {
+            // Level with the title when the row holds more than one line.
+            const double titleMiddle = m_title->mapTo(this, m_title->rect().center()).y() + 0.5;
+            const double middle = m_second ? titleMiddle + 2 : box.center().y();
+            paintGlyph(painter, QRectF(12 + (kIconSlot - 20) / 2.0, middle - 10, 20, 20),
+                       m_active ? tones.primary : colors::muted, m_entry.icon);
+        }
+        paintFocusRing(painter, box, 8);
+    }
+
+private:
+    static constexpr int kIconSlot = 28;
+    static constexpr int kMinimumHeight = 48;
+
+    QHBoxLayout *m_row;
+    TextLabel *m_title;
+    TextLabel *m_second = nullptr;
+    TextLabel *m_amount = nullptr;
+};
+
+// A search hit of the full-screen page: a tile with the icon, two lines with the
+// query marked, the amount and the status.
+class ResultRow : public PaletteRowBase
+{
+public:
+    ResultRow(const CommandPaletteEntry &entry, const QString &query, QWidget *parent)
+        : PaletteRowBase(entry, parent), m_query(query)
+    {
+        setMinimumHeight(60);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QStringList spoken{firstLine()};
+        if (!secondLine().isEmpty())
+            spoken.append(secondLine());
+        if (!entry.amount.isEmpty())
+            spoken.append(entry.amount);
+        if (entry.statusLabel)
+            spoken.append(*entry.statusLabel);
+        setAccessibleName(spoken.join(QStringLiteral(", ")));
+    }
+
+    // Which corners follow the card the row sits in.
+    void setRoundedCorners(bool top, bool bottom, double radius)
+    {
+        m_roundTop = top;
+        m_roundBottom = bottom;
+        m_radius = radius;
+        update();
+    }
 
     QString firstLine() const
     {
@@ -150,131 +415,127 @@ public:
     }
     QString secondLine() const
     {
-        if (m_entry.disabledReason)
-            return *m_entry.disabledReason;
         if (m_entry.isDocument)
             return m_entry.detail.trimmed().isEmpty() ? QString() : m_entry.title;
         return m_entry.detail;
     }
 
-    QSize sizeHint() const override { return {320, minimumHeight()}; }
+    QSize sizeHint() const override { return {320, 64}; }
 
 protected:
-    void enterEvent(QEnterEvent *) override
-    {
-        if (onHover)
-            onHover();
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-            !m_entry.disabledReason && onTap)
-            onTap();
-    }
-
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const PrimaryTones tones = themePrimaryTones(this);
-        if (m_entry.disabledReason)
-            painter.setOpacity(0.55);
-        const QRectF area = QRectF(rect()).adjusted(4, 2, -4, -2);
-        if (m_active) {
-            QPainterPath path;
-            path.addRoundedRect(area, 8, 8);
-            painter.fillPath(path, m_resultStyle ? tones.light : withAlpha(tones.primary, 20));
-        }
-        double x = area.left() + 8;
-        if (m_resultStyle) {
-            const QRectF tile(x, area.center().y() - 18, 36, 36);
-            QPainterPath path;
-            path.addRoundedRect(tile, 12, 12);
-            painter.fillPath(path, m_active ? colors::white : tones.light);
-            if (m_entry.icon)
-                m_entry.icon(painter, tile.adjusted(8, 8, -8, -8), tones.dark);
-            x = tile.right() + 12;
-        } else {
-            if (m_entry.icon)
-                m_entry.icon(painter, QRectF(x + 4, area.center().y() - 10, 20, 20),
-                             m_active ? tones.primary : colors::muted);
-            x += 28 + 8;
-        }
+        const QRectF box = QRectF(rect());
+        if (m_active)
+            painter.fillPath(cardPath(box), tones.light);
+        const QRectF area = box.adjusted(14, 0, -12, 0);
+        double x = area.left();
+        const QRectF tile(x, area.center().y() - 18, 36, 36);
+        QPainterPath tilePath;
+        tilePath.addRoundedRect(tile, 12, 12);
+        painter.fillPath(tilePath, m_active ? colors::white : tones.light);
+        if (m_entry.icon)
+            paintGlyph(painter, tile.adjusted(8, 8, -8, -8), tones.dark, m_entry.icon);
+        x = tile.right() + 12;
 
-        double right = area.right() - 10;
-        QFont bold = font();
-        bold.setPixelSize(14);
-        bold.setWeight(QFont::DemiBold);
-        QFont small = font();
-        small.setPixelSize(12);
+        double right = area.right();
+        const QFont bold = kitFont(15, 700);
+        const QFont small = kitFont(13, 400);
+        bool cut = false;
 
-        // Status pill and amount sit at the right end.
-        if (m_resultStyle && m_entry.statusLabel) {
-            QFont pillFont = small;
-            pillFont.setWeight(QFont::DemiBold);
-            pillFont.setPixelSize(11);
+        double secondRight = area.right();
+        if (m_entry.statusLabel) {
+            const QFont pillFont = kitFont(11.5, 700);
             const QFontMetricsF metrics(pillFont);
-            const double width = std::min(150.0, metrics.horizontalAdvance(*m_entry.statusLabel) + 16);
-            const QColor color = statusToneColor(m_entry.statusTone.value_or(StatusTone::info));
-            const QRectF pill(right - width, area.center().y() + 2, width, 20);
+            const double width = std::min(150.0, metrics.horizontalAdvance(*m_entry.statusLabel) + 24);
+            const StatusPillTone pillTone = statusPillTone(m_entry.statusTone.value_or(StatusTone::info));
+            const QRectF pill(right - width, area.center().y() + 1, width, 22);
             QPainterPath path;
-            path.addRoundedRect(pill, 10, 10);
-            painter.fillPath(path, withAlpha(color, 28));
-            painter.setPen(color);
+            path.addRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), 11, 11);
+            painter.fillPath(path, pillTone.fill);
+            painter.setPen(QPen(pillTone.border, 1));
+            painter.drawPath(path);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(pillTone.dot);
+            painter.drawEllipse(QPointF(pill.left() + 10, pill.center().y()), 3, 3);
+            painter.setPen(pillTone.text);
             painter.setFont(pillFont);
-            painter.drawText(pill, Qt::AlignCenter,
-                             metrics.elidedText(*m_entry.statusLabel, Qt::ElideRight, width - 12));
+            const QString label = metrics.elidedText(*m_entry.statusLabel, Qt::ElideRight, width - 24);
+            cut = cut || label != *m_entry.statusLabel;
+            painter.drawText(pill.adjusted(17, 0, -7, 0), Qt::AlignLeft | Qt::AlignVCenter, label);
+            secondRight = pill.left() - 10;
         }
         if (!m_entry.amount.isEmpty()) {
-            QFont amountFont = bold;
-            painter.setFont(amountFont);
+            painter.setFont(bold);
             painter.setPen(colors::ink);
-            const double width = QFontMetricsF(amountFont).horizontalAdvance(m_entry.amount);
-            const QRectF box(right - width, m_resultStyle ? area.top() + 8 : area.top(), width,
-                             m_resultStyle ? 20 : area.height());
-            painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, m_entry.amount);
-            right = box.left() - 12;
+            const double width = QFontMetricsF(bold).horizontalAdvance(m_entry.amount);
+            const QRectF amountBox(right - width, area.center().y() - 24, width, 22);
+            painter.drawText(amountBox, Qt::AlignRight | Qt::AlignVCenter, m_entry.amount);
+            right = amountBox.left() - 12;
         }
 
         const QString second = secondLine();
-        const bool twoLines = !second.isEmpty();
-        const double textRight = right;
-        const double firstTop = twoLines ? area.center().y() - 19 : area.center().y() - 10;
-        const QString query = m_resultStyle ? m_query : QString();
-        drawSpans(painter, bold, colors::ink, firstLine(), query, QRectF(x, firstTop, textRight - x, 20));
-        if (twoLines) {
-            double secondRight = area.right() - 10;
-            if (m_resultStyle && m_entry.statusLabel)
-                secondRight -= 160;
-            drawSpans(painter, small, m_entry.disabledReason ? colors::red : colors::muted, second,
-                      m_entry.disabledReason ? QString() : query,
-                      QRectF(x, firstTop + 21, secondRight - x, 17));
+        const double firstTop =
+            second.isEmpty() && !m_entry.statusLabel ? area.center().y() - 11 : area.center().y() - 24;
+        cut = drawSpans(painter, bold, colors::ink, firstLine(), QRectF(x, firstTop, right - x, 22)) || cut;
+        if (!second.isEmpty())
+            cut = drawSpans(painter, small, colors::muted, second,
+                            QRectF(x, area.center().y() + 1, secondRight - x, 22)) ||
+                  cut;
+        paintFocusRing(painter, box.adjusted(2, 2, -2, -2), 10);
+        if (cut != m_cut) {
+            m_cut = cut;
+            setToolTip(m_cut ? plainToolTip(accessibleName()) : QString());
         }
     }
 
 private:
-    void drawSpans(QPainter &painter, const QFont &font, const QColor &color, const QString &text,
-                   const QString &query, const QRectF &box)
+    QPainterPath cardPath(const QRectF &box) const
+    {
+        const double rt = m_roundTop ? m_radius : 0;
+        const double rb = m_roundBottom ? m_radius : 0;
+        QPainterPath path;
+        path.moveTo(box.left() + rt, box.top());
+        path.lineTo(box.right() + 1 - rt, box.top());
+        path.quadTo(box.right() + 1, box.top(), box.right() + 1, box.top() + rt);
+        path.lineTo(box.right() + 1, box.bottom() + 1 - rb);
+        path.quadTo(box.right() + 1, box.bottom() + 1, box.right() + 1 - rb, box.bottom() + 1);
+        path.lineTo(box.left() + rb, box.bottom() + 1);
+        path.quadTo(box.left(), box.bottom() + 1, box.left(), box.bottom() + 1 - rb);
+        path.lineTo(box.left(), box.top() + rt);
+        path.quadTo(box.left(), box.top(), box.left() + rt, box.top());
+        return path;
+    }
+
+    // Draws the text cut to the box with the query's first match marked; answers
+    // whether it had to be cut.
+    bool drawSpans(QPainter &painter, const QFont &font, const QColor &color, const QString &text,
+                   const QRectF &box)
     {
         const QFontMetricsF metrics(font);
-        const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(0.0, box.width()));
         painter.setFont(font);
         double x = box.left();
-        for (const CommandPaletteHighlightSpan &span : commandPaletteHighlightSpans(shown, query)) {
+        for (const CommandPaletteHighlightSpan &span : commandPaletteHighlightSpans(shown, m_query)) {
             const double width = metrics.horizontalAdvance(span.text);
             if (span.marked)
-                painter.fillRect(QRectF(x, box.top(), width, box.height()), kHighlight);
+                painter.fillRect(QRectF(x, box.top() + 1, width, box.height() - 2), kHighlight);
             painter.setPen(color);
             painter.drawText(QRectF(x, box.top(), width + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
                              span.text);
             x += width;
         }
+        return shown != text;
     }
 
-    CommandPaletteEntry m_entry;
     QString m_query;
-    bool m_resultStyle;
-    bool m_active;
+    bool m_roundTop = false;
+    bool m_roundBottom = false;
+    double m_radius = 0;
+    bool m_cut = false;
 };
 
 TextLabel *messageLabel(const QString &name, const QString &text, double size)
@@ -287,50 +548,16 @@ TextLabel *messageLabel(const QString &name, const QString &text, double size)
     return label;
 }
 
-// The dimmed layer that holds the palette: a card near the top on desktop widths,
-// the whole window otherwise.
-class PaletteOverlay : public QWidget
+// Where the dialog sits in the window: near the top, as tall as its content allows.
+QRect dialogPlace(const QRect &area, const CommandPalettePage *page)
 {
-public:
-    PaletteOverlay(CommandPalettePage *page) : m_page(page)
-    {
-        setObjectName(QStringLiteral("command-palette-layer"));
-        page->setParent(this);
-        page->onContentChanged = [this] { place(); };
-    }
-
-    CommandPalettePage *page() const { return m_page; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!m_page->isFullScreen())
-            QPainter(this).fillRect(rect(), QColor(0x08, 0x13, 0x31, 90));
-    }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (!m_page->geometry().contains(event->position().toPoint()))
-            m_page->dismiss();
-        event->accept();
-    }
-    void resizeEvent(QResizeEvent *) override { place(); }
-
-private:
-    void place()
-    {
-        if (m_page->isFullScreen()) {
-            m_page->setGeometry(rect());
-            return;
-        }
-        const int top = std::max(int(height() * 0.1), 24);
-        const int width = std::min(600, std::max(0, this->width() - 48));
-        const int maxHeight = std::min(std::max(int(height() * 0.72), 260), std::max(0, height() - top - 24));
-        const int height = std::min(m_page->preferredHeight(), maxHeight);
-        m_page->setGeometry((this->width() - width) / 2, top, width, height);
-    }
-
-    CommandPalettePage *m_page;
-};
+    const int top = std::max(int(area.height() * 0.1), 24);
+    const int width = std::min(600, std::max(0, area.width() - 48));
+    const int maxHeight =
+        std::min(std::max(int(area.height() * 0.72), 260), std::max(0, area.height() - top - 24));
+    const int height = std::min(page->preferredHeight(width), maxHeight);
+    return {area.x() + (area.width() - width) / 2, area.y() + top, width, height};
+}
 
 } // namespace
 
@@ -353,38 +580,42 @@ QList<CommandPaletteAction> buildCommandPaletteActions(AppController &controller
         action.builder = std::move(builder);
         actions.append(action);
     };
-    add(QStringLiteral("Neue Rechnung"), kitGlyph(IconKind::add), kCreate, QStringLiteral("neu erstellen anlegen"),
-        createReason, {}, [c] { return createInvoiceEditorPage(*c); });
-    add(QStringLiteral("Neues Angebot"), kitGlyph(IconKind::add), kCreate, QStringLiteral("neu erstellen anlegen"),
-        createReason, {}, [c] { return createOfferEditorPage(*c); });
-    add(QStringLiteral("Neuer Kunde"), kitGlyph(IconKind::person), kCreate, QStringLiteral("kunde anlegen neu"),
-        createReason, {}, [c] { return createCustomerEditorPage(*c); });
+    add(QStringLiteral("Neue Rechnung"), kitGlyph(IconKind::add), kCreate,
+        QStringLiteral("neu erstellen anlegen"), createReason, {},
+        [c] { return createInvoiceEditorPage(*c); });
+    add(QStringLiteral("Neues Angebot"), kitGlyph(IconKind::add), kCreate,
+        QStringLiteral("neu erstellen anlegen"), createReason, {}, [c] { return createOfferEditorPage(*c); });
+    add(QStringLiteral("Neuer Kunde"), kitGlyph(IconKind::person), kCreate,
+        QStringLiteral("kunde anlegen neu"), createReason, {}, [c] { return createCustomerEditorPage(*c); });
     for (const ShellDestination &destination : destinations) {
         if (destination.label == QLatin1String("Mehr"))
             continue;
-        add(destination.label, shellGlyph(destination.icon), kGoTo, {}, std::nullopt, destination.label, {});
+        add(destination.label, shellGlyph(destination.icon, false), kGoTo, {}, std::nullopt,
+            destination.label, {});
     }
     if (!hasDestination(destinations, QStringLiteral("Kunden")))
-        add(QStringLiteral("Kunden"), shellGlyph(ShellIcon::people), kGoTo, QStringLiteral("kunde kontakt adresse"),
-            std::nullopt, {}, [c] { return createCustomerListPage(*c, false); });
+        add(QStringLiteral("Kunden"), shellGlyph(ShellIcon::people, false), kGoTo,
+            QStringLiteral("kunde kontakt adresse"), std::nullopt, {},
+            [c] { return createCustomerListPage(*c, false); });
     if (!hasDestination(destinations, QStringLiteral("Mahnungen")))
-        add(QStringLiteral("Mahnungen"), shellGlyph(ShellIcon::notificationImportant), kGoTo,
+        add(QStringLiteral("Mahnungen"), shellGlyph(ShellIcon::notificationImportant, false), kGoTo,
             QStringLiteral("mahnen zahlungserinnerung überfällig forderung"), std::nullopt, {},
             [c] { return createDunningPage(*c, false); });
     add(QStringLiteral("Wiederkehrende Rechnungen"), kitGlyph(IconKind::calendar), kGoTo,
         QStringLiteral("wiederkehrend abo serie vorlage monatlich"), std::nullopt, {},
         [c] { return createRecurringInvoiceListPage(*c); });
     if (!hasDestination(destinations, QStringLiteral("Transaktionsanalyse")))
-        add(QStringLiteral("Transaktionsanalyse"), shellGlyph(ShellIcon::statistics), kGoTo, {}, std::nullopt, {},
-            [c] { return createTransactionAnalysisPage(*c); });
+        add(QStringLiteral("Transaktionsanalyse"), shellGlyph(ShellIcon::statistics, false), kGoTo, {},
+            std::nullopt, {}, [c] { return createTransactionAnalysisPage(*c); });
     if (!hasDestination(destinations, QStringLiteral("Rechnungsdesigner")))
-        add(QStringLiteral("Rechnungsdesigner"), shellGlyph(ShellIcon::designTools), kGoTo, {}, std::nullopt, {},
-            [c] { return createInvoiceDesignerPage(*c); });
+        add(QStringLiteral("Rechnungsdesigner"), shellGlyph(ShellIcon::designTools, false), kGoTo, {},
+            std::nullopt, {}, [c] { return createInvoiceDesignerPage(*c); });
     add(QStringLiteral("Unternehmen"), kitGlyph(IconKind::business), kGoTo,
         QStringLiteral("einstellungen bank iban logo vorlage nummernkreis"), std::nullopt, {},
         [c] { return createCompaniesPage(*c); });
-    add(QStringLiteral("Profil"), kitGlyph(IconKind::person), kGoTo, QStringLiteral("name konto sicherheit passwort"),
-        std::nullopt, {}, [c] { return createProfileSecurityPage(*c, ProfileSecuritySection::profile); });
+    add(QStringLiteral("Profil"), kitGlyph(IconKind::person), kGoTo,
+        QStringLiteral("name konto sicherheit passwort"), std::nullopt, {},
+        [c] { return createProfileSecurityPage(*c, ProfileSecuritySection::profile); });
     return actions;
 }
 
@@ -469,7 +700,8 @@ CommandPalettePage::CommandPalettePage(AppController &controller, QList<CommandP
         button->setIconSize({20, 20});
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab inside the palette; a click leaves the focus in the field.
+        button->setFocusPolicy(Qt::TabFocus);
         connect(button, &QToolButton::clicked, this, [this] { dismiss(); });
         return button;
     };
@@ -486,11 +718,15 @@ CommandPalettePage::CommandPalettePage(AppController &controller, QList<CommandP
     fieldFont.setPixelSize(16);
     fieldFont.setWeight(QFont::DemiBold);
     m_field->setFont(fieldFont);
-    m_field->setMinimumHeight(fullScreen ? 44 : 36);
+    // The theme pads every field by 13 px, 12 px while focused; the palette's field sets
+    // its own padding for both states so the text keeps room for its descenders.
     m_field->setStyleSheet(
-        fullScreen ? QStringLiteral("QLineEdit { background: #FFFFFF; color: #081331; border: 1px solid #D7DFEA;"
-                                    " border-radius: 12px; padding: 0 8px; }")
-                   : QStringLiteral("QLineEdit { background: transparent; color: #081331; border: none; }"));
+        fullScreen ? QStringLiteral("QLineEdit, QLineEdit:focus { background: #FFFFFF; color: #081331;"
+                                    " border: 1px solid #D7DFEA; border-radius: 12px; padding: 0px 8px; }")
+                   : QStringLiteral("QLineEdit, QLineEdit:focus { background: transparent; color: #081331;"
+                                    " border: none; padding: 0px; }"));
+    const int lineHeight = QFontMetrics(fieldFont).height();
+    m_field->setMinimumHeight(std::max(fullScreen ? 44 : 36, lineHeight + 12));
     m_field->installEventFilter(this);
     header->addWidget(m_field, 1);
     if (fullScreen) {
@@ -553,7 +789,7 @@ CommandPalettePage::CommandPalettePage(AppController &controller, QList<CommandP
         auto *row = new QHBoxLayout(outer);
         row->setContentsMargins(0, 0, 0, 0);
         m_listHost->setMaximumWidth(720);
-        row->addWidget(m_listHost, 1, Qt::AlignTop);
+        row->addWidget(m_listHost, 1, Qt::AlignTop | Qt::AlignHCenter);
         m_scroll->setWidget(outer);
     } else {
         m_scroll->setWidget(m_listHost);
@@ -583,7 +819,8 @@ CommandPalettePage::CommandPalettePage(AppController &controller, QList<CommandP
     m_debounce->setSingleShot(true);
     m_debounce->setInterval(kDebounceMs);
     connect(m_debounce, &QTimer::timeout, this, [this] { debounceExpired(); });
-    connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) { handleQueryChanged(text); });
+    connect(m_field, &QLineEdit::textChanged, this,
+            [this](const QString &text) { handleQueryChanged(text); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { open(m_activeIndex); });
 
     setFocusProxy(m_field);
@@ -741,7 +978,8 @@ QCoro::Task<void> CommandPalettePage::search(QString query)
     // The three kinds are asked at the same time and awaited together.
     QCoro::Task<QList<QJsonObject>> invoices = fetchHits(controller, QStringLiteral("/api/invoices"), params);
     QCoro::Task<QList<QJsonObject>> offers = fetchHits(controller, QStringLiteral("/api/offers"), params);
-    QCoro::Task<QList<QJsonObject>> customers = fetchHits(controller, QStringLiteral("/api/customers"), params);
+    QCoro::Task<QList<QJsonObject>> customers =
+        fetchHits(controller, QStringLiteral("/api/customers"), params);
     Results results;
     results.invoices = co_await invoices;
     results.offers = co_await offers;
@@ -766,66 +1004,102 @@ void CommandPalettePage::redraw()
     if (m_clear)
         m_clear->setVisible(!m_field->text().isEmpty());
 
+    // A row with the keyboard focus is rebuilt below; the focus moves to its successor.
+    QString focusedKey;
+    bool focusInList = false;
+    if (QWidget *focus = QApplication::focusWidget(); focus && m_listHost->isAncestorOf(focus)) {
+        focusInList = true;
+        for (auto it = m_rows.constBegin(); it != m_rows.constEnd(); ++it) {
+            if (it.value() && (it.value() == focus || it.value()->isAncestorOf(focus)))
+                focusedKey = it.key();
+        }
+        m_field->setFocus(Qt::OtherFocusReason);
+    }
+
     m_listHost->setUpdatesEnabled(false);
     while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            delete widget;
+        delete item->widget();
         delete item;
     }
     m_rows.clear();
+    m_rowMarkers.clear();
 
     const QString trimmed = m_query.trimmed();
     if (m_fullScreen && !trimmed.isEmpty() && !list.isEmpty() && !searchPending()) {
-        auto *count = messageLabel(QStringLiteral("command-palette-count"),
-                                   QString::number(list.size()) + QStringLiteral(" Treffer für „") + trimmed +
-                                       QStringLiteral("“"),
-                                   13);
-        count->setAccessibleDescription(QStringLiteral("live"));
-        count->setContentsMargins(8, 6, 8, 6);
+        const QString text =
+            QString::number(list.size()) + QStringLiteral(" Treffer für „") + trimmed + QStringLiteral("“");
+        auto *count = messageLabel(QStringLiteral("command-palette-count"), text, 13);
+        count->setContentsMargins(4, 6, 4, 10);
+        // A live region: the name carries the text and an alert tells that it changed.
+        count->setProperty("liveRegion", true);
+        count->setAccessibleName(text);
         m_list->addWidget(count);
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(count, QAccessible::Alert);
+            QAccessible::updateAccessibility(&event);
+        }
     }
 
-    QString group;
-    for (int i = 0; i < list.size(); ++i) {
-        const CommandPaletteEntry &entry = list.at(i);
-        if (entry.group != group) {
-            auto *header = new TextLabel(entry.group.toUpper());
-            header->setObjectName(QStringLiteral("command-palette-group-") + entry.group.toLower());
-            header->setTextFont(11, QFont::Bold);
-            header->setTextColor(colors::muted);
-            QFont spaced = header->font();
-            spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-            header->setFont(spaced);
-            header->setContentsMargins(12, group.isEmpty() ? 6 : 14, 12, 4);
-            m_list->addWidget(header);
-            group = entry.group;
-        }
-        const bool resultStyle = m_fullScreen && (entry.group == kInvoicesGroup || entry.group == kOffersGroup ||
-                                                  entry.group == kCustomersGroup);
-        const bool active = i == m_activeIndex && (!m_fullScreen || m_keyboardNavigation);
-        auto *row = new PaletteRow(entry, m_fullScreen ? trimmed : QString(), resultStyle, active, m_listHost);
-        row->onTap = [this, i] { open(i); };
-        row->onHover = [this, i] {
-            if (m_activeIndex != i) {
-                m_activeIndex = i;
-                QTimer::singleShot(0, this, [this] { redraw(); });
-            }
+    if (m_fullScreen) {
+        // One menu group per group of entries, in the order they first appear.
+        AppMenuGroup *menu = nullptr;
+        QList<ResultRow *> resultRows;
+        const auto finishGroup = [&] {
+            if (!menu)
+                return;
+            const double radius = menu->card()->radius();
+            for (int r = 0; r < resultRows.size(); ++r)
+                resultRows[r]->setRoundedCorners(r == 0 && menu->rows().isEmpty(), r == resultRows.size() - 1,
+                                                 radius);
+            resultRows.clear();
+            m_list->addWidget(menu);
+            m_list->addSpacing(12);
         };
-        m_rows.insert(entry.key, row);
-        m_list->addWidget(row);
+        for (int i = 0; i < list.size(); ++i) {
+            const CommandPaletteEntry &entry = list.at(i);
+            if (!menu || entry.group != list.at(i - 1).group) {
+                finishGroup();
+                menu = new AppMenuGroup(entry.group);
+                menu->setObjectName(QStringLiteral("command-palette-group-") + entry.group.toLower());
+            }
+            QWidget *row = buildRow(entry, i, trimmed);
+            menu->addRow(row);
+            if (auto *result = dynamic_cast<ResultRow *>(row))
+                resultRows.append(result);
+        }
+        finishGroup();
+    } else {
+        QString group;
+        for (int i = 0; i < list.size(); ++i) {
+            const CommandPaletteEntry &entry = list.at(i);
+            if (entry.group != group) {
+                auto *header = new TextLabel(entry.group.toUpper());
+                header->setObjectName(QStringLiteral("command-palette-group-") + entry.group.toLower());
+                header->setTextFont(11, QFont::Bold);
+                header->setTextColor(colors::muted);
+                QFont spaced = header->font();
+                spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+                header->setFont(spaced);
+                header->setContentsMargins(12, group.isEmpty() ? 6 : 14, 12, 4);
+                m_list->addWidget(header);
+                group = entry.group;
+            }
+            m_list->addWidget(buildRow(entry, i, trimmed));
+        }
     }
+    applyActive();
 
     if (noHits(list)) {
         if (m_fullScreen) {
             auto *empty = new EmptyState(IconKind::search, QStringLiteral("Keine Treffer"),
-                                         QStringLiteral("Für „") + trimmed + QStringLiteral("“ wurde nichts gefunden."));
+                                         QStringLiteral("Für „") + trimmed +
+                                             QStringLiteral("“ wurde nichts gefunden."));
             empty->setObjectName(QStringLiteral("command-palette-no-hits"));
             m_list->addWidget(empty);
         } else {
-            auto *message = messageLabel(QStringLiteral("command-palette-no-hits"),
-                                         QStringLiteral("Keine Treffer für „") + m_debouncedQuery +
-                                             QStringLiteral("“."),
-                                         14);
+            auto *message = messageLabel(
+                QStringLiteral("command-palette-no-hits"),
+                QStringLiteral("Keine Treffer für „") + m_debouncedQuery + QStringLiteral("“."), 14);
             message->setContentsMargins(12, 18, 12, 18);
             m_list->addWidget(message);
         }
@@ -837,17 +1111,87 @@ void CommandPalettePage::redraw()
     }
     m_list->addStretch(1);
     m_listHost->setUpdatesEnabled(true);
-    // New rows become visible only once the event loop has run, and hidden rows do
-    // not count towards the layout's size.
+
+    if (focusInList) {
+        if (QWidget *again = m_rows.value(focusedKey);
+            again && again->focusPolicy() != Qt::NoFocus && again->isEnabled())
+            again->setFocus(Qt::OtherFocusReason);
+    }
+    // New rows count towards the size only once the event loop has run; then the
+    // dialog asks its layer for the height it now wants.
     QTimer::singleShot(0, this, [this] {
-        if (!m_closed && onContentChanged)
-            onContentChanged();
+        if (!m_closed)
+            updateGeometry();
     });
 }
 
-int CommandPalettePage::preferredHeight() const
+QWidget *CommandPalettePage::buildRow(const CommandPaletteEntry &entry, int index, const QString &query)
 {
-    int height = m_header->sizeHint().height() + 1 + 2 + m_list->sizeHint().height() + 2;
+    QWidget *widget = nullptr;
+    if (m_fullScreen && (entry.group == kCreate || entry.group == kGoTo)) {
+        AppMenuRow::Options options;
+        options.key = QStringLiteral("command-palette-row-") + entry.key;
+        options.chevron = entry.group == kGoTo;
+        if (entry.disabledReason) {
+            options.subtitle = *entry.disabledReason;
+        } else {
+            options.onTap = [this, index] { open(index); };
+        }
+        auto *row = new AppMenuRow(entry.icon, entry.title, options);
+        if (entry.disabledReason)
+            row->setAccessibleDescription(QStringLiteral("Nicht verfügbar: ") + *entry.disabledReason);
+        const QPointer<AppMenuRow> guard(row);
+        m_rowMarkers.append([guard, this](bool active) {
+            if (guard)
+                guard->setBackground(active ? themePrimaryTones(this).light : QColor());
+        });
+        widget = row;
+    } else {
+        PaletteRowBase *row = m_fullScreen
+                                  ? static_cast<PaletteRowBase *>(new ResultRow(entry, query, m_listHost))
+                                  : new DialogRow(entry, m_listHost);
+        connect(row, &QAbstractButton::clicked, this, [this, index] { open(index); });
+        row->onHover = [this, index] {
+            if (!m_fullScreen)
+                setActiveFromPointer(index);
+        };
+        const QPointer<PaletteRowBase> guard(row);
+        row->onFocus = [this, guard] {
+            if (guard)
+                m_scroll->ensureWidgetVisible(guard, 0, 0);
+        };
+        m_rowMarkers.append([guard](bool active) {
+            if (guard)
+                guard->setActive(active);
+        });
+        widget = row;
+    }
+    m_rows.insert(entry.key, widget);
+    return widget;
+}
+
+void CommandPalettePage::applyActive()
+{
+    // The page marks the active row only once the arrow keys were used; the dialog always.
+    const bool marked = !m_fullScreen || m_keyboardNavigation;
+    for (int i = 0; i < m_rowMarkers.size(); ++i)
+        m_rowMarkers.at(i)(marked && i == m_activeIndex);
+}
+
+void CommandPalettePage::setActiveFromPointer(int index)
+{
+    if (m_closed || m_activeIndex == index || index < 0 || index >= m_shown.size())
+        return;
+    m_activeIndex = index;
+    applyActive();
+}
+
+int CommandPalettePage::preferredHeight(int width) const
+{
+    int list = m_list->sizeHint().height();
+    if (m_list->hasHeightForWidth())
+        list = m_list->totalHeightForWidth(width);
+    int height = m_header->sizeHint().height() + 1 + 2 + list + 2;
     if (m_footer)
         height += 1 + m_footer->sizeHint().height();
     return height;
@@ -874,11 +1218,16 @@ void CommandPalettePage::close(std::optional<CommandPaletteSelection> selection)
         finished(std::move(selection));
 }
 
+bool CommandPalettePage::isCloseKey(const QKeyEvent *event)
+{
+    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    return (event->key() == Qt::Key_K && command) || event->key() == Qt::Key_Escape;
+}
+
 bool CommandPalettePage::handleKey(QKeyEvent *event)
 {
     const int key = event->key();
-    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    if ((key == Qt::Key_K && command) || key == Qt::Key_Escape) {
+    if (isCloseKey(event)) {
         dismiss();
         return true;
     }
@@ -888,7 +1237,7 @@ bool CommandPalettePage::handleKey(QKeyEvent *event)
     if (key == Qt::Key_Down || key == Qt::Key_Up) {
         m_keyboardNavigation = true;
         m_activeIndex = (m_activeIndex + (key == Qt::Key_Down ? 1 : -1) + count) % count;
-        redraw();
+        applyActive();
         revealActive();
         return true;
     }
@@ -924,46 +1273,73 @@ bool CommandPalettePage::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void CommandPalettePage::keyPressEvent(QKeyEvent *event)
+{
+    if (isCloseKey(event)) {
+        event->accept();
+        dismiss();
+        return;
+    }
+    // Enter on a focused button inside (a menu row, the close button) presses it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            button && isAncestorOf(button) && button->isEnabled()) {
+            event->accept();
+            button->click();
+            return;
+        }
+    }
+    // Nothing the palette leaves unhandled may reach the page underneath; the modal
+    // layer stops it.
+    event->ignore();
+}
+
 void CommandPalettePage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    const int radius = m_fullScreen ? 0 : 16;
-    path.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(path, m_fullScreen ? colors::pageBackground : colors::white);
-    if (!m_fullScreen) {
-        painter.setPen(QPen(colors::line, 1));
-        painter.drawPath(path);
+    if (m_fullScreen) {
+        painter.fillRect(rect(), colors::pageBackground);
+        return;
     }
+    // The content keeps clear of the rounded corners.
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    painter.fillPath(path, colors::white);
+    painter.setPen(QPen(colors::line, 1));
+    painter.drawPath(path);
 }
 
-QCoro::Task<std::optional<CommandPaletteSelection>> showCommandPalette(QWidget *context,
-                                                                        QList<CommandPaletteAction> actions,
-                                                                        AppController &controller)
+QCoro::Task<std::optional<CommandPaletteSelection>>
+showCommandPalette(QWidget *context, QList<CommandPaletteAction> actions, AppController &controller)
 {
     const bool fullScreen = !isDesktopLayout(context);
     auto *page = new CommandPalettePage(controller, std::move(actions), fullScreen);
-    auto *overlay = new PaletteOverlay(page);
-    const QPointer<QWidget> focusBefore(QApplication::focusWidget());
-    OverlayHost::of(context)->addOverlay(overlay, OverlayHost::ModalLevel, OverlayHost::fill());
-
     const ResultSlot slot;
     const auto chosen = std::make_shared<std::optional<CommandPaletteSelection>>();
-    page->onFinished = [slot, chosen, overlay](std::optional<CommandPaletteSelection> selection) {
+    const QPointer<CommandPalettePage> guard(page);
+    page->onFinished = [slot, chosen, guard](std::optional<CommandPaletteSelection> selection) {
         *chosen = std::move(selection);
-        overlay->hide();
-        overlay->deleteLater();
         slot.complete();
+        // Hiding the palette ends its modal layer, which gives the focus back.
+        if (guard)
+            guard->hide();
     };
-    QObject::connect(overlay, &QObject::destroyed, [slot] { slot.complete(); });
-    overlay->show();
-    overlay->raise();
+    QObject::connect(page, &QObject::destroyed, [slot] { slot.complete(); });
+
+    ModalLayer *layer = ModalLayer::open(context, page, [](const QRect &area, QWidget *content) {
+        auto *palette = static_cast<CommandPalettePage *>(content);
+        if (palette->isFullScreen())
+            return area;
+        return dialogPlace(area, palette);
+    });
+    QObject::connect(layer, &ModalLayer::dismissRequested, page, [guard] {
+        if (guard)
+            guard->dismiss();
+    });
     page->field()->setFocus(Qt::PopupFocusReason);
 
     co_await slot;
-    if (focusBefore)
-        focusBefore->setFocus(Qt::PopupFocusReason);
     co_return *chosen;
 }
 

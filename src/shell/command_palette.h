@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/status_tone.h"
+#include "kit/icons.h"
 #include "shell/shell_destination.h"
 
 #include <QColor>
@@ -26,8 +27,8 @@ namespace torvana {
 
 class AppController;
 
-// Draws an entry's icon into the rectangle in the colour.
-using CommandPaletteIcon = std::function<void(QPainter &painter, const QRectF &rect, const QColor &color)>;
+// An entry's icon, drawn on the kit's glyph grid.
+using CommandPaletteIcon = GlyphPainter;
 using CommandPalettePageBuilder = std::function<QWidget *()>;
 
 // What the palette hands back: a shell destination to select, or a page to push.
@@ -104,17 +105,16 @@ public:
 
     // Called once: with the choice, or with nothing when closed without one.
     std::function<void(std::optional<CommandPaletteSelection>)> onFinished;
-    // Called after a redraw changed the height the content wants.
-    std::function<void()> onContentChanged;
 
     // Closes without a choice.
     void dismiss() { close(std::nullopt); }
-    // The height the palette wants for its whole content.
-    int preferredHeight() const;
+    // The height the palette wants for its whole content at the width.
+    int preferredHeight(int width) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-
+    // Keys that a row or button inside left unhandled: closing works from anywhere.
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -132,9 +132,14 @@ private:
     bool searchPending() const;
     bool noHits(const QList<CommandPaletteEntry> &list) const;
     void redraw();
+    QWidget *buildRow(const CommandPaletteEntry &entry, int index, const QString &query);
+    // Marks the active row without building the rows anew, so focus and hover stay put.
+    void applyActive();
+    void setActiveFromPointer(int index);
     void open(int index);
     void close(std::optional<CommandPaletteSelection> selection);
     bool handleKey(QKeyEvent *event);
+    static bool isCloseKey(const QKeyEvent *event);
     void revealActive();
     std::optional<qint64> companyId() const;
 
@@ -162,13 +167,14 @@ private:
     QVBoxLayout *m_list;
     QTimer *m_debounce;
     QHash<QString, QPointer<QWidget>> m_rows;
+    // One per shown entry, in order: marks that entry's row as the active one or not.
+    QList<std::function<void(bool)>> m_rowMarkers;
     QList<CommandPaletteEntry> m_shown;
 };
 
 // Shows the palette over the context's window (a card near the top on desktop widths,
 // the whole window otherwise) and completes with the choice, or with nothing.
-QCoro::Task<std::optional<CommandPaletteSelection>> showCommandPalette(QWidget *context,
-                                                                        QList<CommandPaletteAction> actions,
-                                                                        AppController &controller);
+QCoro::Task<std::optional<CommandPaletteSelection>>
+showCommandPalette(QWidget *context, QList<CommandPaletteAction> actions, AppController &controller);
 
 } // namespace torvana

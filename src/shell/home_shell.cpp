@@ -1,11 +1,10 @@
 #include "shell/home_shell.h"
 
-#include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/json_readers.h"
 #include "dashboard/dashboard_notifications.h"
 #include "kit/adaptive_content_frame.h"
-#include "kit/feedback.h"
+#include "kit/guarded_run.h"
 #include "kit/navigation.h"
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
@@ -55,21 +54,6 @@ QCoro::Task<std::optional<ShellPaletteChoice>> defaultPalette(QWidget *context, 
     choice.destinationLabel = selection->destinationLabel;
     choice.buildPage = selection->builder;
     co_return choice;
-}
-
-QString failureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        return error.message;
-    } catch (const TransportError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-    }
-    return {};
 }
 
 } // namespace
@@ -385,7 +369,7 @@ void HomeShell::refreshCoreData()
 {
     // The button has no action while a load it heard of runs; the controller queues the rest.
     const CoreLoadOptions options;
-    withSnack(m_controller.loadCoreData(options));
+    runWithErrorSnack(this, m_controller.loadCoreData(options));
 }
 
 void HomeShell::openNotifications()
@@ -396,19 +380,6 @@ void HomeShell::openNotifications()
 void HomeShell::openCreateSheet()
 {
     showCreateSheet(this, m_controller);
-}
-
-QCoro::Task<void> HomeShell::withSnack(QCoro::Task<void> operation)
-{
-    const QPointer<HomeShell> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await std::move(operation);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && self)
-        snack(self, failureText(failure), FeedbackSeverity::info);
 }
 
 void HomeShell::paintEvent(QPaintEvent *)

@@ -113,7 +113,6 @@ private:
     void refreshCoreData();
     void openNotifications();
     void openCreateSheet();
-    QCoro::Task<void> withSnack(QCoro::Task<void> operation);
 
     AppController &m_controller;
 

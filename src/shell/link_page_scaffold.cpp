@@ -3,6 +3,7 @@
 #include "auth/auth_icons.h"
 #include "core/api_error.h"
 #include "kit/button_style.h"
+#include "kit/error_messages.h"
 #include "kit/icon_tile.h"
 #include "kit/icons.h"
 #include "kit/info_box.h"
@@ -319,19 +320,7 @@ QIcon progressRingIcon(int size, const QColor &color, double phase)
 
 QString failureText(const std::exception_ptr &failure)
 {
-    QString text;
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        text = error.message;
-    } catch (const TransportError &error) {
-        text = error.message();
-    } catch (const std::exception &error) {
-        text = QString::fromUtf8(error.what());
-    } catch (...) {
-    }
-    return text.trimmed().isEmpty() ? kFallbackFailure : text;
+    return userFacingFailureText(failure, kFallbackFailure);
 }
 
 void popToFirstPage(QWidget *page)

@@ -87,7 +87,7 @@ private:
 // The icon form of the ring, for buttons; `phase` in [0, 1) is its position in one turn.
 QIcon progressRingIcon(int size, const QColor &color, double phase);
 
-// The text of a failure that is not a service answer: the platform's message.
+// The link pages' words for a failure: userFacingFailureText with their fallback.
 QString failureText(const std::exception_ptr &failure);
 
 // Default for going to "/" when nobody told the page how: back to the first page of

@@ -8,6 +8,7 @@
 #include "core/json_readers.h"
 #include "kit/app_text_field.h"
 #include "kit/button_style.h"
+#include "kit/feedback.h"
 #include "kit/info_box.h"
 #include "kit/section_card.h"
 #include "kit/text_label.h"
@@ -162,15 +163,13 @@ QCoro::Task<void> PasswordResetConfirmPage::save()
     const QJsonObject body{{QStringLiteral("token"), m_token}, {QStringLiteral("newPassword"), password}};
     const RequestOptions options = RequestOptions().unauthenticated().withBody(body);
 
-    bool signedIn = false;
+    std::optional<QJsonValue> confirmed;
     std::optional<TwoFactorChallenge> challenge;
     std::optional<QString> failure;
     try {
         const QJsonValue answer = co_await controller.request(
             QStringLiteral("POST"), QStringLiteral("/api/auth/email/password-reset/confirm"), options);
-        const QJsonValue result(asMap(answer));
-        co_await controller.authenticate(result);
-        signedIn = true;
+        confirmed = QJsonValue(asMap(answer));
     } catch (const ApiError &error) {
         challenge = TwoFactorChallenge::fromError(error);
         if (!challenge)
@@ -180,6 +179,27 @@ QCoro::Task<void> PasswordResetConfirmPage::save()
     }
     if (!self)
         co_return;
+
+    if (confirmed) {
+        // The password is changed from here on, whatever the sign-in does: a failed
+        // sign-in sends the user to the sign-in screen instead of offering the
+        // (now used) link again.
+        const QJsonValue result = *confirmed;
+        bool signedIn = false;
+        try {
+            co_await controller.authenticate(result);
+            signedIn = true;
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        m_busy = false;
+        refresh();
+        if (!signedIn)
+            snack(this, kChangedSignInAgain, FeedbackSeverity::warning);
+        goTo(QStringLiteral("/"));
+        co_return;
+    }
 
     if (challenge) {
         m_challenge = challenge;
@@ -198,8 +218,6 @@ QCoro::Task<void> PasswordResetConfirmPage::save()
         m_error = failure;
     m_busy = false;
     refresh();
-    if (signedIn)
-        goTo(QStringLiteral("/"));
 }
 
 QCoro::Task<void> PasswordResetConfirmPage::verifyTwoFactor(QString code)

@@ -36,6 +36,9 @@ public:
     static inline const QString kTooShort =
         QStringLiteral("Das Passwort muss mindestens 8 Zeichen lang sein.");
     static inline const QString kMismatch = QStringLiteral("Die Passwörter stimmen nicht überein.");
+    // Shown when the password was changed but the sign-in that follows failed.
+    static inline const QString kChangedSignInAgain =
+        QStringLiteral("Passwort wurde geändert. Bitte melde dich mit dem neuen Passwort an.");
 
     // The token must already have passed the link's format check.
     PasswordResetConfirmPage(AppController &controller, QString token, QWidget *parent = nullptr);

@@ -74,7 +74,7 @@ QCoro::Task<void> QrLoginPage::redeem()
     } catch (const ApiError &error) {
         // Only the service's own trouble is worth its words; any refusal means the code is spent.
         const bool serviceTrouble = error.statusCode == 429 || error.statusCode >= 500;
-        failure = serviceTrouble ? error.message : kInvalidCode;
+        failure = serviceTrouble ? failureText(std::current_exception()) : kInvalidCode;
     } catch (...) {
         failure = failureText(std::current_exception());
     }

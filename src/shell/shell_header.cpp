@@ -1,6 +1,7 @@
 #include "shell/shell_header.h"
 
 #include "core/formatting.h"
+#include "kit/plain_tooltip.h"
 #include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
 #include "shell/keyboard_hint.h"
@@ -156,7 +157,8 @@ void AccountButton::setDisplayName(const QString &displayName)
 {
     const QString name = displayName.trimmed().isEmpty() ? QStringLiteral("Benutzer") : displayName;
     m_initials = initials(name);
-    setToolTip(QStringLiteral("Konto: ") + name);
+    // The name is the user's own text: shown as typed, never read as markup.
+    setToolTip(plainToolTip(QStringLiteral("Konto: ") + name));
     setAccessibleName(QStringLiteral("Konto: ") + name);
     update();
 }

@@ -97,6 +97,16 @@ private:
     }
 };
 
+// Google sign-in against a fake token endpoint, with a client id unless told otherwise.
+OAuthSignInService
+googleSignIn(const QString &tokenEndpoint,
+             const QString &clientId = QStringLiteral("torvana-test.apps.googleusercontent.test"))
+{
+    GoogleOAuthSettings settings{QUrl("https://accounts.google.test/auth"), QUrl(tokenEndpoint), 10s, 5s};
+    settings.clientId = clientId;
+    return OAuthSignInService(nullptr, settings);
+}
+
 // Coroutines throw through this plain function: g++ 12 mishandles temporaries in
 // throw expressions of coroutine bodies.
 [[noreturn]] void refuse(AppleAuthorizationError::Code code)
@@ -131,6 +141,20 @@ public:
         co_return credential;
     }
 };
+
+// Whether every scroll area around the widget shows all of it.
+bool inView(QWidget *widget)
+{
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(parent);
+        if (!area)
+            continue;
+        const QRect shown(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
+        if (!area->viewport()->rect().contains(shown))
+            return false;
+    }
+    return true;
+}
 
 // The service, the controller and the sign-in screen on top, shown at a size.
 struct ScreenRig
@@ -409,6 +433,59 @@ private slots:
         QCOMPARE(s.find<AppTextField>("auth-email")->text(), email);
     }
 
+    void bannerIsScrolledIntoView_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("submit");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("registration, desktop") << kDesktop << "register-form"
+                                               << "register-submit" << AuthScreen::kConsentMissing;
+        QTest::newRow("sign-in, low desktop") << QSize(1280, 420) << "login-form"
+                                              << "login-submit" << AuthScreen::kLoginInvalid;
+        QTest::newRow("reset, low tablet") << QSize(700, 420) << "password-reset-form"
+                                           << "password-reset-submit" << AuthScreen::kResetEmailInvalid;
+        QTest::newRow("registration, tablet") << kTablet << "register-form"
+                                              << "register-submit" << AuthScreen::kConsentMissing;
+    }
+
+    // Scrolled down to the button, the user still sees why nothing happened, also
+    // after pressing again.
+    void bannerIsScrolledIntoView()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, step);
+        QFETCH(QString, submit);
+        QFETCH(QString, shown);
+        ScreenRig s(size);
+        if (step == "register-form")
+            s.clickInlineLink("login-register");
+        else if (step == "password-reset-form")
+            s.click("login-forgot-password");
+        QCOMPARE(s.stepKey(), step);
+        s.type("auth-email", step == "password-reset-form" ? "anna@beispiel" : "anna@beispiel.at");
+        if (step == "register-form") {
+            s.type("auth-password", "geheim123");
+            s.type("auth-password-repeat", "geheim123");
+        }
+        auto *scroll = s.screen.findChild<QScrollArea *>("auth-scroll");
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY2(bar->maximum() > 0, "the step must be taller than the window");
+
+        for (int press = 1; press <= 2; ++press) {
+            bar->setValue(bar->maximum());
+            QVERIFY(inView(s.find(submit)));
+            s.click(submit);
+            QVERIFY(s.banner());
+            QCOMPARE(s.bannerText(), shown);
+            QVERIFY2(inView(s.banner()), qPrintable(QStringLiteral("press %1").arg(press)));
+        }
+        if (size == kDesktop)
+            s.shot("auth-desktop-register-banner");
+        QVERIFY(s.rig.service.requests().isEmpty());
+    }
+
     void serviceFailuresShowTheirText_data()
     {
         QTest::addColumn<StandInService::Answer>("answer");
@@ -418,8 +495,17 @@ private slots:
                                      QJsonObject{{"message", "E-Mail-Adresse oder Passwort ist falsch."}})
             << "E-Mail-Adresse oder Passwort ist falsch.";
         QTest::newRow("markup stays text")
-            << StandInService::error(400, QJsonObject{{"message", "<b>Konto</b> gesperrt"}})
-            << "<b>Konto</b> gesperrt";
+            << StandInService::error(400, QJsonObject{{"message", "Konto <b>gesperrt</b>"}})
+            << "Konto <b>gesperrt</b>";
+        // A proxy's or server's error page is no message.
+        QTest::newRow("HTML page")
+            << StandInService::text(
+                   "\n  <!DOCTYPE html><html><body><h1>500 Internal Server Error</h1></body></html>", 500,
+                   "text/html; charset=utf-8")
+            << AuthScreen::kFailedWithoutText;
+        QTest::newRow("HTML page as message")
+            << StandInService::error(502, QJsonObject{{"message", "<html><body>Bad Gateway</body></html>"}})
+            << AuthScreen::kFailedWithoutText;
         // Without a challenge id a 428 is an ordinary failure.
         QTest::newRow("428 without challenge")
             << StandInService::error(428, QJsonObject{{"message", "Zweiter Faktor nötig."},
@@ -555,6 +641,24 @@ private slots:
                  (QJsonObject{{"challengeId", "ch-42"}, {"code", "123456"}}));
     }
 
+    void googleWithoutClientIdFailsAtOnce()
+    {
+        ScreenRig s(kDesktop);
+        FakeBrowser browser;
+        setExternalUrlOpener(&browser);
+        s.screen.setSignInServiceForTesting(
+            googleSignIn(QStringLiteral("http://127.0.0.1:9/token"), QString()));
+
+        s.click("auth-google");
+        QTRY_VERIFY_WITH_TIMEOUT(!s.screen.isBusy(), 1000);
+        QVERIFY(s.banner());
+        QVERIFY(s.banner()->isFailure());
+        QCOMPARE(s.bannerText(), QStringLiteral("Google-Anmeldung ist in dieser Version nicht verfügbar."));
+        QVERIFY(browser.opened.isEmpty());
+        QVERIFY(s.find("auth-google")->isEnabled());
+        QVERIFY(s.find("login-submit")->isEnabled());
+    }
+
     void googleSignInFromTheScreen_data()
     {
         QTest::addColumn<QString>("redirectQuery");
@@ -580,9 +684,7 @@ private slots:
         FakeBrowser browser;
         browser.redirectQuery = redirectQuery;
         setExternalUrlOpener(&browser);
-        s.screen.setSignInServiceForTesting(
-            OAuthSignInService(nullptr, GoogleOAuthSettings{QUrl("https://accounts.google.test/auth"),
-                                                            QUrl(google.baseUrl() + "/token"), 10s, 5s}));
+        s.screen.setSignInServiceForTesting(googleSignIn(google.baseUrl() + "/token"));
         s.rig.service.on("POST", "/api/auth/oauth/google",
                          StandInService::json(signInAnswer("token-google")));
 
@@ -606,9 +708,7 @@ private slots:
         FakeBrowser browser;
         browser.redirectQuery = "code=abc&state={state}";
         setExternalUrlOpener(&browser);
-        s.screen.setSignInServiceForTesting(
-            OAuthSignInService(nullptr, GoogleOAuthSettings{QUrl("https://accounts.google.test/auth"),
-                                                            QUrl(google.baseUrl() + "/token"), 10s, 5s}));
+        s.screen.setSignInServiceForTesting(googleSignIn(google.baseUrl() + "/token"));
         s.rig.service.on("POST", "/api/auth/oauth/google",
                          StandInService::error(428, twoFactorAnswer("ch-g")));
 

@@ -1,6 +1,5 @@
 #include "auth/apple_sign_in_provider.h"
 #include "auth/oauth_sign_in_service.h"
-#include "build_config.h"
 #include "core/api_error.h"
 #include "platform/external_url.h"
 #include "support/await.h"
@@ -25,6 +24,15 @@ Q_DECLARE_METATYPE(torvana::test::StandInService::Answer)
 namespace {
 
 const QString kGoogleIdToken = QStringLiteral("id-token-from-google");
+const QString kClientId = QStringLiteral("torvana-desktop.apps.googleusercontent.test");
+
+GoogleOAuthSettings googleSettings(const QString &tokenEndpoint, std::chrono::milliseconds redirectTimeout)
+{
+    GoogleOAuthSettings settings{QUrl("https://accounts.google.test/o/oauth2/v2/auth"), QUrl(tokenEndpoint),
+                                 redirectTimeout, 5s};
+    settings.clientId = kClientId;
+    return settings;
+}
 
 QUrlQuery formOf(QByteArray encoded)
 {
@@ -130,8 +138,7 @@ private:
 struct GoogleRig
 {
     explicit GoogleRig(std::chrono::milliseconds redirectTimeout = 10s)
-        : service(nullptr, GoogleOAuthSettings{QUrl("https://accounts.google.test/o/oauth2/v2/auth"),
-                                               QUrl(google.baseUrl() + "/token"), redirectTimeout, 5s})
+        : service(nullptr, googleSettings(google.baseUrl() + "/token", redirectTimeout))
     {
         setExternalUrlOpener(&browser);
         // Like Google: the code only counts with the verifier whose S256 challenge went out.
@@ -235,6 +242,8 @@ private slots:
     void googleWaitTimesOut_data();
     void googleWaitTimesOut();
     void browserThatDoesNotOpenFails();
+    void buildWithoutClientIdFailsAtOnce_data();
+    void buildWithoutClientIdFailsAtOnce();
     void tokenExchangeFailures_data();
     void tokenExchangeFailures();
 
@@ -268,7 +277,7 @@ void TestOAuthSignInService::googleSignInExchangesTheCodeWithItsVerifier()
     const QString redirectUri = rig.browser.authorizationValue("redirect_uri");
     QVERIFY2(QRegularExpression("^http://127\\.0\\.0\\.1:\\d+$").match(redirectUri).hasMatch(),
              qPrintable(redirectUri));
-    QCOMPARE(rig.browser.authorizationValue("client_id"), QString::fromUtf8(TORVANA_GOOGLE_CLIENT_ID));
+    QCOMPARE(rig.browser.authorizationValue("client_id"), kClientId);
     QCOMPARE(rig.browser.authorizationValue("response_type"), "code");
     QCOMPARE(rig.browser.authorizationValue("scope"), "openid email profile");
     QCOMPARE(rig.browser.authorizationValue("code_challenge_method"), "S256");
@@ -297,8 +306,7 @@ void TestOAuthSignInService::googleSignInExchangesTheCodeWithItsVerifier()
     for (const auto &item : form.queryItems())
         formNames.append(item.first);
     QCOMPARE(formNames, QStringList({"client_id", "code", "code_verifier", "grant_type", "redirect_uri"}));
-    QCOMPARE(form.queryItemValue("client_id", QUrl::FullyDecoded),
-             QString::fromUtf8(TORVANA_GOOGLE_CLIENT_ID));
+    QCOMPARE(form.queryItemValue("client_id", QUrl::FullyDecoded), kClientId);
     QCOMPARE(form.queryItemValue("code", QUrl::FullyDecoded), "4/0AbC-d+x");
     QCOMPARE(form.queryItemValue("grant_type", QUrl::FullyDecoded), "authorization_code");
     QCOMPARE(form.queryItemValue("redirect_uri", QUrl::FullyDecoded), redirectUri);
@@ -444,6 +452,32 @@ void TestOAuthSignInService::browserThatDoesNotOpenFails()
     QVERIFY(failure);
     QCOMPARE(failure->message, "Google-Anmeldung konnte nicht geöffnet werden.");
     QVERIFY(portIsClosed(rig.browser.redirectPort()));
+}
+
+void TestOAuthSignInService::buildWithoutClientIdFailsAtOnce_data()
+{
+    QTest::addColumn<QString>("clientId");
+    QTest::newRow("none") << QString();
+    QTest::newRow("blanks") << QStringLiteral("  ");
+}
+
+// No browser opens and nothing waits for a redirect that cannot come.
+void TestOAuthSignInService::buildWithoutClientIdFailsAtOnce()
+{
+    QFETCH(QString, clientId);
+    GoogleRig rig(180s);
+    GoogleOAuthSettings settings = googleSettings(rig.google.baseUrl() + "/token", 180s);
+    settings.clientId = clientId;
+    OAuthSignInService service(nullptr, settings);
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto failure = signInFailure(service.signInWithGoogle());
+    QVERIFY(clock.elapsed() < 2000);
+    QVERIFY(failure);
+    QCOMPARE(failure->message, "Google-Anmeldung ist in dieser Version nicht verfügbar.");
+    QVERIFY(rig.browser.opened.isEmpty());
+    QVERIFY(rig.tokenRequests().isEmpty());
 }
 
 void TestOAuthSignInService::tokenExchangeFailures_data()

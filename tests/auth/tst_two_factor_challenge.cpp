@@ -17,6 +17,7 @@
 #include "shell/app_theme.h"
 #include "support/controller_rig.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -203,6 +204,7 @@ private slots:
         QTest::newRow("timeout") << 11 << connection << false;
         QTest::newRow("bad json") << 12 << generic << false;
         QTest::newRow("other") << 13 << generic << false;
+        QTest::newRow("HTML page") << 14 << generic << false;
     }
 
     void failureTexts()
@@ -250,6 +252,10 @@ private slots:
             break;
         case 12:
             failure = std::make_exception_ptr(TransportError(TransportError::Kind::InvalidJson, "bad"));
+            break;
+        case 14:
+            failure =
+                std::make_exception_ptr(ApiError("<html><body>Internal Server Error</body></html>", 500));
             break;
         default:
             failure = std::make_exception_ptr(std::runtime_error("boom"));
@@ -452,6 +458,44 @@ private slots:
         QVERIFY(step->confirmButton()->isEnabled());
         QVERIFY(!rig.controller->token());
         QVERIFY(!host.invalidated);
+    }
+
+    void refusedCodeKeepsTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("panel");
+        QTest::newRow("sign-in step") << false;
+        QTest::newRow("reset page panel") << true;
+    }
+
+    // The input is disabled while the code is checked; after a refusal the next
+    // digits and Backspace go straight into it again.
+    void refusedCodeKeepsTheKeyboard()
+    {
+        QFETCH(bool, panel);
+        ControllerRig rig;
+        rig.service.on(
+            "POST", "/api/auth/two-factor/verify",
+            StandInService::error(400, QJsonObject{{"message", "Der Code ist falsch."}}).delayed(30));
+        Host host(*rig.controller, challenge(), panel);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        QWidget *input =
+            panel ? static_cast<QWidget *>(static_cast<TwoFactorChallengePanel *>(host.form)->codeInput())
+                  : static_cast<AuthTwoFactorStep *>(host.form)->codeField()->input();
+        const auto code = [input] { return qobject_cast<QLineEdit *>(input)->text(); };
+        QTRY_VERIFY(input->hasFocus());
+
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("654321"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(host.busy);
+        QVERIFY(!input->isEnabled());
+        QTRY_VERIFY(host.error.has_value());
+        QVERIFY(input->isEnabled());
+        QVERIFY(input->hasFocus());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+        QCOMPARE(code(), QStringLiteral("654329"));
     }
 
     void voidChallengeLocksTheForm()

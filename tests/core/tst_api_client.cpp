@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 using namespace torvana;
-using torvana::test::StandInService;
 using torvana::test::await;
 using torvana::test::awaitError;
+using torvana::test::StandInService;
 
 namespace {
 
@@ -36,6 +36,8 @@ private slots:
     void normalizeBaseUrl();
     void apiUri_data();
     void apiUri();
+    void queryArrivesAsGiven_data();
+    void queryArrivesAsGiven();
 
     void requestSendsMethodPathHeadersAndBody();
     void callerHeaderReplacesDefault();
@@ -59,6 +61,7 @@ private slots:
     void multipartHeadersAreSanitised();
 
     void refusedConnectionIsATransportError();
+    void droppedConnectionIsATransportError_data();
     void droppedConnectionIsATransportError();
     void connectTimeoutLimitsOnlyConnecting();
     void closeAbortsOpenRequests();
@@ -77,7 +80,8 @@ void TestApiClient::normalizeBaseUrl_data()
     QTest::newRow("service origin without port") << portless + "/" << origin;
     QTest::newRow("service origin with port") << origin + "//" << origin;
     QTest::newRow("service origin other port") << portless + ":9443" << portless + ":9443";
-    QTest::newRow("path kept") << "http://127.0.0.1:4000/api/" << "http://127.0.0.1:4000/api";
+    QTest::newRow("path kept") << "http://127.0.0.1:4000/api/"
+                               << "http://127.0.0.1:4000/api";
 }
 
 void TestApiClient::normalizeBaseUrl()
@@ -99,8 +103,9 @@ void TestApiClient::apiUri_data()
         << "https://svc.test/api/invoices?page=0&size=20";
     QTest::newRow("own query kept") << "/api/invoices?sort=date" << QueryMap{{"page", "1"}}
                                     << "https://svc.test/api/invoices?sort=date&page=1";
-    QTest::newRow("own query replaced by same name") << "/api/invoices?page=0&sort=date" << QueryMap{{"page", "3"}}
-                                                     << "https://svc.test/api/invoices?sort=date&page=3";
+    QTest::newRow("own query replaced by same name")
+        << "/api/invoices?page=0&sort=date" << QueryMap{{"page", "3"}}
+        << "https://svc.test/api/invoices?sort=date&page=3";
     QTest::newRow("own query alone unchanged") << "/api/x?a=1" << QueryMap{} << "https://svc.test/api/x?a=1";
 }
 
@@ -111,6 +116,46 @@ void TestApiClient::apiUri()
     QFETCH(QString, expected);
     ApiClient client(QStringLiteral("https://svc.test/"));
     QCOMPARE(client.apiUri(path, query).toString(), expected);
+}
+
+void TestApiClient::queryArrivesAsGiven_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plus") << "q"
+                          << "a+b";
+    QTest::newRow("ampersand") << "q"
+                               << "Huber & Söhne";
+    QTest::newRow("equals") << "q"
+                            << "a=b";
+    QTest::newRow("hash") << "q"
+                          << "Nr #12";
+    QTest::newRow("percent") << "q"
+                             << "100% %41";
+    QTest::newRow("umlaut") << "q"
+                            << "Müllergasse ä";
+    QTest::newRow("blank") << "q"
+                           << "a b";
+    QTest::newRow("key with plus") << "a+b&c"
+                                   << "x";
+}
+
+void TestApiClient::queryArrivesAsGiven()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    StandInService service;
+    service.on("GET", "/api/search", StandInService::json(QJsonArray()));
+    ApiClient client(service.baseUrl());
+
+    await(client.request("GET", "/api/search?sort=date", QJsonValue::Undefined, {},
+                         {{key, value}, {"page", "1"}}));
+
+    const auto request = service.last();
+    QCOMPARE(request.queryValue(key), value);
+    QCOMPARE(request.queryValue("page"), QStringLiteral("1"));
+    QCOMPARE(request.queryValue("sort"), QStringLiteral("date"));
+    QCOMPARE(request.query.queryItems().size(), 3);
 }
 
 void TestApiClient::requestSendsMethodPathHeadersAndBody()
@@ -133,6 +178,7 @@ void TestApiClient::requestSendsMethodPathHeadersAndBody()
     QCOMPARE(request.header("content-type"), QByteArray("application/json; charset=utf-8"));
     QCOMPARE(request.header("authorization"), QByteArray("Bearer tok-123"));
     QCOMPARE(request.header("idempotency-key"), QByteArray("key-1"));
+    QCOMPARE(request.header("accept-language"), QByteArray("de-AT, de"));
     QCOMPARE(request.json().toObject().value("customerName").toString(), QStringLiteral("Müller"));
     QCOMPARE(request.json().toObject().value("total").toDouble(), 12.5);
 }
@@ -153,9 +199,13 @@ void TestApiClient::requestWithoutTokenOrBody()
     ApiClient client(service.baseUrl());
     await(client.request("GET", "/api/auth/me"));
     const auto request = service.last();
+    QCOMPARE(request.method, QStringLiteral("GET"));
     QVERIFY(!request.hasHeader("authorization"));
     QCOMPARE(request.header("content-type"), QByteArray("application/json; charset=utf-8"));
     QVERIFY(request.body.isEmpty());
+    // A plain GET: no body announced beyond an empty one, nothing chunked.
+    QVERIFY(!request.hasHeader("content-length") || request.header("content-length") == "0");
+    QVERIFY(!request.hasHeader("transfer-encoding"));
 }
 
 void TestApiClient::decodesAnswers_data()
@@ -175,8 +225,8 @@ void TestApiClient::decodesAnswers_data()
     QTest::newRow("problem json") << 200 << QByteArray("[1,2]") << QByteArray("application/problem+JSON")
                                   << QJsonValue(QJsonArray{1, 2});
     QTest::newRow("no content type parsed") << 200 << QByteArray("true") << QByteArray() << QJsonValue(true);
-    QTest::newRow("json scalar text") << 200 << QByteArray(R"("ok")") << QByteArray("application/json")
-                                      << QJsonValue(QStringLiteral("ok"));
+    QTest::newRow("json scalar text")
+        << 200 << QByteArray(R"("ok")") << QByteArray("application/json") << QJsonValue(QStringLiteral("ok"));
 }
 
 void TestApiClient::decodesAnswers()
@@ -215,25 +265,27 @@ void TestApiClient::errorAnswers_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("retryAfter"); // -1: absent
 
-    QTest::newRow("html 500") << 500 << QByteArray("  <html><body>Fehler</body></html>\n") << QByteArray("text/html")
-                              << QByteArray() << "<html><body>Fehler</body></html>" << -1;
-    QTest::newRow("empty 502") << 502 << QByteArray() << QByteArray() << QByteArray() << "Anfrage fehlgeschlagen."
-                               << -1;
+    QTest::newRow("html 500") << 500 << QByteArray("  <html><body>Fehler</body></html>\n")
+                              << QByteArray("text/html") << QByteArray() << "<html><body>Fehler</body></html>"
+                              << -1;
+    QTest::newRow("empty 502") << 502 << QByteArray() << QByteArray() << QByteArray()
+                               << "Anfrage fehlgeschlagen." << -1;
     QTest::newRow("blank text 503") << 503 << QByteArray("   ") << QByteArray("text/plain") << QByteArray()
                                     << "Anfrage fehlgeschlagen." << -1;
     QTest::newRow("json message") << 400 << QByteArray(R"({"message":"Ungültig","requestId":"r-1"})")
                                   << QByteArray("application/json") << QByteArray() << "Ungültig" << -1;
     QTest::newRow("header wins over payload")
-        << 429 << QByteArray(R"({"message":"Zu viele","retryAfterSeconds":5})") << QByteArray("application/json")
-        << QByteArray("120") << "Zu viele" << 120;
+        << 429 << QByteArray(R"({"message":"Zu viele","retryAfterSeconds":5})")
+        << QByteArray("application/json") << QByteArray("120") << "Zu viele" << 120;
     QTest::newRow("http date header falls back to payload")
         << 429 << QByteArray(R"({"retryAfterSeconds":"7"})") << QByteArray("application/json")
         << QByteArray("Wed, 21 Oct 2026 07:28:00 GMT") << "Anfrage fehlgeschlagen." << 7;
-    QTest::newRow("payload zero is absent") << 429 << QByteArray(R"({"retryAfterSeconds":"0"})")
-                                            << QByteArray("application/json") << QByteArray()
-                                            << "Anfrage fehlgeschlagen." << -1;
-    QTest::newRow("malformed utf8 replaced") << 500 << QByteArray("Fehler \xff") << QByteArray("text/plain")
-                                             << QByteArray() << QString::fromUtf8("Fehler \xef\xbf\xbd") << -1;
+    QTest::newRow("payload zero is absent")
+        << 429 << QByteArray(R"({"retryAfterSeconds":"0"})") << QByteArray("application/json") << QByteArray()
+        << "Anfrage fehlgeschlagen." << -1;
+    QTest::newRow("malformed utf8 replaced")
+        << 500 << QByteArray("Fehler \xff") << QByteArray("text/plain") << QByteArray()
+        << QString::fromUtf8("Fehler \xef\xbf\xbd") << -1;
 }
 
 void TestApiClient::errorAnswers()
@@ -270,26 +322,40 @@ void TestApiClient::errorPayloads_data()
 
     QTest::newRow("numeric message, text error")
         << QJsonValue(QJsonObject{{"message", 5}, {"error", "Bad Request"}}) << "Bad Request"
-        << "<none>" << "<none>" << QVariantMap();
+        << "<none>"
+        << "<none>" << QVariantMap();
     QTest::newRow("empty message kept") << QJsonValue(QJsonObject{{"message", ""}, {"error", "x"}}) << ""
-                                        << "<none>" << "<none>" << QVariantMap();
+                                        << "<none>"
+                                        << "<none>" << QVariantMap();
     QTest::newRow("no texts") << QJsonValue(QJsonObject{{"message", QJsonValue::Null}})
-                              << "Anfrage fehlgeschlagen." << "<none>" << "<none>" << QVariantMap();
+                              << "Anfrage fehlgeschlagen."
+                              << "<none>"
+                              << "<none>" << QVariantMap();
     QTest::newRow("code and request id as text")
-        << QJsonValue(QJsonObject{{"code", 42}, {"requestId", "abc"}, {"message", "m"}}) << "m" << "42" << "abc"
-        << QVariantMap();
-    QTest::newRow("null code is absent") << QJsonValue(QJsonObject{{"code", QJsonValue::Null}})
-                                         << "Anfrage fehlgeschlagen." << "<none>" << "<none>" << QVariantMap();
-    QTest::newRow("fields as text")
-        << QJsonValue(QJsonObject{{"fields", QJsonObject{{"email", "Pflichtfeld"}, {"count", 3}}}})
-        << "Anfrage fehlgeschlagen." << "<none>" << "<none>" << QVariantMap{{"email", "Pflichtfeld"}, {"count", "3"}};
-    QTest::newRow("fields not an object") << QJsonValue(QJsonObject{{"fields", QJsonArray{1}}})
-                                          << "Anfrage fehlgeschlagen." << "<none>" << "<none>" << QVariantMap();
-    QTest::newRow("text payload trimmed") << QJsonValue(QStringLiteral("  Wartung  ")) << "Wartung" << "<none>"
+        << QJsonValue(QJsonObject{{"code", 42}, {"requestId", "abc"}, {"message", "m"}}) << "m"
+        << "42"
+        << "abc" << QVariantMap();
+    QTest::newRow("null code is absent")
+        << QJsonValue(QJsonObject{{"code", QJsonValue::Null}}) << "Anfrage fehlgeschlagen."
+        << "<none>"
+        << "<none>" << QVariantMap();
+    QTest::newRow("fields as text") << QJsonValue(QJsonObject{
+                                           {"fields", QJsonObject{{"email", "Pflichtfeld"}, {"count", 3}}}})
+                                    << "Anfrage fehlgeschlagen."
+                                    << "<none>"
+                                    << "<none>" << QVariantMap{{"email", "Pflichtfeld"}, {"count", "3"}};
+    QTest::newRow("fields not an object")
+        << QJsonValue(QJsonObject{{"fields", QJsonArray{1}}}) << "Anfrage fehlgeschlagen."
+        << "<none>"
+        << "<none>" << QVariantMap();
+    QTest::newRow("text payload trimmed") << QJsonValue(QStringLiteral("  Wartung  ")) << "Wartung"
+                                          << "<none>"
                                           << "<none>" << QVariantMap();
-    QTest::newRow("list payload") << QJsonValue(QJsonArray{1}) << "Anfrage fehlgeschlagen." << "<none>" << "<none>"
-                                  << QVariantMap();
-    QTest::newRow("absent payload") << QJsonValue(QJsonValue::Undefined) << "Anfrage fehlgeschlagen." << "<none>"
+    QTest::newRow("list payload") << QJsonValue(QJsonArray{1}) << "Anfrage fehlgeschlagen."
+                                  << "<none>"
+                                  << "<none>" << QVariantMap();
+    QTest::newRow("absent payload") << QJsonValue(QJsonValue::Undefined) << "Anfrage fehlgeschlagen."
+                                    << "<none>"
                                     << "<none>" << QVariantMap();
 }
 
@@ -343,7 +409,8 @@ void TestApiClient::twoFactorRequired_data()
     QTest::addColumn<QJsonObject>("payload");
     QTest::addColumn<bool>("expected");
 
-    const QJsonObject full{{"code", "TWO_FACTOR_REQUIRED"}, {"challengeId", "c-1"}, {"challengeExpiresInSeconds", "300"}};
+    const QJsonObject full{
+        {"code", "TWO_FACTOR_REQUIRED"}, {"challengeId", "c-1"}, {"challengeExpiresInSeconds", "300"}};
     QTest::newRow("text seconds") << 428 << full << true;
     QJsonObject zero = full;
     zero.insert("challengeExpiresInSeconds", 0);
@@ -387,9 +454,13 @@ void TestApiClient::bytesSendsNoAcceptHeader()
     download.token = "t";
     QCOMPARE(await(client.bytes("GET", "/api/invoices/5/pdf", download)), pdf);
     auto request = service.last();
+    QCOMPARE(request.method, QStringLiteral("GET"));
     QVERIFY(!request.hasHeader("accept"));
     QVERIFY(!request.hasHeader("content-type"));
     QCOMPARE(request.header("authorization"), QByteArray("Bearer t"));
+    QCOMPARE(request.header("accept-language"), QByteArray("de-AT, de"));
+    QVERIFY(request.body.isEmpty());
+    QVERIFY(!request.hasHeader("content-length") || request.header("content-length") == "0");
 
     BytesOptions upload;
     upload.body = QJsonObject{{"year", 2025}};
@@ -405,7 +476,8 @@ void TestApiClient::bytesSendsNoAcceptHeader()
 void TestApiClient::bytesRaisesOnErrorStatus()
 {
     StandInService service;
-    service.on("GET", "/api/pdf", StandInService::json(QJsonObject{{"message", "Kein PDF"}, {"code", "NO_PDF"}}, 404));
+    service.on("GET", "/api/pdf",
+               StandInService::json(QJsonObject{{"message", "Kein PDF"}, {"code", "NO_PDF"}}, 404));
     ApiClient client(service.baseUrl());
     const auto error = awaitError<ApiError>(client.bytes("GET", "/api/pdf"));
     QVERIFY(error);
@@ -422,24 +494,29 @@ void TestApiClient::multipartBodyByteForByte()
     ApiClient client(service.baseUrl());
 
     const QString json = QStringLiteral(R"([{"betrag":-12.5,"text":"Café"}])");
-    const QByteArray answer =
-        await(client.multipartJsonFile(json, {{"from", "2025-01-01"}, {"to", "2025-12-31"}}, "umsatz.json", "tok"));
+    const QByteArray answer = await(
+        client.multipartJsonFile(json, {{"from", "2025-01-01"}, {"to", "2025-12-31"}}, "umsatz.json", "tok"));
     QCOMPARE(answer, QByteArray("PDF"));
 
     const auto request = service.last();
     QCOMPARE(request.header("authorization"), QByteArray("Bearer tok"));
+    QCOMPARE(request.header("accept-language"), QByteArray("de-AT, de"));
     QVERIFY(!request.hasHeader("accept"));
     const QByteArray contentType = request.header("content-type");
     QVERIFY(contentType.startsWith("multipart/form-data; boundary="));
     const QByteArray boundary = contentType.mid(QByteArray("multipart/form-data; boundary=").size());
-    QVERIFY2(QRegularExpression(QStringLiteral("^----torvana-\\d+-\\d{1,5}$")).match(QString::fromLatin1(boundary)).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^----torvana-\\d+-\\d{1,5}$"))
+                 .match(QString::fromLatin1(boundary))
+                 .hasMatch(),
              boundary.constData());
 
     const QByteArray expected = "--" + boundary + "\r\n" +
                                 "Content-Disposition: form-data; name=\"from\"\r\n\r\n2025-01-01\r\n"
-                                "--" + boundary + "\r\n" +
+                                "--" +
+                                boundary + "\r\n" +
                                 "Content-Disposition: form-data; name=\"to\"\r\n\r\n2025-12-31\r\n"
-                                "--" + boundary + "\r\n" +
+                                "--" +
+                                boundary + "\r\n" +
                                 "Content-Disposition: form-data; name=\"file\"; filename=\"umsatz.json\"\r\n"
                                 "Content-Type: application/json; charset=utf-8\r\n\r\n" +
                                 json.toUtf8() + "\r\n--" + boundary + "--\r\n";
@@ -472,14 +549,63 @@ void TestApiClient::refusedConnectionIsATransportError()
     QCOMPARE(error->kind(), TransportError::Kind::ConnectFailed);
 }
 
+namespace {
+
+enum class Call { request, bytes, multipart };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Call)
+
+void TestApiClient::droppedConnectionIsATransportError_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QJsonValue>("body");
+    const QJsonValue none(QJsonValue::Undefined);
+    const QJsonValue body(QJsonObject{{"token", "qr-1"}});
+    QTest::newRow("request GET") << Call::request << "GET" << none;
+    QTest::newRow("request POST") << Call::request << "POST" << body;
+    QTest::newRow("request PUT") << Call::request << "PUT" << body;
+    QTest::newRow("request DELETE") << Call::request << "DELETE" << none;
+    QTest::newRow("bytes GET") << Call::bytes << "GET" << none;
+    QTest::newRow("bytes POST") << Call::bytes << "POST" << body;
+    QTest::newRow("multipart") << Call::multipart << "POST" << none;
+}
+
+// The service read the request and closed the connection without answering: it may
+// have acted on it, so the client must not send it again on its own.
 void TestApiClient::droppedConnectionIsATransportError()
 {
+    QFETCH(Call, call);
+    QFETCH(QString, method);
+    QFETCH(QJsonValue, body);
     StandInService service;
-    service.on("GET", "/api/x", StandInService::dropped());
+    const QString path =
+        call == Call::multipart ? "/api/transaction-analyzer/george-tx-analysis/pdf" : "/api/x";
+    service.on(method, path, StandInService::dropped());
+    // A warm connection first: Qt resends most readily on a reused one.
+    service.on("GET", "/api/warm", StandInService::json(QJsonObject()));
     ApiClient client(service.baseUrl());
-    const auto error = awaitError<TransportError>(client.request("GET", "/api/x"));
+    await(client.request("GET", "/api/warm"));
+
+    std::optional<TransportError> error;
+    if (call == Call::request) {
+        error = awaitError<TransportError>(client.request(method, path, body));
+    } else if (call == Call::bytes) {
+        BytesOptions options;
+        options.body = body;
+        error = awaitError<TransportError>(client.bytes(method, path, options));
+    } else {
+        error = awaitError<TransportError>(
+            client.multipartJsonFile("{}", {{"from", "2025-01-01"}}, "a.json", "t"));
+    }
     QVERIFY(error);
-    QVERIFY(error->kind() == TransportError::Kind::ConnectionLost);
+    QCOMPARE(error->kind(), TransportError::Kind::ConnectionLost);
+    QTest::qWait(50);
+    QCOMPARE(service.count(method, path), 1);
+    if (!body.isUndefined())
+        QCOMPARE(service.requests(method, path).first().json(), body);
 }
 
 void TestApiClient::connectTimeoutLimitsOnlyConnecting()

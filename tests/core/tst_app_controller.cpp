@@ -7,9 +7,12 @@
 #include "support/controller_rig.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <QCoro/QCoroSignal>
 
 using namespace torvana;
 using namespace torvana::test;
@@ -50,6 +53,29 @@ QJsonObject storedRecord(const QJsonValue &token, const QJsonObject &extra = {})
     return record;
 }
 
+// Secure storage whose reads wait until open() is called, as a slow keychain would.
+class HeldReadStorage : public QObject, public FakeSecureStorage
+{
+    Q_OBJECT
+
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        QPointer<HeldReadStorage> self(this);
+        ++waiting;
+        co_await qCoro(this, &HeldReadStorage::opened);
+        if (!self)
+            co_return std::nullopt;
+        co_return co_await FakeSecureStorage::read(key);
+    }
+    void open() { emit opened(); }
+
+    int waiting = 0;
+
+Q_SIGNALS:
+    void opened();
+};
+
 QList<int> requestedPages(const StandInService &service, const QString &path)
 {
     QList<int> pages;
@@ -70,6 +96,10 @@ private slots:
     void bootRestoresStoredSession();
     void bootKeepsStoredCompany();
     void bootWithRejectedTokenSignsOut();
+    void lateRestoreAnswerLeavesNewSession();
+    void signInWhileRecordLoadsWins_data();
+    void signInWhileRecordLoadsWins();
+    void signInDuringSignOutKeepsNewSession();
 
     void authenticateStartsSession_data();
     void authenticateStartsSession();
@@ -197,6 +227,102 @@ void TestAppController::bootWithRejectedTokenSignsOut()
     QCOMPARE(rig.count(GET, QStringLiteral("/api/companies")), 0);
     // Signing out because the service refused the token keeps unsaved work.
     QVERIFY(rig.preferences->values.contains(draftKey));
+}
+
+void TestAppController::lateRestoreAnswerLeavesNewSession()
+{
+    ControllerRig rig;
+    rig.serveCompanies({company(3)});
+    const QJsonObject storedUser{{QStringLiteral("id"), 7},
+                                 {QStringLiteral("email"), QStringLiteral("alt@example.at")}};
+    const QJsonObject linkUser{{QStringLiteral("id"), 9},
+                               {QStringLiteral("email"), QStringLiteral("neu@example.at")}};
+    rig.service.on(GET, QStringLiteral("/api/auth/me"), StandInService::json(storedUser).held());
+    rig.storeSession(storedRecord(QStringLiteral("stored-token"), {{QStringLiteral("user"), storedUser}}));
+
+    auto boot = rig.controller->boot();
+    QTRY_COMPARE(rig.service.heldCount(), 1);
+    // A QR or reset link signs another user in while the stored session is checked.
+    await(rig.controller->authenticate(signInAnswer(QStringLiteral("link-token"), linkUser)));
+    rig.service.clearLog();
+    rig.service.release();
+    await(std::move(boot));
+
+    AppController &c = *rig.controller;
+    QCOMPARE(c.token(), std::optional<QString>(QStringLiteral("link-token")));
+    QCOMPARE(c.user(), std::optional<QJsonObject>(linkUser));
+    QVERIFY(!c.booting());
+    QVERIFY(c.heartbeatTimer());
+    const QJsonObject record = rig.storedSession().value();
+    QCOMPARE(record.value(QStringLiteral("token")).toString(), QStringLiteral("link-token"));
+    QCOMPARE(record.value(QStringLiteral("user")).toObject(), linkUser);
+    // Nothing more was loaded for the stored session.
+    QTest::qWait(20);
+    for (const auto &request : rig.service.requests())
+        QVERIFY2(request.header("authorization") != "Bearer stored-token", qPrintable(request.path));
+    QVERIFY(!c.lastError());
+}
+
+void TestAppController::signInWhileRecordLoadsWins_data()
+{
+    QTest::addColumn<bool>("legacy");
+    QTest::newRow("record in secure storage") << false;
+    QTest::newRow("record in the preferences of an earlier version") << true;
+}
+
+void TestAppController::signInWhileRecordLoadsWins()
+{
+    QFETCH(bool, legacy);
+    ControllerRig rig;
+    auto storage = std::make_shared<HeldReadStorage>();
+    const QString oldRecord = QString::fromUtf8(
+        QJsonDocument(storedRecord(QStringLiteral("stored-token"))).toJson(QJsonDocument::Compact));
+    if (legacy)
+        rig.preferences->setText(SessionStore::kSessionKey, oldRecord);
+    else
+        storage->values.insert(SessionStore::kSessionKey, oldRecord);
+    rig.controller = std::make_unique<AppController>(storage, rig.preferences, rig.service.baseUrl());
+    const QJsonObject linkUser{{QStringLiteral("id"), 9}};
+
+    auto boot = rig.controller->boot();
+    QCOMPARE(storage->waiting, 1);
+    await(rig.controller->authenticate(signInAnswer(QStringLiteral("link-token"), linkUser)));
+    storage->open();
+    await(std::move(boot));
+
+    AppController &c = *rig.controller;
+    QCOMPARE(c.token(), std::optional<QString>(QStringLiteral("link-token")));
+    QCOMPARE(c.user(), std::optional<QJsonObject>(linkUser));
+    QVERIFY(!c.booting());
+    const QJsonObject stored =
+        QJsonDocument::fromJson(storage->values.value(SessionStore::kSessionKey).toUtf8()).object();
+    QCOMPARE(stored.value(QStringLiteral("token")).toString(), QStringLiteral("link-token"));
+    QCOMPARE(stored.value(QStringLiteral("user")).toObject(), linkUser);
+    QVERIFY(!rig.preferences->values.contains(SessionStore::kSessionKey));
+    QCOMPARE(rig.count(GET, QStringLiteral("/api/auth/me")), 0);
+}
+
+void TestAppController::signInDuringSignOutKeepsNewSession()
+{
+    ControllerRig rig;
+    rig.service.on(QStringLiteral("DELETE"), QStringLiteral("/api/demo/session"),
+                   StandInService::empty().held());
+    rig.storeSession(storedRecord(QStringLiteral("demo-token"), {{QStringLiteral("demoSession"), true}}));
+    await(rig.controller->boot());
+    const QJsonObject linkUser{{QStringLiteral("id"), 9}};
+
+    auto logout = rig.controller->logout();
+    QTRY_COMPARE(rig.service.heldCount(), 1);
+    await(rig.controller->authenticate(signInAnswer(QStringLiteral("link-token"), linkUser)));
+    rig.service.release();
+    await(std::move(logout));
+
+    AppController &c = *rig.controller;
+    QCOMPARE(c.token(), std::optional<QString>(QStringLiteral("link-token")));
+    QCOMPARE(c.user(), std::optional<QJsonObject>(linkUser));
+    QVERIFY(c.heartbeatTimer());
+    QCOMPARE(rig.storedSession().value().value(QStringLiteral("token")).toString(),
+             QStringLiteral("link-token"));
 }
 
 void TestAppController::authenticateStartsSession_data()

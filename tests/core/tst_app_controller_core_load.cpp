@@ -129,10 +129,10 @@ void TestAppControllerCoreLoad::loadAppliesFirstPagesAndTotals()
         if (isOverdueCount(request)) {
             QCOMPARE(query.queryItemValue(QStringLiteral("page")), QStringLiteral("0"));
             QCOMPARE(query.queryItemValue(QStringLiteral("size")), QStringLiteral("1"));
-            QCOMPARE(query.queryItemValue(QStringLiteral("sort")), QStringLiteral("dueDate,asc"));
+            QCOMPARE(query.queryItemValue(QStringLiteral("sort"), QUrl::FullyDecoded), QStringLiteral("dueDate,asc"));
         } else {
             QCOMPARE(query.queryItemValue(QStringLiteral("size")), QStringLiteral("100"));
-            QCOMPARE(query.queryItemValue(QStringLiteral("sort")), QStringLiteral("invoiceDate,desc"));
+            QCOMPARE(query.queryItemValue(QStringLiteral("sort"), QUrl::FullyDecoded), QStringLiteral("invoiceDate,desc"));
         }
     }
     QCOMPARE(rig.service.requests(GET, kOffers).first().queryValue("sort"), QStringLiteral("offerDate,desc"));

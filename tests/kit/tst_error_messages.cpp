@@ -1,4 +1,5 @@
 #include "core/api_error.h"
+#include "core/state_error.h"
 #include "kit/error_messages.h"
 
 #include <QTest>
@@ -128,6 +129,7 @@ private slots:
         QTest::newRow("SQL anywhere") << QStringLiteral("Fehler 23505 (SQLSTATE)") << kFallback;
         QTest::newRow("sql in lower case passes")
             << QStringLiteral("mysql ist kein Thema") << QStringLiteral("mysql ist kein Thema");
+        QTest::newRow("HTML page") << QStringLiteral(" <html><body>Bad Gateway</body></html>") << kFallback;
     }
 
     void texts()
@@ -147,6 +149,66 @@ private slots:
         const ApiError viaPointer(QStringLiteral("x"), 401);
         QCOMPARE(userFacingErrorMessage(std::make_exception_ptr(viaPointer), kFallback),
                  QStringLiteral("Deine Sitzung ist abgelaufen. Bitte melde dich erneut an."));
+    }
+
+    // The failure's own words, as the screens that show them get them.
+    void failureTexts_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 ApiError, 1 TransportError, 2 StateError, 3 runtime_error, 4 int
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("service message, even with a status that has a sentence")
+            << 0 << "E-Mail-Adresse oder Passwort ist falsch."
+            << "E-Mail-Adresse oder Passwort ist falsch.";
+        QTest::newRow("markup inside a sentence stays") << 0 << "Konto <b>gesperrt</b>"
+                                                        << "Konto <b>gesperrt</b>";
+        QTest::newRow("HTML page") << 0 << "\n <!DOCTYPE html>\n<html><body><h1>502</h1></body></html>"
+                                   << kFallback;
+        QTest::newRow("closing tag alone") << 0 << "</div>" << kFallback;
+        QTest::newRow("not a tag") << 0 << "<3 Versuche übrig"
+                                   << "<3 Versuche übrig";
+        QTest::newRow("blank message") << 0 << "  " << kFallback;
+        QTest::newRow("transport: its German text") << 1 << "Die Verbindung zum Server wurde unterbrochen."
+                                                    << "Die Verbindung zum Server wurde unterbrochen.";
+        QTest::newRow("state error") << 2 << "Das Unternehmen ist nicht mehr verfügbar."
+                                     << "Das Unternehmen ist nicht mehr verfügbar.";
+        QTest::newRow("other error's text") << 3 << "Die Datei ist zu groß."
+                                            << "Die Datei ist zu groß.";
+        QTest::newRow("other error's markup") << 3 << "<p>kaputt</p>" << kFallback;
+        QTest::newRow("not an exception") << 4 << "" << kFallback;
+    }
+
+    void failureTexts()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        std::exception_ptr failure;
+        switch (kind) {
+        case 0:
+            failure = std::make_exception_ptr(ApiError(message, 503));
+            break;
+        case 1:
+            failure = std::make_exception_ptr(TransportError(TransportError::Kind::ConnectionLost, message));
+            break;
+        case 2:
+            failure = std::make_exception_ptr(StateError(message));
+            break;
+        case 3:
+            failure = std::make_exception_ptr(std::runtime_error(message.toStdString()));
+            break;
+        default:
+            failure = std::make_exception_ptr(42);
+        }
+        QCOMPARE(userFacingFailureText(failure, kFallback), shown);
+    }
+
+    void serviceErrorKeepsAnHtmlPageAsItsMessage()
+    {
+        const QString page = QStringLiteral("<html><body>Bad Gateway</body></html>");
+        const ApiError error = ApiError::fromPayload(QJsonValue(page), 502);
+        QCOMPARE(error.message, page);
+        QCOMPARE(userFacingFailureText(std::make_exception_ptr(error), kFallback), kFallback);
     }
 };
 

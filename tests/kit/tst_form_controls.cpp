@@ -19,6 +19,8 @@
 
 #include <QAbstractItemModel>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -170,6 +172,83 @@ private slots:
         plain.maxLength = 10;
         AppTextField quiet(plain);
         QVERIFY(quiet.counterLabel()->isHidden());
+    }
+
+    void notesCutPastesAndKeepStoredText_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("caretAfter");
+        QTest::newRow("at the end") << "Hallo " << 6 << "Welt und mehr"
+                                    << "Hallo Welt" << 10;
+        QTest::newRow("in the middle") << "AB" << 1 << "123456789"
+                                       << "A12345678B" << 9;
+        QTest::newRow("lines") << "" << 0 << "Zeile 1\nZeile 2"
+                               << "Zeile 1\nZe" << 10;
+        QTest::newRow("full already") << "0123456789" << 4 << "x"
+                                      << "0123456789" << 4;
+    }
+
+    // A paste over the limit is cut at it, as in a single-line field, not thrown away.
+    void notesCutPastesAndKeepStoredText()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, caret);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+        QFETCH(int, caretAfter);
+        QStringList changes;
+        AppTextFieldOptions options;
+        options.label = QStringLiteral("Notizen");
+        options.maxLines = 3;
+        options.maxLength = 10;
+        options.showCounter = true;
+        options.onChanged = [&changes](const QString &text) { changes << text; };
+        auto *field = new AppTextField(options, m_window.get());
+        m_column->addWidget(field);
+        m_window->show();
+        field->setText(before);
+        QTextCursor cursor = field->textEdit()->textCursor();
+        cursor.setPosition(caret);
+        field->textEdit()->setTextCursor(cursor);
+        field->textEdit()->setFocus();
+
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(field->textEdit(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text(), after);
+        QCOMPARE(field->textEdit()->textCursor().position(), caretAfter);
+        QCOMPARE(changes, QStringList{after});
+        QCOMPARE(field->counterLabel()->text(), QStringLiteral("%1 / 10").arg(after.size()));
+        // One undo takes the whole paste back.
+        QTest::keyClick(field->textEdit(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(field->text(), before);
+    }
+
+    // Stored notes longer than the limit load whole and are not wiped by typing.
+    void notesKeepLongerTextSetByTheProgram()
+    {
+        AppTextFieldOptions options;
+        options.label = QStringLiteral("Notizen");
+        options.maxLines = 3;
+        options.maxLength = 10;
+        options.showCounter = true;
+        auto *field = new AppTextField(options, m_window.get());
+        m_column->addWidget(field);
+        m_window->show();
+        const QString stored = QStringLiteral("Zahlbar binnen 14 Tagen.");
+        field->setText(stored);
+        QCOMPARE(field->text(), stored);
+        QCOMPARE(field->counterLabel()->text(), QStringLiteral("24 / 10"));
+
+        field->textEdit()->setFocus();
+        QTest::keyClicks(field->textEdit(), QStringLiteral("!"));
+        QCOMPARE(field->text(), stored);
+        QTest::keyClick(field->textEdit(), Qt::Key_Backspace);
+        QCOMPARE(field->text(), stored.chopped(1));
+        field->setText(QString(2000, QLatin1Char('x')));
+        QCOMPARE(field->text().size(), 2000);
     }
 
     void enterMovesToTheNextField()

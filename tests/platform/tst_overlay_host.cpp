@@ -1,6 +1,7 @@
 #include "platform/modal_layer.h"
 #include "platform/overlay_host.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -122,6 +123,34 @@ private slots:
         content->hide();
         QTRY_VERIFY(layer.isNull());
         QVERIFY(m_pageField->hasFocus());
+    }
+
+    void tabGoesRoundTheContentOnly()
+    {
+        auto *content = new Content(200);
+        auto *button = new QPushButton(QStringLiteral("OK"), content);
+        content->layout()->addWidget(button);
+        ModalLayer::open(m_pageField, content, ModalLayer::Placement::Center);
+        QTRY_VERIFY(content->field->hasFocus());
+        QTest::keyClick(content->field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), content->field);
+        QTest::keyClick(content->field, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), button);
+    }
+
+    void customPlacementFollowsTheContentsWish()
+    {
+        auto *content = new Content(100);
+        auto height = std::make_shared<int>(100);
+        ModalLayer::open(m_pageField, content, [height](const QRect &area, QWidget *) {
+            return QRect(area.left() + 10, area.top() + 20, 300, *height);
+        });
+        QCOMPARE(content->geometry(), QRect(10, 20, 300, 100));
+        *height = 180;
+        content->updateGeometry();
+        QTRY_COMPARE(content->geometry(), QRect(10, 20, 300, 180));
     }
 
     void hidingTheWindowKeepsTheLayer()

@@ -1,15 +1,24 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "kit/app_group_label.h"
+#include "kit/app_menu_group.h"
+#include "kit/app_menu_row.h"
 #include "kit/text_label.h"
 #include "platform/navigator.h"
+#include "shell/app_theme.h"
 #include "shell/command_palette.h"
 #include "shell/home_shell.h"
 #include "support/controller_rig.h"
 #include "support/screenshot.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace torvana;
@@ -34,16 +43,62 @@ QStringList keys(const QList<CommandPaletteEntry> &entries)
 }
 
 const QJsonArray kInvoices{
-    QJsonObject{{"id", 11}, {"invoiceNumber", "RE-2025-011"}, {"customerName", "Tischlerei Holz GmbH"},
-                {"grossAmount", 1200.5}, {"status", "SENT"}, {"paymentStatus", "PARTIALLY_PAID"},
+    QJsonObject{{"id", 11},
+                {"invoiceNumber", "RE-2025-011"},
+                {"customerName", "Tischlerei Holz GmbH"},
+                {"grossAmount", 1200.5},
+                {"status", "SENT"},
+                {"paymentStatus", "PARTIALLY_PAID"},
                 {"dueDate", "2099-01-01"}},
-    QJsonObject{{"id", 12}, {"invoiceNumber", "RE-2025-012"}, {"grossAmount", 80}, {"status", "SENT"},
-                {"paymentStatus", "PARTIALLY_PAID"}, {"dueDate", "2020-01-01"}},
+    QJsonObject{{"id", 12},
+                {"invoiceNumber", "RE-2025-012"},
+                {"grossAmount", 80},
+                {"status", "SENT"},
+                {"paymentStatus", "PARTIALLY_PAID"},
+                {"dueDate", "2020-01-01"}},
 };
-const QJsonArray kOffers{QJsonObject{{"id", 21}, {"offerNumber", "AN-7"}, {"customerName", "Holz & Co"},
-                                     {"grossAmount", 99}, {"status", "ACCEPTED"}}};
+const QString kNeedsCompany = QStringLiteral("Leg zuerst ein Unternehmen an.");
+
+// The height a line edit leaves for its text inside frame and padding; QLineEdit
+// clips its text to exactly this box.
+int textRoom(QLineEdit *field)
+{
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth =
+        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    const QMargins margins = field->textMargins();
+    return contents.height() - margins.top() - margins.bottom();
+}
+
+// What a tool tip shows of its text.
+QString shownToolTip(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+QAccessibleInterface *accessible(QWidget *widget)
+{
+    return QAccessible::queryAccessibleInterface(widget);
+}
+
+const QJsonArray kOffers{QJsonObject{{"id", 21},
+                                     {"offerNumber", "AN-7"},
+                                     {"customerName", "Holz & Co"},
+                                     {"grossAmount", 99},
+                                     {"status", "ACCEPTED"}}};
 const QJsonArray kCustomers{
-    QJsonObject{{"id", 31}, {"displayName", " "}, {"businessName", ""}, {"name", "Holzbau Maier"},
+    QJsonObject{{"id", 31},
+                {"displayName", " "},
+                {"businessName", ""},
+                {"name", "Holzbau Maier"},
                 {"email", "office@holzbau.at"}},
     QJsonObject{{"id", 32}, {"postalCode", "1010"}, {"city", "Wien"}},
 };
@@ -105,6 +160,35 @@ struct PaletteRig
         return page;
     }
 
+    // Opens the palette straight over the shell with the given catalogue.
+    CommandPalettePage *openWith(QList<CommandPaletteAction> actions)
+    {
+        task.emplace(showCommandPalette(shell, std::move(actions), *rig.controller));
+        CommandPalettePage *page = nullptr;
+        [&] { QTRY_VERIFY((page = palette()) != nullptr); }();
+        [&] { QTRY_VERIFY(page->field()->hasFocus()); }();
+        return page;
+    }
+
+    template <typename T> T *row(const QString &key) const
+    {
+        return palette()->findChild<T *>(QStringLiteral("command-palette-row-") + key);
+    }
+
+    // Types the text and waits until the hits of the search are shown.
+    void search(const QString &text)
+    {
+        type(text);
+        [&] {
+            QTRY_VERIFY(!palette()->entries().isEmpty() && palette()->entries().last().key == "customer-32");
+            for (const CommandPaletteEntry &entry : palette()->entries()) {
+                QWidget *shown = row<QWidget>(entry.key);
+                QVERIFY(shown);
+                QTRY_VERIFY(shown->isVisible() && shown->height() > 0);
+            }
+        }();
+    }
+
     void type(const QString &text) { QTest::keyClicks(palette()->field(), text); }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -113,6 +197,7 @@ struct PaletteRig
     QString activeKey() const { return palette()->entries().at(palette()->activeIndex()).key; }
 
     ControllerRig rig;
+    std::optional<QCoro::Task<std::optional<CommandPaletteSelection>>> task;
     std::unique_ptr<QWidget> window;
     Navigator *navigator = nullptr;
     HomeShell *shell = nullptr;
@@ -125,18 +210,28 @@ class CommandPaletteTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Clock::setNowForTesting(QDateTime(QDate(2025, 6, 2), QTime(10, 0))); }
+    void initTestCase()
+    {
+        Clock::setNowForTesting(QDateTime(QDate(2025, 6, 2), QTime(10, 0)));
+        // The application's own font and style sheet: fields are padded by it.
+        loadTorvanaFonts();
+        applyTorvanaTheme(buildTorvanaTheme());
+    }
     void cleanupTestCase() { Clock::setNowForTesting(std::nullopt); }
 
     void normalizesSearchText_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("umlauts to plain vowels") << "ÜBERFÄLLIG Öl" << "uberfallig ol";
-        QTest::newRow("sharp s stays") << "Straße" << "straße";
+        QTest::newRow("umlauts to plain vowels") << "ÜBERFÄLLIG Öl"
+                                                 << "uberfallig ol";
+        QTest::newRow("sharp s stays") << "Straße"
+                                       << "straße";
         QTest::newRow("combining accent dropped") << QString("Cafe\u0301") << "cafe";
-        QTest::newRow("table letters") << "ČŘŠŽ ąęő ý ď" << "crsz aeo y d";
-        QTest::newRow("outside the table stays") << "Łódź €" << "łodz €";
+        QTest::newRow("table letters") << "ČŘŠŽ ąęő ý ď"
+                                       << "crsz aeo y d";
+        QTest::newRow("outside the table stays") << "Łódź €"
+                                                 << "łodz €";
     }
     void normalizesSearchText()
     {
@@ -151,15 +246,15 @@ private slots:
         rig.serveCompanies({company(1)});
         rig.signIn();
         const auto desktop = buildCommandPaletteActions(*rig.controller, HomeShell::shellDestinations(true));
-        QCOMPARE(titles(desktop), QStringList({"Neue Rechnung", "Neues Angebot", "Neuer Kunde", "Übersicht",
-                                               "Rechnungen", "Angebote", "Mahnungen", "Kunden",
-                                               "Transaktionsanalyse", "Rechnungsdesigner",
-                                               "Wiederkehrende Rechnungen", "Unternehmen", "Profil"}));
+        QCOMPARE(titles(desktop),
+                 QStringList({"Neue Rechnung", "Neues Angebot", "Neuer Kunde", "Übersicht", "Rechnungen",
+                              "Angebote", "Mahnungen", "Kunden", "Transaktionsanalyse", "Rechnungsdesigner",
+                              "Wiederkehrende Rechnungen", "Unternehmen", "Profil"}));
         const auto handset = buildCommandPaletteActions(*rig.controller, HomeShell::shellDestinations(false));
-        QCOMPARE(titles(handset), QStringList({"Neue Rechnung", "Neues Angebot", "Neuer Kunde", "Übersicht",
-                                               "Rechnungen", "Angebote", "Kunden", "Mahnungen",
-                                               "Wiederkehrende Rechnungen", "Transaktionsanalyse",
-                                               "Rechnungsdesigner", "Unternehmen", "Profil"}));
+        QCOMPARE(titles(handset),
+                 QStringList({"Neue Rechnung", "Neues Angebot", "Neuer Kunde", "Übersicht", "Rechnungen",
+                              "Angebote", "Kunden", "Mahnungen", "Wiederkehrende Rechnungen",
+                              "Transaktionsanalyse", "Rechnungsdesigner", "Unternehmen", "Profil"}));
         for (const CommandPaletteAction &action : handset) {
             QVERIFY(action.destinationLabel.isEmpty() != !action.builder);
             QVERIFY(!action.disabledReason);
@@ -182,8 +277,8 @@ private slots:
         QTest::newRow("keyword") << true << "iban" << QStringList{"Unternehmen"};
         QTest::newRow("combining accent") << true << QString("pro\u0301f") << QStringList{"Profil"};
         QTest::newRow("catalogue order, no ranking")
-            << true << "rechn" << QStringList{"Neue Rechnung", "Rechnungen", "Rechnungsdesigner",
-                                              "Wiederkehrende Rechnungen"};
+            << true << "rechn"
+            << QStringList{"Neue Rechnung", "Rechnungen", "Rechnungsdesigner", "Wiederkehrende Rechnungen"};
         QTest::newRow("regex characters are plain text") << true << ".*" << QStringList{};
     }
     void filtersActions()
@@ -193,7 +288,8 @@ private slots:
         QFETCH(QStringList, expected);
         ControllerRig rig;
         rig.signIn();
-        const auto actions = buildCommandPaletteActions(*rig.controller, HomeShell::shellDestinations(desktop));
+        const auto actions =
+            buildCommandPaletteActions(*rig.controller, HomeShell::shellDestinations(desktop));
         QCOMPARE(titles(filterCommandPaletteActions(actions, query)), expected);
         QCOMPARE(filterCommandPaletteActions(actions, "  ").size(), actions.size());
     }
@@ -203,13 +299,20 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("pieces"); // marked pieces in brackets
-        QTest::newRow("middle") << "Tischlerei Holz" << " holz" << QStringList{"Tischlerei ", "[Holz]"};
-        QTest::newRow("first only") << "abab" << "ab" << QStringList{"[ab]", "ab"};
-        QTest::newRow("no match") << "Holz" << "xy" << QStringList{"Holz"};
-        QTest::newRow("empty query") << "Holz" << " " << QStringList{"Holz"};
-        QTest::newRow("not accent-insensitive") << "Müller" << "mull" << QStringList{"Müller"};
-        QTest::newRow("pattern characters") << "a.b (c)" << "(c" << QStringList{"a.b ", "[(c]", ")"};
-        QTest::newRow("length-changing lower case") << QString("İstanbul") << "stan" << QStringList{"İstanbul"};
+        QTest::newRow("middle") << "Tischlerei Holz"
+                                << " holz" << QStringList{"Tischlerei ", "[Holz]"};
+        QTest::newRow("first only") << "abab"
+                                    << "ab" << QStringList{"[ab]", "ab"};
+        QTest::newRow("no match") << "Holz"
+                                  << "xy" << QStringList{"Holz"};
+        QTest::newRow("empty query") << "Holz"
+                                     << " " << QStringList{"Holz"};
+        QTest::newRow("not accent-insensitive") << "Müller"
+                                                << "mull" << QStringList{"Müller"};
+        QTest::newRow("pattern characters") << "a.b (c)"
+                                            << "(c" << QStringList{"a.b ", "[(c]", ")"};
+        QTest::newRow("length-changing lower case")
+            << QString("İstanbul") << "stan" << QStringList{"İstanbul"};
     }
     void highlightsFirstMatch()
     {
@@ -296,10 +399,9 @@ private slots:
     {
         PaletteRig s(QSize(1280, 800));
         s.open();
-        s.type("Angebote");
+        s.search("Angebote");
         QWidget *row = s.palette()->findChild<QWidget *>("command-palette-row-action-Gehe zu-Angebote");
         QVERIFY(row);
-        QTRY_VERIFY(row->isVisible());
         QTest::mouseClick(row, Qt::LeftButton);
         QTRY_COMPARE(s.shell->shownLabel(), QString("Angebote"));
     }
@@ -368,7 +470,8 @@ private slots:
         QCOMPARE(request.queryValue("size"), QString("5"));
 
         const auto entries = s.palette()->entries();
-        QCOMPARE(keys(entries), QStringList({"invoice-11", "invoice-12", "offer-21", "customer-31", "customer-32"}));
+        QCOMPARE(keys(entries),
+                 QStringList({"invoice-11", "invoice-12", "offer-21", "customer-31", "customer-32"}));
         QCOMPARE(entries[0].statusLabel, std::optional<QString>("Teilweise bezahlt"));
         QCOMPARE(entries[0].detail, QString("Tischlerei Holz GmbH"));
         QCOMPARE(entries[1].statusLabel, std::optional<QString>("Überfällig"));
@@ -426,19 +529,296 @@ private slots:
         QVERIFY(!s.palette()->searching());
     }
 
+    void focusStaysInsideAndEscapeClosesFromAnywhere_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("fromRow");
+        QTest::newRow("desktop, Escape in the field") << QSize(1280, 860) << false;
+        QTest::newRow("desktop, Escape on a row") << QSize(1280, 860) << true;
+        QTest::newRow("handset, Escape in the field") << QSize(390, 844) << false;
+        QTest::newRow("handset, Escape on a row") << QSize(390, 844) << true;
+    }
+    void focusStaysInsideAndEscapeClosesFromAnywhere()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, fromRow);
+        PaletteRig s(size);
+        CommandPalettePage *page = s.open();
+        s.search("rechn");
+        const auto rowFocused = [&] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && focus->objectName().startsWith("command-palette-row-");
+        };
+
+        // Tab goes round the palette: through buttons and rows, back to the field.
+        QStringList forward;
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY2(focus && page->isAncestorOf(focus),
+                     qPrintable(focus ? focus->objectName() : "no focus"));
+            forward.append(focus->objectName());
+            if (focus == page->field())
+                break;
+        }
+        QCOMPARE(forward.last(), QString("command-palette-field"));
+        QVERIFY(forward.contains("command-palette-row-action-Gehe zu-Rechnungen"));
+        QVERIFY(forward.contains("command-palette-row-action-Gehe zu-Wiederkehrende Rechnungen"));
+
+        // Shift+Tab walks the same ring backwards.
+        QStringList backward;
+        for (int i = 0; i < forward.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus && page->isAncestorOf(focus));
+            backward.prepend(focus->objectName());
+        }
+        QCOMPARE(backward, QStringList{"command-palette-field"} + forward.mid(0, forward.size() - 1));
+
+        for (int i = 0; fromRow && !rowFocused() && i < 30; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(rowFocused(), fromRow);
+        QWidget *before = QApplication::focusWidget();
+        QVERIFY(page->isAncestorOf(before));
+        QTest::keyClick(before, Qt::Key_Escape);
+        QTRY_VERIFY(!s.palette());
+        QTRY_VERIFY(!s.shell->paletteOpen());
+        // Nothing underneath was activated.
+        QCOMPARE(s.navigator->depth(), 1);
+        QCOMPARE(s.shell->shownLabel(), QString("Übersicht"));
+    }
+
+    void keysOnAFocusedRowChooseIt_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("key");
+        QTest::newRow("desktop, Space") << QSize(1280, 860) << int(Qt::Key_Space);
+        QTest::newRow("desktop, Enter") << QSize(1280, 860) << int(Qt::Key_Return);
+        QTest::newRow("handset, Space") << QSize(390, 844) << int(Qt::Key_Space);
+        QTest::newRow("handset, Enter") << QSize(390, 844) << int(Qt::Key_Return);
+    }
+    void keysOnAFocusedRowChooseIt()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, key);
+        PaletteRig s(size);
+        s.open();
+        s.search("angebote");
+        QWidget *row = s.palette()->findChild<QWidget *>("command-palette-row-action-Gehe zu-Angebote");
+        QVERIFY(row);
+        for (int i = 0; QApplication::focusWidget() != row && i < 30; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), row);
+        QTest::keyClick(row, Qt::Key(key));
+        QTRY_VERIFY(!s.palette());
+        QTRY_COMPARE(s.shell->shownLabel(), QString("Angebote"));
+        QCOMPARE(s.navigator->depth(), 1);
+    }
+
+    void dialogRowsShowTitleOverDetail()
+    {
+        PaletteRig s(QSize(1280, 860));
+        QJsonArray invoices = kInvoices;
+        QJsonObject longName = invoices[0].toObject();
+        longName["customerName"] =
+            QString("Tischlerei Holz GmbH, Werkstätte für Möbel, Treppen, Fenster und Türen, "
+                    "Zweigniederlassung Innsbruck, Abteilung Innenausbau und Restaurierung");
+        invoices[0] = longName;
+        s.serve("/api/invoices", invoices);
+        s.open();
+        s.search("holz");
+
+        auto *invoice = s.row<QWidget>("invoice-11");
+        QVERIFY(invoice);
+        auto *title = invoice->findChild<TextLabel *>("command-palette-row-title");
+        auto *detail = invoice->findChild<TextLabel *>("command-palette-row-detail");
+        QVERIFY(title && detail);
+        // The number is the first, bold line; the customer is under it in up to two lines.
+        QCOMPARE(title->text(), QString("RE-2025-011"));
+        QVERIFY(title->font().weight() >= QFont::Bold);
+        QCOMPARE(title->maxLines(), 1);
+        QCOMPARE(detail->text(), longName["customerName"].toString());
+        QVERIFY(detail->geometry().top() >= title->geometry().bottom());
+        QCOMPARE(detail->maxLines(), 2);
+        QCOMPARE(detail->visibleLineCount(), 2);
+        QVERIFY(detail->isElided());
+        QVERIFY(invoice->height() >= 48);
+        QCOMPARE(invoice->findChild<TextLabel *>("command-palette-row-amount")->text(),
+                 s.palette()->entries().first().amount);
+
+        // An invoice without a customer shows its number alone.
+        auto *bare = s.row<QWidget>("invoice-12");
+        QCOMPARE(bare->findChild<TextLabel *>("command-palette-row-title")->text(), QString("RE-2025-012"));
+        QVERIFY(!bare->findChild<TextLabel *>("command-palette-row-detail"));
+    }
+
+    void disabledReasonShowsUpToFourLinesAndIsAnnounced()
+    {
+        PaletteRig s(QSize(1280, 860), false);
+        QList<CommandPaletteAction> actions =
+            buildCommandPaletteActions(*s.rig.controller, HomeShell::shellDestinations(true));
+        actions[1].disabledReason =
+            QString("Angebote brauchen ein Unternehmen mit Firmenbuchnummer, UID-Nummer, "
+                    "Bankverbindung und Anschrift; ergänze diese Angaben in den "
+                    "Einstellungen des Unternehmens, bevor du das erste Angebot anlegst, "
+                    "sonst kann es nicht versendet werden und bleibt ein Entwurf.");
+        s.openWith(actions);
+
+        auto *invoice = s.row<QWidget>("action-Erstellen-Neue Rechnung");
+        auto *reason = invoice->findChild<TextLabel *>("command-palette-row-detail");
+        QCOMPARE(reason->text(), kNeedsCompany);
+        QCOMPARE(reason->maxLines(), 4);
+        auto *offer = s.row<QWidget>("action-Erstellen-Neues Angebot");
+        auto *longReason = offer->findChild<TextLabel *>("command-palette-row-detail");
+        QVERIFY(longReason->visibleLineCount() > 2);
+        QVERIFY(longReason->visibleLineCount() <= 4);
+        QVERIFY(offer->height() > 48);
+
+        // Heard as a button that is disabled, with the reason; the row still shows the
+        // forbidden pointer, so the widget itself stays enabled.
+        QAccessibleInterface *disabled = accessible(invoice);
+        QCOMPARE(disabled->role(), QAccessible::Button);
+        QVERIFY(disabled->state().disabled);
+        QVERIFY(disabled->text(QAccessible::Description).contains(kNeedsCompany));
+        QVERIFY(disabled->actionInterface() == nullptr ||
+                disabled->actionInterface()->actionNames().isEmpty());
+        QCOMPARE(invoice->cursor().shape(), Qt::ForbiddenCursor);
+        QAccessibleInterface *enabled = accessible(s.row<QWidget>("action-Gehe zu-Rechnungen"));
+        QCOMPARE(enabled->role(), QAccessible::Button);
+        QVERIFY(!enabled->state().disabled);
+        QCOMPARE(enabled->text(QAccessible::Name), QString("Rechnungen"));
+    }
+
+    void handsetUsesMenuGroupsWithChevronsOnlyForPlaces()
+    {
+        PaletteRig s(QSize(390, 844), false);
+        s.open();
+        auto *create = s.palette()->findChild<AppMenuGroup *>("command-palette-group-erstellen");
+        auto *places = s.palette()->findChild<AppMenuGroup *>("command-palette-group-gehe zu");
+        QVERIFY(create && places);
+        QCOMPARE(create->label()->text(), QString("ERSTELLEN"));
+        QCOMPARE(create->rows().size(), 3);
+        QCOMPARE(places->rows().size(), 10);
+        for (AppMenuRow *row : create->rows()) {
+            QVERIFY(!row->chevron());
+            QVERIFY(!row->isEnabled());
+            QCOMPARE(row->subtitleLabel()->text(), kNeedsCompany);
+            QVERIFY(accessible(row)->state().disabled);
+            QVERIFY(accessible(row)->text(QAccessible::Description).contains(kNeedsCompany));
+        }
+        for (AppMenuRow *row : places->rows()) {
+            QVERIFY(row->chevron());
+            QVERIFY(row->isEnabled());
+            QVERIFY(!row->isDestructive());
+            QVERIFY(!accessible(row)->state().disabled);
+        }
+        // A disabled row cannot be chosen.
+        QTest::mouseClick(create->rows().first(), Qt::LeftButton);
+        QTest::qWait(20);
+        QVERIFY(s.palette());
+        QTest::mouseClick(places->rows().at(1), Qt::LeftButton);
+        QTRY_VERIFY(!s.palette());
+        QTRY_COMPARE(s.shell->shownLabel(), QString("Rechnungen"));
+    }
+
+    void handsetHitsSitInGroupsAndArrowsMarkThem()
+    {
+        PaletteRig s(QSize(390, 844));
+        s.open();
+        s.search("holz");
+        for (const char *group : {"command-palette-group-rechnungen", "command-palette-group-angebote",
+                                  "command-palette-group-kunden"})
+            QVERIFY2(s.palette()->findChild<AppMenuGroup *>(group), group);
+        auto *hit = s.row<QAbstractButton>("invoice-11");
+        QVERIFY(hit);
+        QCOMPARE(accessible(hit)->role(), QAccessible::Button);
+        QVERIFY(accessible(hit)->text(QAccessible::Name).startsWith("Tischlerei Holz GmbH, RE-2025-011"));
+        QVERIFY(hit->height() >= 60);
+        s.key(Qt::Key_Down);
+        QCOMPARE(s.activeKey(), QString("invoice-12"));
+    }
+
+    void searchFieldLeavesRoomForDescenders_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("desktop") << QSize(1280, 860);
+        QTest::newRow("handset") << QSize(390, 844);
+    }
+    void searchFieldLeavesRoomForDescenders()
+    {
+        QFETCH(QSize, size);
+        PaletteRig s(size);
+        s.open();
+        s.type("gypsy");
+        QLineEdit *field = s.palette()->field();
+        QVERIFY(field->hasFocus());
+        QVERIFY2(
+            textRoom(field) >= QFontMetrics(field->font()).height(),
+            qPrintable(QString("%1 < %2").arg(textRoom(field)).arg(QFontMetrics(field->font()).height())));
+        // Also without the focus: the theme pads unfocused fields differently.
+        field->clearFocus();
+        QVERIFY(textRoom(field) >= QFontMetrics(field->font()).height());
+    }
+
+    void dataShowsAsPlainText_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("desktop") << QSize(1280, 860);
+        QTest::newRow("handset") << QSize(390, 844);
+    }
+    void dataShowsAsPlainText()
+    {
+        QFETCH(QSize, size);
+        PaletteRig s(size);
+        const QString name = "<b>Holz</b> & <i>Söhne</i> Tischlerei, Zimmerei und Dachdeckerei "
+                             "mit sehr langem Namen für die Schnellsuche";
+        s.serve("/api/customers",
+                QJsonArray{QJsonObject{{"id", 32}, {"displayName", name}, {"city", "<br>Wien"}}});
+        s.open();
+        s.search("holz");
+        auto *row = s.row<QWidget>("customer-32");
+        QVERIFY(row);
+        QTRY_VERIFY(!row->toolTip().isEmpty());
+        // The cut name can be read in full, exactly as the service sent it.
+        QVERIFY(shownToolTip(row->toolTip()).contains(name));
+        QVERIFY(shownToolTip(row->toolTip()).contains("<br>Wien"));
+        QVERIFY(accessible(row)->text(QAccessible::Name).startsWith(name + ", <br>Wien"));
+        for (QLabel *label : row->findChildren<QLabel *>())
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
     void screenshots()
     {
-        for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
-            PaletteRig s(size);
-            s.open();
-            s.type("holz");
-            QTRY_VERIFY(!s.palette()->entries().isEmpty() && s.palette()->entries().last().key == "customer-32");
+        {
+            // Actions with one that cannot be chosen, and hits of every kind.
+            PaletteRig s(QSize(1280, 860));
+            QList<CommandPaletteAction> actions =
+                buildCommandPaletteActions(*s.rig.controller, HomeShell::shellDestinations(true));
+            actions[0].disabledReason = kNeedsCompany;
+            s.openWith(actions);
+            s.search("rechnung");
             s.key(Qt::Key_Down);
             QTest::qWait(50);
-            saveScreenshot(s.window.get(), QString("command-palette-%1").arg(size.width()));
+            saveScreenshot(s.window.get(), "command-palette-1280");
             s.palette()->field()->clear();
             QTest::qWait(CommandPalettePage::kDebounceMs + 100);
-            saveScreenshot(s.window.get(), QString("command-palette-catalogue-%1").arg(size.width()));
+            saveScreenshot(s.window.get(), "command-palette-catalogue-1280");
+            s.palette()->dismiss();
+            QTRY_VERIFY(!s.palette());
+        }
+        {
+            PaletteRig s(QSize(390, 844));
+            s.open();
+            s.search("holz");
+            s.key(Qt::Key_Down);
+            QTest::qWait(50);
+            saveScreenshot(s.window.get(), "command-palette-390");
+        }
+        {
+            PaletteRig s(QSize(390, 844), false);
+            s.open();
+            QTest::qWait(50);
+            saveScreenshot(s.window.get(), "command-palette-catalogue-390");
         }
     }
 };

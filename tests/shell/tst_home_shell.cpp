@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,6 +38,8 @@
 
 using namespace torvana;
 using namespace torvana::test;
+
+Q_DECLARE_METATYPE(torvana::test::StandInService::Answer)
 
 namespace {
 
@@ -221,11 +224,13 @@ private slots:
     void accountButtonOpensMore();
     void userAndBrand_data();
     void userAndBrand();
+    void accountTooltipShowsTheNameAsText();
     void notificationsAndCreatePushPages();
 
     void lifecycleReachesController_data();
     void lifecycleReachesController();
     void refreshRunsCoreLoadAndWaitsForIt();
+    void failedRefreshShowsSnack_data();
     void failedRefreshShowsSnack();
 
     void shortcutOpensPalette_data();
@@ -513,6 +518,22 @@ void HomeShellTest::userAndBrand()
     QCOMPARE(account->accessibleName(), "Konto: " + name);
 }
 
+void HomeShellTest::accountTooltipShowsTheNameAsText()
+{
+    ShellRig s(QSize(390, 844), QJsonObject{{"id", 7}, {"displayName", "<b>Anna</b>"}});
+    auto *account = s.key<AccountButton>("shell-account");
+    const QString tip = account->toolTip();
+    // Qt shows a tooltip as rich text whenever it might be rich.
+    QString shown = tip;
+    if (Qt::mightBeRichText(tip)) {
+        QTextDocument document;
+        document.setHtml(tip);
+        shown = document.toPlainText();
+    }
+    QCOMPARE(shown, QStringLiteral("Konto: <b>Anna</b>"));
+    QCOMPARE(account->accessibleName(), QStringLiteral("Konto: <b>Anna</b>"));
+}
+
 void HomeShellTest::notificationsAndCreatePushPages()
 {
     ShellRig s(QSize(390, 844));
@@ -601,17 +622,32 @@ void HomeShellTest::refreshRunsCoreLoadAndWaitsForIt()
     QVERIFY(!SnackMessenger::of(s.shell)->current());
 }
 
+void HomeShellTest::failedRefreshShowsSnack_data()
+{
+    QTest::addColumn<StandInService::Answer>("answer");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("service message") << StandInService::error(
+                                            503, QJsonObject{{"message", "Wartungsarbeiten laufen."}})
+                                     << "Wartungsarbeiten laufen.";
+    QTest::newRow("HTML page") << StandInService::text("<html><body><h1>502 Bad Gateway</h1></body></html>",
+                                                       502, "text/html")
+                               << "Die Aktion konnte nicht abgeschlossen werden.";
+    QTest::newRow("lost connection") << StandInService::dropped()
+                                     << "Die Verbindung zum Server wurde unterbrochen.";
+}
+
 void HomeShellTest::failedRefreshShowsSnack()
 {
+    QFETCH(StandInService::Answer, answer);
+    QFETCH(QString, shown);
     ShellRig s(QSize(1280, 860));
-    s.rig.service.on(GET, kCompanies,
-                     StandInService::error(503, QJsonObject{{"message", "Wartungsarbeiten laufen."}}));
+    s.rig.service.on(GET, kCompanies, answer);
 
     s.tap("shell-refresh");
     auto *messenger = SnackMessenger::of(s.shell);
     QTRY_VERIFY(messenger->current().has_value());
-    QCOMPARE(messenger->current()->message, QStringLiteral("Wartungsarbeiten laufen."));
-    QCOMPARE(messenger->current()->severity, FeedbackSeverity::info);
+    QCOMPARE(messenger->current()->message, shown);
+    QCOMPARE(messenger->current()->severity, FeedbackSeverity::error);
     // The controller ends its load, so the refresh can be pressed again.
     QTRY_VERIFY(s.key("shell-refresh")->isEnabled());
 }

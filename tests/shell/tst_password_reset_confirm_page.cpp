@@ -12,9 +12,9 @@
 #include "platform/navigator.h"
 #include "shell/app_theme.h"
 #include "shell/password_reset_confirm_page.h"
-#include "support/readable_texts.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
+#include "support/readable_texts.h"
 #include "support/screenshot.h"
 
 #include <QAbstractButton>
@@ -78,7 +78,6 @@ struct Screen
     QPointer<PasswordResetConfirmPage> page;
     QStringList paths;
 };
-
 
 } // namespace
 
@@ -195,6 +194,30 @@ private slots:
         rig.service.release();
         QTRY_COMPARE(screen.paths, QStringList{QStringLiteral("/")});
         QCOMPARE(rig.controller->token(), std::optional<QString>(QStringLiteral("session-reset")));
+        QCOMPARE(rig.count("POST", kConfirm), 1);
+        QVERIFY(!screen.page->errorBox());
+        QVERIFY(!screen.window.findChild<TextLabel *>(QStringLiteral("snack-bar-text")));
+    }
+
+    // The service changed the password; only the sign-in after it failed.
+    void changedPasswordStaysChangedWhenSignInFails()
+    {
+        ControllerRig rig;
+        rig.service.on("POST", kConfirm,
+                       StandInService::json(QJsonObject{{"user", ControllerRig::defaultUser()}}));
+        Screen screen(*rig.controller);
+        screen.fill(QStringLiteral("abcdefgh1"), QStringLiteral("abcdefgh1"));
+        screen.clickSave();
+
+        QTRY_COMPARE(screen.paths, QStringList{QStringLiteral("/")});
+        QVERIFY(!screen.page->errorBox());
+        QVERIFY(!screen.page->isBusy());
+        auto *label = screen.window.findChild<TextLabel *>(QStringLiteral("snack-bar-text"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), PasswordResetConfirmPage::kChangedSignInAgain);
+        saveScreenshot(&screen.window, QStringLiteral("password-reset-changed-sign-in-failed"));
+        QVERIFY(!readableTexts(&screen.window).join('\n').contains(QStringLiteral("nicht geändert")));
+        QVERIFY(!rig.controller->token());
         QCOMPARE(rig.count("POST", kConfirm), 1);
     }
 

@@ -121,8 +121,11 @@ private slots:
                              << "Wartungsarbeiten bis 22 Uhr.";
         // A sign-in answer without a session token is no sign-in.
         QTest::newRow("answer without token") << 200 << QString() << invalid;
-        QTest::newRow("markup stays text") << 503 << "<b>Wartung</b>"
-                                           << "<b>Wartung</b>";
+        QTest::newRow("markup stays text") << 503 << "Wartung <b>bis 22 Uhr</b>"
+                                           << "Wartung <b>bis 22 Uhr</b>";
+        // A gateway's error page is no message.
+        QTest::newRow("HTML page") << 502 << "<html><body><h1>502 Bad Gateway</h1></body></html>"
+                                   << "Anfrage fehlgeschlagen.";
     }
 
     void refusalsShowTheirReason()
@@ -140,7 +143,7 @@ private slots:
         QTRY_VERIFY(screen.page->errorCard());
         QCOMPARE(screen.page->errorText(), std::optional<QString>(shown));
         QCOMPARE(screen.page->errorCard()->titleLabel()->text(), QStringLiteral("Anmeldung nicht möglich"));
-        QVERIFY(screen.page->errorCard()->isVisible());
+        QTRY_VERIFY(screen.page->errorCard()->isVisible());
         QCOMPARE(screen.page->errorBox()->titleLabel()->text(), QStringLiteral("QR-Code"));
         QCOMPARE(screen.shownMessage(), shown);
         QCOMPARE(screen.page->errorBox()->messageLabel()->textFormat(), Qt::PlainText);

@@ -22,7 +22,10 @@ protected:
                                                   int(request.method())))
                               .toUpper();
         recorded.path = request.url().path();
-        recorded.query = request.query();
+        // Read like the service does: a bare "+" in the query is a blank.
+        QString query = request.url().query(QUrl::FullyEncoded);
+        query.replace(QLatin1Char('+'), QLatin1String("%20"));
+        recorded.query = QUrlQuery(query);
         for (const auto &header : request.headers())
             recorded.headers.append({header.first, header.second});
         recorded.body = request.body();
@@ -112,6 +115,16 @@ bool StandInService::Request::hasHeader(const QByteArray &name) const
 {
     return std::any_of(headers.begin(), headers.end(),
                        [&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+QString StandInService::Request::queryValue(const QString &name) const
+{
+    // Looked up among the decoded pairs: QUrlQuery would read a "+" in the name literally.
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (key == name)
+            return value;
+    }
+    return {};
 }
 
 QJsonValue StandInService::Request::json() const

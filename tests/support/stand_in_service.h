@@ -48,14 +48,14 @@ public:
     {
         QString method;
         QString path;
-        QUrlQuery query;
+        QUrlQuery query;  // a bare "+" reads as a blank, as on the service
         QList<std::pair<QByteArray, QByteArray>> headers;
         QByteArray body;
 
         QByteArray header(const QByteArray &name) const;  // case-insensitive, empty when absent
         bool hasHeader(const QByteArray &name) const;
         QJsonValue json() const;                           // undefined when the body is no JSON
-        QString queryValue(const QString &name) const { return query.queryItemValue(name, QUrl::FullyDecoded); }
+        QString queryValue(const QString &name) const;  // fully decoded, found by its decoded name
     };
     using Handler = std::function<Answer(const Request &)>;
 

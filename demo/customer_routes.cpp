@@ -1,0 +1,294 @@
+#include "demo/demo_list_query.h"
+#include "demo/demo_routes.h"
+#include "demo/demo_service.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace torvana::demo {
+
+namespace {
+
+const QStringList kFormKeys = {QStringLiteral("businessName"),
+                               QStringLiteral("uidNumber"),
+                               QStringLiteral("commercialRegisterNumber"),
+                               QStringLiteral("contactPerson"),
+                               QStringLiteral("phone"),
+                               QStringLiteral("email"),
+                               QStringLiteral("titlePrefix"),
+                               QStringLiteral("firstName"),
+                               QStringLiteral("lastName"),
+                               QStringLiteral("titleSuffix"),
+                               QStringLiteral("addressLine"),
+                               QStringLiteral("postalCode"),
+                               QStringLiteral("city"),
+                               QStringLiteral("federalState"),
+                               QStringLiteral("country"),
+                               QStringLiteral("notes")};
+
+const QStringList kProfileFilters = {QStringLiteral("ALL"), QStringLiteral("ADDRESS_COMPLETE"),
+                                     QStringLiteral("ADDRESS_INCOMPLETE"), QStringLiteral("CONTACT_COMPLETE"),
+                                     QStringLiteral("CONTACT_MISSING")};
+
+bool hasText(const QJsonObject &customer, const QString &key)
+{
+    return !customer.value(key).toString().trimmed().isEmpty();
+}
+
+bool hasCompleteAddress(const QJsonObject &customer)
+{
+    return hasText(customer, QStringLiteral("addressLine")) &&
+           hasText(customer, QStringLiteral("postalCode")) && hasText(customer, QStringLiteral("city"));
+}
+
+bool hasContact(const QJsonObject &customer)
+{
+    return hasText(customer, QStringLiteral("email")) || hasText(customer, QStringLiteral("phone"));
+}
+
+bool matchesProfile(const QJsonObject &customer, const QString &filter)
+{
+    if (filter == QLatin1String("ADDRESS_COMPLETE"))
+        return hasCompleteAddress(customer);
+    if (filter == QLatin1String("ADDRESS_INCOMPLETE"))
+        return !hasCompleteAddress(customer);
+    if (filter == QLatin1String("CONTACT_COMPLETE"))
+        return hasContact(customer);
+    if (filter == QLatin1String("CONTACT_MISSING"))
+        return !hasContact(customer);
+    return true;
+}
+
+QString composeDisplayName(const QJsonObject &customer)
+{
+    const QString business = customer.value(QStringLiteral("businessName")).toString();
+    if (!business.isEmpty())
+        return business;
+    QStringList parts;
+    for (const char *key : {"titlePrefix", "firstName", "lastName"}) {
+        const QString part = customer.value(QLatin1String(key)).toString();
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    QString name = parts.join(QLatin1Char(' '));
+    const QString suffix = customer.value(QStringLiteral("titleSuffix")).toString();
+    if (!suffix.isEmpty())
+        name += QStringLiteral(", ") + suffix;
+    return name;
+}
+
+// Checks a create or update body and turns it into the stored fields; on a refusal
+// nothing is changed.
+std::optional<QJsonObject> customerFields(const QJsonObject &body, std::optional<DemoAnswer> &refusal)
+{
+    QJsonObject fields;
+    QMap<QString, QString> messages;
+    for (const QString &key : kFormKeys) {
+        const QJsonValue value = body.value(key);
+        if (!value.isUndefined() && !value.isNull() && !value.isString()) {
+            messages.insert(key, QStringLiteral("Bitte gib einen Text ein."));
+            continue;
+        }
+        const QString text = value.toString().trimmed();
+        fields.insert(key, text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text));
+    }
+    const QJsonValue gender = body.value(QStringLiteral("gender"));
+    if (gender.isNull() || gender.isUndefined())
+        fields.insert(QStringLiteral("gender"), QJsonValue::Null);
+    else if (gender == QJsonValue(QStringLiteral("MALE")) || gender == QJsonValue(QStringLiteral("FEMALE")))
+        fields.insert(QStringLiteral("gender"), gender);
+    else
+        messages.insert(QStringLiteral("gender"), QStringLiteral("Bitte wähle eine gültige Anrede."));
+
+    if (!hasText(fields, QStringLiteral("businessName")) && !hasText(fields, QStringLiteral("firstName")) &&
+        !hasText(fields, QStringLiteral("lastName")))
+        messages.insert(QStringLiteral("lastName"),
+                        QStringLiteral("Bitte gib einen Namen oder einen Firmennamen ein."));
+    static const QRegularExpression email(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    if (hasText(fields, QStringLiteral("email")) &&
+        !email.match(fields.value(QStringLiteral("email")).toString()).hasMatch())
+        messages.insert(QStringLiteral("email"),
+                        QStringLiteral("Bitte gib eine gültige E-Mail-Adresse ein."));
+    if (hasText(fields, QStringLiteral("uidNumber"))) {
+        static const QRegularExpression uid(QStringLiteral("^[A-Z]{2}[0-9A-Z]{2,13}$"));
+        const QString value =
+            fields.value(QStringLiteral("uidNumber")).toString().toUpper().remove(QLatin1Char(' '));
+        fields.insert(QStringLiteral("uidNumber"), value);
+        if (!uid.match(value).hasMatch())
+            messages.insert(QStringLiteral("uidNumber"),
+                            QStringLiteral("Bitte gib eine gültige UID-Nummer ein."));
+    }
+    const QString country = fields.value(QStringLiteral("country")).toString();
+    const bool austria = country.isEmpty() || country == QStringLiteral("Österreich");
+    static const QRegularExpression austrianCode(QStringLiteral("^\\d{4}$"));
+    if (austria && hasText(fields, QStringLiteral("postalCode")) &&
+        !austrianCode.match(fields.value(QStringLiteral("postalCode")).toString()).hasMatch())
+        messages.insert(QStringLiteral("postalCode"),
+                        QStringLiteral("Österreichische Postleitzahlen haben 4 Ziffern."));
+    if (!messages.isEmpty()) {
+        refusal = DemoAnswer::validation(messages);
+        return std::nullopt;
+    }
+    fields.insert(QStringLiteral("displayName"), composeDisplayName(fields));
+    return fields;
+}
+
+// The company of a body: present, a number, and one of the caller's.
+std::optional<qint64> bodyCompany(DemoStore &store, const DemoRequest &request, const QJsonObject &body,
+                                  std::optional<DemoAnswer> &refusal)
+{
+    const QJsonValue value = body.value(QStringLiteral("companyId"));
+    const qint64 companyId = value.isDouble() ? value.toInteger() : value.toString().toLongLong();
+    if (companyId < 1) {
+        refusal = DemoAnswer::validation(
+            {{QStringLiteral("companyId"), QStringLiteral("Bitte gib ein Unternehmen an.")}});
+        return std::nullopt;
+    }
+    if (!store.hasCompanyAccess(request.userId, companyId)) {
+        refusal = DemoAnswer::forbidden();
+        return std::nullopt;
+    }
+    return companyId;
+}
+
+// The customer of the path when the caller may see it.
+std::optional<QJsonObject> pathCustomer(DemoStore &store, const DemoRequest &request,
+                                        std::optional<DemoAnswer> &refusal)
+{
+    const qint64 id = request.idParam();
+    if (!store.customers.contains(id)) {
+        refusal = DemoAnswer::notFound(QStringLiteral("Der Kunde wurde nicht gefunden."));
+        return std::nullopt;
+    }
+    const QJsonObject customer = store.customers.value(id);
+    if (!store.hasCompanyAccess(request.userId, customer.value(QStringLiteral("companyId")).toInteger())) {
+        refusal = DemoAnswer::forbidden();
+        return std::nullopt;
+    }
+    return customer;
+}
+
+DemoAnswer listCustomers(DemoStore &store, const DemoRequest &request)
+{
+    std::optional<DemoAnswer> refusal;
+    const std::optional<qint64> companyId = DemoListQuery::readCompany(request, store, refusal);
+    if (!companyId)
+        return *refusal;
+    const std::optional<DemoListQuery> query = DemoListQuery::read(
+        request,
+        {QStringLiteral("lastName"), QStringLiteral("firstName"), QStringLiteral("displayName"),
+         QStringLiteral("businessName"), QStringLiteral("city"), QStringLiteral("postalCode"),
+         QStringLiteral("updatedAt"), QStringLiteral("createdAt"), QStringLiteral("id")},
+        QStringLiteral("lastName,asc"), refusal);
+    if (!query)
+        return *refusal;
+    const QString profile = request.hasQuery(QStringLiteral("profileStatus"))
+                                ? request.queryValue(QStringLiteral("profileStatus")).trimmed().toUpper()
+                                : QStringLiteral("ALL");
+    if (!kProfileFilters.contains(profile))
+        return DemoAnswer::validation(
+            {{QStringLiteral("profileStatus"), QStringLiteral("Unbekannter Filter.")}});
+
+    QList<QJsonObject> customers;
+    for (const QJsonObject &customer : store.customers.ofCompany(*companyId)) {
+        QStringList texts;
+        for (const char *key : {"displayName", "businessName", "firstName", "lastName", "contactPerson",
+                                "email", "phone", "addressLine", "postalCode", "city", "uidNumber"})
+            texts.append(customer.value(QLatin1String(key)).toString());
+        if (matchesProfile(customer, profile) && query->matchesSearch(texts))
+            customers.append(customer);
+    }
+    // People sort by their last name, businesses by their name, in one alphabet.
+    query->sort(customers, [](const QJsonObject &customer, const QString &field) {
+        if (field == QLatin1String("lastName") && !hasText(customer, QStringLiteral("lastName")))
+            return customer.value(QStringLiteral("displayName"));
+        return customer.value(field);
+    });
+    return DemoAnswer::json(query->pageOf(customers));
+}
+
+DemoAnswer createCustomer(DemoStore &store, const DemoRequest &request)
+{
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return DemoAnswer::invalidBody();
+    std::optional<DemoAnswer> refusal;
+    const std::optional<qint64> companyId = bodyCompany(store, request, *body, refusal);
+    if (!companyId)
+        return *refusal;
+    std::optional<QJsonObject> customer = customerFields(*body, refusal);
+    if (!customer)
+        return *refusal;
+    const QString now = DemoStore::timestamp(store.now());
+    customer->insert(QStringLiteral("companyId"), *companyId);
+    customer->insert(QStringLiteral("version"), 1);
+    customer->insert(QStringLiteral("createdAt"), now);
+    customer->insert(QStringLiteral("updatedAt"), now);
+    const qint64 id = store.customers.insert(*customer);
+    return DemoAnswer::json(store.customers.value(id), 201);
+}
+
+DemoAnswer updateCustomer(DemoStore &store, const DemoRequest &request)
+{
+    std::optional<DemoAnswer> refusal;
+    const std::optional<QJsonObject> stored = pathCustomer(store, request, refusal);
+    if (!stored)
+        return *refusal;
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return DemoAnswer::invalidBody();
+    const QJsonValue version = body->value(QStringLiteral("version"));
+    if (!version.isUndefined() && !version.isNull() &&
+        version.toInteger(-1) != stored->value(QStringLiteral("version")).toInteger())
+        return DemoAnswer::conflict(
+            QStringLiteral("Der Kunde wurde inzwischen geändert. Bitte lade ihn neu."));
+    const std::optional<qint64> companyId = bodyCompany(store, request, *body, refusal);
+    if (!companyId)
+        return *refusal;
+    if (*companyId != stored->value(QStringLiteral("companyId")).toInteger())
+        return DemoAnswer::validation(
+            {{QStringLiteral("companyId"), QStringLiteral("Ein Kunde bleibt bei seinem Unternehmen.")}});
+    std::optional<QJsonObject> fields = customerFields(*body, refusal);
+    if (!fields)
+        return *refusal;
+    QJsonObject updated = *stored;
+    for (auto it = fields->begin(); it != fields->end(); ++it)
+        updated.insert(it.key(), it.value());
+    updated.insert(QStringLiteral("version"), stored->value(QStringLiteral("version")).toInteger() + 1);
+    updated.insert(QStringLiteral("updatedAt"), DemoStore::timestamp(store.now()));
+    store.customers.replace(request.idParam(), updated);
+    return DemoAnswer::json(updated);
+}
+
+DemoAnswer deleteCustomer(DemoStore &store, const DemoRequest &request)
+{
+    std::optional<DemoAnswer> refusal;
+    if (!pathCustomer(store, request, refusal))
+        return *refusal;
+    store.customers.remove(request.idParam());
+    return DemoAnswer::noContent();
+}
+
+} // namespace
+
+void registerCustomerRoutes(DemoService &service)
+{
+    DemoStore &store = service.store();
+    using Access = DemoService::Access;
+    service.route(QStringLiteral("GET"), QStringLiteral("/api/customers"), Access::signedIn,
+                  [&store](const DemoRequest &request) { return listCustomers(store, request); });
+    service.route(QStringLiteral("POST"), QStringLiteral("/api/customers"), Access::signedIn,
+                  [&store](const DemoRequest &request) { return createCustomer(store, request); });
+    service.route(QStringLiteral("GET"), QStringLiteral("/api/customers/:id"), Access::signedIn,
+                  [&store](const DemoRequest &request) {
+                      std::optional<DemoAnswer> refusal;
+                      const std::optional<QJsonObject> customer = pathCustomer(store, request, refusal);
+                      return customer ? DemoAnswer::json(*customer) : *refusal;
+                  });
+    service.route(QStringLiteral("PUT"), QStringLiteral("/api/customers/:id"), Access::signedIn,
+                  [&store](const DemoRequest &request) { return updateCustomer(store, request); });
+    service.route(QStringLiteral("DELETE"), QStringLiteral("/api/customers/:id"), Access::signedIn,
+                  [&store](const DemoRequest &request) { return deleteCustomer(store, request); });
+}
+
+} // namespace torvana::demo

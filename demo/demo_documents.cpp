@@ -1,0 +1,161 @@
+#include "demo/demo_documents.h"
+
+#include <QJsonArray>
+
+namespace torvana::demo::DemoDocuments {
+
+namespace {
+
+QString text(const QJsonObject &record, const char *key)
+{
+    return record.value(QLatin1String(key)).toString();
+}
+
+QDate date(const QJsonObject &record, const char *key)
+{
+    return QDate::fromString(text(record, key), Qt::ISODate);
+}
+
+QJsonArray actions(std::initializer_list<const char *> names)
+{
+    QJsonArray result;
+    for (const char *name : names)
+        result.append(QLatin1String(name));
+    return result;
+}
+
+} // namespace
+
+bool isOpenInvoice(const QJsonObject &invoice)
+{
+    const QString status = text(invoice, "status");
+    return text(invoice, "documentType") != QLatin1String("CREDIT_NOTE") &&
+           (status == QLatin1String("FINALIZED") || status == QLatin1String("SENT")) &&
+           text(invoice, "paymentStatus") != QLatin1String("PAID");
+}
+
+bool isOverdueInvoice(const QJsonObject &invoice, const QDate &today)
+{
+    const QDate due = date(invoice, "dueDate");
+    return isOpenInvoice(invoice) && due.isValid() && due < today;
+}
+
+QJsonObject invoiceView(const QJsonObject &invoice, const QDate &today)
+{
+    QJsonObject view = invoice;
+    const QString status = text(invoice, "status");
+    const bool overdue = isOverdueInvoice(invoice, today);
+    view.insert(QStringLiteral("lifecycleStatus"), status);
+    view.insert(QStringLiteral("effectiveStatus"), overdue ? QStringLiteral("OVERDUE") : status);
+    view.insert(QStringLiteral("overdueDays"), overdue ? int(date(invoice, "dueDate").daysTo(today)) : 0);
+    QJsonArray allowed;
+    if (text(invoice, "documentType") == QLatin1String("CREDIT_NOTE"))
+        allowed = actions({"VIEW_PDF", "SEND", "EMAIL_PREPARE"});
+    else if (status == QLatin1String("DRAFT"))
+        allowed = actions({"EDIT", "FINALIZE", "DELETE"});
+    else if (status == QLatin1String("CANCELLED"))
+        allowed = actions({"VIEW_PDF"});
+    else if (status == QLatin1String("PAID"))
+        allowed =
+            actions({"VIEW_PDF", "SEND", "EMAIL_PREPARE", "UPDATE_PAYMENT_STATUS", "CREATE_CREDIT_NOTE"});
+    else
+        allowed = actions(
+            {"VIEW_PDF", "SEND", "EMAIL_PREPARE", "UPDATE_PAYMENT_STATUS", "UNLOCK", "CREATE_CREDIT_NOTE"});
+    view.insert(QStringLiteral("allowedActions"), allowed);
+    return view;
+}
+
+const QStringList &invoiceStatusFilters()
+{
+    static const QStringList filters = {
+        QStringLiteral("ALL"),        QStringLiteral("OPEN"),      QStringLiteral("PAID"),
+        QStringLiteral("DRAFT"),      QStringLiteral("FINALIZED"), QStringLiteral("SENT"),
+        QStringLiteral("OVERDUE"),    QStringLiteral("CANCELLED"), QStringLiteral("PARTIALLY_PAID"),
+        QStringLiteral("CREDIT_NOTE")};
+    return filters;
+}
+
+bool invoiceMatchesStatus(const QJsonObject &invoice, const QString &status, const QDate &today)
+{
+    if (status == QLatin1String("ALL"))
+        return true;
+    if (status == QLatin1String("OPEN"))
+        return isOpenInvoice(invoice);
+    if (status == QLatin1String("OVERDUE"))
+        return isOverdueInvoice(invoice, today);
+    if (status == QLatin1String("PAID"))
+        return text(invoice, "paymentStatus") == QLatin1String("PAID") &&
+               text(invoice, "documentType") != QLatin1String("CREDIT_NOTE");
+    if (status == QLatin1String("PARTIALLY_PAID"))
+        return text(invoice, "paymentStatus") == QLatin1String("PARTIALLY_PAID");
+    if (status == QLatin1String("CREDIT_NOTE"))
+        return text(invoice, "documentType") == QLatin1String("CREDIT_NOTE");
+    return text(invoice, "status") == status;
+}
+
+QString offerEffectiveStatus(const QJsonObject &offer, const QDate &today)
+{
+    const QString status = text(offer, "status");
+    const QDate validUntil = date(offer, "validUntil");
+    if ((status == QLatin1String("SENT") || status == QLatin1String("DRAFT")) && validUntil.isValid() &&
+        validUntil < today)
+        return QStringLiteral("EXPIRED");
+    return status;
+}
+
+QJsonObject offerView(const QJsonObject &offer, const QDate &today)
+{
+    QJsonObject view = offer;
+    const QString status = text(offer, "status");
+    const QString effective = offerEffectiveStatus(offer, today);
+    view.insert(QStringLiteral("lifecycleStatus"), status);
+    view.insert(QStringLiteral("effectiveStatus"), effective);
+    QJsonArray allowed;
+    if (effective == QLatin1String("DRAFT"))
+        allowed = actions({"EDIT", "SEND", "EMAIL_PREPARE", "VIEW_PDF", "DELETE"});
+    else if (effective == QLatin1String("SENT"))
+        allowed =
+            actions({"EDIT", "SEND", "EMAIL_PREPARE", "VIEW_PDF", "ACCEPT", "DECLINE", "CREATE_INVOICE"});
+    else if (effective == QLatin1String("ACCEPTED") && !offer.contains(QStringLiteral("convertedInvoiceId")))
+        allowed = actions({"VIEW_PDF", "SEND", "EMAIL_PREPARE", "CREATE_INVOICE"});
+    else
+        allowed = actions({"VIEW_PDF"});
+    view.insert(QStringLiteral("allowedActions"), allowed);
+    return view;
+}
+
+const QStringList &offerStatusFilters()
+{
+    static const QStringList filters = {QStringLiteral("ALL"),      QStringLiteral("DRAFT"),
+                                        QStringLiteral("SENT"),     QStringLiteral("ACCEPTED"),
+                                        QStringLiteral("DECLINED"), QStringLiteral("CANCELLED"),
+                                        QStringLiteral("EXPIRED")};
+    return filters;
+}
+
+const QStringList &offerValidityFilters()
+{
+    static const QStringList filters = {QStringLiteral("ALL"), QStringLiteral("ACTIVE"),
+                                        QStringLiteral("EXPIRING"), QStringLiteral("EXPIRED"),
+                                        QStringLiteral("ACCEPTED")};
+    return filters;
+}
+
+bool offerMatchesValidity(const QJsonObject &offer, const QString &validity, const QDate &today)
+{
+    const QString effective = offerEffectiveStatus(offer, today);
+    const QDate validUntil = date(offer, "validUntil");
+    const bool active = effective == QLatin1String("DRAFT") || effective == QLatin1String("SENT");
+    if (validity == QLatin1String("ALL"))
+        return true;
+    if (validity == QLatin1String("ACTIVE"))
+        return active;
+    if (validity == QLatin1String("EXPIRING"))
+        return active && validUntil.isValid() && today.daysTo(validUntil) >= 0 &&
+               today.daysTo(validUntil) <= 14;
+    if (validity == QLatin1String("EXPIRED"))
+        return effective == QLatin1String("EXPIRED");
+    return effective == QLatin1String("ACCEPTED");
+}
+
+} // namespace torvana::demo::DemoDocuments

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "demo/demo_answer.h"
+#include "demo/demo_request.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace torvana::demo {
+
+class DemoStore;
+
+// The paging, sorting and search keys of a list request ("page", "size", "sort",
+// "search"), checked as the service checks them, and the page answer built from them.
+class DemoListQuery
+{
+public:
+    static constexpr int kDefaultSize = 20;
+    static constexpr int kMaxSize = 100;
+
+    // Reads the keys; a refusal is written to `refusal` and nothing is answered.
+    static std::optional<DemoListQuery> read(const DemoRequest &request, const QStringList &sortFields,
+                                             const QString &defaultSort, std::optional<DemoAnswer> &refusal);
+    // "companyId": present, a number, and a company the caller belongs to.
+    static std::optional<qint64> readCompany(const DemoRequest &request, DemoStore &store,
+                                             std::optional<DemoAnswer> &refusal);
+    // An optional whole-number key such as "year"; absent gives nothing.
+    static std::optional<int> readNumber(const DemoRequest &request, const QString &key,
+                                         std::optional<DemoAnswer> &refusal);
+
+    int page = 0;
+    int size = kDefaultSize;
+    QString sortField;
+    bool descending = false;
+    QString search;
+
+    // Whether the lower-cased search text occurs in one of the texts (an empty search matches).
+    bool matchesSearch(const QStringList &texts) const;
+    using SortValue = std::function<QJsonValue(const QJsonObject &item, const QString &field)>;
+    // Sorts by the sort field (or what `valueOf` makes of it); blank values go last in
+    // either direction, ties by id.
+    void sort(QList<QJsonObject> &items, const SortValue &valueOf = {}) const;
+    // What a stored record looks like in an answer; made only for the records on the page.
+    using View = std::function<QJsonObject(const QJsonObject &record)>;
+    // {"content", "page", "size", "totalElements", "totalPages"}.
+    QJsonObject pageOf(const QList<QJsonObject> &items, const View &view = {}) const;
+    static QJsonObject pageOf(const QList<QJsonObject> &items, int page, int size, const View &view = {});
+};
+
+} // namespace torvana::demo

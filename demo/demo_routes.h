@@ -1,0 +1,16 @@
+#pragma once
+
+namespace torvana::demo {
+
+class DemoService;
+
+// One registration per area; each lives in its own *_routes.cpp. A new area adds its
+// file and one line in DemoService's constructor.
+void registerAuthRoutes(DemoService &service);
+void registerPresenceRoutes(DemoService &service);
+void registerCompanyRoutes(DemoService &service);
+void registerCustomerRoutes(DemoService &service);
+void registerDocumentRoutes(DemoService &service);
+void registerCatalogueRoutes(DemoService &service);
+
+} // namespace torvana::demo

@@ -1,0 +1,258 @@
+#include "demo/demo_service.h"
+
+#include "demo/demo_data.h"
+#include "demo/demo_routes.h"
+
+#include <QAbstractHttpServer>
+#include <QCryptographicHash>
+#include <QHttpServerRequest>
+#include <QJsonDocument>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <exception>
+
+namespace torvana::demo {
+
+class DemoService::Server : public QAbstractHttpServer
+{
+public:
+    explicit Server(DemoService *owner) : m_owner(owner) {}
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        DemoRequest parsed;
+        parsed.method = QString::fromLatin1(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(
+                                                int(request.method())))
+                            .toUpper();
+        parsed.path = request.url().path();
+        parsed.query = request.query();
+        for (const auto &header : request.headers())
+            parsed.headers.append({header.first, header.second});
+        parsed.body = request.body();
+        m_owner->handle(std::move(parsed), socket);
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *socket) override { socket->abort(); }
+
+private:
+    DemoService *m_owner;
+};
+
+DemoService::DemoService(const DemoOptions &options, QObject *parent)
+    : QObject(parent), m_options(options), m_server(std::make_unique<Server>(this))
+{
+    m_store.setToday(options.today);
+    DemoData::populate(m_store, options);
+    registerAuthRoutes(*this);
+    registerPresenceRoutes(*this);
+    registerCompanyRoutes(*this);
+    registerCustomerRoutes(*this);
+    registerDocumentRoutes(*this);
+    registerCatalogueRoutes(*this);
+}
+
+DemoService::~DemoService() = default;
+
+bool DemoService::listen()
+{
+    m_port = m_server->listen(QHostAddress::LocalHost, m_options.port);
+    return m_port != 0;
+}
+
+QString DemoService::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void DemoService::route(const QString &method, const QString &pattern, Access access, Handler handler)
+{
+    m_routes.append(Route{method.toUpper(), pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), access,
+                          std::move(handler)});
+}
+
+QString DemoService::newQrLoginLink()
+{
+    DemoUser *user = m_store.userByEmail(DemoData::kDemoEmail);
+    if (!user)
+        return {};
+    return QStringLiteral("torvana://login/qr#") + m_store.issueQrLoginToken(user->id);
+}
+
+bool DemoService::matches(const Route &route, const QStringList &segments, QHash<QString, QString> &params)
+{
+    if (route.segments.size() != segments.size())
+        return false;
+    QHash<QString, QString> found;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const QString &pattern = route.segments.at(i);
+        if (pattern.startsWith(QLatin1Char(':')))
+            found.insert(pattern.mid(1), segments.at(i));
+        else if (pattern != segments.at(i))
+            return false;
+    }
+    params = std::move(found);
+    return true;
+}
+
+DemoAnswer DemoService::answer(DemoRequest request)
+{
+    ++m_servedCount;
+    DemoAnswer result = dispatch(request);
+    // Every refusal carries a reference, as the real service's do.
+    if (!result.isSuccess() && result.contentType.startsWith("application/json")) {
+        QJsonObject payload = QJsonDocument::fromJson(result.body).object();
+        if (!payload.contains(QStringLiteral("requestId"))) {
+            payload.insert(QStringLiteral("requestId"),
+                           QStringLiteral("demo-%1").arg(++m_requestNumber, 6, 10, QLatin1Char('0')));
+            result.body = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+        }
+    }
+    emit served(request.method, request.path, result.status);
+    return result;
+}
+
+DemoAnswer DemoService::dispatch(DemoRequest &request)
+{
+    const QStringList segments = request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const Route *found = nullptr;
+    bool pathKnown = false;
+    for (const Route &candidate : m_routes) {
+        QHash<QString, QString> params;
+        if (!matches(candidate, segments, params))
+            continue;
+        pathKnown = true;
+        if (candidate.method == request.method) {
+            found = &candidate;
+            request.params = std::move(params);
+            break;
+        }
+    }
+    if (!found) {
+        m_unknownRoutes.append(request.method + QLatin1Char(' ') + request.path);
+        emit unknownRoute(request.method, request.path);
+        if (pathKnown)
+            return DemoAnswer::error(405, QStringLiteral("Diese Methode wird hier nicht unterstützt."),
+                                     QStringLiteral("METHOD_NOT_ALLOWED"));
+        return DemoAnswer::error(404, QStringLiteral("Diesen Pfad gibt es nicht."),
+                                 QStringLiteral("NOT_FOUND"));
+    }
+
+    if (found->access == Access::signedIn) {
+        const QByteArray authorization = request.header("authorization");
+        if (!authorization.startsWith("Bearer "))
+            return DemoAnswer::unauthenticated();
+        request.token = QString::fromLatin1(authorization.mid(7)).trimmed();
+        const std::optional<qint64> userId = m_store.sessionUser(request.token);
+        if (!userId || !m_store.user(*userId))
+            return DemoAnswer::unauthenticated();
+        request.userId = *userId;
+    }
+
+    try {
+        return runIdempotent(*found, request);
+    } catch (const std::exception &) {
+    } catch (...) {
+    }
+    // A fault in one route must not take the service down.
+    return DemoAnswer::error(500, QStringLiteral("Interner Fehler im Demo-Dienst."),
+                             QStringLiteral("INTERNAL_ERROR"));
+}
+
+DemoAnswer DemoService::runIdempotent(const Route &route, const DemoRequest &request)
+{
+    const QByteArray key = request.header("idempotency-key").trimmed();
+    if (key.isEmpty() || request.method == QLatin1String("GET"))
+        return route.handler(request);
+
+    const QString scope = QStringLiteral("%1 %2 %3 %4")
+                              .arg(request.userId)
+                              .arg(request.method, request.path, QString::fromLatin1(key));
+    const QByteArray digest = QCryptographicHash::hash(request.body, QCryptographicHash::Sha256);
+    if (const DemoStore::KeptAnswer *kept = m_store.keptAnswer(scope)) {
+        if (kept->requestDigest != digest)
+            return DemoAnswer::error(422,
+                                     QStringLiteral("Dieser Idempotency-Key wurde schon für eine andere "
+                                                    "Anfrage verwendet."),
+                                     QStringLiteral("IDEMPOTENCY_KEY_REUSED"));
+        DemoAnswer replay = kept->answer;
+        return replay.withHeader("Idempotent-Replayed", "true");
+    }
+    const DemoAnswer result = route.handler(request);
+    // Only a success is final; a refused request may be corrected and sent again.
+    if (result.isSuccess())
+        m_store.keepAnswer(scope, digest, result);
+    return result;
+}
+
+void DemoService::handle(DemoRequest request, QTcpSocket *socket)
+{
+    const DemoAnswer result = answer(std::move(request));
+    if (m_options.answerDelayMs <= 0) {
+        write(socket, result);
+        return;
+    }
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(m_options.answerDelayMs, this, [guard, result] {
+        if (guard)
+            write(guard, result);
+    });
+}
+
+void DemoService::write(QTcpSocket *socket, const DemoAnswer &answer)
+{
+    QByteArray reason;
+    switch (answer.status) {
+    case 200:
+        reason = "OK";
+        break;
+    case 201:
+        reason = "Created";
+        break;
+    case 202:
+        reason = "Accepted";
+        break;
+    case 204:
+        reason = "No Content";
+        break;
+    case 400:
+        reason = "Bad Request";
+        break;
+    case 401:
+        reason = "Unauthorized";
+        break;
+    case 403:
+        reason = "Forbidden";
+        break;
+    case 404:
+        reason = "Not Found";
+        break;
+    case 409:
+        reason = "Conflict";
+        break;
+    case 428:
+        reason = "Precondition Required";
+        break;
+    case 429:
+        reason = "Too Many Requests";
+        break;
+    default:
+        reason = answer.isSuccess() ? "OK" : "Error";
+        break;
+    }
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason + "\r\n";
+    if (!answer.contentType.isEmpty() && answer.status != 204)
+        out += "Content-Type: " + answer.contentType + "; charset=utf-8\r\n";
+    for (const auto &[name, value] : answer.headers)
+        out += name + ": " + value + "\r\n";
+    const QByteArray body = answer.status == 204 ? QByteArray() : answer.body;
+    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    out += body;
+    socket->write(out);
+}
+
+} // namespace torvana::demo

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "demo/demo_answer.h"
+#include "demo/demo_options.h"
+#include "demo/demo_request.h"
+#include "demo/demo_store.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+
+namespace torvana::demo {
+
+// The demo service: a stateful copy of the invoicing service on 127.0.0.1, seeded
+// with sample data. Each area registers its routes from its own file; a request no
+// route serves is answered with 404 and remembered, so an end-to-end test can fail
+// on it instead of passing over it.
+class DemoService : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Access { open, signedIn };
+    using Handler = std::function<DemoAnswer(const DemoRequest &)>;
+
+    explicit DemoService(const DemoOptions &options = {}, QObject *parent = nullptr);
+    ~DemoService() override;
+
+    // Listens on 127.0.0.1 at the options' port (a free one for 0); false when it cannot.
+    bool listen();
+    quint16 port() const { return m_port; }
+    // For example "http://127.0.0.1:8091".
+    QString baseUrl() const;
+
+    DemoStore &store() { return m_store; }
+    const DemoOptions &options() const { return m_options; }
+    void setAnswerDelay(int milliseconds) { m_options.answerDelayMs = milliseconds; }
+
+    // Patterns are paths whose segments may be ":name". A signed-in route answers 401
+    // without a valid bearer token and hands the handler the caller's user id.
+    void route(const QString &method, const QString &pattern, Access access, Handler handler);
+
+    // "GET /api/unknown" for every request that no route served, oldest first.
+    QStringList unknownRoutes() const { return m_unknownRoutes; }
+    int servedCount() const { return m_servedCount; }
+
+    // A link that signs the demo user in once, for the client's QR-login page.
+    QString newQrLoginLink();
+
+    // Runs a request through the routes as if it had come over the network; the
+    // service's own tests use it to look at answers without a client.
+    DemoAnswer answer(DemoRequest request);
+
+signals:
+    void served(const QString &method, const QString &path, int status);
+    // The demo sends no mail; it announces the link that the mail would carry.
+    void resetLinkSent(const QString &email, const QString &link);
+    void unknownRoute(const QString &method, const QString &path);
+
+private:
+    class Server;
+    struct Route
+    {
+        QString method;
+        QStringList segments;
+        Access access;
+        Handler handler;
+    };
+
+    void handle(DemoRequest request, QTcpSocket *socket);
+    DemoAnswer dispatch(DemoRequest &request);
+    DemoAnswer runIdempotent(const Route &route, const DemoRequest &request);
+    static bool matches(const Route &route, const QStringList &segments, QHash<QString, QString> &params);
+    static void write(QTcpSocket *socket, const DemoAnswer &answer);
+
+    DemoOptions m_options;
+    DemoStore m_store;
+    std::unique_ptr<Server> m_server;
+    quint16 m_port = 0;
+    QList<Route> m_routes;
+    QStringList m_unknownRoutes;
+    int m_servedCount = 0;
+    qint64 m_requestNumber = 0;
+};
+
+} // namespace torvana::demo

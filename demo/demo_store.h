@@ -1,0 +1,143 @@
+#pragma once
+
+#include "demo/demo_answer.h"
+#include "demo/demo_collection.h"
+#include "demo/demo_rate_limiter.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <map>
+#include <optional>
+
+namespace torvana::demo {
+
+struct DemoUser
+{
+    qint64 id = 0;
+    QString email;
+    QString displayName;
+    QByteArray salt;
+    QByteArray passwordHash;
+    bool twoFactor = false;
+    QList<qint64> companyIds;
+    QDateTime createdAt;
+
+    // The user as the service describes it; never the password.
+    QJsonObject toJson() const;
+};
+
+// Everything the demo service knows, in memory: accounts, sessions, pending sign-in
+// steps, the business records and the answers kept for idempotency keys.
+class DemoStore
+{
+public:
+    static constexpr int kChallengeSeconds = 300;
+    static constexpr int kResetTokenSeconds = 3600;
+    static constexpr int kQrTokenSeconds = 1800;
+
+    DemoStore();
+
+    // The service's clock; tests move it forward to let things expire.
+    QDateTime now() const { return QDateTime::currentDateTimeUtc().addSecs(m_clockOffsetSeconds); }
+    void advanceClock(int seconds) { m_clockOffsetSeconds += seconds; }
+    QDate today() const { return m_today; }
+    void setToday(const QDate &today) { m_today = today; }
+
+    // --- Accounts ---
+    DemoUser &addUser(const QString &email, const QString &displayName, const QString &password);
+    DemoUser *userByEmail(const QString &email);
+    DemoUser *user(qint64 id);
+    bool checkPassword(const DemoUser &user, const QString &password) const;
+    void setPassword(DemoUser &user, const QString &password);
+    // The sign-in answer of a new session for the user.
+    QJsonObject signIn(const DemoUser &user);
+
+    // --- Sessions ---
+    std::optional<qint64> sessionUser(const QString &token) const;
+    void closeSession(const QString &token) { m_sessions.remove(token); }
+    int sessionCount() const { return int(m_sessions.size()); }
+    void recordPresence(qint64 userId) { m_lastSeen.insert(userId, now()); }
+    std::optional<QDateTime> lastSeen(qint64 userId) const;
+
+    // --- Second factor ---
+    QString twoFactorCode() const { return m_twoFactorCode; }
+    void setTwoFactorCode(const QString &code) { m_twoFactorCode = code; }
+    QString openChallenge(qint64 userId);
+    enum class ChallengeCheck { accepted, wrongCode, invalid, blocked };
+    // On `blocked` the wait is written to `retryAfter`.
+    ChallengeCheck checkChallenge(const QString &challengeId, const QString &code, qint64 &userId,
+                                  int &retryAfter);
+
+    // --- Tokens sent by mail or shown as a QR code; each is single-use ---
+    QString issueResetToken(qint64 userId);
+    std::optional<qint64> redeemResetToken(const QString &token);
+    QString issueQrLoginToken(qint64 userId);
+    std::optional<qint64> redeemQrLoginToken(const QString &token);
+    // The reset links the service "mailed", newest last; the demo prints them instead.
+    QList<QString> sentResetTokens() const { return m_sentResetTokens; }
+    void noteResetMail(const QString &token) { m_sentResetTokens.append(token); }
+
+    // --- Refusing repeated failures ---
+    DemoRateLimiter &signInLimiter() { return m_signInLimiter; }
+    DemoRateLimiter &codeLimiter() { return m_codeLimiter; }
+    DemoRateLimiter &linkLimiter() { return m_linkLimiter; }
+
+    // --- Business records ---
+    bool hasCompanyAccess(qint64 userId, qint64 companyId);
+    DemoCollection companies;
+    DemoCollection customers;
+    DemoCollection invoices;
+    DemoCollection offers;
+    DemoCollection serviceTemplates;
+
+    // --- Idempotency keys: the first answer under a key is the answer to every replay ---
+    struct KeptAnswer
+    {
+        QByteArray requestDigest;
+        DemoAnswer answer;
+    };
+    const KeptAnswer *keptAnswer(const QString &scope) const;
+    void keepAnswer(const QString &scope, const QByteArray &requestDigest, const DemoAnswer &answer);
+
+    static QString randomToken(int bytes);
+    // ISO date-time in UTC with milliseconds, as the service writes timestamps.
+    static QString timestamp(const QDateTime &at);
+
+private:
+    struct Challenge
+    {
+        qint64 userId = 0;
+        QDateTime expiresAt;
+        bool used = false;
+    };
+    struct LinkToken
+    {
+        qint64 userId = 0;
+        QDateTime expiresAt;
+    };
+    static QByteArray hashPassword(const QByteArray &salt, const QString &password);
+
+    int m_clockOffsetSeconds = 0;
+    QDate m_today = QDate::currentDate();
+    qint64 m_nextUserId = 1;
+    std::map<qint64, DemoUser> m_users;
+    QHash<QString, qint64> m_sessions;
+    QHash<qint64, QDateTime> m_lastSeen;
+    QString m_twoFactorCode = QStringLiteral("246810");
+    QHash<QString, Challenge> m_challenges;
+    QHash<QString, LinkToken> m_resetTokens;
+    QHash<QString, LinkToken> m_qrTokens;
+    QList<QString> m_sentResetTokens;
+    DemoRateLimiter m_signInLimiter{5, 300, 60};
+    DemoRateLimiter m_codeLimiter{5, 300, 30};
+    DemoRateLimiter m_linkLimiter{10, 60, 60};
+    QHash<QString, KeptAnswer> m_keptAnswers;
+};
+
+} // namespace torvana::demo

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/app_controller.h"
+#include "demo/demo_service.h"
+#include "platform/navigator.h"
+#include "shell/torvana_app.h"
+#include "shell/torvana_root.h"
+#include "support/fake_stores.h"
+#include "support/screenshot.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace torvana::test {
+
+// The real client (TorvanaApp) against the demo service started in this process, on
+// a free port, with the session and preferences in memory. Journeys drive it by the
+// controls' keys, as a person would.
+class JourneyRig
+{
+public:
+    explicit JourneyRig(QSize size = QSize(1280, 860)) : service(std::make_unique<demo::DemoService>())
+    {
+        if (!service->listen())
+            qFatal("the demo service cannot listen");
+        const QString baseUrl = service->baseUrl();
+        auto secureStorage = secure;
+        auto preferenceStore = preferences;
+        app = std::make_unique<TorvanaApp>([secureStorage, preferenceStore, baseUrl] {
+            return std::make_unique<AppController>(secureStorage, preferenceStore, baseUrl);
+        });
+        app->resize(size);
+        app->show();
+        app->activateWindow();
+        if (!QTest::qWaitForWindowExposed(app.get()))
+            qWarning("window not exposed");
+    }
+
+    ~JourneyRig()
+    {
+        unservedRequests() += service->unknownRoutes();
+        // Requests still in flight end through the event loop while the service answers.
+        app.reset();
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    AppController &controller() const { return app->controller(); }
+    TorvanaRoot *root() const { return qobject_cast<TorvanaRoot *>(app->navigator()->pageAt(0)); }
+    QString mode() const { return root() ? root()->mode() : QString(); }
+
+    // The visible control with this key, or nothing.
+    template <typename T = QWidget> T *shown(const QString &key) const
+    {
+        const QList<T *> found = app->findChildren<T *>(key);
+        for (T *widget : found) {
+            if (widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    }
+
+    // Types into the visible text field with this key.
+    void type(const QString &key, const QString &text) const
+    {
+        QWidget *field = shown(key);
+        QVERIFY2(field, qPrintable(key));
+        QLineEdit *line = qobject_cast<QLineEdit *>(field);
+        if (!line)
+            line = field->findChild<QLineEdit *>();
+        QVERIFY2(line, qPrintable(key));
+        line->setFocus();
+        QTest::keyClicks(line, text);
+    }
+
+    void click(const QString &key) const
+    {
+        QWidget *target = shown(key);
+        QVERIFY2(target, qPrintable(key));
+        QVERIFY2(target->isEnabled(), qPrintable(key));
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    }
+
+    // The sign-in step, as the person would fill it in.
+    void signIn(const QString &email, const QString &password) const
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("auth"), 10000);
+        QTRY_VERIFY(shown(QStringLiteral("login-form")));
+        type(QStringLiteral("auth-email"), email);
+        type(QStringLiteral("auth-password"), password);
+        click(QStringLiteral("login-submit"));
+    }
+
+    void shot(const QString &name) const
+    {
+        QTest::mouseMove(app.get(), QPoint(2, app->height() / 2));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        saveScreenshot(app.get(), name);
+    }
+
+    // Every request that a journey's demo could not serve, collected when the rig goes;
+    // the test's cleanup fails on any.
+    static QStringList &unservedRequests()
+    {
+        static QStringList requests;
+        return requests;
+    }
+
+    std::shared_ptr<FakeSecureStorage> secure = std::make_shared<FakeSecureStorage>();
+    std::shared_ptr<FakePreferences> preferences = std::make_shared<FakePreferences>();
+    std::unique_ptr<demo::DemoService> service;
+    // Declared last so that it goes first, while the service still answers.
+    std::unique_ptr<TorvanaApp> app;
+};
+
+} // namespace torvana::test
