@@ -69,23 +69,6 @@ std::optional<int> invoiceCalendarDaysUntil(const QString &isoDate)
     return int(Clock::today().daysTo(parsed->date()));
 }
 
-bool isOpenInvoice(const QJsonObject &invoice)
-{
-    const QString status = documentEffectiveStatus(invoice);
-    return status != QLatin1String("DRAFT") && status != QLatin1String("CANCELLED") &&
-           text(invoice, "paymentStatus") != QLatin1String("PAID");
-}
-
-bool isOverdueInvoice(const QJsonObject &invoice)
-{
-    if (!isOpenInvoice(invoice))
-        return false;
-    // daysUntil gives a large positive count for a missing or unreadable date.
-    return documentEffectiveStatus(invoice) == QLatin1String("OVERDUE") ||
-           text(invoice, "paymentStatus") == QLatin1String("OVERDUE") || overdueDays(invoice) >= 1 ||
-           daysUntil(text(invoice, "dueDate")) < 0;
-}
-
 QString invoiceStatusLabel(const QJsonObject &invoice)
 {
     if (isCreditNote(invoice))
