@@ -531,7 +531,8 @@ QCoro::Task<void> AuthScreen::login()
 {
     if (!m_texts.email.contains(QLatin1Char('@')) || m_texts.password.isEmpty())
         failLocally(kLoginInvalid);
-    QCoro::Task<QJsonObject> signIn = signInWithEmail(m_controller, m_texts.email.trimmed(), m_texts.password);
+    QCoro::Task<QJsonObject> signIn =
+        signInWithEmail(m_controller, m_texts.email.trimmed(), m_texts.password);
     co_await completeAuthenticationRequest(std::move(signIn));
 }
 

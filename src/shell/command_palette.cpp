@@ -1,9 +1,9 @@
 #include "shell/command_palette.h"
 
 #include "core/app_controller.h"
-#include "customers/customer_api.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "customers/customer_api.h"
 #include "documents/invoice_status_rules.h"
 #include "invoices/invoice_api.h"
 #include "kit/app_menu_group.h"

@@ -246,8 +246,7 @@ private slots:
     void signsInWithEmailAndPassword()
     {
         ScreenRig s;
-        s.rig.service.on("POST", kEmailLoginPath,
-                         StandInService::json(signInAnswer("token-login")).held());
+        s.rig.service.on("POST", kEmailLoginPath, StandInService::json(signInAnswer("token-login")).held());
         QCOMPARE(s.screen.objectName(), QStringLiteral("auth"));
         QCOMPARE(s.stepKey(), QStringLiteral("login-form"));
 
@@ -322,8 +321,8 @@ private slots:
 
         QTRY_COMPARE(s.rig.controller->token(), std::optional<QString>("token-new"));
         QCOMPARE(s.lastBody(kEmailRegisterPath), (QJsonObject{{"email", "anna.berger@example.at"},
-                                                                     {"displayName", sentName},
-                                                                     {"password", "geheim123"}}));
+                                                              {"displayName", sentName},
+                                                              {"password", "geheim123"}}));
     }
 
     void registrationChecksPasswordsAsTyped()
@@ -567,8 +566,7 @@ private slots:
     void registrationDoesNotOfferASecondFactor()
     {
         ScreenRig s;
-        s.rig.service.on("POST", kEmailRegisterPath,
-                         StandInService::error(428, twoFactorAnswer("ch-r")));
+        s.rig.service.on("POST", kEmailRegisterPath, StandInService::error(428, twoFactorAnswer("ch-r")));
         s.clickInlineLink("login-register");
         s.type("auth-email", "anna@example.at");
         s.type("auth-password", "geheim123");
@@ -609,8 +607,7 @@ private slots:
     void secondFactorFinishesTheSignIn()
     {
         ScreenRig s;
-        s.rig.service.on("POST", kEmailLoginPath,
-                         StandInService::error(428, twoFactorAnswer("ch-42")));
+        s.rig.service.on("POST", kEmailLoginPath, StandInService::error(428, twoFactorAnswer("ch-42")));
         s.rig.service.onSequence(
             "POST", "/api/auth/two-factor/verify",
             {StandInService::error(400, QJsonObject{{"message", "Der Code ist falsch."}}),
@@ -899,8 +896,7 @@ private slots:
             s.shot("auth-desktop-login");
             s.clickInlineLink("login-register");
             s.shot("auth-desktop-register");
-            s.rig.service.on("POST", kEmailLoginPath,
-                             StandInService::error(428, twoFactorAnswer("ch-s")));
+            s.rig.service.on("POST", kEmailLoginPath, StandInService::error(428, twoFactorAnswer("ch-s")));
             s.clickInlineLink("register-login");
             s.type("auth-email", "anna@beispiel.at");
             s.type("auth-password", "geheim");
