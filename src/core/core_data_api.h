@@ -17,9 +17,13 @@ class AppController;
 // order and query keys spelled here once. Areas that need the same endpoint
 // (a search is a list with a search term) call these instead of spelling it again.
 
-// One page of a company's list. Empty texts and an absent page are not sent.
+// One page of a company's list. Empty texts and an absent page are not sent. Built as
+// a local and filled in: not an aggregate, so that no braced temporary of it can end up
+// inside a co_await expression, which GCC 12 destroys twice.
 struct ListPageQuery
 {
+    ListPageQuery() {}
+
     qint64 companyId = 0;
     std::optional<int> page;
     int size = 100;
