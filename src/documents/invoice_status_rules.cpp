@@ -35,17 +35,6 @@ QString lifecycleStatus(const QJsonObject &invoice)
     return firstPresentText(invoice, "lifecycleStatus", "effectiveStatus");
 }
 
-QString effectiveStatus(const QJsonObject &invoice)
-{
-    return firstPresentText(invoice, "effectiveStatus", "lifecycleStatus");
-}
-
-bool isOpen(const QString &effective, const QString &payment)
-{
-    return effective != QLatin1String("DRAFT") && effective != QLatin1String("CANCELLED") &&
-           payment != QLatin1String("PAID");
-}
-
 qint64 overdueDays(const QJsonObject &invoice)
 {
     return asInt(invoice.value(QLatin1String("overdueDays")));
@@ -82,22 +71,6 @@ std::optional<int> invoiceCalendarDaysUntil(const QString &isoDate)
         return std::nullopt;
     // Whole calendar dates, so a daylight-saving change in between cannot cost a day.
     return int(Clock::today().daysTo(*date));
-}
-
-bool isOpenInvoice(const QJsonObject &invoice)
-{
-    return isOpen(effectiveStatus(invoice), text(invoice, "paymentStatus"));
-}
-
-bool isOverdueInvoice(const QJsonObject &invoice)
-{
-    const QString status = effectiveStatus(invoice);
-    const QString payment = text(invoice, "paymentStatus");
-    if (!isOpen(status, payment))
-        return false;
-    // daysUntil gives a large positive count for a missing or unreadable date.
-    return status == QLatin1String("OVERDUE") || payment == QLatin1String("OVERDUE") ||
-           overdueDays(invoice) >= 1 || daysUntil(text(invoice, "dueDate")) < 0;
 }
 
 QString invoiceStatusLabel(const QJsonObject &invoice)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/invoice_overdue.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -32,9 +34,6 @@ struct InvoiceHeaderStatus
 
 // Calendar days from today to the ISO date (negative when past); nothing when the text is no date.
 std::optional<int> invoiceCalendarDaysUntil(const QString &isoDate);
-
-bool isOpenInvoice(const QJsonObject &invoice);
-bool isOverdueInvoice(const QJsonObject &invoice);
 
 QString invoiceStatusLabel(const QJsonObject &invoice);
 StatusTone invoiceStatusTone(const QJsonObject &invoice);

@@ -3,7 +3,9 @@
 #include "core/app_controller.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "customers/customer_api.h"
 #include "documents/invoice_status_rules.h"
+#include "invoices/invoice_api.h"
 #include "kit/app_menu_group.h"
 #include "kit/app_menu_row.h"
 #include "kit/empty_state.h"
@@ -13,6 +15,7 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
+#include "offers/offer_api.h"
 #include "offers/offer_status_rules.h"
 #include "platform/modal_layer.h"
 #include "platform/result_slot.h"
@@ -99,13 +102,12 @@ QString foldedLetter(char32_t c)
     return QString::fromUcs4(&c, 1);
 }
 
-QCoro::Task<QList<QJsonObject>> fetchHits(AppController *controller, QString path, QueryMap query)
+QCoro::Task<QList<QJsonObject>> fetchHits(QCoro::Task<QList<QJsonObject>> search)
 {
-    const RequestOptions options = RequestOptions().withQuery(query);
     QList<QJsonObject> hits;
     try {
-        const QJsonValue answer = co_await controller->request(QStringLiteral("GET"), path, options);
-        hits = pageContent(answer).mid(0, 5);
+        const QList<QJsonObject> found = co_await std::move(search);
+        hits = found.mid(0, 5);
     } catch (...) {
         // A failed kind shows no hits; the other kinds still show theirs.
         hits.clear();
@@ -968,18 +970,12 @@ QCoro::Task<void> CommandPalettePage::search(QString query)
     m_searching = true;
     redraw();
 
-    QueryMap params;
-    params.insert(QStringLiteral("companyId"), QString::number(*company));
-    params.insert(QStringLiteral("search"), query);
-    params.insert(QStringLiteral("page"), QStringLiteral("0"));
-    params.insert(QStringLiteral("size"), QStringLiteral("5"));
     const QPointer<CommandPalettePage> self(this);
-    AppController *controller = &m_controller;
+    AppController &controller = m_controller;
     // The three kinds are asked at the same time and awaited together.
-    QCoro::Task<QList<QJsonObject>> invoices = fetchHits(controller, QStringLiteral("/api/invoices"), params);
-    QCoro::Task<QList<QJsonObject>> offers = fetchHits(controller, QStringLiteral("/api/offers"), params);
-    QCoro::Task<QList<QJsonObject>> customers =
-        fetchHits(controller, QStringLiteral("/api/customers"), params);
+    QCoro::Task<QList<QJsonObject>> invoices = fetchHits(searchInvoices(controller, *company, query, 5));
+    QCoro::Task<QList<QJsonObject>> offers = fetchHits(searchOffers(controller, *company, query, 5));
+    QCoro::Task<QList<QJsonObject>> customers = fetchHits(searchCustomers(controller, *company, query, 5));
     Results results;
     results.invoices = co_await invoices;
     results.offers = co_await offers;
