@@ -273,7 +273,7 @@ private slots:
         AccountSectionCardOptions options;
         options.title = QStringLiteral("Passkeys");
         options.description = description;
-        options.statusPill = withPill ? new StatusPill(QStringLiteral("Keine"), colors::muted) : nullptr;
+        options.statusPill = withPill ? new StatusPill(QStringLiteral("Keine"), StatusTone::muted) : nullptr;
         options.children = {child};
         auto *card = new AccountSectionCard(options);
         Host host(390, {card});
@@ -310,7 +310,7 @@ private slots:
     {
         AccountSectionCardOptions options;
         options.title = QStringLiteral("Zwei-Faktor-Authentifizierung");
-        options.statusPill = new StatusPill(QStringLiteral("Nicht gesetzt"), colors::muted);
+        options.statusPill = new StatusPill(QStringLiteral("Nicht gesetzt"), StatusTone::muted);
         auto *card = new AccountSectionCard(options);
         Host host(300, {card});
 
@@ -563,7 +563,7 @@ private slots:
         auto *password = new QPushButton(QStringLiteral("Passwort ändern"));
         AccountSectionCardOptions passwordCard;
         passwordCard.title = QStringLiteral("Passwort");
-        passwordCard.statusPill = new StatusPill(QStringLiteral("Gesetzt"), colors::green);
+        passwordCard.statusPill = new StatusPill(QStringLiteral("Gesetzt"), StatusTone::success);
         passwordCard.description =
             QStringLiteral("Verwende mindestens acht Zeichen und ein anderes Passwort als bisher.");
         passwordCard.children = {password};
@@ -590,7 +590,7 @@ private slots:
 
         AccountSectionCardOptions passkeys;
         passkeys.title = QStringLiteral("Passkeys");
-        passkeys.statusPill = new StatusPill(QStringLiteral("2 Passkeys"), colors::green);
+        passkeys.statusPill = new StatusPill(QStringLiteral("2 Passkeys"), StatusTone::success);
         passkeys.description = QStringLiteral("Anmelden mit Fingerabdruck, Gesicht oder Geräte-PIN.");
         auto rowOf = [](const QString &text) {
             auto *label = new TextLabel(text);
