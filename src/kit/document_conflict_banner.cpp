@@ -30,7 +30,7 @@ DocumentConflictBanner::DocumentConflictBanner(const QString &subject, std::func
     auto *icon = new IconView(IconKind::syncProblem, 20, colors::warningIcon);
 
     m_message->setTextFont(14, 600);
-    m_message->setTextColor(colors::warningText);
+    m_message->setTextColor(colors::warningInk);
     m_message->setLineHeight(1.45);
     m_message->setWrapping(true);
 
@@ -91,8 +91,8 @@ void DocumentConflictBanner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(withAlpha(colors::warningBorder, 71), 1));
-    painter.setBrush(colors::warningTint);
+    painter.setPen(QPen(withAlpha(colors::warningEdge, 71), 1));
+    painter.setBrush(colors::warningGround);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 

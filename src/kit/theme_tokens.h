@@ -25,18 +25,21 @@ inline const QColor fieldBorder{0xD7, 0xDF, 0xEA};    // fields, outlined button
 inline const QColor green{0x0E, 0x7C, 0x43};
 inline const QColor red{0xD1, 0x1F, 0x35};
 inline const QColor amber{0xB4, 0x53, 0x09};
+inline const QColor blueGrey{0x60, 0x7D, 0x8B};        // drafts and other statuses not yet in play
 inline const QColor destructiveRed{0xB8, 0x12, 0x24};  // destructive rows, count badges
 inline const QColor destructiveTint{0xFF, 0xE8, 0xEA}; // behind failure notes, destructive icons
 inline const QColor successInk{0x0D, 0x7A, 0x3D};      // success notes and rules met
 inline const QColor successTint{0xE8, 0xF8, 0xEE};     // behind success notes
-inline const QColor caption{0x46, 0x53, 0x6F};         // field captions, secondary choices
+inline const QColor caption{0x46, 0x53, 0x6F};         // field captions, captions above a choice
 inline const QColor fieldError{0xF2, 0x26, 0x3C};      // borders of fields in error
-inline const QColor tintBorder{0xCB, 0xDD, 0xFF};      // borders of light-tinted tiles
+inline const QColor tintBorder{0xCB, 0xDD, 0xFF};      // borders of light-tinted tiles and info notes
 inline const QColor disabledTile{0xEE, 0xF1, 0xF6};    // tiles without an action
-inline const QColor warningTint{0xFF, 0xF5, 0xDF};     // behind warning notes
-inline const QColor warningBorder{0xC2, 0x9A, 0x45};   // around warning notes, at partial alpha
-inline const QColor warningIcon{0xB9, 0x6B, 0x04};
-inline const QColor warningText{0x5F, 0x4A, 0x18};
+inline const QColor warningGround{0xFF, 0xF5, 0xDF};   // warning notes
+inline const QColor warningEdge{0xC2, 0x9A, 0x45};     // warning note borders, used translucent
+inline const QColor warningInk{0x5F, 0x4A, 0x18};      // text on warning notes
+inline const QColor warningIcon{0xB9, 0x6B, 0x04};     // icons on warning notes
+inline const QColor calmGreen{0x2D, 0x6A, 0x5B};       // success tiles, used translucent
+inline const QColor calmGreenInk{0x1F, 0x5C, 0x4C};    // icons on success tiles
 inline const QColor white{0xFF, 0xFF, 0xFF};
 } // namespace colors
 

@@ -3,16 +3,19 @@
 #include "core/app_controller.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "customers/customer_api.h"
 #include "documents/invoice_status_rules.h"
+#include "invoices/invoice_api.h"
 #include "kit/app_menu_group.h"
 #include "kit/app_menu_row.h"
 #include "kit/empty_state.h"
 #include "kit/horizontal_divider.h"
 #include "kit/icons.h"
-#include "kit/status_pill.h"
+#include "kit/status_tones.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
+#include "offers/offer_api.h"
 #include "offers/offer_status_rules.h"
 #include "platform/modal_layer.h"
 #include "platform/result_slot.h"
@@ -93,13 +96,12 @@ QString foldedLetter(char32_t c)
     return QString::fromUcs4(&c, 1);
 }
 
-QCoro::Task<QList<QJsonObject>> fetchHits(AppController *controller, QString path, QueryMap query)
+QCoro::Task<QList<QJsonObject>> fetchHits(QCoro::Task<QList<QJsonObject>> search)
 {
-    const RequestOptions options = RequestOptions().withQuery(query);
     QList<QJsonObject> hits;
     try {
-        const QJsonValue answer = co_await controller->request(QStringLiteral("GET"), path, options);
-        hits = pageContent(answer).mid(0, 5);
+        const QList<QJsonObject> found = co_await std::move(search);
+        hits = found.mid(0, 5);
     } catch (...) {
         // A failed kind shows no hits; the other kinds still show theirs.
         hits.clear();
@@ -445,7 +447,7 @@ protected:
             const QFont pillFont = kitFont(11.5, 700);
             const QFontMetricsF metrics(pillFont);
             const double width = std::min(150.0, metrics.horizontalAdvance(*m_entry.statusLabel) + 24);
-            const StatusPillTone pillTone = statusPillTone(m_entry.statusColor.value_or(colors::primary));
+            const StatusPillTone pillTone = statusPillTone(m_entry.statusTone.value_or(StatusTone::info));
             const QRectF pill(right - width, area.center().y() + 1, width, 22);
             QPainterPath path;
             path.addRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), 11, 11);
@@ -882,10 +884,10 @@ QList<CommandPaletteEntry> CommandPalettePage::entries() const
         if (!isOverdueInvoice(invoice) &&
             asString(invoice.value(QStringLiteral("paymentStatus"))) == QLatin1String("PARTIALLY_PAID")) {
             entry.statusLabel = QStringLiteral("Teilweise bezahlt");
-            entry.statusColor = colors::primary;
+            entry.statusTone = StatusTone::info;
         } else {
             entry.statusLabel = invoiceStatusLabel(invoice);
-            entry.statusColor = invoiceStatusColor(invoice);
+            entry.statusTone = invoiceStatusTone(invoice);
         }
         entry.isDocument = true;
         entry.selection.builder = [controller, id] { return createInvoiceDetailPage(*controller, id); };
@@ -903,7 +905,7 @@ QList<CommandPaletteEntry> CommandPalettePage::entries() const
         entry.detail = asString(offer.value(QStringLiteral("customerName")));
         entry.amount = moneyOf(offer);
         entry.statusLabel = offerListStatusLabel(offer);
-        entry.statusColor = offerListStatusColor(offer);
+        entry.statusTone = offerListStatusTone(offer);
         entry.isDocument = true;
         entry.selection.builder = [controller, id] { return createOfferDetailPage(*controller, id); };
         list.append(entry);
@@ -960,18 +962,12 @@ QCoro::Task<void> CommandPalettePage::search(QString query)
     m_searching = true;
     redraw();
 
-    QueryMap params;
-    params.insert(QStringLiteral("companyId"), QString::number(*company));
-    params.insert(QStringLiteral("search"), query);
-    params.insert(QStringLiteral("page"), QStringLiteral("0"));
-    params.insert(QStringLiteral("size"), QStringLiteral("5"));
     const QPointer<CommandPalettePage> self(this);
-    AppController *controller = &m_controller;
+    AppController &controller = m_controller;
     // The three kinds are asked at the same time and awaited together.
-    QCoro::Task<QList<QJsonObject>> invoices = fetchHits(controller, QStringLiteral("/api/invoices"), params);
-    QCoro::Task<QList<QJsonObject>> offers = fetchHits(controller, QStringLiteral("/api/offers"), params);
-    QCoro::Task<QList<QJsonObject>> customers =
-        fetchHits(controller, QStringLiteral("/api/customers"), params);
+    QCoro::Task<QList<QJsonObject>> invoices = fetchHits(searchInvoices(controller, *company, query, 5));
+    QCoro::Task<QList<QJsonObject>> offers = fetchHits(searchOffers(controller, *company, query, 5));
+    QCoro::Task<QList<QJsonObject>> customers = fetchHits(searchCustomers(controller, *company, query, 5));
     Results results;
     results.invoices = co_await invoices;
     results.offers = co_await offers;
