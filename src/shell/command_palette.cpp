@@ -1,25 +1,21 @@
 #include "shell/command_palette.h"
 
 #include "core/app_controller.h"
-#include "core/formatting.h"
 #include "core/json_readers.h"
-#include "documents/invoice_status_rules.h"
 #include "kit/app_menu_group.h"
 #include "kit/app_menu_row.h"
 #include "kit/empty_state.h"
 #include "kit/horizontal_divider.h"
 #include "kit/icons.h"
+#include "kit/shell_icons.h"
 #include "kit/status_pill.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
-#include "offers/offer_status_rules.h"
 #include "platform/modal_layer.h"
 #include "platform/result_slot.h"
 #include "shell/create_sheet.h"
 #include "shell/keyboard_hint.h"
-#include "shell/page_factory.h"
-#include "shell/shell_icons.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -47,11 +43,6 @@ namespace {
 
 const QString kCreate = QStringLiteral("Erstellen");
 const QString kGoTo = QStringLiteral("Gehe zu");
-const QString kInvoicesGroup = QStringLiteral("Rechnungen");
-const QString kOffersGroup = QStringLiteral("Angebote");
-const QString kCustomersGroup = QStringLiteral("Kunden");
-const QString kMinimumHint =
-    QStringLiteral("Gib mindestens 2 Zeichen ein, um Rechnungen, Angebote und Kunden zu finden.");
 const QColor kHighlight(0xCB, 0xDD, 0xFF);
 // Marks a row widget of the palette for its accessibility interface.
 const char *const kRowProperty = "commandPaletteRow";
@@ -59,15 +50,23 @@ const char *const kUnavailableProperty = "commandPaletteUnavailable";
 // A row that cannot be chosen is drawn at 55 % opacity.
 constexpr int kDimmedAlpha = 140;
 
-CommandPaletteIcon kitGlyph(IconKind kind)
-{
-    return [kind](QPainter &painter) { drawIcon(painter, kind); };
-}
-
-bool hasDestination(const QList<ShellDestination> &destinations, const QString &label)
+bool hasDestination(const QList<ShellDestination> &destinations, Destination destination)
 {
     return std::any_of(destinations.begin(), destinations.end(),
-                       [&](const ShellDestination &d) { return d.label == label; });
+                       [&](const ShellDestination &d) { return d.destination == destination; });
+}
+
+// "Gib mindestens 2 Zeichen ein, um Rechnungen, Angebote und Kunden zu finden." for
+// the groups the providers search.
+QString minimumHint(const QList<PaletteSearchContribution> &providers)
+{
+    QStringList groups;
+    for (const PaletteSearchContribution &provider : providers)
+        groups.append(provider.group);
+    QString kinds = groups.isEmpty() ? QString() : groups.takeLast();
+    if (!groups.isEmpty())
+        kinds = groups.join(QStringLiteral(", ")) + QStringLiteral(" und ") + kinds;
+    return QStringLiteral("Gib mindestens 2 Zeichen ein, um ") + kinds + QStringLiteral(" zu finden.");
 }
 
 QString foldedLetter(char32_t c)
@@ -99,26 +98,17 @@ QString foldedLetter(char32_t c)
     return QString::fromUcs4(&c, 1);
 }
 
-QCoro::Task<QList<QJsonObject>> fetchHits(AppController *controller, QString path, QueryMap query)
+QCoro::Task<QList<QJsonObject>> fetchHits(QCoro::Task<QList<QJsonObject>> search)
 {
-    const RequestOptions options = RequestOptions().withQuery(query);
     QList<QJsonObject> hits;
     try {
-        const QJsonValue answer = co_await controller->request(QStringLiteral("GET"), path, options);
-        hits = pageContent(answer).mid(0, 5);
+        hits = co_await std::move(search);
+        hits = hits.mid(0, 5);
     } catch (...) {
         // A failed kind shows no hits; the other kinds still show theirs.
         hits.clear();
     }
     co_return hits;
-}
-
-QString moneyOf(const QJsonObject &document)
-{
-    QString currency = asString(document.value(QStringLiteral("currency"))).trimmed();
-    if (currency.isEmpty())
-        currency = QStringLiteral("EUR");
-    return formatMoney(document.value(QStringLiteral("grossAmount")), currency);
 }
 
 // Tool tips guess at markup; names and numbers from the service must show as typed.
@@ -562,60 +552,46 @@ QRect dialogPlace(const QRect &area, const CommandPalettePage *page)
 } // namespace
 
 QList<CommandPaletteAction> buildCommandPaletteActions(AppController &controller,
-                                                       const QList<ShellDestination> &destinations)
+                                                       const QList<ShellDestination> &destinations,
+                                                       const AreaRegistry &areas)
 {
     AppController *c = &controller;
     const std::optional<QString> createReason = quickCreateDisabledReason(controller);
     QList<CommandPaletteAction> actions;
-    const auto add = [&actions](QString title, CommandPaletteIcon icon, QString group, QString keywords,
-                                std::optional<QString> reason, QString destination,
-                                CommandPalettePageBuilder builder) {
+    const auto addPage = [&actions, c](const PaletteActionContribution &contribution, const QString &group,
+                                       std::optional<QString> reason) {
         CommandPaletteAction action;
-        action.title = std::move(title);
-        action.icon = std::move(icon);
-        action.group = std::move(group);
-        action.keywords = std::move(keywords);
+        action.title = contribution.title;
+        action.icon = contribution.icon;
+        action.group = group;
+        action.keywords = contribution.keywords;
         action.disabledReason = std::move(reason);
-        action.destinationLabel = std::move(destination);
-        action.builder = std::move(builder);
+        action.builder = [build = contribution.buildPage, c] { return build(*c); };
         actions.append(action);
     };
-    add(QStringLiteral("Neue Rechnung"), kitGlyph(IconKind::add), kCreate,
-        QStringLiteral("neu erstellen anlegen"), createReason, {},
-        [c] { return createInvoiceEditorPage(*c); });
-    add(QStringLiteral("Neues Angebot"), kitGlyph(IconKind::add), kCreate,
-        QStringLiteral("neu erstellen anlegen"), createReason, {}, [c] { return createOfferEditorPage(*c); });
-    add(QStringLiteral("Neuer Kunde"), kitGlyph(IconKind::person), kCreate,
-        QStringLiteral("kunde anlegen neu"), createReason, {}, [c] { return createCustomerEditorPage(*c); });
+    for (const PaletteActionContribution &contribution : areas.paletteActions(PaletteActionGroup::create))
+        addPage(contribution, kCreate, createReason);
+
+    const QList<DestinationContribution> registered = areas.destinations(true) + areas.destinations(false);
     for (const ShellDestination &destination : destinations) {
-        if (destination.label == QLatin1String("Mehr"))
+        const auto contribution =
+            std::find_if(registered.begin(), registered.end(), [&](const DestinationContribution &d) {
+                return d.destination == destination.destination;
+            });
+        if (contribution != registered.end() && !contribution->inPalette)
             continue;
-        add(destination.label, shellGlyph(destination.icon, false), kGoTo, {}, std::nullopt,
-            destination.label, {});
+        CommandPaletteAction action;
+        action.title = destination.label();
+        action.icon = shellGlyph(destination.icon, false);
+        action.group = kGoTo;
+        action.destination = destination.destination;
+        actions.append(action);
     }
-    if (!hasDestination(destinations, QStringLiteral("Kunden")))
-        add(QStringLiteral("Kunden"), shellGlyph(ShellIcon::people, false), kGoTo,
-            QStringLiteral("kunde kontakt adresse"), std::nullopt, {},
-            [c] { return createCustomerListPage(*c, false); });
-    if (!hasDestination(destinations, QStringLiteral("Mahnungen")))
-        add(QStringLiteral("Mahnungen"), shellGlyph(ShellIcon::notificationImportant, false), kGoTo,
-            QStringLiteral("mahnen zahlungserinnerung überfällig forderung"), std::nullopt, {},
-            [c] { return createDunningPage(*c, false); });
-    add(QStringLiteral("Wiederkehrende Rechnungen"), kitGlyph(IconKind::calendar), kGoTo,
-        QStringLiteral("wiederkehrend abo serie vorlage monatlich"), std::nullopt, {},
-        [c] { return createRecurringInvoiceListPage(*c); });
-    if (!hasDestination(destinations, QStringLiteral("Transaktionsanalyse")))
-        add(QStringLiteral("Transaktionsanalyse"), shellGlyph(ShellIcon::statistics, false), kGoTo, {},
-            std::nullopt, {}, [c] { return createTransactionAnalysisPage(*c); });
-    if (!hasDestination(destinations, QStringLiteral("Rechnungsdesigner")))
-        add(QStringLiteral("Rechnungsdesigner"), shellGlyph(ShellIcon::designTools, false), kGoTo, {},
-            std::nullopt, {}, [c] { return createInvoiceDesignerPage(*c); });
-    add(QStringLiteral("Unternehmen"), kitGlyph(IconKind::business), kGoTo,
-        QStringLiteral("einstellungen bank iban logo vorlage nummernkreis"), std::nullopt, {},
-        [c] { return createCompaniesPage(*c); });
-    add(QStringLiteral("Profil"), kitGlyph(IconKind::person), kGoTo,
-        QStringLiteral("name konto sicherheit passwort"), std::nullopt, {},
-        [c] { return createProfileSecurityPage(*c, ProfileSecuritySection::profile); });
+    for (const PaletteActionContribution &contribution : areas.paletteActions(PaletteActionGroup::goTo)) {
+        if (contribution.unlessShown && hasDestination(destinations, *contribution.unlessShown))
+            continue;
+        addPage(contribution, kGoTo, std::nullopt);
+    }
     return actions;
 }
 
@@ -644,19 +620,6 @@ QList<CommandPaletteAction> filterCommandPaletteActions(const QList<CommandPalet
     return kept;
 }
 
-QString commandPaletteCustomerDetail(const QJsonObject &customer)
-{
-    QStringList parts;
-    for (const char *field : {"postalCode", "city"}) {
-        const QString part = asString(customer.value(QLatin1String(field))).trimmed();
-        if (!part.isEmpty())
-            parts.append(part);
-    }
-    if (!parts.isEmpty())
-        return parts.join(u' ');
-    return asString(customer.value(QStringLiteral("email"))).trimmed();
-}
-
 QList<CommandPaletteHighlightSpan> commandPaletteHighlightSpans(const QString &text, const QString &query)
 {
     const QString needle = query.trimmed().toLower();
@@ -675,9 +638,11 @@ QList<CommandPaletteHighlightSpan> commandPaletteHighlightSpans(const QString &t
 }
 
 CommandPalettePage::CommandPalettePage(AppController &controller, QList<CommandPaletteAction> actions,
-                                       bool fullScreen, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_actions(std::move(actions)), m_fullScreen(fullScreen),
-      m_header(new QWidget), m_field(new QLineEdit), m_progress(new QProgressBar), m_scroll(new QScrollArea),
+                                       QList<PaletteSearchContribution> providers, bool fullScreen,
+                                       QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_actions(std::move(actions)),
+      m_providers(std::move(providers)), m_fullScreen(fullScreen), m_header(new QWidget),
+      m_field(new QLineEdit), m_progress(new QProgressBar), m_scroll(new QScrollArea),
       m_listHost(new QWidget), m_list(new QVBoxLayout(m_listHost)), m_debounce(new QTimer(this))
 {
     setObjectName(QStringLiteral("command-palette"));
@@ -867,7 +832,7 @@ QList<CommandPaletteEntry> CommandPalettePage::entries() const
         entry.title = action.title;
         entry.icon = action.icon;
         entry.disabledReason = action.disabledReason;
-        entry.selection.destinationLabel = action.destinationLabel;
+        entry.selection.destination = action.destination;
         entry.selection.builder = action.builder;
         list.append(entry);
     }
@@ -875,64 +840,23 @@ QList<CommandPaletteEntry> CommandPalettePage::entries() const
     if (!canSearch() || !m_results || m_resultsQuery != m_debouncedQuery)
         return list;
 
-    AppController *controller = &m_controller;
-    for (const QJsonObject &invoice : m_results->invoices) {
-        CommandPaletteEntry entry;
-        const qint64 id = asInt(invoice.value(QStringLiteral("id")));
-        entry.key = QStringLiteral("invoice-") + QString::number(id);
-        entry.group = kInvoicesGroup;
-        entry.icon = kitGlyph(IconKind::receipt);
-        entry.title = asString(invoice.value(QStringLiteral("invoiceNumber")));
-        if (entry.title.isEmpty())
-            entry.title = QStringLiteral("Rechnung");
-        entry.detail = asString(invoice.value(QStringLiteral("customerName")));
-        entry.amount = moneyOf(invoice);
-        if (!isOverdueInvoice(invoice) &&
-            asString(invoice.value(QStringLiteral("paymentStatus"))) == QLatin1String("PARTIALLY_PAID")) {
-            entry.statusLabel = QStringLiteral("Teilweise bezahlt");
-            entry.statusColor = QColor(0x14, 0x63, 0xFF);
-        } else {
-            entry.statusLabel = invoiceStatusLabel(invoice);
-            entry.statusColor = invoiceStatusColor(invoice);
+    for (int kind = 0; kind < m_providers.size() && kind < m_results->size(); ++kind) {
+        const PaletteSearchContribution &provider = m_providers.at(kind);
+        for (const QJsonObject &record : m_results->at(kind)) {
+            const PaletteHit hit = provider.hit(m_controller, record);
+            CommandPaletteEntry entry;
+            entry.key = hit.key;
+            entry.group = provider.group;
+            entry.icon = hit.icon;
+            entry.title = hit.title;
+            entry.detail = hit.detail;
+            entry.amount = hit.amount;
+            entry.statusLabel = hit.statusLabel;
+            entry.statusColor = hit.statusColor;
+            entry.isDocument = hit.isDocument;
+            entry.selection.builder = hit.buildPage;
+            list.append(entry);
         }
-        entry.isDocument = true;
-        entry.selection.builder = [controller, id] { return createInvoiceDetailPage(*controller, id); };
-        list.append(entry);
-    }
-    for (const QJsonObject &offer : m_results->offers) {
-        CommandPaletteEntry entry;
-        const qint64 id = asInt(offer.value(QStringLiteral("id")));
-        entry.key = QStringLiteral("offer-") + QString::number(id);
-        entry.group = kOffersGroup;
-        entry.icon = kitGlyph(IconKind::document);
-        entry.title = asString(offer.value(QStringLiteral("offerNumber")));
-        if (entry.title.isEmpty())
-            entry.title = QStringLiteral("Angebot");
-        entry.detail = asString(offer.value(QStringLiteral("customerName")));
-        entry.amount = moneyOf(offer);
-        entry.statusLabel = offerListStatusLabel(offer);
-        entry.statusColor = offerListStatusColor(offer);
-        entry.isDocument = true;
-        entry.selection.builder = [controller, id] { return createOfferDetailPage(*controller, id); };
-        list.append(entry);
-    }
-    for (const QJsonObject &customer : m_results->customers) {
-        CommandPaletteEntry entry;
-        const qint64 id = asInt(customer.value(QStringLiteral("id")));
-        entry.key = QStringLiteral("customer-") + QString::number(id);
-        entry.group = kCustomersGroup;
-        entry.icon = kitGlyph(IconKind::person);
-        entry.title = QStringLiteral("Kunde");
-        for (const char *field : {"displayName", "businessName", "name"}) {
-            const QString name = asString(customer.value(QLatin1String(field))).trimmed();
-            if (!name.isEmpty()) {
-                entry.title = name;
-                break;
-            }
-        }
-        entry.detail = commandPaletteCustomerDetail(customer);
-        entry.selection.builder = [controller, id] { return createCustomerDetailPage(*controller, id); };
-        list.append(entry);
     }
     return list;
 }
@@ -968,22 +892,14 @@ QCoro::Task<void> CommandPalettePage::search(QString query)
     m_searching = true;
     redraw();
 
-    QueryMap params;
-    params.insert(QStringLiteral("companyId"), QString::number(*company));
-    params.insert(QStringLiteral("search"), query);
-    params.insert(QStringLiteral("page"), QStringLiteral("0"));
-    params.insert(QStringLiteral("size"), QStringLiteral("5"));
     const QPointer<CommandPalettePage> self(this);
-    AppController *controller = &m_controller;
-    // The three kinds are asked at the same time and awaited together.
-    QCoro::Task<QList<QJsonObject>> invoices = fetchHits(controller, QStringLiteral("/api/invoices"), params);
-    QCoro::Task<QList<QJsonObject>> offers = fetchHits(controller, QStringLiteral("/api/offers"), params);
-    QCoro::Task<QList<QJsonObject>> customers =
-        fetchHits(controller, QStringLiteral("/api/customers"), params);
-    Results results;
-    results.invoices = co_await invoices;
-    results.offers = co_await offers;
-    results.customers = co_await customers;
+    // Every kind is asked at the same time; the answers are awaited together.
+    std::vector<QCoro::Task<QList<QJsonObject>>> searches;
+    for (const PaletteSearchContribution &provider : std::as_const(m_providers))
+        searches.push_back(fetchHits(provider.search(m_controller, *company, query)));
+    QList<QList<QJsonObject>> results;
+    for (QCoro::Task<QList<QJsonObject>> &search : searches)
+        results.append(co_await std::move(search));
     if (!self || self->m_closed || self->m_searchGeneration != generation)
         co_return;
     self->m_searching = false;
@@ -1105,7 +1021,7 @@ void CommandPalettePage::redraw()
         }
     }
     if (trimmed.size() == 1 && !canSearch()) {
-        auto *hint = messageLabel(QStringLiteral("command-palette-hint"), kMinimumHint, 12.5);
+        auto *hint = messageLabel(QStringLiteral("command-palette-hint"), minimumHint(m_providers), 12.5);
         hint->setContentsMargins(12, 8, 12, 8);
         m_list->addWidget(hint);
     }
@@ -1310,11 +1226,13 @@ void CommandPalettePage::paintEvent(QPaintEvent *)
     painter.drawPath(path);
 }
 
-QCoro::Task<std::optional<CommandPaletteSelection>>
-showCommandPalette(QWidget *context, QList<CommandPaletteAction> actions, AppController &controller)
+QCoro::Task<std::optional<CommandPaletteSelection>> showCommandPalette(QWidget *context,
+                                                                       QList<CommandPaletteAction> actions,
+                                                                       AppController &controller,
+                                                                       const AreaRegistry &areas)
 {
     const bool fullScreen = !isDesktopLayout(context);
-    auto *page = new CommandPalettePage(controller, std::move(actions), fullScreen);
+    auto *page = new CommandPalettePage(controller, std::move(actions), areas.searchProviders(), fullScreen);
     const ResultSlot slot;
     const auto chosen = std::make_shared<std::optional<CommandPaletteSelection>>();
     const QPointer<CommandPalettePage> guard(page);

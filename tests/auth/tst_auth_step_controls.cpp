@@ -15,7 +15,6 @@
 #include "auth/password_visibility_button.h"
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
-#include "shell/app_theme.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -47,9 +46,8 @@ class TestAuthStepControls : public QObject
 private slots:
     void initTestCase()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
         // Box looks follow at once, so a test reads the final look.
-        DisplaySettings::instance().setReduceMotion(true);
+        applyTestLook();
     }
 
     void primaryButtonFollowsActionAndBusy()
@@ -387,4 +385,5 @@ private slots:
 };
 
 QTEST_MAIN(TestAuthStepControls)
+#include "support/test_look.h"
 #include "tst_auth_step_controls.moc"

@@ -4,7 +4,6 @@
 #include "kit/date_offset_quick_select.h"
 #include "kit/relative_date_quick_select.h"
 #include "kit/text_label.h"
-#include "shell/app_theme.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -19,7 +18,7 @@ class DateQuickSelectTest : public QObject
 private slots:
     void initTestCase()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
+        applyTestLook(TestMotion::unchanged);
         Clock::setNowForTesting(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
     }
 
@@ -238,4 +237,5 @@ private:
 };
 
 QTEST_MAIN(DateQuickSelectTest)
+#include "support/test_look.h"
 #include "tst_date_quick_selects.moc"

@@ -15,7 +15,6 @@
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
 #include "platform/modal_layer.h"
-#include "shell/app_theme.h"
 
 #include <QAbstractItemModel>
 #include <QCalendarWidget>
@@ -71,8 +70,7 @@ class FormControlsTest : public QObject
 private slots:
     void initTestCase()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
-        DisplaySettings::instance().setReduceMotion(true);
+        applyTestLook();
         Clock::setNowForTesting(QDateTime(QDate(2024, 3, 12), QTime(10, 0)));
     }
 
@@ -637,4 +635,5 @@ private:
 };
 
 QTEST_MAIN(FormControlsTest)
+#include "support/test_look.h"
 #include "tst_form_controls.moc"

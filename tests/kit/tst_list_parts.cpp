@@ -8,7 +8,6 @@
 #include "kit/status_pill.h"
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
-#include "shell/app_theme.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -35,11 +34,7 @@ class ListPartsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        applyTorvanaTheme(buildTorvanaTheme());
-        DisplaySettings::instance().setReduceMotion(true);
-    }
+    void initTestCase() { applyTestLook(); }
 
     void init()
     {
@@ -386,4 +381,5 @@ private:
 };
 
 QTEST_MAIN(ListPartsTest)
+#include "support/test_look.h"
 #include "tst_list_parts.moc"

@@ -15,7 +15,6 @@
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
 #include "platform/modal_layer.h"
-#include "shell/app_theme.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -59,11 +58,7 @@ class SheetsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        applyTorvanaTheme(buildTorvanaTheme());
-        DisplaySettings::instance().setReduceMotion(true);
-    }
+    void initTestCase() { applyTestLook(); }
 
     void init()
     {
@@ -395,4 +390,5 @@ private:
 };
 
 QTEST_MAIN(SheetsTest)
+#include "support/test_look.h"
 #include "tst_sheets.moc"

@@ -11,7 +11,8 @@ class QPainter;
 namespace torvana {
 
 // The glyphs of the shell's navigation and header. Each destination has a plain
-// (outlined) and a selected (filled) form.
+// (outlined) and a selected (filled) form. They live in the kit because the areas name
+// the icons of the destinations, palette entries and rows they contribute.
 enum class ShellIcon {
     house,
     receipt,

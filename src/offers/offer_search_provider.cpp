@@ -1,0 +1,41 @@
+#include "offers/offer_search_provider.h"
+
+#include "core/json_readers.h"
+#include "kit/area_glyphs.h"
+#include "kit/palette_search.h"
+#include "offers/offer_status_rules.h"
+
+namespace torvana {
+
+PaletteSearchContribution offerSearchProvider()
+{
+    PaletteSearchContribution provider;
+    provider.group = QStringLiteral("Angebote");
+    provider.order = 20;
+    provider.search = [](AppController &controller, qint64 companyId, QString text) {
+        return searchCompanyRecords(controller, QStringLiteral("/api/offers"), companyId, std::move(text));
+    };
+    provider.hit = offerPaletteHit;
+    return provider;
+}
+
+PaletteHit offerPaletteHit(AppController &controller, const QJsonObject &offer)
+{
+    PaletteHit hit;
+    const qint64 id = asInt(offer.value(QStringLiteral("id")));
+    hit.key = QStringLiteral("offer-") + QString::number(id);
+    hit.icon = areaGlyph::of(IconKind::document);
+    hit.title = asString(offer.value(QStringLiteral("offerNumber")));
+    if (hit.title.isEmpty())
+        hit.title = QStringLiteral("Angebot");
+    hit.detail = asString(offer.value(QStringLiteral("customerName")));
+    hit.amount = paletteDocumentAmount(offer);
+    hit.statusLabel = offerListStatusLabel(offer);
+    hit.statusColor = offerListStatusColor(offer);
+    hit.isDocument = true;
+    AppController *owner = &controller;
+    hit.buildPage = [owner, id] { return createOfferDetailPage(*owner, id); };
+    return hit;
+}
+
+} // namespace torvana
