@@ -202,7 +202,7 @@ class TestAuthBrand : public QObject
 private slots:
     void initTestCase()
     {
-        applyTestLook();
+        torvana::test::applyTestLook();
         TwoFactorCountdown::setTickInterval(1h);
     }
 

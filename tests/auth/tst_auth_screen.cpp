@@ -235,7 +235,7 @@ class TestAuthScreen : public QObject
 private slots:
     void initTestCase()
     {
-        applyTestLook();
+        torvana::test::applyTestLook();
         TwoFactorCountdown::setTickInterval(1h);
     }
 

@@ -15,6 +15,7 @@
 #include "auth/password_visibility_button.h"
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
+#include "support/test_look.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -47,7 +48,7 @@ private slots:
     void initTestCase()
     {
         // Box looks follow at once, so a test reads the final look.
-        applyTestLook();
+        torvana::test::applyTestLook();
     }
 
     void primaryButtonFollowsActionAndBusy()
@@ -385,5 +386,4 @@ private slots:
 };
 
 QTEST_MAIN(TestAuthStepControls)
-#include "support/test_look.h"
 #include "tst_auth_step_controls.moc"

@@ -121,7 +121,7 @@ class TestTwoFactorChallenge : public QObject
 private slots:
     void initTestCase()
     {
-        applyTestLook();
+        torvana::test::applyTestLook();
         // Ticks come from the tests; the real timer never fires during one.
         TwoFactorCountdown::setTickInterval(1h);
     }

@@ -4,6 +4,7 @@
 #include "kit/date_offset_quick_select.h"
 #include "kit/relative_date_quick_select.h"
 #include "kit/text_label.h"
+#include "support/test_look.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -18,7 +19,7 @@ class DateQuickSelectTest : public QObject
 private slots:
     void initTestCase()
     {
-        applyTestLook(TestMotion::unchanged);
+        torvana::test::applyTestLook(torvana::test::TestMotion::unchanged);
         Clock::setNowForTesting(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
     }
 
@@ -237,5 +238,4 @@ private:
 };
 
 QTEST_MAIN(DateQuickSelectTest)
-#include "support/test_look.h"
 #include "tst_date_quick_selects.moc"

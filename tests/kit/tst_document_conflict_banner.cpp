@@ -133,7 +133,7 @@ private slots:
     void screenshots()
     {
         // With the application's theme, as the banner is seen in the client.
-        applyTestLook(TestMotion::unchanged);
+        torvana::test::applyTestLook(torvana::test::TestMotion::unchanged);
         for (const auto &[width, name] : {std::pair{1280, "desktop"}, std::pair{390, "handset"}}) {
             QWidget page;
             page.setAutoFillBackground(true);

@@ -151,7 +151,7 @@ private slots:
 
     void screenshots()
     {
-        applyTestLook(TestMotion::unchanged);
+        torvana::test::applyTestLook(torvana::test::TestMotion::unchanged);
         for (const auto &[width, name] : {std::pair{1280, "desktop"}, std::pair{390, "handset"}}) {
             QWidget page;
             page.setAutoFillBackground(true);

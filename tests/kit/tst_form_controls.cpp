@@ -15,6 +15,7 @@
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
 #include "platform/modal_layer.h"
+#include "support/test_look.h"
 
 #include <QAbstractItemModel>
 #include <QCalendarWidget>
@@ -70,7 +71,7 @@ class FormControlsTest : public QObject
 private slots:
     void initTestCase()
     {
-        applyTestLook();
+        torvana::test::applyTestLook();
         Clock::setNowForTesting(QDateTime(QDate(2024, 3, 12), QTime(10, 0)));
     }
 
@@ -635,5 +636,4 @@ private:
 };
 
 QTEST_MAIN(FormControlsTest)
-#include "support/test_look.h"
 #include "tst_form_controls.moc"

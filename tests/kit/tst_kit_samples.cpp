@@ -314,7 +314,7 @@ class KitSamplesTest : public QObject
 private slots:
     void initTestCase()
     {
-        applyTestLook();
+        torvana::test::applyTestLook();
         Clock::setNowForTesting(QDateTime(QDate(2024, 3, 12), QTime(10, 0)));
     }
 

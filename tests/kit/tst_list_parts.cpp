@@ -8,6 +8,7 @@
 #include "kit/status_pill.h"
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
+#include "support/test_look.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -34,7 +35,7 @@ class ListPartsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { applyTestLook(); }
+    void initTestCase() { torvana::test::applyTestLook(); }
 
     void init()
     {
@@ -381,5 +382,4 @@ private:
 };
 
 QTEST_MAIN(ListPartsTest)
-#include "support/test_look.h"
 #include "tst_list_parts.moc"

@@ -15,6 +15,7 @@
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
 #include "platform/modal_layer.h"
+#include "support/test_look.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -58,7 +59,7 @@ class SheetsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { applyTestLook(); }
+    void initTestCase() { torvana::test::applyTestLook(); }
 
     void init()
     {
@@ -390,5 +391,4 @@ private:
 };
 
 QTEST_MAIN(SheetsTest)
-#include "support/test_look.h"
 #include "tst_sheets.moc"

@@ -89,7 +89,7 @@ private slots:
     void initTestCase()
     {
         loadTorvanaFonts();
-        applyTestLook(TestMotion::unchanged);
+        torvana::test::applyTestLook(torvana::test::TestMotion::unchanged);
     }
 
     void completesEmailAddresses_data()

@@ -192,7 +192,7 @@ private slots:
     void initTestCase()
     {
         // A still skeleton makes the pictures repeatable.
-        applyTestLook();
+        torvana::test::applyTestLook();
     }
 
     void looksRightAtEachWidth_data()

@@ -37,7 +37,7 @@ class TestSplashScreen : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { applyTestLook(TestMotion::unchanged); }
+    void initTestCase() { torvana::test::applyTestLook(torvana::test::TestMotion::unchanged); }
 
     void cleanup()
     {
