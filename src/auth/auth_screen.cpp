@@ -1,5 +1,6 @@
 #include "auth/auth_screen.h"
 
+#include "auth/auth_api.h"
 #include "auth/auth_brand_panel.h"
 #include "auth/auth_login_step.h"
 #include "auth/auth_password_reset_step.h"
@@ -530,9 +531,9 @@ QCoro::Task<void> AuthScreen::login()
 {
     if (!m_texts.email.contains(QLatin1Char('@')) || m_texts.password.isEmpty())
         failLocally(kLoginInvalid);
-    const QJsonObject body{{QStringLiteral("email"), m_texts.email.trimmed()},
-                           {QStringLiteral("password"), m_texts.password}};
-    co_await completeAuthenticationRequest(kLoginPath, body);
+    QCoro::Task<QJsonObject> signIn =
+        signInWithEmail(m_controller, m_texts.email.trimmed(), m_texts.password);
+    co_await completeAuthenticationRequest(std::move(signIn));
 }
 
 QCoro::Task<void> AuthScreen::registerAccount()
@@ -550,15 +551,10 @@ QCoro::Task<void> AuthScreen::registerAccount()
     QString displayName = m_texts.displayName.trimmed();
     if (displayName.isEmpty())
         displayName = trimmedEmail.left(trimmedEmail.indexOf(QLatin1Char('@')));
-    const QJsonObject body{{QStringLiteral("email"), trimmedEmail},
-                           {QStringLiteral("displayName"), displayName},
-                           {QStringLiteral("password"), password}};
-    const RequestOptions options = RequestOptions().unauthenticated().withBody(body);
 
     // A second factor is not offered here: any failure, that one too, ends in the banner.
     AppController &controller = m_controller;
-    const QJsonValue answer = co_await controller.request(QStringLiteral("POST"), kRegisterPath, options);
-    const QJsonObject result = asMap(answer);
+    const QJsonObject result = co_await registerWithEmail(controller, trimmedEmail, displayName, password);
     co_await controller.authenticate(result);
 }
 
@@ -569,13 +565,11 @@ QCoro::Task<void> AuthScreen::requestPasswordReset()
     const QString email = m_texts.email.trimmed();
     if (!address.match(email).hasMatch())
         failLocally(kResetEmailInvalid);
-    const QJsonObject body{{QStringLiteral("email"), email}};
-    const RequestOptions options = RequestOptions().unauthenticated().withBody(body);
 
     QPointer<AuthScreen> self(this);
     AppController &controller = m_controller;
     // The answer says nothing: whether an account exists stays the service's secret.
-    co_await controller.request(QStringLiteral("POST"), kResetRequestPath, options);
+    co_await torvana::requestPasswordReset(controller, email);
     if (!self)
         co_return;
     // The notice's banner appears and is brought into view.
@@ -606,20 +600,17 @@ QCoro::Task<void> AuthScreen::loginWithApple()
 
 QCoro::Task<void> AuthScreen::completeOAuthLogin(OAuthLoginPayload payload)
 {
-    const QString path = kOAuthPathPrefix + payload.provider();
-    const QJsonObject body = payload.toRequestBody();
-    co_await completeAuthenticationRequest(path, body);
+    QCoro::Task<QJsonObject> signIn = signInWithOAuth(m_controller, payload);
+    co_await completeAuthenticationRequest(std::move(signIn));
 }
 
-QCoro::Task<void> AuthScreen::completeAuthenticationRequest(QString path, QJsonObject body)
+QCoro::Task<void> AuthScreen::completeAuthenticationRequest(QCoro::Task<QJsonObject> signIn)
 {
     QPointer<AuthScreen> self(this);
     AppController &controller = m_controller;
     std::optional<TwoFactorChallenge> challenge;
     try {
-        const RequestOptions options = RequestOptions().unauthenticated().withBody(body);
-        const QJsonValue answer = co_await controller.request(QStringLiteral("POST"), path, options);
-        const QJsonObject result = asMap(answer);
+        const QJsonObject result = co_await std::move(signIn);
         co_await controller.authenticate(result);
     } catch (const ApiError &error) {
         challenge = TwoFactorChallenge::fromError(error);

@@ -43,11 +43,6 @@ public:
     static inline const QString kTermsUrl = QStringLiteral("https://torvana.at/agb");
     static inline const QString kPrivacyUrl = QStringLiteral("https://torvana.at/datenschutz");
 
-    static inline const QString kLoginPath = QStringLiteral("/api/auth/email/login");
-    static inline const QString kRegisterPath = QStringLiteral("/api/auth/email/register");
-    static inline const QString kResetRequestPath = QStringLiteral("/api/auth/email/password-reset/request");
-    static inline const QString kOAuthPathPrefix = QStringLiteral("/api/auth/oauth/");
-
     static inline const QString kLoginInvalid = QStringLiteral("Bitte E-Mail-Adresse und Passwort eingeben.");
     static inline const QString kRegisterInvalid = QStringLiteral("Bitte gültige Zugangsdaten eingeben.");
     static inline const QString kPasswordsDiffer = QStringLiteral("Die Passwörter stimmen nicht überein.");
@@ -138,7 +133,8 @@ private:
     QCoro::Task<void> loginWithGoogle();
     QCoro::Task<void> loginWithApple();
     QCoro::Task<void> completeOAuthLogin(OAuthLoginPayload payload);
-    QCoro::Task<void> completeAuthenticationRequest(QString path, QJsonObject body);
+    // Takes the sign-in answer, or the second-factor challenge it raised.
+    QCoro::Task<void> completeAuthenticationRequest(QCoro::Task<QJsonObject> signIn);
     void verifyTwoFactor(const QString &code);
     QCoro::Task<void> runTwoFactorCheck(QString code);
 

@@ -1,5 +1,6 @@
 #include "auth/two_factor_challenge.h"
 
+#include "auth/auth_api.h"
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/failure_text.h"
@@ -31,12 +32,7 @@ std::optional<TwoFactorChallenge> TwoFactorChallenge::fromError(const ApiError &
 QCoro::Task<QJsonObject> verifyTwoFactorChallenge(AppController &controller, TwoFactorChallenge challenge,
                                                   QString code)
 {
-    const QJsonObject body{{QStringLiteral("challengeId"), challenge.challengeId},
-                           {QStringLiteral("code"), code}};
-    const RequestOptions options = RequestOptions().unauthenticated().withBody(body);
-    const QJsonValue answer = co_await controller.request(
-        QStringLiteral("POST"), QStringLiteral("/api/auth/two-factor/verify"), options);
-    co_return asMap(answer);
+    return verifyTwoFactorCode(controller, challenge.challengeId, code);
 }
 
 QString twoFactorFailureMessage(const std::exception &failure)

@@ -272,30 +272,38 @@ ApiError ApiClient::errorFromAnswer(const RawAnswer &answer)
     }
     QJsonValue payload = QJsonValue::Undefined;
     if (!answer.body.isEmpty()) {
-        const QString text = QString::fromUtf8(answer.body);
-        if (const auto json = parseJson(text.toUtf8()))
+        // Parsed from the bytes as they came; only a body that is no JSON becomes text.
+        std::optional<QJsonValue> json = parseJson(answer.body);
+        if (!json) {
+            const QString text = QString::fromUtf8(answer.body);
+            // Broken UTF-8 reads as replacement characters, as in any other text.
+            const QByteArray repaired = text.toUtf8();
+            if (repaired != answer.body)
+                json = parseJson(repaired);
+            if (!json && !text.trimmed().isEmpty())
+                payload = text.trimmed();
+        }
+        if (json)
             payload = *json;
-        else if (!text.trimmed().isEmpty())
-            payload = text.trimmed();
     }
     return ApiError::fromPayload(payload, answer.status, retryAfter);
 }
 
-QCoro::Task<QJsonValue> ApiClient::request(QString method, QString path, QJsonValue body, TextPairs headers,
-                                           QueryMap query, QString token)
+QCoro::Task<QJsonValue> ApiClient::request(QString method, QString path, RequestOptions options,
+                                           QString token)
 {
-    QNetworkRequest request(apiUri(path, query));
+    QNetworkRequest request(apiUri(path, options.query));
     request.setRawHeader("accept", "application/json");
     request.setRawHeader("content-type", "application/json; charset=utf-8");
     request.setRawHeader("accept-language", kAcceptLanguage);
     if (!token.isEmpty())
         request.setRawHeader("authorization", "Bearer " + token.toUtf8());
-    for (const auto &[name, value] : headers)
+    for (const auto &[name, value] : options.headers)
         request.setRawHeader(name.toUtf8(), value.toUtf8());
 
-    const bool hasBody = !body.isUndefined();
+    const QJsonValue &body = options.body;
     QByteArray payload;
-    if (hasBody)
+    if (!body.isUndefined())
         payload = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
                   : body.isArray()
                       ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
@@ -317,15 +325,17 @@ QCoro::Task<QJsonValue> ApiClient::request(QString method, QString path, QJsonVa
     co_return *json;
 }
 
-QCoro::Task<QByteArray> ApiClient::bytes(QString method, QString path, BytesOptions options)
+QCoro::Task<QByteArray> ApiClient::bytes(QString method, QString path, RequestOptions options, QString token)
 {
     QNetworkRequest request(apiUri(path, options.query));
     const bool hasBody = !options.body.isUndefined();
     if (hasBody)
         request.setRawHeader("content-type", "application/json; charset=utf-8");
     request.setRawHeader("accept-language", kAcceptLanguage);
-    if (!options.token.isEmpty())
-        request.setRawHeader("authorization", "Bearer " + options.token.toUtf8());
+    if (!token.isEmpty())
+        request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+    for (const auto &[name, value] : options.headers)
+        request.setRawHeader(name.toUtf8(), value.toUtf8());
     QByteArray payload;
     if (hasBody)
         payload = options.body.isArray()
@@ -338,8 +348,8 @@ QCoro::Task<QByteArray> ApiClient::bytes(QString method, QString path, BytesOpti
     co_return answer.body;
 }
 
-QCoro::Task<QByteArray> ApiClient::multipartJsonFile(QString jsonText, TextPairs fields, QString fileName,
-                                                     QString token)
+QCoro::Task<QByteArray> ApiClient::multipartJsonFile(QString path, QString jsonText, TextPairs fields,
+                                                     QString fileName, QString token)
 {
     const QByteArray boundary = "----torvana-" +
                                 QByteArray::number(QDateTime::currentMSecsSinceEpoch() * 1000) + "-" +
@@ -361,7 +371,7 @@ QCoro::Task<QByteArray> ApiClient::multipartJsonFile(QString jsonText, TextPairs
     body += jsonText.toUtf8();
     body += crlf + "--" + boundary + "--" + crlf;
 
-    QNetworkRequest request(apiUri(QStringLiteral("/api/transaction-analyzer/george-tx-analysis/pdf")));
+    QNetworkRequest request(apiUri(path));
     request.setRawHeader("authorization", "Bearer " + token.toUtf8());
     request.setRawHeader("content-type", "multipart/form-data; boundary=" + boundary);
     request.setRawHeader("accept-language", kAcceptLanguage);

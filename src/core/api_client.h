@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/api_error.h"
+#include "core/request_options.h"
 
 #include <chrono>
 #include <utility>
@@ -20,19 +21,6 @@ class QNetworkReply;
 class QNetworkRequest;
 
 namespace torvana {
-
-// Ordered name/value pairs: request headers and multipart fields keep the caller's order.
-using TextPairs = QList<std::pair<QString, QString>>;
-// Query parameters; an entry whose value is null or empty is left out.
-using QueryMap = QMap<QString, QString>;
-
-// Options of a raw byte request.
-struct BytesOptions
-{
-    QJsonValue body = QJsonValue::Undefined;
-    QueryMap query;
-    QString token;
-};
 
 // The only HTTP access to the service's REST API. Answers outside 2xx raise
 // ApiError; what the platform reports on its own raises TransportError.
@@ -54,16 +42,18 @@ public:
     QUrl apiUri(const QString &path, const QueryMap &query = {}) const;
 
     // The decoded answer: a JSON value, a JSON string for a text answer, or
-    // undefined for an empty answer. An undefined body sends none.
-    QCoro::Task<QJsonValue> request(QString method, QString path, QJsonValue body = QJsonValue::Undefined,
-                                    TextPairs headers = {}, QueryMap query = {}, QString token = {});
+    // undefined for an empty answer. A non-empty token is sent as the bearer;
+    // `options.authenticated` is the caller's business and not read here.
+    QCoro::Task<QJsonValue> request(QString method, QString path, RequestOptions options = {},
+                                    QString token = {});
 
     // The raw answer bytes (PDF, ZIP, vCard downloads).
-    QCoro::Task<QByteArray> bytes(QString method, QString path, BytesOptions options = {});
+    QCoro::Task<QByteArray> bytes(QString method, QString path, RequestOptions options = {},
+                                  QString token = {});
 
-    // The bank-export analysis upload; answers the PDF bytes.
-    QCoro::Task<QByteArray> multipartJsonFile(QString jsonText, TextPairs fields, QString fileName,
-                                              QString token);
+    // POSTs the fields and a JSON file as multipart form data to the path; answers the raw bytes.
+    QCoro::Task<QByteArray> multipartJsonFile(QString path, QString jsonText, TextPairs fields,
+                                              QString fileName, QString token);
 
     // Shuts the client: open requests are aborted and later ones fail.
     void close();

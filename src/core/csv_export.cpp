@@ -3,8 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QJsonValue>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace torvana {
@@ -67,43 +67,125 @@ QString neutralizeCsvFormula(const QString &text)
     }
 }
 
-QString quoteIfNeeded(const QString &cell)
+bool needsQuotes(const QString &cell)
 {
-    const bool needsQuotes = cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char(';')) ||
-                             cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('\n'));
-    if (!needsQuotes)
-        return cell;
-    QString quoted = cell;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return std::any_of(cell.cbegin(), cell.cend(), [](QChar c) {
+        return c == QLatin1Char('"') || c == QLatin1Char(';') || c == QLatin1Char('\r') ||
+               c == QLatin1Char('\n');
+    });
+}
+
+void appendQuoted(QString &out, const QString &cell)
+{
+    if (!needsQuotes(cell)) {
+        out.append(cell);
+        return;
+    }
+    out.append(QLatin1Char('"'));
+    for (QChar c : cell) {
+        out.append(c);
+        if (c == QLatin1Char('"'))
+            out.append(c);
+    }
+    out.append(QLatin1Char('"'));
+}
+
+// The cell's text before quoting.
+QString cellText(const QVariant &value)
+{
+    const QVariant cell = unwrapJson(value);
+    if (isAbsent(cell))
+        return QString();
+    if (isNumber(cell))
+        return formatCsvNumber(cell.toDouble());
+    if (isDateTime(cell))
+        return formatCsvDate(cell);
+    return neutralizeCsvFormula(cell.toString());
+}
+
+void appendTwoDigits(QString &out, int value)
+{
+    out.append(QLatin1Char(char('0' + value / 10)));
+    out.append(QLatin1Char(char('0' + value % 10)));
 }
 
 QString dayMonthYear(QDate date)
 {
     if (!date.isValid())
         return QString();
-    return QStringLiteral("%1.%2.%3")
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.year());
+    QString text;
+    text.reserve(16);
+    appendTwoDigits(text, date.day());
+    text.append(QLatin1Char('.'));
+    appendTwoDigits(text, date.month());
+    text.append(QLatin1Char('.'));
+    text.append(QString::number(date.year()));
+    return text;
 }
 
-QString buildLine(const QVariantList &cells)
+void appendLine(QString &csv, const QVariantList &cells)
 {
-    QStringList formatted;
-    formatted.reserve(cells.size());
-    for (const QVariant &cell : cells)
-        formatted.append(formatCsvCell(cell));
-    return formatted.join(QLatin1Char(';'));
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            csv.append(QLatin1Char(';'));
+        appendQuoted(csv, cellText(cells.at(i)));
+    }
+    csv.append(kLineEnd);
+}
+
+// Bytes of the UTF-8 form; only sizes the buffer, so an odd lone surrogate may be off.
+qsizetype utf8Size(QStringView text)
+{
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80) {
+            size += 1;
+        } else if (c < 0x800) {
+            size += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            size += 4;
+            ++i;
+        } else {
+            size += 3;
+        }
+    }
+    return size;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// "yyyy-MM-dd" at the start of the text, digits only.
+bool startsWithIsoDate(const QString &text)
+{
+    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (!isAsciiDigit(text.at(i)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 QString buildCsv(const QVariantList &header, const QList<QVariantList> &rows)
 {
-    QString csv = buildLine(header) + kLineEnd;
-    for (const QVariantList &row : rows)
-        csv += buildLine(row) + kLineEnd;
+    QString csv;
+    appendLine(csv, header);
+    if (rows.isEmpty())
+        return csv;
+    // Rows of one export are alike: the first one tells roughly how much room all need,
+    // so the text grows in place instead of being copied again and again.
+    const qsizetype before = csv.size();
+    appendLine(csv, rows.first());
+    const qsizetype perRow = csv.size() - before;
+    csv.reserve(csv.size() + perRow * (rows.size() - 1) + perRow * (rows.size() - 1) / 8);
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        appendLine(csv, rows.at(i));
     return csv;
 }
 
@@ -118,17 +200,9 @@ QString buildCsv(const QStringList &header, const QList<QVariantList> &rows)
 
 QString formatCsvCell(const QVariant &value)
 {
-    const QVariant cell = unwrapJson(value);
-    QString text;
-    if (isAbsent(cell))
-        text = QString();
-    else if (isNumber(cell))
-        text = formatCsvNumber(cell.toDouble());
-    else if (isDateTime(cell))
-        text = formatCsvDate(cell);
-    else
-        text = neutralizeCsvFormula(cell.toString());
-    return quoteIfNeeded(text);
+    QString cell;
+    appendQuoted(cell, cellText(value));
+    return cell;
 }
 
 QString formatCsvNumber(double number)
@@ -154,18 +228,37 @@ QString formatCsvDate(const QVariant &value)
     if (cell.typeId() == QMetaType::QDate)
         return dayMonthYear(cell.toDate());
     const QString text = cell.toString().trimmed();
-    static const QRegularExpression isoDate(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})"));
-    const QRegularExpressionMatch match = isoDate.match(text);
-    if (!match.hasMatch())
+    if (!startsWithIsoDate(text))
         return text;
-    return match.captured(3) + QLatin1Char('.') + match.captured(2) + QLatin1Char('.') + match.captured(1);
+    QString shown;
+    shown.reserve(10);
+    shown.append(QStringView(text).mid(8, 2));
+    shown.append(QLatin1Char('.'));
+    shown.append(QStringView(text).mid(5, 2));
+    shown.append(QLatin1Char('.'));
+    shown.append(QStringView(text).left(4));
+    return shown;
 }
 
 QByteArray csvBytes(const QString &text)
 {
-    if (text.startsWith(QChar(0xFEFF)))
-        return text.toUtf8();
-    return (QChar(0xFEFF) + text).toUtf8();
+    const bool marked = text.startsWith(QChar(0xFEFF));
+    QByteArray bytes;
+    bytes.reserve((marked ? 0 : 3) + utf8Size(text));
+    if (!marked)
+        bytes.append("\xEF\xBB\xBF");
+    // Piece by piece: encoding the whole text at once holds three bytes per character
+    // until the encoder is done, on top of the text.
+    constexpr qsizetype kPiece = 16 * 1024;
+    const QStringView all(text);
+    for (qsizetype at = 0; at < all.size();) {
+        qsizetype end = std::min(all.size(), at + kPiece);
+        if (end < all.size() && all.at(end - 1).isHighSurrogate() && all.at(end).isLowSurrogate())
+            ++end; // never split a character in two
+        bytes.append(all.sliced(at, end - at).toUtf8());
+        at = end;
+    }
+    return bytes;
 }
 
 } // namespace torvana

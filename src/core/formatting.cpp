@@ -35,6 +35,32 @@ QDateTime localMidnight(QDate date)
     return localDateTime(QDateTime(date, QTime(0, 0), Qt::LocalTime));
 }
 
+void appendDigits(QString &out, int value, int width)
+{
+    char digits[4];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    out.append(QLatin1String(digits, width));
+}
+
+// "dd.MM.yyyy" written by hand: lists format thousands of dates, and the general
+// formatter reads its pattern anew on every call.
+QString dayMonthYear(QDate date)
+{
+    if (date.year() < 1 || date.year() > 9999)
+        return date.toString(kDateFormat);
+    QString text;
+    text.reserve(10);
+    appendDigits(text, date.day(), 2);
+    text.append(QLatin1Char('.'));
+    appendDigits(text, date.month(), 2);
+    text.append(QLatin1Char('.'));
+    appendDigits(text, date.year(), 4);
+    return text;
+}
+
 qint64 floorDiv(qint64 a, qint64 b)
 {
     qint64 q = a / b;
@@ -88,31 +114,71 @@ std::optional<QDateTime> parseIsoDateTime(const QString &trimmed)
     return parsed;
 }
 
+// A local date-time reaches some 292 million years either way, so every date up to here
+// has a local midnight; only beyond it is the (costly) look at the time zone needed.
+constexpr int kPlainLocalYears = 100'000'000;
+
+bool hasLocalMidnight(QDate date)
+{
+    if (std::abs(date.year()) <= kPlainLocalYears)
+        return true;
+    return localMidnight(date).isValid();
+}
+
+// A service date read as a calendar date. Plain "yyyy-MM-dd" texts never go through a
+// local time: looking up the time zone costs far more than the reading itself.
+struct ServiceDate
+{
+    bool dateOnly = false; // numbers joined by "-"; otherwise the text may be a date-time
+    std::optional<QDate> date;
+};
+
+ServiceDate readServiceDate(QStringView trimmed, bool strict)
+{
+    ServiceDate result;
+    const QList<QStringView> pieces = trimmed.split(u'-');
+    if (pieces.size() < 3)
+        return result;
+    int numbers[3] = {0, 0, 0};
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        bool ok = false;
+        const int number = pieces.at(i).toInt(&ok, 10);
+        if (!ok)
+            return result;
+        if (i < 3)
+            numbers[i] = number;
+    }
+    result.dateOnly = true;
+    const std::optional<QDate> date = composeDate(numbers[0], numbers[1], numbers[2], strict);
+    if (date && hasLocalMidnight(*date))
+        result.date = date;
+    return result;
+}
+
+std::optional<QDate> readIsoCalendarDate(const QString &text, bool strict)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const ServiceDate read = readServiceDate(trimmed, strict);
+    if (read.dateOnly)
+        return read.date;
+    const std::optional<QDateTime> moment = parseIsoDateTime(trimmed);
+    return moment ? std::optional<QDate>(moment->date()) : std::nullopt;
+}
+
 std::optional<QDateTime> readIsoDate(const QString &text, bool strict)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    const QStringList pieces = trimmed.split(QLatin1Char('-'));
-    if (pieces.size() >= 3) {
-        int numbers[3] = {0, 0, 0};
-        bool all = true;
-        for (int i = 0; i < pieces.size() && all; ++i) {
-            bool ok = false;
-            const int number = pieces.at(i).toInt(&ok, 10);
-            all = ok;
-            if (i < 3)
-                numbers[i] = number;
-        }
-        if (all) {
-            const std::optional<QDate> date = composeDate(numbers[0], numbers[1], numbers[2], strict);
-            if (!date)
-                return std::nullopt;
-            const QDateTime midnight = localMidnight(*date);
-            return midnight.isValid() ? std::optional<QDateTime>(midnight) : std::nullopt;
-        }
-    }
-    return parseIsoDateTime(trimmed);
+    const ServiceDate read = readServiceDate(trimmed, strict);
+    if (!read.dateOnly)
+        return parseIsoDateTime(trimmed);
+    if (!read.date)
+        return std::nullopt;
+    const QDateTime midnight = localMidnight(*read.date);
+    return midnight.isValid() ? std::optional<QDateTime>(midnight) : std::nullopt;
 }
 
 QString groupThousands(const QString &digits)
@@ -175,10 +241,15 @@ std::optional<QDateTime> parseIsoDate(const QString &text)
     return readIsoDate(text, false);
 }
 
+std::optional<QDate> parseIsoCalendarDate(const QString &text)
+{
+    return readIsoCalendarDate(text, false);
+}
+
 QString formatDate(const QString &text)
 {
-    const std::optional<QDateTime> parsed = parseIsoDate(text);
-    return parsed ? parsed->date().toString(kDateFormat) : QStringLiteral("-");
+    const std::optional<QDate> date = parseIsoCalendarDate(text);
+    return date ? dayMonthYear(*date) : QStringLiteral("-");
 }
 
 QString formatDateTime(const QString &text)
@@ -200,8 +271,7 @@ std::optional<QDate> parseFlexibleDate(const QString &text)
         if (yearOk)
             return composeDate(year, match.captured(2).toInt(), match.captured(1).toInt(), true);
     }
-    const std::optional<QDateTime> iso = readIsoDate(trimmed, true);
-    return iso ? std::optional<QDate>(iso->date()) : std::nullopt;
+    return readIsoCalendarDate(trimmed, true);
 }
 
 QString formatDateInput(const QString &text)
@@ -210,7 +280,7 @@ QString formatDateInput(const QString &text)
     if (trimmed.isEmpty())
         return trimmed;
     const std::optional<QDate> date = parseFlexibleDate(trimmed);
-    return date ? date->toString(kDateFormat) : trimmed;
+    return date ? dayMonthYear(*date) : trimmed;
 }
 
 QString dateInputToIso(const QString &text, const QString &fallback)
@@ -236,17 +306,17 @@ QString todayIso()
 
 QString addDaysIso(const QString &text, int days)
 {
-    const std::optional<QDateTime> parsed = parseIsoDate(text);
-    const QDate base = parsed ? parsed->date() : Clock::today();
+    const std::optional<QDate> parsed = parseIsoCalendarDate(text);
+    const QDate base = parsed ? *parsed : Clock::today();
     return base.addDays(days).toString(kIsoDateFormat);
 }
 
 int daysUntil(const QString &text)
 {
-    const std::optional<QDateTime> parsed = parseIsoDate(text);
+    const std::optional<QDate> parsed = parseIsoCalendarDate(text);
     if (!parsed)
         return 99999;
-    const qint64 days = Clock::today().daysTo(parsed->date());
+    const qint64 days = Clock::today().daysTo(*parsed);
     return static_cast<int>(
         std::clamp<qint64>(days, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

@@ -20,6 +20,9 @@ namespace torvana {
 // Service dates ("yyyy-MM-dd", pieces roll over like 2025-02-30 -> 2 March) at local midnight, or an
 // ISO date-time: in UTC when the text has Z or an offset, else local time.
 std::optional<QDateTime> parseIsoDate(const QString &text);
+// The calendar date of parseIsoDate (for a text with Z or an offset, its UTC date), read
+// without building a local time.
+std::optional<QDate> parseIsoCalendarDate(const QString &text);
 QString formatDate(const QString &text); // "dd.MM.yyyy" or "-"
 // "dd.MM.yyyy HH:mm"; a text with Z or an offset is shown in UTC, one without as written.
 QString formatDateTime(const QString &text);

@@ -1,6 +1,7 @@
 #include "customers/customer_search_provider.h"
 
 #include "core/json_readers.h"
+#include "customers/customer_api.h"
 #include "kit/area_glyphs.h"
 #include "kit/palette_search.h"
 
@@ -14,7 +15,7 @@ PaletteSearchContribution customerSearchProvider()
     provider.group = QStringLiteral("Kunden");
     provider.order = 30;
     provider.search = [](AppController &controller, qint64 companyId, QString text) {
-        return searchCompanyRecords(controller, QStringLiteral("/api/customers"), companyId, std::move(text));
+        return searchCustomers(controller, companyId, std::move(text), 5);
     };
     provider.hit = customerPaletteHit;
     return provider;

@@ -3,18 +3,10 @@
 #include "core/clock.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
-#include "documents/document_contract.h"
 
 namespace torvana {
 
 namespace {
-
-const QColor kGreen(0x0E, 0x7C, 0x43);
-const QColor kBlueGrey(0x60, 0x7D, 0x8B);
-const QColor kGrey(0x5D, 0x69, 0x85);
-const QColor kRed(0xD1, 0x1F, 0x35);
-const QColor kAmber(0xB4, 0x53, 0x09);
-const QColor kBlue(0x14, 0x63, 0xFF);
 
 QString text(const QJsonObject &invoice, const char *key)
 {
@@ -26,9 +18,21 @@ bool isCreditNote(const QJsonObject &invoice)
     return text(invoice, "documentType") == QLatin1String("CREDIT_NOTE");
 }
 
+// The document contract's two statuses, read without building the whole contract:
+// list screens ask for them once per row and per repaint.
+QString firstPresentText(const QJsonObject &invoice, const char *first, const char *second)
+{
+    for (const char *key : {first, second, "status"}) {
+        const QJsonValue value = invoice.value(QLatin1String(key));
+        if (!isAbsent(value))
+            return asString(value);
+    }
+    return QString();
+}
+
 QString lifecycleStatus(const QJsonObject &invoice)
 {
-    return documentContract(invoice).lifecycleStatus;
+    return firstPresentText(invoice, "lifecycleStatus", "effectiveStatus");
 }
 
 qint64 overdueDays(const QJsonObject &invoice)
@@ -62,28 +66,11 @@ InvoiceDueHint dueHintForDays(int days)
 
 std::optional<int> invoiceCalendarDaysUntil(const QString &isoDate)
 {
-    const std::optional<QDateTime> parsed = parseIsoDate(isoDate);
-    if (!parsed)
+    const std::optional<QDate> date = parseIsoCalendarDate(isoDate);
+    if (!date)
         return std::nullopt;
     // Whole calendar dates, so a daylight-saving change in between cannot cost a day.
-    return int(Clock::today().daysTo(parsed->date()));
-}
-
-bool isOpenInvoice(const QJsonObject &invoice)
-{
-    const QString status = documentEffectiveStatus(invoice);
-    return status != QLatin1String("DRAFT") && status != QLatin1String("CANCELLED") &&
-           text(invoice, "paymentStatus") != QLatin1String("PAID");
-}
-
-bool isOverdueInvoice(const QJsonObject &invoice)
-{
-    if (!isOpenInvoice(invoice))
-        return false;
-    // daysUntil gives a large positive count for a missing or unreadable date.
-    return documentEffectiveStatus(invoice) == QLatin1String("OVERDUE") ||
-           text(invoice, "paymentStatus") == QLatin1String("OVERDUE") || overdueDays(invoice) >= 1 ||
-           daysUntil(text(invoice, "dueDate")) < 0;
+    return int(Clock::today().daysTo(*date));
 }
 
 QString invoiceStatusLabel(const QJsonObject &invoice)
@@ -109,18 +96,18 @@ QString invoiceStatusLabel(const QJsonObject &invoice)
     return status;
 }
 
-QColor invoiceStatusColor(const QJsonObject &invoice)
+StatusTone invoiceStatusTone(const QJsonObject &invoice)
 {
     const QString label = invoiceStatusLabel(invoice);
     if (label == QLatin1String("Gutschrift") || label == QLatin1String("Bezahlt"))
-        return kGreen;
+        return StatusTone::success;
     if (label == QLatin1String("Storniert") || label == QLatin1String("Entwurf"))
-        return kBlueGrey;
+        return StatusTone::neutral;
     if (label == QStringLiteral("Überfällig"))
-        return kRed;
+        return StatusTone::danger;
     if (label == QLatin1String("Finalisiert"))
-        return kAmber;
-    return kBlue;
+        return StatusTone::warning;
+    return StatusTone::info;
 }
 
 std::optional<InvoiceDueHint> invoiceListDueHint(const QJsonObject &invoice)
@@ -180,20 +167,20 @@ InvoiceHeaderStatus invoiceDetailHeaderStatus(const QJsonObject &invoice)
     if (isCreditNote(invoice)) {
         return {status == QLatin1String("DRAFT") ? QStringLiteral("Gutschrift · Entwurf")
                                                  : QStringLiteral("Gutschrift"),
-                kGreen};
+                StatusTone::success};
     }
     if (status == QLatin1String("DRAFT"))
-        return {QStringLiteral("Entwurf"), kGrey};
+        return {QStringLiteral("Entwurf"), StatusTone::muted};
     if (status == QLatin1String("CANCELLED"))
-        return {QStringLiteral("Storniert"), kGrey};
+        return {QStringLiteral("Storniert"), StatusTone::muted};
     const QString payment = text(invoice, "paymentStatus");
     if (payment == QLatin1String("PAID"))
-        return {QStringLiteral("Bezahlt"), kGreen};
+        return {QStringLiteral("Bezahlt"), StatusTone::success};
     if (payment == QLatin1String("PARTIALLY_PAID"))
-        return {QStringLiteral("Teilweise bezahlt"), kBlue};
+        return {QStringLiteral("Teilweise bezahlt"), StatusTone::info};
     if (isInvoiceDetailOverdue(invoice))
-        return {QStringLiteral("Überfällig"), kRed};
-    return {QStringLiteral("Offen"), kAmber};
+        return {QStringLiteral("Überfällig"), StatusTone::danger};
+    return {QStringLiteral("Offen"), StatusTone::warning};
 }
 
 bool isInvoiceDetailOverdue(const QJsonObject &invoice)

@@ -1,14 +1,17 @@
 #pragma once
 
-#include <QColor>
+#include "core/invoice_overdue.h"
+
 #include <QJsonObject>
 #include <QString>
 
 #include <optional>
 
+#include "core/status_tone.h"
+
 namespace torvana {
 
-// How an invoice's state is worded, coloured and judged in every screen. All
+// How an invoice's state is worded, toned and judged in every screen. All
 // status comparisons are exact: the service sends upper-case names.
 
 enum class InvoiceDueHintTone { neutral, warning, error };
@@ -22,21 +25,18 @@ struct InvoiceDueHint
     bool operator==(const InvoiceDueHint &) const = default;
 };
 
-// Label and colour of the invoice detail page's header.
+// Label and tone of the invoice detail page's header.
 struct InvoiceHeaderStatus
 {
     QString label;
-    QColor color;
+    StatusTone tone = StatusTone::muted;
 };
 
 // Calendar days from today to the ISO date (negative when past); nothing when the text is no date.
 std::optional<int> invoiceCalendarDaysUntil(const QString &isoDate);
 
-bool isOpenInvoice(const QJsonObject &invoice);
-bool isOverdueInvoice(const QJsonObject &invoice);
-
 QString invoiceStatusLabel(const QJsonObject &invoice);
-QColor invoiceStatusColor(const QJsonObject &invoice);
+StatusTone invoiceStatusTone(const QJsonObject &invoice);
 
 std::optional<InvoiceDueHint> invoiceListDueHint(const QJsonObject &invoice);
 // The handset list's second line; `hint` is the invoice's invoiceListDueHint.

@@ -2,6 +2,7 @@
 
 #include "core/json_readers.h"
 #include "documents/invoice_status_rules.h"
+#include "invoices/invoice_api.h"
 #include "kit/area_glyphs.h"
 #include "kit/palette_search.h"
 
@@ -13,7 +14,7 @@ PaletteSearchContribution invoiceSearchProvider()
     provider.group = QStringLiteral("Rechnungen");
     provider.order = 10;
     provider.search = [](AppController &controller, qint64 companyId, QString text) {
-        return searchCompanyRecords(controller, QStringLiteral("/api/invoices"), companyId, std::move(text));
+        return searchInvoices(controller, companyId, std::move(text), 5);
     };
     provider.hit = invoicePaletteHit;
     return provider;
@@ -33,10 +34,10 @@ PaletteHit invoicePaletteHit(AppController &controller, const QJsonObject &invoi
     if (!isOverdueInvoice(invoice) &&
         asString(invoice.value(QStringLiteral("paymentStatus"))) == QLatin1String("PARTIALLY_PAID")) {
         hit.statusLabel = QStringLiteral("Teilweise bezahlt");
-        hit.statusColor = QColor(0x14, 0x63, 0xFF);
+        hit.statusTone = StatusTone::info;
     } else {
         hit.statusLabel = invoiceStatusLabel(invoice);
-        hit.statusColor = invoiceStatusColor(invoice);
+        hit.statusTone = invoiceStatusTone(invoice);
     }
     hit.isDocument = true;
     AppController *owner = &controller;

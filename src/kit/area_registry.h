@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/app_draft_store.h"
+#include "core/status_tone.h"
 #include "kit/app_route_match.h"
 #include "kit/destination.h"
 #include "kit/icons.h"
 #include "kit/page_directory.h"
 #include "kit/shell_icons.h"
 
-#include <QColor>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -72,7 +72,7 @@ struct PaletteHit
     QString amount;
     GlyphPainter icon;
     std::optional<QString> statusLabel;
-    std::optional<QColor> statusColor;
+    std::optional<StatusTone> statusTone;
     // Documents lead with the customer and show the number below it.
     bool isDocument = false;
     std::function<QWidget *()> buildPage;

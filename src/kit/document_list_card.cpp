@@ -235,7 +235,7 @@ DocumentListCard::DocumentListCard(DocumentListCardData data, QWidget *parent)
     QFont metaFont = kitFont(13, m_data.metaColor ? 600 : 400);
     const QColor metaColor = m_data.metaColor.value_or(selected ? kSelectedMeta : colors::muted);
     m_meta = new DocumentMetaLine(m_data.primaryMeta, m_data.secondaryMeta, metaFont, metaColor, m_content);
-    m_pill = new StatusPill(m_data.statusLabel, m_data.statusColor, m_content);
+    m_pill = new StatusPill(m_data.statusLabel, m_data.statusTone, m_content);
     if (m_data.footer)
         m_data.footer->setParent(m_content);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/status_tone.h"
 #include "kit/card.h"
 
 #include <QColor>
@@ -26,7 +27,7 @@ struct DocumentListCardData
     QString secondaryMeta;
     std::optional<QColor> metaColor;
     QString statusLabel;
-    QColor statusColor;
+    StatusTone statusTone = StatusTone::neutral;
     std::function<void()> onTap;
     QWidget *footer = nullptr;
     std::optional<bool> selected;

@@ -93,15 +93,15 @@ QList<QWidget *> EmailDeliveryStatusCard::contentWidgets(const Content &c)
     return widgets;
 }
 
-QColor EmailDeliveryStatusCard::statusColor(const QString &status)
+StatusTone EmailDeliveryStatusCard::statusTone(const QString &status)
 {
     if (status == QLatin1String("DELIVERED"))
-        return colors::green;
+        return StatusTone::success;
     if (status == QLatin1String("BOUNCED"))
-        return colors::red;
+        return StatusTone::danger;
     if (status == QLatin1String("COMPLAINT"))
-        return colors::amber;
-    return colors::primary;
+        return StatusTone::warning;
+    return StatusTone::info;
 }
 
 EmailDeliveryStatusCard::EmailDeliveryStatusCard(const QJsonObject &delivery, const QString &documentDative,
@@ -111,7 +111,7 @@ EmailDeliveryStatusCard::EmailDeliveryStatusCard(const QJsonObject &delivery, co
 }
 
 EmailDeliveryStatusCard::EmailDeliveryStatusCard(const Content &c, QWidget *parent)
-    : DocumentInfoCard(QStringLiteral("Letzte E-Mail"), new StatusPill(c.pillLabel, statusColor(c.status)),
+    : DocumentInfoCard(QStringLiteral("Letzte E-Mail"), new StatusPill(c.pillLabel, statusTone(c.status)),
                        contentWidgets(c), 8, c.rows.isEmpty() ? 16 : 6, parent)
 {
     setObjectName(QStringLiteral("email-delivery-status-card"));

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/status_tone.h"
 #include "kit/document_info_card.h"
 
-#include <QColor>
 #include <QJsonObject>
 
 namespace torvana {
@@ -25,7 +25,7 @@ public:
     TextLabel *descriptionLabel() const;
     QList<DocumentInfoRow *> rows() const;
 
-    static QColor statusColor(const QString &status);
+    static StatusTone statusTone(const QString &status);
 
 private:
     struct Content;

@@ -35,8 +35,8 @@ QList<QWidget *> groupedByMonth(const QList<QJsonObject> &items, const QString &
     for (const QJsonObject &item : items) {
         if (grouping) {
             QString label;
-            if (const std::optional<QDateTime> date = parseIsoDate(asString(item.value(dateKey)))) {
-                const QDate day = date->date();
+            if (const std::optional<QDate> date = parseIsoCalendarDate(asString(item.value(dateKey)))) {
+                const QDate day = *date;
                 label = austrianMonthName(day.month()) + QLatin1Char(' ') + QString::number(day.year());
             }
             if (!label.isEmpty() && label != lastLabel) {

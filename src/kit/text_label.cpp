@@ -74,9 +74,11 @@ void TextLabel::setWrapping(bool wrap)
 
 double TextLabel::lineBox() const
 {
-    if (m_lineHeight <= 0)
-        return QFontMetricsF(font()).lineSpacing();
-    return QFontInfo(font()).pixelSize() * m_lineHeight;
+    if (m_lineBox < 0) {
+        m_lineBox = m_lineHeight <= 0 ? QFontMetricsF(font()).lineSpacing()
+                                      : QFontInfo(font()).pixelSize() * m_lineHeight;
+    }
+    return m_lineBox;
 }
 
 double TextLabel::baselineInBox() const
@@ -155,22 +157,59 @@ TextLabel::Layout TextLabel::layoutFor(double width) const
 
 void TextLabel::invalidate()
 {
-    m_cachedWidth = -1;
+    dropMeasures();
     updateGeometry();
     update();
+}
+
+void TextLabel::dropMeasures() const
+{
+    m_naturalSize.reset();
+    m_heights.fill(HeightAt());
+    m_nextHeight = 0;
+    m_lineBox = -1;
+    m_shownWidth = -1;
+    m_shown = Layout();
+}
+
+void TextLabel::dropMeasuresIfTextChanged() const
+{
+    // QLabel::setText is not virtual, so a new text is noticed here.
+    const QString current = text();
+    if (current == m_measuredText)
+        return;
+    dropMeasures();
+    m_measuredText = current;
+}
+
+const TextLabel::Layout &TextLabel::shownLayout(int width) const
+{
+    dropMeasuresIfTextChanged();
+    if (width != m_shownWidth) {
+        m_shown = layoutFor(width);
+        m_shownWidth = width;
+    }
+    return m_shown;
+}
+
+int TextLabel::textHeightFor(int width) const
+{
+    dropMeasuresIfTextChanged();
+    for (const HeightAt &known : m_heights) {
+        if (known.width == width)
+            return known.height;
+    }
+    const int lines = std::max<int>(1, int(layoutFor(width).lines.size()));
+    const int height = int(std::ceil(lines * lineBox()));
+    m_heights[m_nextHeight] = {width, height};
+    m_nextHeight = (m_nextHeight + 1) % int(m_heights.size());
+    return height;
 }
 
 int TextLabel::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
-    const int inner = width - margins.left() - margins.right();
-    if (inner != m_cachedWidth || m_cachedText != text()) {
-        const int lines = std::max<int>(1, int(layoutFor(inner).lines.size()));
-        m_cachedWidth = inner;
-        m_cachedHeight = int(std::ceil(lines * lineBox()));
-        m_cachedText = text();
-    }
-    return m_cachedHeight + margins.top() + margins.bottom();
+    return textHeightFor(width - margins.left() - margins.right()) + margins.top() + margins.bottom();
 }
 
 bool TextLabel::hasHeightForWidth() const
@@ -180,13 +219,16 @@ bool TextLabel::hasHeightForWidth() const
 
 QSize TextLabel::sizeHint() const
 {
+    dropMeasuresIfTextChanged();
+    if (!m_naturalSize) {
+        const Layout natural = layoutFor(std::numeric_limits<int>::max() / 4);
+        const int width = int(std::ceil(natural.naturalWidth));
+        const int lines = std::max<int>(1, int(natural.lines.size()));
+        const int height = wordWrap() ? textHeightFor(width) : int(std::ceil(lines * lineBox()));
+        m_naturalSize = QSize(width, height);
+    }
     const QMargins margins = contentsMargins();
-    const Layout natural = layoutFor(std::numeric_limits<int>::max() / 4);
-    const int width = int(std::ceil(natural.naturalWidth)) + margins.left() + margins.right();
-    if (wordWrap())
-        return {width, heightForWidth(width)};
-    const int lines = std::max<int>(1, int(natural.lines.size()));
-    return {width, int(std::ceil(lines * lineBox())) + margins.top() + margins.bottom()};
+    return m_naturalSize->grownBy(margins);
 }
 
 QSize TextLabel::minimumSizeHint() const
@@ -204,12 +246,12 @@ QSize TextLabel::minimumSizeHint() const
 
 int TextLabel::visibleLineCount() const
 {
-    return std::max<int>(1, int(layoutFor(contentsRect().width()).lines.size()));
+    return std::max<int>(1, int(shownLayout(contentsRect().width()).lines.size()));
 }
 
 bool TextLabel::isElided() const
 {
-    return layoutFor(contentsRect().width()).elided;
+    return shownLayout(contentsRect().width()).elided;
 }
 
 void TextLabel::paintEvent(QPaintEvent *)
@@ -218,7 +260,7 @@ void TextLabel::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.setPen(textColor());
     const QRect area = contentsRect();
-    const Layout layout = layoutFor(area.width());
+    const Layout &layout = shownLayout(area.width());
     const QFontMetricsF metrics(font());
     const double box = lineBox();
     const double block = layout.lines.size() * box;
@@ -244,8 +286,8 @@ void TextLabel::paintEvent(QPaintEvent *)
 
 void TextLabel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange)
-        m_cachedWidth = -1;
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        dropMeasures();
     QLabel::changeEvent(event);
 }
 

@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QLabel>
 
+#include <array>
+#include <optional>
+
 namespace torvana {
 
 // The kit's text control. It always shows its text as plain text (never as HTML,
@@ -49,17 +52,36 @@ private:
         double naturalWidth = 0;
     };
 
+    // Text height at an inner width, remembered per width.
+    struct HeightAt
+    {
+        int width = -1;
+        int height = 0;
+    };
+
     Layout layoutFor(double width) const;
+    const Layout &shownLayout(int width) const;
+    int textHeightFor(int width) const;
     double lineBox() const;
     double baselineInBox() const;
     void invalidate();
+    void dropMeasures() const;
+    void dropMeasuresIfTextChanged() const;
 
     QColor m_color;
     double m_lineHeight = 0;
     int m_maxLines = 0;
-    mutable int m_cachedWidth = -1;
-    mutable int m_cachedHeight = 0;
-    mutable QString m_cachedText;
+
+    // Layouts ask for sizes many times per pass, often alternating between a few
+    // widths; every measure below holds for m_measuredText with the current font,
+    // line height, line limit and wrapping.
+    mutable QString m_measuredText;
+    mutable std::optional<QSize> m_naturalSize; // inner size without a width limit
+    mutable std::array<HeightAt, 4> m_heights;
+    mutable int m_nextHeight = 0;
+    mutable double m_lineBox = -1;
+    mutable int m_shownWidth = -1;
+    mutable Layout m_shown;
 };
 
 } // namespace torvana

@@ -25,8 +25,17 @@ inline const QColor fieldBorder{0xD7, 0xDF, 0xEA};    // fields, outlined button
 inline const QColor green{0x0E, 0x7C, 0x43};
 inline const QColor red{0xD1, 0x1F, 0x35};
 inline const QColor amber{0xB4, 0x53, 0x09};
+inline const QColor blueGrey{0x60, 0x7D, 0x8B};       // drafts and other statuses not yet in play
 inline const QColor destructiveRed{0xB8, 0x12, 0x24}; // destructive rows, count badges
 inline const QColor white{0xFF, 0xFF, 0xFF};
+inline const QColor caption{0x46, 0x53, 0x6F};       // captions above a choice
+inline const QColor warningGround{0xFF, 0xF5, 0xDF}; // warning notes
+inline const QColor warningEdge{0xC2, 0x9A, 0x45};   // warning note borders, used translucent
+inline const QColor warningInk{0x5F, 0x4A, 0x18};    // text on warning notes
+inline const QColor warningIcon{0xB9, 0x6B, 0x04};   // icons on warning notes
+inline const QColor infoEdge{0xCB, 0xDD, 0xFF};      // info note borders
+inline const QColor calmGreen{0x2D, 0x6A, 0x5B};     // success tiles, used translucent
+inline const QColor calmGreenInk{0x1F, 0x5C, 0x4C};  // icons on success tiles
 } // namespace colors
 
 // The colour with its alpha channel set to alpha of 255.

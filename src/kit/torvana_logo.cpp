@@ -2,6 +2,7 @@
 
 #include "kit/icons.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -70,7 +71,10 @@ const QImage &TorvanaLogo::image()
     LogoAsset &current = asset();
     if (!current.loaded) {
         current.loaded = true;
-        current.image = QImage(current.path);
+        // Asked for a file that is not there, the image reader tries every format
+        // plugin it can find; the product ships without brand images.
+        if (QFile::exists(current.path))
+            current.image = QImage(current.path);
     }
     return current.image;
 }

@@ -2,6 +2,7 @@
 
 #include "kit/theme_tokens.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -50,7 +51,10 @@ const QImage &TorvanaWordmark::image()
     WordmarkAsset &current = asset();
     if (!current.loaded) {
         current.loaded = true;
-        current.image = QImage(current.path);
+        // Asked for a file that is not there, the image reader tries every format
+        // plugin it can find; the product ships without brand images.
+        if (QFile::exists(current.path))
+            current.image = QImage(current.path);
     }
     return current.image;
 }

@@ -3,6 +3,7 @@
 #include "core/json_readers.h"
 #include "kit/area_glyphs.h"
 #include "kit/palette_search.h"
+#include "offers/offer_api.h"
 #include "offers/offer_status_rules.h"
 
 namespace torvana {
@@ -13,7 +14,7 @@ PaletteSearchContribution offerSearchProvider()
     provider.group = QStringLiteral("Angebote");
     provider.order = 20;
     provider.search = [](AppController &controller, qint64 companyId, QString text) {
-        return searchCompanyRecords(controller, QStringLiteral("/api/offers"), companyId, std::move(text));
+        return searchOffers(controller, companyId, std::move(text), 5);
     };
     provider.hit = offerPaletteHit;
     return provider;
@@ -31,7 +32,7 @@ PaletteHit offerPaletteHit(AppController &controller, const QJsonObject &offer)
     hit.detail = asString(offer.value(QStringLiteral("customerName")));
     hit.amount = paletteDocumentAmount(offer);
     hit.statusLabel = offerListStatusLabel(offer);
-    hit.statusColor = offerListStatusColor(offer);
+    hit.statusTone = offerListStatusTone(offer);
     hit.isDocument = true;
     AppController *owner = &controller;
     hit.buildPage = [owner, id] { return createOfferDetailPage(*owner, id); };

@@ -56,22 +56,22 @@ QString offerListStatusLabel(const QJsonObject &offer)
     return QStringLiteral("Entwurf");
 }
 
-QColor offerListStatusColor(const QJsonObject &offer)
+StatusTone offerListStatusTone(const QJsonObject &offer)
 {
     switch (statusOf(offer)) {
     case OfferListStatus::accepted:
-        return QColor(0x0E, 0x7C, 0x43);
+        return StatusTone::success;
     case OfferListStatus::expired:
-        return QColor(0xB4, 0x53, 0x09);
+        return StatusTone::warning;
     case OfferListStatus::sent:
-        return QColor(0x14, 0x63, 0xFF);
+        return StatusTone::info;
     case OfferListStatus::declined:
     case OfferListStatus::cancelled:
-        return QColor(0xD1, 0x1F, 0x35);
+        return StatusTone::danger;
     case OfferListStatus::draft:
         break;
     }
-    return QColor(0x60, 0x7D, 0x8B);
+    return StatusTone::neutral;
 }
 
 } // namespace torvana

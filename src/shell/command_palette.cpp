@@ -8,7 +8,7 @@
 #include "kit/horizontal_divider.h"
 #include "kit/icons.h"
 #include "kit/shell_icons.h"
-#include "kit/status_pill.h"
+#include "kit/status_tones.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
@@ -102,8 +102,8 @@ QCoro::Task<QList<QJsonObject>> fetchHits(QCoro::Task<QList<QJsonObject>> search
 {
     QList<QJsonObject> hits;
     try {
-        hits = co_await std::move(search);
-        hits = hits.mid(0, 5);
+        const QList<QJsonObject> found = co_await std::move(search);
+        hits = found.mid(0, 5);
     } catch (...) {
         // A failed kind shows no hits; the other kinds still show theirs.
         hits.clear();
@@ -441,7 +441,7 @@ protected:
             const QFont pillFont = kitFont(11.5, 700);
             const QFontMetricsF metrics(pillFont);
             const double width = std::min(150.0, metrics.horizontalAdvance(*m_entry.statusLabel) + 24);
-            const StatusPillTone pillTone = statusPillTone(m_entry.statusColor.value_or(colors::primary));
+            const StatusPillTone pillTone = statusPillTone(m_entry.statusTone.value_or(StatusTone::info));
             const QRectF pill(right - width, area.center().y() + 1, width, 22);
             QPainterPath path;
             path.addRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), 11, 11);
@@ -852,7 +852,7 @@ QList<CommandPaletteEntry> CommandPalettePage::entries() const
             entry.detail = hit.detail;
             entry.amount = hit.amount;
             entry.statusLabel = hit.statusLabel;
-            entry.statusColor = hit.statusColor;
+            entry.statusTone = hit.statusTone;
             entry.isDocument = hit.isDocument;
             entry.selection.builder = hit.buildPage;
             list.append(entry);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/status_tone.h"
 #include "kit/area_registry.h"
 #include "kit/icons.h"
 #include "shell/shell_destination.h"
@@ -62,7 +63,7 @@ struct CommandPaletteEntry
     QString amount;
     std::optional<QString> disabledReason;
     std::optional<QString> statusLabel;
-    std::optional<QColor> statusColor;
+    std::optional<StatusTone> statusTone;
     bool isDocument = false;
 };
 

@@ -1,6 +1,7 @@
 #include "shell/password_reset_confirm_page.h"
 
 #include "auth/auth_accessibility.h"
+#include "auth/auth_api.h"
 #include "auth/password_visibility_button.h"
 #include "auth/two_factor_challenge_panel.h"
 #include "core/api_error.h"
@@ -160,16 +161,14 @@ QCoro::Task<void> PasswordResetConfirmPage::save()
 
     QPointer<PasswordResetConfirmPage> self(this);
     AppController &controller = m_controller;
-    const QJsonObject body{{QStringLiteral("token"), m_token}, {QStringLiteral("newPassword"), password}};
-    const RequestOptions options = RequestOptions().unauthenticated().withBody(body);
+    const QString token = m_token;
 
     std::optional<QJsonValue> confirmed;
     std::optional<TwoFactorChallenge> challenge;
     std::optional<QString> failure;
     try {
-        const QJsonValue answer = co_await controller.request(
-            QStringLiteral("POST"), QStringLiteral("/api/auth/email/password-reset/confirm"), options);
-        confirmed = QJsonValue(asMap(answer));
+        const QJsonObject answer = co_await confirmPasswordReset(controller, token, password);
+        confirmed = QJsonValue(answer);
     } catch (const ApiError &error) {
         challenge = TwoFactorChallenge::fromError(error);
         if (!challenge)

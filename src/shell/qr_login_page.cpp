@@ -1,6 +1,7 @@
 #include "shell/qr_login_page.h"
 
 #include "auth/auth_accessibility.h"
+#include "auth/auth_api.h"
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/json_readers.h"
@@ -62,14 +63,12 @@ QCoro::Task<void> QrLoginPage::redeem()
 {
     QPointer<QrLoginPage> self(this);
     AppController &controller = m_controller;
-    const QJsonObject body{{QStringLiteral("token"), m_token}};
-    const RequestOptions options = RequestOptions().unauthenticated().withBody(body);
+    const QString token = m_token;
 
     std::optional<QString> failure;
     try {
-        const QJsonValue answer = co_await controller.request(
-            QStringLiteral("POST"), QStringLiteral("/api/auth/qr-login/redeem"), options);
-        const QJsonValue result(asMap(answer));
+        const QJsonObject answer = co_await redeemQrLogin(controller, token);
+        const QJsonValue result(answer);
         co_await controller.authenticate(result);
     } catch (const ApiError &error) {
         // Only the service's own trouble is worth its words; any refusal means the code is spent.

@@ -1,4 +1,5 @@
 #include "auth/apple_sign_in_provider.h"
+#include "auth/auth_api.h"
 #include "auth/auth_brand_panel.h"
 #include "auth/auth_code_field.h"
 #include "auth/auth_consent_checkbox.h"
@@ -244,8 +245,7 @@ private slots:
     void signsInWithEmailAndPassword()
     {
         ScreenRig s;
-        s.rig.service.on("POST", AuthScreen::kLoginPath,
-                         StandInService::json(signInAnswer("token-login")).held());
+        s.rig.service.on("POST", kEmailLoginPath, StandInService::json(signInAnswer("token-login")).held());
         QCOMPARE(s.screen.objectName(), QStringLiteral("auth"));
         QCOMPARE(s.stepKey(), QStringLiteral("login-form"));
 
@@ -265,8 +265,8 @@ private slots:
 
         s.rig.service.release();
         QTRY_COMPARE(s.rig.controller->token(), std::optional<QString>("token-login"));
-        QCOMPARE(s.posts(AuthScreen::kLoginPath), 1);
-        const auto sent = s.rig.service.requests("POST", AuthScreen::kLoginPath).first();
+        QCOMPARE(s.posts(kEmailLoginPath), 1);
+        const auto sent = s.rig.service.requests("POST", kEmailLoginPath).first();
         QCOMPARE(sent.json().toObject(),
                  (QJsonObject{{"email", "anna@example.at"}, {"password", " geheim 123 "}}));
         QVERIFY(!sent.hasHeader("Authorization"));
@@ -277,7 +277,7 @@ private slots:
     void returnInThePasswordFieldSignsIn()
     {
         ScreenRig s(kDesktop);
-        s.rig.service.on("POST", AuthScreen::kLoginPath, StandInService::json(signInAnswer("token-enter")));
+        s.rig.service.on("POST", kEmailLoginPath, StandInService::json(signInAnswer("token-enter")));
         s.type("auth-email", "anna@example.at");
         // Enter in the e-mail field moves on to the password.
         QTest::keyClick(s.find<AppTextField>("auth-email")->lineEdit(), Qt::Key_Return);
@@ -303,7 +303,7 @@ private slots:
         QFETCH(QString, displayName);
         QFETCH(QString, sentName);
         ScreenRig s;
-        s.rig.service.on("POST", AuthScreen::kRegisterPath, StandInService::json(signInAnswer("token-new")));
+        s.rig.service.on("POST", kEmailRegisterPath, StandInService::json(signInAnswer("token-new")));
         s.type("auth-email", "  anna.berger@example.at");
         s.clickInlineLink("login-register");
         QCOMPARE(s.stepKey(), QStringLiteral("register-form"));
@@ -319,9 +319,9 @@ private slots:
         s.click("register-submit");
 
         QTRY_COMPARE(s.rig.controller->token(), std::optional<QString>("token-new"));
-        QCOMPARE(s.lastBody(AuthScreen::kRegisterPath), (QJsonObject{{"email", "anna.berger@example.at"},
-                                                                     {"displayName", sentName},
-                                                                     {"password", "geheim123"}}));
+        QCOMPARE(s.lastBody(kEmailRegisterPath), (QJsonObject{{"email", "anna.berger@example.at"},
+                                                              {"displayName", sentName},
+                                                              {"password", "geheim123"}}));
     }
 
     void registrationChecksPasswordsAsTyped()
@@ -523,7 +523,7 @@ private slots:
         QFETCH(StandInService::Answer, answer);
         QFETCH(QString, shown);
         ScreenRig s;
-        s.rig.service.on("POST", AuthScreen::kLoginPath, answer);
+        s.rig.service.on("POST", kEmailLoginPath, answer);
         s.type("auth-email", "anna@example.at");
         s.type("auth-password", "falsch");
         s.click("login-submit");
@@ -536,7 +536,7 @@ private slots:
         QVERIFY(!s.rig.controller->token());
         // Typed text stays for the next try, and the next try clears the old failure.
         QCOMPARE(s.find<AppTextField>("auth-password")->text(), QStringLiteral("falsch"));
-        s.rig.service.on("POST", AuthScreen::kLoginPath, StandInService::json(signInAnswer("t")).held());
+        s.rig.service.on("POST", kEmailLoginPath, StandInService::json(signInAnswer("t")).held());
         s.click("login-submit");
         QTRY_COMPARE(s.rig.service.heldCount(), 1);
         QVERIFY(!s.banner());
@@ -547,7 +547,7 @@ private slots:
     void lostConnectionShowsTheTransportText()
     {
         ScreenRig s;
-        s.rig.service.on("POST", AuthScreen::kRegisterPath, StandInService::dropped());
+        s.rig.service.on("POST", kEmailRegisterPath, StandInService::dropped());
         s.clickInlineLink("login-register");
         s.type("auth-email", "anna@example.at");
         s.type("auth-password", "geheim123");
@@ -565,8 +565,7 @@ private slots:
     void registrationDoesNotOfferASecondFactor()
     {
         ScreenRig s;
-        s.rig.service.on("POST", AuthScreen::kRegisterPath,
-                         StandInService::error(428, twoFactorAnswer("ch-r")));
+        s.rig.service.on("POST", kEmailRegisterPath, StandInService::error(428, twoFactorAnswer("ch-r")));
         s.clickInlineLink("login-register");
         s.type("auth-email", "anna@example.at");
         s.type("auth-password", "geheim123");
@@ -582,7 +581,7 @@ private slots:
     void resetRequestShowsNoticeAndStays()
     {
         ScreenRig s;
-        s.rig.service.on("POST", AuthScreen::kResetRequestPath, StandInService::empty(202));
+        s.rig.service.on("POST", kPasswordResetRequestPath, StandInService::empty(202));
         s.type("auth-email", " anna@example.at ");
         s.click("login-forgot-password");
         QCOMPARE(s.stepKey(), QStringLiteral("password-reset-form"));
@@ -591,7 +590,7 @@ private slots:
         QTest::keyClick(s.find<AppTextField>("auth-email")->lineEdit(), Qt::Key_Return);
 
         QTRY_VERIFY(s.banner());
-        QCOMPARE(s.lastBody(AuthScreen::kResetRequestPath), (QJsonObject{{"email", "anna@example.at"}}));
+        QCOMPARE(s.lastBody(kPasswordResetRequestPath), (QJsonObject{{"email", "anna@example.at"}}));
         QCOMPARE(s.bannerText(), AuthScreen::kResetLinkSent);
         QVERIFY(!s.banner()->isFailure());
         QCOMPARE(s.banner()->accessibleName(), "Hinweis: " + AuthScreen::kResetLinkSent);
@@ -607,8 +606,7 @@ private slots:
     void secondFactorFinishesTheSignIn()
     {
         ScreenRig s;
-        s.rig.service.on("POST", AuthScreen::kLoginPath,
-                         StandInService::error(428, twoFactorAnswer("ch-42")));
+        s.rig.service.on("POST", kEmailLoginPath, StandInService::error(428, twoFactorAnswer("ch-42")));
         s.rig.service.onSequence(
             "POST", "/api/auth/two-factor/verify",
             {StandInService::error(400, QJsonObject{{"message", "Der Code ist falsch."}}),
@@ -765,7 +763,7 @@ private slots:
     void backRequestsReturnToTheSignInStep()
     {
         ScreenRig s;
-        s.rig.service.on("POST", AuthScreen::kRegisterPath, StandInService::json(signInAnswer("t")).held());
+        s.rig.service.on("POST", kEmailRegisterPath, StandInService::json(signInAnswer("t")).held());
         QVERIFY(!s.screen.handleBackRequest());
 
         s.clickInlineLink("login-register");
@@ -881,7 +879,7 @@ private slots:
         }
         {
             ScreenRig s(kTablet);
-            s.rig.service.on("POST", AuthScreen::kLoginPath,
+            s.rig.service.on("POST", kEmailLoginPath,
                              StandInService::error(
                                  401, QJsonObject{{"message", "E-Mail-Adresse oder Passwort ist falsch."}}));
             s.type("auth-email", "anna@beispiel.at");
@@ -897,8 +895,7 @@ private slots:
             s.shot("auth-desktop-login");
             s.clickInlineLink("login-register");
             s.shot("auth-desktop-register");
-            s.rig.service.on("POST", AuthScreen::kLoginPath,
-                             StandInService::error(428, twoFactorAnswer("ch-s")));
+            s.rig.service.on("POST", kEmailLoginPath, StandInService::error(428, twoFactorAnswer("ch-s")));
             s.clickInlineLink("register-login");
             s.type("auth-email", "anna@beispiel.at");
             s.type("auth-password", "geheim");

@@ -20,6 +20,9 @@ using torvana::test::StandInService;
 
 namespace {
 
+// Any path will do: the caller names where the upload goes.
+const QString kUploadPath = QStringLiteral("/api/transaction-analyzer/george-tx-analysis/pdf");
+
 QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> pairs)
 {
     return QJsonObject(pairs);
@@ -148,8 +151,8 @@ void TestApiClient::queryArrivesAsGiven()
     service.on("GET", "/api/search", StandInService::json(QJsonArray()));
     ApiClient client(service.baseUrl());
 
-    await(client.request("GET", "/api/search?sort=date", QJsonValue::Undefined, {},
-                         {{key, value}, {"page", "1"}}));
+    const QueryMap query{{key, value}, {"page", "1"}};
+    await(client.request("GET", "/api/search?sort=date", RequestOptions().withQuery(query)));
 
     const auto request = service.last();
     QCOMPARE(request.queryValue(key), value);
@@ -164,9 +167,11 @@ void TestApiClient::requestSendsMethodPathHeadersAndBody()
     service.on("POST", "/api/invoices", StandInService::json(object({{"id", 7}}), 201));
     ApiClient client(service.baseUrl());
 
-    const QJsonValue answer =
-        await(client.request("POST", "api/invoices", object({{"customerName", "Müller"}, {"total", 12.5}}),
-                             {{"Idempotency-Key", "key-1"}}, {{"draft", "true"}, {"empty", ""}}, "tok-123"));
+    const RequestOptions options = RequestOptions()
+                                       .withBody(object({{"customerName", "Müller"}, {"total", 12.5}}))
+                                       .withHeaders({{"Idempotency-Key", "key-1"}})
+                                       .withQuery({{"draft", "true"}, {"empty", ""}});
+    const QJsonValue answer = await(client.request("POST", "api/invoices", options, "tok-123"));
 
     QCOMPARE(answer.toObject().value("id").toInt(), 7);
     QCOMPARE(service.requests().size(), 1);
@@ -188,7 +193,7 @@ void TestApiClient::callerHeaderReplacesDefault()
     StandInService service;
     service.on("GET", "/api/x", StandInService::json(QJsonObject()));
     ApiClient client(service.baseUrl());
-    await(client.request("GET", "/api/x", QJsonValue::Undefined, {{"accept", "text/csv"}}));
+    await(client.request("GET", "/api/x", RequestOptions().withHeaders({{"accept", "text/csv"}})));
     QCOMPARE(service.last().header("accept"), QByteArray("text/csv"));
 }
 
@@ -450,9 +455,7 @@ void TestApiClient::bytesSendsNoAcceptHeader()
     service.on("POST", "/api/export", StandInService::empty(200));
     ApiClient client(service.baseUrl());
 
-    BytesOptions download;
-    download.token = "t";
-    QCOMPARE(await(client.bytes("GET", "/api/invoices/5/pdf", download)), pdf);
+    QCOMPARE(await(client.bytes("GET", "/api/invoices/5/pdf", RequestOptions(), "t")), pdf);
     auto request = service.last();
     QCOMPARE(request.method, QStringLiteral("GET"));
     QVERIFY(!request.hasHeader("accept"));
@@ -462,9 +465,8 @@ void TestApiClient::bytesSendsNoAcceptHeader()
     QVERIFY(request.body.isEmpty());
     QVERIFY(!request.hasHeader("content-length") || request.header("content-length") == "0");
 
-    BytesOptions upload;
-    upload.body = QJsonObject{{"year", 2025}};
-    upload.query = {{"a", "b"}};
+    const RequestOptions upload =
+        RequestOptions().withBody(QJsonObject{{"year", 2025}}).withQuery({{"a", "b"}});
     QCOMPARE(await(client.bytes("POST", "/api/export", upload)), QByteArray());
     request = service.last();
     QCOMPARE(request.header("content-type"), QByteArray("application/json; charset=utf-8"));
@@ -489,16 +491,16 @@ void TestApiClient::bytesRaisesOnErrorStatus()
 void TestApiClient::multipartBodyByteForByte()
 {
     StandInService service;
-    service.on("POST", "/api/transaction-analyzer/george-tx-analysis/pdf",
-               StandInService::text("PDF", 200, "application/pdf"));
+    service.on("POST", kUploadPath, StandInService::text("PDF", 200, "application/pdf"));
     ApiClient client(service.baseUrl());
 
     const QString json = QStringLiteral(R"([{"betrag":-12.5,"text":"Café"}])");
-    const QByteArray answer = await(
-        client.multipartJsonFile(json, {{"from", "2025-01-01"}, {"to", "2025-12-31"}}, "umsatz.json", "tok"));
+    const QByteArray answer = await(client.multipartJsonFile(
+        kUploadPath, json, {{"from", "2025-01-01"}, {"to", "2025-12-31"}}, "umsatz.json", "tok"));
     QCOMPARE(answer, QByteArray("PDF"));
 
     const auto request = service.last();
+    QCOMPARE(request.path, kUploadPath);
     QCOMPARE(request.header("authorization"), QByteArray("Bearer tok"));
     QCOMPARE(request.header("accept-language"), QByteArray("de-AT, de"));
     QVERIFY(!request.hasHeader("accept"));
@@ -526,10 +528,11 @@ void TestApiClient::multipartBodyByteForByte()
 void TestApiClient::multipartHeadersAreSanitised()
 {
     StandInService service;
-    service.on("POST", "/api/transaction-analyzer/george-tx-analysis/pdf", StandInService::empty(200));
+    service.on("POST", kUploadPath, StandInService::empty(200));
     ApiClient client(service.baseUrl());
 
-    await(client.multipartJsonFile("{}", {{"na\"me\r\n", "a\r\nb Ü"}}, "Ümsätze\"\\\r\nx.json", "tok"));
+    await(client.multipartJsonFile(kUploadPath, "{}", {{"na\"me\r\n", "a\r\nb Ü"}}, "Ümsätze\"\\\r\nx.json",
+                                   "tok"));
     const QByteArray body = service.last().body;
     QVERIFY2(body.contains("name=\"na\\\"me\"\r\n\r\nab _\r\n"), body.constData());
     QVERIFY2(body.contains("filename=\"_ms_tze\\\"\\\\x.json\"\r\n"), body.constData());
@@ -581,8 +584,7 @@ void TestApiClient::droppedConnectionIsATransportError()
     QFETCH(QString, method);
     QFETCH(QJsonValue, body);
     StandInService service;
-    const QString path =
-        call == Call::multipart ? "/api/transaction-analyzer/george-tx-analysis/pdf" : "/api/x";
+    const QString path = call == Call::multipart ? kUploadPath : QStringLiteral("/api/x");
     service.on(method, path, StandInService::dropped());
     // A warm connection first: Qt resends most readily on a reused one.
     service.on("GET", "/api/warm", StandInService::json(QJsonObject()));
@@ -591,14 +593,12 @@ void TestApiClient::droppedConnectionIsATransportError()
 
     std::optional<TransportError> error;
     if (call == Call::request) {
-        error = awaitError<TransportError>(client.request(method, path, body));
+        error = awaitError<TransportError>(client.request(method, path, RequestOptions().withBody(body)));
     } else if (call == Call::bytes) {
-        BytesOptions options;
-        options.body = body;
-        error = awaitError<TransportError>(client.bytes(method, path, options));
+        error = awaitError<TransportError>(client.bytes(method, path, RequestOptions().withBody(body)));
     } else {
         error = awaitError<TransportError>(
-            client.multipartJsonFile("{}", {{"from", "2025-01-01"}}, "a.json", "t"));
+            client.multipartJsonFile(path, "{}", {{"from", "2025-01-01"}}, "a.json", "t"));
     }
     QVERIFY(error);
     QCOMPARE(error->kind(), TransportError::Kind::ConnectionLost);

@@ -23,8 +23,8 @@ struct AppControllerTestAccess
     // First-page invoices without a reported overdue total, a state no load leaves behind.
     static void setInvoicesWithoutOverdueTotal(AppController &controller, QList<QJsonObject> invoices)
     {
-        controller.m_invoices = std::move(invoices);
-        controller.m_overdueInvoiceTotal.reset();
+        controller.m_coreData->m_invoices = std::move(invoices);
+        controller.m_coreData->m_overdueInvoiceTotal.reset();
     }
 };
 } // namespace torvana
@@ -32,6 +32,7 @@ struct AppControllerTestAccess
 namespace {
 
 const QString GET = QStringLiteral("GET");
+const QString kUploadPath = QStringLiteral("/api/transaction-analyzer/george-tx-analysis/pdf");
 
 QJsonObject signInAnswer(const QJsonValue &token, const QJsonObject &user = ControllerRig::defaultUser())
 {
@@ -76,6 +77,25 @@ Q_SIGNALS:
     void opened();
 };
 
+enum class CallKind { json, bytes, multipart };
+
+// One authenticated call of the kind to the "slow" route of that kind.
+QCoro::Task<void> slowCall(AppController &controller, CallKind kind)
+{
+    switch (kind) {
+    case CallKind::json:
+        co_await controller.request(GET, QStringLiteral("/api/slow"));
+        break;
+    case CallKind::bytes:
+        co_await controller.requestBytes(GET, QStringLiteral("/api/slow"));
+        break;
+    case CallKind::multipart:
+        co_await controller.requestMultipartJsonFile(kUploadPath, QStringLiteral("[]"), {},
+                                                     QStringLiteral("export.json"));
+        break;
+    }
+}
+
 QList<int> requestedPages(const StandInService &service, const QString &path)
 {
     QList<int> pages;
@@ -85,6 +105,8 @@ QList<int> requestedPages(const StandInService &service, const QString &path)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(CallKind)
 
 class TestAppController : public QObject
 {
@@ -117,6 +139,8 @@ private slots:
     void bytesAndMultipartSignOutOnRejection();
     void multipartWhileSignedOutSendsNothing();
     void lateRejectionLeavesNewSession();
+    void rejectedTokenEndsOnlyItsSession_data();
+    void rejectedTokenEndsOnlyItsSession();
 
     void requestAllPages_data();
     void requestAllPages();
@@ -540,8 +564,7 @@ void TestAppController::bytesAndMultipartSignOutOnRejection()
     rig.service.on(GET, QStringLiteral("/api/invoices/1/pdf"),
                    StandInService::text(QStringLiteral("%PDF"), 200, "application/pdf"));
     rig.service.on(GET, QStringLiteral("/api/invoices/2/pdf"), StandInService::error(401));
-    rig.service.on(QStringLiteral("POST"), QStringLiteral("/api/transaction-analyzer/george-tx-analysis/pdf"),
-                   StandInService::error(401));
+    rig.service.on(QStringLiteral("POST"), kUploadPath, StandInService::error(401));
     rig.signIn();
 
     QCOMPARE(await(rig.controller->requestBytes(GET, QStringLiteral("/api/invoices/1/pdf"))),
@@ -551,8 +574,8 @@ void TestAppController::bytesAndMultipartSignOutOnRejection()
     QVERIFY(!rig.controller->token());
 
     rig.signIn();
-    QVERIFY(awaitError<ApiError>(
-        rig.controller->requestMultipartJsonFile(QStringLiteral("[]"), {}, QStringLiteral("export.json"))));
+    QVERIFY(awaitError<ApiError>(rig.controller->requestMultipartJsonFile(
+        kUploadPath, QStringLiteral("[]"), {}, QStringLiteral("export.json"))));
     QVERIFY(!rig.controller->token());
 }
 
@@ -561,8 +584,8 @@ void TestAppController::multipartWhileSignedOutSendsNothing()
     ControllerRig rig;
     QSignalSpy changed(rig.controller.get(), &AppController::changed);
 
-    const auto error = awaitError<ApiError>(
-        rig.controller->requestMultipartJsonFile(QStringLiteral("[]"), {}, QStringLiteral("export.json")));
+    const auto error = awaitError<ApiError>(rig.controller->requestMultipartJsonFile(
+        kUploadPath, QStringLiteral("[]"), {}, QStringLiteral("export.json")));
 
     QVERIFY(error);
     QCOMPARE(error->statusCode, 401);
@@ -588,6 +611,44 @@ void TestAppController::lateRejectionLeavesNewSession()
     QVERIFY(awaitError<ApiError>(std::move(slow)));
     QCOMPARE(rig.controller->token(), std::optional<QString>(QStringLiteral("token-1")));
     QCOMPARE(rig.controller->sessionGeneration(), 3);
+}
+
+void TestAppController::rejectedTokenEndsOnlyItsSession_data()
+{
+    QTest::addColumn<CallKind>("kind");
+    QTest::addColumn<bool>("newerSession");
+    const std::pair<const char *, CallKind> kinds[] = {
+        {"JSON", CallKind::json}, {"bytes", CallKind::bytes}, {"multipart", CallKind::multipart}};
+    for (const auto &[name, kind] : kinds) {
+        QTest::addRow("%s, same session", name) << kind << false;
+        QTest::addRow("%s, after a new sign-in", name) << kind << true;
+    }
+}
+
+void TestAppController::rejectedTokenEndsOnlyItsSession()
+{
+    QFETCH(CallKind, kind);
+    QFETCH(bool, newerSession);
+    ControllerRig rig;
+    rig.service.on(GET, QStringLiteral("/api/slow"), StandInService::error(401).held());
+    rig.service.on(QStringLiteral("POST"), kUploadPath, StandInService::error(401).held());
+    rig.signIn();
+    auto call = slowCall(*rig.controller, kind);
+    QTRY_COMPARE(rig.service.heldCount(), 1);
+    if (newerSession) {
+        await(rig.controller->logout());
+        rig.signIn();
+    }
+    const int generation = rig.controller->sessionGeneration();
+
+    rig.service.release();
+    const auto error = awaitError<ApiError>(std::move(call));
+
+    QVERIFY(error);
+    QCOMPARE(error->statusCode, 401);
+    QCOMPARE(rig.controller->token().has_value(), newerSession);
+    QCOMPARE(rig.storedSession().has_value(), newerSession);
+    QCOMPARE(rig.controller->sessionGeneration(), newerSession ? generation : generation + 1);
 }
 
 void TestAppController::requestAllPages_data()

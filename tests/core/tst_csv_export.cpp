@@ -141,6 +141,16 @@ void TestCsvExport::csvBytesStartWithOneByteOrderMark_data()
                            << QByteArray("\xEF\xBB\xBF"
                                          "M\xC3\xBCller");
     QTest::newRow("empty") << "" << QByteArray("\xEF\xBB\xBF");
+    // Long texts are encoded in pieces; a character made of two halves must stay whole,
+    // and broken halves come out as a whole-text encoding gives them.
+    for (const qsizetype before : {16383, 16384, 40000}) {
+        const QString text = QString(before, QLatin1Char('a')) + QStringLiteral("\U0001F600;Müller\r\n") +
+                             QString(20000, QChar(0x00E4));
+        QTest::addRow("long, emoji after %lld", qlonglong(before)) << text << (QChar(0xFEFF) + text).toUtf8();
+    }
+    const QString broken =
+        QString(16383, QLatin1Char('x')) + QChar(0xD83D) + QLatin1Char('y') + QChar(0xDE00);
+    QTest::newRow("broken halves") << broken << (QChar(0xFEFF) + broken).toUtf8();
 }
 
 void TestCsvExport::csvBytesStartWithOneByteOrderMark()

@@ -103,7 +103,10 @@ void TestFormatting::parseIsoDateReads_data()
     QTest::newRow("offset gives UTC") << "2025-01-15T09:30:00+01:00" << utc(2025, 1, 15, 8, 30);
     // 02:30 does not exist on that day; it is read with the winter offset.
     QTest::newRow("summer time gap") << "2025-03-30T02:30:00" << local(2025, 3, 30, 3, 30);
+    QTest::newRow("fourth number piece ignored") << "2025-01-15-07" << local(2025, 1, 15);
     QTest::newRow("German date") << "15.01.2025" << QDateTime();
+    // Beyond what a date-time can hold.
+    QTest::newRow("year 300 million") << "300000000-01-01" << QDateTime();
     QTest::newRow("missing day") << "2025-01" << QDateTime();
     QTest::newRow("word piece") << "2025-01-xx" << QDateTime();
     QTest::newRow("blank") << "   " << QDateTime();
@@ -116,8 +119,12 @@ void TestFormatting::parseIsoDateReads()
     QFETCH(QDateTime, expected);
     const std::optional<QDateTime> parsed = parseIsoDate(text);
     QCOMPARE(parsed.has_value(), expected.isValid());
+    // The calendar-date reader agrees with the date of the full reading.
+    const std::optional<QDate> day = parseIsoCalendarDate(text);
+    QCOMPARE(day.has_value(), expected.isValid());
     if (!parsed)
         return;
+    QCOMPARE(*day, parsed->date());
     QVERIFY(parsed->isValid());
     QCOMPARE(parsed->timeSpec(), expected.timeSpec());
     QCOMPARE(*parsed, expected);
@@ -140,6 +147,8 @@ void TestFormatting::formatDateShowsServiceDates_data()
                            << "-";
     QTest::newRow("no date") << "gestern"
                              << "-";
+    QTest::newRow("year 300 million") << "300000000-01-01"
+                                      << "-";
 }
 
 void TestFormatting::formatDateShowsServiceDates()
@@ -190,6 +199,8 @@ void TestFormatting::typedDates_data()
                          << "2025-02-01";
     QTest::newRow("leap day") << "29.2.2024" << QDate(2024, 2, 29) << "29.02.2024"
                               << "2024-02-29";
+    QTest::newRow("year padded to four digits") << "1.2.999" << QDate(999, 2, 1) << "01.02.0999"
+                                                << "0999-02-01";
     QTest::newRow("ISO date-time") << "2025-02-01T10:00:00" << QDate(2025, 2, 1) << "01.02.2025"
                                    << "2025-02-01";
     QTest::newRow("day beyond month") << "31.02.2025" << QDate() << "31.02.2025"

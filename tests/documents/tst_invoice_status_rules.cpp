@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "documents/invoice_status_rules.h"
 #include "support/json_fixture.h"
+#include "support/status_tone_text.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,8 +49,8 @@ private slots:
     void calendarDays();
     void overdue_data();
     void overdue();
-    void statusLabelAndColour_data();
-    void statusLabelAndColour();
+    void statusLabelAndTone_data();
+    void statusLabelAndTone();
     void dueHints_data();
     void dueHints();
     void headerStatus_data();
@@ -133,14 +134,14 @@ void TestInvoiceStatusRules::overdue()
     QCOMPARE(isOverdueInvoice(json(invoice)), overdue);
 }
 
-void TestInvoiceStatusRules::statusLabelAndColour_data()
+void TestInvoiceStatusRules::statusLabelAndTone_data()
 {
     QTest::addColumn<QString>("invoice");
     QTest::addColumn<QString>("label");
-    QTest::addColumn<QString>("colour");
+    QTest::addColumn<StatusTone>("tone");
 
-    const QString green = "#0e7c43", blueGrey = "#607d8b", red = "#d11f35", amber = "#b45309",
-                  blue = "#1463ff";
+    const StatusTone green = StatusTone::success, blueGrey = StatusTone::neutral, red = StatusTone::danger,
+                     amber = StatusTone::warning, blue = StatusTone::info;
     QTest::newRow("credit note first") << R"({"documentType": "CREDIT_NOTE", "status": "CANCELLED"})"
                                        << "Gutschrift" << green;
     QTest::newRow("cancelled before paid") << R"({"status": "CANCELLED", "paymentStatus": "PAID"})"
@@ -167,19 +168,25 @@ void TestInvoiceStatusRules::statusLabelAndColour_data()
     QTest::newRow("stated overdue, no longer open")
         << R"({"lifecycleStatus": "OVERDUE", "effectiveStatus": "CANCELLED"})"
         << "Fällig" << blue;
+    QTest::newRow("null lifecycle status falls through")
+        << R"({"lifecycleStatus": null, "effectiveStatus": "DRAFT", "status": "SENT"})"
+        << "Entwurf" << blueGrey;
+    QTest::newRow("null effective status falls through")
+        << R"({"effectiveStatus": null, "lifecycleStatus": "SENT", "status": "DRAFT", "dueDate": "2025-03-27"})"
+        << "Überfällig" << red;
     QTest::newRow("raw status") << R"({"status": "sent"})"
                                 << "sent" << blue;
     QTest::newRow("nothing") << "{}"
                              << "" << blue;
 }
 
-void TestInvoiceStatusRules::statusLabelAndColour()
+void TestInvoiceStatusRules::statusLabelAndTone()
 {
     QFETCH(QString, invoice);
     QFETCH(QString, label);
-    QFETCH(QString, colour);
+    QFETCH(StatusTone, tone);
     QCOMPARE(invoiceStatusLabel(json(invoice)), label);
-    QCOMPARE(invoiceStatusColor(json(invoice)).name(), colour);
+    QCOMPARE(invoiceStatusTone(json(invoice)), tone);
 }
 
 void TestInvoiceStatusRules::dueHints_data()
@@ -282,52 +289,42 @@ void TestInvoiceStatusRules::headerStatus_data()
 {
     QTest::addColumn<QString>("invoice");
     QTest::addColumn<QString>("label");
-    QTest::addColumn<QString>("colour");
+    QTest::addColumn<StatusTone>("tone");
     QTest::addColumn<bool>("overdue");
 
     QTest::newRow("credit note")
         << R"({"documentType": "CREDIT_NOTE", "status": "SENT", "dueDate": "2025-01-01"})"
-        << "Gutschrift"
-        << "#0e7c43" << true;
+        << "Gutschrift" << StatusTone::success << true;
     QTest::newRow("credit note draft") << R"({"documentType": "CREDIT_NOTE", "status": "DRAFT"})"
-                                       << "Gutschrift · Entwurf"
-                                       << "#0e7c43" << false;
+                                       << "Gutschrift · Entwurf" << StatusTone::success << false;
     QTest::newRow("draft") << R"({"status": "DRAFT", "dueDate": "2025-01-01"})"
-                           << "Entwurf"
-                           << "#5d6985" << false;
+                           << "Entwurf" << StatusTone::muted << false;
     QTest::newRow("cancelled") << R"({"status": "CANCELLED", "overdueDays": 4})"
-                               << "Storniert"
-                               << "#5d6985" << false;
+                               << "Storniert" << StatusTone::muted << false;
     QTest::newRow("paid") << R"({"status": "SENT", "paymentStatus": "PAID", "dueDate": "2025-01-01"})"
-                          << "Bezahlt"
-                          << "#0e7c43" << false;
+                          << "Bezahlt" << StatusTone::success << false;
     QTest::newRow("partly paid, past due")
         << R"({"status": "SENT", "paymentStatus": "PARTIALLY_PAID", "dueDate": "2025-01-01"})"
-        << "Teilweise bezahlt"
-        << "#1463ff" << true;
+        << "Teilweise bezahlt" << StatusTone::info << true;
     QTest::newRow("due yesterday") << R"({"status": "SENT", "dueDate": "2025-03-27"})"
-                                   << "Überfällig"
-                                   << "#d11f35" << true;
+                                   << "Überfällig" << StatusTone::danger << true;
     QTest::newRow("overdue days") << R"({"status": "FINALIZED", "overdueDays": 2})"
-                                  << "Überfällig"
-                                  << "#d11f35" << true;
+                                  << "Überfällig" << StatusTone::danger << true;
     QTest::newRow("due today") << R"({"status": "SENT", "dueDate": "2025-03-28"})"
-                               << "Offen"
-                               << "#b45309" << false;
+                               << "Offen" << StatusTone::warning << false;
     QTest::newRow("unreadable due date") << R"({"status": "SENT", "dueDate": "bald"})"
-                                         << "Offen"
-                                         << "#b45309" << false;
+                                         << "Offen" << StatusTone::warning << false;
 }
 
 void TestInvoiceStatusRules::headerStatus()
 {
     QFETCH(QString, invoice);
     QFETCH(QString, label);
-    QFETCH(QString, colour);
+    QFETCH(StatusTone, tone);
     QFETCH(bool, overdue);
     const InvoiceHeaderStatus status = invoiceDetailHeaderStatus(json(invoice));
     QCOMPARE(status.label, label);
-    QCOMPARE(status.color.name(), colour);
+    QCOMPARE(status.tone, tone);
     QCOMPARE(isInvoiceDetailOverdue(json(invoice)), overdue);
 }
 

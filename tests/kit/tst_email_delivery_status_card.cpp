@@ -47,13 +47,13 @@ private slots:
         QTest::addColumn<QString>("delivery");
         QTest::addColumn<QString>("dative");
         QTest::addColumn<QString>("pill");
-        QTest::addColumn<QColor>("pillColor");
+        QTest::addColumn<StatusTone>("pillTone");
         QTest::addColumn<QString>("description");
         QTest::addColumn<bool>("alarming");
         QTest::addColumn<Rows>("rows");
 
-        const QColor green(0x0E, 0x7C, 0x43), red(0xD1, 0x1F, 0x35), amber(0xB4, 0x53, 0x09),
-            blue(0x14, 0x63, 0xFF);
+        const StatusTone green = StatusTone::success, red = StatusTone::danger, amber = StatusTone::warning,
+                         blue = StatusTone::info;
         QTest::newRow("delivered")
             << R"({"status":"DELIVERED","statusLabel":"Zugestellt","statusDescription":"  Angekommen. ",
                   "recipientEmail":"  kunde@example.at ","sentAt":"2025-01-15T10:30:00Z",
@@ -103,7 +103,7 @@ private slots:
         QFETCH(QString, delivery);
         QFETCH(QString, dative);
         QFETCH(QString, pill);
-        QFETCH(QColor, pillColor);
+        QFETCH(StatusTone, pillTone);
         QFETCH(QString, description);
         QFETCH(bool, alarming);
         QFETCH(Rows, rows);
@@ -115,7 +115,7 @@ private slots:
 
         QCOMPARE(card.title(), QStringLiteral("Letzte E-Mail"));
         QCOMPARE(card.statusPill()->label(), pill);
-        QCOMPARE(card.statusPill()->tone(), statusPillTone(pillColor));
+        QCOMPARE(card.statusPill()->tone(), statusPillTone(pillTone));
         QCOMPARE(card.statusPill()->labelWidget()->textFormat(), Qt::PlainText);
         QCOMPARE(shownRows(card), rows);
         for (DocumentInfoRow *row : card.rows())

@@ -188,24 +188,25 @@ SampleForm buildForm(QWidget *window)
 QList<QJsonObject> sampleInvoices()
 {
     const auto item = [](const char *date, const char *customer, const char *amount, const char *number,
-                         const char *due, const char *status, QRgb color) {
+                         const char *due, const char *status, StatusTone tone) {
         return QJsonObject{{"invoiceDate", date},
                            {"customer", QString::fromUtf8(customer)},
                            {"amount", QString::fromUtf8(amount)},
                            {"number", number},
                            {"due", QString::fromUtf8(due)},
                            {"status", QString::fromUtf8(status)},
-                           {"color", qint64(color)}};
+                           {"tone", int(tone)}};
     };
     return {item("2024-03-11", "Muster GmbH", "€ 1.488,00", "RE-2024-031", "fällig 25.03.2024", "Offen",
-                 0xFFB45309),
-            item("2024-03-04", "Bäckerei Huber KG", "€ 312,40", "RE-2024-030", "", "Bezahlt", 0xFF0E7C43),
+                 StatusTone::warning),
+            item("2024-03-04", "Bäckerei Huber KG", "€ 312,40", "RE-2024-030", "", "Bezahlt",
+                 StatusTone::success),
             item("2024-02-27", "Alpenblick Hotelbetriebs GmbH & Co KG", "€ 12.940,00", "RE-2024-029",
-                 "seit 14 Tagen überfällig", "Überfällig", 0xFFD11F35),
+                 "seit 14 Tagen überfällig", "Überfällig", StatusTone::danger),
             item("2024-02-12", "Studio Lechner", "€ 86,00", "RE-2024-028", "Entwurf vom 12.02.2024",
-                 "Entwurf", 0xFF667085),
+                 "Entwurf", StatusTone::muted),
             item("2024-01-30", "Weingut Steiner", "€ 2.150,00", "RE-2024-027", "versendet 30.01.2024",
-                 "Versendet", 0xFF1463FF)};
+                 "Versendet", StatusTone::info)};
 }
 
 QWidget *buildList(QWidget *window, bool desktop, bool selecting)
@@ -240,7 +241,7 @@ QWidget *buildList(QWidget *window, bool desktop, bool selecting)
             data.primaryMeta = item.value("number").toString();
             data.secondaryMeta = item.value("due").toString();
             data.statusLabel = item.value("status").toString();
-            data.statusColor = QColor::fromRgba(QRgb(item.value("color").toInteger()));
+            data.statusTone = StatusTone(item.value("tone").toInt());
             if (data.statusLabel == QStringLiteral("Überfällig"))
                 data.metaColor = QColor(0xD1, 0x1F, 0x35);
             data.onTap = [] {};

@@ -8,6 +8,7 @@
 #include "kit/status_pill.h"
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
+#include "support/status_tone_text.h"
 #include "support/test_look.h"
 
 #include <QAbstractButton>
@@ -71,45 +72,60 @@ private slots:
         QCOMPARE(documentCardIsNarrow(width), narrow);
     }
 
+    // Each tone: its plain colour and the four pill colours.
     void pillTones_data()
     {
-        QTest::addColumn<QColor>("status");
+        QTest::addColumn<StatusTone>("tone");
+        QTest::addColumn<QRgb>("color");
         QTest::addColumn<QRgb>("border");
         QTest::addColumn<QRgb>("dot");
         QTest::addColumn<QRgb>("fill");
         QTest::addColumn<QRgb>("text");
-        QTest::newRow("green") << QColor(0x18, 0xA9, 0x57) << 0x3D2D6A5Bu << 0xFF2D6A5Bu << 0x1A2D6A5Bu
-                               << 0xFF1F5C4Cu;
-        QTest::newRow("red") << QColor(0xB8, 0x12, 0x24) << 0x42B43E3Au << 0xFFB43E3Au << 0x1AB43E3Au
-                             << 0xFF923432u;
-        QTest::newRow("amber") << QColor(0xB4, 0x53, 0x09) << 0x47C29A45u << 0xFFB8871Du << 0x1FC29A45u
-                               << 0xFF5F4A18u;
-        QTest::newRow("blue") << QColor(0x0A, 0x43, 0xBE) << 0x38083F78u << 0xFF0E5EA8u << 0x14083F78u
+        QTest::newRow("success") << StatusTone::success << 0xFF0E7C43u << 0x3D2D6A5Bu << 0xFF2D6A5Bu
+                                 << 0x1A2D6A5Bu << 0xFF1F5C4Cu;
+        QTest::newRow("danger") << StatusTone::danger << 0xFFD11F35u << 0x42B43E3Au << 0xFFB43E3Au
+                                << 0x1AB43E3Au << 0xFF923432u;
+        QTest::newRow("warning") << StatusTone::warning << 0xFFB45309u << 0x47C29A45u << 0xFFB8871Du
+                                 << 0x1FC29A45u << 0xFF5F4A18u;
+        QTest::newRow("info") << StatusTone::info << 0xFF1463FFu << 0x38083F78u << 0xFF0E5EA8u << 0x14083F78u
                               << 0xFF083F78u;
-        QTest::newRow("blue grey") << QColor(0x60, 0x7D, 0x8B) << 0x2E0F2334u << 0xFF5A6A7Cu << 0x120F2334u
-                                   << 0xFF17324Du;
-        QTest::newRow("grey") << QColor(0x9E, 0x9E, 0x9E) << 0x38636C7Au << 0xFF6B7280u << 0x14636C7Au
-                              << 0xFF3E4856u;
-        QTest::newRow("other") << QColor(0x7B, 0x1F, 0xA2) << 0x427B1FA2u << 0xFF7B1FA2u << 0x187B1FA2u
-                               << 0xFF7B1FA2u;
+        QTest::newRow("neutral") << StatusTone::neutral << 0xFF607D8Bu << 0x2E0F2334u << 0xFF5A6A7Cu
+                                 << 0x120F2334u << 0xFF17324Du;
+        QTest::newRow("muted") << StatusTone::muted << 0xFF5D6985u << 0x38636C7Au << 0xFF6B7280u
+                               << 0x14636C7Au << 0xFF3E4856u;
     }
 
     void pillTones()
     {
-        QFETCH(QColor, status);
+        QFETCH(StatusTone, tone);
+        QFETCH(QRgb, color);
         QFETCH(QRgb, border);
         QFETCH(QRgb, dot);
         QFETCH(QRgb, fill);
         QFETCH(QRgb, text);
-        const StatusPillTone tone = statusPillTone(status);
-        QCOMPARE(tone.border.rgba(), border);
-        QCOMPARE(tone.dot.rgba(), dot);
-        QCOMPARE(tone.fill.rgba(), fill);
-        QCOMPARE(tone.text.rgba(), text);
-        StatusPill pill(QStringLiteral("<b>Offen</b>"), status);
+        QCOMPARE(statusToneColor(tone).rgba(), color);
+        const StatusPillTone colours = statusPillTone(tone);
+        QCOMPARE(colours.border.rgba(), border);
+        QCOMPARE(colours.dot.rgba(), dot);
+        QCOMPARE(colours.fill.rgba(), fill);
+        QCOMPARE(colours.text.rgba(), text);
+        StatusPill pill(QStringLiteral("<b>Offen</b>"), tone);
+        QCOMPARE(pill.tone(), colours);
         QVERIFY(pill.sizeHint().height() >= 22);
         QCOMPARE(pill.labelWidget()->textFormat(), Qt::PlainText);
         QCOMPARE(pill.labelWidget()->textColor().rgba(), text);
+    }
+
+    void accentPillUsesTheColourItself()
+    {
+        const QColor accent(0x7B, 0x1F, 0xA2);
+        const StatusPillTone colours = accentPillTone(accent);
+        QCOMPARE(colours.border.rgba(), 0x427B1FA2u);
+        QCOMPARE(colours.dot.rgba(), 0xFF7B1FA2u);
+        QCOMPARE(colours.fill.rgba(), 0x187B1FA2u);
+        QCOMPARE(colours.text.rgba(), 0xFF7B1FA2u);
+        StatusPill pill(QStringLiteral("Eigene Farbe"), colours);
+        QCOMPARE(pill.labelWidget()->textColor().rgba(), 0xFF7B1FA2u);
     }
 
     void pagerShowsItsPage_data()
@@ -373,7 +389,7 @@ private:
         data.primaryMeta = QStringLiteral("RE-2024-014");
         data.secondaryMeta = QStringLiteral("fällig 20.03.2024");
         data.statusLabel = QStringLiteral("Offen");
-        data.statusColor = QColor(0xB4, 0x53, 0x09);
+        data.statusTone = StatusTone::warning;
         return data;
     }
 

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 #include <cmath>
 
 using namespace torvana;
@@ -56,6 +58,59 @@ private slots:
         QCOMPARE(label.visibleLineCount(), 1);
         label.resize(label.sizeHint());
         QVERIFY(!label.isElided());
+    }
+    // Sizes are remembered between layout passes: after any change the label must
+    // measure as a label built with that setting from the start would.
+    void sizesFollowEveryChange_data()
+    {
+        using Change = std::function<void(TextLabel &)>;
+        QTest::addColumn<Change>("change");
+        QTest::newRow("text") << Change([](TextLabel &l) {
+            l.setText(QStringLiteral(
+                "Ein deutlich längerer Text, der bei schmaler Breite auf mehrere Zeilen umbricht"));
+        });
+        QTest::newRow("same length, other text")
+            << Change([](TextLabel &l) { l.setText(QStringLiteral("MMMM MMMM MMMM MMMM MMMM MMMMM")); });
+        QTest::newRow("font") << Change([](TextLabel &l) { l.setTextFont(22, 700); });
+        QTest::newRow("line height") << Change([](TextLabel &l) { l.setLineHeight(1.8); });
+        QTest::newRow("line limit") << Change([](TextLabel &l) { l.setMaxLines(1); });
+        QTest::newRow("no wrapping") << Change([](TextLabel &l) { l.setWrapping(false); });
+        QTest::newRow("margins") << Change([](TextLabel &l) { l.setContentsMargins(5, 6, 7, 8); });
+        QTest::newRow("style sheet") << Change(
+            [](TextLabel &l) { l.setStyleSheet(QStringLiteral("font-size: 21px")); });
+    }
+
+    void sizesFollowEveryChange()
+    {
+        using Change = std::function<void(TextLabel &)>;
+        QFETCH(Change, change);
+        const auto base = [](TextLabel &l) {
+            l.setTextFont(14, 400);
+            l.setLineHeight(1.3);
+        };
+        const auto measures = [](TextLabel &l) {
+            l.ensurePolished();
+            QList<int> values;
+            for (int width : {90, 140, 400, 90}) {
+                l.resize(width, l.heightForWidth(width));
+                values << l.heightForWidth(width) << l.visibleLineCount() << int(l.isElided());
+            }
+            values << l.sizeHint().width() << l.sizeHint().height() << l.minimumSizeHint().width()
+                   << l.minimumSizeHint().height();
+            return values;
+        };
+
+        TextLabel used(QStringLiteral("Wird gleich geändert, ein Text"));
+        base(used);
+        const QList<int> before = measures(used);
+        change(used);
+
+        TextLabel fresh(QStringLiteral("Wird gleich geändert, ein Text"));
+        base(fresh);
+        change(fresh);
+        const QList<int> expected = measures(fresh);
+        QVERIFY(expected != before); // the change must show in some measure
+        QCOMPARE(measures(used), expected);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "offers/offer_status_rules.h"
+#include "support/status_tone_text.h"
 
 #include <QTest>
 
@@ -13,13 +14,13 @@ private slots:
     void initTestCase() { Clock::setNowForTesting(QDateTime(QDate(2025, 6, 2), QTime(10, 0))); }
     void cleanupTestCase() { Clock::setNowForTesting(std::nullopt); }
 
-    void labelAndColour_data()
+    void labelAndTone_data()
     {
         QTest::addColumn<QJsonObject>("offer");
         QTest::addColumn<QString>("label");
-        QTest::addColumn<QColor>("color");
-        const QColor green(0x0E, 0x7C, 0x43), amber(0xB4, 0x53, 0x09), blue(0x14, 0x63, 0xFF),
-            red(0xD1, 0x1F, 0x35), grey(0x60, 0x7D, 0x8B);
+        QTest::addColumn<StatusTone>("tone");
+        const StatusTone green = StatusTone::success, amber = StatusTone::warning, blue = StatusTone::info,
+                         red = StatusTone::danger, grey = StatusTone::neutral;
         QTest::newRow("accepted, even when past validity")
             << QJsonObject{{"status", "ACCEPTED"}, {"validUntil", "2025-01-01"}} << "Angenommen" << green;
         QTest::newRow("expired") << QJsonObject{{"status", "EXPIRED"}} << "Abgelaufen" << amber;
@@ -27,20 +28,20 @@ private slots:
             << QJsonObject{{"status", "SENT"}, {"validUntil", "2025-06-01"}} << "Abgelaufen" << amber;
         QTest::newRow("sent, valid today")
             << QJsonObject{{"status", "SENT"}, {"validUntil", "2025-06-02"}} << "Versendet" << blue;
-        QTest::newRow("unreadable date") << QJsonObject{{"status", "SENT"}, {"validUntil", "bald"}} << "Versendet"
-                                         << blue;
+        QTest::newRow("unreadable date")
+            << QJsonObject{{"status", "SENT"}, {"validUntil", "bald"}} << "Versendet" << blue;
         QTest::newRow("declined") << QJsonObject{{"status", "DECLINED"}} << "Abgelehnt" << red;
         QTest::newRow("cancelled") << QJsonObject{{"status", "CANCELLED"}} << "Storniert" << red;
         QTest::newRow("draft") << QJsonObject{{"status", "DRAFT"}} << "Entwurf" << grey;
         QTest::newRow("missing or odd") << QJsonObject{{"status", 5}} << "Entwurf" << grey;
     }
-    void labelAndColour()
+    void labelAndTone()
     {
         QFETCH(QJsonObject, offer);
         QFETCH(QString, label);
-        QFETCH(QColor, color);
+        QFETCH(StatusTone, tone);
         QCOMPARE(offerListStatusLabel(offer), label);
-        QCOMPARE(offerListStatusColor(offer), color);
+        QCOMPARE(offerListStatusTone(offer), tone);
     }
 };
 

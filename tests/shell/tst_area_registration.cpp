@@ -2,7 +2,6 @@
 #include "core/json_readers.h"
 #include "kit/area_glyphs.h"
 #include "kit/area_registry.h"
-#include "kit/palette_search.h"
 #include "kit/snack_messenger.h"
 #include "kit/text_label.h"
 #include "platform/navigator.h"
@@ -57,6 +56,17 @@ void addDestination(AreaRegistry &registry, Destination destination, int order, 
     registry.addDestination(contribution);
 }
 
+QCoro::Task<QList<QJsonObject>> searchProbes(AppController &controller, qint64 companyId, QString text)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    query.insert(QStringLiteral("search"), text);
+    const RequestOptions options = RequestOptions().withQuery(query);
+    const QJsonValue answer =
+        co_await controller.request(QStringLiteral("GET"), QStringLiteral("/api/probes"), options);
+    co_return pageContent(answer);
+}
+
 // An area that exists only in this test: it contributes to every place the shell offers.
 void registerProbeArea(AreaRegistry &registry)
 {
@@ -72,9 +82,7 @@ void registerProbeArea(AreaRegistry &registry)
 
     PaletteSearchContribution search;
     search.group = QStringLiteral("Proben");
-    search.search = [](AppController &controller, qint64 companyId, QString text) {
-        return searchCompanyRecords(controller, QStringLiteral("/api/probes"), companyId, std::move(text));
-    };
+    search.search = searchProbes;
     search.hit = [](AppController &, const QJsonObject &record) {
         PaletteHit hit;
         hit.key = QStringLiteral("probe-") + QString::number(asInt(record.value(QStringLiteral("id"))));

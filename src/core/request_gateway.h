@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/request_options.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace torvana {
+
+class ApiClient;
+class SessionState;
+
+// Every service call of the client passes here: it adds the session's token and
+// ends the session when the service confirms that it rejects that token.
+class RequestGateway : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `endSession` signs out locally (drafts kept); it runs only for the session that was rejected.
+    RequestGateway(ApiClient &api, const SessionState &session, std::function<QCoro::Task<void>()> endSession,
+                   QObject *parent = nullptr);
+
+    QCoro::Task<QJsonValue> request(QString method, QString path, RequestOptions options);
+    QCoro::Task<QByteArray> requestBytes(QString method, QString path, RequestOptions options);
+    // Every page of a paged list, 100 at a time; at least one page is read.
+    QCoro::Task<QList<QJsonObject>> requestAllPages(QString path, QueryMap query, int maxPages);
+    // Needs a session: without one nothing is sent.
+    QCoro::Task<QByteArray> requestMultipartJsonFile(QString path, QString jsonText, TextPairs fields,
+                                                     QString fileName);
+
+private:
+    template <typename T> QCoro::Task<T> endSessionOnRejection(QCoro::Task<T> call, bool authenticated);
+
+    QString tokenFor(const RequestOptions &options) const;
+
+    ApiClient &m_api;
+    const SessionState &m_session;
+    std::function<QCoro::Task<void>()> m_endSession;
+};
+
+} // namespace torvana

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <utility>
+
+namespace torvana {
+
+// Ordered name/value pairs: request headers and multipart fields keep the caller's order.
+using TextPairs = QList<std::pair<QString, QString>>;
+// Query parameters; an entry whose value is null or empty is left out.
+using QueryMap = QMap<QString, QString>;
+
+// What a service call sends besides its method and path: `RequestOptions().withQuery(query)`.
+// Not an aggregate on purpose: GCC 12 destroys a braced temporary of this kind twice
+// when it is passed inside a co_await expression.
+class RequestOptions
+{
+public:
+    RequestOptions() {}
+
+    RequestOptions withBody(QJsonValue value) const;
+    RequestOptions withHeaders(TextPairs value) const;
+    RequestOptions withQuery(QueryMap value) const;
+    // Sends no token and never signs out; for sign-in and other public calls.
+    RequestOptions unauthenticated() const;
+
+    bool authenticated = true;
+    // Undefined sends no body.
+    QJsonValue body = QJsonValue::Undefined;
+    TextPairs headers;
+    QueryMap query;
+};
+
+} // namespace torvana

@@ -1,0 +1,20 @@
+#include "customers/customer_api.h"
+
+#include "core/core_data_api.h"
+#include "core/json_readers.h"
+
+namespace torvana {
+
+QCoro::Task<QList<QJsonObject>> searchCustomers(AppController &controller, qint64 companyId, QString term,
+                                                int limit)
+{
+    ListPageQuery query;
+    query.companyId = companyId;
+    query.page = 0;
+    query.size = limit;
+    query.search = term;
+    const QJsonValue answer = co_await fetchCustomerPage(controller, query, CustomerOrder::unordered);
+    co_return pageContent(answer);
+}
+
+} // namespace torvana

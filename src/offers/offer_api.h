@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+namespace torvana {
+
+class AppController;
+
+// The company's offers the service finds for the search term: the first page of `limit`.
+QCoro::Task<QList<QJsonObject>> searchOffers(AppController &controller, qint64 companyId, QString term,
+                                             int limit);
+
+} // namespace torvana
