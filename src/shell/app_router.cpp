@@ -1,10 +1,13 @@
 #include "shell/app_router.h"
 
+#include "kit/area_registry.h"
 #include "platform/navigator.h"
+#include "shell/areas.h"
 #include "shell/authenticated_link_gate.h"
 #include "shell/deep_link_list_scaffold.h"
 #include "shell/home_shell.h"
-#include "shell/page_factory.h"
+#include "shell/password_reset_confirm_page.h"
+#include "shell/qr_login_page.h"
 #include "shell/safe_incoming_link_page.h"
 #include "shell/torvana_root.h"
 
@@ -22,10 +25,30 @@ QWidget *invalidLinkPage(const AppRouteMatch &match)
     return new SafeIncomingLinkPage(match.invalidTitle, match.invalidText);
 }
 
+// A link page is the navigator's only page, so it reaches "/" through the router.
+QWidget *createQrLoginPage(AppController &controller, const QString &token)
+{
+    auto *page = new QrLoginPage(controller, token);
+    page->setNavigate([page](const QString &path) { goToLocation(page, path); });
+    return page;
+}
+
+QWidget *createPasswordResetConfirmPage(AppController &controller, const QString &token)
+{
+    auto *page = new PasswordResetConfirmPage(controller, token);
+    page->setNavigate([page](const QString &path) { goToLocation(page, path); });
+    return page;
+}
+
 } // namespace
 
 AppRouter::AppRouter(AppController &controller, Navigator *navigator)
-    : QObject(navigator), m_controller(controller), m_navigator(navigator)
+    : AppRouter(controller, navigator, appAreas())
+{
+}
+
+AppRouter::AppRouter(AppController &controller, Navigator *navigator, const AreaRegistry &areas)
+    : QObject(navigator), m_controller(controller), m_areas(areas), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("app-router"));
 }
@@ -57,61 +80,36 @@ QWidget *AppRouter::buildPage(const QString &location) const
 QWidget *AppRouter::buildPage(const AppRouteMatch &match, const RouteState &state) const
 {
     AppController &controller = m_controller;
-    const qint64 id = match.id;
+    const AreaRegistry &areas = m_areas;
     switch (match.kind) {
     case AppRouteKind::invalidLink:
         return invalidLinkPage(match);
     case AppRouteKind::root:
-        return new TorvanaRoot(controller);
+        return new TorvanaRoot(controller, areas);
     case AppRouteKind::passwordReset:
         return passwordResetTarget(controller, state);
     case AppRouteKind::qrLogin:
         return qrLoginTarget(controller, state);
-    case AppRouteKind::publicOfferDecision:
-        return createPublicOfferDecisionPage(controller, match.token);
     case AppRouteKind::dashboard:
-        return gated(controller, [&controller] { return new HomeShell(controller); });
-    case AppRouteKind::invoiceList:
-        return gated(controller, [&controller] {
-            return new DeepLinkListScaffold(QStringLiteral("Rechnungen"),
-                                            createInvoiceListPage(controller, false));
-        });
-    case AppRouteKind::invoiceEditor:
-        return gated(controller, [&controller] { return createInvoiceEditorPage(controller); });
-    case AppRouteKind::recurringInvoiceList:
-        return gated(controller, [&controller] { return createRecurringInvoiceListPage(controller); });
-    case AppRouteKind::recurringInvoiceDetail:
-        return gated(controller,
-                     [&controller, id] { return createRecurringInvoiceDetailPage(controller, id); });
-    case AppRouteKind::dunning:
-        return gated(controller, [&controller] { return createDunningPage(controller, false); });
-    case AppRouteKind::invoiceDetail:
-        return gated(controller,
-                     [&controller, id] { return createInvoiceDetailPage(controller, id, false, false); });
-    case AppRouteKind::offerList:
-        return gated(controller, [&controller] {
-            return new DeepLinkListScaffold(QStringLiteral("Angebote"),
-                                            createOfferListPage(controller, false));
-        });
-    case AppRouteKind::offerEditor:
-        return gated(controller, [&controller] { return createOfferEditorPage(controller); });
-    case AppRouteKind::offerDetail:
-        return gated(controller, [&controller, id] { return createOfferDetailPage(controller, id); });
-    case AppRouteKind::customerList:
-        return gated(controller, [&controller] {
-            return new DeepLinkListScaffold(QStringLiteral("Kunden"),
-                                            createCustomerListPage(controller, false));
-        });
-    case AppRouteKind::customerEditor:
-        return gated(controller, [&controller] { return createCustomerEditorPage(controller); });
-    case AppRouteKind::customerDetail:
-        return gated(controller, [&controller, id] { return createCustomerDetailPage(controller, id); });
-    case AppRouteKind::profileSecurity:
-        return gated(controller, [&controller] {
-            return createProfileSecurityPage(controller, ProfileSecuritySection::profile);
-        });
+        return gated(controller, [&controller, &areas] { return new HomeShell(controller, areas); });
+    default:
+        break;
     }
-    return invalidLinkPage(match);
+
+    // Every other kind shows the page its area registered.
+    const RouteContribution *route = areas.route(match.kind);
+    if (!route || !route->buildPage)
+        return invalidLinkPage(match);
+    AuthenticatedLinkGate::PageBuilder page = [&controller, build = route->buildPage, listOf = route->listOf,
+                                               match]() -> QWidget * {
+        QWidget *built = build(controller, match);
+        if (listOf)
+            return new DeepLinkListScaffold(destinationLabel(*listOf), built);
+        return built;
+    };
+    if (match.gated)
+        return gated(controller, std::move(page));
+    return page();
 }
 
 void goToLocation(const QWidget *context, const QString &location)

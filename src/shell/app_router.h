@@ -12,9 +12,11 @@ class QWidget;
 namespace torvana {
 
 class AppController;
+class AreaRegistry;
 class Navigator;
 
-// Maps every location of the client to a page and shows it on the root navigator.
+// Maps every location of the client to a page and shows it on the root navigator: the
+// shell's own pages, and for every other route kind the page its area registered.
 // Links are checked before any page is built: a malformed parameter or an unknown
 // path lands on a safe page that leads back to the start. Going to a location
 // replaces every page of the navigator with the location's page; "/" shows the root
@@ -24,7 +26,9 @@ class AppRouter : public QObject
     Q_OBJECT
 
 public:
+    // The router of every area of the client.
     AppRouter(AppController &controller, Navigator *navigator);
+    AppRouter(AppController &controller, Navigator *navigator, const AreaRegistry &areas);
     ~AppRouter() override;
 
     // The router whose navigator shows the widget, or none.
@@ -46,6 +50,7 @@ private:
     QWidget *buildPage(const AppRouteMatch &match, const RouteState &state) const;
 
     AppController &m_controller;
+    const AreaRegistry &m_areas;
     QPointer<Navigator> m_navigator;
     QString m_location;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/app_route_match.h"
+
 #include <QHash>
 #include <QString>
 #include <QUrlQuery>
@@ -7,30 +9,6 @@
 #include <optional>
 
 namespace torvana {
-
-// The pages the router can show, one per route of the table.
-enum class AppRouteKind {
-    root,
-    passwordReset,
-    qrLogin,
-    publicOfferDecision,
-    dashboard,
-    invoiceList,
-    invoiceEditor,
-    recurringInvoiceList,
-    recurringInvoiceDetail,
-    dunning,
-    invoiceDetail,
-    offerList,
-    offerEditor,
-    offerDetail,
-    customerList,
-    customerEditor,
-    customerDetail,
-    profileSecurity,
-    // A malformed parameter or a path without a route.
-    invalidLink,
-};
 
 // The parts of a location the routes read: the path (decoded, without query and
 // fragment), its named parameters, the query and the fragment (decoded).
@@ -42,19 +20,6 @@ struct RouteState
     QString fragment;
 
     static RouteState fromLocation(const QString &location);
-};
-
-// Where a location leads. Detail routes carry their id, the sign-in and offer routes
-// their checked token, and an invalid link the title and text of its safe page.
-struct AppRouteMatch
-{
-    AppRouteKind kind = AppRouteKind::invalidLink;
-    // Pages under "/dashboard" and the profile paths sit behind the sign-in gate.
-    bool gated = false;
-    qint64 id = 0;
-    QString token;
-    QString invalidTitle;
-    QString invalidText;
 };
 
 // Matches a location (a path with optional query and fragment, e.g.

@@ -1,7 +1,7 @@
 #include "shell/authenticated_link_gate.h"
 
 #include "core/app_controller.h"
-#include "shell/page_factory.h"
+#include "kit/page_directory.h"
 #include "shell/splash_screen.h"
 #include "shell/torvana_root.h"
 
@@ -18,15 +18,19 @@ AuthenticatedLinkGate::AuthenticatedLinkGate(AppController &controller, PageBuil
 void AuthenticatedLinkGate::refresh()
 {
     AppController &controller = m_controller;
-    const QString mode = rootModeFor(controller);
-    const QString key = mode == rootmode::home ? kPageKey : mode;
-    showScreen(key, [this, &controller, &mode]() -> QWidget * {
-        if (mode == rootmode::splash)
+    const RootMode mode = rootModeFor(controller);
+    const QString key = mode == RootMode::home ? kPageKey : rootModeKey(mode);
+    showScreen(key, [this, &controller, mode]() -> QWidget * {
+        switch (mode) {
+        case RootMode::splash:
             return new SplashScreen;
-        if (mode == rootmode::auth)
+        case RootMode::auth:
             return createAuthScreen(controller);
-        if (mode == rootmode::onboarding)
+        case RootMode::onboarding:
             return createOnboardingPage(controller);
+        case RootMode::home:
+            break;
+        }
         return m_page ? m_page() : nullptr;
     });
 }

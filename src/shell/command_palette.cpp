@@ -1,28 +1,21 @@
 #include "shell/command_palette.h"
 
 #include "core/app_controller.h"
-#include "core/formatting.h"
 #include "core/json_readers.h"
-#include "customers/customer_api.h"
-#include "documents/invoice_status_rules.h"
-#include "invoices/invoice_api.h"
 #include "kit/app_menu_group.h"
 #include "kit/app_menu_row.h"
 #include "kit/empty_state.h"
 #include "kit/horizontal_divider.h"
 #include "kit/icons.h"
+#include "kit/shell_icons.h"
 #include "kit/status_tones.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
-#include "offers/offer_api.h"
-#include "offers/offer_status_rules.h"
 #include "platform/modal_layer.h"
 #include "platform/result_slot.h"
 #include "shell/create_sheet.h"
 #include "shell/keyboard_hint.h"
-#include "shell/page_factory.h"
-#include "shell/shell_icons.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -50,21 +43,29 @@ namespace {
 
 const QString kCreate = QStringLiteral("Erstellen");
 const QString kGoTo = QStringLiteral("Gehe zu");
-const QString kInvoicesGroup = QStringLiteral("Rechnungen");
-const QString kOffersGroup = QStringLiteral("Angebote");
-const QString kCustomersGroup = QStringLiteral("Kunden");
-const QString kMinimumHint =
-    QStringLiteral("Gib mindestens 2 Zeichen ein, um Rechnungen, Angebote und Kunden zu finden.");
 // Marks a row widget of the palette for its accessibility interface.
 const char *const kRowProperty = "commandPaletteRow";
 const char *const kUnavailableProperty = "commandPaletteUnavailable";
 // A row that cannot be chosen is drawn at 55 % opacity.
 constexpr int kDimmedAlpha = 140;
 
-bool hasDestination(const QList<ShellDestination> &destinations, const QString &label)
+bool hasDestination(const QList<ShellDestination> &destinations, Destination destination)
 {
     return std::any_of(destinations.begin(), destinations.end(),
-                       [&](const ShellDestination &d) { return d.label == label; });
+                       [&](const ShellDestination &d) { return d.destination == destination; });
+}
+
+// "Gib mindestens 2 Zeichen ein, um Rechnungen, Angebote und Kunden zu finden." for
+// the groups the providers search.
+QString minimumHint(const QList<PaletteSearchContribution> &providers)
+{
+    QStringList groups;
+    for (const PaletteSearchContribution &provider : providers)
+        groups.append(provider.group);
+    QString kinds = groups.isEmpty() ? QString() : groups.takeLast();
+    if (!groups.isEmpty())
+        kinds = groups.join(QStringLiteral(", ")) + QStringLiteral(" und ") + kinds;
+    return QStringLiteral("Gib mindestens 2 Zeichen ein, um ") + kinds + QStringLiteral(" zu finden.");
 }
 
 QString foldedLetter(char32_t c)
@@ -107,14 +108,6 @@ QCoro::Task<QList<QJsonObject>> fetchHits(QCoro::Task<QList<QJsonObject>> search
         hits.clear();
     }
     co_return hits;
-}
-
-QString moneyOf(const QJsonObject &document)
-{
-    QString currency = asString(document.value(QStringLiteral("currency"))).trimmed();
-    if (currency.isEmpty())
-        currency = QStringLiteral("EUR");
-    return formatMoney(document.value(QStringLiteral("grossAmount")), currency);
 }
 
 // Tool tips guess at markup; names and numbers from the service must show as typed.
@@ -558,58 +551,46 @@ QRect dialogPlace(const QRect &area, const CommandPalettePage *page)
 } // namespace
 
 QList<CommandPaletteAction> buildCommandPaletteActions(AppController &controller,
-                                                       const QList<ShellDestination> &destinations)
+                                                       const QList<ShellDestination> &destinations,
+                                                       const AreaRegistry &areas)
 {
     AppController *c = &controller;
     const std::optional<QString> createReason = quickCreateDisabledReason(controller);
     QList<CommandPaletteAction> actions;
-    const auto add = [&actions](QString title, CommandPaletteIcon icon, QString group, QString keywords,
-                                std::optional<QString> reason, QString destination,
-                                CommandPalettePageBuilder builder) {
+    const auto addPage = [&actions, c](const PaletteActionContribution &contribution, const QString &group,
+                                       std::optional<QString> reason) {
         CommandPaletteAction action;
-        action.title = std::move(title);
-        action.icon = std::move(icon);
-        action.group = std::move(group);
-        action.keywords = std::move(keywords);
+        action.title = contribution.title;
+        action.icon = contribution.icon;
+        action.group = group;
+        action.keywords = contribution.keywords;
         action.disabledReason = std::move(reason);
-        action.destinationLabel = std::move(destination);
-        action.builder = std::move(builder);
+        action.builder = [build = contribution.buildPage, c] { return build(*c); };
         actions.append(action);
     };
-    add(QStringLiteral("Neue Rechnung"), Icon(IconKind::add), kCreate,
-        QStringLiteral("neu erstellen anlegen"), createReason, {},
-        [c] { return createInvoiceEditorPage(*c); });
-    add(QStringLiteral("Neues Angebot"), Icon(IconKind::add), kCreate,
-        QStringLiteral("neu erstellen anlegen"), createReason, {}, [c] { return createOfferEditorPage(*c); });
-    add(QStringLiteral("Neuer Kunde"), Icon(IconKind::person), kCreate, QStringLiteral("kunde anlegen neu"),
-        createReason, {}, [c] { return createCustomerEditorPage(*c); });
+    for (const PaletteActionContribution &contribution : areas.paletteActions(PaletteActionGroup::create))
+        addPage(contribution, kCreate, createReason);
+
+    const QList<DestinationContribution> registered = areas.destinations(true) + areas.destinations(false);
     for (const ShellDestination &destination : destinations) {
-        if (destination.label == QLatin1String("Mehr"))
+        const auto contribution =
+            std::find_if(registered.begin(), registered.end(), [&](const DestinationContribution &d) {
+                return d.destination == destination.destination;
+            });
+        if (contribution != registered.end() && !contribution->inPalette)
             continue;
-        add(destination.label, destination.icon, kGoTo, {}, std::nullopt, destination.label, {});
+        CommandPaletteAction action;
+        action.title = destination.label();
+        action.icon = destination.icon;
+        action.group = kGoTo;
+        action.destination = destination.destination;
+        actions.append(action);
     }
-    if (!hasDestination(destinations, QStringLiteral("Kunden")))
-        add(QStringLiteral("Kunden"), Icon(IconKind::people), kGoTo, QStringLiteral("kunde kontakt adresse"),
-            std::nullopt, {}, [c] { return createCustomerListPage(*c, false); });
-    if (!hasDestination(destinations, QStringLiteral("Mahnungen")))
-        add(QStringLiteral("Mahnungen"), Icon(ShellIcon::notificationImportant), kGoTo,
-            QStringLiteral("mahnen zahlungserinnerung überfällig forderung"), std::nullopt, {},
-            [c] { return createDunningPage(*c, false); });
-    add(QStringLiteral("Wiederkehrende Rechnungen"), Icon(IconKind::calendar), kGoTo,
-        QStringLiteral("wiederkehrend abo serie vorlage monatlich"), std::nullopt, {},
-        [c] { return createRecurringInvoiceListPage(*c); });
-    if (!hasDestination(destinations, QStringLiteral("Transaktionsanalyse")))
-        add(QStringLiteral("Transaktionsanalyse"), Icon(ShellIcon::statistics), kGoTo, {}, std::nullopt, {},
-            [c] { return createTransactionAnalysisPage(*c); });
-    if (!hasDestination(destinations, QStringLiteral("Rechnungsdesigner")))
-        add(QStringLiteral("Rechnungsdesigner"), Icon(ShellIcon::designTools), kGoTo, {}, std::nullopt, {},
-            [c] { return createInvoiceDesignerPage(*c); });
-    add(QStringLiteral("Unternehmen"), Icon(IconKind::business), kGoTo,
-        QStringLiteral("einstellungen bank iban logo vorlage nummernkreis"), std::nullopt, {},
-        [c] { return createCompaniesPage(*c); });
-    add(QStringLiteral("Profil"), Icon(IconKind::person), kGoTo,
-        QStringLiteral("name konto sicherheit passwort"), std::nullopt, {},
-        [c] { return createProfileSecurityPage(*c, ProfileSecuritySection::profile); });
+    for (const PaletteActionContribution &contribution : areas.paletteActions(PaletteActionGroup::goTo)) {
+        if (contribution.unlessShown && hasDestination(destinations, *contribution.unlessShown))
+            continue;
+        addPage(contribution, kGoTo, std::nullopt);
+    }
     return actions;
 }
 
@@ -638,19 +619,6 @@ QList<CommandPaletteAction> filterCommandPaletteActions(const QList<CommandPalet
     return kept;
 }
 
-QString commandPaletteCustomerDetail(const QJsonObject &customer)
-{
-    QStringList parts;
-    for (const char *field : {"postalCode", "city"}) {
-        const QString part = asString(customer.value(QLatin1String(field))).trimmed();
-        if (!part.isEmpty())
-            parts.append(part);
-    }
-    if (!parts.isEmpty())
-        return parts.join(u' ');
-    return asString(customer.value(QStringLiteral("email"))).trimmed();
-}
-
 QList<CommandPaletteHighlightSpan> commandPaletteHighlightSpans(const QString &text, const QString &query)
 {
     const QString needle = query.trimmed().toLower();
@@ -669,9 +637,11 @@ QList<CommandPaletteHighlightSpan> commandPaletteHighlightSpans(const QString &t
 }
 
 CommandPalettePage::CommandPalettePage(AppController &controller, QList<CommandPaletteAction> actions,
-                                       bool fullScreen, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_actions(std::move(actions)), m_fullScreen(fullScreen),
-      m_header(new QWidget), m_field(new QLineEdit), m_progress(new QProgressBar), m_scroll(new QScrollArea),
+                                       QList<PaletteSearchContribution> providers, bool fullScreen,
+                                       QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_actions(std::move(actions)),
+      m_providers(std::move(providers)), m_fullScreen(fullScreen), m_header(new QWidget),
+      m_field(new QLineEdit), m_progress(new QProgressBar), m_scroll(new QScrollArea),
       m_listHost(new QWidget), m_list(new QVBoxLayout(m_listHost)), m_debounce(new QTimer(this))
 {
     setObjectName(QStringLiteral("command-palette"));
@@ -861,7 +831,7 @@ QList<CommandPaletteEntry> CommandPalettePage::entries() const
         entry.title = action.title;
         entry.icon = action.icon;
         entry.disabledReason = action.disabledReason;
-        entry.selection.destinationLabel = action.destinationLabel;
+        entry.selection.destination = action.destination;
         entry.selection.builder = action.builder;
         list.append(entry);
     }
@@ -869,64 +839,23 @@ QList<CommandPaletteEntry> CommandPalettePage::entries() const
     if (!canSearch() || !m_results || m_resultsQuery != m_debouncedQuery)
         return list;
 
-    AppController *controller = &m_controller;
-    for (const QJsonObject &invoice : m_results->invoices) {
-        CommandPaletteEntry entry;
-        const qint64 id = asInt(invoice.value(QStringLiteral("id")));
-        entry.key = QStringLiteral("invoice-") + QString::number(id);
-        entry.group = kInvoicesGroup;
-        entry.icon = Icon(IconKind::receipt);
-        entry.title = asString(invoice.value(QStringLiteral("invoiceNumber")));
-        if (entry.title.isEmpty())
-            entry.title = QStringLiteral("Rechnung");
-        entry.detail = asString(invoice.value(QStringLiteral("customerName")));
-        entry.amount = moneyOf(invoice);
-        if (!isOverdueInvoice(invoice) &&
-            asString(invoice.value(QStringLiteral("paymentStatus"))) == QLatin1String("PARTIALLY_PAID")) {
-            entry.statusLabel = QStringLiteral("Teilweise bezahlt");
-            entry.statusTone = StatusTone::info;
-        } else {
-            entry.statusLabel = invoiceStatusLabel(invoice);
-            entry.statusTone = invoiceStatusTone(invoice);
+    for (int kind = 0; kind < m_providers.size() && kind < m_results->size(); ++kind) {
+        const PaletteSearchContribution &provider = m_providers.at(kind);
+        for (const QJsonObject &record : m_results->at(kind)) {
+            const PaletteHit hit = provider.hit(m_controller, record);
+            CommandPaletteEntry entry;
+            entry.key = hit.key;
+            entry.group = provider.group;
+            entry.icon = hit.icon;
+            entry.title = hit.title;
+            entry.detail = hit.detail;
+            entry.amount = hit.amount;
+            entry.statusLabel = hit.statusLabel;
+            entry.statusTone = hit.statusTone;
+            entry.isDocument = hit.isDocument;
+            entry.selection.builder = hit.buildPage;
+            list.append(entry);
         }
-        entry.isDocument = true;
-        entry.selection.builder = [controller, id] { return createInvoiceDetailPage(*controller, id); };
-        list.append(entry);
-    }
-    for (const QJsonObject &offer : m_results->offers) {
-        CommandPaletteEntry entry;
-        const qint64 id = asInt(offer.value(QStringLiteral("id")));
-        entry.key = QStringLiteral("offer-") + QString::number(id);
-        entry.group = kOffersGroup;
-        entry.icon = Icon(IconKind::document);
-        entry.title = asString(offer.value(QStringLiteral("offerNumber")));
-        if (entry.title.isEmpty())
-            entry.title = QStringLiteral("Angebot");
-        entry.detail = asString(offer.value(QStringLiteral("customerName")));
-        entry.amount = moneyOf(offer);
-        entry.statusLabel = offerListStatusLabel(offer);
-        entry.statusTone = offerListStatusTone(offer);
-        entry.isDocument = true;
-        entry.selection.builder = [controller, id] { return createOfferDetailPage(*controller, id); };
-        list.append(entry);
-    }
-    for (const QJsonObject &customer : m_results->customers) {
-        CommandPaletteEntry entry;
-        const qint64 id = asInt(customer.value(QStringLiteral("id")));
-        entry.key = QStringLiteral("customer-") + QString::number(id);
-        entry.group = kCustomersGroup;
-        entry.icon = Icon(IconKind::person);
-        entry.title = QStringLiteral("Kunde");
-        for (const char *field : {"displayName", "businessName", "name"}) {
-            const QString name = asString(customer.value(QLatin1String(field))).trimmed();
-            if (!name.isEmpty()) {
-                entry.title = name;
-                break;
-            }
-        }
-        entry.detail = commandPaletteCustomerDetail(customer);
-        entry.selection.builder = [controller, id] { return createCustomerDetailPage(*controller, id); };
-        list.append(entry);
     }
     return list;
 }
@@ -963,15 +892,13 @@ QCoro::Task<void> CommandPalettePage::search(QString query)
     redraw();
 
     const QPointer<CommandPalettePage> self(this);
-    AppController &controller = m_controller;
-    // The three kinds are asked at the same time and awaited together.
-    QCoro::Task<QList<QJsonObject>> invoices = fetchHits(searchInvoices(controller, *company, query, 5));
-    QCoro::Task<QList<QJsonObject>> offers = fetchHits(searchOffers(controller, *company, query, 5));
-    QCoro::Task<QList<QJsonObject>> customers = fetchHits(searchCustomers(controller, *company, query, 5));
-    Results results;
-    results.invoices = co_await invoices;
-    results.offers = co_await offers;
-    results.customers = co_await customers;
+    // Every kind is asked at the same time; the answers are awaited together.
+    std::vector<QCoro::Task<QList<QJsonObject>>> searches;
+    for (const PaletteSearchContribution &provider : std::as_const(m_providers))
+        searches.push_back(fetchHits(provider.search(m_controller, *company, query)));
+    QList<QList<QJsonObject>> results;
+    for (QCoro::Task<QList<QJsonObject>> &search : searches)
+        results.append(co_await std::move(search));
     if (!self || self->m_closed || self->m_searchGeneration != generation)
         co_return;
     self->m_searching = false;
@@ -1093,7 +1020,7 @@ void CommandPalettePage::redraw()
         }
     }
     if (trimmed.size() == 1 && !canSearch()) {
-        auto *hint = messageLabel(QStringLiteral("command-palette-hint"), kMinimumHint, 12.5);
+        auto *hint = messageLabel(QStringLiteral("command-palette-hint"), minimumHint(m_providers), 12.5);
         hint->setContentsMargins(12, 8, 12, 8);
         m_list->addWidget(hint);
     }
@@ -1298,11 +1225,13 @@ void CommandPalettePage::paintEvent(QPaintEvent *)
     painter.drawPath(path);
 }
 
-QCoro::Task<std::optional<CommandPaletteSelection>>
-showCommandPalette(QWidget *context, QList<CommandPaletteAction> actions, AppController &controller)
+QCoro::Task<std::optional<CommandPaletteSelection>> showCommandPalette(QWidget *context,
+                                                                       QList<CommandPaletteAction> actions,
+                                                                       AppController &controller,
+                                                                       const AreaRegistry &areas)
 {
     const bool fullScreen = !isDesktopLayout(context);
-    auto *page = new CommandPalettePage(controller, std::move(actions), fullScreen);
+    auto *page = new CommandPalettePage(controller, std::move(actions), areas.searchProviders(), fullScreen);
     const ResultSlot slot;
     const auto chosen = std::make_shared<std::optional<CommandPaletteSelection>>();
     const QPointer<CommandPalettePage> guard(page);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/status_tone.h"
+#include "kit/area_registry.h"
 #include "kit/icons.h"
 #include "shell/shell_destination.h"
 
@@ -34,11 +35,11 @@ using CommandPalettePageBuilder = std::function<QWidget *()>;
 // What the palette hands back: a shell destination to select, or a page to push.
 struct CommandPaletteSelection
 {
-    QString destinationLabel;
+    std::optional<Destination> destination;
     CommandPalettePageBuilder builder;
 };
 
-// One entry of the fixed action catalogue. Exactly one of destinationLabel and builder is set.
+// One entry of the fixed action catalogue. Exactly one of destination and builder is set.
 struct CommandPaletteAction
 {
     QString title;
@@ -46,7 +47,7 @@ struct CommandPaletteAction
     QString group;
     QString keywords; // lower-case words searched with the title
     std::optional<QString> disabledReason;
-    QString destinationLabel;
+    std::optional<Destination> destination;
     CommandPalettePageBuilder builder;
 };
 
@@ -74,18 +75,20 @@ struct CommandPaletteHighlightSpan
     bool operator==(const CommandPaletteHighlightSpan &) const = default;
 };
 
+// The registered actions: the create actions, "Gehe zu" for each shown destination,
+// then the other pages the areas offer.
 QList<CommandPaletteAction> buildCommandPaletteActions(AppController &controller,
-                                                       const QList<ShellDestination> &destinations);
+                                                       const QList<ShellDestination> &destinations,
+                                                       const AreaRegistry &areas);
 QList<CommandPaletteAction> filterCommandPaletteActions(const QList<CommandPaletteAction> &actions,
                                                         const QString &query);
 // Lower-cased, accents folded to their base letters, combining marks removed.
 QString normalizeCommandSearchText(const QString &text);
-QString commandPaletteCustomerDetail(const QJsonObject &customer);
 QList<CommandPaletteHighlightSpan> commandPaletteHighlightSpans(const QString &text, const QString &query);
 
 // The quick search: one field filters the action catalogue and, from two characters on,
-// searches the selected company's invoices, offers and customers. It never navigates
-// itself; it reports the choice through `finished`.
+// asks the areas' search providers for the selected company's records. It never
+// navigates itself; it reports the choice through `finished`.
 class CommandPalettePage : public QWidget
 {
     Q_OBJECT
@@ -93,7 +96,8 @@ class CommandPalettePage : public QWidget
 public:
     static constexpr int kDebounceMs = 300;
 
-    CommandPalettePage(AppController &controller, QList<CommandPaletteAction> actions, bool fullScreen,
+    CommandPalettePage(AppController &controller, QList<CommandPaletteAction> actions,
+                       QList<PaletteSearchContribution> providers, bool fullScreen,
                        QWidget *parent = nullptr);
     ~CommandPalettePage() override;
 
@@ -118,13 +122,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Results
-    {
-        QList<QJsonObject> invoices;
-        QList<QJsonObject> offers;
-        QList<QJsonObject> customers;
-    };
-
     void handleQueryChanged(const QString &text);
     void debounceExpired();
     QCoro::Task<void> search(QString query);
@@ -145,6 +142,7 @@ private:
 
     AppController &m_controller;
     QList<CommandPaletteAction> m_actions;
+    QList<PaletteSearchContribution> m_providers;
     bool m_fullScreen;
 
     QString m_query;
@@ -154,7 +152,8 @@ private:
     bool m_searching = false;
     bool m_keyboardNavigation = false;
     bool m_closed = false;
-    std::optional<Results> m_results;
+    // The hits of each provider, in the providers' order.
+    std::optional<QList<QList<QJsonObject>>> m_results;
     QString m_resultsQuery;
 
     QWidget *m_header;
@@ -174,7 +173,9 @@ private:
 
 // Shows the palette over the context's window (a card near the top on desktop widths,
 // the whole window otherwise) and completes with the choice, or with nothing.
-QCoro::Task<std::optional<CommandPaletteSelection>>
-showCommandPalette(QWidget *context, QList<CommandPaletteAction> actions, AppController &controller);
+QCoro::Task<std::optional<CommandPaletteSelection>> showCommandPalette(QWidget *context,
+                                                                       QList<CommandPaletteAction> actions,
+                                                                       AppController &controller,
+                                                                       const AreaRegistry &areas);
 
 } // namespace torvana

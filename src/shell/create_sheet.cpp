@@ -6,6 +6,7 @@
 #include "kit/app_bottom_sheet.h"
 #include "kit/app_group_label.h"
 #include "kit/app_sheet_scaffold.h"
+#include "kit/area_registry.h"
 #include "kit/button_style.h"
 #include "kit/card.h"
 #include "kit/feedback.h"
@@ -14,15 +15,16 @@
 #include "kit/navigation.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
-#include "shell/page_factory.h"
 
 #include <QHBoxLayout>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace torvana {
 
@@ -31,37 +33,6 @@ namespace {
 const QString kNeedsCompany = QStringLiteral("Leg zuerst ein Unternehmen an.");
 const QColor kDraftFill(0xF1, 0xF4, 0xF9);
 
-// The create sheet's own icons in the kit's catalogue.
-enum class CreateIcon { personAdd, quoteRequest };
-
-void drawPersonAdd(QPainter &p)
-{
-    p.drawPath(glyph::circle(10, 8.3, 3.6));
-    QPainterPath shoulders;
-    shoulders.moveTo(3, 19.8);
-    shoulders.cubicTo(3.4, 15.8, 6.4, 13.9, 10, 13.9);
-    shoulders.cubicTo(12.4, 13.9, 14.4, 14.7, 15.6, 16.2);
-    p.drawPath(shoulders);
-    p.drawLine(QPointF(19, 9), QPointF(19, 15));
-    p.drawLine(QPointF(16, 12), QPointF(22, 12));
-}
-
-void drawQuoteRequest(QPainter &p)
-{
-    p.drawPath(glyph::polyline({{6, 3.5}, {14.5, 3.5}, {18.5, 7.5}, {18.5, 20.5}, {6, 20.5}}, true));
-    p.drawPath(glyph::polyline({{14.5, 3.5}, {14.5, 7.5}, {18.5, 7.5}}));
-    p.drawLine(QPointF(9, 11), QPointF(15.5, 11));
-    p.drawLine(QPointF(9, 14.5), QPointF(15.5, 14.5));
-    p.drawLine(QPointF(9, 18), QPointF(12.5, 18));
-}
-
-void drawIcon(QPainter &p, CreateIcon icon)
-{
-    if (icon == CreateIcon::personAdd)
-        drawPersonAdd(p);
-    else
-        drawQuoteRequest(p);
-}
 
 // A card that is one tap target: its labels only show.
 void makeWholeCardTappable(Card *card, std::function<void()> onTap)
@@ -140,17 +111,19 @@ std::optional<QString> quickCreateDisabledReason(const AppController &controller
     return std::nullopt;
 }
 
-QCoro::Task<void> showCreateSheet(QWidget *context, AppController &controller)
+QCoro::Task<void> showCreateSheet(QWidget *context, AppController &controller, const AreaRegistry &areas)
 {
     AppController *owner = &controller;
-    AppSheetBuilder builder = [owner](AppBottomSheet *sheet) -> QWidget * {
-        return new CreateSheetContent(*owner, sheet);
+    const AreaRegistry *registry = &areas;
+    AppSheetBuilder builder = [owner, registry](AppBottomSheet *sheet) -> QWidget * {
+        return new CreateSheetContent(*owner, *registry, sheet);
     };
     return openChosenPage(QPointer<QWidget>(context), std::move(builder));
 }
 
-CreateSheetContent::CreateSheetContent(AppController &controller, AppBottomSheet *sheet, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_sheet(sheet)
+CreateSheetContent::CreateSheetContent(AppController &controller, const AreaRegistry &areas,
+                                       AppBottomSheet *sheet, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_areas(areas), m_sheet(sheet)
 {
     setObjectName(QStringLiteral("create-sheet"));
     m_column = new QVBoxLayout(this);
@@ -158,20 +131,13 @@ CreateSheetContent::CreateSheetContent(AppController &controller, AppBottomSheet
     m_column->setSpacing(0);
 
     AppController *c = &controller;
-    const QList<Card *> tiles{
-        createTile(
-            QStringLiteral("create-invoice"), IconKind::receipt, QStringLiteral("Rechnung"),
-            QStringLiteral("Leistungen abrechnen und senden"),
-            [this, c] { open([c] { return createInvoiceEditorPage(*c); }); }, this),
-        createTile(
-            QStringLiteral("create-offer"), CreateIcon::quoteRequest, QStringLiteral("Angebot"),
-            QStringLiteral("Später in eine Rechnung umwandeln"),
-            [this, c] { open([c] { return createOfferEditorPage(*c); }); }, this),
-        createTile(
-            QStringLiteral("create-customer"), CreateIcon::personAdd, QStringLiteral("Kunde"),
-            QStringLiteral("Adresse und Kontakt speichern"),
-            [this, c] { open([c] { return createCustomerEditorPage(*c); }); }, this),
-    };
+    QList<Card *> tiles;
+    for (const CreateEntryContribution &entry : areas.createEntries()) {
+        const auto build = entry.buildPage;
+        tiles.append(createTile(
+            entry.key, entry.icon, entry.title, entry.subtitle,
+            [this, c, build] { open([c, build] { return build(*c); }); }, this));
+    }
     for (int i = 0; i < tiles.size(); ++i) {
         if (i > 0)
             m_column->addSpacing(8);
@@ -237,7 +203,12 @@ QCoro::Task<void> CreateSheetContent::loadDrafts()
 {
     const QPointer<CreateSheetContent> self(this);
     QList<DraftEntry> found;
-    for (const AppDraftKind kind : {AppDraftKind::invoice, AppDraftKind::offer}) {
+    QList<AppDraftKind> kinds;
+    for (const CreateEntryContribution &entry : m_areas.createEntries()) {
+        if (entry.draftKind && !kinds.contains(*entry.draftKind))
+            kinds.append(*entry.draftKind);
+    }
+    for (const AppDraftKind kind : std::as_const(kinds)) {
         std::optional<QString> text;
         try {
             text = co_await AppDraftStore::read(m_controller, kind);
@@ -267,8 +238,13 @@ void CreateSheetContent::showDrafts()
     auto *caption = new AppGroupLabel(QStringLiteral("Entwurf fortsetzen"), this);
     m_draftColumn->addWidget(caption);
     AppController *c = &m_controller;
+    const QList<CreateEntryContribution> creators = m_areas.createEntries();
     for (const DraftEntry &entry : std::as_const(m_drafts)) {
-        const bool invoice = entry.kind == AppDraftKind::invoice;
+        const auto creator =
+            std::find_if(creators.begin(), creators.end(),
+                         [&entry](const CreateEntryContribution &c) { return c.draftKind == entry.kind; });
+        if (creator == creators.end())
+            continue;
         auto *card = new Card(this);
         card->setObjectName(QStringLiteral("create-draft-") + key(entry.kind));
         card->setMinimumHeight(60);
@@ -286,7 +262,7 @@ void CreateSheetContent::showDrafts()
         label->setTextFont(15, 700);
         label->setTextColor(colors::ink);
         label->setMaxLines(1);
-        QString kindText = invoice ? QStringLiteral("Rechnungsentwurf") : QStringLiteral("Angebotsentwurf");
+        QString kindText = creator->draftTitle;
         if (!entry.dateText.isEmpty())
             kindText += QStringLiteral(" · ") + entry.dateText;
         auto *subtitle = new TextLabel(kindText, card);
@@ -300,12 +276,8 @@ void CreateSheetContent::showDrafts()
                        Qt::AlignVCenter);
         card->setAccessibleName(entry.label + QStringLiteral(", ") + kindText);
         // The editors restore the draft themselves; continuing one needs no further check.
-        makeWholeCardTappable(card, [this, c, invoice] {
-            if (invoice)
-                close([c] { return createInvoiceEditorPage(*c); });
-            else
-                close([c] { return createOfferEditorPage(*c); });
-        });
+        makeWholeCardTappable(
+            card, [this, c, build = creator->buildPage] { close([c, build] { return build(*c); }); });
         m_draftColumn->addWidget(card);
         m_draftColumn->addSpacing(8);
     }

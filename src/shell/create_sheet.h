@@ -19,6 +19,7 @@ namespace torvana {
 
 class AppBottomSheet;
 class AppController;
+class AreaRegistry;
 
 // What the create sheet closes with: how to make the page to open.
 struct CreateSheetChoice
@@ -29,12 +30,12 @@ struct CreateSheetChoice
 // Why nothing can be created right now, or nothing when creating is possible.
 std::optional<QString> quickCreateDisabledReason(const AppController &controller);
 
-// Shows the create sheet over the context and then opens what was chosen; completes
-// once that page has closed (or at once when nothing was chosen).
-QCoro::Task<void> showCreateSheet(QWidget *context, AppController &controller);
+// Shows the create sheet with the areas' entries over the context and then opens what
+// was chosen; completes once that page has closed (or at once when nothing was chosen).
+QCoro::Task<void> showCreateSheet(QWidget *context, AppController &controller, const AreaRegistry &areas);
 
-// The body of the create sheet: the tiles for a new invoice, offer or customer, the
-// unsaved drafts to continue, and "Abbrechen".
+// The body of the create sheet: a tile per registered create entry (a new invoice,
+// offer or customer), the unsaved drafts of those entries to continue, and "Abbrechen".
 class CreateSheetContent : public QWidget
 {
     Q_OBJECT
@@ -48,7 +49,8 @@ public:
         QString dateText;
     };
 
-    CreateSheetContent(AppController &controller, AppBottomSheet *sheet, QWidget *parent = nullptr);
+    CreateSheetContent(AppController &controller, const AreaRegistry &areas, AppBottomSheet *sheet,
+                       QWidget *parent = nullptr);
 
     QList<DraftEntry> drafts() const { return m_drafts; }
 
@@ -66,6 +68,7 @@ private:
     void close(std::function<QWidget *()> buildPage);
 
     AppController &m_controller;
+    const AreaRegistry &m_areas;
     QPointer<AppBottomSheet> m_sheet;
     QList<DraftEntry> m_drafts;
     QVBoxLayout *m_column;

@@ -6,11 +6,11 @@
 #include "kit/card.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
+#include "kit/torvana_logo.h"
 #include "platform/display_settings.h"
 #include "shell/app_theme.h"
 #include "shell/company_brand_mark.h"
 #include "shell/shell_icon_button.h"
-#include "kit/torvana_logo.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -21,7 +21,6 @@
 namespace torvana {
 
 namespace {
-
 
 // The product's logo in the same 38-pixel box a company mark takes.
 class ProductMark : public QWidget
@@ -78,7 +77,8 @@ QJsonObject userOf(const AppController &controller)
 
 } // namespace
 
-DesktopNavItem::DesktopNavItem(const ShellDestination &destination, QWidget *parent) : ShellNavItem(destination, parent)
+DesktopNavItem::DesktopNavItem(const ShellDestination &destination, QWidget *parent)
+    : ShellNavItem(destination, parent)
 {
     setFont(kitFont(14, 700));
 }
@@ -126,7 +126,7 @@ void DesktopNavItem::paintEvent(QPaintEvent *)
     painter.setFont(font());
     const QRectF textRect(iconBox.right() + 10, 0, width() - iconBox.right() - 22, height());
     const QString text =
-        QFontMetrics(font()).elidedText(destination().label, Qt::ElideRight, int(textRect.width()));
+        QFontMetrics(font()).elidedText(destination().label(), Qt::ElideRight, int(textRect.width()));
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text);
 }
 

@@ -4,18 +4,20 @@
 #include "core/json_readers.h"
 #include "dashboard/dashboard_notifications.h"
 #include "kit/adaptive_content_frame.h"
+#include "kit/area_registry.h"
 #include "kit/guarded_run.h"
 #include "kit/navigation.h"
+#include "kit/page_directory.h"
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
 #include "kit/viewport_tracker.h"
 #include "platform/app_lifecycle_source.h"
 #include "platform/navigator.h"
+#include "shell/areas.h"
 #include "shell/command_palette.h"
 #include "shell/create_sheet.h"
 #include "shell/desktop_navigation.h"
 #include "shell/mobile_bottom_navigation.h"
-#include "shell/page_factory.h"
 #include "shell/shell_header.h"
 #include "shell/shell_page_stack.h"
 
@@ -30,37 +32,34 @@ namespace torvana {
 
 namespace {
 
-const QString kOverview = QStringLiteral("Übersicht");
-const QString kInvoices = QStringLiteral("Rechnungen");
-const QString kOffers = QStringLiteral("Angebote");
-const QString kDunning = QStringLiteral("Mahnungen");
-const QString kCustomers = QStringLiteral("Kunden");
-const QString kTransactionAnalysis = QStringLiteral("Transaktionsanalyse");
-const QString kInvoiceDesigner = QStringLiteral("Rechnungsdesigner");
-const QString kMore = QStringLiteral("Mehr");
-
 // The command palette over the shell, its choice handed back in the shell's terms.
-QCoro::Task<std::optional<ShellPaletteChoice>> defaultPalette(QWidget *context, QList<ShellDestination> destinations)
+QCoro::Task<std::optional<ShellPaletteChoice>> defaultPalette(QWidget *context,
+                                                              QList<ShellDestination> destinations)
 {
     auto *shell = qobject_cast<HomeShell *>(context);
     if (!shell)
         co_return std::nullopt;
-    QList<CommandPaletteAction> actions = buildCommandPaletteActions(shell->controller(), destinations);
+    QList<CommandPaletteAction> actions =
+        buildCommandPaletteActions(shell->controller(), destinations, shell->areas());
     const std::optional<CommandPaletteSelection> selection =
-        co_await showCommandPalette(context, std::move(actions), shell->controller());
+        co_await showCommandPalette(context, std::move(actions), shell->controller(), shell->areas());
     if (!selection)
         co_return std::nullopt;
     ShellPaletteChoice choice;
-    choice.destinationLabel = selection->destinationLabel;
+    choice.destination = selection->destination;
     choice.buildPage = selection->builder;
     co_return choice;
 }
 
 } // namespace
 
-HomeShell::HomeShell(AppController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_paletteRunner(defaultPalette), m_column(new QVBoxLayout(this)),
-      m_stack(new ShellPageStack), m_lifecycle(new AppLifecycleSource(this))
+HomeShell::HomeShell(AppController &controller, QWidget *parent) : HomeShell(controller, appAreas(), parent)
+{
+}
+
+HomeShell::HomeShell(AppController &controller, const AreaRegistry &areas, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_areas(areas), m_paletteRunner(defaultPalette),
+      m_column(new QVBoxLayout(this)), m_stack(new ShellPageStack), m_lifecycle(new AppLifecycleSource(this))
 {
     setObjectName(QStringLiteral("home-shell"));
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -84,60 +83,32 @@ HomeShell::~HomeShell()
     QCoreApplication::instance()->removeEventFilter(this);
 }
 
-QList<ShellDestination> HomeShell::shellDestinations(bool desktop)
+QList<ShellDestination> HomeShell::shellDestinations(const AreaRegistry &areas, bool desktop)
 {
-    QList<ShellDestination> destinations{
-        {kOverview, ShellIcon::house},
-        {kInvoices, ShellIcon::receipt},
-        {kOffers, ShellIcon::requestQuote},
-    };
-    if (desktop) {
-        destinations.append({kDunning, ShellIcon::notificationImportant});
-        destinations.append({kCustomers, IconKind::people});
-        destinations.append({kTransactionAnalysis, ShellIcon::statistics});
-        destinations.append({kInvoiceDesigner, ShellIcon::designTools});
-    }
-    destinations.append({kMore, IconKind::moreHorizontal});
+    QList<ShellDestination> destinations;
+    for (const DestinationContribution &contribution : areas.destinations(desktop))
+        destinations.append({contribution.destination, contribution.icon});
     return destinations;
 }
 
-QList<HomeShell::PageSpec> HomeShell::shellPages(bool desktop)
+QList<ShellPageStack::Entry> HomeShell::shellPages(bool desktop)
 {
-    AppController &controller = m_controller;
+    DestinationContext context;
+    context.controller = &m_controller;
+    context.areas = &m_areas;
     const QPointer<HomeShell> self(this);
-    QList<PageSpec> pages;
-    for (const ShellDestination &destination : shellDestinations(desktop)) {
-        std::function<QWidget *()> build;
-        const QString &label = destination.label;
-        if (label == kOverview) {
-            build = [&controller, self] {
-                return createOverviewPage(controller, [self](const QString &target) {
-                    return self && self->openDestination(target);
-                });
-            };
-        } else if (label == kInvoices) {
-            build = [&controller] { return createInvoiceListPage(controller, true); };
-        } else if (label == kOffers) {
-            build = [&controller] { return createOfferListPage(controller, true); };
-        } else if (label == kDunning) {
-            build = [&controller] { return createDunningPage(controller, true); };
-        } else if (label == kCustomers) {
-            build = [&controller] { return createCustomerListPage(controller, true); };
-        } else if (label == kTransactionAnalysis) {
-            build = [&controller] { return createTransactionAnalysisPage(controller); };
-        } else if (label == kInvoiceDesigner) {
-            build = [&controller] { return createInvoiceDesignerPage(controller); };
-        } else {
-            build = [&controller] { return createMorePage(controller); };
-        }
-        pages.append({destination, std::move(build)});
+    context.openDestination = [self](Destination target) { return self && self->openDestination(target); };
+    QList<ShellPageStack::Entry> pages;
+    for (const DestinationContribution &contribution : m_areas.destinations(desktop)) {
+        auto build = contribution.buildPage;
+        pages.append({contribution.destination, [build, context] { return build(context); }});
     }
     return pages;
 }
 
 QList<ShellDestination> HomeShell::destinations() const
 {
-    return shellDestinations(isDesktop());
+    return shellDestinations(m_areas, isDesktop());
 }
 
 bool HomeShell::isDesktop() const
@@ -150,14 +121,19 @@ int HomeShell::shownPosition() const
     return m_selected < destinations().size() ? m_selected : 0;
 }
 
-QString HomeShell::shownLabel() const
+Destination HomeShell::shownDestination() const
 {
-    return destinations().at(shownPosition()).label;
+    return destinations().at(shownPosition()).destination;
 }
 
-QWidget *HomeShell::pageFor(const QString &label) const
+QString HomeShell::shownLabel() const
 {
-    return m_stack->pageFor(label);
+    return destinationLabel(shownDestination());
+}
+
+QWidget *HomeShell::pageFor(Destination destination) const
+{
+    return m_stack->pageFor(destination);
 }
 
 void HomeShell::rebuild()
@@ -180,12 +156,15 @@ void HomeShell::rebuildOnce()
     const bool desktop = isDesktop();
     if (m_chromeDesktop != desktop)
         buildChrome(desktop);
-    const QList<PageSpec> pages = shellPages(desktop);
+    const QList<ShellPageStack::Entry> pages = shellPages(desktop);
+    if (pages.isEmpty())
+        return;
     // The selection itself survives a narrower window, so widening brings it back.
     const int shown = m_selected < pages.size() ? m_selected : 0;
-    const QString label = pages.at(shown).destination.label;
-    if (!m_visited.contains(label))
-        m_visited.append(label);
+    const Destination destination = pages.at(shown).destination;
+    const QString label = destinationLabel(destination);
+    if (!m_visited.contains(destination))
+        m_visited.append(destination);
     const int unread = int(unreadDashboardNotifications(m_controller).size());
     const QJsonObject user = m_controller.user().value_or(QJsonObject());
 
@@ -202,11 +181,7 @@ void HomeShell::rebuildOnce()
         m_bottomNavigation->setShownPosition(shown);
     }
 
-    QList<ShellPageStack::Entry> entries;
-    for (const PageSpec &page : pages)
-        entries.append({page.destination.label, page.build});
-    m_stack->sync(entries, shown, m_visited,
-                  [this](const QString &pageLabel) { return ensureScrollController(pageLabel); });
+    m_stack->sync(pages, shown, m_visited, [this](Destination page) { return ensureScrollController(page); });
 }
 
 void HomeShell::buildChrome(bool desktop)
@@ -217,7 +192,7 @@ void HomeShell::buildChrome(bool desktop)
     delete m_bottomNavigation.data();
     m_chromeDesktop = desktop;
 
-    const QList<ShellDestination> destinations = shellDestinations(desktop);
+    const QList<ShellDestination> destinations = shellDestinations(m_areas, desktop);
     const auto onSelect = [this](int position) { selectDestination(position); };
     if (desktop) {
         m_desktopHeader = new DesktopShellHeader(this);
@@ -235,7 +210,7 @@ void HomeShell::buildChrome(bool desktop)
         connect(m_mobileHeader, &MobileShellHeader::notificationsRequested, this,
                 &HomeShell::openNotifications);
         connect(m_mobileHeader, &MobileShellHeader::accountRequested, this,
-                [this] { openDestination(kMore); });
+                [this] { openDestination(Destination::more); });
         m_column->insertWidget(0, m_mobileHeader);
         m_bottomNavigation = new MobileBottomNavigation(
             destinations, onSelect, [this] { openCreateSheet(); }, this);
@@ -243,9 +218,9 @@ void HomeShell::buildChrome(bool desktop)
     }
 }
 
-ShellScrollController *HomeShell::ensureScrollController(const QString &label)
+ShellScrollController *HomeShell::ensureScrollController(Destination destination)
 {
-    ShellScrollController *&controller = m_scrollControllers[label];
+    ShellScrollController *&controller = m_scrollControllers[destination];
     if (!controller)
         controller = new ShellScrollController(this);
     return controller;
@@ -256,7 +231,7 @@ void HomeShell::selectDestination(int tappedPosition)
     const int shown = shownPosition();
     if (tappedPosition == shown) {
         // A second tap takes the page back to its top, without building anything.
-        if (ShellScrollController *controller = m_scrollControllers.value(shownLabel()))
+        if (ShellScrollController *controller = m_scrollControllers.value(shownDestination()))
             controller->animateToTop();
         return;
     }
@@ -264,11 +239,11 @@ void HomeShell::selectDestination(int tappedPosition)
     rebuild();
 }
 
-bool HomeShell::openDestination(const QString &label)
+bool HomeShell::openDestination(Destination destination)
 {
     const QList<ShellDestination> list = destinations();
     for (int position = 0; position < list.size(); ++position) {
-        if (list.at(position).label != label)
+        if (list.at(position).destination != destination)
             continue;
         // Compared with the selection, not with what is shown.
         if (position != m_selected) {
@@ -319,13 +294,13 @@ QCoro::Task<void> HomeShell::openCommandPalette()
     if (!self || !choice)
         co_return;
 
-    if (!choice->destinationLabel.isEmpty()) {
+    if (choice->destination) {
         // Pages pushed above the shell close, so the chosen destination is what shows.
         if (navigator && route) {
             while (navigator->currentPage() != route && navigator->pop()) {
             }
         }
-        openDestination(choice->destinationLabel);
+        openDestination(*choice->destination);
     } else if (choice->buildPage) {
         QWidget *page = choice->buildPage();
         co_await push(this, page);
@@ -379,7 +354,7 @@ void HomeShell::openNotifications()
 
 void HomeShell::openCreateSheet()
 {
-    showCreateSheet(this, m_controller);
+    showCreateSheet(this, m_controller, m_areas);
 }
 
 void HomeShell::paintEvent(QPaintEvent *)

@@ -2,11 +2,11 @@
 
 #include "core/app_lifecycle_state.h"
 #include "shell/shell_destination.h"
+#include "shell/shell_page_stack.h"
 
-#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPointer>
-#include <QStringList>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -23,18 +23,17 @@ namespace torvana {
 class AdaptiveContentFrame;
 class AppController;
 class AppLifecycleSource;
+class AreaRegistry;
 class DesktopNavigation;
 class DesktopShellHeader;
 class MobileBottomNavigation;
 class MobileShellHeader;
-class ShellPageStack;
-class ShellScrollController;
 class ViewportTracker;
 
 // What the command palette hands back: a destination to switch to, or a page to open.
 struct ShellPaletteChoice
 {
-    QString destinationLabel;
+    std::optional<Destination> destination;
     std::function<QWidget *()> buildPage;
 };
 
@@ -43,7 +42,7 @@ struct ShellPaletteChoice
 using CommandPaletteRunner = std::function<QCoro::Task<std::optional<ShellPaletteChoice>>(
     QWidget *context, QList<ShellDestination> destinations)>;
 
-// The signed-in main screen. It arranges the main pages as destinations: on desktop
+// The signed-in main screen. It arranges the destinations the areas registered: on desktop
 // widths a side navigation, a top bar and the page in a centred frame; on narrower
 // widths a compact header, the page and a bottom navigation with a create button.
 // Every visited page stays alive with its state while the shell lives. The shell
@@ -56,29 +55,34 @@ class HomeShell : public QWidget
 public:
     static constexpr int kContentMaxWidth = 1180;
 
+    // The shell of every area of the client.
     explicit HomeShell(AppController &controller, QWidget *parent = nullptr);
+    HomeShell(AppController &controller, const AreaRegistry &areas, QWidget *parent = nullptr);
     ~HomeShell() override;
 
     AppController &controller() const { return m_controller; }
+    const AreaRegistry &areas() const { return m_areas; }
 
-    // The destinations in order; the desktop-only ones only when `desktop` holds.
-    static QList<ShellDestination> shellDestinations(bool desktop);
+    // The registered destinations of the width, in order.
+    static QList<ShellDestination> shellDestinations(const AreaRegistry &areas, bool desktop);
     // The destinations at the current width.
     QList<ShellDestination> destinations() const;
     bool isDesktop() const;
 
-    // Selects the destination with the label at the current width; false when there is none.
-    bool openDestination(const QString &label);
+    // Selects the destination at the current width; false when the shell does not show it.
+    bool openDestination(Destination destination);
 
     int selectedPosition() const { return m_selected; }
     int shownPosition() const;
+    Destination shownDestination() const;
+    // The shown destination's label, as the header shows it.
     QString shownLabel() const;
-    QStringList visitedLabels() const { return m_visited; }
+    QList<Destination> visited() const { return m_visited; }
     // The built page of a destination, or none before its first visit.
-    QWidget *pageFor(const QString &label) const;
-    ShellScrollController *scrollControllerFor(const QString &label) const
+    QWidget *pageFor(Destination destination) const;
+    ShellScrollController *scrollControllerFor(Destination destination) const
     {
-        return m_scrollControllers.value(label);
+        return m_scrollControllers.value(destination);
     }
 
     bool paletteOpen() const { return m_paletteOpen; }
@@ -95,19 +99,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    struct PageSpec
-    {
-        ShellDestination destination;
-        std::function<QWidget *()> build;
-    };
-
-    QList<PageSpec> shellPages(bool desktop);
+    QList<ShellPageStack::Entry> shellPages(bool desktop);
     void rebuild();
     void rebuildOnce();
     void buildChrome(bool desktop);
     void selectDestination(int tappedPosition);
     bool handleCommandPaletteShortcut(QObject *receiver, const QKeyEvent *event);
-    ShellScrollController *ensureScrollController(const QString &label);
+    ShellScrollController *ensureScrollController(Destination destination);
     QWidget *navigatorRoute() const;
 
     void refreshCoreData();
@@ -115,11 +113,12 @@ private:
     void openCreateSheet();
 
     AppController &m_controller;
+    const AreaRegistry &m_areas;
 
     // View state.
     int m_selected = 0;
-    QStringList m_visited;
-    QHash<QString, ShellScrollController *> m_scrollControllers;
+    QList<Destination> m_visited;
+    QMap<Destination, ShellScrollController *> m_scrollControllers;
     bool m_paletteOpen = false;
     CommandPaletteRunner m_paletteRunner;
 

@@ -6,11 +6,11 @@
 #include "kit/icons.h"
 #include "kit/info_box.h"
 #include "kit/page_scroll_area.h"
+#include "kit/shell_icons.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/navigator.h"
 #include "shell/link_page_top_bar.h"
-#include "shell/shell_icons.h"
 
 #include <QEvent>
 #include <QPainter>

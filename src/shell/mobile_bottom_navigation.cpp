@@ -46,7 +46,8 @@ protected:
 
 } // namespace
 
-MobileNavItem::MobileNavItem(const ShellDestination &destination, QWidget *parent) : ShellNavItem(destination, parent)
+MobileNavItem::MobileNavItem(const ShellDestination &destination, QWidget *parent)
+    : ShellNavItem(destination, parent)
 {
 }
 
@@ -56,7 +57,7 @@ QFont MobileNavItem::labelFont() const
     QFont font = kitFont(11.5 * scale, 700, false);
     // Long labels shrink until they fit the item's share of the bar.
     const int room = std::max(1, width() - 4);
-    const int natural = QFontMetrics(font).horizontalAdvance(destination().label);
+    const int natural = QFontMetrics(font).horizontalAdvance(destination().label());
     if (natural > room && font.pixelSize() > 7)
         font.setPixelSize(std::max(7, int(std::floor(font.pixelSize() * double(room) / natural))));
     return font;
@@ -92,7 +93,7 @@ void MobileNavItem::paintEvent(QPaintEvent *)
     painter.setPen(content);
     painter.setFont(labelFont());
     painter.drawText(QRectF(0, pill.bottom() + 3, width(), height() - pill.bottom() - 3),
-                     Qt::AlignHCenter | Qt::AlignTop, destination().label);
+                     Qt::AlignHCenter | Qt::AlignTop, destination().label());
 }
 
 MobileBottomNavigation::MobileBottomNavigation(const QList<ShellDestination> &destinations,

@@ -12,12 +12,13 @@
 #include "kit/icon_tile.h"
 #include "kit/icons.h"
 #include "kit/navigation.h"
+#include "kit/page_directory.h"
+#include "kit/shell_icons.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/viewport_tracker.h"
 #include "platform/display_settings.h"
-#include "shell/page_factory.h"
-#include "shell/shell_icons.h"
+#include "shell/areas.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -35,115 +36,10 @@ namespace {
 constexpr int kGroupGap = 20;
 constexpr int kColumnGap = 16;
 
-// The More page's own icons in the kit's catalogue.
-enum class MoreIcon {
-    calendarRepeat,
-    list,
-    ruler,
-    chartSearch,
-    calculator,
-    headset,
-    feedback,
-    flag,
-    signOut
-};
+// The More page's own icon in the kit's catalogue.
+enum class MoreIcon { signOut };
 
 using namespace glyph;
-
-void drawCalendarRepeat(QPainter &p)
-{
-    p.drawPath(polyline({{4, 20}, {4, 5.5}, {20, 5.5}, {20, 11}}));
-    p.drawLine(QPointF(4, 10), QPointF(20, 10));
-    p.drawLine(QPointF(8, 3.5), QPointF(8, 7));
-    p.drawLine(QPointF(16, 3.5), QPointF(16, 7));
-    p.drawLine(QPointF(4, 20), QPointF(11, 20));
-    QPainterPath arc;
-    arc.arcMoveTo(QRectF(13, 13, 7, 7), 90);
-    arc.arcTo(QRectF(13, 13, 7, 7), 90, 270);
-    p.drawPath(arc);
-    p.drawPath(polyline({{14.6, 12.2}, {16.5, 13}, {15.6, 14.8}}));
-}
-
-void drawList(QPainter &p)
-{
-    for (double y : {6.5, 12.0, 17.5}) {
-        dot(p, 5, y, 1.2);
-        p.drawLine(QPointF(9, y), QPointF(20, y));
-    }
-}
-
-void drawRuler(QPainter &p)
-{
-    p.drawPath(polyline({{3, 15}, {15, 3}, {21, 9}, {9, 21}}, true));
-    p.drawLine(QPointF(7, 11), QPointF(9, 13));
-    p.drawLine(QPointF(10, 8), QPointF(13, 11));
-    p.drawLine(QPointF(13, 5), QPointF(15, 7));
-}
-
-void drawChartSearch(QPainter &p)
-{
-    p.drawLine(QPointF(4, 20), QPointF(4, 12));
-    p.drawLine(QPointF(8, 20), QPointF(8, 8));
-    p.drawLine(QPointF(12, 20), QPointF(12, 13));
-    p.drawPath(circle(16.5, 8.5, 3.5));
-    p.drawLine(QPointF(19, 11), QPointF(21, 13));
-}
-
-void drawCalculator(QPainter &p)
-{
-    QPainterPath body;
-    body.addRoundedRect(QRectF(5, 3, 14, 18), 2, 2);
-    p.drawPath(body);
-    p.drawPath(polyline({{8, 6.5}, {16, 6.5}, {16, 9.5}, {8, 9.5}}, true));
-    for (double y : {13.5, 17.0})
-        for (double x : {9.0, 12.0, 15.0})
-            dot(p, x, y, 0.9);
-}
-
-void drawHeadset(QPainter &p)
-{
-    p.drawPath(circle(12, 9.5, 3.2));
-    QPainterPath body;
-    body.moveTo(5.5, 20.5);
-    body.cubicTo(6, 17, 8.6, 15.2, 12, 15.2);
-    body.cubicTo(15.4, 15.2, 18, 17, 18.5, 20.5);
-    p.drawPath(body);
-    QPainterPath band;
-    band.arcMoveTo(QRectF(5.5, 3, 13, 13), 180);
-    band.arcTo(QRectF(5.5, 3, 13, 13), 180, -180);
-    p.drawPath(band);
-    p.drawLine(QPointF(18.5, 9.5), QPointF(18.5, 11.5));
-    p.drawPath(polyline({{18.5, 11.5}, {17, 13}, {14.5, 13}}));
-}
-
-void drawFeedback(QPainter &p)
-{
-    QPainterPath bubble;
-    bubble.moveTo(4, 18.5);
-    bubble.lineTo(4, 6);
-    bubble.quadTo(4, 4, 6, 4);
-    bubble.lineTo(18, 4);
-    bubble.quadTo(20, 4, 20, 6);
-    bubble.lineTo(20, 14);
-    bubble.quadTo(20, 16, 18, 16);
-    bubble.lineTo(7.5, 16);
-    bubble.closeSubpath();
-    p.drawPath(bubble);
-    p.drawLine(QPointF(12, 7), QPointF(12, 10.5));
-    dot(p, 12, 13, 1.1);
-}
-
-void drawFlag(QPainter &p)
-{
-    p.drawLine(QPointF(5, 21), QPointF(5, 4));
-    QPainterPath cloth;
-    cloth.moveTo(5, 4.5);
-    cloth.cubicTo(9, 2.5, 11, 6.5, 15, 4.5);
-    cloth.lineTo(19, 4.5);
-    cloth.lineTo(19, 13.5);
-    cloth.cubicTo(15, 15.5, 11, 11.5, 5, 13.5);
-    p.drawPath(cloth);
-}
 
 void drawSignOut(QPainter &p)
 {
@@ -152,28 +48,9 @@ void drawSignOut(QPainter &p)
     p.drawPath(polyline({{16, 8}, {20, 12}, {16, 16}}));
 }
 
-void drawIcon(QPainter &p, MoreIcon icon)
+void drawIcon(QPainter &p, MoreIcon)
 {
-    switch (icon) {
-    case MoreIcon::calendarRepeat:
-        return drawCalendarRepeat(p);
-    case MoreIcon::list:
-        return drawList(p);
-    case MoreIcon::ruler:
-        return drawRuler(p);
-    case MoreIcon::chartSearch:
-        return drawChartSearch(p);
-    case MoreIcon::calculator:
-        return drawCalculator(p);
-    case MoreIcon::headset:
-        return drawHeadset(p);
-    case MoreIcon::feedback:
-        return drawFeedback(p);
-    case MoreIcon::flag:
-        return drawFlag(p);
-    case MoreIcon::signOut:
-        return drawSignOut(p);
-    }
+    drawSignOut(p);
 }
 
 // The company card's leading tile: the company's initials, or a building without one.
@@ -218,9 +95,46 @@ QString trimmedName(const std::optional<QJsonObject> &company)
     return company ? asString(company->value(QStringLiteral("name"))).trimmed() : QString();
 }
 
+QString groupTitle(MoreGroup group)
+{
+    switch (group) {
+    case MoreGroup::work:
+        return QStringLiteral("Arbeiten");
+    case MoreGroup::evaluate:
+        return QStringLiteral("Auswerten");
+    case MoreGroup::account:
+        return QStringLiteral("Konto");
+    case MoreGroup::help:
+        return QStringLiteral("Hilfe");
+    }
+    return {};
+}
+
 } // namespace
 
-MorePage::MorePage(AppController &controller, QWidget *parent) : QWidget(parent), m_controller(controller)
+void registerMoreDestination(AreaRegistry &registry)
+{
+    DestinationContribution more;
+    more.destination = Destination::more;
+    more.icon = Icon(IconKind::moreHorizontal);
+    // Always the last one.
+    more.order = 1000;
+    more.inPalette = false;
+    more.buildPage = [](const DestinationContext &context) {
+        return new MorePage(*context.controller, *context.areas);
+    };
+    registry.addDestination(more);
+}
+
+QWidget *createMorePage(AppController &controller)
+{
+    return new MorePage(controller);
+}
+
+MorePage::MorePage(AppController &controller, QWidget *parent) : MorePage(controller, appAreas(), parent) {}
+
+MorePage::MorePage(AppController &controller, const AreaRegistry &areas, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_areas(areas)
 {
     setObjectName(QStringLiteral("more-page"));
     m_scroll = new QScrollArea;
@@ -294,13 +208,12 @@ void MorePage::build()
         menu->setObjectName(QStringLiteral("more-group-") + title);
         return menu;
     };
-    for (AppMenuGroup *menu : {group(QStringLiteral("Arbeiten"), workRows()),
-                               group(QStringLiteral("Auswerten"), evaluateRows())}) {
-        if (menu)
+    for (const MoreGroup side : {MoreGroup::work, MoreGroup::evaluate}) {
+        if (AppMenuGroup *menu = group(groupTitle(side), rowsOf(side)))
             m_leftGroups.append(menu);
     }
-    m_rightGroups.append(group(QStringLiteral("Konto"), accountRows()));
-    m_rightGroups.append(group(QStringLiteral("Hilfe"), helpRows()));
+    m_rightGroups.append(group(groupTitle(MoreGroup::account), rowsOf(MoreGroup::account)));
+    m_rightGroups.append(group(groupTitle(MoreGroup::help), rowsOf(MoreGroup::help)));
 
     auto *groups = new QWidget(content);
     groups->setObjectName(QStringLiteral("more-groups"));
@@ -332,6 +245,7 @@ void MorePage::build()
     m_column->addStretch(1);
 
     m_scroll->setWidget(content);
+    m_liveChatBadgeSlot = content->findChild<QWidget *>(QStringLiteral("more-live-chat-badge-slot"));
     updateActionWord();
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
@@ -391,125 +305,24 @@ QWidget *MorePage::companyCard()
     return card;
 }
 
-QList<AppMenuRow *> MorePage::workRows()
+QList<AppMenuRow *> MorePage::rowsOf(MoreGroup group)
 {
-    AppController &c = m_controller;
     QList<AppMenuRow *> rows;
-    const qint64 customers = c.customerCount();
-    const QString customerText =
-        customers == 1 ? QStringLiteral("1 Kunde") : QString::number(customers) + QStringLiteral(" Kunden");
-    rows << menuRow(
-        IconKind::people, QStringLiteral("Kunden"), customerText,
-        [this] { return createCustomerListPage(m_controller, false); }, QStringLiteral("more-customers"));
-
-    QWidget *badge = nullptr;
-    const qint64 overdue = c.overdueInvoiceCount();
-    if (overdue >= 1) {
-        const QString label = overdue == 1
-                                  ? QStringLiteral("1 überfällige Rechnung")
-                                  : QString::number(overdue) + QStringLiteral(" überfällige Rechnungen");
-        // The badge caps its text at "99+"; a huge count must not overflow the int.
-        badge = new AppCountBadge(int(std::min<qint64>(overdue, 1000)), label);
-        badge->setObjectName(QStringLiteral("more-dunning-badge"));
-    }
-    rows << menuRow(
-        ShellIcon::notificationImportant, QStringLiteral("Mahnungen"),
-        QStringLiteral("Überfällige Rechnungen mahnen"),
-        [this] { return createDunningPage(m_controller, false); }, QStringLiteral("more-dunning"), badge);
-    rows << menuRow(
-        MoreIcon::calendarRepeat, QStringLiteral("Wiederkehrende Rechnungen"),
-        QStringLiteral("Vorlagen mit festem Rhythmus"),
-        [this] { return createRecurringInvoiceListPage(m_controller); }, QStringLiteral("more-recurring"));
-    rows << menuRow(MoreIcon::list, QStringLiteral("Leistungsvorlagen"),
-                    QStringLiteral("Wiederverwendbare Positionen"),
-                    [this] { return createServiceTemplatesPage(m_controller); });
-    if (c.selectedCompany()) {
-        rows << menuRow(MoreIcon::ruler, QStringLiteral("Eigene Einheiten"),
-                        QStringLiteral("Für Positionen und Vorlagen"),
-                        [this] { return createCustomUnitsPage(m_controller); });
+    for (const MoreRowContribution &contribution : m_areas.moreRows(group)) {
+        if (const std::optional<MoreRow> row = contribution.row(m_controller))
+            rows << menuRow(*row);
     }
     return rows;
 }
 
-QList<AppMenuRow *> MorePage::evaluateRows()
-{
-    QList<AppMenuRow *> rows;
-    rows << menuRow(MoreIcon::chartSearch, QStringLiteral("Transaktionsanalyse"),
-                    QStringLiteral("George-JSON als PDF auswerten"),
-                    [this] { return createTransactionAnalysisPage(m_controller); });
-    rows << menuRow(MoreIcon::calculator, QStringLiteral("Rechner"),
-                    QStringLiteral("SVS, Kleinunternehmer, UID und USt."),
-                    [this] { return createToolsPage(m_controller); });
-    rows << menuRow(IconKind::download, QStringLiteral("Export"),
-                    QStringLiteral("Rechnungs-ZIP und Kunden-VCF"),
-                    [this] { return createExportPage(m_controller); });
-    return rows;
-}
-
-QList<AppMenuRow *> MorePage::accountRows()
-{
-    AppController &c = m_controller;
-    QList<AppMenuRow *> rows;
-    rows << menuRow(IconKind::business, QStringLiteral("Unternehmen"),
-                    QStringLiteral("Firmendaten, Bankdaten und Branding"),
-                    [this] { return createCompaniesPage(m_controller); });
-    if (const std::optional<QJsonObject> company = c.selectedCompany()) {
-        const qint64 id = asInt(company->value(QStringLiteral("id")));
-        const QString name = asString(company->value(QStringLiteral("name")));
-        rows << menuRow(IconKind::people, QStringLiteral("Team & Rollen"),
-                        QStringLiteral("Benutzer und Zugriffe verwalten"),
-                        [this, id, name] { return createCompanyTeamPage(m_controller, id, name); });
-    }
-    rows << menuRow(ShellIcon::designTools, QStringLiteral("Rechnungsdesigner"),
-                    QStringLiteral("Vorlagen auswählen und JRXML pflegen"),
-                    [this] { return createInvoiceDesignerPage(m_controller); });
-
-    const QString displayName =
-        c.user() ? asString(c.user()->value(QStringLiteral("displayName"))).trimmed() : QString();
-    rows << menuRow(
-        IconKind::person, QStringLiteral("Profil"),
-        displayName.isEmpty() ? QStringLiteral("Benutzer") : displayName,
-        [this] { return createProfileSecurityPage(m_controller, ProfileSecuritySection::profile); },
-        QStringLiteral("more-profile"));
-    rows << menuRow(
-        IconKind::shield, QStringLiteral("Sicherheit"), QStringLiteral("Passwort, 2FA und Passkeys"),
-        [this] { return createProfileSecurityPage(m_controller, ProfileSecuritySection::security); },
-        QStringLiteral("more-security"));
-    return rows;
-}
-
-QList<AppMenuRow *> MorePage::helpRows()
-{
-    QList<AppMenuRow *> rows;
-    // The unread badge of the support chat goes into this slot once it exists; until then
-    // the slot is empty and takes no room.
-    auto *slot = new QWidget;
-    slot->setObjectName(QStringLiteral("more-live-chat-badge-slot"));
-    auto *slotLayout = new QHBoxLayout(slot);
-    slotLayout->setContentsMargins(0, 0, 0, 0);
-    slot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_liveChatBadgeSlot = slot;
-    rows << menuRow(
-        MoreIcon::headset, QStringLiteral("Live-Chat"), QStringLiteral("Mit dem Support schreiben"),
-        [this] { return createLiveChatPage(m_controller); }, QStringLiteral("more-live-chat"), slot);
-    rows << menuRow(MoreIcon::feedback, QStringLiteral("Feedback"),
-                    QStringLiteral("Feedback oder Fehler melden"),
-                    [this] { return createFeedbackPage(m_controller); });
-    rows << menuRow(MoreIcon::flag, QStringLiteral("Einrichtung"),
-                    QStringLiteral("Geführter Start für dein Unternehmen"),
-                    [this] { return createOnboardingPage(m_controller); });
-    return rows;
-}
-
-AppMenuRow *MorePage::menuRow(Icon icon, const QString &title, const QString &subtitle,
-                              std::function<QWidget *()> buildPage, const QString &key, QWidget *trailing)
+AppMenuRow *MorePage::menuRow(const MoreRow &row)
 {
     AppMenuRow::Options options;
-    options.subtitle = subtitle;
-    options.onTap = [this, buildPage = std::move(buildPage)] { open(buildPage); };
-    options.trailing = trailing;
-    options.key = key;
-    return new AppMenuRow(icon, title, std::move(options));
+    options.subtitle = row.subtitle;
+    options.onTap = [this, buildPage = row.buildPage] { open(buildPage); };
+    options.trailing = row.buildTrailing ? row.buildTrailing() : nullptr;
+    options.key = row.key;
+    return new AppMenuRow(row.icon, row.title, std::move(options));
 }
 
 QWidget *MorePage::legalLinks()

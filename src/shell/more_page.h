@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/area_registry.h"
 #include "kit/icons.h"
 
 #include <QList>
@@ -21,9 +22,10 @@ class AppMenuRow;
 class TextLabel;
 class ViewportTracker;
 
-// The shell's "Mehr" destination: the selected company, the menu groups that lead to
-// the pages without a tab of their own, the legal links, sign-out and the version.
-// It keeps no state: it is rebuilt from the controller whenever that changes.
+// The shell's "Mehr" destination: the selected company, the menu groups with the rows
+// the areas registered (the pages without a tab of their own), the legal links,
+// sign-out and the version. It keeps no state: it is rebuilt from the controller
+// whenever that changes.
 class MorePage : public QWidget
 {
     Q_OBJECT
@@ -40,7 +42,9 @@ public:
     static inline const QString kImprintUrl = QStringLiteral("https://torvana.at/impressum");
     static inline const QString kPrivacyUrl = QStringLiteral("https://torvana.at/datenschutz");
 
+    // The page with the rows of every area of the client.
     explicit MorePage(AppController &controller, QWidget *parent = nullptr);
+    MorePage(AppController &controller, const AreaRegistry &areas, QWidget *parent = nullptr);
 
     AppController &controller() const { return m_controller; }
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -58,15 +62,10 @@ private:
     QStringList shownState() const;
     void build();
     QWidget *companyCard();
-    QList<AppMenuRow *> workRows();
-    QList<AppMenuRow *> evaluateRows();
-    QList<AppMenuRow *> accountRows();
-    QList<AppMenuRow *> helpRows();
+    QList<AppMenuRow *> rowsOf(MoreGroup group);
     QWidget *legalLinks();
-    // A row that pushes the page the builder makes; the key names it where callers need to find it.
-    AppMenuRow *menuRow(Icon icon, const QString &title, const QString &subtitle,
-                        std::function<QWidget *()> buildPage, const QString &key = QString(),
-                        QWidget *trailing = nullptr);
+    // A row that pushes the page the builder makes.
+    AppMenuRow *menuRow(const MoreRow &row);
     QWidget *signOutButton();
     QMargins morePagePadding() const;
 
@@ -75,6 +74,7 @@ private:
     void open(const std::function<QWidget *()> &buildPage);
 
     AppController &m_controller;
+    const AreaRegistry &m_areas;
     QScrollArea *m_scroll;
     ViewportTracker *m_viewport;
     QPointer<QWidget> m_content;
@@ -91,5 +91,9 @@ private:
     QStringList m_shownState;
     bool m_rebuildQueued = false;
 };
+
+// The More page as the shell's destination, reached from the account button too.
+void registerMoreDestination(AreaRegistry &registry);
+QWidget *createMorePage(AppController &controller);
 
 } // namespace torvana

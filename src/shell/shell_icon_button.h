@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/shell_icons.h"
+#include "kit/shell_icons.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -13,9 +13,9 @@ constexpr int kAnimationMs = 140;
 ShellNavItem::ShellNavItem(const ShellDestination &destination, QWidget *parent)
     : QAbstractButton(parent), m_destination(destination), m_animation(new QVariantAnimation(this))
 {
-    setObjectName(QStringLiteral("shell-tab-") + destination.label);
-    setText(destination.label);
-    setAccessibleName(destination.label);
+    setObjectName(QStringLiteral("shell-tab-") + destination.label());
+    setText(destination.label());
+    setAccessibleName(destination.label());
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

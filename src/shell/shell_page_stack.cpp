@@ -82,17 +82,17 @@ ShellPageStack::ShellPageStack(QWidget *parent) : QWidget(parent), m_stack(new Q
     m_stack->setContentsMargins(0, 0, 0, 0);
 }
 
-void ShellPageStack::sync(const QList<Entry> &entries, int shownPosition, const QStringList &visited,
-                          const std::function<ShellScrollController *(const QString &)> &scrollControllerFor)
+void ShellPageStack::sync(const QList<Entry> &entries, int shownPosition, const QList<Destination> &visited,
+                          const std::function<ShellScrollController *(Destination)> &scrollControllerFor)
 {
-    QStringList labels;
+    QList<Destination> listed;
     for (const Entry &entry : entries)
-        labels.append(entry.label);
+        listed.append(entry.destination);
 
     // Destinations that left the list take their pages with them.
     for (auto *map : {&m_pages, &m_standIns}) {
         for (auto it = map->begin(); it != map->end();) {
-            if (!labels.contains(it.key()) || !it.value()) {
+            if (!listed.contains(it.key()) || !it.value()) {
                 if (QWidget *child = it.value()) {
                     m_stack->removeWidget(child);
                     child->hide();
@@ -106,43 +106,45 @@ void ShellPageStack::sync(const QList<Entry> &entries, int shownPosition, const 
         }
     }
 
-    // Labels keep their relative order in every list, so a child inserted at its
+    // Destinations keep their relative order in every list, so a child inserted at its
     // position keeps the stack in destination order.
     for (int position = 0; position < entries.size(); ++position) {
         const Entry &entry = entries.at(position);
-        if (visited.contains(entry.label)) {
-            if (!m_pages.value(entry.label)) {
+        const Destination destination = entry.destination;
+        if (visited.contains(destination)) {
+            if (!m_pages.value(destination)) {
                 QWidget *page = entry.build();
-                page->setObjectName(QStringLiteral("shell-page-") + entry.label);
+                page->setObjectName(QStringLiteral("shell-page-") + destinationLabel(destination));
                 m_stack->insertWidget(position, page);
-                m_pages.insert(entry.label, page);
-                if (QWidget *standIn = m_standIns.take(entry.label)) {
+                m_pages.insert(destination, page);
+                if (QWidget *standIn = m_standIns.take(destination)) {
                     m_stack->removeWidget(standIn);
                     delete standIn;
                 }
             }
-            if (ShellScrollController *controller = scrollControllerFor(entry.label))
-                controller->attach(m_pages.value(entry.label));
-        } else if (!m_standIns.value(entry.label)) {
+            if (ShellScrollController *controller = scrollControllerFor(destination))
+                controller->attach(m_pages.value(destination));
+        } else if (!m_standIns.value(destination)) {
             auto *standIn = new QWidget;
-            standIn->setObjectName(QStringLiteral("shell-page-placeholder-") + entry.label);
+            standIn->setObjectName(QStringLiteral("shell-page-placeholder-") + destinationLabel(destination));
             standIn->setFixedSize(0, 0);
             m_stack->insertWidget(position, standIn);
-            m_standIns.insert(entry.label, standIn);
+            m_standIns.insert(destination, standIn);
         }
     }
 
     if (shownPosition >= 0 && shownPosition < entries.size()) {
-        const QString &label = entries.at(shownPosition).label;
-        QWidget *shown = m_pages.value(label) ? m_pages.value(label).data() : m_standIns.value(label).data();
+        const Destination destination = entries.at(shownPosition).destination;
+        QWidget *shown = m_pages.value(destination) ? m_pages.value(destination).data()
+                                                    : m_standIns.value(destination).data();
         if (shown && m_stack->currentWidget() != shown)
             m_stack->setCurrentWidget(shown);
     }
 }
 
-QWidget *ShellPageStack::pageFor(const QString &label) const
+QWidget *ShellPageStack::pageFor(Destination destination) const
 {
-    return m_pages.value(label).data();
+    return m_pages.value(destination).data();
 }
 
 QWidget *ShellPageStack::currentPage() const

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QHash>
+#include "kit/destination.h"
+
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -50,25 +52,25 @@ class ShellPageStack : public QWidget
 public:
     struct Entry
     {
-        QString label;
+        Destination destination;
         std::function<QWidget *()> build;
     };
 
     explicit ShellPageStack(QWidget *parent = nullptr);
 
     // Brings the children in line with the destinations, then shows the one at the position.
-    void sync(const QList<Entry> &entries, int shownPosition, const QStringList &visited,
-              const std::function<ShellScrollController *(const QString &)> &scrollControllerFor);
+    void sync(const QList<Entry> &entries, int shownPosition, const QList<Destination> &visited,
+              const std::function<ShellScrollController *(Destination)> &scrollControllerFor);
 
-    QWidget *pageFor(const QString &label) const;
+    QWidget *pageFor(Destination destination) const;
     QWidget *currentPage() const;
     // The children in destination order, stand-ins included.
     QList<QWidget *> orderedChildren() const;
 
 private:
     QStackedLayout *m_stack;
-    QHash<QString, QPointer<QWidget>> m_pages;
-    QHash<QString, QPointer<QWidget>> m_standIns;
+    QMap<Destination, QPointer<QWidget>> m_pages;
+    QMap<Destination, QPointer<QWidget>> m_standIns;
 };
 
 } // namespace torvana

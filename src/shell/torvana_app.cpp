@@ -86,7 +86,7 @@ void TorvanaApp::handleBrandChanged()
 
 void TorvanaApp::handleRootModeChanged()
 {
-    const QString mode = rootModeFor(*m_controller);
+    const RootMode mode = rootModeFor(*m_controller);
     if (mode == m_rootMode)
         return;
     m_rootMode = mode;

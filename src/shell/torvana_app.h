@@ -2,6 +2,7 @@
 
 #include "core/app_controller.h"
 #include "shell/app_theme.h"
+#include "shell/torvana_root.h"
 
 #include <QWidget>
 
@@ -39,7 +40,7 @@ public:
     AppController &controller() const { return *m_controller; }
     AppRouter &router() const { return *m_router; }
     Navigator *navigator() const { return m_navigator; }
-    QString rootMode() const { return m_rootMode; }
+    RootMode rootMode() const { return m_rootMode; }
     const std::optional<TorvanaBrandTheme> &brand() const { return m_brand; }
     const TorvanaTheme &theme() const { return m_theme; }
     // How often a theme was built, the first one included.
@@ -60,7 +61,7 @@ private:
     std::unique_ptr<AppController> m_controller;
     Navigator *m_navigator;
     AppRouter *m_router = nullptr;
-    QString m_rootMode;
+    RootMode m_rootMode = RootMode::splash;
     std::optional<TorvanaBrandTheme> m_brand;
     TorvanaTheme m_theme;
     int m_themeBuilds = 0;

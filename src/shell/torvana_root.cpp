@@ -1,25 +1,46 @@
 #include "shell/torvana_root.h"
 
 #include "core/app_controller.h"
+#include "kit/page_directory.h"
+#include "shell/areas.h"
 #include "shell/home_shell.h"
-#include "shell/page_factory.h"
 #include "shell/splash_screen.h"
 
 namespace torvana {
 
-QString rootModeFor(const AppController &controller)
+QString rootModeKey(RootMode mode)
+{
+    switch (mode) {
+    case RootMode::splash:
+        return QStringLiteral("splash");
+    case RootMode::auth:
+        return QStringLiteral("auth");
+    case RootMode::onboarding:
+        return QStringLiteral("onboarding");
+    case RootMode::home:
+        return QStringLiteral("home");
+    }
+    return {};
+}
+
+RootMode rootModeFor(const AppController &controller)
 {
     if (controller.booting())
-        return rootmode::splash;
+        return RootMode::splash;
     if (!controller.token())
-        return rootmode::auth;
+        return RootMode::auth;
     if (controller.onboardingPending())
-        return rootmode::onboarding;
-    return rootmode::home;
+        return RootMode::onboarding;
+    return RootMode::home;
 }
 
 TorvanaRoot::TorvanaRoot(AppController &controller, QWidget *parent)
-    : KeyedScreenHost(parent), m_controller(controller)
+    : TorvanaRoot(controller, appAreas(), parent)
+{
+}
+
+TorvanaRoot::TorvanaRoot(AppController &controller, const AreaRegistry &areas, QWidget *parent)
+    : KeyedScreenHost(parent), m_controller(controller), m_areas(areas)
 {
     setObjectName(QStringLiteral("torvana-root"));
     connect(&m_controller, &AppController::changed, this, &TorvanaRoot::refresh);
@@ -29,15 +50,21 @@ TorvanaRoot::TorvanaRoot(AppController &controller, QWidget *parent)
 void TorvanaRoot::refresh()
 {
     AppController &controller = m_controller;
-    const QString mode = rootModeFor(controller);
-    showScreen(mode, [&controller, &mode]() -> QWidget * {
-        if (mode == rootmode::splash)
+    const AreaRegistry &areas = m_areas;
+    const RootMode mode = rootModeFor(controller);
+    m_mode = mode;
+    showScreen(rootModeKey(mode), [&controller, &areas, mode]() -> QWidget * {
+        switch (mode) {
+        case RootMode::splash:
             return new SplashScreen;
-        if (mode == rootmode::auth)
+        case RootMode::auth:
             return createAuthScreen(controller);
-        if (mode == rootmode::onboarding)
+        case RootMode::onboarding:
             return createOnboardingPage(controller);
-        return new HomeShell(controller);
+        case RootMode::home:
+            break;
+        }
+        return new HomeShell(controller, areas);
     });
 }
 

@@ -5,18 +5,17 @@
 namespace torvana {
 
 class AppController;
+class AreaRegistry;
 
 // The four things the signed-in state of the controller can show, in this order of
 // precedence: the splash while it boots, the sign-in without a session, the
 // onboarding while the account has no company yet, and the home shell.
-namespace rootmode {
-inline const QString splash = QStringLiteral("splash");
-inline const QString auth = QStringLiteral("auth");
-inline const QString onboarding = QStringLiteral("onboarding");
-inline const QString home = QStringLiteral("home");
-} // namespace rootmode
+enum class RootMode { splash, auth, onboarding, home };
 
-QString rootModeFor(const AppController &controller);
+// The mode's key: the object name of the screen's holder ("splash", "auth", ...).
+QString rootModeKey(RootMode mode);
+
+RootMode rootModeFor(const AppController &controller);
 
 // The page of "/": the screen of the controller's root mode, keyed by the mode, so a
 // change of mode replaces the screen with a fresh one.
@@ -25,15 +24,19 @@ class TorvanaRoot : public KeyedScreenHost
     Q_OBJECT
 
 public:
+    // The root of every area of the client.
     explicit TorvanaRoot(AppController &controller, QWidget *parent = nullptr);
+    TorvanaRoot(AppController &controller, const AreaRegistry &areas, QWidget *parent = nullptr);
 
     AppController &controller() const { return m_controller; }
-    QString mode() const { return currentKey(); }
+    RootMode mode() const { return m_mode; }
 
 private:
     void refresh();
 
     AppController &m_controller;
+    const AreaRegistry &m_areas;
+    RootMode m_mode = RootMode::splash;
 };
 
 } // namespace torvana

@@ -20,11 +20,11 @@
 #include "core/clock.h"
 #include "kit/app_text_field.h"
 #include "kit/text_label.h"
-#include "platform/display_settings.h"
-#include "shell/app_theme.h"
 #include "kit/torvana_logo.h"
 #include "kit/torvana_wordmark.h"
+#include "platform/display_settings.h"
 #include "support/screenshot.h"
+#include "support/test_look.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -203,8 +203,7 @@ class TestAuthBrand : public QObject
 private slots:
     void initTestCase()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
-        DisplaySettings::instance().setReduceMotion(true);
+        torvana::test::applyTestLook();
         TwoFactorCountdown::setTickInterval(1h);
     }
 

@@ -23,10 +23,10 @@
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
 #include "platform/external_url.h"
-#include "shell/app_theme.h"
 #include "support/controller_rig.h"
 #include "support/screenshot.h"
 #include "support/stand_in_service.h"
+#include "support/test_look.h"
 
 #include <QJsonObject>
 #include <QLineEdit>
@@ -236,8 +236,7 @@ class TestAuthScreen : public QObject
 private slots:
     void initTestCase()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
-        DisplaySettings::instance().setReduceMotion(true);
+        torvana::test::applyTestLook();
         TwoFactorCountdown::setTickInterval(1h);
     }
 

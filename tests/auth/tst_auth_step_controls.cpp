@@ -15,7 +15,7 @@
 #include "auth/password_visibility_button.h"
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
-#include "shell/app_theme.h"
+#include "support/test_look.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -47,9 +47,8 @@ class TestAuthStepControls : public QObject
 private slots:
     void initTestCase()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
         // Box looks follow at once, so a test reads the final look.
-        DisplaySettings::instance().setReduceMotion(true);
+        torvana::test::applyTestLook();
     }
 
     void primaryButtonFollowsActionAndBusy()

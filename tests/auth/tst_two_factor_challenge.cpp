@@ -14,8 +14,8 @@
 #include "kit/text_label.h"
 #include "platform/app_lifecycle_source.h"
 #include "platform/display_settings.h"
-#include "shell/app_theme.h"
 #include "support/controller_rig.h"
+#include "support/test_look.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -121,8 +121,7 @@ class TestTwoFactorChallenge : public QObject
 private slots:
     void initTestCase()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
-        DisplaySettings::instance().setReduceMotion(true);
+        torvana::test::applyTestLook();
         // Ticks come from the tests; the real timer never fires during one.
         TwoFactorCountdown::setTickInterval(1h);
     }

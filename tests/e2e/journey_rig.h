@@ -50,7 +50,7 @@ public:
 
     AppController &controller() const { return app->controller(); }
     TorvanaRoot *root() const { return qobject_cast<TorvanaRoot *>(app->navigator()->pageAt(0)); }
-    QString mode() const { return root() ? root()->mode() : QString(); }
+    QString mode() const { return root() ? rootModeKey(root()->mode()) : QString(); }
 
     // The visible control with this key, or nothing.
     template <typename T = QWidget> T *shown(const QString &key) const

@@ -4,7 +4,7 @@
 #include "kit/date_offset_quick_select.h"
 #include "kit/relative_date_quick_select.h"
 #include "kit/text_label.h"
-#include "shell/app_theme.h"
+#include "support/test_look.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -19,7 +19,7 @@ class DateQuickSelectTest : public QObject
 private slots:
     void initTestCase()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
+        torvana::test::applyTestLook(torvana::test::TestMotion::unchanged);
         Clock::setNowForTesting(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
     }
 

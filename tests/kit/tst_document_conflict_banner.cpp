@@ -2,8 +2,8 @@
 #include "kit/document_conflict_banner.h"
 #include "kit/text_label.h"
 #include "platform/modal_layer.h"
-#include "shell/app_theme.h"
 #include "support/screenshot.h"
+#include "support/test_look.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -133,7 +133,7 @@ private slots:
     void screenshots()
     {
         // With the application's theme, as the banner is seen in the client.
-        applyTorvanaTheme(buildTorvanaTheme());
+        torvana::test::applyTestLook(torvana::test::TestMotion::unchanged);
         for (const auto &[width, name] : {std::pair{1280, "desktop"}, std::pair{390, "handset"}}) {
             QWidget page;
             page.setAutoFillBackground(true);

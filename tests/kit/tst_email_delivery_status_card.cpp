@@ -2,9 +2,9 @@
 #include "kit/email_delivery_status_card.h"
 #include "kit/status_pill.h"
 #include "kit/text_label.h"
-#include "shell/app_theme.h"
 #include "support/json_fixture.h"
 #include "support/screenshot.h"
+#include "support/test_look.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -151,7 +151,7 @@ private slots:
 
     void screenshots()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
+        torvana::test::applyTestLook(torvana::test::TestMotion::unchanged);
         for (const auto &[width, name] : {std::pair{1280, "desktop"}, std::pair{390, "handset"}}) {
             QWidget page;
             page.setAutoFillBackground(true);

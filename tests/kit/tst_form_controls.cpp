@@ -15,7 +15,7 @@
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
 #include "platform/modal_layer.h"
-#include "shell/app_theme.h"
+#include "support/test_look.h"
 
 #include <QAbstractItemModel>
 #include <QCalendarWidget>
@@ -71,8 +71,7 @@ class FormControlsTest : public QObject
 private slots:
     void initTestCase()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
-        DisplaySettings::instance().setReduceMotion(true);
+        torvana::test::applyTestLook();
         Clock::setNowForTesting(QDateTime(QDate(2024, 3, 12), QTime(10, 0)));
     }
 

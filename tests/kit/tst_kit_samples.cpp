@@ -30,8 +30,8 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
-#include "shell/app_theme.h"
 #include "support/screenshot.h"
+#include "support/test_look.h"
 
 #include <QJsonObject>
 #include <QLineEdit>
@@ -315,8 +315,7 @@ class KitSamplesTest : public QObject
 private slots:
     void initTestCase()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
-        DisplaySettings::instance().setReduceMotion(true);
+        torvana::test::applyTestLook();
         Clock::setNowForTesting(QDateTime(QDate(2024, 3, 12), QTime(10, 0)));
     }
 

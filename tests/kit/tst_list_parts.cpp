@@ -8,8 +8,8 @@
 #include "kit/status_pill.h"
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
-#include "shell/app_theme.h"
 #include "support/status_tone_text.h"
+#include "support/test_look.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -36,11 +36,7 @@ class ListPartsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        applyTorvanaTheme(buildTorvanaTheme());
-        DisplaySettings::instance().setReduceMotion(true);
-    }
+    void initTestCase() { torvana::test::applyTestLook(); }
 
     void init()
     {

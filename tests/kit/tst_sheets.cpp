@@ -15,7 +15,7 @@
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
 #include "platform/modal_layer.h"
-#include "shell/app_theme.h"
+#include "support/test_look.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -59,11 +59,7 @@ class SheetsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        applyTorvanaTheme(buildTorvanaTheme());
-        DisplaySettings::instance().setReduceMotion(true);
-    }
+    void initTestCase() { torvana::test::applyTestLook(); }
 
     void init()
     {

@@ -5,6 +5,7 @@
 #include "kit/text_label.h"
 #include "shell/app_theme.h"
 #include "support/screenshot.h"
+#include "support/test_look.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -88,7 +89,7 @@ private slots:
     void initTestCase()
     {
         loadTorvanaFonts();
-        applyTorvanaTheme(buildTorvanaTheme());
+        torvana::test::applyTestLook(torvana::test::TestMotion::unchanged);
     }
 
     void completesEmailAddresses_data()

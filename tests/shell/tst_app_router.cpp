@@ -6,7 +6,6 @@
 #include "platform/navigator.h"
 #include "shell/app_router.h"
 #include "shell/app_routes.h"
-#include "shell/app_theme.h"
 #include "shell/authenticated_link_gate.h"
 #include "shell/deep_link_list_scaffold.h"
 #include "shell/home_shell.h"
@@ -18,6 +17,7 @@
 #include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/screenshot.h"
+#include "support/test_look.h"
 
 #include <QJsonArray>
 #include <QPushButton>
@@ -56,7 +56,7 @@ QString describe(QWidget *page)
     if (auto *safe = qobject_cast<SafeIncomingLinkPage *>(page))
         return QStringLiteral("invalid:") + safe->title();
     if (auto *root = qobject_cast<TorvanaRoot *>(page))
-        return QStringLiteral("root:") + root->mode();
+        return QStringLiteral("root:") + rootModeKey(root->mode());
     if (qobject_cast<HomeShell *>(page))
         return QStringLiteral("shell");
     if (auto *placeholder = qobject_cast<PlaceholderPage *>(page))
@@ -100,8 +100,7 @@ class TestAppRouter : public QObject
 private slots:
     void initTestCase()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
-        DisplaySettings::instance().setReduceMotion(true);
+        applyTestLook();
         m_rig = std::make_unique<ControllerRig>();
         m_rig->serveCompanies({company(3)});
         await(m_rig->controller->boot());
@@ -222,8 +221,8 @@ void TestAppRouter::routeTable_data()
     // Password reset: "resetToken" when present, even empty, else "token".
     QTest::newRow("reset by resetToken") << "/login/passwort-vergessen?resetToken=" + token(32)
                                          << "torvana::PasswordResetConfirmPage" << qint64(0) << token(32);
-    QTest::newRow("reset by token") << "/password-reset?token=" + token(256) << "torvana::PasswordResetConfirmPage"
-                                    << qint64(0) << token(256);
+    QTest::newRow("reset by token") << "/password-reset?token=" + token(256)
+                                    << "torvana::PasswordResetConfirmPage" << qint64(0) << token(256);
     QTest::newRow("reset token 257") << "/password-reset?token=" + token(257) << resetInvalid << qint64(0)
                                      << QString();
     QTest::newRow("reset token 31") << "/password-reset?token=" + token(31) << resetInvalid << qint64(0)

@@ -1,15 +1,19 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "customers/customer_search_provider.h"
 #include "kit/app_group_label.h"
 #include "kit/app_menu_group.h"
 #include "kit/app_menu_row.h"
 #include "kit/text_label.h"
 #include "platform/navigator.h"
 #include "shell/app_theme.h"
+#include "shell/areas.h"
 #include "shell/command_palette.h"
 #include "shell/home_shell.h"
 #include "support/controller_rig.h"
 #include "support/screenshot.h"
+#include "support/shell_window_rig.h"
+#include "support/test_look.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -104,26 +108,16 @@ const QJsonArray kCustomers{
 };
 
 // A signed-in shell in a window; the search routes answer with the given hits.
-struct PaletteRig
+struct PaletteRig : ShellWindowRig
 {
-    explicit PaletteRig(QSize size, bool withCompany = true)
+    explicit PaletteRig(QSize size, bool withCompany = true, const AreaRegistry *areas = nullptr)
     {
         rig.serveCompanies(withCompany ? QJsonArray{company(1, "Tischlerei Holz GmbH")} : QJsonArray{});
         rig.signIn();
         serve("/api/invoices", kInvoices);
         serve("/api/offers", kOffers);
         serve("/api/customers", kCustomers);
-        window = std::make_unique<QWidget>();
-        auto *column = new QVBoxLayout(window.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(window.get());
-        column->addWidget(navigator);
-        shell = new HomeShell(*rig.controller);
-        navigator->resetTo(shell);
-        window->resize(size);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not exposed");
+        showShell(size, areas);
         QTRY_COMPARE(shell->isDesktop(), size.width() >= 900);
     }
 
@@ -163,7 +157,7 @@ struct PaletteRig
     // Opens the palette straight over the shell with the given catalogue.
     CommandPalettePage *openWith(QList<CommandPaletteAction> actions)
     {
-        task.emplace(showCommandPalette(shell, std::move(actions), *rig.controller));
+        task.emplace(showCommandPalette(shell, std::move(actions), *rig.controller, shell->areas()));
         CommandPalettePage *page = nullptr;
         [&] { QTRY_VERIFY((page = palette()) != nullptr); }();
         [&] { QTRY_VERIFY(page->field()->hasFocus()); }();
@@ -196,11 +190,7 @@ struct PaletteRig
     }
     QString activeKey() const { return palette()->entries().at(palette()->activeIndex()).key; }
 
-    ControllerRig rig;
     std::optional<QCoro::Task<std::optional<CommandPaletteSelection>>> task;
-    std::unique_ptr<QWidget> window;
-    Navigator *navigator = nullptr;
-    HomeShell *shell = nullptr;
 };
 
 } // namespace
@@ -215,7 +205,7 @@ private slots:
         Clock::setNowForTesting(QDateTime(QDate(2025, 6, 2), QTime(10, 0)));
         // The application's own font and style sheet: fields are padded by it.
         loadTorvanaFonts();
-        applyTorvanaTheme(buildTorvanaTheme());
+        applyTestLook(TestMotion::unchanged);
     }
     void cleanupTestCase() { Clock::setNowForTesting(std::nullopt); }
 
@@ -245,22 +235,24 @@ private slots:
         ControllerRig rig;
         rig.serveCompanies({company(1)});
         rig.signIn();
-        const auto desktop = buildCommandPaletteActions(*rig.controller, HomeShell::shellDestinations(true));
+        const auto desktop = buildCommandPaletteActions(
+            *rig.controller, HomeShell::shellDestinations(appAreas(), true), appAreas());
         QCOMPARE(titles(desktop),
                  QStringList({"Neue Rechnung", "Neues Angebot", "Neuer Kunde", "Übersicht", "Rechnungen",
                               "Angebote", "Mahnungen", "Kunden", "Transaktionsanalyse", "Rechnungsdesigner",
                               "Wiederkehrende Rechnungen", "Unternehmen", "Profil"}));
-        const auto handset = buildCommandPaletteActions(*rig.controller, HomeShell::shellDestinations(false));
+        const auto handset = buildCommandPaletteActions(
+            *rig.controller, HomeShell::shellDestinations(appAreas(), false), appAreas());
         QCOMPARE(titles(handset),
                  QStringList({"Neue Rechnung", "Neues Angebot", "Neuer Kunde", "Übersicht", "Rechnungen",
                               "Angebote", "Kunden", "Mahnungen", "Wiederkehrende Rechnungen",
                               "Transaktionsanalyse", "Rechnungsdesigner", "Unternehmen", "Profil"}));
         for (const CommandPaletteAction &action : handset) {
-            QVERIFY(action.destinationLabel.isEmpty() != !action.builder);
+            QVERIFY(action.destination.has_value() != bool(action.builder));
             QVERIFY(!action.disabledReason);
         }
-        QCOMPARE(handset.at(6).destinationLabel, QString());
-        QCOMPARE(handset.at(4).destinationLabel, QString("Rechnungen"));
+        QVERIFY(!handset.at(6).destination);
+        QCOMPARE(handset.at(4).destination, std::optional<Destination>(Destination::invoices));
     }
 
     void filtersActions_data()
@@ -288,8 +280,8 @@ private slots:
         QFETCH(QStringList, expected);
         ControllerRig rig;
         rig.signIn();
-        const auto actions =
-            buildCommandPaletteActions(*rig.controller, HomeShell::shellDestinations(desktop));
+        const auto actions = buildCommandPaletteActions(
+            *rig.controller, HomeShell::shellDestinations(appAreas(), desktop), appAreas());
         QCOMPARE(titles(filterCommandPaletteActions(actions, query)), expected);
         QCOMPARE(filterCommandPaletteActions(actions, "  ").size(), actions.size());
     }
@@ -655,8 +647,8 @@ private slots:
     void disabledReasonShowsUpToFourLinesAndIsAnnounced()
     {
         PaletteRig s(QSize(1280, 860), false);
-        QList<CommandPaletteAction> actions =
-            buildCommandPaletteActions(*s.rig.controller, HomeShell::shellDestinations(true));
+        QList<CommandPaletteAction> actions = buildCommandPaletteActions(
+            *s.rig.controller, HomeShell::shellDestinations(appAreas(), true), appAreas());
         actions[1].disabledReason =
             QString("Angebote brauchen ein Unternehmen mit Firmenbuchnummer, UID-Nummer, "
                     "Bankverbindung und Anschrift; ergänze diese Angaben in den "
@@ -792,8 +784,8 @@ private slots:
         {
             // Actions with one that cannot be chosen, and hits of every kind.
             PaletteRig s(QSize(1280, 860));
-            QList<CommandPaletteAction> actions =
-                buildCommandPaletteActions(*s.rig.controller, HomeShell::shellDestinations(true));
+            QList<CommandPaletteAction> actions = buildCommandPaletteActions(
+                *s.rig.controller, HomeShell::shellDestinations(appAreas(), true), appAreas());
             actions[0].disabledReason = kNeedsCompany;
             s.openWith(actions);
             s.search("rechnung");

@@ -6,13 +6,14 @@
 #include "kit/snack_messenger.h"
 #include "kit/text_label.h"
 #include "platform/navigator.h"
-#include "shell/app_theme.h"
 #include "shell/create_sheet.h"
 #include "shell/home_shell.h"
 #include "shell/placeholder_page.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/screenshot.h"
+#include "support/shell_window_rig.h"
+#include "support/test_look.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -37,23 +38,14 @@ const QString kOfferDraft =
     R"({"savedAt":"2025-02-01T08:00:00Z","form":{"customerName":"","lines":[{"description":"Küche"}]}})";
 
 // A signed-in controller and the handset shell, whose create button opens the sheet.
-struct SheetRig
+struct SheetRig : ShellWindowRig
 {
-    explicit SheetRig(bool withCompany = true, QSize size = QSize(390, 844))
+    explicit SheetRig(bool withCompany = true, QSize size = QSize(390, 844),
+                      const AreaRegistry *areas = nullptr)
     {
         rig.serveCompanies(withCompany ? QJsonArray{company(1, "Tischlerei Holz GmbH")} : QJsonArray{});
         rig.signIn(anna());
-        window = std::make_unique<QWidget>();
-        auto *column = new QVBoxLayout(window.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(window.get());
-        column->addWidget(navigator);
-        shell = new HomeShell(*rig.controller);
-        navigator->resetTo(shell);
-        window->resize(size);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not exposed");
+        showShell(size, areas);
     }
 
     void writeDraft(AppDraftKind kind, const QString &text)
@@ -74,18 +66,12 @@ struct SheetRig
     }
 
     CreateSheetContent *sheet() const { return window->findChild<CreateSheetContent *>(); }
-    template <typename T = QWidget> T *key(const QString &name) const { return window->findChild<T *>(name); }
 
     QString notice() const
     {
         const auto current = SnackMessenger::of(window.get())->current();
         return current ? current->message : QString();
     }
-
-    ControllerRig rig;
-    std::unique_ptr<QWidget> window;
-    Navigator *navigator = nullptr;
-    HomeShell *shell = nullptr;
 };
 
 QString pageTitle(Navigator *navigator)
@@ -103,7 +89,7 @@ class CreateSheetTest : public QObject
 private slots:
     void initTestCase()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
+        applyTestLook(TestMotion::unchanged);
         SnackMessenger::setDisplayDuration(std::chrono::milliseconds(20000));
     }
 
@@ -332,7 +318,7 @@ void CreateSheetTest::screenshots()
         // The desktop shell has no create button; the sheet is opened as the palette would.
         SheetRig s(true, QSize(1280, 860));
         s.writeDraft(AppDraftKind::invoice, kInvoiceDraft);
-        showCreateSheet(s.shell, *s.rig.controller);
+        showCreateSheet(s.shell, *s.rig.controller, s.shell->areas());
         QTRY_VERIFY(s.key("create-draft-invoice"));
         QTest::qWait(100);
         saveScreenshot(s.window.get(), "create-sheet-desktop");

@@ -1,25 +1,27 @@
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "kit/area_registry.h"
 #include "kit/navigation.h"
+#include "kit/page_directory.h"
 #include "kit/page_scroll_area.h"
 #include "kit/snack_messenger.h"
 #include "platform/app_lifecycle_source.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
-#include "shell/create_sheet.h"
-#include "shell/app_theme.h"
 #include "shell/company_brand_mark.h"
+#include "shell/create_sheet.h"
 #include "shell/desktop_navigation.h"
 #include "shell/home_shell.h"
 #include "shell/mobile_bottom_navigation.h"
-#include "shell/page_factory.h"
 #include "shell/placeholder_page.h"
 #include "shell/shell_header.h"
 #include "shell/shell_icon_button.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/screenshot.h"
+#include "support/shell_window_rig.h"
+#include "support/test_look.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -121,22 +123,12 @@ signals:
 namespace {
 
 // A signed-in controller and a window whose navigator holds the shell as its first page.
-struct ShellRig
+struct ShellRig : ShellWindowRig
 {
-    explicit ShellRig(QSize size, const QJsonObject &user = anna())
+    explicit ShellRig(QSize size, const QJsonObject &user = anna(), const AreaRegistry *areas = nullptr)
     {
         rig.signIn(user);
-        window = std::make_unique<QWidget>();
-        auto *column = new QVBoxLayout(window.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(window.get());
-        column->addWidget(navigator);
-        shell = new HomeShell(*rig.controller);
-        navigator->resetTo(shell);
-        window->resize(size);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not exposed");
+        showShell(size, areas);
         waitForLayout(size.width() >= 900);
     }
 
@@ -157,20 +149,7 @@ struct ShellRig
         return window->findChild<T *>(name);
     }
 
-    void tap(const QString &name)
-    {
-        auto *button = key(name);
-        QVERIFY2(button, qPrintable("no control " + name));
-        QVERIFY2(button->isVisible(), qPrintable(name + " is not visible"));
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
     QString title() const { return key<ShellHeaderTitle>("shell-title")->text(); }
-
-    ControllerRig rig;
-    std::unique_ptr<QWidget> window;
-    Navigator *navigator = nullptr;
-    HomeShell *shell = nullptr;
 };
 
 // Gives a placeholder page a field and enough height to scroll, as a real page has.
@@ -188,6 +167,16 @@ QLineEdit *fillPage(QWidget *page)
     return field;
 }
 
+// The destination a label of the navigation stands for.
+Destination shownAs(const QString &label)
+{
+    for (int value = 0; value <= int(Destination::more); ++value) {
+        if (destinationLabel(Destination(value)) == label)
+            return Destination(value);
+    }
+    qFatal("no destination is shown as %s", qPrintable(label));
+}
+
 QScrollBar *scrollBarOf(QWidget *page)
 {
     return qobject_cast<PlaceholderPage *>(page)->scrollArea()->verticalScrollBar();
@@ -202,7 +191,7 @@ class HomeShellTest : public QObject
 private slots:
     void initTestCase()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
+        applyTestLook(TestMotion::unchanged);
         SnackMessenger::setDisplayDuration(std::chrono::milliseconds(20000));
     }
     void init() { DisplaySettings::instance().setReduceMotion(true); }
@@ -270,7 +259,7 @@ void HomeShellTest::destinationsFollowTheWidth()
 
     QStringList shown;
     for (const ShellDestination &destination : s.shell->destinations())
-        shown << destination.label;
+        shown << destination.label();
     QCOMPARE(shown, labels);
     for (const QString &label : kDesktopLabels) {
         auto *tab = s.key("shell-tab-" + label);
@@ -312,14 +301,14 @@ void HomeShellTest::switchingAwayAndBackKeepsPageState()
     ShellRig s(size);
 
     // Only the first destination is built; the rest wait as empty stand-ins.
-    QVERIFY(s.shell->pageFor("Übersicht"));
-    QVERIFY(!s.shell->pageFor("Rechnungen"));
+    QVERIFY(s.shell->pageFor(Destination::overview));
+    QVERIFY(!s.shell->pageFor(Destination::invoices));
     QVERIFY(s.key<QWidget>("shell-page-placeholder-Rechnungen"));
-    QCOMPARE(s.shell->visitedLabels(), QStringList{"Übersicht"});
+    QCOMPARE(s.shell->visited(), QList<Destination>{Destination::overview});
 
     s.tap("shell-tab-Rechnungen");
     QCOMPARE(s.title(), QStringLiteral("Rechnungen"));
-    const QPointer<QWidget> invoices = s.shell->pageFor("Rechnungen");
+    const QPointer<QWidget> invoices = s.shell->pageFor(Destination::invoices);
     QVERIFY(invoices);
     QCOMPARE(invoices->objectName(), QStringLiteral("shell-page-Rechnungen"));
     QVERIFY(!s.key<QWidget>("shell-page-placeholder-Rechnungen"));
@@ -341,11 +330,12 @@ void HomeShellTest::switchingAwayAndBackKeepsPageState()
     s.tap("shell-tab-Übersicht");
     s.tap("shell-tab-Rechnungen");
 
-    QCOMPARE(s.shell->pageFor("Rechnungen"), invoices.data());
+    QCOMPARE(s.shell->pageFor(Destination::invoices), invoices.data());
     QVERIFY(invoices->isVisible());
     QCOMPARE(field->text(), QStringLiteral("Mustermann GmbH"));
     QCOMPARE(bar->value(), 420);
-    QCOMPARE(s.shell->visitedLabels(), (QStringList{"Übersicht", "Rechnungen", "Angebote"}));
+    QCOMPARE(s.shell->visited(),
+             (QList<Destination>{Destination::overview, Destination::invoices, Destination::offers}));
     QVERIFY(s.key("shell-tab-Rechnungen")->isChecked());
     QVERIFY(!s.key("shell-tab-Übersicht")->isChecked());
 }
@@ -370,17 +360,17 @@ void HomeShellTest::narrowingKeepsSelectionSensible()
     ShellRig s(QSize(1280, 860));
 
     s.tap("shell-tab-" + selected);
-    const QPointer<QWidget> overview = s.shell->pageFor("Übersicht");
-    const QPointer<QWidget> selectedPage = s.shell->pageFor(selected);
+    const QPointer<QWidget> overview = s.shell->pageFor(Destination::overview);
+    const QPointer<QWidget> selectedPage = s.shell->pageFor(shownAs(selected));
     QVERIFY(overview && selectedPage);
 
     s.resizeTo(QSize(390, 844));
     QCOMPARE(s.shell->shownLabel(), shownOnHandset);
     QCOMPARE(s.title(), shownOnHandset);
     QVERIFY(s.key("shell-tab-" + shownOnHandset)->isChecked());
-    QVERIFY(s.shell->pageFor(shownOnHandset)->isVisible());
+    QVERIFY(s.shell->pageFor(shownAs(shownOnHandset))->isVisible());
     // Pages of destinations that exist at both widths live on; the others go.
-    QCOMPARE(s.shell->pageFor("Übersicht"), overview.data());
+    QCOMPARE(s.shell->pageFor(Destination::overview), overview.data());
     if (!kHandsetLabels.contains(selected))
         QTRY_VERIFY(!selectedPage);
 
@@ -388,8 +378,8 @@ void HomeShellTest::narrowingKeepsSelectionSensible()
     QCOMPARE(s.shell->shownLabel(), selected);
     QCOMPARE(s.title(), selected);
     QVERIFY(s.key("shell-tab-" + selected)->isChecked());
-    QVERIFY(s.shell->pageFor(selected)->isVisible());
-    QCOMPARE(s.shell->pageFor("Übersicht"), overview.data());
+    QVERIFY(s.shell->pageFor(shownAs(selected))->isVisible());
+    QCOMPARE(s.shell->pageFor(Destination::overview), overview.data());
 }
 
 void HomeShellTest::tappingShownDestinationScrollsToTop()
@@ -397,7 +387,7 @@ void HomeShellTest::tappingShownDestinationScrollsToTop()
     DisplaySettings::instance().setReduceMotion(false);
     ShellRig s(QSize(1280, 860));
     s.tap("shell-tab-Rechnungen");
-    const QPointer<QWidget> page = s.shell->pageFor("Rechnungen");
+    const QPointer<QWidget> page = s.shell->pageFor(Destination::invoices);
     fillPage(page);
     QScrollBar *bar = scrollBarOf(page);
     QTRY_VERIFY(bar->maximum() > 600);
@@ -407,7 +397,7 @@ void HomeShellTest::tappingShownDestinationScrollsToTop()
     // It eases back instead of jumping, and the page is not rebuilt.
     QVERIFY(bar->value() > 0);
     QTRY_COMPARE(bar->value(), 0);
-    QCOMPARE(s.shell->pageFor("Rechnungen"), page.data());
+    QCOMPARE(s.shell->pageFor(Destination::invoices), page.data());
     QCOMPARE(s.shell->shownLabel(), QStringLiteral("Rechnungen"));
 }
 
@@ -423,7 +413,6 @@ void HomeShellTest::openDestinationAnswers_data()
     QTest::newRow("handset Kunden") << QSize(390, 844) << "Kunden" << false << "Übersicht";
     QTest::newRow("handset Mahnungen") << QSize(390, 844) << "Mahnungen" << false << "Übersicht";
     QTest::newRow("handset Angebote") << QSize(390, 844) << "Angebote" << true << "Angebote";
-    QTest::newRow("unknown label") << QSize(1280, 860) << "Berichte" << false << "Übersicht";
 }
 
 void HomeShellTest::openDestinationAnswers()
@@ -434,10 +423,10 @@ void HomeShellTest::openDestinationAnswers()
     QFETCH(QString, shown);
     ShellRig s(size);
 
-    QCOMPARE(s.shell->openDestination(label), answer);
+    QCOMPARE(s.shell->openDestination(shownAs(label)), answer);
     QCOMPARE(s.shell->shownLabel(), shown);
     QCOMPARE(s.title(), shown);
-    QVERIFY(s.shell->pageFor(shown)->isVisible());
+    QVERIFY(s.shell->pageFor(shownAs(shown))->isVisible());
 }
 
 void HomeShellTest::accountButtonOpensMore()
@@ -553,7 +542,7 @@ void HomeShellTest::notificationsAndCreatePushPages()
     QTRY_COMPARE(s.navigator->depth(), 1);
     QCOMPARE(s.navigator->currentPage(), s.shell);
     // The shell as the first page has nowhere to go back to.
-    QVERIFY(!qobject_cast<PlaceholderPage *>(s.shell->pageFor("Übersicht"))->hasTopBar());
+    QVERIFY(!qobject_cast<PlaceholderPage *>(s.shell->pageFor(Destination::overview))->hasTopBar());
 
     // The create button opens the create sheet over the shell; nothing is pushed.
     s.tap("shell-create");
@@ -675,7 +664,7 @@ void HomeShellTest::shortcutOpensPalette()
     HeldPalette palette;
     s.shell->setCommandPaletteRunner(palette.runner());
     auto *recorder = new KeyRecorder;
-    qobject_cast<PlaceholderPage *>(s.shell->pageFor("Übersicht"))
+    qobject_cast<PlaceholderPage *>(s.shell->pageFor(Destination::overview))
         ->scrollArea()
         ->contentLayout()
         ->addWidget(recorder);
@@ -722,12 +711,12 @@ void HomeShellTest::paletteDestinationClosesPagesAbove()
     QTest::keyClick(recorder, Qt::Key_K, Qt::MetaModifier);
     QCOMPARE(palette.opened, 1);
     QCOMPARE(recorder->presses, 0);
-    palette.close(ShellPaletteChoice{QStringLiteral("Kunden"), {}});
+    palette.close(ShellPaletteChoice{Destination::customers, {}});
 
     QTRY_COMPARE(s.navigator->depth(), 1);
     QCOMPARE(s.navigator->currentPage(), s.shell);
     QCOMPARE(s.shell->shownLabel(), QStringLiteral("Kunden"));
-    QVERIFY(s.shell->pageFor("Kunden")->isVisible());
+    QVERIFY(s.shell->pageFor(Destination::customers)->isVisible());
     QVERIFY(!s.shell->paletteOpen());
 }
 
@@ -839,7 +828,7 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
     ControllerRig rig;
     AppController &c = *rig.controller;
     const QList<std::pair<QWidget *, QString>> pages{
-        {createOverviewPage(c, [](const QString &) { return false; }), "Übersicht"},
+        {createOverviewPage(c, [](Destination) { return false; }), "Übersicht"},
         {createInvoiceListPage(c, false), "Rechnungen"},
         {createInvoiceDetailPage(c, 3), "Rechnung"},
         {createInvoiceEditorPage(c), "Neue Rechnung"},

@@ -8,15 +8,15 @@
 #include "platform/display_settings.h"
 #include "platform/external_url.h"
 #include "platform/navigator.h"
-#include "shell/app_theme.h"
 #include "shell/home_shell.h"
 #include "shell/more_page.h"
-#include "shell/page_factory.h"
 #include "shell/placeholder_page.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/readable_texts.h"
 #include "support/screenshot.h"
+#include "support/shell_window_rig.h"
+#include "support/test_look.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -61,28 +61,17 @@ public:
 };
 
 // A signed-in controller and a window whose navigator holds the More page as its first page.
-struct MoreRig
+struct MoreRig : ShellWindowRig
 {
     explicit MoreRig(const QJsonArray &companies = QJsonArray{company(1, "Tischlerei Holz GmbH")},
                      const QJsonObject &user = anna(), QSize size = QSize(390, 844))
     {
         rig.serveCompanies(companies);
         rig.signIn(user);
-        window = std::make_unique<QWidget>();
-        auto *column = new QVBoxLayout(window.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(window.get());
-        column->addWidget(navigator);
         QWidget *built = createMorePage(*rig.controller);
         page = qobject_cast<MorePage *>(built);
-        navigator->resetTo(built);
-        window->resize(size);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not exposed");
+        showPage(built, size);
     }
-
-    template <typename T = QWidget> T *key(const QString &name) const { return window->findChild<T *>(name); }
 
     AppMenuRow *row(const QString &title) const
     {
@@ -111,9 +100,6 @@ struct MoreRig
         return text && text->isVisible() ? text->text() : QString();
     }
 
-    ControllerRig rig;
-    std::unique_ptr<QWidget> window;
-    Navigator *navigator = nullptr;
     MorePage *page = nullptr;
 };
 
@@ -143,7 +129,7 @@ class MorePageTest : public QObject
 private slots:
     void initTestCase()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
+        applyTestLook(TestMotion::unchanged);
         SnackMessenger::setDisplayDuration(std::chrono::milliseconds(20000));
     }
     void cleanup() { DisplaySettings::instance().setTextScale(1.0); }
@@ -429,50 +415,34 @@ void MorePageTest::signOutIsImmediate()
 
 void MorePageTest::shellShowsMorePage()
 {
-    ControllerRig rig;
-    rig.signIn(anna());
-    QWidget window;
-    auto *column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *navigator = new Navigator(&window);
-    column->addWidget(navigator);
-    auto *shell = new HomeShell(*rig.controller);
-    navigator->resetTo(shell);
-    window.resize(390, 844);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(shell->openDestination("Mehr"));
-    QTRY_VERIFY(qobject_cast<MorePage *>(shell->pageFor("Mehr")));
-    auto *customers = window.findChild<QWidget *>("more-customers");
+    ShellWindowRig s;
+    s.rig.signIn(anna());
+    s.showShell(QSize(390, 844));
+    QVERIFY(s.shell->openDestination(Destination::more));
+    QTRY_VERIFY(qobject_cast<MorePage *>(s.shell->pageFor(Destination::more)));
+    auto *customers = s.key("more-customers");
     QTRY_VERIFY(customers->isVisible());
     QTest::mouseClick(customers, Qt::LeftButton);
-    QTRY_COMPARE(navigator->depth(), 2);
-    QCOMPARE(qobject_cast<PlaceholderPage *>(navigator->currentPage())->title(), QStringLiteral("Kunden"));
+    QTRY_COMPARE(s.navigator->depth(), 2);
+    QCOMPARE(qobject_cast<PlaceholderPage *>(s.navigator->currentPage())->title(), QStringLiteral("Kunden"));
 }
 
 void MorePageTest::screenshots()
 {
     if (qEnvironmentVariableIsEmpty("TORVANA_SCREENSHOT_DIR"))
         QSKIP("TORVANA_SCREENSHOT_DIR is not set");
-    ControllerRig rig;
-    rig.serveCompanies(QJsonArray{company(1, "Tischlerei Holz GmbH"), company(2, "Atelier Blau")});
-    rig.serveDocuments("/api/customers", page({}, 48));
-    serveOverdue(rig, 3);
-    rig.signIn(anna());
-    QWidget window;
-    auto *column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *navigator = new Navigator(&window);
-    column->addWidget(navigator);
-    auto *shell = new HomeShell(*rig.controller);
-    navigator->resetTo(shell);
-    window.resize(1280, 860);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(shell->openDestination("Mehr"));
+    ShellWindowRig s;
+    s.rig.serveCompanies(QJsonArray{company(1, "Tischlerei Holz GmbH"), company(2, "Atelier Blau")});
+    s.rig.serveDocuments("/api/customers", page({}, 48));
+    serveOverdue(s.rig, 3);
+    s.rig.signIn(anna());
+    s.showShell(QSize(1280, 860));
+    HomeShell *shell = s.shell;
+    QWidget &window = *s.window;
+    QVERIFY(shell->openDestination(Destination::more));
     QTest::qWait(100);
     saveScreenshot(&window, "more-desktop");
-    auto *page = qobject_cast<MorePage *>(shell->pageFor("Mehr"));
+    auto *page = qobject_cast<MorePage *>(shell->pageFor(Destination::more));
     page->scrollArea()->verticalScrollBar()->setValue(page->scrollArea()->verticalScrollBar()->maximum());
     QTest::qWait(50);
     saveScreenshot(&window, "more-desktop-bottom");
@@ -480,9 +450,9 @@ void MorePageTest::screenshots()
     window.resize(390, 844);
     QTest::qWait(100);
     QTRY_COMPARE(shell->destinations().size(), 4);
-    QVERIFY(shell->openDestination("Mehr"));
-    QTRY_VERIFY(shell->pageFor("Mehr") && shell->pageFor("Mehr")->isVisible());
-    page = qobject_cast<MorePage *>(shell->pageFor("Mehr"));
+    QVERIFY(shell->openDestination(Destination::more));
+    QTRY_VERIFY(shell->pageFor(Destination::more) && shell->pageFor(Destination::more)->isVisible());
+    page = qobject_cast<MorePage *>(shell->pageFor(Destination::more));
     page->scrollArea()->verticalScrollBar()->setValue(0);
     QTest::qWait(50);
     saveScreenshot(&window, "more-handset");

@@ -10,12 +10,12 @@
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
-#include "shell/app_theme.h"
 #include "shell/password_reset_confirm_page.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/readable_texts.h"
 #include "support/screenshot.h"
+#include "support/test_look.h"
 
 #include <QAbstractButton>
 #include <QJsonObject>
@@ -88,8 +88,7 @@ class PasswordResetConfirmPageTest : public QObject
 private slots:
     void initTestCase()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
-        DisplaySettings::instance().setReduceMotion(true);
+        applyTestLook();
         TwoFactorCountdown::setTickInterval(1h);
     }
 

@@ -5,12 +5,12 @@
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
-#include "shell/app_theme.h"
 #include "shell/qr_login_page.h"
-#include "support/readable_texts.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
+#include "support/readable_texts.h"
 #include "support/screenshot.h"
+#include "support/test_look.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -64,7 +64,6 @@ struct Screen
     QStringList paths;
 };
 
-
 } // namespace
 
 class QrLoginPageTest : public QObject
@@ -72,11 +71,7 @@ class QrLoginPageTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        applyTorvanaTheme(buildTorvanaTheme());
-        DisplaySettings::instance().setReduceMotion(true);
-    }
+    void initTestCase() { applyTestLook(); }
 
     void redeemsAtOnceAndGoesToTheStart()
     {

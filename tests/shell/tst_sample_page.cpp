@@ -20,8 +20,8 @@
 #include "kit/viewport.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
-#include "shell/app_theme.h"
 #include "support/screenshot.h"
+#include "support/test_look.h"
 
 #include <QGridLayout>
 #include <QPushButton>
@@ -191,9 +191,8 @@ class SamplePageTest : public QObject
 private slots:
     void initTestCase()
     {
-        applyTorvanaTheme(buildTorvanaTheme());
         // A still skeleton makes the pictures repeatable.
-        DisplaySettings::instance().setReduceMotion(true);
+        torvana::test::applyTestLook();
     }
 
     void looksRightAtEachWidth_data()

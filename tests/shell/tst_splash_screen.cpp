@@ -1,9 +1,9 @@
-#include "platform/display_settings.h"
-#include "shell/app_theme.h"
-#include "shell/splash_screen.h"
 #include "kit/torvana_logo.h"
 #include "kit/torvana_wordmark.h"
+#include "platform/display_settings.h"
+#include "shell/splash_screen.h"
 #include "support/screenshot.h"
+#include "support/test_look.h"
 
 #include <QImage>
 #include <QPainter>
@@ -37,7 +37,7 @@ class TestSplashScreen : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { applyTorvanaTheme(buildTorvanaTheme()); }
+    void initTestCase() { torvana::test::applyTestLook(torvana::test::TestMotion::unchanged); }
 
     void cleanup()
     {

@@ -139,12 +139,12 @@ void TestTorvanaApp::storedSessionLandsInTheShell()
     });
 
     QTRY_COMPARE(rig.rig.service.heldCount(), 1);
-    QCOMPARE(rig.app->rootMode(), QStringLiteral("splash"));
+    QCOMPARE(rig.app->rootMode(), RootMode::splash);
     QVERIFY(qobject_cast<SplashScreen *>(rig.root()->currentScreen()));
     rig.rig.service.release();
 
-    QTRY_COMPARE(rig.root()->mode(), QStringLiteral("home"));
-    QCOMPARE(rig.app->rootMode(), QStringLiteral("home"));
+    QTRY_COMPARE(rig.root()->mode(), RootMode::home);
+    QCOMPARE(rig.app->rootMode(), RootMode::home);
     auto *shell = qobject_cast<HomeShell *>(rig.root()->currentScreen());
     QVERIFY(shell);
     QVERIFY(shell->isVisible());
@@ -158,12 +158,12 @@ void TestTorvanaApp::withoutSessionSplashThenSignIn()
     AppRig rig({}, storage);
 
     QTest::qWait(50);
-    QCOMPARE(rig.root()->mode(), QStringLiteral("splash"));
+    QCOMPARE(rig.root()->mode(), RootMode::splash);
     QVERIFY(rig.app->findChild<QWidget *>(QStringLiteral("splash"))->isVisible());
 
     storage->release();
 
-    QTRY_COMPARE(rig.root()->mode(), QStringLiteral("auth"));
+    QTRY_COMPARE(rig.root()->mode(), RootMode::auth);
     QWidget *auth = rig.app->findChild<QWidget *>(QStringLiteral("auth"));
     QVERIFY(auth);
     QVERIFY(auth->isVisible());
@@ -174,7 +174,7 @@ void TestTorvanaApp::signingOutClosesPushedPages()
 {
     AppRig rig(&AppRig::signedIn);
     TorvanaRoot *root = rig.root();
-    QTRY_COMPARE(root->mode(), QStringLiteral("home"));
+    QTRY_COMPARE(root->mode(), RootMode::home);
     Navigator *navigator = rig.app->navigator();
     navigator->push(new PlaceholderPage(QStringLiteral("Rechnung")));
     navigator->push(new PlaceholderPage(QStringLiteral("Kunde")));
@@ -184,7 +184,7 @@ void TestTorvanaApp::signingOutClosesPushedPages()
 
     QTRY_COMPARE(navigator->depth(), 1);
     QCOMPARE(navigator->currentPage(), root);
-    QCOMPARE(root->mode(), QStringLiteral("auth"));
+    QCOMPARE(root->mode(), RootMode::auth);
     QVERIFY(root->findChild<QWidget *>(QStringLiteral("auth"))->isVisible());
 }
 
@@ -268,7 +268,7 @@ void TestTorvanaApp::forwardedLinksReachTheRouter()
     QTemporaryDir folder;
     const QString socket = folder.filePath(QStringLiteral("links"));
     AppRig rig(&AppRig::signedIn);
-    QTRY_COMPARE(rig.root()->mode(), QStringLiteral("home"));
+    QTRY_COMPARE(rig.root()->mode(), RootMode::home);
 
     SingleInstance running(socket);
     QVERIFY(running.listen());
@@ -289,7 +289,7 @@ void TestTorvanaApp::forwardedLinksReachTheRouter()
         QCOMPARE(placeholder->title(), screen);
         QVERIFY(placeholder->isVisible());
     } else {
-        QCOMPARE(qobject_cast<TorvanaRoot *>(page)->mode(), screen);
+        QCOMPARE(rootModeKey(qobject_cast<TorvanaRoot *>(page)->mode()), screen);
     }
 }
 

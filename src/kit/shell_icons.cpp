@@ -1,4 +1,4 @@
-#include "shell/shell_icons.h"
+#include "kit/shell_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

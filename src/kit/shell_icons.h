@@ -7,7 +7,9 @@ class QPainter;
 namespace torvana {
 
 // The shell's navigation and header icons in the kit's catalogue. Each destination has
-// an outlined form and a filled one for the selected destination.
+// an outlined form and a filled one for the selected destination. They live in the kit
+// because the areas name the icons of the destinations, palette entries and rows they
+// contribute.
 enum class ShellIcon {
     house,
     receipt,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/destination.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -12,9 +14,9 @@ namespace torvana {
 
 class AppController;
 
-// The shell's open-destination callback: selects the destination with the label and
-// answers whether the shell has it.
-using OpenDestination = std::function<bool(const QString &label)>;
+// The shell's open-destination callback: selects the destination and answers whether
+// the shell shows it at its current width.
+using OpenDestination = std::function<bool(Destination destination)>;
 
 // The sections of the company editor that can be opened first.
 enum class CompanyEditorSection { identity, businessType, tax, address, documents };
@@ -22,19 +24,17 @@ enum class CompanyEditorSection { identity, businessType, tax, address, document
 // The sections of the profile and security page that can be opened first.
 enum class ProfileSecuritySection { profile, security };
 
-// The one place where the shell, the router, the onboarding and the menus get the
-// pages of the feature areas. Each function builds a new page without a parent; the
-// caller pushes or embeds it. `embedded` is true where the page sits inside the
-// shell, which then provides its header.
+// The page directory: how pages, area registrations and the shell get the pages of the
+// feature areas without including each other. Declared here, implemented at the top
+// (the shell), so an area's page can open another area's page. Each function builds a
+// new page without a parent; the caller pushes or embeds it. `embedded` is true where
+// the page sits inside the shell, which then provides its header.
 
 // Sign-in, onboarding and account.
 QWidget *createAuthScreen(AppController &controller);
 QWidget *createOnboardingPage(AppController &controller);
 QWidget *createProfileSecurityPage(AppController &controller,
                                    ProfileSecuritySection section = ProfileSecuritySection::profile);
-// Pages that finish a sign-in started outside the client; the token is already checked.
-QWidget *createQrLoginPage(AppController &controller, const QString &token);
-QWidget *createPasswordResetConfirmPage(AppController &controller, const QString &token);
 
 // Dashboard and notifications.
 QWidget *createOverviewPage(AppController &controller, OpenDestination openDestination);
@@ -81,8 +81,5 @@ QWidget *createToolsPage(AppController &controller);
 QWidget *createExportPage(AppController &controller);
 QWidget *createLiveChatPage(AppController &controller);
 QWidget *createFeedbackPage(AppController &controller);
-
-// The shell's "Mehr" destination.
-QWidget *createMorePage(AppController &controller);
 
 } // namespace torvana

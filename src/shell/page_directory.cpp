@@ -1,11 +1,7 @@
-#include "shell/page_factory.h"
+#include "kit/page_directory.h"
 
 #include "auth/auth_screen.h"
-#include "shell/app_router.h"
-#include "shell/more_page.h"
-#include "shell/password_reset_confirm_page.h"
 #include "shell/placeholder_page.h"
-#include "shell/qr_login_page.h"
 
 namespace torvana {
 
@@ -25,21 +21,6 @@ QWidget *createOnboardingPage(AppController &)
 QWidget *createProfileSecurityPage(AppController &, ProfileSecuritySection)
 {
     return new PlaceholderPage(QStringLiteral("Profil & Sicherheit"));
-}
-
-// A link page is the navigator's only page, so it reaches "/" through the router.
-QWidget *createQrLoginPage(AppController &controller, const QString &token)
-{
-    auto *page = new QrLoginPage(controller, token);
-    page->setNavigate([page](const QString &path) { goToLocation(page, path); });
-    return page;
-}
-
-QWidget *createPasswordResetConfirmPage(AppController &controller, const QString &token)
-{
-    auto *page = new PasswordResetConfirmPage(controller, token);
-    page->setNavigate([page](const QString &path) { goToLocation(page, path); });
-    return page;
 }
 
 QWidget *createOverviewPage(AppController &, OpenDestination)
@@ -172,11 +153,6 @@ QWidget *createLiveChatPage(AppController &)
 QWidget *createFeedbackPage(AppController &)
 {
     return new PlaceholderPage(QStringLiteral("Feedback"));
-}
-
-QWidget *createMorePage(AppController &controller)
-{
-    return new MorePage(controller);
 }
 
 } // namespace torvana
