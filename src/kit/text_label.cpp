@@ -165,11 +165,10 @@ void TextLabel::invalidate()
 void TextLabel::dropMeasures() const
 {
     m_naturalSize.reset();
-    m_heights.fill(HeightAt());
-    m_nextHeight = 0;
+    m_layouts.fill(LayoutAt());
+    m_nextLayout = 0;
     m_lineBox = -1;
-    m_shownWidth = -1;
-    m_shown = Layout();
+    m_shortestWidth = -1;
 }
 
 void TextLabel::dropMeasuresIfTextChanged() const
@@ -185,25 +184,20 @@ void TextLabel::dropMeasuresIfTextChanged() const
 const TextLabel::Layout &TextLabel::shownLayout(int width) const
 {
     dropMeasuresIfTextChanged();
-    if (width != m_shownWidth) {
-        m_shown = layoutFor(width);
-        m_shownWidth = width;
+    for (const LayoutAt &known : m_layouts) {
+        if (known.width == width)
+            return known.layout;
     }
-    return m_shown;
+    LayoutAt &slot = m_layouts[m_nextLayout];
+    m_nextLayout = (m_nextLayout + 1) % int(m_layouts.size());
+    slot = {width, layoutFor(width)};
+    return slot.layout;
 }
 
 int TextLabel::textHeightFor(int width) const
 {
-    dropMeasuresIfTextChanged();
-    for (const HeightAt &known : m_heights) {
-        if (known.width == width)
-            return known.height;
-    }
-    const int lines = std::max<int>(1, int(layoutFor(width).lines.size()));
-    const int height = int(std::ceil(lines * lineBox()));
-    m_heights[m_nextHeight] = {width, height};
-    m_nextHeight = (m_nextHeight + 1) % int(m_heights.size());
-    return height;
+    const int lines = std::max<int>(1, int(shownLayout(width).lines.size()));
+    return int(std::ceil(lines * lineBox()));
 }
 
 int TextLabel::heightForWidth(int width) const
@@ -234,10 +228,11 @@ QSize TextLabel::sizeHint() const
 QSize TextLabel::minimumSizeHint() const
 {
     const QSize hint = sizeHint();
-    const QFontMetricsF metrics(font());
     const QMargins margins = contentsMargins();
     // Text may shrink to a few characters: what does not fit is cut with an ellipsis.
-    const int shortest = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("Abc") + kEllipsis)));
+    if (m_shortestWidth < 0)
+        m_shortestWidth = QFontMetricsF(font()).horizontalAdvance(QStringLiteral("Abc") + kEllipsis);
+    const int shortest = int(std::ceil(m_shortestWidth));
     const int width = std::min(hint.width(), shortest + margins.left() + margins.right());
     if (wordWrap())
         return {width, heightForWidth(hint.width())};
@@ -274,12 +269,12 @@ void TextLabel::paintEvent(QPaintEvent *)
     const double baseline = baselineInBox();
     for (int i = 0; i < layout.lines.size(); ++i) {
         const QString &line = layout.lines[i];
-        const double advance = metrics.horizontalAdvance(line);
         double x = area.left();
+        // Only centred and end-aligned lines need their width.
         if (alignment() & Qt::AlignHCenter)
-            x += (area.width() - advance) / 2;
+            x += (area.width() - metrics.horizontalAdvance(line)) / 2;
         else if (alignment() & Qt::AlignRight)
-            x += area.width() - advance;
+            x += area.width() - metrics.horizontalAdvance(line);
         painter.drawText(QPointF(x, top + i * box + baseline), line);
     }
 }

@@ -52,11 +52,11 @@ private:
         double naturalWidth = 0;
     };
 
-    // Text height at an inner width, remembered per width.
-    struct HeightAt
+    // The lines at an inner width, remembered per width.
+    struct LayoutAt
     {
         int width = -1;
-        int height = 0;
+        Layout layout;
     };
 
     Layout layoutFor(double width) const;
@@ -77,11 +77,10 @@ private:
     // line height, line limit and wrapping.
     mutable QString m_measuredText;
     mutable std::optional<QSize> m_naturalSize; // inner size without a width limit
-    mutable std::array<HeightAt, 4> m_heights;
-    mutable int m_nextHeight = 0;
+    mutable std::array<LayoutAt, 4> m_layouts;
+    mutable int m_nextLayout = 0;
     mutable double m_lineBox = -1;
-    mutable int m_shownWidth = -1;
-    mutable Layout m_shown;
+    mutable double m_shortestWidth = -1; // "Abc…", the narrowest a cut text gets
 };
 
 } // namespace torvana
