@@ -19,6 +19,12 @@ enum class AreaIcon {
     flag,
     personAdd,
     quoteRequest,
+    storefrontAdd,
+    bank,
+    locationPin,
+    banknote,
+    palette,
+    signOut,
 };
 
 void drawIcon(QPainter &painter, AreaIcon icon);

@@ -1,3 +1,5 @@
+#include "auth/onboarding_page.h"
+#include "auth/onboarding_top_bar.h"
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
 #include "kit/app_count_badge.h"
@@ -24,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace torvana;
@@ -203,6 +206,15 @@ void MorePageTest::rowsPushTheirPages()
 
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(40, target->height() / 2));
     QTRY_COMPARE(s.navigator->depth(), 2);
+    if (pageTitle == "Einrichtung") {
+        // The onboarding is built: pushed here it offers the way back.
+        auto *onboarding = qobject_cast<OnboardingPage *>(s.navigator->currentPage());
+        QVERIFY(onboarding);
+        QTRY_VERIFY(onboarding->topBar()->backButton()->isVisible());
+        QTest::mouseClick(onboarding->topBar()->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
+        return;
+    }
     auto *pushed = qobject_cast<PlaceholderPage *>(s.navigator->currentPage());
     QVERIFY(pushed);
     QCOMPARE(pushed->title(), pageTitle);
