@@ -190,6 +190,21 @@ void drawSignOut(QPainter &p)
     p.drawPath(polyline({{16, 8}, {20, 12}, {16, 16}}));
 }
 
+void drawGroup(QPainter &p)
+{
+    // Three people, the middle one in front: a team rather than a pair.
+    p.drawPath(circle(12, 8, 3));
+    QPainterPath middle;
+    middle.moveTo(6.5, 20);
+    middle.cubicTo(6.5, 16.2, 9, 14.2, 12, 14.2);
+    middle.cubicTo(15, 14.2, 17.5, 16.2, 17.5, 20);
+    p.drawPath(middle);
+    p.drawPath(circle(5.5, 9.5, 2.2));
+    p.drawPath(circle(18.5, 9.5, 2.2));
+    p.drawPath(polyline({{1.8, 18.5}, {2.2, 15.4}, {4, 14}, {6.8, 14.2}}));
+    p.drawPath(polyline({{22.2, 18.5}, {21.8, 15.4}, {20, 14}, {17.2, 14.2}}));
+}
+
 } // namespace
 
 void drawIcon(QPainter &painter, AreaIcon icon)
@@ -227,6 +242,8 @@ void drawIcon(QPainter &painter, AreaIcon icon)
         return drawPalette(painter);
     case AreaIcon::signOut:
         return drawSignOut(painter);
+    case AreaIcon::group:
+        return drawGroup(painter);
     }
 }
 

@@ -25,6 +25,7 @@ enum class AreaIcon {
     banknote,
     palette,
     signOut,
+    group,
 };
 
 void drawIcon(QPainter &painter, AreaIcon icon);

@@ -1,9 +1,9 @@
 #include "auth/auth_inline_link.h"
 #include "auth/auth_text_link.h"
 #include "demo/demo_data.h"
+#include "e2e/journey_rig.h"
 #include "kit/confirm_dialog.h"
 #include "kit/text_label.h"
-#include "e2e/journey_rig.h"
 #include "platform/display_settings.h"
 #include "shell/home_shell.h"
 
