@@ -400,7 +400,8 @@ QCoro::Task<void> OnboardingPage::refresh()
     CoreLoadOptions options;
     options.silent = true;
     QCoro::Task<void> load = m_controller.loadCoreData(options);
-    co_await runWithErrorSnack(this, std::move(load));
+    const QString fallback = defaultSnackFallback;
+    co_await runWithErrorSnack(this, std::move(load), fallback);
     if (!self)
         co_return;
     m_refreshing = false;
