@@ -73,7 +73,7 @@ void registerCompanyArea(AreaRegistry &registry)
         const qint64 id = asInt(company->value(QStringLiteral("id")));
         const QString name = asString(company->value(QStringLiteral("name")));
         MoreRow more;
-        more.icon = Icon(IconKind::people);
+        more.icon = Icon(AreaIcon::group);
         more.title = QStringLiteral("Team & Rollen");
         more.subtitle = QStringLiteral("Benutzer und Zugriffe verwalten");
         AppController *owner = &controller;

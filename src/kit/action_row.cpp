@@ -10,8 +10,8 @@
 
 namespace torvana {
 
-ActionRow::ActionRow(IconKind icon, const QString &title, const QString &subtitle,
-                     std::function<void()> onTap, QWidget *parent)
+ActionRow::ActionRow(Icon icon, const QString &title, const QString &subtitle, std::function<void()> onTap,
+                     QWidget *parent)
     : Card(parent), m_icon(new IconTile(icon, 44, 22, colors::primary, this)),
       m_title(new TextLabel(title, this)), m_subtitle(new TextLabel(subtitle, this))
 {

@@ -18,7 +18,7 @@ class ActionRow : public Card
     Q_OBJECT
 
 public:
-    ActionRow(IconKind icon, const QString &title, const QString &subtitle, std::function<void()> onTap,
+    ActionRow(Icon icon, const QString &title, const QString &subtitle, std::function<void()> onTap,
               QWidget *parent = nullptr);
 
     TextLabel *titleLabel() const { return m_title; }

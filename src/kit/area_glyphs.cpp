@@ -59,7 +59,6 @@ void drawCalculator(QPainter &p)
             dot(p, x, y, 0.9);
 }
 
-
 void drawHeadset(QPainter &p)
 {
     p.drawPath(circle(12, 9.5, 3.2));
@@ -126,6 +125,86 @@ void drawQuoteRequest(QPainter &p)
     p.drawLine(QPointF(9, 18), QPointF(12.5, 18));
 }
 
+void drawStorefrontAdd(QPainter &p)
+{
+    // Awning, shop body with a door, and a plus at the top right.
+    p.drawPath(polyline({{3, 9}, {4.5, 4}, {14, 4}}));
+    p.drawPath(polyline({{3, 9}, {15.5, 9}}));
+    p.drawPath(polyline({{4.5, 9}, {4.5, 20}, {17.5, 20}, {17.5, 13}}));
+    p.drawPath(polyline({{9, 20}, {9, 14.5}, {13, 14.5}, {13, 20}}));
+    p.drawLine(QPointF(19, 2.5), QPointF(19, 8.5));
+    p.drawLine(QPointF(16, 5.5), QPointF(22, 5.5));
+}
+
+void drawBank(QPainter &p)
+{
+    p.drawPath(polyline({{3, 9}, {12, 3.5}, {21, 9}}, true));
+    for (double x : {6.0, 10.0, 14.0, 18.0})
+        p.drawLine(QPointF(x, 11.5), QPointF(x, 17));
+    p.drawLine(QPointF(3, 20), QPointF(21, 20));
+}
+
+void drawLocationPin(QPainter &p)
+{
+    QPainterPath pin;
+    pin.moveTo(12, 21);
+    pin.cubicTo(8, 16.5, 5, 13, 5, 9.5);
+    pin.arcTo(QRectF(5, 2.5, 14, 14), 180, -180);
+    pin.cubicTo(19, 13, 16, 16.5, 12, 21);
+    p.drawPath(pin);
+    p.drawPath(circle(12, 9.5, 2.6));
+}
+
+void drawBanknote(QPainter &p)
+{
+    QPainterPath note;
+    note.addRoundedRect(QRectF(2.5, 6.5, 19, 11), 1.5, 1.5);
+    p.drawPath(note);
+    p.drawPath(circle(12, 12, 2.6));
+    dot(p, 6, 12, 0.9);
+    dot(p, 18, 12, 0.9);
+}
+
+void drawPalette(QPainter &p)
+{
+    QPainterPath board;
+    board.moveTo(12, 3);
+    board.cubicTo(6.5, 3, 3, 7, 3, 12);
+    board.cubicTo(3, 17, 7, 21, 12, 21);
+    board.cubicTo(13.5, 21, 14, 20, 13.4, 18.8);
+    board.cubicTo(12.6, 17.4, 13.4, 16, 15, 16);
+    board.lineTo(17, 16);
+    board.cubicTo(19.5, 16, 21, 14.3, 21, 12);
+    board.cubicTo(21, 7, 17, 3, 12, 3);
+    p.drawPath(board);
+    dot(p, 7.5, 11.5, 1.3);
+    dot(p, 10, 7.5, 1.3);
+    dot(p, 14.5, 7.5, 1.3);
+    dot(p, 17, 11, 1.3);
+}
+
+void drawSignOut(QPainter &p)
+{
+    p.drawPath(polyline({{10, 4}, {5, 4}, {5, 20}, {10, 20}}));
+    p.drawLine(QPointF(9.5, 12), QPointF(20, 12));
+    p.drawPath(polyline({{16, 8}, {20, 12}, {16, 16}}));
+}
+
+void drawGroup(QPainter &p)
+{
+    // Three people, the middle one in front: a team rather than a pair.
+    p.drawPath(circle(12, 8, 3));
+    QPainterPath middle;
+    middle.moveTo(6.5, 20);
+    middle.cubicTo(6.5, 16.2, 9, 14.2, 12, 14.2);
+    middle.cubicTo(15, 14.2, 17.5, 16.2, 17.5, 20);
+    p.drawPath(middle);
+    p.drawPath(circle(5.5, 9.5, 2.2));
+    p.drawPath(circle(18.5, 9.5, 2.2));
+    p.drawPath(polyline({{1.8, 18.5}, {2.2, 15.4}, {4, 14}, {6.8, 14.2}}));
+    p.drawPath(polyline({{22.2, 18.5}, {21.8, 15.4}, {20, 14}, {17.2, 14.2}}));
+}
+
 } // namespace
 
 void drawIcon(QPainter &painter, AreaIcon icon)
@@ -151,6 +230,20 @@ void drawIcon(QPainter &painter, AreaIcon icon)
         return drawPersonAdd(painter);
     case AreaIcon::quoteRequest:
         return drawQuoteRequest(painter);
+    case AreaIcon::storefrontAdd:
+        return drawStorefrontAdd(painter);
+    case AreaIcon::bank:
+        return drawBank(painter);
+    case AreaIcon::locationPin:
+        return drawLocationPin(painter);
+    case AreaIcon::banknote:
+        return drawBanknote(painter);
+    case AreaIcon::palette:
+        return drawPalette(painter);
+    case AreaIcon::signOut:
+        return drawSignOut(painter);
+    case AreaIcon::group:
+        return drawGroup(painter);
     }
 }
 

@@ -19,6 +19,13 @@ enum class AreaIcon {
     flag,
     personAdd,
     quoteRequest,
+    storefrontAdd,
+    bank,
+    locationPin,
+    banknote,
+    palette,
+    signOut,
+    group,
 };
 
 void drawIcon(QPainter &painter, AreaIcon icon);

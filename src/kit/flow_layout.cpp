@@ -94,12 +94,25 @@ int FlowLayout::arrange(const QRect &rect, bool apply, int *rows) const
     int y = area.y();
     int rowHeight = 0;
     int rowsUsed = 0;
+    // The row being filled, placed once it is known how wide it is.
+    QList<std::pair<QLayoutItem *, QRect>> row;
+    const auto place = [&] {
+        if (row.isEmpty())
+            return;
+        const int used = row.last().second.right() + 1 - area.x();
+        const int shift = m_centered ? std::max(0, (area.width() - used) / 2) : 0;
+        for (const auto &[item, geometry] : std::as_const(row))
+            item->setGeometry(geometry.translated(shift, 0));
+        row.clear();
+    };
     for (QLayoutItem *item : m_items) {
         if (item->isEmpty())
             continue;
         const QSize hint = item->sizeHint();
         const int width = std::min(hint.width(), area.width());
         if (x > area.x() && x + width > area.x() + area.width()) {
+            if (apply)
+                place();
             x = area.x();
             y += rowHeight + m_vertical;
             rowHeight = 0;
@@ -107,10 +120,12 @@ int FlowLayout::arrange(const QRect &rect, bool apply, int *rows) const
         if (x == area.x())
             ++rowsUsed;
         if (apply)
-            item->setGeometry(QRect(QPoint(x, y), QSize(width, hint.height())));
+            row.append({item, QRect(QPoint(x, y), QSize(width, hint.height()))});
         x += width + m_horizontal;
         rowHeight = std::max(rowHeight, hint.height());
     }
+    if (apply)
+        place();
     if (rows)
         *rows = rowsUsed;
     const QMargins margins = contentsMargins();

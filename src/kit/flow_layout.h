@@ -25,6 +25,8 @@ public:
 
     // How many rows the items take at the width.
     int rowCount(int width) const;
+    // Centres each row in the width instead of starting it at the left.
+    void setCentered(bool centered) { m_centered = centered; }
 
 private:
     int arrange(const QRect &rect, bool apply, int *rows = nullptr) const;
@@ -32,6 +34,7 @@ private:
     QList<QLayoutItem *> m_items;
     int m_horizontal;
     int m_vertical;
+    bool m_centered = false;
 };
 
 } // namespace torvana

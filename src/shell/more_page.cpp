@@ -7,8 +7,10 @@
 #include "kit/app_count_badge.h"
 #include "kit/app_menu_group.h"
 #include "kit/app_menu_row.h"
+#include "kit/area_glyphs.h"
 #include "kit/button_style.h"
 #include "kit/card.h"
+#include "kit/flow_layout.h"
 #include "kit/icon_tile.h"
 #include "kit/icons.h"
 #include "kit/navigation.h"
@@ -35,23 +37,6 @@ namespace {
 
 constexpr int kGroupGap = 20;
 constexpr int kColumnGap = 16;
-
-// The More page's own icon in the kit's catalogue.
-enum class MoreIcon { signOut };
-
-using namespace glyph;
-
-void drawSignOut(QPainter &p)
-{
-    p.drawPath(polyline({{10, 4}, {5, 4}, {5, 20}, {10, 20}}));
-    p.drawLine(QPointF(9.5, 12), QPointF(20, 12));
-    p.drawPath(polyline({{16, 8}, {20, 12}, {16, 16}}));
-}
-
-void drawIcon(QPainter &p, MoreIcon)
-{
-    drawSignOut(p);
-}
 
 // The company card's leading tile: the company's initials, or a building without one.
 class CompanyTile : public QWidget
@@ -329,10 +314,10 @@ QWidget *MorePage::legalLinks()
 {
     auto *links = new QWidget;
     links->setObjectName(QStringLiteral("more-legal-links"));
-    auto *row = new QHBoxLayout(links);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    row->addStretch(1);
+    // Side by side and centred; on a short width they wrap onto a second line.
+    auto *flow = new FlowLayout(4, 0, links);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setCentered(true);
     const QList<std::pair<QString, QString>> pages{
         {QStringLiteral("AGB"), kTermsUrl},
         {QStringLiteral("Impressum"), kImprintUrl},
@@ -342,9 +327,8 @@ QWidget *MorePage::legalLinks()
         QPushButton *button = createButton(label, ButtonVariant::text, std::nullopt, links);
         button->setObjectName(QStringLiteral("more-legal-") + label.toLower());
         connect(button, &QPushButton::clicked, this, [this, url] { launchExternalUrl(this, url); });
-        row->addWidget(button);
+        flow->addWidget(button);
     }
-    row->addStretch(1);
     return links;
 }
 
@@ -355,7 +339,7 @@ QWidget *MorePage::signOutButton()
     row->setContentsMargins(0, 0, 0, 0);
     QPushButton *button = createButton(QStringLiteral("Abmelden"), ButtonVariant::outlined);
     button->setObjectName(QStringLiteral("more-logout"));
-    button->setIcon(kitIcon(MoreIcon::signOut, colors::destructiveRed));
+    button->setIcon(kitIcon(AreaIcon::signOut, colors::destructiveRed));
     button->setIconSize(QSize(18, 18));
     button->setStyleSheet(QStringLiteral("QPushButton#more-logout { color: #B81224; border-color: #B81224; }"
                                          "QPushButton#more-logout:hover { background-color: #FFF1F2; }"

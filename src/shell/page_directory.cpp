@@ -1,6 +1,7 @@
 #include "kit/page_directory.h"
 
 #include "auth/auth_screen.h"
+#include "auth/onboarding_page.h"
 #include "shell/placeholder_page.h"
 
 namespace torvana {
@@ -13,9 +14,9 @@ QWidget *createAuthScreen(AppController &controller)
     return new AuthScreen(controller);
 }
 
-QWidget *createOnboardingPage(AppController &)
+QWidget *createOnboardingPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Einrichtung"));
+    return new OnboardingPage(controller);
 }
 
 QWidget *createProfileSecurityPage(AppController &, ProfileSecuritySection)

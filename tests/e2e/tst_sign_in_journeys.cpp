@@ -2,10 +2,13 @@
 #include "auth/auth_text_link.h"
 #include "demo/demo_data.h"
 #include "e2e/journey_rig.h"
+#include "kit/confirm_dialog.h"
+#include "kit/text_label.h"
 #include "platform/display_settings.h"
 #include "shell/home_shell.h"
 
 #include <QJsonObject>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace torvana;
@@ -26,6 +29,7 @@ private slots:
     void signInFindACustomerAndSignOut();
     void signInWithTheSecondFactor();
     void registerAndReachTheOnboarding();
+    void signInWithoutACompanyReachesTheOnboarding();
     void followAQrLoginLink();
 };
 
@@ -132,7 +136,43 @@ void TestSignInJourneys::registerAndReachTheOnboarding()
     QVERIFY(user);
     QCOMPARE(user->displayName, QStringLiteral("Lena Berger"));
     QVERIFY(rig.service->store().checkPassword(*user, QStringLiteral("sicher-genug-1")));
+
+    // The onboarding leads the new account: only the company's name can be set yet.
+    QTRY_VERIFY(rig.shown(QStringLiteral("onboarding-page")));
+    QTRY_COMPARE(rig.shown<TextLabel>(QStringLiteral("onboarding-progress-text"))->text(),
+                 QStringLiteral("0 von 6 Pflichtschritten erledigt"));
+    auto *resume = rig.shown<QPushButton>(QStringLiteral("onboarding-continue"));
+    QVERIFY(resume);
+    QCOMPARE(resume->text(), QStringLiteral("Name fortsetzen"));
+    QVERIFY(!rig.shown(QStringLiteral("onboarding-task-2"))->isEnabled());
     rig.shot(QStringLiteral("e2e-onboarding"));
+
+    // The company editor opens and, closed again, the onboarding reloads and stays.
+    rig.click(QStringLiteral("onboarding-continue"));
+    QTRY_COMPARE(rig.app->navigator()->depth(), 2);
+    rig.click(QStringLiteral("page-back"));
+    QTRY_COMPARE(rig.app->navigator()->depth(), 1);
+    QTRY_VERIFY(!rig.controller().loading());
+    QCOMPARE(rig.mode(), QStringLiteral("onboarding"));
+
+    // Signing out is asked first.
+    rig.click(QStringLiteral("onboarding-logout"));
+    ConfirmDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = rig.app->findChild<ConfirmDialog *>()) && dialog->isVisible());
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("auth"), 10000);
+}
+
+void TestSignInJourneys::signInWithoutACompanyReachesTheOnboarding()
+{
+    JourneyRig rig(QSize(390, 844));
+    rig.signIn(DemoData::kOnboardingEmail, DemoData::kPassword);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("onboarding"), 10000);
+    QTRY_VERIFY(rig.shown(QStringLiteral("onboarding-page")));
+    QTRY_VERIFY(!rig.controller().loading());
+    QCOMPARE(rig.shown<TextLabel>(QStringLiteral("onboarding-next-title"))->text(), QStringLiteral("Name"));
+    QVERIFY(rig.shown(QStringLiteral("onboarding-bottom-bar")));
+    rig.shot(QStringLiteral("e2e-onboarding-handset"));
 }
 
 void TestSignInJourneys::followAQrLoginLink()

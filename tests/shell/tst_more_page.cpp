@@ -1,8 +1,11 @@
+#include "auth/onboarding_page.h"
+#include "auth/onboarding_top_bar.h"
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
 #include "kit/app_count_badge.h"
 #include "kit/app_menu_group.h"
 #include "kit/app_menu_row.h"
+#include "kit/icon_tile.h"
 #include "kit/snack_messenger.h"
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
@@ -24,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace torvana;
@@ -145,6 +149,8 @@ private slots:
     void actionWordNeedsRoom();
     void groupsStandInTwoColumnsFrom840();
     void legalLinksOpenExternally();
+    void legalLinksWrapCentred_data();
+    void legalLinksWrapCentred();
     void signOutIsImmediate();
     void shellShowsMorePage();
 
@@ -200,9 +206,21 @@ void MorePageTest::rowsPushTheirPages()
     QWidget *target = control.startsWith("more-") ? s.key(control) : s.row(control);
     QVERIFY2(target, qPrintable("no control " + control));
     QVERIFY(target->isVisible());
+    // A team is not the customers: the two rows do not share a glyph.
+    if (pageTitle == "Team & Rollen")
+        QVERIFY(!(s.row("Team & Rollen")->iconTile()->icon() == s.row("Kunden")->iconTile()->icon()));
 
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(40, target->height() / 2));
     QTRY_COMPARE(s.navigator->depth(), 2);
+    if (pageTitle == "Einrichtung") {
+        // The onboarding is built: pushed here it offers the way back.
+        auto *onboarding = qobject_cast<OnboardingPage *>(s.navigator->currentPage());
+        QVERIFY(onboarding);
+        QTRY_VERIFY(onboarding->topBar()->backButton()->isVisible());
+        QTest::mouseClick(onboarding->topBar()->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
+        return;
+    }
     auto *pushed = qobject_cast<PlaceholderPage *>(s.navigator->currentPage());
     QVERIFY(pushed);
     QCOMPARE(pushed->title(), pageTitle);
@@ -373,6 +391,41 @@ void MorePageTest::groupsStandInTwoColumnsFrom840()
     s.window->resize(871, 2000);
     QTRY_VERIFY(!s.page->showsTwoColumns());
     QTRY_COMPARE(account->mapTo(s.page, QPoint()).x(), work->mapTo(s.page, QPoint()).x());
+}
+
+void MorePageTest::legalLinksWrapCentred_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("oneLine");
+    QTest::newRow("handset") << 390 << true;
+    QTest::newRow("very narrow") << 200 << false;
+}
+
+void MorePageTest::legalLinksWrapCentred()
+{
+    QFETCH(int, width);
+    QFETCH(bool, oneLine);
+    MoreRig s(QJsonArray{company(1, "Tischlerei Holz GmbH")}, anna(), QSize(width, 844));
+    QTRY_COMPARE(s.window->width(), width);
+    QWidget *links = s.key("more-legal-links");
+    QList<QRect> shown;
+    for (const char *name : {"more-legal-agb", "more-legal-impressum", "more-legal-datenschutz"}) {
+        auto *button = s.key<QPushButton>(name);
+        QTRY_VERIFY(button->isVisible());
+        shown << button->geometry();
+    }
+    // Every link stays whole inside the row, none covers another, and each line is centred.
+    for (int i = 0; i < shown.size(); ++i) {
+        QVERIFY(links->rect().contains(shown.at(i)));
+        for (int j = i + 1; j < shown.size(); ++j)
+            QVERIFY(!shown.at(i).intersects(shown.at(j)));
+    }
+    QMap<int, QRect> lines;
+    for (const QRect &rect : std::as_const(shown))
+        lines[rect.top()] = lines.value(rect.top()).united(rect);
+    QCOMPARE(lines.size() == 1, oneLine);
+    for (const QRect &line : std::as_const(lines))
+        QVERIFY(qAbs(line.left() - (links->width() - line.right() - 1)) <= 1);
 }
 
 void MorePageTest::legalLinksOpenExternally()
