@@ -9,6 +9,7 @@
 #include "platform/display_settings.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>

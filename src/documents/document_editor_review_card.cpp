@@ -40,11 +40,12 @@ QWidget *validationLine(const QString &label, bool complete, QWidget *parent)
     name->setTextFont(14, 600);
     name->setTextColor(colors::ink);
     auto *state = new TextLabel(complete ? QStringLiteral("Vollständig") : QStringLiteral("Offen"), line);
-    state->setObjectName(QStringLiteral("document-validation-state"));
+    state->setObjectName(QStringLiteral("validation-state-word"));
     state->setTextFont(13, 700);
     state->setTextColor(color);
     texts->addWidget(name, stacked ? 0 : 1);
     texts->addWidget(state, 0, stacked ? Qt::AlignLeft : Qt::AlignRight);
+    texts->setAlignment(Qt::AlignVCenter);
     row->addLayout(texts, 1);
     line->setAccessibleName(label + QStringLiteral(": ") +
                             (complete ? QStringLiteral("vollständig") : QStringLiteral("unvollständig")));

@@ -57,8 +57,12 @@ DocumentEditorWorkflowBar::DocumentEditorWorkflowBar(QWidget *parent) : QWidget(
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setObjectName(QStringLiteral("document-workflow-viewport"));
+    m_scroll->setStyleSheet(QStringLiteral("#document-workflow-actions, #document-workflow-viewport, "
+                                           "#document-workflow-row { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_buttonRow = new QWidget;
+    m_buttonRow->setObjectName(QStringLiteral("document-workflow-row"));
     m_buttonRow->setAutoFillBackground(false);
     m_buttonLayout = new QHBoxLayout(m_buttonRow);
     m_buttonLayout->setContentsMargins(0, 0, 0, 0);
@@ -101,6 +105,8 @@ bool DocumentEditorWorkflowBar::showsTotal() const
 
 void DocumentEditorWorkflowBar::rebuildButtons()
 {
+    while (QLayoutItem *item = m_buttonLayout->takeAt(0))
+        delete item;
     qDeleteAll(m_buttons);
     m_buttons.clear();
     m_keyboardOpen = OnScreenKeyboard::instance().isOpen();
@@ -111,9 +117,11 @@ void DocumentEditorWorkflowBar::rebuildButtons()
                                                   true, m_buttonRow);
         m_buttonLayout->addWidget(button);
         m_buttons.append(button);
+        m_buttonLayout->setStretch(m_buttonLayout->count() - 1, 0);
         if (m_keyboardOpen)
             break; // only the first save step stays while typing
     }
+    m_buttonLayout->addStretch(1);
 }
 
 void DocumentEditorWorkflowBar::arrange()
