@@ -17,7 +17,24 @@ QDateTime Clock::now()
 
 QDate Clock::today()
 {
-    return now().toLocalTime().date();
+    if (pinnedNow())
+        return pinnedNow()->toLocalTime().date();
+    // A local-time lookup checks the zone file on every call, and lists ask for today once
+    // per row; the day holds until its local midnight, which the UTC clock tells cheaply.
+    struct Day
+    {
+        QDate date;
+        qint64 startMs = 0;
+        qint64 endMs = 0;
+    };
+    thread_local Day day;
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    if (!day.date.isValid() || nowMs < day.startMs || nowMs >= day.endMs) {
+        day.date = QDateTime::fromMSecsSinceEpoch(nowMs).date();
+        day.startMs = day.date.startOfDay().toMSecsSinceEpoch();
+        day.endMs = day.date.addDays(1).startOfDay().toMSecsSinceEpoch();
+    }
+    return day.date;
 }
 
 void Clock::setNowForTesting(std::optional<QDateTime> now)

@@ -64,6 +64,16 @@ QCoro::Task<QJsonValue> get(AppController &controller, QString path, QueryMap qu
 
 } // namespace
 
+ListPageQuery searchPageQuery(qint64 companyId, const QString &term, int limit)
+{
+    ListPageQuery query;
+    query.companyId = companyId;
+    query.page = 0;
+    query.size = limit;
+    query.search = term;
+    return query;
+}
+
 QCoro::Task<QJsonValue> fetchCompanies(AppController &controller)
 {
     QueryMap query;

@@ -31,6 +31,9 @@ struct ListPageQuery
     QString status;
 };
 
+// The first page of `limit` records the service finds for the search term.
+ListPageQuery searchPageQuery(qint64 companyId, const QString &term, int limit);
+
 enum class InvoiceOrder { unordered, newestFirst, dueFirst };
 enum class OfferOrder { unordered, newestFirst };
 enum class CustomerOrder { unordered, byLastName };

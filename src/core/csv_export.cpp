@@ -113,13 +113,16 @@ QString dayMonthYear(QDate date)
 {
     if (!date.isValid())
         return QString();
+    // One calendar reckoning instead of one per day(), month() and year().
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
     QString text;
     text.reserve(16);
-    appendTwoDigits(text, date.day());
+    appendTwoDigits(text, day);
     text.append(QLatin1Char('.'));
-    appendTwoDigits(text, date.month());
+    appendTwoDigits(text, month);
     text.append(QLatin1Char('.'));
-    text.append(QString::number(date.year()));
+    text.append(QString::number(year));
     return text;
 }
 

@@ -35,29 +35,31 @@ QDateTime localMidnight(QDate date)
     return localDateTime(QDateTime(date, QTime(0, 0), Qt::LocalTime));
 }
 
-void appendDigits(QString &out, int value, int width)
+// Writes value as width digits, zero-padded, at out and returns the place after them.
+QChar *writeDigits(QChar *out, int value, int width)
 {
-    char digits[4];
     for (int i = width - 1; i >= 0; --i) {
-        digits[i] = char('0' + value % 10);
+        out[i] = QLatin1Char(char('0' + value % 10));
         value /= 10;
     }
-    out.append(QLatin1String(digits, width));
+    return out + width;
 }
 
 // "dd.MM.yyyy" written by hand: lists format thousands of dates, and the general
-// formatter reads its pattern anew on every call.
+// formatter reads its pattern anew on every call. Each of QDate's day(), month() and
+// year() works the calendar out again, so it is asked once.
 QString dayMonthYear(QDate date)
 {
-    if (date.year() < 1 || date.year() > 9999)
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
         return date.toString(kDateFormat);
-    QString text;
-    text.reserve(10);
-    appendDigits(text, date.day(), 2);
-    text.append(QLatin1Char('.'));
-    appendDigits(text, date.month(), 2);
-    text.append(QLatin1Char('.'));
-    appendDigits(text, date.year(), 4);
+    QString text(10, Qt::Uninitialized);
+    QChar *out = writeDigits(text.data(), day, 2);
+    *out++ = QLatin1Char('.');
+    out = writeDigits(out, month, 2);
+    *out++ = QLatin1Char('.');
+    writeDigits(out, year, 4);
     return text;
 }
 

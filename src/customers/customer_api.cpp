@@ -18,11 +18,7 @@ QString customerPath(qint64 customerId)
 QCoro::Task<QList<QJsonObject>> searchCustomers(AppController &controller, qint64 companyId, QString term,
                                                 int limit)
 {
-    ListPageQuery query;
-    query.companyId = companyId;
-    query.page = 0;
-    query.size = limit;
-    query.search = term;
+    const ListPageQuery query = searchPageQuery(companyId, term, limit);
     const QJsonValue answer = co_await fetchCustomerPage(controller, query, CustomerOrder::unordered);
     co_return pageContent(answer);
 }

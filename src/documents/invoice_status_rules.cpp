@@ -183,6 +183,13 @@ InvoiceHeaderStatus invoiceDetailHeaderStatus(const QJsonObject &invoice)
     return {QStringLiteral("Offen"), StatusTone::warning};
 }
 
+InvoiceHeaderStatus invoiceSearchHitStatus(const QJsonObject &invoice)
+{
+    if (!isOverdueInvoice(invoice) && text(invoice, "paymentStatus") == QLatin1String("PARTIALLY_PAID"))
+        return {QStringLiteral("Teilweise bezahlt"), StatusTone::info};
+    return {invoiceStatusLabel(invoice), invoiceStatusTone(invoice)};
+}
+
 bool isInvoiceDetailOverdue(const QJsonObject &invoice)
 {
     const QString status = lifecycleStatus(invoice);

@@ -44,6 +44,9 @@ QString invoiceMobileListDetail(const QJsonObject &invoice, const std::optional<
 std::optional<InvoiceDueHint> invoiceDetailDueHint(const QJsonObject &invoice);
 
 InvoiceHeaderStatus invoiceDetailHeaderStatus(const QJsonObject &invoice);
+// The status of a search hit: the list's, except that a partly paid invoice that is not
+// overdue says so.
+InvoiceHeaderStatus invoiceSearchHitStatus(const QJsonObject &invoice);
 bool isInvoiceDetailOverdue(const QJsonObject &invoice);
 
 bool invoiceCanBeDunned(const QJsonObject &invoice);

@@ -8,11 +8,7 @@ namespace torvana {
 QCoro::Task<QList<QJsonObject>> searchInvoices(AppController &controller, qint64 companyId, QString term,
                                                int limit)
 {
-    ListPageQuery query;
-    query.companyId = companyId;
-    query.page = 0;
-    query.size = limit;
-    query.search = term;
+    const ListPageQuery query = searchPageQuery(companyId, term, limit);
     const QJsonValue answer = co_await fetchInvoicePage(controller, query, InvoiceOrder::unordered);
     co_return pageContent(answer);
 }

@@ -31,14 +31,9 @@ PaletteHit invoicePaletteHit(AppController &controller, const QJsonObject &invoi
         hit.title = QStringLiteral("Rechnung");
     hit.detail = asString(invoice.value(QStringLiteral("customerName")));
     hit.amount = paletteDocumentAmount(invoice);
-    if (!isOverdueInvoice(invoice) &&
-        asString(invoice.value(QStringLiteral("paymentStatus"))) == QLatin1String("PARTIALLY_PAID")) {
-        hit.statusLabel = QStringLiteral("Teilweise bezahlt");
-        hit.statusTone = StatusTone::info;
-    } else {
-        hit.statusLabel = invoiceStatusLabel(invoice);
-        hit.statusTone = invoiceStatusTone(invoice);
-    }
+    const InvoiceHeaderStatus status = invoiceSearchHitStatus(invoice);
+    hit.statusLabel = status.label;
+    hit.statusTone = status.tone;
     hit.isDocument = true;
     AppController *owner = &controller;
     hit.buildPage = [owner, id] { return createInvoiceDetailPage(*owner, id); };

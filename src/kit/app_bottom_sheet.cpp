@@ -1,6 +1,7 @@
 #include "kit/app_bottom_sheet.h"
 
 #include "kit/on_screen_keyboard.h"
+#include "kit/rounded_path.h"
 #include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
 #include "platform/modal_layer.h"
@@ -145,14 +146,7 @@ void AppBottomSheet::paintEvent(QPaintEvent *)
     const double radius = currentRadii().sheet;
     const QRectF box = QRectF(rect());
     // Only the top corners are rounded; the sheet stands on the window's bottom edge.
-    QPainterPath path;
-    path.moveTo(box.left(), box.bottom() + 1);
-    path.lineTo(box.left(), box.top() + radius);
-    path.quadTo(box.left(), box.top(), box.left() + radius, box.top());
-    path.lineTo(box.right() + 1 - radius, box.top());
-    path.quadTo(box.right() + 1, box.top(), box.right() + 1, box.top() + radius);
-    path.lineTo(box.right() + 1, box.bottom() + 1);
-    path.closeSubpath();
+    const QPainterPath path = roundedBoxPath(box, radius, 0);
     painter.setPen(Qt::NoPen);
     painter.fillPath(path, colors::white);
 }

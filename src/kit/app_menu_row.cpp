@@ -1,6 +1,7 @@
 #include "kit/app_menu_row.h"
 
 #include "kit/icon_tile.h"
+#include "kit/rounded_path.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 
@@ -149,18 +150,7 @@ void AppMenuRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
-    const double rt = m_roundTop ? m_radius : 0;
-    const double rb = m_roundBottom ? m_radius : 0;
-    QPainterPath path;
-    path.moveTo(box.left() + rt, box.top());
-    path.lineTo(box.right() + 1 - rt, box.top());
-    path.quadTo(box.right() + 1, box.top(), box.right() + 1, box.top() + rt);
-    path.lineTo(box.right() + 1, box.bottom() + 1 - rb);
-    path.quadTo(box.right() + 1, box.bottom() + 1, box.right() + 1 - rb, box.bottom() + 1);
-    path.lineTo(box.left() + rb, box.bottom() + 1);
-    path.quadTo(box.left(), box.bottom() + 1, box.left(), box.bottom() + 1 - rb);
-    path.lineTo(box.left(), box.top() + rt);
-    path.quadTo(box.left(), box.top(), box.left() + rt, box.top());
+    const QPainterPath path = roundedBoxPath(box, m_roundTop ? m_radius : 0, m_roundBottom ? m_radius : 0);
     if (m_background.isValid())
         painter.fillPath(path, m_background);
     if (highlighted)

@@ -484,19 +484,7 @@ protected:
 private:
     QPainterPath cardPath(const QRectF &box) const
     {
-        const double rt = m_roundTop ? m_radius : 0;
-        const double rb = m_roundBottom ? m_radius : 0;
-        QPainterPath path;
-        path.moveTo(box.left() + rt, box.top());
-        path.lineTo(box.right() + 1 - rt, box.top());
-        path.quadTo(box.right() + 1, box.top(), box.right() + 1, box.top() + rt);
-        path.lineTo(box.right() + 1, box.bottom() + 1 - rb);
-        path.quadTo(box.right() + 1, box.bottom() + 1, box.right() + 1 - rb, box.bottom() + 1);
-        path.lineTo(box.left() + rb, box.bottom() + 1);
-        path.quadTo(box.left(), box.bottom() + 1, box.left(), box.bottom() + 1 - rb);
-        path.lineTo(box.left(), box.top() + rt);
-        path.quadTo(box.left(), box.top(), box.left() + rt, box.top());
-        return path;
+        return roundedBoxPath(box, m_roundTop ? m_radius : 0, m_roundBottom ? m_radius : 0);
     }
 
     // Draws the text cut to the box with the query's first match marked; answers

@@ -263,6 +263,12 @@ void TestFormatting::todayIsTheLocalDateOfTheClock()
     // 22:30 UTC is already the next day in Vienna.
     Clock::setNowForTesting(utc(2025, 6, 10, 22, 30));
     QCOMPARE(todayIso(), QStringLiteral("2025-06-11"));
+    // Unpinned, the remembered day is the system's, also after a pinned one.
+    Clock::setNowForTesting(std::nullopt);
+    const QDate before = QDate::currentDate();
+    const QDate today = Clock::today();
+    QVERIFY(today == before || today == QDate::currentDate());
+    QCOMPARE(Clock::today(), today);
 }
 
 void TestFormatting::addDaysIsoCountsCalendarDays_data()

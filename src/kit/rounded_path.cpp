@@ -1,0 +1,22 @@
+#include "kit/rounded_path.h"
+
+namespace torvana {
+
+QPainterPath roundedBoxPath(const QRectF &box, double topRadius, double bottomRadius)
+{
+    const double rt = topRadius;
+    const double rb = bottomRadius;
+    QPainterPath path;
+    path.moveTo(box.left() + rt, box.top());
+    path.lineTo(box.right() + 1 - rt, box.top());
+    path.quadTo(box.right() + 1, box.top(), box.right() + 1, box.top() + rt);
+    path.lineTo(box.right() + 1, box.bottom() + 1 - rb);
+    path.quadTo(box.right() + 1, box.bottom() + 1, box.right() + 1 - rb, box.bottom() + 1);
+    path.lineTo(box.left() + rb, box.bottom() + 1);
+    path.quadTo(box.left(), box.bottom() + 1, box.left(), box.bottom() + 1 - rb);
+    path.lineTo(box.left(), box.top() + rt);
+    path.quadTo(box.left(), box.top(), box.left() + rt, box.top());
+    return path;
+}
+
+} // namespace torvana
