@@ -8,6 +8,7 @@
 #include "kit/empty_state.h"
 #include "kit/horizontal_divider.h"
 #include "kit/icons.h"
+#include "kit/rounded_path.h"
 #include "kit/shell_icons.h"
 #include "kit/status_tones.h"
 #include "kit/text_label.h"
