@@ -4,7 +4,6 @@
 #include "core/json_readers.h"
 #include "kit/app_menu_group.h"
 #include "kit/app_menu_row.h"
-#include "kit/rounded_path.h"
 #include "kit/empty_state.h"
 #include "kit/horizontal_divider.h"
 #include "kit/icons.h"
