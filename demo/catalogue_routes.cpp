@@ -28,6 +28,22 @@ DemoAnswer listServiceTemplates(DemoStore &store, const DemoRequest &request)
     return DemoAnswer::json(query->pageOf(templates));
 }
 
+// The company's own units; the client reads only the first page.
+DemoAnswer listCustomUnits(DemoStore &store, const DemoRequest &request)
+{
+    std::optional<DemoAnswer> refusal;
+    const std::optional<qint64> companyId = DemoListQuery::readCompany(request, store, refusal);
+    if (!companyId)
+        return *refusal;
+    const std::optional<DemoListQuery> query = DemoListQuery::read(
+        request, {QStringLiteral("name"), QStringLiteral("id")}, QStringLiteral("id,asc"), refusal);
+    if (!query)
+        return *refusal;
+    QList<QJsonObject> units = store.customUnits.ofCompany(*companyId);
+    query->sort(units);
+    return DemoAnswer::json(query->pageOf(units));
+}
+
 } // namespace
 
 void registerCatalogueRoutes(DemoService &service)
@@ -36,6 +52,8 @@ void registerCatalogueRoutes(DemoService &service)
     service.route(QStringLiteral("GET"), QStringLiteral("/api/service-templates"),
                   DemoService::Access::signedIn,
                   [&store](const DemoRequest &request) { return listServiceTemplates(store, request); });
+    service.route(QStringLiteral("GET"), QStringLiteral("/api/custom-units"), DemoService::Access::signedIn,
+                  [&store](const DemoRequest &request) { return listCustomUnits(store, request); });
 }
 
 } // namespace torvana::demo

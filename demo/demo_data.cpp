@@ -233,6 +233,7 @@ public:
         owner.companyIds.append(companyId);
         secured.companyIds.append(companyId);
         addServiceTemplates(companyId);
+        addCustomUnits(companyId);
         const int customers = m_scale == 1 ? 60 : 80 * m_scale;
         for (int i = 0; i < customers; ++i)
             addCustomer(companyId, i);
@@ -289,6 +290,15 @@ private:
                             {QStringLiteral("unitType"), QString::fromLatin1(service.unitType)},
                             {QStringLiteral("unitPrice"), service.unitPrice},
                             {QStringLiteral("version"), 1}});
+        }
+    }
+
+    // The company's own unit names, in the order they were created.
+    void addCustomUnits(qint64 companyId)
+    {
+        for (const char *name : {"Tag", "Monat", "Seite", "km", "Lizenz", "Übernachtung"}) {
+            m_store.customUnits.insert(QJsonObject{{QStringLiteral("companyId"), companyId},
+                                                   {QStringLiteral("name"), QString::fromUtf8(name)}});
         }
     }
 

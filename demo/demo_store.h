@@ -95,6 +95,7 @@ public:
     DemoCollection invoices;
     DemoCollection offers;
     DemoCollection serviceTemplates;
+    DemoCollection customUnits;
 
     // --- Idempotency keys: the first answer under a key is the answer to every replay ---
     struct KeptAnswer

@@ -1,5 +1,6 @@
 #include "company/company_api.h"
 
+#include "core/app_controller.h"
 #include "core/core_data_api.h"
 #include "core/json_readers.h"
 
@@ -10,6 +11,16 @@ QCoro::Task<QList<QJsonObject>> listCompanies(AppController &controller)
     // The same list the core load reads; core owns its endpoint.
     const QJsonValue answer = co_await fetchCompanies(controller);
     co_return pageContent(answer);
+}
+
+QCoro::Task<QJsonValue> fetchCustomUnitPage(AppController &controller, qint64 companyId)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("size"), QStringLiteral("200"));
+    query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    const RequestOptions options = RequestOptions().withQuery(query);
+    co_return co_await controller.request(QStringLiteral("GET"), QStringLiteral("/api/custom-units"),
+                                          options);
 }
 
 } // namespace torvana

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 
 #include <QCoro/QCoroTask>
@@ -11,5 +12,8 @@ class AppController;
 
 // The companies of the signed-in account, as the service lists them.
 QCoro::Task<QList<QJsonObject>> listCompanies(AppController &controller);
+
+// The first page (at most 200) of the company's own unit names, as the service sends it.
+QCoro::Task<QJsonValue> fetchCustomUnitPage(AppController &controller, qint64 companyId);
 
 } // namespace torvana

@@ -96,6 +96,20 @@ QCoro::Task<QJsonValue> fetchCustomerPage(AppController &controller, ListPageQue
     return get(controller, kCustomersPath, pageQuery(query, sortOf(order)));
 }
 
+QCoro::Task<QList<QJsonObject>> fetchCustomerPages(AppController &controller, qint64 companyId,
+                                                   QString search, int maxPages)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    query.insert(QStringLiteral("search"), search);
+    return controller.requestAllPages(kCustomersPath, query, maxPages);
+}
+
+const QString &customersPath()
+{
+    return kCustomersPath;
+}
+
 QCoro::Task<QJsonValue> fetchOverdueInvoiceCount(AppController &controller, qint64 companyId)
 {
     ListPageQuery query;

@@ -44,6 +44,12 @@ QCoro::Task<QJsonValue> fetchInvoicePage(AppController &controller, ListPageQuer
 QCoro::Task<QJsonValue> fetchOfferPage(AppController &controller, ListPageQuery query, OfferOrder order);
 QCoro::Task<QJsonValue> fetchCustomerPage(AppController &controller, ListPageQuery query,
                                           CustomerOrder order);
+// Every page (up to maxPages of 100) of the company's customers the service finds for the
+// search term.
+QCoro::Task<QList<QJsonObject>> fetchCustomerPages(AppController &controller, qint64 companyId,
+                                                   QString search, int maxPages);
+// The customers' collection; a customer's own path is this, "/" and its id.
+const QString &customersPath();
 // The first overdue invoice of the company; the page's total is the overdue count.
 QCoro::Task<QJsonValue> fetchOverdueInvoiceCount(AppController &controller, qint64 companyId);
 // A one-item page of the company's service templates; its total is their count.

@@ -1,9 +1,19 @@
 #include "customers/customer_api.h"
 
+#include "core/app_controller.h"
 #include "core/core_data_api.h"
 #include "core/json_readers.h"
 
 namespace torvana {
+
+namespace {
+
+QString customerPath(qint64 customerId)
+{
+    return customersPath() + QLatin1Char('/') + QString::number(customerId);
+}
+
+} // namespace
 
 QCoro::Task<QList<QJsonObject>> searchCustomers(AppController &controller, qint64 companyId, QString term,
                                                 int limit)
@@ -11,6 +21,30 @@ QCoro::Task<QList<QJsonObject>> searchCustomers(AppController &controller, qint6
     const ListPageQuery query = searchPageQuery(companyId, term, limit);
     const QJsonValue answer = co_await fetchCustomerPage(controller, query, CustomerOrder::unordered);
     co_return pageContent(answer);
+}
+
+QCoro::Task<QList<QJsonObject>> searchAllCustomers(AppController &controller, qint64 companyId, QString term,
+                                                   int maxPages)
+{
+    // The list endpoint belongs to core; a search is the list with a term.
+    return fetchCustomerPages(controller, companyId, std::move(term), maxPages);
+}
+
+QCoro::Task<QJsonValue> fetchCustomer(AppController &controller, qint64 customerId)
+{
+    return controller.request(QStringLiteral("GET"), customerPath(customerId));
+}
+
+QCoro::Task<QJsonValue> createCustomer(AppController &controller, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("POST"), customersPath(), options);
+}
+
+QCoro::Task<QJsonValue> updateCustomer(AppController &controller, qint64 customerId, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("PUT"), customerPath(customerId), options);
 }
 
 } // namespace torvana

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -13,5 +14,14 @@ class AppController;
 // The company's customers the service finds for the search term: the first page of `limit`.
 QCoro::Task<QList<QJsonObject>> searchCustomers(AppController &controller, qint64 companyId, QString term,
                                                 int limit);
+// Every page (at most maxPages of 100) of the customers found for the term.
+QCoro::Task<QList<QJsonObject>> searchAllCustomers(AppController &controller, qint64 companyId, QString term,
+                                                   int maxPages);
+// One customer as the service stores it.
+QCoro::Task<QJsonValue> fetchCustomer(AppController &controller, qint64 customerId);
+// Creates a customer; answers the stored record.
+QCoro::Task<QJsonValue> createCustomer(AppController &controller, QJsonObject body);
+// Replaces the whole customer; answers the stored record.
+QCoro::Task<QJsonValue> updateCustomer(AppController &controller, qint64 customerId, QJsonObject body);
 
 } // namespace torvana

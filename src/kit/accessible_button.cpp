@@ -40,6 +40,24 @@ public:
     }
 };
 
+// A row or text that opens something elsewhere (a mail program, a phone) as a link.
+class KitLinkAccessible : public QAccessibleWidget
+{
+public:
+    explicit KitLinkAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Link) {}
+
+    QStringList actionNames() const override
+    {
+        return widget()->isEnabled() ? QStringList{pressAction()} : QStringList{};
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction() && widget()->isEnabled())
+            QMetaObject::invokeMethod(widget(), "tap");
+    }
+};
+
 class KitHeadingAccessible : public QAccessibleWidget
 {
 public:
@@ -60,6 +78,8 @@ QAccessibleInterface *kitFactory(const QString &, QObject *object)
         return nullptr;
     if (widget->property("kitButton").isValid())
         return new KitButtonAccessible(widget);
+    if (widget->property("kitLink").toBool())
+        return new KitLinkAccessible(widget);
     if (widget->property("kitHeading").toBool())
         return new KitHeadingAccessible(widget);
     return nullptr;

@@ -112,7 +112,7 @@ EmailDeliveryStatusCard::EmailDeliveryStatusCard(const QJsonObject &delivery, co
 
 EmailDeliveryStatusCard::EmailDeliveryStatusCard(const Content &c, QWidget *parent)
     : DocumentInfoCard(QStringLiteral("Letzte E-Mail"), new StatusPill(c.pillLabel, statusTone(c.status)),
-                       contentWidgets(c), 8, c.rows.isEmpty() ? 16 : 6, parent)
+                       contentWidgets(c), 8, c.rows.isEmpty() ? 16 : 6, nullptr, parent)
 {
     setObjectName(QStringLiteral("email-delivery-status-card"));
 }

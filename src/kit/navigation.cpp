@@ -36,10 +36,20 @@ QCoro::Task<void> push(QWidget *context, QWidget *page)
 
 QCoro::Task<void> launchExternalUrl(QWidget *context, QString url)
 {
+    const QString text = url.trimmed();
+    if (text.isEmpty()) {
+        snack(context, kNotOpened);
+        co_return;
+    }
+    QUrl parsed(text, QUrl::StrictMode);
+    co_await launchExternalUrl(context, std::move(parsed));
+}
+
+QCoro::Task<void> launchExternalUrl(QWidget *context, QUrl url)
+{
     const QPointer<QWidget> self(context);
-    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
-    if (url.trimmed().isEmpty() || !parsed.isValid() || parsed.scheme().isEmpty() ||
-        !hasAllowedScheme(parsed)) {
+    const QUrl parsed = std::move(url);
+    if (parsed.isEmpty() || !parsed.isValid() || parsed.scheme().isEmpty() || !hasAllowedScheme(parsed)) {
         snack(context, kNotOpened);
         co_return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
@@ -17,5 +18,8 @@ QCoro::Task<void> push(QWidget *context, QWidget *page);
 // parse, has another scheme or was not opened shows "Link konnte nicht geöffnet
 // werden." (unless the context went away meanwhile).
 QCoro::Task<void> launchExternalUrl(QWidget *context, QString url);
+// The same for a link built from its parts (an address from data as the path of a
+// mailto or tel link), so that no text can reach into another part of it.
+QCoro::Task<void> launchExternalUrl(QWidget *context, QUrl url);
 
 } // namespace torvana

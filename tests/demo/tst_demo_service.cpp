@@ -181,6 +181,8 @@ void TestDemoService::listsPageFilterAndSort_data()
                                       << "offerNumber" << false;
     QTest::newRow("customers by place") << "/api/customers?companyId=1&size=100&sort=city,asc"
                                         << "city" << false;
+    QTest::newRow("custom units by name") << "/api/custom-units?companyId=1&size=100&sort=name,asc"
+                                          << "name" << false;
 }
 
 void TestDemoService::listsPageFilterAndSort()

@@ -144,7 +144,8 @@ private slots:
         QVERIFY(row->labelWidget()->geometry().top() == row->valueWidget()->geometry().top());
         // A gap keeps the label from running into the value.
         QVERIFY(row->valueWidget()->geometry().left() > row->labelWidget()->geometry().right() + 8);
-        card.resize(300, 240);
+        // Rows stack below 230 of their own width (the card pads 16 on each side).
+        card.resize(240, 240);
         QTRY_VERIFY(row->isStacked());
         QTRY_VERIFY(row->valueWidget()->geometry().top() > row->labelWidget()->geometry().bottom());
     }
