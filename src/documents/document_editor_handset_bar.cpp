@@ -100,7 +100,7 @@ void DocumentEditorHandsetBar::rebuild()
         value->setTextColor(colors::ink);
         value->setMaxLines(1);
         row->addWidget(label, 1, Qt::AlignVCenter);
-        row->addWidget(value, 2, Qt::AlignVCenter);
+        row->addWidget(value, 0, Qt::AlignRight | Qt::AlignVCenter);
         total->setAccessibleName(m_totalLabel + QStringLiteral(": ") + m_totalValue);
         m_columnLayout->addWidget(total);
         if (!m_commands.isEmpty())

@@ -23,7 +23,11 @@ public:
     bool isFilled() const { return m_filled; }
     bool isBusy() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    QString m_label;
     bool m_filled;
     ButtonBusyState *m_busy;
 };
