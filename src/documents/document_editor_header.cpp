@@ -9,7 +9,6 @@
 #include "platform/display_settings.h"
 
 #include <QBoxLayout>
-#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -56,13 +55,18 @@ DocumentEditorHeader::DocumentEditorHeader(Icon icon, const QString &title, cons
     row->addLayout(texts, 1);
     auto *badges = new QHBoxLayout;
     badges->setSpacing(6);
-    badges->addWidget(new StatusBadge(statusLabel, statusColor, this), 0, Qt::AlignTop);
+    const auto addBadge = [&](const QString &label, const QColor &color) {
+        auto *badge = new StatusBadge(label, color, this);
+        // Badges keep their words whole; the title gives way instead.
+        badge->labelWidget()->setWrapping(false);
+        badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        badges->addWidget(badge, 0, Qt::AlignTop);
+    };
+    addBadge(statusLabel, statusColor);
     if (reviewState == DocumentEditorReviewState::ready)
-        badges->addWidget(new StatusBadge(QStringLiteral("Geprüft"), colors::reviewGreen, this), 0,
-                          Qt::AlignTop);
+        addBadge(QStringLiteral("Geprüft"), colors::reviewGreen);
     else if (reviewState == DocumentEditorReviewState::issues)
-        badges->addWidget(new StatusBadge(QStringLiteral("Prüfung offen"), colors::fieldError, this), 0,
-                          Qt::AlignTop);
+        addBadge(QStringLiteral("Prüfung offen"), colors::fieldError);
     row->addLayout(badges);
     column->addLayout(row);
 
