@@ -188,7 +188,8 @@ void DocumentPreviewPage::build()
     m_view = new QPdfView(m_body);
     m_view->setObjectName(QStringLiteral("document-preview-view"));
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    // A wide window shows whole pages; a narrow one fills its width.
+    m_view->setZoomMode(desktop ? QPdfView::ZoomMode::FitInView : QPdfView::ZoomMode::FitToWidth);
     m_view->setPageSpacing(12);
     m_view->setDocumentMargins(QMargins(12, 12, 12, 4));
     m_view->setFrameShape(QFrame::NoFrame);

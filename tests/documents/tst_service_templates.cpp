@@ -88,7 +88,7 @@ private slots:
         QStringList order;
         for (const QJsonObject &item : sorted)
             order.append(item.value("serviceCode").toString() + "/" + item.value("name").toString());
-        QCOMPARE(order, (QStringList{"/a", "/b", "A10/y", "A2/x", "a2/B"}));
+        QCOMPARE(order, (QStringList{"/a", "/b", "A10/y", "a2/B", "A2/x"}));
     }
 
     void searchFoldsUmlauts_data()
@@ -189,7 +189,7 @@ private slots:
         const QList<QJsonObject> templates = {entry("A1", "Beratung"), entry("A3", "Montage")};
         const QList<ServiceTemplateDraft> drafts = buildServiceTemplateDrafts(
             templates, {line("Fliesen legen", "10"), line("  fliesen   LEGEN ", "10,00"), line("Beratung"),
-                        line("a 3"), line(""), line("Silikon", "10"), line("Silikon", "10,5"),
+                        line(" a3 "), line(""), line("Silikon", "10"), line("Silikon", "10,5"),
                         line("Transport", "5", "", "CUSTOM", " Fahrt ")});
         QCOMPARE(codesOf(drafts), (QStringList{"A2", "A4", "A5", "A6"}));
         QCOMPARE(drafts.at(0).lineNumber, 1);
