@@ -124,6 +124,7 @@ ServiceTemplateSaveSheet::ServiceTemplateSaveSheet(AppController &controller, qi
         AppTextFieldOptions codeOptions;
         codeOptions.label = QStringLiteral("Code");
         codeOptions.capitalization = FieldCapitalization::characters;
+        codeOptions.helperText = QStringLiteral("A und eine Zahl, z. B. A1");
         codeOptions.key = QStringLiteral("service-template-draft-code-%1").arg(i);
         codeOptions.onChanged = [this, i](const QString &text) { codeEdited(i, text); };
         widgets.code = new AppTextField(codeOptions, card);
@@ -131,6 +132,7 @@ ServiceTemplateSaveSheet::ServiceTemplateSaveSheet(AppController &controller, qi
         AppTextFieldOptions nameOptions;
         nameOptions.label = QStringLiteral("Bezeichnung");
         nameOptions.key = QStringLiteral("service-template-draft-name-%1").arg(i);
+        nameOptions.helperText = QStringLiteral(" ");
         nameOptions.onChanged = [this, i](const QString &text) {
             m_drafts[i].name = text;
             m_saveError.clear();
@@ -152,6 +154,8 @@ ServiceTemplateSaveSheet::ServiceTemplateSaveSheet(AppController &controller, qi
     }
     list->addStretch(1);
     scroll->setWidget(host);
+    scroll->viewport()->setAutoFillBackground(false);
+    host->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -218,8 +222,6 @@ void ServiceTemplateSaveSheet::refresh()
         card.name->setEnabled(editable);
         card.code->setErrorText(errors.at(i).codeError.value_or(QString()));
         card.name->setErrorText(errors.at(i).nameError.value_or(QString()));
-        card.code->helperLabel()->setText(QStringLiteral("A und eine Zahl, z. B. A1"));
-        card.code->helperLabel()->setVisible(!errors.at(i).codeError);
     }
     delete m_badge;
     m_badge = new StatusBadge(QString::number(selected) + QStringLiteral(" ausgewählt"),
