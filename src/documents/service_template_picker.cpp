@@ -203,6 +203,9 @@ ServiceTemplatePicker::ServiceTemplatePicker(QList<QJsonObject> templates, QWidg
     scroll->setObjectName(QStringLiteral("service-template-list"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The list lies on the white sheet.
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listHost = new QWidget(scroll);
     m_listHost->setAutoFillBackground(false);
@@ -231,8 +234,11 @@ void ServiceTemplatePicker::refresh()
                      QString::number(m_templates.size()) + QStringLiteral(" Vorlagen"));
 
     while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        // Later: the empty state's own button may be what cleared the search.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     if (m_shown.isEmpty()) {

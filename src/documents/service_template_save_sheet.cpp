@@ -92,6 +92,9 @@ ServiceTemplateSaveSheet::ServiceTemplateSaveSheet(AppController &controller, qi
     scroll->setObjectName(QStringLiteral("service-template-save-list"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The list lies on the white sheet.
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *host = new QWidget(scroll);
     auto *list = new QVBoxLayout(host);

@@ -147,6 +147,8 @@ private slots:
         QTest::keyClicks(picker->searchField(), QStringLiteral("xyz"));
         QCOMPARE(count->text(), QStringLiteral("0 von 12 Vorlagen"));
         QTRY_VERIFY(picker->findChild<QWidget *>("service-template-empty"));
+        QTRY_VERIFY(picker->findChildren<QWidget *>("service-template-tile").isEmpty());
+        QTRY_VERIFY(picker->findChild<QWidget *>("service-template-empty")->isVisible());
         test::saveScreenshot(rig.window.get(), QStringLiteral("service-template-picker-empty"));
         QTest::mouseClick(picker->findChild<QPushButton *>("service-template-empty-clear"), Qt::LeftButton);
         QCOMPARE(picker->searchField()->text(), QString());
