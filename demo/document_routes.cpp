@@ -1,5 +1,6 @@
 #include "demo/demo_documents.h"
 #include "demo/demo_list_query.h"
+#include "demo/demo_pdf.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 
@@ -178,6 +179,32 @@ DemoAnswer changeOfferStatus(DemoStore &store, const DemoRequest &request)
     return DemoAnswer::json(DemoDocuments::offerView(updated, store.today()));
 }
 
+// The service renders invoices; the demo answers with one small real PDF per invoice.
+QByteArray invoicePdf(const QJsonObject &invoice)
+{
+    return demoPdf({QStringLiteral("Torvana Demo"),
+                    QStringLiteral("Rechnung ") + invoice.value(QStringLiteral("invoiceNumber")).toString(),
+                    invoice.value(QStringLiteral("customerName")).toString()});
+}
+
+DemoAnswer invoicePdfAnswer(DemoStore &store, const DemoRequest &request, bool asDataUrl)
+{
+    std::optional<DemoAnswer> refusal;
+    const std::optional<QJsonObject> invoice = pathDocument(
+        store, store.invoices, request, QStringLiteral("Die Rechnung wurde nicht gefunden."), refusal);
+    if (!invoice)
+        return *refusal;
+    const QByteArray pdf = invoicePdf(*invoice);
+    if (asDataUrl)
+        return DemoAnswer::json(
+            QJsonObject{{QStringLiteral("pdfDataUrl"), QStringLiteral("data:application/pdf;base64,") +
+                                                           QString::fromLatin1(pdf.toBase64())}});
+    DemoAnswer answer;
+    answer.body = pdf;
+    answer.contentType = "application/pdf";
+    return answer;
+}
+
 } // namespace
 
 void registerDocumentRoutes(DemoService &service)
@@ -194,6 +221,10 @@ void registerDocumentRoutes(DemoService &service)
                       return invoice ? DemoAnswer::json(DemoDocuments::invoiceView(*invoice, store.today()))
                                      : *refusal;
                   });
+    service.route(QStringLiteral("GET"), QStringLiteral("/api/invoices/:id/pdf"), Access::signedIn,
+                  [&store](const DemoRequest &request) { return invoicePdfAnswer(store, request, false); });
+    service.route(QStringLiteral("POST"), QStringLiteral("/api/invoices/:id/preview/pdf"), Access::signedIn,
+                  [&store](const DemoRequest &request) { return invoicePdfAnswer(store, request, true); });
     service.route(QStringLiteral("GET"), QStringLiteral("/api/offers"), Access::signedIn,
                   [&store](const DemoRequest &request) { return listOffers(store, request); });
     service.route(QStringLiteral("GET"), QStringLiteral("/api/offers/:id"), Access::signedIn,

@@ -23,4 +23,21 @@ QCoro::Task<QJsonValue> fetchCustomUnitPage(AppController &controller, qint64 co
                                           options);
 }
 
+QCoro::Task<QList<QJsonObject>> listServiceTemplates(AppController &controller, qint64 companyId)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("size"), QStringLiteral("200"));
+    query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    const RequestOptions options = RequestOptions().withQuery(query);
+    const QJsonValue answer =
+        co_await controller.request(QStringLiteral("GET"), serviceTemplatesPath(), options);
+    co_return pageContent(answer);
+}
+
+QCoro::Task<QJsonValue> createServiceTemplate(AppController &controller, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("POST"), serviceTemplatesPath(), options);
+}
+
 } // namespace torvana

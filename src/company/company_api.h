@@ -16,4 +16,10 @@ QCoro::Task<QList<QJsonObject>> listCompanies(AppController &controller);
 // The first page (at most 200) of the company's own unit names, as the service sends it.
 QCoro::Task<QJsonValue> fetchCustomUnitPage(AppController &controller, qint64 companyId);
 
+// The first page (at most 200) of the company's service templates, as maps.
+QCoro::Task<QList<QJsonObject>> listServiceTemplates(AppController &controller, qint64 companyId);
+
+// Creates a service template from the body; answers the stored template.
+QCoro::Task<QJsonValue> createServiceTemplate(AppController &controller, QJsonObject body);
+
 } // namespace torvana

@@ -105,6 +105,12 @@ QCoro::Task<QList<QJsonObject>> fetchCustomerPages(AppController &controller, qi
     return controller.requestAllPages(kCustomersPath, query, maxPages);
 }
 
+const QString &serviceTemplatesPath()
+{
+    static const QString path = QStringLiteral("/api/service-templates");
+    return path;
+}
+
 const QString &customersPath()
 {
     return kCustomersPath;
@@ -125,7 +131,7 @@ QCoro::Task<QJsonValue> fetchServiceTemplateCount(AppController &controller, qin
     QueryMap query;
     query.insert(QStringLiteral("size"), QStringLiteral("1"));
     query.insert(QStringLiteral("companyId"), QString::number(companyId));
-    return get(controller, QStringLiteral("/api/service-templates"), query);
+    return get(controller, serviceTemplatesPath(), query);
 }
 
 QCoro::Task<QList<QJsonObject>> fetchAllInvoices(AppController &controller, qint64 companyId)

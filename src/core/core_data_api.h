@@ -52,6 +52,8 @@ QCoro::Task<QList<QJsonObject>> fetchCustomerPages(AppController &controller, qi
 const QString &customersPath();
 // The first overdue invoice of the company; the page's total is the overdue count.
 QCoro::Task<QJsonValue> fetchOverdueInvoiceCount(AppController &controller, qint64 companyId);
+// The company's service templates; the catalogue's own calls add their query and body.
+const QString &serviceTemplatesPath();
 // A one-item page of the company's service templates; its total is their count.
 QCoro::Task<QJsonValue> fetchServiceTemplateCount(AppController &controller, qint64 companyId);
 // Every invoice or offer of the company, newest first, read page by page.

@@ -1,8 +1,10 @@
 #include "demo/demo_data.h"
 #include "demo/demo_service.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPdfDocument>
 #include <QtTest>
 
 using namespace torvana::demo;
@@ -81,6 +83,8 @@ private slots:
     void badListQueriesAreRefused();
     void anotherCompanysDataIsForbidden();
     void createdCustomerIsInTheNextList();
+    void createdServiceTemplateIsListed();
+    void invoicePdfIsARealPdf();
     void idempotencyKeyReplaysTheFirstAnswer();
     void staleVersionIsAConflict();
     void secondFactorChallengeIsSingleUseAndExpires();
@@ -297,6 +301,49 @@ void TestDemoService::createdCustomerIsInTheNextList()
     QCOMPARE(refused.status, 400);
     const QJsonObject fields = Demo::json(refused).value("fields").toObject();
     QVERIFY(fields.contains("lastName") && fields.contains("email") && fields.contains("postalCode"));
+}
+
+void TestDemoService::createdServiceTemplateIsListed()
+{
+    Demo demo;
+    const QString token = demo.signIn();
+    const QJsonObject body{{"companyId", 1},          {"serviceCode", "A99"},
+                           {"name", "Fliesen legen"}, {"description", QJsonValue::Null},
+                           {"unitType", "HOUR"},      {"customUnitName", QJsonValue::Null},
+                           {"unitPrice", 48.5}};
+    QCOMPARE(demo.call("POST", "/api/service-templates", body, token).status, 201);
+    const QJsonObject page =
+        Demo::json(demo.call("GET", "/api/service-templates?companyId=1&size=200", {}, token));
+    QVERIFY(values(page, "serviceCode").contains("A99"));
+    QCOMPARE(demo.call("POST", "/api/service-templates", body, token).status, 409);
+    QJsonObject other = body;
+    other.insert("serviceCode", "A98");
+    QCOMPARE(
+        demo.call("POST", "/api/service-templates", other, demo.signIn(DemoData::kOnboardingEmail)).status,
+        403);
+}
+
+void TestDemoService::invoicePdfIsARealPdf()
+{
+    Demo demo;
+    const QString token = demo.signIn();
+    const DemoAnswer raw = demo.call("GET", "/api/invoices/1/pdf", {}, token);
+    QCOMPARE(raw.status, 200);
+    QCOMPARE(raw.contentType, QByteArray("application/pdf"));
+    QByteArray bytes = raw.body;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    QCOMPARE(document.status(), QPdfDocument::Status::Ready);
+    QCOMPARE(document.pageCount(), 1);
+    QVERIFY(document.getAllText(0).text().contains("Rechnung"));
+    document.close();
+
+    const QString url = Demo::json(demo.call("POST", "/api/invoices/1/preview/pdf", QJsonObject{}, token))
+                            .value("pdfDataUrl")
+                            .toString();
+    QVERIFY(url.startsWith("data:application/pdf;base64,"));
 }
 
 void TestDemoService::idempotencyKeyReplaysTheFirstAnswer()

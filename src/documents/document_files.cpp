@@ -1,0 +1,129 @@
+#include "documents/document_files.h"
+
+#include "core/storage_error.h"
+#include "documents/pdf_files.h"
+#include "kit/button_style.h"
+#include "kit/feedback.h"
+#include "kit/text_label.h"
+#include "platform/dialog_result.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace torvana {
+
+namespace {
+
+DocumentFileOpener &openerOverride()
+{
+    static DocumentFileOpener opener;
+    return opener;
+}
+
+bool openWithDesktop(const QString &path)
+{
+    if (openerOverride())
+        return openerOverride()(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+[[noreturn]] void failStorage(const QString &message)
+{
+    throw StorageError(message);
+}
+
+QString writeNow(const QByteArray &bytes, const QString &fileName)
+{
+    const QString folder = documentFilesFolder();
+    if (!QDir().mkpath(folder))
+        failStorage(QStringLiteral("Der Ordner %1 konnte nicht angelegt werden.").arg(folder));
+    const QString name = isPdfBytes(bytes) ? pdfFileName(fileName) : safeFileName(fileName);
+    const QString path = QDir(folder).filePath(name);
+    // Written beside the target and renamed, so a failed write never leaves half a file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        failStorage(QStringLiteral("Die Datei %1 konnte nicht gespeichert werden.").arg(path));
+    return path;
+}
+
+} // namespace
+
+QString documentFilesFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("torvana"));
+}
+
+QCoro::Task<QString> writeDocumentBytes(QByteArray bytes, QString fileName)
+{
+    co_return writeNow(bytes, fileName);
+}
+
+QCoro::Task<bool> openDocumentBytes(QWidget *context, QByteArray bytes, QString fileName, QString label)
+{
+    QPointer<QWidget> guard(context);
+    QString path;
+    try {
+        path = writeNow(bytes, fileName);
+    } catch (const std::exception &error) {
+        if (guard && guard->isVisible())
+            snack(guard, error);
+        co_return false;
+    }
+    if (!openWithDesktop(path) && guard && guard->isVisible()) {
+        const QString title = label + QStringLiteral(" gespeichert");
+        const QString text = label + QStringLiteral(" wurde unter ") + QDir::toNativeSeparators(path) +
+                             QStringLiteral(" gespeichert, konnte aber nicht automatisch geöffnet werden.");
+        co_await showTextDialog(guard, title, text);
+    }
+    co_return true;
+}
+
+QCoro::Task<void> showTextDialog(QWidget *context, QString title, QString text)
+{
+    auto *dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setObjectName(QStringLiteral("text-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setMinimumWidth(420);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
+    auto *heading = new TextLabel(title, dialog);
+    heading->setObjectName(QStringLiteral("text-dialog-title"));
+    heading->setTextFont(18, 700);
+    heading->setWrapping(true);
+    auto *body = new QPlainTextEdit(dialog);
+    body->setObjectName(QStringLiteral("text-dialog-text"));
+    body->setReadOnly(true);
+    body->setPlainText(text);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    body->setMinimumHeight(120);
+    QPushButton *close =
+        createButton(QStringLiteral("Schließen"), ButtonVariant::filled, std::nullopt, dialog);
+    close->setObjectName(QStringLiteral("text-dialog-close"));
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    column->addWidget(heading);
+    column->addWidget(body, 1);
+    column->addLayout(buttons);
+    co_await showDialog(dialog);
+}
+
+void setDocumentFileOpenerForTesting(DocumentFileOpener opener)
+{
+    openerOverride() = std::move(opener);
+}
+
+} // namespace torvana
