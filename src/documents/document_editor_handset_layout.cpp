@@ -75,7 +75,7 @@ void DocumentEditorHandsetLayout::setContent(DocumentEditorLayoutContent content
                                                                    : m_content.formKey);
 
     auto *title = new AppBarTitle(m_content.title, m_content.subtitle, m_appBar);
-    m_appBarRow->replaceWidget(m_title, title);
+    delete m_appBarRow->replaceWidget(m_title, title); // the old title's layout item
     delete m_title;
     m_title = title;
 
