@@ -3,6 +3,7 @@
 #include "documents/rich_notes_text.h"
 #include "kit/accessible_button.h"
 #include "kit/icon_view.h"
+#include "kit/link_activation.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 
@@ -80,15 +81,12 @@ QString DocumentContextRow::label() const
 
 void DocumentContextRow::tap()
 {
-    if (m_onTap && isEnabled()) {
-        const auto action = m_onTap;
-        action();
-    }
+    runLinkTap(this, m_onTap);
 }
 
 void DocumentContextRow::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (isLink() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    if (isLink() && isLinkActivation(this, event)) {
         tap();
         return;
     }
@@ -97,8 +95,7 @@ void DocumentContextRow::mouseReleaseEvent(QMouseEvent *event)
 
 void DocumentContextRow::keyPressEvent(QKeyEvent *event)
 {
-    if (isLink() &&
-        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    if (isLink() && isLinkActivation(event)) {
         tap();
         return;
     }

@@ -66,6 +66,12 @@ bool DocumentEditorHandsetBar::event(QEvent *event)
 void DocumentEditorHandsetBar::rebuild()
 {
     m_arrangedFor = window()->size();
+    // The buttons sit in an inner row whose items do not own them: remove them here, at
+    // once from sight, so no button of an earlier arrangement stays behind.
+    for (DocumentWorkflowButton *button : std::as_const(m_buttons)) {
+        button->hide();
+        button->deleteLater();
+    }
     while (QLayoutItem *item = m_columnLayout->takeAt(0)) {
         if (QLayout *inner = item->layout()) {
             while (QLayoutItem *child = inner->takeAt(0))
@@ -133,7 +139,8 @@ void DocumentEditorHandsetBar::rebuild()
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
         for (DocumentWorkflowButton *button : std::as_const(m_buttons)) {
-            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            // Equal widths, and one height for the row when a label takes two lines.
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             row->addWidget(button, 1);
         }
         m_columnLayout->addLayout(row);

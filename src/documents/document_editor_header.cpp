@@ -10,6 +10,8 @@
 
 #include <QBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -22,6 +24,17 @@ int documentHeaderMetricColumns(int metricCount, int innerWidth, double textScal
     return std::min(2, std::max(1, metricCount));
 }
 
+int documentHeaderScrollingTileWidth(double textScale)
+{
+    return textScale >= 1.5 ? 176 : 124;
+}
+
+namespace {
+
+constexpr int kNarrowMetrics = 520;
+
+} // namespace
+
 DocumentEditorHeader::DocumentEditorHeader(Icon icon, const QString &title, const QString &subtitle,
                                            const QString &statusLabel, const QColor &statusColor,
                                            const QList<DocumentEditorHeaderMetric> &metrics,
@@ -31,6 +44,7 @@ DocumentEditorHeader::DocumentEditorHeader(Icon icon, const QString &title, cons
     setObjectName(QStringLiteral("document-editor-header"));
     const bool desktop = isDesktopLayout(parent ? parent : this);
     const int padding = desktop ? 16 : 10;
+    m_padding = padding;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(desktop ? 12 : 8);
@@ -78,8 +92,54 @@ DocumentEditorHeader::DocumentEditorHeader(Icon icon, const QString &title, cons
                 return documentHeaderMetricColumns(count, width, DisplaySettings::instance().textScale());
             },
             this);
-        column->addWidget(m_metrics);
+        m_metricsScroll = new QScrollArea(this);
+        m_metricsScroll->setObjectName(QStringLiteral("document-editor-header-metrics"));
+        m_metricsScroll->setFrameShape(QFrame::NoFrame);
+        m_metricsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_metricsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_metricsScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_metricsScroll->viewport()->setAutoFillBackground(false);
+        m_metricsScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        m_metricsScroll->setWidget(m_metrics);
+        m_metrics->setAutoFillBackground(false);
+        column->addWidget(m_metricsScroll);
     }
+}
+
+bool DocumentEditorHeader::metricsScroll(int innerWidth) const
+{
+    return innerWidth < kNarrowMetrics;
+}
+
+void DocumentEditorHeader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrangeMetrics();
+}
+
+void DocumentEditorHeader::arrangeMetrics()
+{
+    if (!m_metrics)
+        return;
+    const int inner = std::max(0, width() - 2 * m_padding);
+    int height = 0;
+    if (metricsScroll(inner)) {
+        m_metrics->setFixedTileWidth(
+            documentHeaderScrollingTileWidth(DisplaySettings::instance().textScale()));
+        m_metricsScroll->setWidgetResizable(false);
+        const QSize row = m_metrics->sizeHint();
+        m_metrics->resize(row);
+        height = row.height();
+        // Room for the scroll bar under the tiles rather than over them.
+        if (row.width() > inner)
+            height += m_metricsScroll->horizontalScrollBar()->sizeHint().height() + 2;
+    } else {
+        m_metrics->setFixedTileWidth(0);
+        m_metricsScroll->setWidgetResizable(true);
+        height = m_metrics->heightForWidth(inner);
+    }
+    if (m_metricsScroll->height() != height)
+        m_metricsScroll->setFixedHeight(height);
 }
 
 void DocumentEditorHeader::paintEvent(QPaintEvent *)

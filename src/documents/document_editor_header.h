@@ -8,6 +8,8 @@
 #include <QList>
 #include <QWidget>
 
+class QScrollArea;
+
 namespace torvana {
 
 class DocumentMetricGrid;
@@ -24,16 +26,28 @@ public:
                          DocumentEditorReviewState reviewState, QWidget *parent = nullptr);
 
     DocumentMetricGrid *metrics() const { return m_metrics; }
+    // The sideways scrolling box around the metrics (it shows them all from 520 pixels).
+    QScrollArea *metricsScroll() const { return m_metricsScroll; }
+    // Whether the metrics stand in one sideways scrolling row of fixed-width tiles.
+    bool metricsScroll(int innerWidth) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void arrangeMetrics();
+
     DocumentMetricGrid *m_metrics = nullptr;
+    QScrollArea *m_metricsScroll = nullptr;
+    int m_padding;
 };
 
-// How many metric tiles share a row in the header: all of them from 520 pixels at normal
-// text sizes, two with large text, and two on narrower cards.
+// How many metric tiles share a row in the header from 520 pixels: all of them at normal
+// text sizes, two with large text. Narrower cards scroll one row sideways.
 int documentHeaderMetricColumns(int metricCount, int innerWidth, double textScale);
+
+// The width of one header metric tile in the scrolling row of narrow cards.
+int documentHeaderScrollingTileWidth(double textScale);
 
 } // namespace torvana

@@ -3,10 +3,12 @@
 #include "documents/document_editor_review_card.h"
 #include "documents/document_editor_workflow_bar.h"
 #include "kit/button_style.h"
+#include "kit/live_announcer.h"
 #include "kit/page_scroll_area.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/navigator.h"
+#include "platform/page_close_guard.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -61,6 +63,10 @@ DocumentEditorLayout::DocumentEditorLayout(QWidget *parent) : QWidget(parent)
 
     m_bar = new DocumentEditorWorkflowBar(this);
     column->addWidget(m_bar);
+
+    m_announcer = new LiveAnnouncer(this);
+    m_announcer->move(0, 0);
+    new PageCloseGuard(this, [this] { requestClose(); });
 }
 
 void DocumentEditorLayout::setContent(DocumentEditorLayoutContent content)
@@ -119,6 +125,12 @@ void DocumentEditorLayout::setContent(DocumentEditorLayoutContent content)
     body->addStretch(1);
 
     m_bar->setContent(m_content.totalLabel, m_content.totalValue, m_content.commands);
+
+    // Rebuilds happen for many reasons; only a new review result is read out.
+    const QString review = m_reviewCard ? m_reviewCard->accessibleName() : QString();
+    if (review != m_announcedReview)
+        m_announcer->announce(review);
+    m_announcedReview = review;
 }
 
 void DocumentEditorLayout::requestClose(const QVariant &result)

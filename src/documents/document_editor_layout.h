@@ -12,6 +12,7 @@ namespace torvana {
 
 class DocumentEditorReviewCard;
 class DocumentEditorWorkflowBar;
+class LiveAnnouncer;
 class PageScrollArea;
 class TextLabel;
 
@@ -26,13 +27,15 @@ public:
 
     void setContent(DocumentEditorLayoutContent content);
 
-    // Back key, Escape and the back button end here: the page closes only while the
-    // editor allows it, and the editor hears of every attempt.
+    // Every way out ends here (the back button, Escape, the navigator's back, the shell
+    // leaving for another destination): the page closes only while the editor allows it,
+    // and the editor hears of every attempt.
     void requestClose(const QVariant &result = {});
 
     DocumentEditorReviewCard *reviewCard() const { return m_reviewCard; }
     DocumentEditorWorkflowBar *workflowBar() const { return m_bar; }
     PageScrollArea *scrollArea() const { return m_scroll; }
+    LiveAnnouncer *announcer() const { return m_announcer; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -46,6 +49,8 @@ private:
     PageScrollArea *m_scroll;
     DocumentEditorReviewCard *m_reviewCard = nullptr;
     DocumentEditorWorkflowBar *m_bar;
+    LiveAnnouncer *m_announcer;
+    QString m_announcedReview;
     QList<QPointer<QWidget>> m_owned;
 };
 

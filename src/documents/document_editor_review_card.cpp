@@ -134,9 +134,9 @@ DocumentEditorReviewCard::DocumentEditorReviewCard(
         column->addWidget(m_preview);
     }
 
-    // A new result is read out as a whole.
+    // A new result is read out as a whole; the frame's live announcer reads this name.
     setAccessibleName(m_title->text() + QStringLiteral(". ") + explanation);
-    setAccessibleDescription(QStringLiteral("live"));
+    setProperty("liveRegion", true);
 }
 
 void DocumentEditorReviewCard::paintEvent(QPaintEvent *)

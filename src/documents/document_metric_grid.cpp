@@ -73,13 +73,39 @@ DocumentMetricGrid::DocumentMetricGrid(const QList<DocumentEditorHeaderMetric> &
 
 int DocumentMetricGrid::columnsFor(int width) const
 {
+    if (m_fixedTileWidth > 0)
+        return std::max(1, int(m_tiles.size()));
     return std::max(1, m_columns ? m_columns(width) : 1);
+}
+
+int DocumentMetricGrid::tileWidthFor(int width) const
+{
+    if (m_fixedTileWidth > 0)
+        return m_fixedTileWidth;
+    const int columns = columnsFor(width);
+    return std::max(0, (width - (columns - 1) * kGap) / columns);
+}
+
+void DocumentMetricGrid::setFixedTileWidth(int width)
+{
+    width = std::max(0, width);
+    if (width == m_fixedTileWidth)
+        return;
+    m_fixedTileWidth = width;
+    updateGeometry();
+    place(this->width());
+}
+
+int DocumentMetricGrid::rowWidth() const
+{
+    const int count = int(m_tiles.size());
+    return count == 0 ? 0 : count * m_fixedTileWidth + (count - 1) * kGap;
 }
 
 int DocumentMetricGrid::heightForWidth(int width) const
 {
     const int columns = columnsFor(width);
-    const int tileWidth = std::max(0, (width - (columns - 1) * kGap) / columns);
+    const int tileWidth = tileWidthFor(width);
     int height = 0;
     for (int start = 0; start < m_tiles.size(); start += columns) {
         int rowHeight = 0;
@@ -94,12 +120,13 @@ int DocumentMetricGrid::heightForWidth(int width) const
 
 QSize DocumentMetricGrid::sizeHint() const
 {
-    return {300, heightForWidth(300)};
+    const int width = m_fixedTileWidth > 0 ? rowWidth() : 300;
+    return {width, heightForWidth(width)};
 }
 
 QSize DocumentMetricGrid::minimumSizeHint() const
 {
-    return {0, 0};
+    return m_fixedTileWidth > 0 ? sizeHint() : QSize(0, 0);
 }
 
 void DocumentMetricGrid::resizeEvent(QResizeEvent *)
@@ -110,7 +137,7 @@ void DocumentMetricGrid::resizeEvent(QResizeEvent *)
 void DocumentMetricGrid::place(int width)
 {
     const int columns = columnsFor(width);
-    const int tileWidth = std::max(0, (width - (columns - 1) * kGap) / columns);
+    const int tileWidth = tileWidthFor(width);
     int y = 0;
     for (int start = 0; start < m_tiles.size(); start += columns) {
         int rowHeight = 0;

@@ -24,6 +24,13 @@ public:
     int columnsFor(int width) const;
     QList<QWidget *> tiles() const { return m_tiles; }
 
+    // A positive width lays the tiles out in one row of tiles that wide (to scroll
+    // sideways); 0 goes back to the columns.
+    void setFixedTileWidth(int width);
+    int fixedTileWidth() const { return m_fixedTileWidth; }
+    // The width of the one row of fixed tiles.
+    int rowWidth() const;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -35,8 +42,11 @@ protected:
 private:
     void place(int width);
 
+    int tileWidthFor(int width) const;
+
     QList<QWidget *> m_tiles;
     Columns m_columns;
+    int m_fixedTileWidth = 0;
 };
 
 // The review summary's columns: one per metric up to three from an inner width of 300

@@ -2,6 +2,7 @@
 
 #include "documents/document_editor_workflow_command.h"
 
+#include <QIcon>
 #include <QPushButton>
 
 namespace torvana {
@@ -22,12 +23,20 @@ public:
 
     bool isFilled() const { return m_filled; }
     bool isBusy() const;
+    // Whether the label only fits with tighter sides, a smaller text or without its icon.
+    bool isFitted() const { return m_fitted; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitLabel();
+
     QString m_label;
+    QIcon m_idleIcon;
+    int m_basePixelSize = 14;
+    bool m_fitted = false;
+    bool m_iconShown = true;
     bool m_filled;
     ButtonBusyState *m_busy;
 };

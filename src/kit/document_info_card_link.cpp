@@ -1,6 +1,7 @@
 #include "kit/document_info_card_link.h"
 
 #include "kit/accessible_button.h"
+#include "kit/link_activation.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 
@@ -95,15 +96,12 @@ void DocumentInfoCardLink::paintEvent(QPaintEvent *)
 
 void DocumentInfoCardLink::tap()
 {
-    if (m_onTap && isEnabled()) {
-        const auto action = m_onTap;
-        action();
-    }
+    runLinkTap(this, m_onTap);
 }
 
 void DocumentInfoCardLink::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    if (isLinkActivation(this, event)) {
         tap();
         return;
     }
@@ -112,7 +110,7 @@ void DocumentInfoCardLink::mouseReleaseEvent(QMouseEvent *event)
 
 void DocumentInfoCardLink::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+    if (isLinkActivation(event)) {
         tap();
         return;
     }

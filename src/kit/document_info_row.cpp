@@ -2,6 +2,7 @@
 
 #include "kit/accessible_button.h"
 #include "kit/document_title_amount.h"
+#include "kit/link_activation.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 
@@ -181,15 +182,12 @@ void DocumentInfoRow::paintEvent(QPaintEvent *)
 
 void DocumentInfoRow::tap()
 {
-    if (m_onTap && isEnabled()) {
-        const auto action = m_onTap;
-        action();
-    }
+    runLinkTap(this, m_onTap);
 }
 
 void DocumentInfoRow::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (isLink() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    if (isLink() && isLinkActivation(this, event)) {
         tap();
         return;
     }
@@ -198,8 +196,7 @@ void DocumentInfoRow::mouseReleaseEvent(QMouseEvent *event)
 
 void DocumentInfoRow::keyPressEvent(QKeyEvent *event)
 {
-    if (isLink() &&
-        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    if (isLink() && isLinkActivation(event)) {
         tap();
         return;
     }

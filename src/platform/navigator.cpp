@@ -1,5 +1,9 @@
 #include "platform/navigator.h"
 
+#include "platform/page_close_guard.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStackedLayout>
 
 namespace torvana {
@@ -103,6 +107,39 @@ bool Navigator::pop(QVariant result)
         return false;
     removeAt(m_entries.size() - 1, result);
     return true;
+}
+
+bool Navigator::requestPop()
+{
+    if (m_entries.size() < 2)
+        return false;
+    const QPointer<QWidget> page = m_entries.back().page;
+    if (auto *guard = page ? page->findChild<PageCloseGuard *>() : nullptr) {
+        guard->ask();
+        return currentPage() != page.data() || !page;
+    }
+    return pop();
+}
+
+void Navigator::keyPressEvent(QKeyEvent *event)
+{
+    // Keys no page took: the back key and Alt+Left leave the top page.
+    if ((event->key() == Qt::Key_Back || event->matches(QKeySequence::Back)) && m_entries.size() > 1) {
+        requestPop();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Navigator::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton && m_entries.size() > 1) {
+        requestPop();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 bool Navigator::remove(QWidget *page, QVariant result)

@@ -39,6 +39,10 @@ public:
 
     // Removes the top page with a result. The first page stays: answers false then.
     bool pop(QVariant result = {});
+    // The way out a person takes (back key, mouse back button, leaving for another
+    // destination): asks the top page's close guard when it has one, else pops it.
+    // Answers whether the page has left the stack; a guard may keep it.
+    bool requestPop();
     // Removes the given page wherever it sits on the stack, except the first page.
     bool remove(QWidget *page, QVariant result = {});
     // Pops every page above the first one, without results.
@@ -52,6 +56,10 @@ public:
 
 signals:
     void currentPageChanged(QWidget *page);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     struct Entry

@@ -295,10 +295,14 @@ QCoro::Task<void> HomeShell::openCommandPalette()
         co_return;
 
     if (choice->destination) {
-        // Pages pushed above the shell close, so the chosen destination is what shows.
+        // Pages pushed above the shell close, so the chosen destination is what shows. Each
+        // is asked the way a person leaves it; one that stays (unsaved input) keeps the
+        // shell where it is.
         if (navigator && route) {
-            while (navigator->currentPage() != route && navigator->pop()) {
+            while (navigator->currentPage() != route && navigator->requestPop()) {
             }
+            if (navigator->currentPage() != route)
+                co_return;
         }
         openDestination(*choice->destination);
     } else if (choice->buildPage) {

@@ -7,14 +7,20 @@
 #include "documents/document_plausibility_dialog.h"
 #include "documents/document_workflow_button.h"
 #include "kit/confirm_dialog.h"
+#include "kit/live_announcer.h"
 #include "kit/on_screen_keyboard.h"
+#include "kit/page_scroll_area.h"
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
+#include "platform/navigator.h"
 #include "support/screenshot.h"
 #include "support/test_look.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -115,9 +121,25 @@ DocumentEditorLayoutContent sampleContent(DocumentEditorReviewState state)
     return content;
 }
 
+DocumentEditorHeader *sampleHeader(int metricCount = 3)
+{
+    QList<DocumentEditorHeaderMetric> metrics{
+        {QStringLiteral("Netto"), QStringLiteral("1.200,00 €"), false},
+        {QStringLiteral("USt"), QStringLiteral("240,00 €"), false},
+        {QStringLiteral("Brutto"), QStringLiteral("1.440,00 €"), true},
+        {QStringLiteral("Fällig"), QStringLiteral("27.04.2025"), false}};
+    return new DocumentEditorHeader(IconKind::receipt, QStringLiteral("RE-2025-0007"),
+                                    QStringLiteral("Muster GmbH · fällig am 27.04.2025"),
+                                    QStringLiteral("Entwurf"), QColor(0x60, 0x7D, 0x8B),
+                                    metrics.mid(0, metricCount), DocumentEditorReviewState::issues);
+}
+
+enum class WayOut { backButton, escapeInField, altLeft, mouseBack, backKey, shellLeaving };
+
 } // namespace
 
 Q_DECLARE_METATYPE(DocumentEditorReviewState)
+Q_DECLARE_METATYPE(WayOut)
 
 class TestDocumentEditorFrame : public QObject
 {
@@ -151,6 +173,11 @@ private slots:
     void workflowBarWideRule();
 
     void layoutClosingGuard();
+    void everyWayOutAsks_data();
+    void everyWayOutAsks();
+    void reviewAnnounced();
+    void headerMetrics_data();
+    void headerMetrics();
     void screenshots();
 };
 
@@ -528,6 +555,177 @@ void TestDocumentEditorFrame::layoutClosingGuard()
     QTRY_COMPARE(layout.findChildren<QWidget *>(QStringLiteral("sample-section")).size(), 1);
 }
 
+void TestDocumentEditorFrame::everyWayOutAsks_data()
+{
+    QTest::addColumn<WayOut>("way");
+    QTest::newRow("back button") << WayOut::backButton;
+    QTest::newRow("Escape in a field") << WayOut::escapeInField;
+    QTest::newRow("Alt+Left") << WayOut::altLeft;
+    QTest::newRow("mouse back button") << WayOut::mouseBack;
+    QTest::newRow("back key") << WayOut::backKey;
+    QTest::newRow("shell leaving for a destination") << WayOut::shellLeaving;
+}
+
+void TestDocumentEditorFrame::everyWayOutAsks()
+{
+    QFETCH(WayOut, way);
+    Navigator navigator;
+    navigator.resize(1000, 700);
+    navigator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+    navigator.push(new QWidget);
+    auto *layout = new DocumentEditorLayout;
+    QList<bool> attempts;
+    bool allowed = false;
+    const auto setContent = [&] {
+        DocumentEditorLayoutContent content = sampleContent(DocumentEditorReviewState::notReviewed);
+        content.sections = {new QLineEdit(QStringLiteral("Muster GmbH"))};
+        content.canPop = allowed;
+        content.onPopInvoked = [&](bool didPop, const QVariant &) { attempts << didPop; };
+        layout->setContent(std::move(content));
+    };
+    setContent();
+    navigator.push(layout);
+    auto *field = layout->findChild<QLineEdit *>();
+    QTRY_VERIFY(field->isVisible());
+    field->setFocus();
+
+    const auto leave = [&] {
+        switch (way) {
+        case WayOut::backButton:
+            QTest::mouseClick(layout->findChild<QPushButton *>(QStringLiteral("document-editor-back")),
+                              Qt::LeftButton);
+            break;
+        case WayOut::escapeInField:
+            QTest::keyClick(field, Qt::Key_Escape);
+            break;
+        case WayOut::altLeft:
+            // Fields and scroll areas keep Alt+Left for their own arrows; on the page it leads back.
+            QTest::keyClick(layout, Qt::Key_Left, Qt::AltModifier);
+            break;
+        case WayOut::mouseBack:
+            QTest::mouseClick(layout->scrollArea()->viewport(), Qt::BackButton);
+            break;
+        case WayOut::backKey:
+            QTest::keyClick(field, Qt::Key_Back);
+            break;
+        case WayOut::shellLeaving:
+            navigator.requestPop();
+            break;
+        }
+    };
+
+    // The editor holds the page: it hears of the attempt and stays.
+    leave();
+    QCOMPARE(attempts, QList<bool>{false});
+    QCOMPARE(navigator.depth(), 2);
+    QCOMPARE(field->text(), QStringLiteral("Muster GmbH"));
+
+    // Allowed, the same way closes the page.
+    allowed = true;
+    setContent();
+    field = layout->findChild<QLineEdit *>();
+    field->setFocus();
+    leave();
+    QCOMPARE(attempts, (QList<bool>{false, true}));
+    QCOMPARE(navigator.depth(), 1);
+}
+
+void TestDocumentEditorFrame::reviewAnnounced()
+{
+    QStringList announced;
+    DocumentEditorLayout layout;
+    connect(layout.announcer(), &LiveAnnouncer::announced, this,
+            [&](const QString &text) { announced << text; });
+    layout.resize(1000, 700);
+    layout.show();
+    layout.setContent(sampleContent(DocumentEditorReviewState::notReviewed));
+    QCOMPARE(announced, QStringList());
+
+    layout.setContent(sampleContent(DocumentEditorReviewState::ready));
+    const QString ready = QStringLiteral("Bereit zum Finalisieren. Alle Pflichtangaben sind vollständig. "
+                                         "Prüfe die Hinweise.");
+    QCOMPARE(announced, QStringList{ready});
+    // Read by assistive technology as the announcer's name.
+    QCOMPARE(layout.announcer()->accessibleName(), ready);
+    QVERIFY(layout.announcer()->isVisible());
+    const qsizetype afterReady = announced.size();
+
+    // A rebuild for another reason (a busy button) reads nothing out again.
+    layout.setContent(sampleContent(DocumentEditorReviewState::ready));
+    QCOMPARE(announced.size(), afterReady);
+
+    layout.setContent(sampleContent(DocumentEditorReviewState::issues));
+    QCOMPARE(announced.last(), QStringLiteral("Prüfung unvollständig. Öffne die markierten Abschnitte und "
+                                              "ergänze die fehlenden Angaben."));
+
+    // After an edit reset the review, the same result is a new one and is read again.
+    layout.setContent(sampleContent(DocumentEditorReviewState::notReviewed));
+    const qsizetype afterReset = announced.size();
+    layout.setContent(sampleContent(DocumentEditorReviewState::ready));
+    QVERIFY(announced.size() > afterReset);
+    QCOMPARE(announced.last(), ready);
+}
+
+void TestDocumentEditorFrame::headerMetrics_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("strip");
+    QTest::addColumn<bool>("overflows");
+    QTest::addColumn<int>("tileWidth");
+    // The compact header's inner width is its width less 2 × 10.
+    QTest::newRow("inner 519: one row of fixed tiles") << 539 << 1.0 << true << false << 124;
+    QTest::newRow("inner 370: the row scrolls") << 390 << 1.0 << true << true << 124;
+    QTest::newRow("large text: wider tiles") << 390 << 1.5 << true << true << 176;
+    QTest::newRow("inner 520: equal tiles") << 540 << 1.0 << false << false << (520 - 3 * 7) / 4;
+    QTest::newRow("inner 620: equal tiles") << 640 << 1.0 << false << false << (620 - 3 * 7) / 4;
+}
+
+void TestDocumentEditorFrame::headerMetrics()
+{
+    QFETCH(int, width);
+    QFETCH(double, scale);
+    QFETCH(bool, strip);
+    QFETCH(bool, overflows);
+    QFETCH(int, tileWidth);
+    DisplaySettings::instance().setTextScale(scale);
+    QWidget window;
+    window.resize(width, 400);
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    DocumentEditorHeader *header = sampleHeader(4);
+    column->addWidget(header);
+    column->addStretch(1);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const auto tiles = header->metrics()->tiles();
+    QCOMPARE(tiles.size(), 4);
+    QTRY_COMPARE(tiles.first()->width(), tileWidth);
+    QCOMPARE(header->metrics()->fixedTileWidth() > 0, strip);
+    // One row either way: never two per row.
+    for (QWidget *tile : tiles) {
+        QCOMPARE(tile->y(), tiles.first()->y());
+        QCOMPARE(tile->width(), tileWidth);
+    }
+    QCOMPARE(tiles.at(1)->x() - tiles.at(0)->geometry().right() - 1, 7);
+    QWidget *viewport = header->metricsScroll()->viewport();
+    QVERIFY(viewport->height() >= tiles.first()->height());
+    QScrollBar *sideways = header->metricsScroll()->horizontalScrollBar();
+    if (!overflows) {
+        QCOMPARE(sideways->maximum(), 0);
+        return;
+    }
+    // The row scrolls sideways to its last tile.
+    QTRY_VERIFY(sideways->maximum() > 0);
+    QWidget *last = tiles.last();
+    QVERIFY(last->mapTo(viewport, QPoint(last->width(), 0)).x() > viewport->width());
+    QTest::keyClick(sideways, Qt::Key_End);
+    QTRY_COMPARE(sideways->value(), sideways->maximum());
+    QCOMPARE(last->mapTo(viewport, QPoint(last->width(), 0)).x(), viewport->width());
+}
+
 void TestDocumentEditorFrame::screenshots()
 {
     if (!qEnvironmentVariableIsSet("TORVANA_SCREENSHOT_DIR"))
@@ -541,6 +739,18 @@ void TestDocumentEditorFrame::screenshots()
     layout.resize(760, 1000);
     QTest::qWait(100);
     torvana::test::saveScreenshot(&layout, QStringLiteral("document-editor-tablet"));
+
+    QWidget narrow;
+    narrow.resize(480, 260);
+    narrow.setAutoFillBackground(true);
+    narrow.setPalette(QPalette(QColor(0xF7, 0xF9, 0xFC)));
+    auto *column = new QVBoxLayout(&narrow);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(sampleHeader(4));
+    column->addStretch(1);
+    narrow.show();
+    QTest::qWait(100);
+    torvana::test::saveScreenshot(&narrow, QStringLiteral("document-editor-header-480"));
 }
 
 QTEST_MAIN(TestDocumentEditorFrame)

@@ -9,6 +9,7 @@
 #include "platform/app_lifecycle_source.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
+#include "platform/page_close_guard.h"
 #include "shell/company_brand_mark.h"
 #include "shell/create_sheet.h"
 #include "shell/desktop_navigation.h"
@@ -225,6 +226,7 @@ private slots:
     void shortcutOpensPalette_data();
     void shortcutOpensPalette();
     void paletteDestinationClosesPagesAbove();
+    void paletteDestinationAsksAGuardedPage();
     void palettePageChoiceIsPushed();
     void failingPaletteCanOpenAgain();
     void closedShellLeavesKeysAlone();
@@ -718,6 +720,41 @@ void HomeShellTest::paletteDestinationClosesPagesAbove()
     QCOMPARE(s.shell->shownLabel(), QStringLiteral("Kunden"));
     QVERIFY(s.shell->pageFor(Destination::customers)->isVisible());
     QVERIFY(!s.shell->paletteOpen());
+}
+
+void HomeShellTest::paletteDestinationAsksAGuardedPage()
+{
+    ShellRig s(QSize(1280, 860));
+    HeldPalette palette;
+    s.shell->setCommandPaletteRunner(palette.runner());
+    // A page with unsaved input: it is asked, and stays until it agrees.
+    auto *editor = new QWidget;
+    int asked = 0;
+    bool agrees = false;
+    new PageCloseGuard(editor, [&] {
+        ++asked;
+        if (agrees)
+            Navigator::of(editor)->pop();
+    });
+    push(s.shell, editor);
+    QCOMPARE(s.navigator->depth(), 2);
+
+    QTest::keyClick(editor, Qt::Key_K, Qt::ControlModifier);
+    QTRY_COMPARE(palette.opened, 1);
+    palette.close(ShellPaletteChoice{Destination::customers, {}});
+    QTRY_COMPARE(asked, 1);
+    QTest::qWait(20);
+    QCOMPARE(s.navigator->depth(), 2);
+    QCOMPARE(s.navigator->currentPage(), editor);
+    QCOMPARE(s.shell->shownLabel(), QStringLiteral("Übersicht"));
+
+    agrees = true;
+    QTest::keyClick(editor, Qt::Key_K, Qt::ControlModifier);
+    QTRY_COMPARE(palette.opened, 2);
+    palette.close(ShellPaletteChoice{Destination::customers, {}});
+    QTRY_COMPARE(s.navigator->depth(), 1);
+    QCOMPARE(asked, 2);
+    QCOMPARE(s.shell->shownLabel(), QStringLiteral("Kunden"));
 }
 
 void HomeShellTest::palettePageChoiceIsPushed()
