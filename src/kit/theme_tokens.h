@@ -40,6 +40,8 @@ inline const QColor warningInk{0x5F, 0x4A, 0x18};      // text on warning notes
 inline const QColor warningIcon{0xB9, 0x6B, 0x04};     // icons on warning notes
 inline const QColor calmGreen{0x2D, 0x6A, 0x5B};       // success tiles, used translucent
 inline const QColor calmGreenInk{0x1F, 0x5C, 0x4C};    // icons on success tiles
+inline const QColor reviewGreen{0x18, 0xA9, 0x57};     // a finished review, "Geprüft"
+inline const QColor reviewAmber{0xF5, 0x9E, 0x0B};     // warnings in an editor's review card
 inline const QColor white{0xFF, 0xFF, 0xFF};
 } // namespace colors
 
