@@ -1,6 +1,7 @@
 #include "auth/delete_account_dialog.h"
 
 #include "auth/account_api.h"
+#include "auth/account_choice_box.h"
 #include "auth/account_deletion_rules.h"
 #include "auth/account_icons.h"
 #include "core/app_controller.h"
@@ -138,10 +139,9 @@ DeleteAccountDialog::DeleteAccountDialog(AppController &controller, const QJsonO
     scopeCaption->setTextFont(13, 600);
     scopeCaption->setTextColor(colors::caption);
     exportColumn->addWidget(scopeCaption);
-    m_scope = new QComboBox(exportBox);
+    m_scope = new AccountChoiceBox(exportBox);
     m_scope->setObjectName(QStringLiteral("delete-account-scope"));
     m_scope->setAccessibleName(QStringLiteral("Unternehmen"));
-    m_scope->setMinimumHeight(40);
     m_scope->addItem(QStringLiteral("Alle Unternehmen"), QStringLiteral("all"));
     if (controller.selectedCompanyId()) {
         const std::optional<QJsonObject> selected = controller.selectedCompany();

@@ -1,5 +1,6 @@
 #include "auth/ownership_transfer_dialog.h"
 
+#include "auth/account_choice_box.h"
 #include "core/json_readers.h"
 #include "kit/button_style.h"
 #include "kit/text_label.h"
@@ -17,7 +18,7 @@ namespace torvana {
 
 OwnershipTransferDialog::OwnershipTransferDialog(const QString &companyName, QList<QJsonObject> candidates,
                                                  QWidget *parent)
-    : QDialog(parent), m_candidates(std::move(candidates)), m_choice(new QComboBox(this))
+    : QDialog(parent), m_candidates(std::move(candidates)), m_choice(new AccountChoiceBox(this))
 {
     setObjectName(QStringLiteral("ownership-transfer-dialog"));
     setAccessibleName(QStringLiteral("Eigentum übertragen"));
@@ -43,7 +44,6 @@ OwnershipTransferDialog::OwnershipTransferDialog(const QString &companyName, QLi
     column->addWidget(caption);
     m_choice->setObjectName(QStringLiteral("ownership-transfer-owner"));
     m_choice->setAccessibleName(QStringLiteral("Neuer Owner"));
-    m_choice->setMinimumHeight(44);
     for (const QJsonObject &member : m_candidates)
         m_choice->addItem(memberLabel(member), asInt(member.value(QStringLiteral("userId"))));
     if (!m_candidates.isEmpty())

@@ -3,6 +3,7 @@
 #include "auth/account_api.h"
 #include "auth/account_bottom_bar.h"
 #include "auth/account_button_style.h"
+#include "auth/account_choice_box.h"
 #include "auth/account_deletion_rules.h"
 #include "auth/account_field_label.h"
 #include "auth/account_helper_text.h"
@@ -1059,10 +1060,9 @@ QWidget *ProfileSecurityPage::profileFormDesktop()
     salutationColumn->setContentsMargins(0, 0, 0, 0);
     salutationColumn->setSpacing(6);
     auto *salutationCaption = label(QStringLiteral("Anrede"), 13, 600, colors::caption);
-    auto *salutation = new QComboBox(salutationSlot);
+    auto *salutation = new AccountChoiceBox(salutationSlot);
     salutation->setObjectName(QStringLiteral("profile-salutation"));
     salutation->setAccessibleName(QStringLiteral("Anrede"));
-    salutation->setMinimumHeight(44);
     salutation->addItem(QStringLiteral("Keine Anrede"), QString());
     salutation->addItem(QStringLiteral("Herr"), QStringLiteral("HERR"));
     salutation->addItem(QStringLiteral("Frau"), QStringLiteral("FRAU"));

@@ -375,6 +375,7 @@ private slots:
         s.press("authenticator-setup");
         QTRY_VERIFY(s.shown<QWidget>("authenticator-setup-panel"));
         QCOMPARE(s.shown<AppTextField>("authenticator-secret")->text(), "ABCDEFGH");
+        saveScreenshot(s.window.get(), "authenticator-setup-desktop");
         s.press("authenticator-open");
         QTRY_COMPARE(opener.opened.size(), 1);
         QCOMPARE(opener.opened.first().scheme(), "otpauth");
@@ -452,6 +453,8 @@ private slots:
         s.open(kHandset, ProfileSecuritySection::security);
         s.press("authenticator-disable");
         QTRY_VERIFY(s.shown<QWidget>("authenticator-disable-sheet"));
+        QTest::qWait(50);
+        saveScreenshot(s.window.get(), "authenticator-disable-sheet");
         s.press("authenticator-disable-confirm");
         QTRY_COMPARE(s.shown<AppTextField>("authenticator-disable-sheet-code")->shownError(),
                      "Bitte Passwort oder Authenticator-Code zur Deaktivierung eingeben.");
@@ -563,6 +566,7 @@ private slots:
         QTRY_VERIFY(opened.contains("kunden-unternehmen-17.vcf"));
 
         QCOMPARE(s.shown<AppTextField>("delete-account-email")->text(), "lena@example.at");
+        saveScreenshot(s.window.get(), "delete-account-dialog");
         s.type("delete-account-email", " LENA@example.AT ");
         s.type("delete-account-confirmation", "account löschen");
         s.press("delete-account-confirm");
