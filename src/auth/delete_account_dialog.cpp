@@ -365,11 +365,7 @@ QCoro::Task<DeletionDialogAnswer> askToDeleteAccount(QWidget *context, AppContro
         co_return answer;
     auto *dialog = new DeleteAccountDialog(controller, impact, std::move(inputs));
     ModalLayer *layer = ModalLayer::open(context, dialog, ModalLayer::Placement::Center);
-    // An export under way keeps the dialog open.
-    QObject::connect(layer, &ModalLayer::dismissRequested, dialog, [dialog] {
-        if (!dialog->isExporting())
-            dialog->reject();
-    });
+    QObject::connect(layer, &ModalLayer::dismissRequested, dialog, &QDialog::reject);
     QObject::connect(dialog, &QDialog::finished, dialog,
                      [dialog, &answer] { answer.inputs = dialog->inputs(); });
     const std::optional<int> code = co_await showDialog(dialog);

@@ -280,8 +280,8 @@ private slots:
         QCOMPARE(s.shown<QWidget>("passkey-row-4") != nullptr, failing != "/api/auth/security/passkeys");
         QCOMPARE(texts.contains("Auswirkungen nicht verfügbar"), failing == "/api/auth/me/deletion-impact");
         QCOMPARE(s.rig.count(GET, "/api/auth/security/passkeys"), 1);
-        // A summary with its own history needs no second call.
-        QCOMPARE(s.rig.count(GET, "/api/auth/login-history"), failing == "/api/auth/security" ? 0 : 0);
+        // A summary with its own history needs no second call, and a failed one none either.
+        QCOMPARE(s.rig.count(GET, "/api/auth/login-history"), 0);
     }
 
     void historyFallsBackWhenSummaryHasNone()
