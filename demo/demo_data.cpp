@@ -224,6 +224,23 @@ public:
         DemoUser &secured =
             m_store.addUser(DemoData::kTwoFactorEmail, QStringLiteral("Markus Gruber"), DemoData::kPassword);
         secured.twoFactor = true;
+        for (DemoUser *user : {&owner, &secured}) {
+            user->loginHistory.append(
+                QJsonObject{{QStringLiteral("eventType"), QStringLiteral("REGISTER")},
+                            {QStringLiteral("provider"), QStringLiteral("EMAIL")},
+                            {QStringLiteral("loggedInAt"), DemoStore::timestamp(user->createdAt)},
+                            {QStringLiteral("ipAddress"), QStringLiteral("193.170.12.4")},
+                            {QStringLiteral("countryName"), QStringLiteral("Österreich")},
+                            {QStringLiteral("countryIsoCode"), QStringLiteral("AT")}});
+        }
+        owner.firstName = QStringLiteral("Katharina");
+        owner.lastName = QStringLiteral("Huber");
+        owner.salutation = QStringLiteral("FRAU");
+        owner.passkeys.append(
+            QJsonObject{{QStringLiteral("id"), 1},
+                        {QStringLiteral("name"), QStringLiteral("MacBook Touch ID")},
+                        {QStringLiteral("createdAt"), DemoStore::timestamp(owner.createdAt)},
+                        {QStringLiteral("lastUsedAt"), QJsonValue()}});
         m_store.addUser(DemoData::kOnboardingEmail, QStringLiteral("Neue Nutzerin"), DemoData::kPassword);
         if (!withData)
             return;
@@ -231,6 +248,7 @@ public:
         m_places = loadPlaces();
         const qint64 companyId = addCompany();
         owner.companyIds.append(companyId);
+        owner.ownedCompanyIds.append(companyId);
         secured.companyIds.append(companyId);
         addServiceTemplates(companyId);
         addCustomUnits(companyId);

@@ -7,6 +7,7 @@ class DemoService;
 // One registration per area; each lives in its own *_routes.cpp. A new area adds its
 // file and one line in DemoService's constructor.
 void registerAuthRoutes(DemoService &service);
+void registerAccountRoutes(DemoService &service);
 void registerPresenceRoutes(DemoService &service);
 void registerCompanyRoutes(DemoService &service);
 void registerCustomerRoutes(DemoService &service);

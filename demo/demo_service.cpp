@@ -49,6 +49,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     m_store.setToday(options.today);
     DemoData::populate(m_store, options);
     registerAuthRoutes(*this);
+    registerAccountRoutes(*this);
     registerPresenceRoutes(*this);
     registerCompanyRoutes(*this);
     registerCustomerRoutes(*this);

@@ -11,14 +11,21 @@ QJsonObject DemoUser::toJson() const
     QJsonArray companies;
     for (const qint64 companyId : companyIds)
         companies.append(companyId);
-    return QJsonObject{{QStringLiteral("id"), id},
-                       {QStringLiteral("userId"), id},
-                       {QStringLiteral("email"), email},
-                       {QStringLiteral("displayName"), displayName},
-                       {QStringLiteral("twoFactorEnabled"), twoFactor},
-                       {QStringLiteral("companyIds"), companies},
-                       {QStringLiteral("locale"), QStringLiteral("de-AT")},
-                       {QStringLiteral("createdAt"), DemoStore::timestamp(createdAt)}};
+    return QJsonObject{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("userId"), id},
+        {QStringLiteral("email"), email},
+        {QStringLiteral("displayName"), displayName},
+        {QStringLiteral("salutation"), salutation.isEmpty() ? QJsonValue() : QJsonValue(salutation)},
+        {QStringLiteral("titleBefore"), titleBefore.isEmpty() ? QJsonValue() : QJsonValue(titleBefore)},
+        {QStringLiteral("firstName"), firstName.isEmpty() ? QJsonValue() : QJsonValue(firstName)},
+        {QStringLiteral("lastName"), lastName.isEmpty() ? QJsonValue() : QJsonValue(lastName)},
+        {QStringLiteral("titleAfter"), titleAfter.isEmpty() ? QJsonValue() : QJsonValue(titleAfter)},
+        {QStringLiteral("provider"), QStringLiteral("EMAIL")},
+        {QStringLiteral("twoFactorEnabled"), twoFactor},
+        {QStringLiteral("companyIds"), companies},
+        {QStringLiteral("locale"), QStringLiteral("de-AT")},
+        {QStringLiteral("createdAt"), DemoStore::timestamp(createdAt)}};
 }
 
 DemoStore::DemoStore() = default;
@@ -87,6 +94,18 @@ void DemoStore::setPassword(DemoUser &user, const QString &password)
 
 QJsonObject DemoStore::signIn(const DemoUser &user)
 {
+    if (DemoUser *stored = this->user(user.id)) {
+        stored->loginHistory.prepend(
+            QJsonObject{{QStringLiteral("eventType"), QStringLiteral("LOGIN")},
+                        {QStringLiteral("provider"), QStringLiteral("EMAIL")},
+                        {QStringLiteral("loggedInAt"), timestamp(now())},
+                        {QStringLiteral("ipAddress"), QStringLiteral("127.0.0.1")},
+                        {QStringLiteral("countryName"), QStringLiteral("Österreich")},
+                        {QStringLiteral("countryIsoCode"), QStringLiteral("AT")},
+                        {QStringLiteral("userAgent"), QStringLiteral("Torvana Desktop")}});
+        while (stored->loginHistory.size() > 20)
+            stored->loginHistory.removeLast();
+    }
     const QString token = randomToken(32);
     m_sessions.insert(token, user.id);
     return QJsonObject{{QStringLiteral("token"), token},
@@ -186,6 +205,27 @@ std::optional<qint64> DemoStore::redeemQrLoginToken(const QString &token)
 }
 
 // --- Records ---
+
+QList<DemoUser *> DemoStore::usersOfCompany(qint64 companyId)
+{
+    QList<DemoUser *> found;
+    for (auto &[id, user] : m_users) {
+        if (user.companyIds.contains(companyId))
+            found.append(&user);
+    }
+    return found;
+}
+
+void DemoStore::removeUser(qint64 id)
+{
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        if (it.value() == id)
+            it = m_sessions.erase(it);
+        else
+            ++it;
+    }
+    m_users.erase(id);
+}
 
 bool DemoStore::hasCompanyAccess(qint64 userId, qint64 companyId)
 {

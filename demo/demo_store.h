@@ -26,6 +26,18 @@ struct DemoUser
     QByteArray passwordHash;
     bool twoFactor = false;
     QList<qint64> companyIds;
+    // Companies the user owns; the others are shared with the user as a member.
+    QList<qint64> ownedCompanyIds;
+    QString salutation;
+    QString titleBefore;
+    QString firstName;
+    QString lastName;
+    QString titleAfter;
+    // The secret of an authenticator set-up not yet confirmed.
+    QString pendingAuthenticatorSecret;
+    QList<QJsonObject> passkeys;
+    // Newest first.
+    QList<QJsonObject> loginHistory;
     QDateTime createdAt;
 
     // The user as the service describes it; never the password.
@@ -53,6 +65,9 @@ public:
     DemoUser &addUser(const QString &email, const QString &displayName, const QString &password);
     DemoUser *userByEmail(const QString &email);
     DemoUser *user(qint64 id);
+    QList<DemoUser *> usersOfCompany(qint64 companyId);
+    // Ends the account with its sessions.
+    void removeUser(qint64 id);
     bool checkPassword(const DemoUser &user, const QString &password) const;
     void setPassword(DemoUser &user, const QString &password);
     // The sign-in answer of a new session for the user.

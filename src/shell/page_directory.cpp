@@ -2,6 +2,7 @@
 
 #include "auth/auth_screen.h"
 #include "auth/onboarding_page.h"
+#include "auth/profile_security_page.h"
 #include "shell/placeholder_page.h"
 
 namespace torvana {
@@ -19,9 +20,9 @@ QWidget *createOnboardingPage(AppController &controller)
     return new OnboardingPage(controller);
 }
 
-QWidget *createProfileSecurityPage(AppController &, ProfileSecuritySection)
+QWidget *createProfileSecurityPage(AppController &controller, ProfileSecuritySection section)
 {
-    return new PlaceholderPage(QStringLiteral("Profil & Sicherheit"));
+    return new ProfileSecurityPage(controller, section);
 }
 
 QWidget *createOverviewPage(AppController &, OpenDestination)
