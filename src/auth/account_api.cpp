@@ -1,6 +1,7 @@
 #include "auth/account_api.h"
 
 #include "core/app_controller.h"
+#include "core/core_data_api.h"
 #include "core/json_readers.h"
 
 namespace torvana {
@@ -12,7 +13,6 @@ const QString kPost = QStringLiteral("POST");
 const QString kPut = QStringLiteral("PUT");
 const QString kDelete = QStringLiteral("DELETE");
 
-const QString kMePath = QStringLiteral("/api/auth/me");
 const QString kSecurityPath = QStringLiteral("/api/auth/security");
 const QString kPasskeysPath = QStringLiteral("/api/auth/security/passkeys");
 const QString kAuthenticatorPath = QStringLiteral("/api/auth/security/authenticator");
@@ -47,7 +47,7 @@ QCoro::Task<QJsonObject> requestMap(AppController &controller, QString method, Q
 
 QCoro::Task<QJsonObject> saveProfile(AppController &controller, QJsonObject body)
 {
-    return requestMap(controller, kPut, kMePath + QStringLiteral("/profile"),
+    return requestMap(controller, kPut, currentUserPath() + QStringLiteral("/profile"),
                       RequestOptions().withBody(body));
 }
 
@@ -58,7 +58,7 @@ QCoro::Task<void> changePassword(AppController &controller, std::optional<QStrin
     body.insert(QStringLiteral("currentPassword"), textOrNull(currentPassword));
     body.insert(QStringLiteral("newPassword"), newPassword);
     const RequestOptions options = RequestOptions().withBody(body);
-    co_await controller.request(kPost, kMePath + QStringLiteral("/password"), options);
+    co_await controller.request(kPost, currentUserPath() + QStringLiteral("/password"), options);
 }
 
 QCoro::Task<QJsonObject> fetchSecuritySummary(AppController &controller)
@@ -106,7 +106,7 @@ QCoro::Task<QJsonObject> disableAuthenticator(AppController &controller,
 
 QCoro::Task<QJsonObject> fetchDeletionImpact(AppController &controller)
 {
-    return requestMap(controller, kGet, kMePath + QStringLiteral("/deletion-impact"));
+    return requestMap(controller, kGet, currentUserPath() + QStringLiteral("/deletion-impact"));
 }
 
 QCoro::Task<void> deleteAccount(AppController &controller, QString email, QString confirmationText,
@@ -117,7 +117,7 @@ QCoro::Task<void> deleteAccount(AppController &controller, QString email, QStrin
     body.insert(QStringLiteral("confirmationText"), confirmationText);
     body.insert(QStringLiteral("currentPassword"), currentPassword);
     const RequestOptions options = RequestOptions().withBody(body);
-    co_await controller.request(kDelete, kMePath, options);
+    co_await controller.request(kDelete, currentUserPath(), options);
 }
 
 QCoro::Task<QJsonValue> fetchCompanyAccess(AppController &controller, qint64 companyId)

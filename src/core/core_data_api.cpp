@@ -145,9 +145,15 @@ QCoro::Task<QList<QJsonObject>> fetchAllOffers(AppController &controller, qint64
     return controller.requestAllPages(kOffersPath, allPagesQuery(companyId, sortOf(OfferOrder::newestFirst)));
 }
 
+const QString &currentUserPath()
+{
+    static const QString path = QStringLiteral("/api/auth/me");
+    return path;
+}
+
 QCoro::Task<QJsonValue> fetchCurrentUser(AppController &controller)
 {
-    return controller.request(kGet, QStringLiteral("/api/auth/me"));
+    return controller.request(kGet, currentUserPath());
 }
 
 QCoro::Task<void> endDemoSession(AppController &controller)

@@ -60,6 +60,8 @@ QCoro::Task<QJsonValue> fetchServiceTemplateCount(AppController &controller, qin
 QCoro::Task<QList<QJsonObject>> fetchAllInvoices(AppController &controller, qint64 companyId);
 QCoro::Task<QList<QJsonObject>> fetchAllOffers(AppController &controller, qint64 companyId);
 
+// The signed-in user's own resource; the account's calls add their sub-paths and methods.
+const QString &currentUserPath();
 // The signed-in user as the service knows them now.
 QCoro::Task<QJsonValue> fetchCurrentUser(AppController &controller);
 // Ends a demo account's session on the service.
