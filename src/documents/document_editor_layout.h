@@ -1,24 +1,15 @@
 #pragma once
 
-#include "documents/document_editor_layout_content.h"
-
-#include <QPointer>
-#include <QWidget>
-
-class QHBoxLayout;
-class QVBoxLayout;
+#include "documents/document_editor_frame.h"
 
 namespace torvana {
 
-class DocumentEditorReviewCard;
 class DocumentEditorWorkflowBar;
-class LiveAnnouncer;
-class PageScrollArea;
 class TextLabel;
 
 // The desktop and tablet frame of the document editors: app bar, one scrolling column
 // (banner, header, review card, sections) and the workflow bar at the bottom.
-class DocumentEditorLayout : public QWidget
+class DocumentEditorLayout : public DocumentEditorFrame
 {
     Q_OBJECT
 
@@ -27,31 +18,11 @@ public:
 
     void setContent(DocumentEditorLayoutContent content);
 
-    // Every way out ends here (the back button, Escape, the navigator's back, the shell
-    // leaving for another destination): the page closes only while the editor allows it,
-    // and the editor hears of every attempt.
-    void requestClose(const QVariant &result = {});
-
-    DocumentEditorReviewCard *reviewCard() const { return m_reviewCard; }
     DocumentEditorWorkflowBar *workflowBar() const { return m_bar; }
-    PageScrollArea *scrollArea() const { return m_scroll; }
-    LiveAnnouncer *announcer() const { return m_announcer; }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
-    DocumentEditorLayoutContent m_content;
-    QWidget *m_appBar;
     TextLabel *m_title;
-    QHBoxLayout *m_actions;
-    PageScrollArea *m_scroll;
-    DocumentEditorReviewCard *m_reviewCard = nullptr;
     DocumentEditorWorkflowBar *m_bar;
-    LiveAnnouncer *m_announcer;
-    QString m_announcedReview;
-    QList<QPointer<QWidget>> m_owned;
 };
 
 } // namespace torvana
