@@ -227,6 +227,9 @@ CustomerEditorPage::CustomerEditorPage(AppController &controller, std::optional<
     m_draftTimer->setInterval(kDraftDelayMs);
     connect(m_draftTimer, &QTimer::timeout, this, [this] { saveCreateDraft(); });
     // Drafts belong to the user and company the page was opened for.
+    m_controllerAlive = &controller;
+    m_sessionGeneration = controller.sessionGeneration();
+    m_sessionToken = controller.token().value_or(QString());
     m_draftCompanyId = controller.selectedCompanyId();
     m_draftUser = controller.user();
 
@@ -603,10 +606,16 @@ QString CustomerEditorPage::createDraftPayload() const
     return QString::fromUtf8(QJsonDocument(draft).toJson(QJsonDocument::Compact));
 }
 
+bool CustomerEditorPage::sessionLasts() const
+{
+    return m_controllerAlive && !m_sessionToken.isEmpty() &&
+           m_controllerAlive->isCurrentSession(m_sessionGeneration, m_sessionToken);
+}
+
 void CustomerEditorPage::saveCreateDraft()
 {
     m_draftTimer->stop();
-    if (isEditing() || m_restoringDraft)
+    if (isEditing() || m_restoringDraft || !sessionLasts())
         return;
     Preferences &preferences = m_controller.preferences();
     // Started without waiting: the preferences write right away, and the page may be going.
@@ -626,7 +635,7 @@ void CustomerEditorPage::flushDraft()
 void CustomerEditorPage::clearCreateDraft()
 {
     m_draftTimer->stop();
-    if (isEditing())
+    if (isEditing() || !sessionLasts())
         return;
     AppDraftStore::clear(m_controller.preferences(), m_draftUser, m_draftCompanyId, AppDraftKind::customer);
 }

@@ -91,6 +91,7 @@ private:
     void saveCreateDraft();
     QString createDraftPayload() const;
     void clearCreateDraft();
+    bool sessionLasts() const;
     void updateDirtyState();
     void resolveCityFromPostalCode();
     bool validateForm();
@@ -122,6 +123,11 @@ private:
     bool m_handset = false;
     bool m_closing = false;
     QTimer *m_draftTimer;
+    // The session the page was opened in: drafts are written only while it lasts, so a
+    // page that closes after a sign-out leaves nothing behind for that account.
+    QPointer<AppController> m_controllerAlive;
+    int m_sessionGeneration = 0;
+    QString m_sessionToken;
     std::optional<qint64> m_draftCompanyId;
     std::optional<QJsonObject> m_draftUser;
 
