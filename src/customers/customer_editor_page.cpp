@@ -239,6 +239,7 @@ CustomerEditorPage::CustomerEditorPage(AppController &controller, std::optional<
         setFieldText(key, asString(values.value(key)));
     setGender(asString(values.value(QStringLiteral("gender"))));
     m_initialValues = currentFormValues();
+    m_dirty = false;
 
     m_viewport = new ViewportTracker(this, [this] { applyLayout(); });
     applyLayout();
@@ -246,7 +247,8 @@ CustomerEditorPage::CustomerEditorPage(AppController &controller, std::optional<
     if (isEditing())
         m_draftReady = true;
     else
-        restoreCreateDraft();
+        // Once the page stands in its window, so the restore notice shows there.
+        QTimer::singleShot(0, this, [this] { restoreCreateDraft(); });
 }
 
 CustomerEditorPage::~CustomerEditorPage()
@@ -656,7 +658,7 @@ void CustomerEditorPage::updateDirtyState()
 
 bool CustomerEditorPage::canSave() const
 {
-    if (m_saving)
+    if (m_saving || m_saved)
         return false;
     return isEditing() ? m_dirty : true;
 }
@@ -813,11 +815,11 @@ QCoro::Task<void> CustomerEditorPage::save()
         // The customer is stored: nothing after this may report the save as failed or
         // let the next press create it again.
         clearCreateDraft();
-        QWidget *context = window();
-        QPointer<QWidget> snackContext(context);
+        AppController &controller = m_controller;
+        QPointer<QWidget> snackContext(window());
         close(*saved);
         try {
-            co_await m_controller.loadCoreData();
+            co_await controller.loadCoreData();
         } catch (...) {
             if (snackContext)
                 snack(snackContext, userFacingErrorMessage(std::current_exception(), defaultSnackFallback),
@@ -835,8 +837,15 @@ void CustomerEditorPage::close(const QJsonObject &saved)
 {
     m_closing = true;
     m_saving = false;
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->remove(this, QVariant(saved));
+    Navigator *navigator = Navigator::of(this);
+    if (navigator && navigator->remove(this, QVariant(saved)))
+        return;
+    // A page that a link opened in place of the stack cannot go; it stays, saved, and
+    // never sends the same customer a second time.
+    m_closing = false;
+    m_saved = true;
+    refreshButtons();
+    snack(this, QStringLiteral("Kunde gespeichert."), FeedbackSeverity::success);
 }
 
 QCoro::Task<void> CustomerEditorPage::confirmDuplicateCustomer(CustomerDuplicateMatch match)
@@ -869,9 +878,9 @@ QCoro::Task<void> CustomerEditorPage::confirmDuplicateCustomer(CustomerDuplicate
     const QString message =
         match.sameName ? QStringLiteral("Ein Kunde mit diesem Namen und dieser Adresse ist bereits angelegt.")
                        : QStringLiteral("An dieser Adresse ist bereits ein Kunde angelegt.");
-    const std::optional<bool> confirmed =
-        co_await confirmDialog(this, QStringLiteral("Trotzdem anlegen"), message,
-                               QStringLiteral("Doppelten Kunden anlegen?"), options);
+    const QString confirmLabel = QStringLiteral("Trotzdem anlegen");
+    const QString title = QStringLiteral("Doppelten Kunden anlegen?");
+    const std::optional<bool> confirmed = co_await confirmDialog(this, confirmLabel, message, title, options);
     if (!self)
         co_return;
     if (*editExisting) {
@@ -917,10 +926,10 @@ QCoro::Task<bool> CustomerEditorPage::confirmLeave()
     ConfirmDialogOptions options;
     options.cancelLabel = QStringLiteral("Weiter bearbeiten");
     options.tone = ConfirmDialogTone::warning;
-    const std::optional<bool> leave =
-        co_await confirmDialog(this, QStringLiteral("Verwerfen"),
-                               QStringLiteral("Die Änderungen an diesem Kunden sind noch nicht gespeichert."),
-                               QStringLiteral("Änderungen verwerfen?"), options);
+    const QString confirmLabel = QStringLiteral("Verwerfen");
+    const QString message = QStringLiteral("Die Änderungen an diesem Kunden sind noch nicht gespeichert.");
+    const QString title = QStringLiteral("Änderungen verwerfen?");
+    const std::optional<bool> leave = co_await confirmDialog(this, confirmLabel, message, title, options);
     if (!self)
         co_return true;
     co_return leave.value_or(false);
@@ -934,9 +943,10 @@ QCoro::Task<void> CustomerEditorPage::requestClose()
     const bool leave = co_await confirmLeave();
     if (!self || !leave)
         co_return;
+    Navigator *navigator = Navigator::of(this);
     m_closing = true;
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->remove(this);
+    if (!navigator || !navigator->remove(this))
+        m_closing = false;
 }
 
 void CustomerEditorPage::keyPressEvent(QKeyEvent *event)

@@ -122,6 +122,7 @@ private:
     bool m_addressExpanded = false;
     bool m_handset = false;
     bool m_closing = false;
+    bool m_saved = false;
     QTimer *m_draftTimer;
     // The session the page was opened in: drafts are written only while it lasts, so a
     // page that closes after a sign-out leaves nothing behind for that account.
