@@ -82,7 +82,7 @@ VatIdCheckField::VatIdCheckField(AppController &controller, Options options, QWi
     fieldOptions.label = m_options.label;
     fieldOptions.hint = QStringLiteral("z. B. ATU12345678");
     fieldOptions.capitalization = FieldCapitalization::characters;
-    fieldOptions.key = QStringLiteral("customer-edit-uid");
+    fieldOptions.key = QStringLiteral("customer-edit-uidNumber");
     m_field = new AppTextField(fieldOptions, this);
     m_field->lineEdit()->setValidator(new UpperCaseValidator(m_field->lineEdit()));
     row->addWidget(m_field, 1);

@@ -91,7 +91,13 @@ struct EditorRig : ShellWindowRig
         QTRY_VERIFY(page->isVisible() && page->draftReady());
     }
 
-    AppTextField *field(const QString &name) const { return key<AppTextField>("customer-edit-" + name); }
+    // The text field of a form key; suggestion fields hold theirs under "-field".
+    AppTextField *field(const QString &name) const
+    {
+        if (auto *found = key<AppTextField>("customer-edit-" + name))
+            return found;
+        return key<AppTextField>("customer-edit-" + name + "-field");
+    }
 
     void type(const QString &name, const QString &text) const
     {

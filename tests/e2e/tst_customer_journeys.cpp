@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(rig.shown<AppTextField>(QStringLiteral("customer-edit-city"))->text(),
                  QStringLiteral("Salzburg"));
         // The register check of a sample number fills nothing over what was typed.
-        rig.type(QStringLiteral("customer-edit-uid"), QStringLiteral("ATU12345678"));
+        rig.type(QStringLiteral("customer-edit-uidNumber"), QStringLiteral("ATU12345678"));
         rig.click(QStringLiteral("vat-id-check"));
         QTRY_VERIFY(rig.shown(QStringLiteral("vat-id-result")));
         QCOMPARE(rig.shown<AppTextField>(QStringLiteral("customer-edit-addressLine"))->text(),
