@@ -42,9 +42,8 @@ bool CustomerActionBar::sideBySide(int width, bool equalWidths)
 
 void CustomerActionBar::arrange()
 {
-    const QMargins margins = m_layout->contentsMargins();
-    const int available = width() - margins.left() - margins.right();
-    const bool row = m_secondary && sideBySide(available, m_equalWidths);
+    // The width the bar is given decides, padding included.
+    const bool row = m_secondary && sideBySide(width(), m_equalWidths);
     if (m_arranged && row == m_sideBySide)
         return;
     m_arranged = true;
