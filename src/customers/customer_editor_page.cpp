@@ -611,7 +611,8 @@ QString CustomerEditorPage::createDraftPayload() const
 bool CustomerEditorPage::sessionLasts() const
 {
     return m_controllerAlive && !m_sessionToken.isEmpty() &&
-           m_controllerAlive->isCurrentSession(m_sessionGeneration, m_sessionToken);
+           m_controllerAlive->sessionGeneration() == m_sessionGeneration &&
+           m_controllerAlive->token() == std::optional<QString>(m_sessionToken);
 }
 
 void CustomerEditorPage::saveCreateDraft()
