@@ -1,5 +1,7 @@
 #include "customers/customer_action_bar.h"
+#include "customers/customer_handset_controls.h"
 #include "customers/customer_phone_call.h"
+#include "kit/app_choice_card.h"
 #include "kit/feedback.h"
 #include "kit/snack_messenger.h"
 #include "platform/display_settings.h"
@@ -117,6 +119,56 @@ private slots:
         QTRY_VERIFY(SnackMessenger::of(&window)->current());
         QCOMPARE(SnackMessenger::of(&window)->current()->message,
                  QStringLiteral("Anruf konnte nicht gestartet werden."));
+    }
+
+    void choiceSheet()
+    {
+        QWidget window;
+        window.resize(390, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto chosen = std::make_shared<std::optional<std::optional<QString>>>();
+        auto run = [](QWidget *context,
+                      std::shared_ptr<std::optional<std::optional<QString>>> out) -> QCoro::Task<void> {
+            QList<std::pair<QString, QString>> options = {{"lastName,asc", "Nachname"},
+                                                          {"updatedAt,desc", "Zuletzt"}};
+            *out = co_await showCustomerChoiceSheet(context, options, QStringLiteral("updatedAt,desc"),
+                                                    QStringLiteral("Sortierung"));
+        };
+        run(&window, chosen);
+        AppChoiceCard *last = nullptr;
+        QTRY_VERIFY((last = window.findChild<AppChoiceCard *>("customer-choice-lastName,asc")));
+        QVERIFY(!last->isChosen());
+        QVERIFY(window.findChild<AppChoiceCard *>("customer-choice-updatedAt,desc")->isChosen());
+        QTest::mouseClick(last, Qt::LeftButton);
+        QTRY_VERIFY(chosen->has_value());
+        QCOMPARE(chosen->value().value_or(QString()), QStringLiteral("lastName,asc"));
+    }
+
+    void listCardCallsOnlyWithANumber()
+    {
+        FakeDialer dialer;
+        setExternalUrlOpener(&dialer);
+        int taps = 0;
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *withPhone = new CustomerListCard(
+            "Eva Huber", "Privat", [&taps] { ++taps; }, QStringLiteral("Adresse fehlt"), "+431234567");
+        auto *withoutPhone = new CustomerListCard(
+            "Huber KG", QString(), [] {}, std::nullopt, QString());
+        column->addWidget(withPhone);
+        column->addWidget(withoutPhone);
+        window.resize(390, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(withPhone->callButton());
+        QVERIFY(!withoutPhone->callButton());
+        QCOMPARE(withPhone->callButton()->accessibleName(), QStringLiteral("Eva Huber anrufen"));
+        QTest::mouseClick(withPhone->callButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialer.opened.size(), 1);
+        QCOMPARE(taps, 0);
+        QTest::mouseClick(withPhone, Qt::LeftButton, {}, QPoint(30, 20));
+        QCOMPARE(taps, 1);
     }
 };
 
