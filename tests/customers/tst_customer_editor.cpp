@@ -63,8 +63,8 @@ struct EditorRig : ShellWindowRig
     {
         rig.service.on(GET, kCustomers, [customers](const StandInService::Request &request) {
             if (!request.queryValue("sort").isEmpty())
-                return StandInService::json(page({}));
-            return StandInService::json(page(customers));
+                return StandInService::json(test::page({}));
+            return StandInService::json(test::page(customers));
         });
     }
 
