@@ -858,8 +858,13 @@ QCoro::Task<void> CustomerEditorPage::confirmDuplicateCustomer(CustomerDuplicate
     editButton->setObjectName(QStringLiteral("customer-duplicate-edit-existing"));
     connect(editButton, &QPushButton::clicked, editButton, [editButton, editExisting] {
         *editExisting = true;
-        if (auto *dialog = qobject_cast<QDialog *>(editButton->window()))
-            dialog->reject();
+        // The dialog sits in the window's modal layer, so look up the parents.
+        for (QWidget *widget = editButton->parentWidget(); widget; widget = widget->parentWidget()) {
+            if (auto *dialog = qobject_cast<QDialog *>(widget)) {
+                dialog->reject();
+                break;
+            }
+        }
     });
     auto *details = new QWidget();
     auto *detailsRow = new QHBoxLayout(details);
@@ -1327,8 +1332,12 @@ void CustomerEditorPage::refreshStatus()
     auto *row = static_cast<QHBoxLayout *>(m_status->layout());
     while (QLayoutItem *item = row->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
-            if (widget != m_resetButton)
+            if (widget != m_resetButton) {
+                // Gone at once for anyone looking it up by its key.
+                widget->setObjectName(QString());
+                widget->hide();
                 widget->deleteLater();
+            }
         }
         delete item;
     }

@@ -368,7 +368,8 @@ private slots:
         // Back on the new customer's page with its input.
         QTest::keyClick(second, Qt::Key_Escape);
         QTRY_COMPARE(s.navigator->depth(), 2);
-        QCOMPARE(s.field("lastName")->text(), QStringLiteral("Huber"));
+        QCOMPARE(s.navigator->currentPage(), s.page);
+        QCOMPARE(s.page->currentFormValues().value("lastName").toString(), QStringLiteral("Huber"));
     }
 
     void vatCheck_data()
