@@ -99,7 +99,7 @@ VatIdCheckField::VatIdCheckField(AppController &controller, Options options, QWi
     // The button lines up with the input, not with the label above it.
     auto *buttonColumn = new QVBoxLayout();
     buttonColumn->setContentsMargins(0, 0, 0, 0);
-    buttonColumn->addSpacing(m_field->labelWidget() ? m_field->labelWidget()->sizeHint().height() + 6 : 0);
+    buttonColumn->addSpacing(m_field->labelWidget() ? m_field->labelWidget()->sizeHint().height() : 0);
     buttonColumn->addWidget(m_button);
     buttonColumn->addStretch(1);
     row->addLayout(buttonColumn);
