@@ -269,6 +269,45 @@ DemoAnswer deleteCustomer(DemoStore &store, const DemoRequest &request)
     return DemoAnswer::noContent();
 }
 
+// The register check answers a few sample numbers the way the EU register would;
+// every other well-formed number is unknown there.
+DemoAnswer checkVatId(const DemoRequest &request)
+{
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return DemoAnswer::invalidBody();
+    const QString country = body->value(QStringLiteral("countryCode")).toString().trimmed().toUpper();
+    const QString number = body->value(QStringLiteral("vatNumber")).toString().trimmed().toUpper();
+    if (country.size() != 2 || number.isEmpty())
+        return DemoAnswer::validation(
+            {{QStringLiteral("vatNumber"), QStringLiteral("Bitte gib eine UID-Nummer an.")}});
+    const QString key = country + number;
+    QJsonObject answer{{QStringLiteral("countryCode"), country}, {QStringLiteral("vatNumber"), number}};
+    if (key == QLatin1String("ATU12345678")) {
+        answer.insert(QStringLiteral("valid"), true);
+        answer.insert(QStringLiteral("name"), QStringLiteral("Alpenblick Handels GmbH"));
+        answer.insert(QStringLiteral("address"), QStringLiteral("Mariahilfer Straße 12\n1070 Wien"));
+        return DemoAnswer::json(answer);
+    }
+    if (key == QLatin1String("DE123456789")) {
+        answer.insert(QStringLiteral("valid"), true);
+        answer.insert(QStringLiteral("name"), QStringLiteral("Nordlicht Software GmbH"));
+        answer.insert(QStringLiteral("address"), QStringLiteral("Hafenstraße 3, 20457 Hamburg"));
+        return DemoAnswer::json(answer);
+    }
+    if (key == QLatin1String("ATU00000000")) {
+        answer.insert(QStringLiteral("valid"), false);
+        answer.insert(QStringLiteral("userError"), QStringLiteral("MS_UNAVAILABLE"));
+        return DemoAnswer::json(answer);
+    }
+    if (key == QLatin1String("ATU99999999"))
+        return DemoAnswer::error(502, QStringLiteral("Anfrage fehlgeschlagen."),
+                                 QStringLiteral("BAD_GATEWAY"));
+    answer.insert(QStringLiteral("valid"), false);
+    answer.insert(QStringLiteral("userError"), QStringLiteral("INVALID"));
+    return DemoAnswer::json(answer);
+}
+
 } // namespace
 
 void registerCustomerRoutes(DemoService &service)
@@ -289,6 +328,8 @@ void registerCustomerRoutes(DemoService &service)
                   [&store](const DemoRequest &request) { return updateCustomer(store, request); });
     service.route(QStringLiteral("DELETE"), QStringLiteral("/api/customers/:id"), Access::signedIn,
                   [&store](const DemoRequest &request) { return deleteCustomer(store, request); });
+    service.route(QStringLiteral("POST"), QStringLiteral("/api/tools/vies-check"), Access::signedIn,
+                  [](const DemoRequest &request) { return checkVatId(request); });
 }
 
 } // namespace torvana::demo

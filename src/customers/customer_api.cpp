@@ -47,4 +47,21 @@ QCoro::Task<QJsonValue> updateCustomer(AppController &controller, qint64 custome
     co_return co_await controller.request(QStringLiteral("PUT"), customerPath(customerId), options);
 }
 
+QCoro::Task<QList<QJsonObject>> fetchAllCompanyCustomers(AppController &controller, qint64 companyId)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    return controller.requestAllPages(customersPath(), query, 100);
+}
+
+QCoro::Task<QJsonValue> checkVatIdAtService(AppController &controller, QString countryCode, QString vatNumber)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("countryCode"), countryCode);
+    body.insert(QStringLiteral("vatNumber"), vatNumber);
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("POST"), QStringLiteral("/api/tools/vies-check"),
+                                          options);
+}
+
 } // namespace torvana

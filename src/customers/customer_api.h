@@ -23,5 +23,12 @@ QCoro::Task<QJsonValue> fetchCustomer(AppController &controller, qint64 customer
 QCoro::Task<QJsonValue> createCustomer(AppController &controller, QJsonObject body);
 // Replaces the whole customer; answers the stored record.
 QCoro::Task<QJsonValue> updateCustomer(AppController &controller, qint64 customerId, QJsonObject body);
+// Every customer of the company in the service's own order (at most 100 pages of 100),
+// without search or sort.
+QCoro::Task<QList<QJsonObject>> fetchAllCompanyCustomers(AppController &controller, qint64 companyId);
+// The service's check of a VAT number in the EU register; the client never asks the
+// register itself.
+QCoro::Task<QJsonValue> checkVatIdAtService(AppController &controller, QString countryCode,
+                                            QString vatNumber);
 
 } // namespace torvana

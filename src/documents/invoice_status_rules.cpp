@@ -1,6 +1,7 @@
 #include "documents/invoice_status_rules.h"
 
 #include "core/clock.h"
+#include "core/day_count_text.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
 
@@ -45,20 +46,14 @@ QString dueDate(const QJsonObject &invoice)
     return text(invoice, "dueDate").trimmed();
 }
 
-// "1 Tag", "3 Tagen": the dative after "seit" and "in".
-QString dayCountText(int days)
-{
-    return QString::number(days) + (days == 1 ? QStringLiteral(" Tag") : QStringLiteral(" Tagen"));
-}
-
 InvoiceDueHint dueHintForDays(int days)
 {
     if (days < 0)
-        return {QStringLiteral("seit ") + dayCountText(-days) + QStringLiteral(" überfällig"),
+        return {QStringLiteral("seit ") + customerDayCountText(-days) + QStringLiteral(" überfällig"),
                 InvoiceDueHintTone::error};
     if (days == 0)
         return {QStringLiteral("heute fällig"), InvoiceDueHintTone::warning};
-    return {QStringLiteral("in ") + dayCountText(days),
+    return {QStringLiteral("in ") + customerDayCountText(days),
             days <= 7 ? InvoiceDueHintTone::warning : InvoiceDueHintTone::neutral};
 }
 

@@ -53,6 +53,8 @@ QWidget *createCustomerListPage(AppController &controller, bool embedded);
 QWidget *createCustomerDetailPage(AppController &controller, qint64 customerId);
 // A new customer; it closes with the saved customer as its result.
 QWidget *createCustomerEditorPage(AppController &controller);
+// An existing customer; it closes with the saved customer, or without a result.
+QWidget *createCustomerEditorPage(AppController &controller, const QJsonObject &customer);
 
 // Offers.
 QWidget *createOfferListPage(AppController &controller, bool embedded);

@@ -3,6 +3,7 @@
 #include "auth/auth_screen.h"
 #include "auth/onboarding_page.h"
 #include "auth/profile_security_page.h"
+#include "customers/customer_editor_page.h"
 #include "shell/placeholder_page.h"
 
 namespace torvana {
@@ -65,9 +66,14 @@ QWidget *createCustomerDetailPage(AppController &, qint64)
     return new PlaceholderPage(QStringLiteral("Kunde"));
 }
 
-QWidget *createCustomerEditorPage(AppController &)
+QWidget *createCustomerEditorPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Neuer Kunde"));
+    return new CustomerEditorPage(controller);
+}
+
+QWidget *createCustomerEditorPage(AppController &controller, const QJsonObject &customer)
+{
+    return new CustomerEditorPage(controller, customer);
 }
 
 QWidget *createOfferListPage(AppController &, bool)

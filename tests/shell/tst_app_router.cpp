@@ -191,7 +191,7 @@ void TestAppRouter::routeTable_data()
     QTest::newRow("customer list") << "/dashboard/kunden"
                                    << "gate:list:Kunden/Kunden" << qint64(0) << QString();
     QTest::newRow("new customer") << "/dashboard/kunden/neu"
-                                  << "gate:Neuer Kunde" << qint64(0) << QString();
+                                  << "gate:torvana::CustomerEditorPage" << qint64(0) << QString();
     QTest::newRow("customer 5") << "/dashboard/kunden/5"
                                 << "gate:Kunde" << qint64(5) << QString();
     QTest::newRow("customer 0") << "/dashboard/kunden/0"

@@ -1,5 +1,6 @@
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
+#include "customers/customer_editor_page.h"
 #include "kit/app_bottom_sheet.h"
 #include "kit/app_sheet_scaffold.h"
 #include "kit/card.h"
@@ -76,6 +77,8 @@ struct SheetRig : ShellWindowRig
 
 QString pageTitle(Navigator *navigator)
 {
+    if (auto *editor = qobject_cast<CustomerEditorPage *>(navigator->currentPage()))
+        return editor->isEditing() ? QStringLiteral("Kunde bearbeiten") : QStringLiteral("Kunde anlegen");
     auto *page = qobject_cast<PlaceholderPage *>(navigator->currentPage());
     return page ? page->title() : QString();
 }
@@ -126,7 +129,7 @@ void CreateSheetTest::tilesOpenEditors_data()
     QTest::newRow("offer") << "create-offer"
                            << "Neues Angebot";
     QTest::newRow("customer") << "create-customer"
-                              << "Neuer Kunde";
+                              << "Kunde anlegen";
 }
 
 void CreateSheetTest::tilesOpenEditors()
