@@ -26,7 +26,7 @@ class TonalFollower : public QObject
 {
 public:
     TonalFollower(QPushButton *button, std::optional<Icon> icon)
-        : QObject(button), m_button(button), m_icon(std::move(icon))
+        : QObject(button), m_target(button), m_button(button), m_icon(std::move(icon))
     {
         button->installEventFilter(this);
     }
@@ -49,12 +49,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_button && event->type() == QEvent::PaletteChange)
+        // Compared as a plain object: while the button is destroyed it is no longer one.
+        if (watched == m_target && event->type() == QEvent::PaletteChange)
             apply();
         return false;
     }
 
 private:
+    const QObject *m_target;
     QPointer<QPushButton> m_button;
     std::optional<Icon> m_icon;
     QColor m_iconColor;

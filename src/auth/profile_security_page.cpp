@@ -273,6 +273,8 @@ QCoro::Task<void> ProfileSecurityPage::loadProfile()
     QPointer<ProfileSecurityPage> self(this);
     try {
         const QJsonValue answer = co_await fetchCurrentUser(m_controller);
+        if (!self)
+            co_return;
         const QJsonObject user = asMap(answer);
         co_await m_controller.setUser(user);
         if (!self)
@@ -293,12 +295,14 @@ QCoro::Task<void> ProfileSecurityPage::loadProfile()
 QCoro::Task<void> ProfileSecurityPage::loadSecurity()
 {
     QPointer<ProfileSecurityPage> self(this);
+    // The controller outlives the page; the page itself may close while a call runs.
+    AppController &controller = m_controller;
     try {
-        const QJsonObject summary = co_await fetchSecuritySummary(m_controller);
+        const QJsonObject summary = co_await fetchSecuritySummary(controller);
         QList<QJsonObject> history = pageContent(summary.value(QStringLiteral("loginHistory")));
         if (history.isEmpty()) {
             try {
-                const QJsonValue answer = co_await fetchLoginHistory(m_controller);
+                const QJsonValue answer = co_await fetchLoginHistory(controller);
                 history = pageContent(answer);
             } catch (...) {
                 history.clear();
@@ -315,7 +319,7 @@ QCoro::Task<void> ProfileSecurityPage::loadSecurity()
     if (!self)
         co_return;
     try {
-        const QJsonValue answer = co_await fetchPasskeys(m_controller);
+        const QJsonValue answer = co_await fetchPasskeys(controller);
         if (!self)
             co_return;
         if (answer.isArray() || isAbsent(answer)) {
@@ -393,6 +397,7 @@ QCoro::Task<void> ProfileSecurityPage::saveProfile()
     m_profileFieldErrors.clear();
     rebuild();
     const QJsonObject body = profileRequestBody(m_salutation, m_names);
+    AppController &controller = m_controller; // the page may close while the save runs
     QJsonObject saved;
     try {
         saved = co_await torvana::saveProfile(m_controller, body);
@@ -413,7 +418,7 @@ QCoro::Task<void> ProfileSecurityPage::saveProfile()
     }
     // The save has happened: storing the session record afterwards is best effort.
     try {
-        co_await m_controller.setUser(saved);
+        co_await controller.setUser(saved);
     } catch (...) {
     }
     if (!self)
@@ -691,9 +696,11 @@ QCoro::Task<void> ProfileSecurityPage::transferCompanyOwnership(QJsonObject comp
         co_return;
     m_transferringCompanyId = companyId;
     rebuild();
+    // Once confirmed, the transfer goes through even when the page closes meanwhile.
+    AppController &controller = m_controller;
     try {
-        co_await grantCompanyAccess(m_controller, companyId, email, QStringLiteral("OWNER"));
-        co_await revokeCompanyAccess(m_controller, companyId, ownId);
+        co_await grantCompanyAccess(controller, companyId, email, QStringLiteral("OWNER"));
+        co_await revokeCompanyAccess(controller, companyId, ownId);
     } catch (...) {
         // Nothing is undone: a new owner stays in place when the own access could not go.
         const std::exception_ptr failure = std::current_exception();
@@ -708,7 +715,7 @@ QCoro::Task<void> ProfileSecurityPage::transferCompanyOwnership(QJsonObject comp
     try {
         CoreLoadOptions silent;
         silent.silent = true;
-        co_await m_controller.loadCoreData(silent);
+        co_await controller.loadCoreData(silent);
     } catch (...) {
     }
     if (!self)
@@ -761,6 +768,7 @@ QCoro::Task<void> ProfileSecurityPage::deleteAccount()
     QPointer<ProfileSecurityPage> self(this);
     m_deleting = true;
     rebuild();
+    AppController &controller = m_controller; // the sign-out follows even without the page
     try {
         co_await torvana::deleteAccount(m_controller, m_deletionEmail.trimmed(),
                                         m_deletionConfirmation.trimmed(), m_deletionPassword);
@@ -775,9 +783,10 @@ QCoro::Task<void> ProfileSecurityPage::deleteAccount()
     }
     // The account is gone: ending the local sign-in cannot undo that, so its failure is
     // not reported as a failed deletion.
-    m_deletionPassword.clear();
+    if (self)
+        m_deletionPassword.clear();
     try {
-        co_await m_controller.logout(false);
+        co_await controller.logout(false);
     } catch (...) {
     }
     if (!self)
