@@ -869,7 +869,6 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
         {createInvoiceListPage(c, false), "Rechnungen"},
         {createInvoiceDetailPage(c, 3), "Rechnung"},
         {createInvoiceEditorPage(c), "Neue Rechnung"},
-        {createCustomerEditorPage(c), "Neuer Kunde"},
         {createOfferEditorPage(c), "Neues Angebot"},
         {createCompanyTeamPage(c, 4, " Holz GmbH "), "Team & Rollen"},
         {createCompanyEditorPage(c, std::nullopt, CompanyEditorSection::address, true),

@@ -1,5 +1,6 @@
 #include "auth/onboarding_page.h"
 #include "auth/onboarding_top_bar.h"
+#include "auth/profile_security_page.h"
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
 #include "kit/app_count_badge.h"
@@ -218,6 +219,16 @@ void MorePageTest::rowsPushTheirPages()
         QVERIFY(onboarding);
         QTRY_VERIFY(onboarding->topBar()->backButton()->isVisible());
         QTest::mouseClick(onboarding->topBar()->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
+        return;
+    }
+    if (pageTitle == "Profil & Sicherheit") {
+        // The account page is built: each row opens it on its own section.
+        auto *account = qobject_cast<ProfileSecurityPage *>(s.navigator->currentPage());
+        QVERIFY(account);
+        QCOMPARE(account->section(), control == "more-security" ? ProfileSecuritySection::security
+                                                                : ProfileSecuritySection::profile);
+        QVERIFY(s.navigator->pop());
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
         return;
     }
