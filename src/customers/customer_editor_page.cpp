@@ -26,6 +26,7 @@
 #include "kit/viewport_tracker.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
+#include "platform/page_close_guard.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -232,6 +233,9 @@ CustomerEditorPage::CustomerEditorPage(AppController &controller, std::optional<
     m_sessionToken = controller.token().value_or(QString());
     m_draftCompanyId = controller.selectedCompanyId();
     m_draftUser = controller.user();
+    // Every way out asks first: the navigator's back, the shell leaving, a link from outside.
+    auto *guard = new PageCloseGuard(this, [this] { requestClose(); });
+    guard->setLeaveQuestion([this] { return confirmLeave(); });
 
     createFields();
     const CustomerFormValues values = customerFormValuesFromRecord(m_customer.value_or(QJsonObject()));

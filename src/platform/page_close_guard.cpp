@@ -16,4 +16,17 @@ void PageCloseGuard::ask() const
     }
 }
 
+void PageCloseGuard::setLeaveQuestion(std::function<QCoro::Task<bool>()> question)
+{
+    m_leaveQuestion = std::move(question);
+}
+
+QCoro::Task<bool> PageCloseGuard::confirmLeave() const
+{
+    if (!m_leaveQuestion)
+        co_return true;
+    const auto question = m_leaveQuestion; // the answer may delete the page and this guard
+    co_return co_await question();
+}
+
 } // namespace torvana

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 
 #include <functional>
@@ -18,8 +19,15 @@ public:
 
     void ask() const;
 
+    // What a page with unsaved input asks before something else replaces it (a link from
+    // outside): it writes its pending draft, then answers whether it may go. Without a
+    // question the page may always go.
+    void setLeaveQuestion(std::function<QCoro::Task<bool>()> question);
+    QCoro::Task<bool> confirmLeave() const;
+
 private:
     std::function<void()> m_ask;
+    std::function<QCoro::Task<bool>()> m_leaveQuestion;
 };
 
 } // namespace torvana

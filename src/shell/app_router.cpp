@@ -1,5 +1,7 @@
 #include "shell/app_router.h"
 
+#include "platform/page_close_guard.h"
+
 #include "kit/area_registry.h"
 #include "platform/navigator.h"
 #include "shell/areas.h"
@@ -70,6 +72,28 @@ void AppRouter::go(const QString &location)
     m_location = location;
     m_navigator->resetTo(buildPage(location));
     emit navigated(location);
+}
+
+QCoro::Task<bool> AppRouter::followLink(QString location)
+{
+    QPointer<AppRouter> self(this);
+    if (!m_navigator)
+        co_return false;
+    // Guards anywhere under the stack, pages inside the shell's own stacks included.
+    QList<QPointer<PageCloseGuard>> guards;
+    for (PageCloseGuard *guard : m_navigator->findChildren<PageCloseGuard *>())
+        guards.append(guard);
+    for (const QPointer<PageCloseGuard> &guard : std::as_const(guards)) {
+        if (!guard)
+            continue;
+        const bool leave = co_await guard->confirmLeave();
+        if (!self || !leave)
+            co_return false;
+    }
+    if (!self->m_navigator)
+        co_return false;
+    self->go(location);
+    co_return true;
 }
 
 QWidget *AppRouter::buildPage(const QString &location) const

@@ -3,6 +3,7 @@
 #include "platform/navigator.h"
 #include "shell/app_routes.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -40,6 +41,9 @@ public:
     QString location() const { return m_location; }
 
     void go(const QString &location);
+    // Goes to the location of a link from outside once every page with unsaved input has
+    // agreed to go; when one stays, the link is not followed. Whether it was followed.
+    QCoro::Task<bool> followLink(QString location);
     // A new page for the location, not shown anywhere yet.
     QWidget *buildPage(const QString &location) const;
 

@@ -107,7 +107,8 @@ void TorvanaApp::openLink(const QString &link)
         qWarning("Torvana: a link of an unknown kind was ignored");
         return;
     }
-    m_router->go(*location);
+    // Pages with unsaved input are asked first; the link waits for their answers.
+    m_router->followLink(*location);
 }
 
 void TorvanaApp::receiveLinksFrom(SingleInstance &instance)

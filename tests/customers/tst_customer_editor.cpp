@@ -10,6 +10,7 @@
 #include "kit/status_badge.h"
 #include "kit/text_label.h"
 #include "platform/navigator.h"
+#include "platform/page_close_guard.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/json_fixture.h"
@@ -525,12 +526,23 @@ private slots:
         QVERIFY(!s.storedDraft());
     }
 
+    void leavingWithChangesAsks_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("mouse back button") << "mouse back";
+    }
+
     void leavingWithChangesAsks()
     {
+        QFETCH(QString, way);
         EditorRig s;
         s.open(QSize(1280, 900), existing());
         s.type("city", "x");
-        QTest::keyClick(s.page, Qt::Key_Escape);
+        if (way == QLatin1String("escape"))
+            QTest::keyClick(s.page, Qt::Key_Escape);
+        else
+            QTest::mousePress(s.page, Qt::BackButton);
         QTRY_VERIFY(s.dialog());
         QCOMPARE(s.dialog()->confirmButton()->text(), QStringLiteral("Verwerfen"));
         QTest::mouseClick(s.dialog()->cancelButton(), Qt::LeftButton);
@@ -542,6 +554,28 @@ private slots:
         QTRY_COMPARE(s.navigator->depth(), 1);
         QTRY_VERIFY(s.result->has_value());
         QVERIFY(!(*s.result)->isValid());
+    }
+
+    // What a link from outside asks the page before it replaces the stack.
+    void leaveQuestionAsksAboutChanges()
+    {
+        EditorRig s;
+        s.open(QSize(1280, 900), existing());
+        auto *guard = s.page->findChild<PageCloseGuard *>();
+        QVERIFY(guard);
+        QVERIFY(await(guard->confirmLeave())); // nothing changed yet
+        s.type("city", "x");
+        std::optional<bool> answer;
+        auto ask = [&answer](PageCloseGuard *asked) -> QCoro::Task<void> {
+            answer = co_await asked->confirmLeave();
+        };
+        ask(guard);
+        QTRY_VERIFY(s.dialog());
+        QTest::mouseClick(s.dialog()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(answer.has_value());
+        QVERIFY(!*answer);
+        QCOMPARE(s.navigator->currentPage(), s.page);
+        QCOMPARE(s.field("city")->text(), QStringLiteral("Linzx"));
     }
 
     void handsetPointsAtTheFailingCard_data()

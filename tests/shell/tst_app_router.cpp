@@ -4,6 +4,7 @@
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
+#include "platform/page_close_guard.h"
 #include "shell/app_router.h"
 #include "shell/app_routes.h"
 #include "shell/authenticated_link_gate.h"
@@ -91,6 +92,21 @@ struct RouterWindow
     AppRouter *router = nullptr;
 };
 
+QCoro::Task<bool> answerWith(bool leave)
+{
+    co_return leave;
+}
+
+QCoro::Task<void> pushOnto(Navigator *navigator, QWidget *page)
+{
+    co_await navigator->push(page);
+}
+
+QCoro::Task<void> followInto(AppRouter *router, QString location, std::optional<bool> *followed)
+{
+    *followed = co_await router->followLink(location);
+}
+
 } // namespace
 
 class TestAppRouter : public QObject
@@ -125,6 +141,8 @@ private slots:
     void safePagesLeadHome_data();
     void safePagesLeadHome();
     void safePageScreenshots();
+    void linksAskPagesWithUnsavedInput_data();
+    void linksAskPagesWithUnsavedInput();
 
 private:
     std::unique_ptr<ControllerRig> m_rig;
@@ -199,9 +217,9 @@ void TestAppRouter::routeTable_data()
 
     // Profile under both paths.
     QTest::newRow("profile") << "/profile"
-                             << "gate:Profil & Sicherheit" << qint64(0) << QString();
+                             << "gate:torvana::ProfileSecurityPage" << qint64(0) << QString();
     QTest::newRow("dashboard profile") << "/dashboard/profil"
-                                       << "gate:Profil & Sicherheit" << qint64(0) << QString();
+                                       << "gate:torvana::ProfileSecurityPage" << qint64(0) << QString();
 
     // QR sign-in: the token is the trimmed fragment, 32 to 128 characters.
     QTest::newRow("qr without fragment") << "/login/qr" << qrInvalid << qint64(0) << QString();
@@ -465,4 +483,40 @@ void TestAppRouter::safePageScreenshots()
 }
 
 QTEST_MAIN(TestAppRouter)
+void TestAppRouter::linksAskPagesWithUnsavedInput_data()
+{
+    QTest::addColumn<bool>("leave");
+    QTest::newRow("the page stays") << false;
+    QTest::newRow("the page may go") << true;
+}
+
+void TestAppRouter::linksAskPagesWithUnsavedInput()
+{
+    QFETCH(bool, leave);
+    m_window->go(QStringLiteral("/dashboard/rechnungen/abc"));
+    QPointer<QWidget> editor = new QWidget;
+    int asked = 0;
+    auto *guard = new PageCloseGuard(editor, [] {});
+    guard->setLeaveQuestion([&asked, leave] {
+        ++asked;
+        return answerWith(leave);
+    });
+    pushOnto(m_window->navigator, editor);
+    QCOMPARE(m_window->navigator->currentPage(), editor.data());
+
+    std::optional<bool> followed;
+    followInto(m_window->router, QStringLiteral("/"), &followed);
+    QTRY_VERIFY(followed.has_value());
+    QCOMPARE(*followed, leave);
+    QCOMPARE(asked, 1);
+    if (leave) {
+        QCOMPARE(describe(m_window->navigator->currentPage()), QStringLiteral("root:home"));
+        QTRY_VERIFY(!editor);
+    } else {
+        QCOMPARE(m_window->navigator->currentPage(), editor.data());
+        QCOMPARE(m_window->router->location(), QStringLiteral("/dashboard/rechnungen/abc"));
+        m_window->go(QStringLiteral("/"));
+    }
+}
+
 #include "tst_app_router.moc"
