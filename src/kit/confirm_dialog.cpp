@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace torvana {
@@ -136,7 +137,12 @@ Icon ConfirmDialog::headerIcon() const
 
 int ConfirmDialog::heightForWidth(int width) const
 {
-    return m_titleRow->totalHeightForWidth(width) + m_contentColumn->totalHeightForWidth(width) +
+    // Styled buttons in the details only reach their height once polished. The content is
+    // measured as if its scroll bar showed: a line that only just fits would otherwise wrap
+    // once the bar appears and push the end of the content out of sight.
+    ensurePolished();
+    const int bar = m_scroll->verticalScrollBar()->sizeHint().width();
+    return m_titleRow->totalHeightForWidth(width) + m_contentColumn->totalHeightForWidth(width - bar) +
            m_actions->totalSizeHint().height();
 }
 
