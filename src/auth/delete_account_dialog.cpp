@@ -4,6 +4,7 @@
 #include "auth/account_choice_box.h"
 #include "auth/account_deletion_rules.h"
 #include "auth/account_icons.h"
+#include "auth/account_outline_box.h"
 #include "core/app_controller.h"
 #include "core/failure_text.h"
 #include "core/json_readers.h"
@@ -38,31 +39,6 @@ const QColor kDangerFill{0xFF, 0xF7, 0xF7};
 const QColor kDangerBorder{0xF3, 0xC2, 0xC2};
 const QColor kExportFill{0xFF, 0xFB, 0xEB};
 const QColor kExportBorder{0xF9, 0xD5, 0x6E};
-
-// A tinted, bordered box around a column.
-class TintBox : public QWidget
-{
-public:
-    TintBox(QColor fill, QColor border, int radius, QWidget *parent)
-        : QWidget(parent), m_fill(fill), m_border(border), m_radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(m_border, 1));
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-    }
-
-private:
-    QColor m_fill;
-    QColor m_border;
-    int m_radius;
-};
 
 TextLabel *bodyText(const QString &text, QWidget *parent, int weight = 400)
 {
@@ -112,7 +88,7 @@ DeleteAccountDialog::DeleteAccountDialog(AppController &controller, const QJsonO
                                                  "Unternehmen bleiben erhalten."),
                                   nullptr, content));
 
-    auto *impactBox = new TintBox(kDangerFill, kDangerBorder, 12, content);
+    auto *impactBox = new AccountOutlineBox(kDangerFill, kDangerBorder, 12, content);
     auto *impactColumn = new QVBoxLayout(impactBox);
     impactColumn->setContentsMargins(14, 12, 14, 12);
     auto *impactText = bodyText(QStringLiteral("%1 eigene Unternehmen werden gelöscht. %2 Mitgliedschaften "
@@ -125,7 +101,7 @@ DeleteAccountDialog::DeleteAccountDialog(AppController &controller, const QJsonO
     column->addWidget(impactBox);
 
     // The last chance to take invoices and contacts along.
-    auto *exportBox = new TintBox(kExportFill, kExportBorder, 8, content);
+    auto *exportBox = new AccountOutlineBox(kExportFill, kExportBorder, 8, content);
     auto *exportColumn = new QVBoxLayout(exportBox);
     exportColumn->setContentsMargins(14, 12, 14, 12);
     exportColumn->setSpacing(8);

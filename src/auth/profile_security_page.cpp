@@ -9,6 +9,7 @@
 #include "auth/account_helper_text.h"
 #include "auth/account_icons.h"
 #include "auth/account_note_box.h"
+#include "auth/account_outline_box.h"
 #include "auth/account_outlined_list.h"
 #include "auth/account_section_card.h"
 #include "auth/account_status_row.h"
@@ -129,31 +130,6 @@ private:
     int m_size;
     QColor m_fill;
     QString m_initials;
-};
-
-// A white or tinted box with a thin border around a column.
-class OutlineBox : public QWidget
-{
-public:
-    OutlineBox(QColor fill, QColor border, int radius, QWidget *parent = nullptr)
-        : QWidget(parent), m_fill(fill), m_border(border), m_radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(m_border, 1));
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-    }
-
-private:
-    QColor m_fill;
-    QColor m_border;
-    int m_radius;
 };
 
 TextLabel *label(const QString &text, double size, int weight, const QColor &color, QWidget *parent = nullptr)
@@ -1511,7 +1487,7 @@ QWidget *ProfileSecurityPage::passkeySection(bool handset)
     headerRow->addWidget(badge, 0, Qt::AlignTop);
     QList<QWidget *> parts{header};
     if (!rows.isEmpty()) {
-        auto *box = new OutlineBox(colors::white, colors::line, 12);
+        auto *box = new AccountOutlineBox(colors::white, colors::line, 12);
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(1, 1, 1, 1);
         boxColumn->setSpacing(0);
@@ -1606,7 +1582,7 @@ QWidget *ProfileSecurityPage::loginHistorySection(bool handset)
             rows << row;
             continue;
         }
-        auto *box = new OutlineBox(colors::white, colors::line, 8);
+        auto *box = new AccountOutlineBox(colors::white, colors::line, 8);
         box->setObjectName(QStringLiteral("login-history-row"));
         delete row;
         auto *boxRow = new QHBoxLayout(box);
@@ -1686,7 +1662,7 @@ QWidget *ProfileSecurityPage::deletionSection(bool handset)
         const QList<QJsonObject> companies =
             pageContent(m_deletionImpact->value(QStringLiteral("companies")));
         if (!handset) {
-            auto *summary = new OutlineBox(kSummaryFill, colors::line, 12);
+            auto *summary = new AccountOutlineBox(kSummaryFill, colors::line, 12);
             summary->setObjectName(QStringLiteral("deletion-impact-summary"));
             auto *flow = new FlowLayout(8, 8, summary);
             flow->setContentsMargins(12, 12, 12, 12);
@@ -1787,7 +1763,7 @@ QWidget *ProfileSecurityPage::deletionCompany(const QJsonObject &company, bool h
         iconColor = kGreyBlue;
     }
 
-    QWidget *box = handset ? new QWidget : new OutlineBox(colors::white, colors::line, 12);
+    QWidget *box = handset ? new QWidget : new AccountOutlineBox(colors::white, colors::line, 12);
     box->setObjectName(QStringLiteral("deletion-company-") + QString::number(companyId));
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(12, 10, 12, 10);
