@@ -12,6 +12,7 @@
 #include "kit/app_text_field.h"
 #include "kit/button_busy_state.h"
 #include "kit/button_style.h"
+#include "kit/dialog_surface.h"
 #include "kit/feedback.h"
 #include "kit/flow_layout.h"
 #include "kit/icons.h"
@@ -324,12 +325,7 @@ QCoro::Task<void> DeleteAccountDialog::exportCustomersVcf()
 
 void DeleteAccountDialog::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colors::white);
-    const double radius = currentRadii().dialog;
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    paintDialogSurface(this);
 }
 
 QCoro::Task<DeletionDialogAnswer> askToDeleteAccount(QWidget *context, AppController &controller,

@@ -3,6 +3,7 @@
 #include "auth/account_choice_box.h"
 #include "core/json_readers.h"
 #include "kit/button_style.h"
+#include "kit/dialog_surface.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/dialog_result.h"
@@ -89,12 +90,7 @@ QString OwnershipTransferDialog::memberLabel(const QJsonObject &member)
 
 void OwnershipTransferDialog::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colors::white);
-    const double radius = currentRadii().dialog;
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    paintDialogSurface(this);
 }
 
 QCoro::Task<std::optional<QJsonObject>> chooseNewOwner(QWidget *context, QString companyName,

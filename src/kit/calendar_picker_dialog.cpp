@@ -4,6 +4,7 @@
 #include "core/formatting.h"
 #include "kit/button_style.h"
 #include "kit/date_input_arithmetic.h"
+#include "kit/dialog_surface.h"
 #include "kit/horizontal_divider.h"
 #include "kit/icons.h"
 #include "kit/text_label.h"
@@ -334,12 +335,7 @@ int CalendarPickerDialog::heightForWidth(int width) const
 
 void CalendarPickerDialog::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colors::white);
-    const double radius = currentRadii().dialog;
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    paintDialogSurface(this);
 }
 
 QCoro::Task<std::optional<QDate>> showCalendarPicker(QWidget *context, CalendarPickerOptions options)

@@ -1,6 +1,7 @@
 #include "kit/confirm_dialog.h"
 
 #include "kit/button_style.h"
+#include "kit/dialog_surface.h"
 #include "kit/icon_tile.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
@@ -148,12 +149,7 @@ int ConfirmDialog::heightForWidth(int width) const
 
 void ConfirmDialog::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colors::white);
-    const double radius = currentRadii().dialog;
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    paintDialogSurface(this);
 }
 
 QCoro::Task<std::optional<bool>> confirmDialog(QWidget *context, QString confirmLabel, QString message,
