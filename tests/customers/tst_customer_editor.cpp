@@ -630,6 +630,7 @@ private slots:
         EditorRig edit;
         edit.open(QSize(1280, 900), existing());
         edit.type("city", "x");
+        QTest::qWait(20); // the new status badge shows through a queued call
         saveScreenshot(edit.window.get(), "customer-editor-edit-1280");
         EditorRig handsetEdit;
         handsetEdit.open(QSize(390, 844), existing());
