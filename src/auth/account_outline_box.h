@@ -1,25 +1,15 @@
 #pragma once
 
 #include <QColor>
-#include <QWidget>
+
+class QWidget;
 
 namespace torvana {
 
-// A white or tinted box with a thin rounded border, around whatever layout it is given.
-class AccountOutlineBox : public QWidget
-{
-    Q_OBJECT
+class Card;
 
-public:
-    AccountOutlineBox(QColor fill, QColor border, int radius, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QColor m_fill;
-    QColor m_border;
-    int m_radius;
-};
+// A flat kit card (no shadow) in the fill and border given, around whatever layout it is
+// given: the boxes of the account page and the deletion dialog.
+Card *accountOutlineBox(QColor fill, QColor border, int radius, QWidget *parent = nullptr);
 
 } // namespace torvana

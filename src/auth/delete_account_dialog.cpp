@@ -12,6 +12,7 @@
 #include "kit/app_text_field.h"
 #include "kit/button_busy_state.h"
 #include "kit/button_style.h"
+#include "kit/card.h"
 #include "kit/dialog_surface.h"
 #include "kit/feedback.h"
 #include "kit/flow_layout.h"
@@ -89,7 +90,7 @@ DeleteAccountDialog::DeleteAccountDialog(AppController &controller, const QJsonO
                                                  "Unternehmen bleiben erhalten."),
                                   nullptr, content));
 
-    auto *impactBox = new AccountOutlineBox(kDangerFill, kDangerBorder, 12, content);
+    auto *impactBox = accountOutlineBox(kDangerFill, kDangerBorder, 12, content);
     auto *impactColumn = new QVBoxLayout(impactBox);
     impactColumn->setContentsMargins(14, 12, 14, 12);
     auto *impactText = bodyText(QStringLiteral("%1 eigene Unternehmen werden gelöscht. %2 Mitgliedschaften "
@@ -102,7 +103,7 @@ DeleteAccountDialog::DeleteAccountDialog(AppController &controller, const QJsonO
     column->addWidget(impactBox);
 
     // The last chance to take invoices and contacts along.
-    auto *exportBox = new AccountOutlineBox(kExportFill, kExportBorder, 8, content);
+    auto *exportBox = accountOutlineBox(kExportFill, kExportBorder, 8, content);
     auto *exportColumn = new QVBoxLayout(exportBox);
     exportColumn->setContentsMargins(14, 12, 14, 12);
     exportColumn->setSpacing(8);

@@ -1487,7 +1487,7 @@ QWidget *ProfileSecurityPage::passkeySection(bool handset)
     headerRow->addWidget(badge, 0, Qt::AlignTop);
     QList<QWidget *> parts{header};
     if (!rows.isEmpty()) {
-        auto *box = new AccountOutlineBox(colors::white, colors::line, 12);
+        auto *box = accountOutlineBox(colors::white, colors::line, 12);
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(1, 1, 1, 1);
         boxColumn->setSpacing(0);
@@ -1582,7 +1582,7 @@ QWidget *ProfileSecurityPage::loginHistorySection(bool handset)
             rows << row;
             continue;
         }
-        auto *box = new AccountOutlineBox(colors::white, colors::line, 8);
+        auto *box = accountOutlineBox(colors::white, colors::line, 8);
         box->setObjectName(QStringLiteral("login-history-row"));
         delete row;
         auto *boxRow = new QHBoxLayout(box);
@@ -1662,7 +1662,7 @@ QWidget *ProfileSecurityPage::deletionSection(bool handset)
         const QList<QJsonObject> companies =
             pageContent(m_deletionImpact->value(QStringLiteral("companies")));
         if (!handset) {
-            auto *summary = new AccountOutlineBox(kSummaryFill, colors::line, 12);
+            auto *summary = accountOutlineBox(kSummaryFill, colors::line, 12);
             summary->setObjectName(QStringLiteral("deletion-impact-summary"));
             auto *flow = new FlowLayout(8, 8, summary);
             flow->setContentsMargins(12, 12, 12, 12);
@@ -1763,7 +1763,7 @@ QWidget *ProfileSecurityPage::deletionCompany(const QJsonObject &company, bool h
         iconColor = kGreyBlue;
     }
 
-    QWidget *box = handset ? new QWidget : new AccountOutlineBox(colors::white, colors::line, 12);
+    QWidget *box = handset ? new QWidget : accountOutlineBox(colors::white, colors::line, 12);
     box->setObjectName(QStringLiteral("deletion-company-") + QString::number(companyId));
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(12, 10, 12, 10);
