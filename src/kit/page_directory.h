@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 
@@ -55,6 +57,12 @@ QWidget *createCustomerDetailPage(AppController &controller, qint64 customerId);
 QWidget *createCustomerEditorPage(AppController &controller);
 // An existing customer; it closes with the saved customer, or without a result.
 QWidget *createCustomerEditorPage(AppController &controller, const QJsonObject &customer);
+// Lets the user choose one of the company's customers for a document (a bottom sheet on narrow
+// windows, a page otherwise), or create one on the way when `allowCreate`; completes after the
+// picker (and the editor) closed, with nothing when the user left without a choice.
+QCoro::Task<std::optional<QJsonObject>>
+pickDocumentCustomer(QWidget *context, AppController &controller, bool allowCreate = false,
+                     std::optional<QJsonObject> selectedCustomer = std::nullopt);
 
 // Offers.
 QWidget *createOfferListPage(AppController &controller, bool embedded);

@@ -76,6 +76,12 @@ QWidget *createCustomerEditorPage(AppController &controller, const QJsonObject &
     return new CustomerEditorPage(controller, customer);
 }
 
+QCoro::Task<std::optional<QJsonObject>> pickDocumentCustomer(QWidget *, AppController &, bool,
+                                                             std::optional<QJsonObject>)
+{
+    co_return std::nullopt;
+}
+
 QWidget *createOfferListPage(AppController &, bool)
 {
     return new PlaceholderPage(QStringLiteral("Angebote"));
