@@ -7,7 +7,6 @@
 #include "customers/customer_api.h"
 #include "customers/customer_choice_field.h"
 #include "customers/vat_id_check_field.h"
-#include "kit/app_bar_title.h"
 #include "kit/app_text_field.h"
 #include "kit/button_busy_state.h"
 #include "kit/button_style.h"
@@ -18,6 +17,7 @@
 #include "kit/info_box.h"
 #include "kit/mobile_editor_section.h"
 #include "kit/page_scroll_area.h"
+#include "kit/page_top_bar.h"
 #include "kit/status_badge.h"
 #include "kit/suggestion_fields.h"
 #include "kit/text_label.h"
@@ -140,33 +140,13 @@ private:
     QList<int> m_widths;
 };
 
-// The white bar above the page: back or close control, title and subtitle.
-class EditorTopBar : public QWidget
+PageTopBar *editorTopBar(QWidget *leading, const QString &title, const QString &subtitle, QWidget *parent)
 {
-public:
-    EditorTopBar(QWidget *leading, const QString &title, const QString &subtitle, QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("customer-edit-app-bar"));
-        setMinimumHeight(60);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 6, 16, 7);
-        row->setSpacing(8);
-        if (leading)
-            row->addWidget(leading, 0, Qt::AlignVCenter);
-        auto *label = new AppBarTitle(title, subtitle, this);
-        label->titleLabel()->setAccessibleDescription(QStringLiteral("Überschrift"));
-        row->addWidget(label, 1, Qt::AlignVCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), colors::white);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), colors::line);
-    }
-};
+    auto *bar = new PageTopBar(title, subtitle, parent);
+    bar->setObjectName(QStringLiteral("customer-edit-app-bar"));
+    bar->setLeading(leading);
+    return bar;
+}
 
 TextLabel *fieldNote(const QString &text, QWidget *parent)
 {
@@ -1038,8 +1018,8 @@ QWidget *CustomerEditorPage::buildDesktop()
     connect(back, &QPushButton::clicked, this, [this] { requestClose(); });
     m_closeButton = back;
     outer->addWidget(
-        new EditorTopBar(back, editing ? QStringLiteral("Kunde bearbeiten") : QStringLiteral("Kunde anlegen"),
-                         QString(), body));
+        editorTopBar(back, editing ? QStringLiteral("Kunde bearbeiten") : QStringLiteral("Kunde anlegen"),
+                     QString(), body));
 
     auto *scroll = new PageScrollArea(body);
     m_scroll = scroll;
@@ -1179,9 +1159,9 @@ QWidget *CustomerEditorPage::buildHandset()
     m_closeButton = close;
     const QString subtitle =
         editing ? asString(m_customer->value(QStringLiteral("displayName"))).trimmed() : QString();
-    outer->addWidget(new EditorTopBar(
-        close, editing ? QStringLiteral("Kunde bearbeiten") : QStringLiteral("Kunde anlegen"), subtitle,
-        body));
+    outer->addWidget(
+        editorTopBar(close, editing ? QStringLiteral("Kunde bearbeiten") : QStringLiteral("Kunde anlegen"),
+                     subtitle, body));
 
     auto *scroll = new QScrollArea(body);
     scroll->setObjectName(QStringLiteral("customer-edit-scroll"));

@@ -1,12 +1,11 @@
 #include "shell/placeholder_page.h"
 
-#include "kit/app_bar_title.h"
 #include "kit/empty_state.h"
 #include "kit/page_scroll_area.h"
+#include "kit/page_top_bar.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/navigator.h"
-#include "shell/shell_icon_button.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,43 +13,6 @@
 #include <QVBoxLayout>
 
 namespace torvana {
-
-namespace {
-
-// The white bar with the back button and the title of a page pushed on its own.
-class PlaceholderTopBar : public QWidget
-{
-public:
-    PlaceholderTopBar(const QString &title, QWidget *page) : QWidget(page)
-    {
-        setObjectName(QStringLiteral("placeholder-top-bar"));
-        setFixedHeight(60);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 6, 16, 7);
-        row->setSpacing(8);
-        auto *back = new ShellIconButton(IconKind::arrowBack, QStringLiteral("Zurück"),
-                                         ShellIconButton::Look::plain, this);
-        back->setObjectName(QStringLiteral("page-back"));
-        QObject::connect(back, &QAbstractButton::clicked, page, [page] {
-            if (Navigator *navigator = Navigator::of(page))
-                navigator->remove(page);
-        });
-        auto *label = new AppBarTitle(title, {}, this);
-        label->titleLabel()->setAccessibleDescription(QStringLiteral("Überschrift"));
-        row->addWidget(back);
-        row->addWidget(label, 1, Qt::AlignVCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), colors::white);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), colors::line);
-    }
-};
-
-} // namespace
 
 PlaceholderPage::PlaceholderPage(const QString &title, const QString &subtitle, QWidget *parent)
     : QWidget(parent), m_title(title), m_scroll(new PageScrollArea(this))
@@ -83,7 +45,10 @@ void PlaceholderPage::updateTopBar()
     auto *navigator = qobject_cast<Navigator *>(parentWidget());
     const bool wanted = navigator && navigator->depth() > 1 && navigator->pageAt(0) != this;
     if (wanted && !m_topBar) {
-        m_topBar = new PlaceholderTopBar(m_title, this);
+        auto *bar = new PageTopBar(m_title, QString(), this);
+        bar->setObjectName(QStringLiteral("placeholder-top-bar"));
+        bar->addBackButton(this);
+        m_topBar = bar;
         m_column->insertWidget(0, m_topBar);
     }
     if (m_topBar)
