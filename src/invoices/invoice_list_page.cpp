@@ -74,13 +74,16 @@ const QString kStatKeys[] = {QStringLiteral("ALL"), QStringLiteral("OPEN"), QStr
                              QStringLiteral("DRAFT"), QStringLiteral("PAID")};
 const QString kBulkLater = QStringLiteral("Sammelaktionen sind in dieser Version noch nicht verfügbar.");
 
+// Views go later: the tap that asked for the new ones may still run inside one of them.
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            delete widget;
-        else if (QLayout *inner = item->layout())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
             clearLayout(inner);
+        }
         delete item;
     }
 }
