@@ -185,9 +185,6 @@ InvoiceFilterSheet::InvoiceFilterSheet(AppBottomSheet *sheet, InvoiceFilterChoic
         for (const auto &[value, shortLabel] : group.options)
             row->addWidget(
                 makeChip(QStringLiteral("sort"), value, shortLabel, false, invoiceSortLabel(value)), 1);
-        // A single chip keeps the width of one of two, so the rows line up.
-        if (!narrow && group.options.size() == 1)
-            row->addStretch(1);
         sortSection->addLayout(row);
     }
     column->addLayout(sortSection);

@@ -54,6 +54,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -85,6 +86,21 @@ void clearLayout(QLayout *layout)
             clearLayout(inner);
         }
         delete item;
+    }
+}
+
+// A widget added to a shown layout appears only on the next turn of the event loop;
+// showing the new views at once keeps a rebuilt list from flashing empty.
+void showItems(QLayout *layout)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QWidget *widget = item->widget()) {
+            if (!widget->isHidden() || !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                widget->show();
+        } else if (QLayout *inner = item->layout()) {
+            showItems(inner);
+        }
     }
 }
 
@@ -830,6 +846,8 @@ QWidget *InvoiceListPage::makeStatCards()
 void InvoiceListPage::buildLayout()
 {
     m_builtDesktop = desktop();
+    m_headKey.clear();
+    m_bodyKey.clear();
     QVBoxLayout *column = columnOf(m_content);
     column->setSpacing(0);
     m_selectionBar = nullptr;
@@ -923,7 +941,6 @@ void InvoiceListPage::buildLayout()
 
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("invoice-list-body"));
-    columnOf(m_body)->setSpacing(m_builtDesktop ? 10 : 0);
     list->addWidget(m_body);
 
     m_pagerHolder = new QWidget;
@@ -966,11 +983,23 @@ void InvoiceListPage::refresh()
         return;
     m_refreshing = true;
     const int scrollPosition = m_scroll->verticalScrollBar()->value();
-    if (m_builtDesktop)
-        refreshDesktopHead();
-    else
-        refreshHandsetHead();
-    refreshBody();
+    // A load that starts or ends often changes nothing but the progress line.
+    const QString head = headKey();
+    if (head != m_headKey) {
+        m_headKey = head;
+        if (m_builtDesktop)
+            refreshDesktopHead();
+        else
+            refreshHandsetHead();
+    }
+    const QString body = bodyKey();
+    if (body != m_bodyKey) {
+        m_bodyKey = body;
+        refreshBody();
+    }
+    for (QWidget *part : {m_headTop, m_headBottom, m_body})
+        if (part)
+            showItems(part->layout());
 
     const bool rows = !m_pageResult.items.isEmpty();
     m_progress->setVisible(m_loading && rows);
@@ -994,6 +1023,50 @@ void InvoiceListPage::refresh()
     refreshSelectionBar();
     m_scroll->verticalScrollBar()->setValue(scrollPosition);
     m_refreshing = false;
+}
+
+QString InvoiceListPage::headKey() const
+{
+    QStringList parts{m_filters.status,
+                      m_filters.year,
+                      m_filters.sort,
+                      QString::number(m_pageResult.totalItems),
+                      QString::number(m_pageResult.size),
+                      QString::number(bool(m_loadError)),
+                      QString::number(m_exporting),
+                      QString::number(canExportCsv()),
+                      QString::number(m_selecting),
+                      QString::number(m_downloadProgress.has_value()),
+                      QString::number(filtersActive()),
+                      QString::number(m_controller.selectedCompanyId().value_or(-1)),
+                      QString::number(m_scroll ? m_scroll->viewport()->width() / 50 : 0)};
+    if (m_statCounts)
+        for (auto count = m_statCounts->cbegin(); count != m_statCounts->cend(); ++count)
+            parts << count.key() << QString::number(count.value());
+    for (const QString &amount : m_amountTexts)
+        parts << amount;
+    // The dropdown counts follow the rows on screen.
+    for (const QJsonObject &item : m_pageResult.items)
+        parts << QString::number(asInt(item.value(QStringLiteral("id")))) << documentEffectiveStatus(item)
+              << asString(item.value(QStringLiteral("paymentStatus")));
+    return parts.join(QLatin1Char('|'));
+}
+
+QString InvoiceListPage::bodyKey() const
+{
+    QStringList parts{QString::number(initialLoading()),
+                      QString::number(bool(m_loadError)),
+                      QString::number(filtersActive()),
+                      QString::number(m_selecting),
+                      m_filters.sort,
+                      QString::number(m_controller.selectedCompanyId().has_value())};
+    if (m_loadError)
+        parts << pageErrorMessage();
+    for (const QJsonObject &item : m_pageResult.items)
+        parts << QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact));
+    for (const auto &entry : m_selection)
+        parts << QString::number(entry.first);
+    return parts.join(QLatin1Char('|'));
 }
 
 void InvoiceListPage::refreshDesktopHead()
@@ -1062,12 +1135,15 @@ void InvoiceListPage::refreshDesktopHead()
         const QSignalBlocker block(m_sortSelect);
         m_sortSelect->setCurrentIndex(std::max(0, m_sortSelect->findData(m_filters.sort)));
     }
-    m_matchBadge->deleteLater();
-    auto *toolbarColumn = qobject_cast<QVBoxLayout *>(m_headBottom->parentWidget()->layout());
-    m_matchBadge = new StatusBadge(QString::number(m_pageResult.totalItems) + QStringLiteral(" Treffer"),
-                                   colors::primary);
-    m_matchBadge->setObjectName(QStringLiteral("invoice-match-count"));
-    toolbarColumn->addWidget(m_matchBadge, 0, Qt::AlignLeft);
+    const QString matches = QString::number(m_pageResult.totalItems) + QStringLiteral(" Treffer");
+    m_matchBadge->labelWidget()->setText(matches);
+    m_matchBadge->setAccessibleName(matches);
+    // The count changes under a badge laid out for the previous one; keep it on one line.
+    const QMargins margins = m_matchBadge->contentsMargins();
+    m_matchBadge->setMinimumWidth(
+        QFontMetrics(m_matchBadge->labelWidget()->font()).horizontalAdvance(matches) + margins.left() +
+        margins.right() + 2);
+    m_matchBadge->updateGeometry();
 }
 
 void InvoiceListPage::refreshHandsetHead()
@@ -1202,6 +1278,7 @@ void InvoiceListPage::refreshBody()
         }
         return;
     }
+    body->setSpacing(m_builtDesktop && !m_selecting ? 10 : 0);
     if (m_builtDesktop && !m_selecting) {
         for (const QJsonObject &invoice : items)
             body->addWidget(new InvoiceListCard(

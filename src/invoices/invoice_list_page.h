@@ -103,6 +103,8 @@ private:
     QList<int> yearOptions() const;
     bool initialLoading() const;
     bool desktop() const;
+    QString headKey() const;
+    QString bodyKey() const;
 
     AppController &m_controller;
     bool m_embedded;
@@ -150,6 +152,9 @@ private:
     InvoiceSelectionBar *m_selectionBar = nullptr;
     QWidget *m_dockedSlot = nullptr;
     bool m_builtDesktop = false;
+    // What the head and the body were last built from; unchanged inputs keep the views.
+    QString m_headKey;
+    QString m_bodyKey;
     bool m_refreshing = false;
 };
 

@@ -154,6 +154,11 @@ void InvoiceSelectionBar::refresh()
         m_data.sendBlockedReason.value_or(m_data.unavailableReason.value_or(QString()));
     m_send->setToolTip(plainToolTip(sendReason));
     m_send->setAccessibleDescription(sendReason);
+    // In one row the buttons keep their labels whole; the hint gives way.
+    for (QPushButton *button : {m_pdf, m_send}) {
+        button->setMinimumWidth(0);
+        button->setMinimumWidth(m_arrangement == 1 ? button->sizeHint().width() : 0);
+    }
 }
 
 void InvoiceSelectionBar::arrange()

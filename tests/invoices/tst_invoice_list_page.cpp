@@ -493,6 +493,7 @@ private slots:
         QTest::mouseClick(sheet->chip("year", "ALL"), Qt::LeftButton);
         QVERIFY(sheet->chip("year", "ALL")->isChosen());
         QVERIFY(!sheet->chip("year", "2026")->isChosen());
+        QTest::qWait(50); // the chosen pills take their new widths
         saveScreenshot(s.window.get(), "invoice-filter-sheet-handset");
         const int before = s.listRequests().size();
         QTest::mouseClick(s.shown<QPushButton>("invoice-filter-apply"), Qt::LeftButton);
@@ -550,6 +551,7 @@ private slots:
         QCOMPARE(bar->arrangement(), 1);
         QCOMPARE(bar->pdfButton()->text(), "PDF herunterladen (1)");
         QCOMPARE(bar->hintLabel()->text(), QString::fromUtf8("1 Entwurf hat noch kein PDF."));
+        QTest::qWait(50);
         saveScreenshot(s.window.get(), "invoice-list-selection-desktop");
     }
 };
