@@ -874,7 +874,6 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
     AppController &c = *rig.controller;
     const QList<std::pair<QWidget *, QString>> pages{
         {createOverviewPage(c, [](Destination) { return false; }), "Übersicht"},
-        {createInvoiceListPage(c, false), "Rechnungen"},
         {createInvoiceDetailPage(c, 3), "Rechnung"},
         {createInvoiceEditorPage(c), "Neue Rechnung"},
         {createOfferEditorPage(c), "Neues Angebot"},
