@@ -12,6 +12,7 @@ void registerPresenceRoutes(DemoService &service);
 void registerCompanyRoutes(DemoService &service);
 void registerCustomerRoutes(DemoService &service);
 void registerDocumentRoutes(DemoService &service);
+void registerInvoiceListRoutes(DemoService &service);
 void registerCatalogueRoutes(DemoService &service);
 
 } // namespace torvana::demo

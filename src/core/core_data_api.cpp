@@ -116,6 +116,11 @@ const QString &customersPath()
     return kCustomersPath;
 }
 
+const QString &invoicesPath()
+{
+    return kInvoicesPath;
+}
+
 QCoro::Task<QJsonValue> fetchOverdueInvoiceCount(AppController &controller, qint64 companyId)
 {
     ListPageQuery query;

@@ -1,7 +1,9 @@
 #include "invoices/invoice_api.h"
 
+#include "core/app_controller.h"
 #include "core/core_data_api.h"
 #include "core/json_readers.h"
+#include "documents/document_contract.h"
 
 namespace torvana {
 
@@ -11,6 +13,39 @@ QCoro::Task<QList<QJsonObject>> searchInvoices(AppController &controller, qint64
     const ListPageQuery query = searchPageQuery(companyId, term, limit);
     const QJsonValue answer = co_await fetchInvoicePage(controller, query, InvoiceOrder::unordered);
     co_return pageContent(answer);
+}
+
+QCoro::Task<QJsonValue> fetchInvoiceListPage(AppController &controller, QueryMap query)
+{
+    const RequestOptions options = RequestOptions().withQuery(std::move(query));
+    co_return co_await controller.request(QStringLiteral("GET"), invoicesPath(), options);
+}
+
+QCoro::Task<QList<QJsonObject>> fetchAllListedInvoices(AppController &controller, QueryMap query)
+{
+    co_return co_await controller.requestAllPages(invoicesPath(), std::move(query), 50);
+}
+
+QCoro::Task<QJsonValue> fetchInvoiceSummary(AppController &controller, qint64 companyId, QString year)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    query.insert(QStringLiteral("year"), year);
+    const RequestOptions options = RequestOptions().withQuery(query);
+    co_return co_await controller.request(QStringLiteral("GET"), invoicesPath() + QStringLiteral("/summary"),
+                                          options);
+}
+
+QCoro::Task<QJsonValue> markInvoicePaid(AppController &controller, QJsonObject invoice)
+{
+    const QString path = invoicesPath() + QLatin1Char('/') +
+                         QString::number(asInt(invoice.value(QStringLiteral("id")))) +
+                         QStringLiteral("/payment-status");
+    QJsonObject change;
+    change.insert(QStringLiteral("paymentStatus"), QStringLiteral("PAID"));
+    const QJsonObject body = documentMutationBody(invoice, change);
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("PATCH"), path, options);
 }
 
 } // namespace torvana

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/request_options.h"
+
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -13,5 +16,14 @@ class AppController;
 // The company's invoices the service finds for the search term: the first page of `limit`.
 QCoro::Task<QList<QJsonObject>> searchInvoices(AppController &controller, qint64 companyId, QString term,
                                                int limit);
+
+// One page of the invoice list; the query carries the company, filters, sort, page and size.
+QCoro::Task<QJsonValue> fetchInvoiceListPage(AppController &controller, QueryMap query);
+// Every invoice the list query matches, in pages of 100 (at most 50 pages).
+QCoro::Task<QList<QJsonObject>> fetchAllListedInvoices(AppController &controller, QueryMap query);
+// Counts and amounts per status bucket of the company's invoices; an empty year means every year.
+QCoro::Task<QJsonValue> fetchInvoiceSummary(AppController &controller, qint64 companyId, QString year);
+// Marks the invoice paid, carrying its version so that a stale copy is refused.
+QCoro::Task<QJsonValue> markInvoicePaid(AppController &controller, QJsonObject invoice);
 
 } // namespace torvana

@@ -4,6 +4,7 @@
 #include "auth/onboarding_page.h"
 #include "auth/profile_security_page.h"
 #include "customers/customer_editor_page.h"
+#include "invoices/invoice_list_page.h"
 #include "shell/placeholder_page.h"
 
 namespace torvana {
@@ -36,9 +37,9 @@ QWidget *createNotificationsPage(AppController &)
     return new PlaceholderPage(QStringLiteral("Benachrichtigungen"));
 }
 
-QWidget *createInvoiceListPage(AppController &, bool)
+QWidget *createInvoiceListPage(AppController &controller, bool embedded)
 {
-    return new PlaceholderPage(QStringLiteral("Rechnungen"));
+    return new InvoiceListPage(controller, embedded);
 }
 
 QWidget *createInvoiceDetailPage(AppController &, qint64, bool, bool)

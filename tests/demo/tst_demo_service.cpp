@@ -87,6 +87,7 @@ private slots:
     void invoicePdfIsARealPdf();
     void idempotencyKeyReplaysTheFirstAnswer();
     void staleVersionIsAConflict();
+    void invoiceSummaryAndPaymentStatus();
     void secondFactorChallengeIsSingleUseAndExpires();
     void wrongCodesAreLimited();
     void resetAndQrTokensWorkOnce();
@@ -369,6 +370,41 @@ void TestDemoService::idempotencyKeyReplaysTheFirstAnswer()
         400);
     QCOMPARE(demo.call("POST", "/api/customers", body, token, "customer-create-2").status, 201);
     QCOMPARE(demo.service.store().customers.size(), before + 2);
+}
+
+void TestDemoService::invoiceSummaryAndPaymentStatus()
+{
+    Demo demo;
+    const QString token = demo.signIn();
+    const QJsonObject summary = Demo::json(demo.call("GET", "/api/invoices/summary?companyId=1", {}, token));
+    for (const char *bucket : {"all", "open", "overdue", "draft", "paid"}) {
+        const QString status = QString::fromLatin1(bucket).toUpper();
+        const QString list = "/api/invoices?companyId=1&size=1" +
+                             (status == "ALL" ? QString() : QStringLiteral("&status=") + status);
+        QCOMPARE(summary.value(bucket).toObject().value("count").toInt(),
+                 Demo::json(demo.call("GET", list, {}, token)).value("totalElements").toInt());
+        QVERIFY(summary.value(bucket).toObject().value("amounts").isArray());
+    }
+
+    QJsonObject open;
+    for (const QJsonObject &invoice : demo.service.store().invoices.all()) {
+        if (invoice.value("companyId").toInteger() == 1 && invoice.value("status") == QJsonValue("SENT") &&
+            invoice.value("paymentStatus") != QJsonValue("PAID")) {
+            open = invoice;
+            break;
+        }
+    }
+    QVERIFY(!open.isEmpty());
+    const QString path = QStringLiteral("/api/invoices/%1/payment-status").arg(open.value("id").toInteger());
+    const int version = open.value("version").toInt();
+    QCOMPARE(demo.call("PATCH", path, QJsonObject{{"paymentStatus", "PAID"}, {"version", version - 1}}, token)
+                 .status,
+             409);
+    const DemoAnswer paid =
+        demo.call("PATCH", path, QJsonObject{{"paymentStatus", "PAID"}, {"version", version}}, token);
+    QCOMPARE(paid.status, 200);
+    QCOMPARE(Demo::json(paid).value("paymentStatus").toString(), "PAID");
+    QCOMPARE(Demo::json(paid).value("version").toInt(), version + 1);
 }
 
 void TestDemoService::staleVersionIsAConflict()

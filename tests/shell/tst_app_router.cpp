@@ -169,10 +169,11 @@ void TestAppRouter::routeTable_data()
 
     // Invoices: fixed words come before the id pattern.
     QTest::newRow("invoice list") << "/dashboard/rechnungen"
-                                  << "gate:list:Rechnungen/Rechnungen" << qint64(0) << QString();
+                                  << "gate:list:Rechnungen/torvana::InvoiceListPage" << qint64(0)
+                                  << QString();
     QTest::newRow("invoice list, trailing slash")
         << "/dashboard/rechnungen/"
-        << "gate:list:Rechnungen/Rechnungen" << qint64(0) << QString();
+        << "gate:list:Rechnungen/torvana::InvoiceListPage" << qint64(0) << QString();
     QTest::newRow("new invoice is no id") << "/dashboard/rechnungen/neu"
                                           << "gate:Neue Rechnung" << qint64(0) << QString();
     QTest::newRow("recurring is no id") << "/dashboard/rechnungen/wiederkehrend"

@@ -154,17 +154,25 @@ struct ShellRig : ShellWindowRig
 };
 
 // Gives a placeholder page a field and enough height to scroll, as a real page has.
+// The scrolling body of a destination page, built or still a placeholder.
+PageScrollArea *scrollAreaOf(QWidget *page)
+{
+    if (auto *placeholder = qobject_cast<PlaceholderPage *>(page))
+        return placeholder->scrollArea();
+    return page ? page->findChild<PageScrollArea *>() : nullptr;
+}
+
 QLineEdit *fillPage(QWidget *page)
 {
-    auto *placeholder = qobject_cast<PlaceholderPage *>(page);
-    if (!placeholder)
+    PageScrollArea *area = scrollAreaOf(page);
+    if (!area)
         return nullptr;
     auto *field = new QLineEdit;
     field->setObjectName("probe-field");
-    placeholder->scrollArea()->contentLayout()->insertWidget(1, field);
+    area->contentLayout()->insertWidget(1, field);
     auto *filler = new QWidget;
     filler->setFixedHeight(2400);
-    placeholder->scrollArea()->contentLayout()->insertWidget(2, filler);
+    area->contentLayout()->insertWidget(2, filler);
     return field;
 }
 
@@ -180,7 +188,7 @@ Destination shownAs(const QString &label)
 
 QScrollBar *scrollBarOf(QWidget *page)
 {
-    return qobject_cast<PlaceholderPage *>(page)->scrollArea()->verticalScrollBar();
+    return scrollAreaOf(page)->verticalScrollBar();
 }
 
 } // namespace
@@ -866,7 +874,6 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
     AppController &c = *rig.controller;
     const QList<std::pair<QWidget *, QString>> pages{
         {createOverviewPage(c, [](Destination) { return false; }), "Übersicht"},
-        {createInvoiceListPage(c, false), "Rechnungen"},
         {createInvoiceDetailPage(c, 3), "Rechnung"},
         {createInvoiceEditorPage(c), "Neue Rechnung"},
         {createOfferEditorPage(c), "Neues Angebot"},

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace torvana {
+
+// The invoice export for German spreadsheets: one row per invoice, in the order given.
+QString invoicesCsv(const QList<QJsonObject> &invoices);
+// The payment column: empty for credit notes, drafts and cancelled invoices.
+QString invoicePaymentStatusText(const QJsonObject &invoice);
+// "rechnungen-2024.csv", or "rechnungen-alle.csv" for every year.
+QString invoicesCsvFileName(const QString &year);
+
+} // namespace torvana

@@ -1,0 +1,281 @@
+#include "invoices/invoice_list_rules.h"
+
+#include "core/clock.h"
+#include "core/formatting.h"
+#include "core/invoice_overdue.h"
+#include "core/json_readers.h"
+#include "documents/document_contract.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace torvana {
+
+namespace {
+
+const QString kAll = QStringLiteral("ALL");
+
+QString text(const QJsonObject &invoice, const char *key)
+{
+    return asString(invoice.value(QLatin1String(key)));
+}
+
+bool inYear(const QJsonObject &invoice, const QString &year)
+{
+    if (year == kAll)
+        return true;
+    const std::optional<QDateTime> date = parseIsoDate(text(invoice, "invoiceDate"));
+    return date && QString::number(date->date().year()) == year;
+}
+
+} // namespace
+
+const QList<InvoiceListOption> &invoiceStatusFilterOptions()
+{
+    static const QList<InvoiceListOption> options{
+        {kAll, QStringLiteral("Alle Rechnungen")},
+        {QStringLiteral("OPEN"), QStringLiteral("Offen")},
+        {QStringLiteral("PAID"), QStringLiteral("Bezahlt")},
+        {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
+        {QStringLiteral("FINALIZED"), QStringLiteral("Finalisiert")},
+        {QStringLiteral("SENT"), QStringLiteral("Versendet")},
+        {QStringLiteral("OVERDUE"), QStringLiteral("Überfällig")},
+        {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")},
+    };
+    return options;
+}
+
+const QList<InvoiceListOption> &invoiceSortOptions()
+{
+    static const QList<InvoiceListOption> options{
+        {QStringLiteral("invoiceDate,desc"), QStringLiteral("Datum: neueste zuerst")},
+        {QStringLiteral("invoiceDate,asc"), QStringLiteral("Datum: älteste zuerst")},
+        {QStringLiteral("dueDate,asc"), QStringLiteral("Fälligkeit: nächste zuerst")},
+        {QStringLiteral("invoiceNumber,desc"), QStringLiteral("Nummer: absteigend")},
+        {QStringLiteral("invoiceNumber,asc"), QStringLiteral("Nummer: aufsteigend")},
+        {QStringLiteral("grossAmount,desc"), QStringLiteral("Betrag: höchster zuerst")},
+        {QStringLiteral("grossAmount,asc"), QStringLiteral("Betrag: niedrigster zuerst")},
+        {QStringLiteral("customerName,asc"), QStringLiteral("Kunde: A–Z")},
+        {QStringLiteral("customerName,desc"), QStringLiteral("Kunde: Z–A")},
+    };
+    return options;
+}
+
+QString invoiceSortLabel(const QString &sort)
+{
+    for (const InvoiceListOption &option : invoiceSortOptions())
+        if (option.key == sort)
+            return option.label;
+    return sort;
+}
+
+QString invoiceStatusWord(const QString &status)
+{
+    static const QMap<QString, QString> words{
+        {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
+        {QStringLiteral("FINALIZED"), QStringLiteral("Finalisiert")},
+        {QStringLiteral("SENT"), QStringLiteral("Versendet")},
+        {QStringLiteral("PAID"), QStringLiteral("Bezahlt")},
+        {QStringLiteral("OVERDUE"), QStringLiteral("Fällig")},
+        {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")},
+    };
+    return words.value(status);
+}
+
+QString invoicePaymentWord(const QString &paymentStatus)
+{
+    static const QMap<QString, QString> words{
+        {QStringLiteral("OPEN"), QStringLiteral("Offen")},
+        {QStringLiteral("PARTIALLY_PAID"), QStringLiteral("Teilweise bezahlt")},
+        {QStringLiteral("PAID"), QStringLiteral("Bezahlt")},
+        {QStringLiteral("OVERDUE"), QStringLiteral("Fällig")},
+    };
+    return words.value(paymentStatus);
+}
+
+QString currentInvoiceYearFilter()
+{
+    return QString::number(Clock::now().date().year());
+}
+
+QList<int> invoiceYearOptions(int currentYear, const QString &selected)
+{
+    QList<int> years;
+    for (int year = currentYear; year > currentYear - 16; --year)
+        years.append(year);
+    bool ok = false;
+    const int chosen = selected.toInt(&ok);
+    if (ok && chosen >= 1900 && chosen <= 2100 && !years.contains(chosen))
+        years.append(chosen);
+    std::sort(years.begin(), years.end(), std::greater<int>());
+    return years;
+}
+
+bool invoiceFiltersActive(const InvoiceListFilters &filters)
+{
+    return !filters.search.trimmed().isEmpty() || filters.status != kAll ||
+           filters.year != currentInvoiceYearFilter() || filters.sort != QLatin1String("invoiceDate,desc");
+}
+
+QueryMap invoiceFilterQuery(qint64 companyId, const InvoiceListFilters &filters)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    query.insert(QStringLiteral("search"), filters.search.trimmed());
+    if (filters.status != kAll)
+        query.insert(QStringLiteral("status"), filters.status);
+    if (filters.year != kAll)
+        query.insert(QStringLiteral("year"), filters.year);
+    query.insert(QStringLiteral("sort"), filters.sort);
+    return query;
+}
+
+bool invoiceMatchesStatusFilter(const QJsonObject &invoice, const QString &status)
+{
+    if (status == kAll)
+        return true;
+    const QString effective = documentEffectiveStatus(invoice);
+    if (status == QLatin1String("OPEN"))
+        return isOpenInvoice(invoice) || effective == status;
+    if (status == QLatin1String("PAID"))
+        return text(invoice, "paymentStatus") == status || effective == status;
+    if (status == QLatin1String("OVERDUE"))
+        return isOverdueInvoice(invoice) || effective == status;
+    return effective == status;
+}
+
+QString invoiceHaystack(const QJsonObject &invoice)
+{
+    const QString currency = asString(invoice.value(QStringLiteral("currency")), QStringLiteral("EUR"));
+    const QStringList parts{
+        text(invoice, "invoiceNumber"),
+        text(invoice, "customerName"),
+        text(invoice, "companyName"),
+        text(invoice, "customerEmail"),
+        invoiceStatusWord(documentEffectiveStatus(invoice)),
+        invoicePaymentWord(text(invoice, "paymentStatus")),
+        asString(
+            asMap(invoice.value(QStringLiteral("latestEmailDelivery"))).value(QStringLiteral("statusLabel"))),
+        formatMoney(invoice.value(QStringLiteral("grossAmount")),
+                    currency.isEmpty() ? QStringLiteral("EUR") : currency),
+    };
+    return parts.join(QLatin1Char(' ')).toLower();
+}
+
+int compareInvoices(const QJsonObject &a, const QJsonObject &b, const QString &sort)
+{
+    const QStringList parts = sort.split(QLatin1Char(','));
+    const QString field = parts.value(0);
+    const bool descending = parts.size() > 1 && parts.at(1) == QLatin1String("desc");
+    if (field == QLatin1String("dueDate")) {
+        const bool blankA = asString(a.value(field)).trimmed().isEmpty();
+        const bool blankB = asString(b.value(field)).trimmed().isEmpty();
+        if (blankA != blankB)
+            return blankA ? 1 : -1;
+    }
+    int result = 0;
+    if (field == QLatin1String("grossAmount")) {
+        const double x = asDouble(a.value(field));
+        const double y = asDouble(b.value(field));
+        result = x < y ? -1 : (x > y ? 1 : 0);
+    } else {
+        result = asString(a.value(field)).toLower().compare(asString(b.value(field)).toLower());
+        result = result < 0 ? -1 : (result > 0 ? 1 : 0);
+    }
+    if (result == 0) {
+        const qint64 x = asInt(a.value(QStringLiteral("id")));
+        const qint64 y = asInt(b.value(QStringLiteral("id")));
+        result = x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return descending ? -result : result;
+}
+
+QList<QJsonObject> localInvoiceCandidates(const QList<QJsonObject> &invoices,
+                                          const InvoiceListFilters &filters, bool applyStatusFilter)
+{
+    const QString search = filters.search.trimmed().toLower();
+    QList<QJsonObject> kept;
+    for (const QJsonObject &invoice : invoices) {
+        if (!inYear(invoice, filters.year))
+            continue;
+        if (applyStatusFilter && !invoiceMatchesStatusFilter(invoice, filters.status))
+            continue;
+        if (!search.isEmpty() && !invoiceHaystack(invoice).contains(search))
+            continue;
+        kept.append(invoice);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [&filters](const QJsonObject &a, const QJsonObject &b) {
+        return compareInvoices(a, b, filters.sort) < 0;
+    });
+    return kept;
+}
+
+PageResult localInvoiceFallbackPage(const QList<QJsonObject> &invoices, const InvoiceListFilters &filters,
+                                    int page)
+{
+    return PageResult::fromItems(localInvoiceCandidates(invoices, filters), page);
+}
+
+InvoiceCounts invoiceCounts(const QList<QJsonObject> &invoices)
+{
+    InvoiceCounts counts;
+    for (const InvoiceListOption &option : invoiceStatusFilterOptions())
+        counts.insert(option.key, 0);
+    counts[kAll] = int(invoices.size());
+    for (const QJsonObject &invoice : invoices) {
+        const QString effective = documentEffectiveStatus(invoice);
+        if (isOpenInvoice(invoice))
+            ++counts[QStringLiteral("OPEN")];
+        if (text(invoice, "paymentStatus") == QLatin1String("PAID"))
+            ++counts[QStringLiteral("PAID")];
+        for (const char *key : {"DRAFT", "FINALIZED", "SENT", "CANCELLED"})
+            if (effective == QLatin1String(key))
+                ++counts[QLatin1String(key)];
+        if (isOverdueInvoice(invoice))
+            ++counts[QStringLiteral("OVERDUE")];
+    }
+    return counts;
+}
+
+std::optional<InvoiceCounts> localInvoiceStatTotals(const QList<QJsonObject> &invoices, const QString &year)
+{
+    if (invoices.isEmpty())
+        return std::nullopt;
+    InvoiceCounts counts{{kAll, 0},
+                         {QStringLiteral("OPEN"), 0},
+                         {QStringLiteral("OVERDUE"), 0},
+                         {QStringLiteral("DRAFT"), 0},
+                         {QStringLiteral("PAID"), 0}};
+    for (const QJsonObject &invoice : invoices) {
+        if (!inYear(invoice, year))
+            continue;
+        ++counts[kAll];
+        if (isOpenInvoice(invoice))
+            ++counts[QStringLiteral("OPEN")];
+        if (isOverdueInvoice(invoice))
+            ++counts[QStringLiteral("OVERDUE")];
+        if (documentEffectiveStatus(invoice) == QLatin1String("DRAFT"))
+            ++counts[QStringLiteral("DRAFT")];
+        if (text(invoice, "paymentStatus") == QLatin1String("PAID"))
+            ++counts[QStringLiteral("PAID")];
+    }
+    return counts;
+}
+
+QString invoiceSummaryAmountText(const QJsonObject &bucket)
+{
+    QStringList texts;
+    for (const QJsonValue &element : bucket.value(QStringLiteral("amounts")).toArray()) {
+        const QJsonObject amount = asMap(element);
+        QString currency = asString(amount.value(QStringLiteral("currency")));
+        if (currency.isEmpty())
+            currency = QStringLiteral("EUR");
+        texts.append(formatMoney(amount.value(QStringLiteral("amount")), currency));
+    }
+    if (texts.isEmpty())
+        return formatMoney(QJsonValue(0), QStringLiteral("EUR"));
+    return texts.join(QStringLiteral(" + "));
+}
+
+} // namespace torvana

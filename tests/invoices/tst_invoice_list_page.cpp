@@ -1,0 +1,560 @@
+#include "core/app_controller.h"
+#include "core/clock.h"
+#include "documents/document_files.h"
+#include "invoices/invoice_filter_sheet.h"
+#include "invoices/invoice_list_card.h"
+#include "invoices/invoice_list_page.h"
+#include "invoices/invoice_selection_bar.h"
+#include "kit/confirm_dialog.h"
+#include "kit/data_list_error.h"
+#include "kit/document_list_card.h"
+#include "kit/list_filter_chip_bar.h"
+#include "kit/sheet_choice_chip.h"
+#include "kit/snack_messenger.h"
+#include "kit/text_label.h"
+#include "platform/navigator.h"
+#include "support/await.h"
+#include "support/controller_rig.h"
+#include "support/json_fixture.h"
+#include "support/screenshot.h"
+#include "support/shell_window_rig.h"
+#include "support/test_look.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace torvana;
+using namespace torvana::test;
+
+namespace {
+
+const QString GET = QStringLiteral("GET");
+const QString PATCH = QStringLiteral("PATCH");
+const QString kInvoices = QStringLiteral("/api/invoices");
+const QString kSummary = QStringLiteral("/api/invoices/summary");
+const QSize kDesktop(1280, 900);
+const QSize kHandset(390, 844);
+
+QJsonObject invoice(qint64 id, const QString &status, const QString &date, const QString &due = QString(),
+                    const QString &payment = QStringLiteral("OPEN"))
+{
+    static const QStringList names{"Tischlerei Holz", "Bäckerei Mayr", "Gasthof Post", "Elektro Wagner",
+                                   "Anna Huber"};
+    return QJsonObject{{"id", id},
+                       {"invoiceNumber", QStringLiteral("RE-2026-%1").arg(id, 3, 10, QChar('0'))},
+                       {"customerName", names.at(int(id % names.size()))},
+                       {"invoiceDate", date},
+                       {"dueDate", due},
+                       {"grossAmount", 100.0 * double(id) + 0.5},
+                       {"netAmount", 80.0 * double(id)},
+                       {"taxAmount", 20.0 * double(id) + 0.5},
+                       {"currency", "EUR"},
+                       {"status", status},
+                       {"paymentStatus", payment},
+                       {"version", 3}};
+}
+
+// A mix of the states a company has in March 2026.
+QList<QJsonObject> sampleInvoices()
+{
+    return {invoice(1, "SENT", "2026-03-04", "2026-03-18"),
+            invoice(2, "DRAFT", "2026-03-02", ""),
+            invoice(3, "FINALIZED", "2026-02-20", "2026-03-01"),
+            invoice(4, "SENT", "2026-02-11", "2026-02-25", "PAID"),
+            invoice(5, "CANCELLED", "2026-01-28", "2026-02-11"),
+            invoice(6, "SENT", "2026-01-15", "2026-03-30", "PARTIALLY_PAID"),
+            invoice(7, "DRAFT", "2026-01-09", "")};
+}
+
+QJsonArray array(const QList<QJsonObject> &items)
+{
+    QJsonArray list;
+    for (const QJsonObject &item : items)
+        list.append(item);
+    return list;
+}
+
+QJsonObject listPage(const QList<QJsonObject> &items, int page, int total)
+{
+    return QJsonObject{{"content", array(items)},
+                       {"page", page},
+                       {"size", 10},
+                       {"totalElements", total},
+                       {"totalPages", (total + 9) / 10}};
+}
+
+struct ListRig : ShellWindowRig
+{
+    using ListAnswer = std::function<StandInService::Answer(const StandInService::Request &)>;
+
+    ListRig()
+    {
+        applyTestLook();
+        Clock::setNowForTesting(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
+        rig.serveCompanies(QJsonArray{company(1, "Tischlerei Holz")});
+        core = sampleInvoices();
+        listAnswer = [this](const StandInService::Request &request) {
+            const int page = request.queryValue("page").toInt();
+            return StandInService::json(listPage(service.mid(page * 10, 10), page, int(service.size())));
+        };
+        service = sampleInvoices();
+        rig.service.on(GET, kInvoices, [this](const StandInService::Request &request) {
+            const QString size = request.queryValue("size");
+            if (size == "10")
+                return listAnswer(request);
+            // The list's own counts carry no sort; the core load's overdue count does.
+            if (size == "1" && !request.query.hasQueryItem("sort"))
+                return countAnswer(request);
+            return StandInService::json(test::page(array(core)));
+        });
+        countAnswer = [](const StandInService::Request &request) {
+            const int n = request.queryValue("status").isEmpty() ? 7 : 2;
+            return StandInService::json(QJsonObject{{"content", QJsonArray()}, {"totalElements", n}});
+        };
+        rig.service.on(GET, kSummary, StandInService::error(500));
+    }
+
+    ~ListRig()
+    {
+        // The handlers read this rig's lists; the service outlives them.
+        window.reset();
+        rig.service.on(GET, kInvoices, StandInService::json(test::page({})));
+    }
+
+    // Taps the control once it is shown; lists rebuild their cards after every change.
+    void press(const QString &name) const
+    {
+        QTRY_VERIFY2(shown<QWidget>(name), qPrintable(name));
+        QTest::mouseClick(shown<QWidget>(name), Qt::LeftButton);
+    }
+
+    void open(QSize size)
+    {
+        rig.signIn();
+        QVERIFY(rig.controller->selectedCompanyId());
+        page = new InvoiceListPage(*rig.controller, false);
+        showPage(page, size);
+    }
+
+    QList<StandInService::Request> listRequests() const
+    {
+        QList<StandInService::Request> found;
+        for (const auto &request : rig.service.requests(GET, kInvoices))
+            if (request.queryValue("size") == "10")
+                found.append(request);
+        return found;
+    }
+
+    QStringList snacks() const
+    {
+        QStringList messages;
+        auto *messenger = SnackMessenger::of(page);
+        if (messenger->current())
+            messages << messenger->current()->message;
+        for (const AppNotice &notice : messenger->waiting())
+            messages << notice.message;
+        return messages;
+    }
+
+    template <typename T = QWidget> T *shown(const QString &name) const
+    {
+        for (T *candidate : window->findChildren<T *>(name))
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+
+    void choose(const QString &select, const QString &value) const
+    {
+        auto *combo = shown<QComboBox>(select);
+        QVERIFY2(combo, qPrintable(select));
+        const int index = combo->findData(value);
+        QVERIFY(index >= 0);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    QList<QJsonObject> core;
+    QList<QJsonObject> service;
+    ListAnswer listAnswer;
+    ListAnswer countAnswer;
+    InvoiceListPage *page = nullptr;
+};
+
+QList<qint64> shownIds(const InvoiceListPage *page)
+{
+    QList<qint64> ids;
+    for (const QJsonObject &item : page->pageResult().items)
+        ids.append(item.value("id").toInteger());
+    return ids;
+}
+
+} // namespace
+
+class InvoiceListPageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void cleanup() { setDocumentFileOpenerForTesting({}); }
+
+    void opensWithCoreInvoicesThenLoadsTheServicePage()
+    {
+        ListRig s;
+        s.service = {invoice(41, "SENT", "2026-03-05", "2026-03-19")};
+        s.open(kDesktop);
+        // The core invoices of this year show at once.
+        QCOMPARE(s.page->pageResult().totalItems, 7);
+        QTRY_COMPARE(shownIds(s.page), QList<qint64>{41});
+        const auto first = s.listRequests().first();
+        QCOMPARE(first.queryValue("companyId"), "1");
+        QCOMPARE(first.queryValue("year"), "2026");
+        QCOMPARE(first.queryValue("sort"), "invoiceDate,desc");
+        QCOMPARE(first.queryValue("page"), "0");
+        QVERIFY(!first.query.hasQueryItem("status"));
+        QTRY_VERIFY(s.shown<QWidget>("invoice-card-41"));
+    }
+
+    void typingSendsOneRequestAfterThePause()
+    {
+        ListRig s;
+        s.open(kDesktop);
+        QTRY_COMPARE(s.listRequests().size(), 1);
+        auto *search = s.shown<QLineEdit>("invoice-search");
+        search->setFocus();
+        QTest::keyClicks(search, "Huber");
+        QTest::qWait(200);
+        QCOMPARE(s.listRequests().size(), 1);
+        QTRY_COMPARE(s.listRequests().size(), 2);
+        QTest::qWait(450);
+        QCOMPARE(s.listRequests().size(), 2);
+        QCOMPARE(s.listRequests().last().queryValue("search"), "Huber");
+        QCOMPARE(s.listRequests().last().queryValue("page"), "0");
+    }
+
+    void filterControlsBecomeTheQuery_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("overdue") << "invoice-status-filter"
+                                 << "OVERDUE"
+                                 << "status"
+                                 << "OVERDUE";
+        QTest::newRow("every year sends no year") << "invoice-year-filter"
+                                                  << "ALL"
+                                                  << "year"
+                                                  << "";
+        QTest::newRow("older year") << "invoice-year-filter"
+                                    << "2024"
+                                    << "year"
+                                    << "2024";
+        QTest::newRow("sort by due date") << "invoice-sort"
+                                          << "dueDate,asc"
+                                          << "sort"
+                                          << "dueDate,asc";
+    }
+
+    void filterControlsBecomeTheQuery()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, value);
+        QFETCH(QString, key);
+        QFETCH(QString, sent);
+        ListRig s;
+        s.open(kDesktop);
+        QTRY_COMPARE(s.listRequests().size(), 1);
+        s.choose(select, value);
+        QTRY_COMPARE(s.listRequests().size(), 2);
+        QCOMPARE(s.listRequests().last().queryValue(key), sent);
+        QCOMPARE(s.listRequests().last().queryValue("page"), "0");
+        // "Filter zurücksetzen" appears and brings the defaults back.
+        QTRY_VERIFY(s.shown<QPushButton>("invoice-reset-filters"));
+        QTest::mouseClick(s.shown<QPushButton>("invoice-reset-filters"), Qt::LeftButton);
+        QTRY_COMPARE(s.listRequests().size(), 3);
+        QCOMPARE(s.listRequests().last().queryValue("year"), "2026");
+        QVERIFY(!s.page->filtersActive());
+    }
+
+    void aPageBeyondTheEndShowsTheLastPage()
+    {
+        ListRig s;
+        s.listAnswer = [](const StandInService::Request &request) {
+            const int page = request.queryValue("page").toInt();
+            if (page >= 2)
+                return StandInService::json(listPage({}, page, 20));
+            return StandInService::json(
+                listPage({invoice(100 + page, "SENT", "2026-01-01", "2026-04-01")}, page, 20));
+        };
+        s.open(kDesktop);
+        QTRY_COMPARE(s.listRequests().size(), 1);
+        await(s.page->loadPage(2));
+        QCOMPARE(s.listRequests().last().queryValue("page"), "1");
+        QCOMPARE(s.page->page(), 1);
+        QCOMPARE(shownIds(s.page), QList<qint64>{101});
+    }
+
+    void aStaleAnswerIsDropped()
+    {
+        ListRig s;
+        s.open(kDesktop);
+        QTRY_COMPARE(s.listRequests().size(), 1);
+        QTRY_VERIFY(!s.page->isLoading());
+        s.listAnswer = [](const StandInService::Request &request) {
+            if (request.queryValue("search") == "alt")
+                return StandInService::json(listPage({invoice(1, "SENT", "2026-01-01")}, 0, 1)).delayed(400);
+            return StandInService::json(listPage({invoice(2, "SENT", "2026-01-01")}, 0, 1));
+        };
+        auto *search = s.shown<QLineEdit>("invoice-search");
+        search->setText("alt");
+        QTRY_COMPARE(s.listRequests().size(), 2);
+        search->setText("neu");
+        QTRY_COMPARE(s.listRequests().size(), 3);
+        QTRY_COMPARE(shownIds(s.page), QList<qint64>{2});
+        QTest::qWait(500);
+        QCOMPARE(shownIds(s.page), QList<qint64>{2});
+    }
+
+    void aFailedLoadPagesTheCoreInvoicesAndKeepsTheError()
+    {
+        ListRig s;
+        s.listAnswer = [](const StandInService::Request &) { return StandInService::error(503); };
+        s.open(kHandset);
+        QTRY_VERIFY(s.page->hasLoadError());
+        QCOMPARE(s.page->pageResult().totalItems, 7);
+        QVERIFY(!s.shown<DataListError>("invoice-list-error"));
+        // The fallback follows the search and the sort on the device.
+        auto *search = s.shown<QLineEdit>("invoice-search");
+        search->setText("teilweise");
+        QTRY_COMPARE(s.listRequests().size(), 2);
+        QTRY_COMPARE(shownIds(s.page), QList<qint64>{6});
+        QVERIFY(s.page->hasLoadError());
+        search->setText(QString());
+        QTRY_COMPARE(s.listRequests().size(), 3);
+        QTRY_COMPARE(s.page->pageResult().totalItems, 7);
+        s.page->selectStatusFilter("OVERDUE");
+        QTRY_COMPARE(shownIds(s.page), QList<qint64>{3});
+    }
+
+    void withoutCoreInvoicesAFailedLoadShowsTheErrorCard()
+    {
+        ListRig s;
+        s.core.clear();
+        s.listAnswer = [](const StandInService::Request &) {
+            return StandInService::error(500, json(R"({"message":"Wartungsarbeiten"})"));
+        };
+        s.open(kDesktop);
+        QTRY_VERIFY(s.shown<DataListError>("invoice-list-error"));
+        QCOMPARE(s.page->pageErrorMessage(), "Wartungsarbeiten");
+        QVERIFY(!s.page->canExportCsv());
+    }
+
+    void totalsAndTheirFallbacks_data()
+    {
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<bool>("countsFail");
+        QTest::addColumn<int>("open");
+        QTest::addColumn<QString>("openAmount");
+        QTest::addColumn<int>("countRequests");
+        QTest::newRow("summary") << R"({"all":{"count":9,"amounts":[]},"open":{"count":4,)"
+                                    R"("amounts":[{"amount":250,"currency":"EUR"}]},"overdue":{"count":1}})"
+                                 << false << 4 << QString::fromUtf8("€ 250,00") << 0;
+        QTest::newRow("summary without all") << R"({"open":{"count":4}})" << false << 2 << QString() << 5;
+        QTest::newRow("amounts not a list")
+            << R"({"all":{"count":3},"open":{"amounts":"viel"}})" << false << 2 << QString() << 5;
+        QTest::newRow("everything failed") << QString() << true << 3 << QString() << 5;
+    }
+
+    void totalsAndTheirFallbacks()
+    {
+        QFETCH(QString, summary);
+        QFETCH(bool, countsFail);
+        QFETCH(int, open);
+        QFETCH(QString, openAmount);
+        QFETCH(int, countRequests);
+        ListRig s;
+        if (!summary.isEmpty())
+            s.rig.service.on(GET, kSummary, StandInService::json(json(summary)));
+        if (countsFail)
+            s.countAnswer = [](const StandInService::Request &) { return StandInService::error(502); };
+        s.open(kDesktop);
+        QTRY_VERIFY(s.page->statCounts().has_value());
+        QTRY_COMPARE(s.page->statCounts()->value("OPEN"), open);
+        QCOMPARE(s.page->amountTexts().value("OPEN").replace(QChar(0xA0), ' '), openAmount);
+        int counts = 0;
+        for (const auto &request : s.rig.service.requests(GET, kInvoices))
+            if (request.queryValue("size") == "1" && !request.query.hasQueryItem("sort")) {
+                ++counts;
+                QCOMPARE(request.queryValue("page"), "0");
+                QCOMPARE(request.queryValue("year"), "2026");
+            }
+        QCOMPARE(counts, countRequests);
+        QCOMPARE(s.rig.service.requests(GET, kSummary).first().queryValue("year"), "2026");
+        QTRY_COMPARE(bool(s.shown<QWidget>("invoice-summary-OPEN")), !openAmount.isEmpty());
+    }
+
+    void markingPaidSendsTheVersion()
+    {
+        ListRig s;
+        QJsonObject paid = invoice(1, "SENT", "2026-03-04", "2026-03-18", "PAID");
+        paid.insert("version", 4);
+        s.rig.service.on(PATCH, "/api/invoices/1/payment-status", StandInService::json(paid));
+        s.open(kDesktop);
+        QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
+        auto *card = s.shown<InvoiceListCard>("invoice-card-1");
+        QVERIFY(card->markPaidButton());
+        QVERIFY(!s.shown<InvoiceListCard>("invoice-card-4")->markPaidButton()); // already paid
+        QVERIFY(!s.shown<InvoiceListCard>("invoice-card-2")->markPaidButton()); // draft
+        QTest::mouseClick(card->markPaidButton(), Qt::LeftButton);
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY((confirm = s.shown<QPushButton>("confirm-dialog-confirm")));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE(s.rig.service.count(PATCH, "/api/invoices/1/payment-status"), 1);
+        const QJsonObject body =
+            s.rig.service.requests(PATCH, "/api/invoices/1/payment-status").first().json().toObject();
+        QCOMPARE(body.value("paymentStatus").toString(), "PAID");
+        QCOMPARE(body.value("version").toInt(), 3);
+        QTRY_VERIFY(s.snacks().contains("Rechnung RE-2026-001 wurde als bezahlt markiert."));
+    }
+
+    void aStaleVersionOffersToReload()
+    {
+        ListRig s;
+        s.rig.service.on(PATCH, "/api/invoices/1/payment-status",
+                         StandInService::error(409, json(R"({"message":"Geändert"})")));
+        s.open(kDesktop);
+        QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
+        QTest::mouseClick(s.shown<InvoiceListCard>("invoice-card-1")->markPaidButton(), Qt::LeftButton);
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY((confirm = s.shown<QPushButton>("confirm-dialog-confirm")));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE(s.rig.service.count(PATCH, "/api/invoices/1/payment-status"), 1);
+        // The conflict question replaces the error snack.
+        QTRY_VERIFY(s.shown<QWidget>("confirm-dialog"));
+        QVERIFY(!s.snacks().contains("Geändert"));
+    }
+
+    void exportWritesWhatASpreadsheetReads()
+    {
+        ListRig s;
+        QString written;
+        setDocumentFileOpenerForTesting([&written](const QString &path) {
+            written = path;
+            return true;
+        });
+        s.open(kDesktop);
+        QTRY_VERIFY(!s.page->isLoading());
+        s.choose("invoice-year-filter", "ALL");
+        QTRY_VERIFY(!s.page->isLoading());
+        await(s.page->exportCsv());
+        QCOMPARE(QFileInfo(written).fileName(), "rechnungen-alle.csv");
+        const auto all = s.rig.service.requests(GET, kInvoices);
+        QCOMPARE(all.last().queryValue("size"), "100");
+        QVERIFY(!all.last().query.hasQueryItem("year"));
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll().mid(3)).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 8);
+        QCOMPARE(lines.at(1).split(';').at(7), "100,50");
+        QCOMPARE(lines.at(2).split(';').at(9), "Entwurf");
+        QVERIFY(s.snacks().contains("7 Rechnungen exportiert."));
+        QVERIFY(!s.page->isExporting());
+    }
+
+    void handsetFilterSheetAndSelection()
+    {
+        ListRig s;
+        s.rig.service.on(
+            GET, kSummary,
+            StandInService::json(json(R"({"all":{"count":7},"open":{"count":3,"amounts":[{"amount":)"
+                                      R"(1250.5}]},"overdue":{"count":1,"amounts":[{"amount":300.5}]},)"
+                                      R"("paid":{"count":1,"amounts":[{"amount":400.5}]}})")));
+        s.open(kHandset);
+        QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
+        QTRY_VERIFY(s.shown<QWidget>("invoice-summary-OPEN"));
+        saveScreenshot(s.window.get(), "invoice-list-handset");
+
+        // The sheet hands its choice back only with "Anwenden".
+        s.press("invoice-filter-summary");
+        InvoiceFilterSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = s.shown<InvoiceFilterSheet>("invoice-filter-sheet")));
+        QVERIFY(sheet->chip("year", "2026")->isChosen());
+        QCOMPARE(sheet->chip("year", "2011") != nullptr, true);
+        QTest::mouseClick(sheet->chip("status", "FINALIZED"), Qt::LeftButton);
+        QTest::mouseClick(sheet->chip("year", "ALL"), Qt::LeftButton);
+        QVERIFY(sheet->chip("year", "ALL")->isChosen());
+        QVERIFY(!sheet->chip("year", "2026")->isChosen());
+        QTest::qWait(50); // the chosen pills take their new widths
+        saveScreenshot(s.window.get(), "invoice-filter-sheet-handset");
+        const int before = s.listRequests().size();
+        QTest::mouseClick(s.shown<QPushButton>("invoice-filter-apply"), Qt::LeftButton);
+        QTRY_COMPARE(s.listRequests().size(), before + 1);
+        QCOMPARE(s.listRequests().last().queryValue("status"), "FINALIZED");
+        QVERIFY(!s.listRequests().last().query.hasQueryItem("year"));
+        auto *chips = s.shown<ListFilterChipBar>("invoice-status-chips");
+        QTRY_VERIFY((chips = s.shown<ListFilterChipBar>("invoice-status-chips")) && chips->chip("FINALIZED"));
+        QCOMPARE(chips->selectedValue(), "FINALIZED");
+        s.page->resetFilters();
+        QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
+
+        // Selection survives paging and filtering; drafts cannot be chosen.
+        s.press("invoice-select-toggle");
+        QTRY_VERIFY(s.page->isSelecting());
+        s.press("invoice-card-5"); // cancelled: locked
+        QVERIFY(s.page->selection().isEmpty());
+        s.press("invoice-card-1");
+        s.press("invoice-card-3");
+        QCOMPARE(s.page->selection().size(), 2);
+        InvoiceSelectionBar *bar = nullptr;
+        QTRY_VERIFY((bar = s.shown<InvoiceSelectionBar>("invoice-selection-bar")));
+        QCOMPARE(bar->countLabel()->text(), "2 ausgewählt");
+        QVERIFY(!bar->sendButton()->isEnabled());
+        QVERIFY(!bar->sendButton()->toolTip().isEmpty());
+        s.page->selectStatusFilter("PAID");
+        QTRY_COMPARE(s.listRequests().last().queryValue("status"), "PAID");
+        QCOMPARE(s.page->selection().size(), 2);
+        s.page->selectStatusFilter("ALL");
+        QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
+        saveScreenshot(s.window.get(), "invoice-list-selection-handset");
+        QTest::mouseClick(bar->clearButton(), Qt::LeftButton);
+        QTRY_VERIFY(!s.shown<InvoiceSelectionBar>("invoice-selection-bar"));
+        QVERIFY(!s.page->isSelecting());
+    }
+
+    void desktopLooksFinished()
+    {
+        ListRig s;
+        s.rig.service.on(
+            GET, kSummary,
+            StandInService::json(json(R"({"all":{"count":7},"open":{"count":3,"amounts":[{"amount":)"
+                                      R"(1250.5}]},"overdue":{"count":1,"amounts":[{"amount":300.5}]},)"
+                                      R"("paid":{"count":1,"amounts":[{"amount":400.5}]}})")));
+        s.open(kDesktop);
+        QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
+        QTRY_VERIFY(s.shown<QWidget>("invoice-summary-OPEN"));
+        saveScreenshot(s.window.get(), "invoice-list-desktop");
+        s.press("invoice-select-toggle");
+        QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
+        s.press("invoice-card-1");
+        s.press("invoice-card-2");
+        QTRY_VERIFY(s.shown<InvoiceSelectionBar>("invoice-selection-bar"));
+        auto *bar = s.shown<InvoiceSelectionBar>("invoice-selection-bar");
+        QCOMPARE(bar->arrangement(), 1);
+        QCOMPARE(bar->pdfButton()->text(), "PDF herunterladen (1)");
+        QCOMPARE(bar->hintLabel()->text(), QString::fromUtf8("1 Entwurf hat noch kein PDF."));
+        QTest::qWait(50);
+        saveScreenshot(s.window.get(), "invoice-list-selection-desktop");
+    }
+};
+
+QTEST_MAIN(InvoiceListPageTest)
+#include "tst_invoice_list_page.moc"
