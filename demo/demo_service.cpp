@@ -53,6 +53,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerPresenceRoutes(*this);
     registerCompanyRoutes(*this);
     registerCustomerRoutes(*this);
+    registerInvoiceEditorRoutes(*this);
     registerDocumentRoutes(*this);
     registerCatalogueRoutes(*this);
 }

@@ -1,7 +1,9 @@
 #include "invoices/invoice_api.h"
 
 #include "core/core_data_api.h"
+#include "core/app_controller.h"
 #include "core/json_readers.h"
+#include "core/request_options.h"
 
 namespace torvana {
 
@@ -11,6 +13,31 @@ QCoro::Task<QList<QJsonObject>> searchInvoices(AppController &controller, qint64
     const ListPageQuery query = searchPageQuery(companyId, term, limit);
     const QJsonValue answer = co_await fetchInvoicePage(controller, query, InvoiceOrder::unordered);
     co_return pageContent(answer);
+}
+
+QCoro::Task<QString> fetchNextInvoiceNumber(AppController &controller, qint64 companyId, QString isoDate)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    query.insert(QStringLiteral("invoiceDate"), isoDate);
+    const RequestOptions options = RequestOptions().withQuery(query);
+    const QJsonValue answer =
+        co_await controller.request(QStringLiteral("GET"), QStringLiteral("/api/invoices/next-number"), options);
+    co_return asString(asMap(answer).value(QStringLiteral("invoiceNumber"))).trimmed();
+}
+
+QCoro::Task<QString> improveInvoiceLineDetails(AppController &controller, QString description,
+                                               QString serviceDetails, QString documentContext)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("description"), description);
+    body.insert(QStringLiteral("serviceDetails"), serviceDetails);
+    body.insert(QStringLiteral("context"), QStringLiteral("INVOICE_LINE"));
+    body.insert(QStringLiteral("documentContext"), documentContext);
+    const RequestOptions options = RequestOptions().withBody(body);
+    const QJsonValue answer = co_await controller.request(QStringLiteral("POST"),
+                                                          QStringLiteral("/api/ai/text-improvement"), options);
+    co_return asString(asMap(answer).value(QStringLiteral("serviceDetails")));
 }
 
 } // namespace torvana
