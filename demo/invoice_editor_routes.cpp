@@ -26,8 +26,9 @@ DemoAnswer nextInvoiceNumber(DemoStore &store, const DemoRequest &request)
         if (number.startsWith(prefix))
             highest = std::max(highest, number.mid(prefix.size()).toInt());
     }
-    return DemoAnswer::json(QJsonObject{
-        {QStringLiteral("invoiceNumber"), prefix + QStringLiteral("%1").arg(highest + 1, 4, 10, QLatin1Char('0'))}});
+    return DemoAnswer::json(
+        QJsonObject{{QStringLiteral("invoiceNumber"),
+                     prefix + QStringLiteral("%1").arg(highest + 1, 4, 10, QLatin1Char('0'))}});
 }
 
 // A deterministic rewrite instead of a language model: the details tidied into full

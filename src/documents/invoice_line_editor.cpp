@@ -100,7 +100,8 @@ InvoiceLineEditor::InvoiceLineEditor(std::shared_ptr<InvoiceLineDraft> draft, in
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setFixedSize(36, 36);
     m_badge->setAutoFillBackground(false);
-    m_badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(colors::lightTint.name()));
+    m_badge->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(colors::lightTint.name()));
     headerRow->addWidget(m_badge, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
@@ -340,7 +341,8 @@ void InvoiceLineEditor::buildTaxAndUnit()
         unit.onSelected = [this](const InvoiceUnitSelection &selection) {
             m_draft->unitType = selection.unitType;
             m_draft->customUnitNameController = selection.customUnitName;
-            m_unit->setValues(m_draft->unitType, m_draft->customUnitNameController, m_options.customUnitNames);
+            m_unit->setValues(m_draft->unitType, m_draft->customUnitNameController,
+                              m_options.customUnitNames);
             refreshPresets();
             emit edited();
             changed();
@@ -384,8 +386,8 @@ void InvoiceLineEditor::buildActions()
          QStringLiteral("invoice-line-move-up"), colors::muted);
     keep(m_moveDown, m_options.onMoveDown, Icon(LineEditorIcon::arrowDown), QStringLiteral("Nach unten"),
          QStringLiteral("invoice-line-move-down"), colors::muted);
-    keep(m_duplicate, m_options.onDuplicate, Icon(LineEditorIcon::copy), QStringLiteral("Position duplizieren"),
-         QStringLiteral("invoice-line-duplicate"), colors::muted);
+    keep(m_duplicate, m_options.onDuplicate, Icon(LineEditorIcon::copy),
+         QStringLiteral("Position duplizieren"), QStringLiteral("invoice-line-duplicate"), colors::muted);
     keep(m_delete, m_options.onDelete, Icon(IconKind::deleteBin), QStringLiteral("Position löschen"),
          QStringLiteral("invoice-line-delete"), colors::destructiveRed);
 
@@ -460,10 +462,10 @@ void InvoiceLineEditor::refreshAmounts()
     const double quantity = m_draft->normalizedQuantity();
     DecimalFormat format;
     format.maxFractionDigits = 4;
-    m_subtitle->setText(formatMoney(amounts.gross, m_options.currency) + QStringLiteral(" · ") +
-                        formatDecimal(quantity, format) + QLatin1Char(' ') +
-                        invoiceLineUnitLabelForQuantity(m_draft->unitType, quantity,
-                                                        m_draft->customUnitNameController));
+    m_subtitle->setText(
+        formatMoney(amounts.gross, m_options.currency) + QStringLiteral(" · ") +
+        formatDecimal(quantity, format) + QLatin1Char(' ') +
+        invoiceLineUnitLabelForQuantity(m_draft->unitType, quantity, m_draft->customUnitNameController));
     m_pills[0]->setText(QStringLiteral("Netto ") + formatMoney(amounts.net, m_options.currency));
     m_pills[1]->setText(QStringLiteral("USt. ") + formatMoney(amounts.tax, m_options.currency));
     m_pills[2]->setText(QStringLiteral("Brutto ") + formatMoney(amounts.gross, m_options.currency));
@@ -490,8 +492,8 @@ void InvoiceLineEditor::setExpanded(bool expanded)
     m_expanded = expanded;
     m_body->setVisible(expanded);
     static_cast<IconView *>(m_chevron)->setIcon(expanded ? IconKind::chevronUp : IconKind::chevronDown);
-    m_header->setAccessibleName(m_title->text() + (expanded ? QStringLiteral(", geöffnet")
-                                                             : QStringLiteral(", geschlossen")));
+    m_header->setAccessibleName(m_title->text() +
+                                (expanded ? QStringLiteral(", geöffnet") : QStringLiteral(", geschlossen")));
 }
 
 bool InvoiceLineEditor::validate()
@@ -502,12 +504,33 @@ bool InvoiceLineEditor::validate()
     return ok;
 }
 
-QLineEdit *InvoiceLineEditor::serviceCodeEdit() const { return m_serviceCode->lineEdit(); }
-QLineEdit *InvoiceLineEditor::descriptionEdit() const { return m_description->lineEdit(); }
-QPlainTextEdit *InvoiceLineEditor::serviceDetailsEdit() const { return m_details->textEdit(); }
-QLineEdit *InvoiceLineEditor::serviceDateEdit() const { return m_serviceDate->lineEdit(); }
-QLineEdit *InvoiceLineEditor::quantityEdit() const { return m_quantity->lineEdit(); }
-QLineEdit *InvoiceLineEditor::unitPriceEdit() const { return m_unitPrice->lineEdit(); }
-QLineEdit *InvoiceLineEditor::taxRateEdit() const { return m_taxRate ? m_taxRate->lineEdit() : nullptr; }
+QLineEdit *InvoiceLineEditor::serviceCodeEdit() const
+{
+    return m_serviceCode->lineEdit();
+}
+QLineEdit *InvoiceLineEditor::descriptionEdit() const
+{
+    return m_description->lineEdit();
+}
+QPlainTextEdit *InvoiceLineEditor::serviceDetailsEdit() const
+{
+    return m_details->textEdit();
+}
+QLineEdit *InvoiceLineEditor::serviceDateEdit() const
+{
+    return m_serviceDate->lineEdit();
+}
+QLineEdit *InvoiceLineEditor::quantityEdit() const
+{
+    return m_quantity->lineEdit();
+}
+QLineEdit *InvoiceLineEditor::unitPriceEdit() const
+{
+    return m_unitPrice->lineEdit();
+}
+QLineEdit *InvoiceLineEditor::taxRateEdit() const
+{
+    return m_taxRate ? m_taxRate->lineEdit() : nullptr;
+}
 
 } // namespace torvana

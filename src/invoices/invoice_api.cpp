@@ -1,7 +1,7 @@
 #include "invoices/invoice_api.h"
 
-#include "core/core_data_api.h"
 #include "core/app_controller.h"
+#include "core/core_data_api.h"
 #include "core/json_readers.h"
 #include "core/request_options.h"
 
@@ -21,8 +21,8 @@ QCoro::Task<QString> fetchNextInvoiceNumber(AppController &controller, qint64 co
     query.insert(QStringLiteral("companyId"), QString::number(companyId));
     query.insert(QStringLiteral("invoiceDate"), isoDate);
     const RequestOptions options = RequestOptions().withQuery(query);
-    const QJsonValue answer =
-        co_await controller.request(QStringLiteral("GET"), QStringLiteral("/api/invoices/next-number"), options);
+    const QJsonValue answer = co_await controller.request(
+        QStringLiteral("GET"), QStringLiteral("/api/invoices/next-number"), options);
     co_return asString(asMap(answer).value(QStringLiteral("invoiceNumber"))).trimmed();
 }
 
@@ -35,8 +35,8 @@ QCoro::Task<QString> improveInvoiceLineDetails(AppController &controller, QStrin
     body.insert(QStringLiteral("context"), QStringLiteral("INVOICE_LINE"));
     body.insert(QStringLiteral("documentContext"), documentContext);
     const RequestOptions options = RequestOptions().withBody(body);
-    const QJsonValue answer = co_await controller.request(QStringLiteral("POST"),
-                                                          QStringLiteral("/api/ai/text-improvement"), options);
+    const QJsonValue answer = co_await controller.request(
+        QStringLiteral("POST"), QStringLiteral("/api/ai/text-improvement"), options);
     co_return asString(asMap(answer).value(QStringLiteral("serviceDetails")));
 }
 

@@ -184,14 +184,15 @@ void InvoiceEditorPage::open(const InvoiceEditorStart &start)
     setTextSilently(m_invoiceNumber, asString(invoice.value(QStringLiteral("invoiceNumber"))));
     if (m_customerName) {
         setTextSilently(m_customerName, customerName);
-        setTextSilently(m_customerPersonName,
-                        documentText(invoice, "customerPersonName", documentCustomerPersonName(known, customerName)));
+        setTextSilently(m_customerPersonName, documentText(invoice, "customerPersonName",
+                                                           documentCustomerPersonName(known, customerName)));
     }
     if (m_firstName) {
         m_titlePrefix->setText(customerText(known, "titlePrefix"));
         m_titleSuffix->setText(customerText(known, "titleSuffix"));
         setTextSilently(m_businessName, customerText(known, "businessName"));
-        const DocumentNameParts parts = known.isEmpty() ? DocumentNameParts() : documentCustomerNameParts(known);
+        const DocumentNameParts parts =
+            known.isEmpty() ? DocumentNameParts() : documentCustomerNameParts(known);
         setTextSilently(m_firstName, parts.firstName);
         setTextSilently(m_lastName, parts.lastName);
     }
@@ -201,15 +202,18 @@ void InvoiceEditorPage::open(const InvoiceEditorStart &start)
                                   : invoice.value(QStringLiteral("customerGender"));
     m_customerGender = normalizeCustomerGender(gender);
     m_gender->setCurrent(m_customerGender.value_or(QStringLiteral("NONE")));
-    setTextSilently(m_uidNumber, documentText(invoice, "customerUidNumber", customerText(known, "uidNumber")));
+    setTextSilently(m_uidNumber,
+                    documentText(invoice, "customerUidNumber", customerText(known, "uidNumber")));
     setTextSilently(m_registerNumber, documentText(invoice, "customerCommercialRegisterNumber",
                                                    customerText(known, "commercialRegisterNumber")));
-    setTextSilently(m_address, documentText(invoice, "customerAddressLine", customerText(known, "addressLine")));
-    setTextSilently(m_postalCode, documentText(invoice, "customerPostalCode", customerText(known, "postalCode")));
+    setTextSilently(m_address,
+                    documentText(invoice, "customerAddressLine", customerText(known, "addressLine")));
+    setTextSilently(m_postalCode,
+                    documentText(invoice, "customerPostalCode", customerText(known, "postalCode")));
     setTextSilently(m_city, documentText(invoice, "customerCity", customerText(known, "city")));
     const QJsonValue country = known.value(QStringLiteral("country"));
-    setTextSilently(m_country,
-                    documentText(invoice, "customerCountry", isAbsent(country) ? kAustria : asString(country)));
+    setTextSilently(m_country, documentText(invoice, "customerCountry",
+                                            isAbsent(country) ? kAustria : asString(country)));
 
     const QDate today = QDate::currentDate();
     const QString invoiceDate = isAbsent(invoice.value(QStringLiteral("invoiceDate")))
@@ -240,8 +244,9 @@ void InvoiceEditorPage::open(const InvoiceEditorStart &start)
 
 // --- Sections ---
 
-AppTextField *InvoiceEditorPage::textField(const QString &label, const QString &key, bool required, int maxLength,
-                                           const QString &emptyMessage, const QString &tooLongMessage)
+AppTextField *InvoiceEditorPage::textField(const QString &label, const QString &key, bool required,
+                                           int maxLength, const QString &emptyMessage,
+                                           const QString &tooLongMessage)
 {
     AppTextFieldOptions options;
     options.label = label;
@@ -263,8 +268,9 @@ TitleSuggestionField *InvoiceEditorPage::titleField(bool prefix)
     options.suggestions = prefix ? titlePrefixSuggestions() : titleSuffixSuggestions();
     options.maxLength = 20;
     options.key = prefix ? QStringLiteral("invoice-title-prefix") : QStringLiteral("invoice-title-suffix");
-    const QString message = prefix ? QStringLiteral("Der vorangestellte Titel darf höchstens 20 Zeichen lang sein.")
-                                   : QStringLiteral("Der nachgestellte Titel darf höchstens 20 Zeichen lang sein.");
+    const QString message =
+        prefix ? QStringLiteral("Der vorangestellte Titel darf höchstens 20 Zeichen lang sein.")
+               : QStringLiteral("Der nachgestellte Titel darf höchstens 20 Zeichen lang sein.");
     options.validator = [message](const QString &text) -> std::optional<QString> {
         if (text.trimmed().size() > 20)
             return message;
@@ -304,8 +310,8 @@ QWidget *InvoiceEditorPage::buildRecipientContent()
 
     if (!m_controller.selectedCompanyId()) {
         m_noCompany = new InfoBox(IconKind::warning, QStringLiteral("Kein Unternehmen aktiv"),
-                                  QStringLiteral("Bitte zuerst ein Unternehmen auswählen oder anlegen."), nullptr,
-                                  content);
+                                  QStringLiteral("Bitte zuerst ein Unternehmen auswählen oder anlegen."),
+                                  nullptr, content);
         column->addWidget(m_noCompany);
     }
     column->addWidget(buildCustomerPanel());
@@ -344,16 +350,16 @@ QWidget *InvoiceEditorPage::buildRecipientContent()
 
     if (m_structuredRecipient) {
         m_titlePrefix = titleField(true);
-        m_firstName = textField(QStringLiteral("Vorname"), QStringLiteral("invoice-customer-first-name"), true, 120,
-                                QStringLiteral("Bitte gib den Vornamen ein."),
+        m_firstName = textField(QStringLiteral("Vorname"), QStringLiteral("invoice-customer-first-name"),
+                                true, 120, QStringLiteral("Bitte gib den Vornamen ein."),
                                 QStringLiteral("Der Vorname darf höchstens 120 Zeichen lang sein."));
-        m_lastName = textField(QStringLiteral("Nachname"), QStringLiteral("invoice-customer-last-name"), true, 120,
-                               QStringLiteral("Bitte gib den Nachnamen ein."),
+        m_lastName = textField(QStringLiteral("Nachname"), QStringLiteral("invoice-customer-last-name"), true,
+                               120, QStringLiteral("Bitte gib den Nachnamen ein."),
                                QStringLiteral("Der Nachname darf höchstens 120 Zeichen lang sein."));
         m_titleSuffix = titleField(false);
-        m_businessName = textField(QStringLiteral("Firma"), QStringLiteral("invoice-customer-business-name"), false,
-                                   200, QString(),
-                                   QStringLiteral("Der Firmenname darf höchstens 200 Zeichen lang sein."));
+        m_businessName =
+            textField(QStringLiteral("Firma"), QStringLiteral("invoice-customer-business-name"), false, 200,
+                      QString(), QStringLiteral("Der Firmenname darf höchstens 200 Zeichen lang sein."));
         for (AppTextField *identity : {m_firstName, m_lastName, m_businessName})
             connect(identity, &AppTextField::textChanged, this, [this, identity] {
                 if (identity->input()->hasFocus())
@@ -363,8 +369,8 @@ QWidget *InvoiceEditorPage::buildRecipientContent()
         fieldColumn->addWidget(nameRow(m_lastName, nullptr, m_titleSuffix));
         fieldColumn->addWidget(m_businessName);
     } else {
-        m_customerName = textField(QStringLiteral("Kundenname"), QStringLiteral("invoice-customer-name"), true, 200,
-                                   QStringLiteral("Bitte gib einen Kunden an."),
+        m_customerName = textField(QStringLiteral("Kundenname"), QStringLiteral("invoice-customer-name"),
+                                   true, 200, QStringLiteral("Bitte gib einen Kunden an."),
                                    QStringLiteral("Der Kundenname darf höchstens 200 Zeichen lang sein."));
         connect(m_customerName, &AppTextField::textChanged, this, [this] { redraw(); });
         AppTextFieldOptions person;
@@ -377,11 +383,11 @@ QWidget *InvoiceEditorPage::buildRecipientContent()
     }
     fieldColumn->addWidget(m_email);
 
-    m_uidNumber = textField(QStringLiteral("Kunden-UID"), QStringLiteral("invoice-customer-uid"), false, 40, QString(),
-                            QStringLiteral("Die UID-Nummer darf höchstens 40 Zeichen lang sein."));
+    m_uidNumber = textField(QStringLiteral("Kunden-UID"), QStringLiteral("invoice-customer-uid"), false, 40,
+                            QString(), QStringLiteral("Die UID-Nummer darf höchstens 40 Zeichen lang sein."));
     connect(m_uidNumber, &AppTextField::textChanged, this, [this] { redraw(); });
-    m_registerNumber = textField(QStringLiteral("Kunden-Firmenbuchnummer"), QStringLiteral("invoice-customer-register"),
-                                 false, 60, QString(),
+    m_registerNumber = textField(QStringLiteral("Kunden-Firmenbuchnummer"),
+                                 QStringLiteral("invoice-customer-register"), false, 60, QString(),
                                  QStringLiteral("Die Firmenbuchnummer darf höchstens 60 Zeichen lang sein."));
     fieldColumn->addWidget(new ResponsiveFieldPair(m_uidNumber, m_registerNumber));
 
@@ -395,7 +401,9 @@ QWidget *InvoiceEditorPage::buildRecipientContent()
     postal.key = QStringLiteral("invoice-customer-postal-code");
     postal.keyboardType = FieldKeyboardType::number;
     postal.helperText = QStringLiteral("Ort wird bei österreichischer PLZ ergänzt.");
-    postal.validator = [this](const QString &text) { return validateRecipientPostalCode(text, m_country->text()); };
+    postal.validator = [this](const QString &text) {
+        return validateRecipientPostalCode(text, m_country->text());
+    };
     postal.onChanged = [this](const QString &) {
         m_cityFromPostalCode = true;
         onRecipientIdentityChanged();
@@ -407,8 +415,8 @@ QWidget *InvoiceEditorPage::buildRecipientContent()
                        QStringLiteral("Bitte gib den Ort ein."),
                        QStringLiteral("Der Ort darf höchstens 120 Zeichen lang sein."));
     fieldColumn->addWidget(new ResponsiveFieldPair(m_postalCode, m_city));
-    m_country = textField(QStringLiteral("Land"), QStringLiteral("invoice-customer-country"), false, 120, QString(),
-                          QStringLiteral("Das Land darf höchstens 120 Zeichen lang sein."));
+    m_country = textField(QStringLiteral("Land"), QStringLiteral("invoice-customer-country"), false, 120,
+                          QString(), QStringLiteral("Das Land darf höchstens 120 Zeichen lang sein."));
     fieldColumn->addWidget(m_country);
 
     // Typed edits only: a take-over writes these fields without unlinking anything.
@@ -417,7 +425,8 @@ QWidget *InvoiceEditorPage::buildRecipientContent()
         m_cityFromPostalCode = false;
         onRecipientIdentityChanged();
     });
-    connect(m_country->lineEdit(), &QLineEdit::textEdited, this, [this] { resolveCustomerCityFromPostalCode(); });
+    connect(m_country->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { resolveCustomerCityFromPostalCode(); });
 
     column->addWidget(fields);
     return content;
@@ -445,8 +454,8 @@ QWidget *InvoiceEditorPage::buildCustomerPanel()
         button->setMinimumHeight(48);
         return button;
     };
-    m_pickCustomer =
-        makeButton(QStringLiteral("Kunde wählen"), LineEditorIcon::personSearch, QStringLiteral("invoice-pick-customer"));
+    m_pickCustomer = makeButton(QStringLiteral("Kunde wählen"), LineEditorIcon::personSearch,
+                                QStringLiteral("invoice-pick-customer"));
     m_createCustomer = makeButton(QStringLiteral("Kunde anlegen"), LineEditorIcon::personAdd,
                                   QStringLiteral("invoice-create-customer"));
     connect(m_pickCustomer, &QPushButton::clicked, this, [this] { pickCustomer(); });
@@ -549,7 +558,9 @@ QWidget *InvoiceEditorPage::buildBasicsContent()
     dueDate.label = QStringLiteral("Fälligkeitsdatum");
     dueDate.required = false;
     dueDate.key = QStringLiteral("invoice-due-date");
-    dueDate.validator = [this](const QString &text) { return validateInvoiceDueDate(text, m_invoiceDate->text()); };
+    dueDate.validator = [this](const QString &text) {
+        return validateInvoiceDueDate(text, m_invoiceDate->text());
+    };
     dueDate.onChanged = [this](const QString &) { redraw(); };
     m_dueDate = new AustrianDateField(dueDate);
     watch(m_dueDate->field());
@@ -565,9 +576,10 @@ QWidget *InvoiceEditorPage::buildBasicsContent()
                                               m_dueDate->lineEdit(), offsets, term);
     column->addWidget(m_paymentTerm);
     column->addSpacing(6);
-    column->addWidget(new InfoBox(IconKind::info, QStringLiteral("Zahlungsstatus im Detail ändern"),
-                                  QStringLiteral("Speichere und finalisiere die Rechnung. Danach kannst du sie im "
-                                                 "Rechnungsdetail als bezahlt oder offen markieren.")));
+    column->addWidget(
+        new InfoBox(IconKind::info, QStringLiteral("Zahlungsstatus im Detail ändern"),
+                    QStringLiteral("Speichere und finalisiere die Rechnung. Danach kannst du sie im "
+                                   "Rechnungsdetail als bezahlt oder offen markieren.")));
     return content;
 }
 
@@ -600,7 +612,8 @@ QWidget *InvoiceEditorPage::buildPositionsContent()
     };
     m_addTemplateLine = makeButton(QStringLiteral("Vorlage einfügen"), Icon(LineEditorIcon::list),
                                    QStringLiteral("invoice-add-template-line"));
-    m_addLine = makeButton(QStringLiteral("Position hinzufügen"), Icon(IconKind::add), QStringLiteral("invoice-add-line"));
+    m_addLine = makeButton(QStringLiteral("Position hinzufügen"), Icon(IconKind::add),
+                           QStringLiteral("invoice-add-line"));
     connect(m_addTemplateLine, &QPushButton::clicked, this, [this] { addTemplateLine(); });
     connect(m_addLine, &QPushButton::clicked, this, [this] { addLine(); });
     row->addWidget(m_addTemplateLine, 1);
@@ -624,9 +637,10 @@ QWidget *InvoiceEditorPage::buildPlaceholderPanel()
     title->setTextFont(14, 700);
     title->setTextColor(colors::ink);
     column->addWidget(title);
-    auto *note = new TextLabel(QStringLiteral("Tippe auf einen Platzhalter, um ihn in die Beschreibung einzufügen. "
-                                              "Monat und Kalenderwoche beziehen sich auf das Rechnungsdatum."),
-                               panel);
+    auto *note =
+        new TextLabel(QStringLiteral("Tippe auf einen Platzhalter, um ihn in die Beschreibung einzufügen. "
+                                     "Monat und Kalenderwoche beziehen sich auf das Rechnungsdatum."),
+                      panel);
     note->setTextColor(colors::muted);
     column->addWidget(note);
     auto *chips = new QWidget(panel);
@@ -767,8 +781,8 @@ void InvoiceEditorPage::setShowValidation(bool show)
 {
     m_showValidation = show;
     if (show) {
-        const bool complete[4] = {isRecipientComplete(), isInvoiceSectionComplete(), isPositionsSectionComplete(),
-                                  true};
+        const bool complete[4] = {isRecipientComplete(), isInvoiceSectionComplete(),
+                                  isPositionsSectionComplete(), true};
         for (int i = 0; i < 4; ++i) {
             if (!complete[i]) {
                 m_sectionExpanded[i] = true;
@@ -850,13 +864,14 @@ bool InvoiceEditorPage::isPositionsSectionComplete() const
 QString InvoiceEditorPage::positionsSectionSummary() const
 {
     const int count = int(m_lines.size());
-    return QString::number(count) + (count == 1 ? QStringLiteral(" Position") : QStringLiteral(" Positionen")) +
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" Position") : QStringLiteral(" Positionen")) +
            QStringLiteral(" · ") + formatMoney(totals().gross, m_currency);
 }
 
 // --- Redraw ---
 
-QWidget *InvoiceEditorPage::buildHeader(const InvoiceTotals &sums)
+QWidget *InvoiceEditorPage::header(const InvoiceTotals &sums)
 {
     QString title = m_invoiceNumber->text().trimmed();
     if (title.isEmpty())
@@ -871,15 +886,35 @@ QWidget *InvoiceEditorPage::buildHeader(const InvoiceTotals &sums)
     const QString due = m_dueDate->text().trimmed();
     QList<DocumentEditorHeaderMetric> metrics{
         {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
-        {QStringLiteral("USt."), smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency),
-         false},
+        {QStringLiteral("USt."),
+         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
         {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true},
         {QStringLiteral("Fällig"), due.isEmpty() ? QStringLiteral("-") : due, false}};
-    auto *header = new DocumentEditorHeader(Icon(IconKind::receipt), title, subtitle,
-                                            invoiceEditorStatusLabel(documentStatus()), statusColor, metrics,
-                                            m_reviewState);
-    header->setObjectName(QStringLiteral("invoice-editor-header"));
-    return header;
+    const QString status = invoiceEditorStatusLabel(documentStatus());
+    QStringList shown{title, subtitle, status, statusColor.name(), QString::number(int(m_reviewState))};
+    for (const DocumentEditorHeaderMetric &metric : std::as_const(metrics))
+        shown << metric.value;
+    if (!m_headerHost) {
+        m_headerHost = new QWidget;
+        m_headerHost->setObjectName(QStringLiteral("invoice-editor-header"));
+        auto *column = new QVBoxLayout(m_headerHost);
+        column->setContentsMargins(0, 0, 0, 0);
+    }
+    if (shown != m_headerShown) {
+        m_headerShown = shown;
+        auto *card = new DocumentEditorHeader(Icon(IconKind::receipt), title, subtitle, status, statusColor,
+                                              metrics, m_reviewState, m_headerHost);
+        if (m_header) {
+            delete m_headerHost->layout()->replaceWidget(m_header, card);
+            m_header->hide();
+            m_header->deleteLater();
+        } else {
+            m_headerHost->layout()->addWidget(card);
+        }
+        card->show();
+        m_header = card;
+    }
+    return m_headerHost;
 }
 
 void InvoiceEditorPage::redraw()
@@ -916,7 +951,8 @@ void InvoiceEditorPage::redraw()
         content.title = m_editingRecurringTemplate ? QStringLiteral("Rechnungsvorlage bearbeiten")
                                                    : QStringLiteral("Wiederkehrende Rechnung erstellen");
     else
-        content.title = m_invoice ? QStringLiteral("Rechnung bearbeiten") : QStringLiteral("Rechnung erstellen");
+        content.title =
+            m_invoice ? QStringLiteral("Rechnung bearbeiten") : QStringLiteral("Rechnung erstellen");
     if (m_discard) {
         m_discard->setEnabled(!m_busy && m_hasUnsavedChanges);
         content.actions << m_discard;
@@ -924,7 +960,7 @@ void InvoiceEditorPage::redraw()
     content.formKey = QStringLiteral("invoice-editor-form");
     content.canPop = m_leaveAllowed || (!m_hasUnsavedChanges && !m_busy);
     content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
-    content.header = buildHeader(sums);
+    content.header = header(sums);
     content.reviewState = m_reviewState;
     content.validation.baseDataComplete = basics;
     content.validation.recipientComplete = recipient;
@@ -940,8 +976,8 @@ void InvoiceEditorPage::redraw()
     content.commands = {save, review};
     QList<DocumentEditorHeaderMetric> metrics{
         {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
-        {QStringLiteral("USt."), smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency),
-         false},
+        {QStringLiteral("USt."),
+         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
         {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true}};
     content.summaryMetrics = metrics;
     m_layout->setContent(std::move(content));
@@ -953,8 +989,8 @@ void InvoiceEditorPage::refreshNumberField()
     if (m_invoice || m_recurringMode)
         return;
     const QString number = m_invoiceNumber->text();
-    m_invoiceNumber->helperLabel()->setText(invoiceNumberHelpText(number, m_automaticInvoiceNumber,
-                                                                  m_loadingInvoiceNumber, m_invoiceNumberFailed));
+    m_invoiceNumber->helperLabel()->setText(invoiceNumberHelpText(
+        number, m_automaticInvoiceNumber, m_loadingInvoiceNumber, m_invoiceNumberFailed));
     const bool custom = isCustomInvoiceNumber(number, m_automaticInvoiceNumber);
     m_numberReset->setVisible(custom && !m_automaticInvoiceNumber.trimmed().isEmpty());
 }
@@ -1194,7 +1230,8 @@ QCoro::Task<void> InvoiceEditorPage::pickCustomer()
 {
     QPointer self(this);
     const std::optional<QJsonObject> selected = m_linkedCustomer;
-    const std::optional<QJsonObject> customer = co_await pickDocumentCustomer(this, m_controller, true, selected);
+    const std::optional<QJsonObject> customer =
+        co_await pickDocumentCustomer(this, m_controller, true, selected);
     if (!self || !customer)
         co_return;
     applyCustomer(*customer);
@@ -1450,8 +1487,9 @@ QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
         co_return;
 
     m_silentUpdate = true;
-    for (AppTextField *field : {m_invoiceNumber, m_customerName, m_customerPersonName, m_firstName, m_lastName,
-                                m_businessName, m_uidNumber, m_registerNumber, m_address, m_postalCode, m_city}) {
+    for (AppTextField *field :
+         {m_invoiceNumber, m_customerName, m_customerPersonName, m_firstName, m_lastName, m_businessName,
+          m_uidNumber, m_registerNumber, m_address, m_postalCode, m_city}) {
         if (field)
             field->setText(QString());
     }
@@ -1528,9 +1566,9 @@ QCoro::Task<bool> InvoiceEditorPage::confirmLeave()
     options.cancelLabel = QStringLiteral("Weiterbearbeiten");
     options.destructive = true;
     const QString confirmLabel = QStringLiteral("Änderungen verwerfen");
-    const QString message = isPersisted()
-                                ? QStringLiteral("Deine Änderungen an dieser Rechnung wurden noch nicht gespeichert.")
-                                : QStringLiteral("Der lokale Rechnungsentwurf und alle Änderungen werden verworfen.");
+    const QString message =
+        isPersisted() ? QStringLiteral("Deine Änderungen an dieser Rechnung wurden noch nicht gespeichert.")
+                      : QStringLiteral("Der lokale Rechnungsentwurf und alle Änderungen werden verworfen.");
     const QString title = QStringLiteral("Ungespeicherte Änderungen?");
     const std::optional<bool> confirmed = co_await confirmDialog(this, confirmLabel, message, title, options);
     if (!self)

@@ -138,7 +138,6 @@ public:
     QCoro::Task<bool> confirmLeave();
 
 private:
-
     QWidget *buildRecipientContent();
     QWidget *buildBasicsContent();
     QWidget *buildPositionsContent();
@@ -160,7 +159,7 @@ private:
     void refreshCustomerPanel();
     void refreshLines();
     void refreshPlaceholderPanel();
-    QWidget *buildHeader(const InvoiceTotals &totals);
+    QWidget *header(const InvoiceTotals &totals);
     InvoiceTotals totals() const;
 
     bool smallBusiness() const;
@@ -226,7 +225,10 @@ private:
     DocumentEditorLayout *m_layout;
     MobileEditorSection *m_sections[4] = {};
     QPushButton *m_discard = nullptr;
-    QWidget *m_banner = nullptr;
+    // Holds the header card; the card is rebuilt only when what it shows changed.
+    QWidget *m_headerHost = nullptr;
+    QWidget *m_header = nullptr;
+    QStringList m_headerShown;
 
     AppTextField *m_invoiceNumber = nullptr;
     QToolButton *m_numberReset = nullptr;

@@ -22,7 +22,8 @@ std::optional<QString> shiftedInvoiceDueDate(int days, const QString &dueDate, c
     const QString previousIso = dateInputToIso(previousInvoiceDate);
     if (previousIso.isEmpty())
         return std::nullopt;
-    const QString defaultDue = QDate::fromString(previousIso, Qt::ISODate).addDays(days).toString(Qt::ISODate);
+    const QString defaultDue =
+        QDate::fromString(previousIso, Qt::ISODate).addDays(days).toString(Qt::ISODate);
     if (dateInputToIso(dueDate) == defaultDue)
         return moved;
     return std::nullopt;
@@ -49,7 +50,8 @@ std::optional<QString> validateInvoiceDueDate(const QString &dueDate, const QStr
     return std::nullopt;
 }
 
-QString invoiceNumberHelpText(const QString &number, const QString &automaticNumber, bool loading, bool failed)
+QString invoiceNumberHelpText(const QString &number, const QString &automaticNumber, bool loading,
+                              bool failed)
 {
     const bool custom = isCustomInvoiceNumber(number, automaticNumber);
     const QString automatic = automaticNumber.trimmed();

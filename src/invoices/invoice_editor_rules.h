@@ -18,7 +18,8 @@ std::optional<QString> validateInvoiceNumber(const QString &text, bool persisted
 std::optional<QString> validateInvoiceDueDate(const QString &dueDate, const QString &invoiceDate);
 
 // The help under the number field of a new invoice.
-QString invoiceNumberHelpText(const QString &number, const QString &automaticNumber, bool loading, bool failed);
+QString invoiceNumberHelpText(const QString &number, const QString &automaticNumber, bool loading,
+                              bool failed);
 
 // "Entwurf", "Finalisiert" … for the editor's header and summary; unknown statuses unchanged.
 QString invoiceEditorStatusLabel(const QString &status);

@@ -31,6 +31,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -60,16 +62,17 @@ struct EditorRig : ShellWindowRig
         applyTestLook();
         SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
         rig.serveCompanies(QJsonArray{company});
-        rig.service.on(GET, kNextNumber, StandInService::json(QJsonObject{{"invoiceNumber", "RE-2026-0007"}}));
+        rig.service.on(GET, kNextNumber,
+                       StandInService::json(QJsonObject{{"invoiceNumber", "RE-2026-0007"}}));
         rig.service.on(GET, QStringLiteral("/api/custom-units"), StandInService::json(test::page({})));
         rig.service.on(GET, QStringLiteral("/api/service-templates"),
-                       StandInService::json(test::page(QJsonArray{
-                           QJsonObject{{"id", 3},
-                                       {"serviceCode", "W1"},
-                                       {"name", "Wartung"},
-                                       {"description", "Jahreswartung der Anlage"},
-                                       {"unitType", "FLAT"},
-                                       {"unitPrice", 120}}})));
+                       StandInService::json(
+                           test::page(QJsonArray{QJsonObject{{"id", 3},
+                                                             {"serviceCode", "W1"},
+                                                             {"name", "Wartung"},
+                                                             {"description", "Jahreswartung der Anlage"},
+                                                             {"unitType", "FLAT"},
+                                                             {"unitPrice", 120}}})));
     }
 
     void open(QSize size, InvoiceEditorStart start = {})
@@ -112,10 +115,7 @@ struct EditorRig : ShellWindowRig
         return texts;
     }
 
-    int errorCount(MobileEditorSection *section) const
-    {
-        return section->errorBadge() ? 1 : 0;
-    }
+    int errorCount(MobileEditorSection *section) const { return section->errorBadge() ? 1 : 0; }
 
     QPointer<InvoiceEditorPage> page;
 };
@@ -146,7 +146,8 @@ private slots:
         const auto request = rig.rig.service.requests(GET, kNextNumber).last();
         QCOMPARE(request.queryValue("companyId"), QStringLiteral("1"));
         QCOMPARE(request.queryValue("invoiceDate"), today.toString(Qt::ISODate));
-        QCOMPARE(page->invoiceNumberField()->helperLabel()->text(), QStringLiteral("Automatische nächste Nummer."));
+        QCOMPARE(page->invoiceNumberField()->helperLabel()->text(),
+                 QStringLiteral("Automatische nächste Nummer."));
         QVERIFY(!page->hasUnsavedChanges()); // the proposal is no edit of the user's
         QCOMPARE(page->layout()->findChild<TextLabel *>()->text(), QStringLiteral("Rechnung erstellen"));
         QVERIFY(!page->discardButton()->isEnabled());
@@ -233,18 +234,28 @@ private slots:
         QCOMPARE(page->positionsSectionSummary(), QStringLiteral("3 Positionen · ") + formatMoney(240.0));
         QVERIFY(page->isPositionsSectionComplete());
         QCOMPARE(rig.errorCount(page->positionsSection()), 0);
-        QCOMPARE(page->invoiceSectionSummary(),
-                 QStringLiteral("RE-2026-0007 · ") + page->invoiceDateField()->text() + QStringLiteral(" · Entwurf"));
+        QCOMPARE(page->invoiceSectionSummary(), QStringLiteral("RE-2026-0007 · ") +
+                                                    page->invoiceDateField()->text() +
+                                                    QStringLiteral(" · Entwurf"));
         QVERIFY(page->discardButton()->isEnabled());
 
         QVERIFY(page->positionsSection()->completeMark()->isVisibleTo(page));
+        QTest::qWait(100);
         saveScreenshot(rig.window.get(), QStringLiteral("invoice-editor-860"));
-        rig.window->resize(1280, 900);
-        QTest::qWait(50);
-        saveScreenshot(rig.window.get(), QStringLiteral("invoice-editor-1280"));
-        rig.window->resize(1000, 900);
-        QTest::qWait(50);
-        saveScreenshot(rig.window.get(), QStringLiteral("invoice-editor-1000"));
+        for (const int width : {1280, 1000}) {
+            rig.window->resize(width, 900);
+            QTest::qWait(100);
+            const QString name = QStringLiteral("invoice-editor-%1").arg(width);
+            saveScreenshot(rig.window.get(), name);
+            auto *scroll = page->layout()->findChild<QScrollArea *>();
+            scroll->ensureWidgetVisible(page->lineEditor(1), 0, 0);
+            QTest::qWait(50);
+            saveScreenshot(rig.window.get(), name + QStringLiteral("-lines"));
+            scroll->ensureWidgetVisible(page->notesField(), 0, 0);
+            QTest::qWait(50);
+            saveScreenshot(rig.window.get(), name + QStringLiteral("-end"));
+            scroll->verticalScrollBar()->setValue(0);
+        }
     }
 
     void pickedCustomerFillsAndATypedNameUnlinks()
@@ -389,7 +400,8 @@ private slots:
 
         // A typed number survives later proposals; the reset button brings the proposal back.
         rig.type(page->invoiceNumberField(), QStringLiteral("X-17"));
-        QCOMPARE(page->invoiceNumberField()->helperLabel()->text(), QStringLiteral("Automatisch wäre RE-2025-0200."));
+        QCOMPARE(page->invoiceNumberField()->helperLabel()->text(),
+                 QStringLiteral("Automatisch wäre RE-2025-0200."));
         QVERIFY(page->invoiceNumberResetButton()->isVisibleTo(page));
         rig.type(date, QStringLiteral("03.03.2025"));
         QTRY_COMPARE(page->automaticInvoiceNumber(), QStringLiteral("RE-2026-0001"));
@@ -397,7 +409,8 @@ private slots:
         QTest::mouseClick(page->invoiceNumberResetButton(), Qt::LeftButton);
         QCOMPARE(page->invoiceNumberField()->text(), QStringLiteral("RE-2026-0001"));
         QVERIFY(!page->invoiceNumberResetButton()->isVisibleTo(page));
-        QCOMPARE(page->invoiceNumberField()->helperLabel()->text(), QStringLiteral("Automatische nächste Nummer."));
+        QCOMPARE(page->invoiceNumberField()->helperLabel()->text(),
+                 QStringLiteral("Automatische nächste Nummer."));
     }
 
     void failedNumberIsShownQuietly()
@@ -461,7 +474,8 @@ private slots:
         InvoiceLineEditor *line = page->lineEditor(0);
 
         QTest::mouseClick(line->improveButton(), Qt::LeftButton);
-        QTRY_COMPARE(SnackMessenger::of(page)->current()->message, QStringLiteral("Bitte gib zuerst eine Leistung ein."));
+        QTRY_COMPARE(SnackMessenger::of(page)->current()->message,
+                     QStringLiteral("Bitte gib zuerst eine Leistung ein."));
         QCOMPARE(rig.rig.service.count(POST, kImprove), 0);
 
         rig.type(line->descriptionEdit(), QStringLiteral("Montage   Kueche"));
@@ -470,8 +484,10 @@ private slots:
         const QJsonObject body = rig.rig.service.requests(POST, kImprove).last().json().toObject();
         QCOMPARE(body.value("description").toString(), QStringLiteral("Montage Kueche"));
         QCOMPARE(body.value("context").toString(), QStringLiteral("INVOICE_LINE"));
-        QVERIFY(body.value("documentContext").toString().startsWith(
-            QStringLiteral("Dokument: Rechnung\nAnbieter: Tischlerei Holz\nRechnungsdatum: ")));
+        QVERIFY(body.value("documentContext")
+                    .toString()
+                    .startsWith(
+                        QStringLiteral("Dokument: Rechnung\nAnbieter: Tischlerei Holz\nRechnungsdatum: ")));
         QCOMPARE(page->lineDraft(0).serviceDetailsController, QStringLiteral("Sorgfältig montiert."));
         QCOMPARE(line->improveButton()->text(), QStringLiteral("KI"));
     }
@@ -495,7 +511,8 @@ private slots:
         QCOMPARE(page->lineDraft(0).descriptionController, QString());
         QCOMPARE(page->countryField()->text(), QStringLiteral("Österreich"));
         QTRY_VERIFY(!page->hasUnsavedChanges());
-        QTRY_COMPARE(SnackMessenger::of(page)->current()->message, QStringLiteral("Alle Werte wurden verworfen."));
+        QTRY_COMPARE(SnackMessenger::of(page)->current()->message,
+                     QStringLiteral("Alle Werte wurden verworfen."));
         QTRY_COMPARE(page->invoiceNumberField()->text(), QStringLiteral("RE-2026-0007"));
     }
 
