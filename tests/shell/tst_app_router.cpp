@@ -1,3 +1,4 @@
+#include "invoices/invoice_editor_page.h"
 #include "core/app_controller.h"
 #include "kit/info_box.h"
 #include "kit/section_card.h"
@@ -62,6 +63,8 @@ QString describe(QWidget *page)
         return QStringLiteral("shell");
     if (auto *placeholder = qobject_cast<PlaceholderPage *>(page))
         return placeholder->title();
+    if (qobject_cast<InvoiceEditorPage *>(page))
+        return QStringLiteral("Neue Rechnung");
     return QString::fromLatin1(page->metaObject()->className());
 }
 

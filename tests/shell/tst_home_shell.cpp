@@ -1,3 +1,4 @@
+#include "invoices/invoice_editor_page.h"
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
@@ -868,7 +869,6 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
         {createOverviewPage(c, [](Destination) { return false; }), "Übersicht"},
         {createInvoiceListPage(c, false), "Rechnungen"},
         {createInvoiceDetailPage(c, 3), "Rechnung"},
-        {createInvoiceEditorPage(c), "Neue Rechnung"},
         {createOfferEditorPage(c), "Neues Angebot"},
         {createCompanyTeamPage(c, 4, " Holz GmbH "), "Team & Rollen"},
         {createCompanyEditorPage(c, std::nullopt, CompanyEditorSection::address, true),
@@ -877,6 +877,9 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
          "Unternehmen bearbeiten"},
         {createToolsPage(c), "Rechner"},
     };
+    std::unique_ptr<QWidget> invoiceEditor(createInvoiceEditorPage(c));
+    QVERIFY(qobject_cast<InvoiceEditorPage *>(invoiceEditor.get()));
+    QVERIFY(!invoiceEditor->parent());
     for (const auto &[page, title] : pages) {
         std::unique_ptr<QWidget> owner(page);
         auto *placeholder = qobject_cast<PlaceholderPage *>(page);
