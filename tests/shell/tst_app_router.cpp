@@ -1,5 +1,5 @@
-#include "invoices/invoice_editor_page.h"
 #include "core/app_controller.h"
+#include "invoices/invoice_editor_page.h"
 #include "kit/info_box.h"
 #include "kit/section_card.h"
 #include "kit/text_label.h"

@@ -1,7 +1,7 @@
-#include "invoices/invoice_editor_page.h"
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
 #include "customers/customer_editor_page.h"
+#include "invoices/invoice_editor_page.h"
 #include "kit/app_bottom_sheet.h"
 #include "kit/app_sheet_scaffold.h"
 #include "kit/card.h"

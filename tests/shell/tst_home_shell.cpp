@@ -1,7 +1,7 @@
-#include "invoices/invoice_editor_page.h"
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "invoices/invoice_editor_page.h"
 #include "kit/area_registry.h"
 #include "kit/navigation.h"
 #include "kit/page_directory.h"

@@ -1,6 +1,6 @@
-#include "invoices/invoice_editor_page.h"
 #include "core/app_controller.h"
 #include "core/secure_storage.h"
+#include "invoices/invoice_editor_page.h"
 #include "kit/theme_tokens.h"
 #include "platform/desktop_window.h"
 #include "platform/display_settings.h"
