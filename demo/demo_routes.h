@@ -11,6 +11,8 @@ void registerAccountRoutes(DemoService &service);
 void registerPresenceRoutes(DemoService &service);
 void registerCompanyRoutes(DemoService &service);
 void registerCustomerRoutes(DemoService &service);
+// Before the document routes: "next-number" would otherwise be read as an invoice id.
+void registerInvoiceEditorRoutes(DemoService &service);
 void registerDocumentRoutes(DemoService &service);
 void registerInvoiceListRoutes(DemoService &service);
 void registerCatalogueRoutes(DemoService &service);

@@ -54,6 +54,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerCompanyRoutes(*this);
     registerCustomerRoutes(*this);
     registerInvoiceListRoutes(*this);
+    registerInvoiceEditorRoutes(*this);
     registerDocumentRoutes(*this);
     registerCatalogueRoutes(*this);
 }

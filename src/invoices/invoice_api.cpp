@@ -3,6 +3,7 @@
 #include "core/app_controller.h"
 #include "core/core_data_api.h"
 #include "core/json_readers.h"
+#include "core/request_options.h"
 #include "documents/document_contract.h"
 
 namespace torvana {
@@ -46,6 +47,31 @@ QCoro::Task<QJsonValue> markInvoicePaid(AppController &controller, QJsonObject i
     const QJsonObject body = documentMutationBody(invoice, change);
     const RequestOptions options = RequestOptions().withBody(body);
     co_return co_await controller.request(QStringLiteral("PATCH"), path, options);
+}
+
+QCoro::Task<QString> fetchNextInvoiceNumber(AppController &controller, qint64 companyId, QString isoDate)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    query.insert(QStringLiteral("invoiceDate"), isoDate);
+    const RequestOptions options = RequestOptions().withQuery(query);
+    const QJsonValue answer = co_await controller.request(
+        QStringLiteral("GET"), invoicesPath() + QStringLiteral("/next-number"), options);
+    co_return asString(asMap(answer).value(QStringLiteral("invoiceNumber"))).trimmed();
+}
+
+QCoro::Task<QString> improveInvoiceLineDetails(AppController &controller, QString description,
+                                               QString serviceDetails, QString documentContext)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("description"), description);
+    body.insert(QStringLiteral("serviceDetails"), serviceDetails);
+    body.insert(QStringLiteral("context"), QStringLiteral("INVOICE_LINE"));
+    body.insert(QStringLiteral("documentContext"), documentContext);
+    const RequestOptions options = RequestOptions().withBody(body);
+    const QJsonValue answer = co_await controller.request(
+        QStringLiteral("POST"), QStringLiteral("/api/ai/text-improvement"), options);
+    co_return asString(asMap(answer).value(QStringLiteral("serviceDetails")));
 }
 
 } // namespace torvana

@@ -26,4 +26,12 @@ QCoro::Task<QJsonValue> fetchInvoiceSummary(AppController &controller, qint64 co
 // Marks the invoice paid, carrying its version so that a stale copy is refused.
 QCoro::Task<QJsonValue> markInvoicePaid(AppController &controller, QJsonObject invoice);
 
+// The number the service would give the company's next invoice dated `isoDate`; empty when it
+// proposes none.
+QCoro::Task<QString> fetchNextInvoiceNumber(AppController &controller, qint64 companyId, QString isoDate);
+
+// The service's rewrite of an invoice line's details; empty when it wrote none.
+QCoro::Task<QString> improveInvoiceLineDetails(AppController &controller, QString description,
+                                               QString serviceDetails, QString documentContext);
+
 } // namespace torvana

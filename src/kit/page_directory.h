@@ -48,6 +48,10 @@ QWidget *createInvoiceDetailPage(AppController &controller, qint64 invoiceId, bo
                                  bool openEmail = false);
 // A new invoice; it restores the company's unsaved draft by itself.
 QWidget *createInvoiceEditorPage(AppController &controller);
+// A new invoice for the customer (its data fills the recipient).
+QWidget *createInvoiceEditorPageForCustomer(AppController &controller, const QJsonObject &customer);
+// A saved invoice to edit.
+QWidget *createInvoiceEditorPage(AppController &controller, const QJsonObject &invoice);
 QWidget *createInvoiceDesignerPage(AppController &controller);
 
 // Customers.

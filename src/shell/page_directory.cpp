@@ -4,6 +4,7 @@
 #include "auth/onboarding_page.h"
 #include "auth/profile_security_page.h"
 #include "customers/customer_editor_page.h"
+#include "invoices/invoice_editor_page.h"
 #include "invoices/invoice_list_page.h"
 #include "shell/placeholder_page.h"
 
@@ -47,9 +48,23 @@ QWidget *createInvoiceDetailPage(AppController &, qint64, bool, bool)
     return new PlaceholderPage(QStringLiteral("Rechnung"));
 }
 
-QWidget *createInvoiceEditorPage(AppController &)
+QWidget *createInvoiceEditorPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Neue Rechnung"));
+    return new InvoiceEditorPage(controller);
+}
+
+QWidget *createInvoiceEditorPageForCustomer(AppController &controller, const QJsonObject &customer)
+{
+    InvoiceEditorStart start;
+    start.initialCustomer = customer;
+    return new InvoiceEditorPage(controller, start);
+}
+
+QWidget *createInvoiceEditorPage(AppController &controller, const QJsonObject &invoice)
+{
+    InvoiceEditorStart start;
+    start.invoice = invoice;
+    return new InvoiceEditorPage(controller, start);
 }
 
 QWidget *createInvoiceDesignerPage(AppController &)

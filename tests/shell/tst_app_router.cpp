@@ -1,4 +1,5 @@
 #include "core/app_controller.h"
+#include "invoices/invoice_editor_page.h"
 #include "kit/info_box.h"
 #include "kit/section_card.h"
 #include "kit/text_label.h"
@@ -62,6 +63,8 @@ QString describe(QWidget *page)
         return QStringLiteral("shell");
     if (auto *placeholder = qobject_cast<PlaceholderPage *>(page))
         return placeholder->title();
+    if (qobject_cast<InvoiceEditorPage *>(page))
+        return QStringLiteral("Neue Rechnung");
     return QString::fromLatin1(page->metaObject()->className());
 }
 

@@ -1,6 +1,7 @@
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
 #include "customers/customer_editor_page.h"
+#include "invoices/invoice_editor_page.h"
 #include "kit/app_bottom_sheet.h"
 #include "kit/app_sheet_scaffold.h"
 #include "kit/card.h"
@@ -79,6 +80,8 @@ QString pageTitle(Navigator *navigator)
 {
     if (auto *editor = qobject_cast<CustomerEditorPage *>(navigator->currentPage()))
         return editor->isEditing() ? QStringLiteral("Kunde bearbeiten") : QStringLiteral("Kunde anlegen");
+    if (qobject_cast<InvoiceEditorPage *>(navigator->currentPage()))
+        return QStringLiteral("Rechnung erstellen");
     auto *page = qobject_cast<PlaceholderPage *>(navigator->currentPage());
     return page ? page->title() : QString();
 }
@@ -125,7 +128,7 @@ void CreateSheetTest::tilesOpenEditors_data()
     QTest::addColumn<QString>("tile");
     QTest::addColumn<QString>("title");
     QTest::newRow("invoice") << "create-invoice"
-                             << "Neue Rechnung";
+                             << "Rechnung erstellen";
     QTest::newRow("offer") << "create-offer"
                            << "Neues Angebot";
     QTest::newRow("customer") << "create-customer"

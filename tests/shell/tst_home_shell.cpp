@@ -1,6 +1,7 @@
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "invoices/invoice_editor_page.h"
 #include "kit/area_registry.h"
 #include "kit/navigation.h"
 #include "kit/page_directory.h"
@@ -875,7 +876,6 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
     const QList<std::pair<QWidget *, QString>> pages{
         {createOverviewPage(c, [](Destination) { return false; }), "Übersicht"},
         {createInvoiceDetailPage(c, 3), "Rechnung"},
-        {createInvoiceEditorPage(c), "Neue Rechnung"},
         {createOfferEditorPage(c), "Neues Angebot"},
         {createCompanyTeamPage(c, 4, " Holz GmbH "), "Team & Rollen"},
         {createCompanyEditorPage(c, std::nullopt, CompanyEditorSection::address, true),
@@ -884,6 +884,9 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
          "Unternehmen bearbeiten"},
         {createToolsPage(c), "Rechner"},
     };
+    std::unique_ptr<QWidget> invoiceEditor(createInvoiceEditorPage(c));
+    QVERIFY(qobject_cast<InvoiceEditorPage *>(invoiceEditor.get()));
+    QVERIFY(!invoiceEditor->parent());
     for (const auto &[page, title] : pages) {
         std::unique_ptr<QWidget> owner(page);
         auto *placeholder = qobject_cast<PlaceholderPage *>(page);

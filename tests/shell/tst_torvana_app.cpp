@@ -1,5 +1,6 @@
 #include "core/app_controller.h"
 #include "core/secure_storage.h"
+#include "invoices/invoice_editor_page.h"
 #include "kit/theme_tokens.h"
 #include "platform/desktop_window.h"
 #include "platform/display_settings.h"
@@ -284,6 +285,11 @@ void TestTorvanaApp::forwardedLinksReachTheRouter()
     QCOMPARE(rig.app->router().location(), location);
     QWidget *page = rig.app->navigator()->currentPage();
     if (auto *gate = qobject_cast<AuthenticatedLinkGate *>(page)) {
+        if (auto *editor = qobject_cast<InvoiceEditorPage *>(gate->currentScreen())) {
+            QCOMPARE(QStringLiteral("Neue Rechnung"), screen);
+            QVERIFY(editor->isVisible());
+            return;
+        }
         auto *placeholder = qobject_cast<PlaceholderPage *>(gate->currentScreen());
         QVERIFY(placeholder);
         QCOMPARE(placeholder->title(), screen);

@@ -1,0 +1,1639 @@
+#include "invoices/invoice_editor_page.h"
+
+#include "core/app_controller.h"
+#include "core/app_draft_store.h"
+#include "core/formatting.h"
+#include "core/json_readers.h"
+#include "documents/custom_units.h"
+#include "documents/document_contract.h"
+#include "documents/document_customer_linking.h"
+#include "documents/document_editor_header.h"
+#include "documents/document_editor_layout.h"
+#include "documents/document_editor_workflow_command.h"
+#include "documents/document_recipient_names.h"
+#include "documents/invoice_line_amounts.h"
+#include "documents/invoice_line_draft.h"
+#include "documents/invoice_line_editor.h"
+#include "documents/invoice_status_rules.h"
+#include "documents/line_editor_icons.h"
+#include "documents/rich_notes_controller.h"
+#include "documents/rich_notes_field.h"
+#include "documents/rich_notes_markup.h"
+#include "documents/service_template_picker.h"
+#include "invoices/invoice_api.h"
+#include "invoices/invoice_editor_rules.h"
+#include "kit/app_segmented.h"
+#include "kit/app_text_field.h"
+#include "kit/austrian_date_field.h"
+#include "kit/austrian_postal_codes.h"
+#include "kit/button_style.h"
+#include "kit/card.h"
+#include "kit/confirm_dialog.h"
+#include "kit/date_input_arithmetic.h"
+#include "kit/date_offset_quick_select.h"
+#include "kit/feedback.h"
+#include "kit/flow_layout.h"
+#include "kit/icon_view.h"
+#include "kit/info_box.h"
+#include "kit/mobile_editor_section.h"
+#include "kit/page_directory.h"
+#include "kit/plain_tooltip.h"
+#include "kit/responsive_field_pair.h"
+#include "kit/status_tones.h"
+#include "kit/suggestion_fields.h"
+#include "kit/text_label.h"
+#include "kit/theme_tokens.h"
+#include "platform/navigator.h"
+#include "platform/page_close_guard.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroTimer>
+
+namespace torvana {
+
+namespace {
+
+const QString kAustria = QStringLiteral("Österreich");
+
+struct Placeholder
+{
+    const char *token;
+    const char *name;
+};
+
+constexpr Placeholder kPlaceholders[] = {
+    {"{monat}", "Monat"}, {"{woche}", "Kalenderwoche"}, {"{jahr}", "Jahr"}, {"{datum}", "Datum"}};
+
+// A document value when the document has one, else the fallback.
+QString documentText(const QJsonObject &document, const char *key, const QString &fallback)
+{
+    const QJsonValue value = document.value(QLatin1String(key));
+    return isAbsent(value) ? fallback : asString(value);
+}
+
+QString customerText(const QJsonObject &customer, const char *key)
+{
+    return asString(customer.value(QLatin1String(key)));
+}
+
+QWidget *stack(QWidget *parent, const QList<QWidget *> &children, int spacing = 0)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    for (QWidget *child : children)
+        column->addWidget(child);
+    return box;
+}
+
+} // namespace
+
+// --- Opening ---
+
+InvoiceEditorPage::InvoiceEditorPage(AppController &controller, InvoiceEditorStart start, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
+{
+    setObjectName(QStringLiteral("invoice-editor-page"));
+    m_recurringMode = start.recurringMode || start.recurringInvoice.has_value();
+    m_editingRecurringTemplate = start.recurringInvoice.has_value();
+    m_invoiceNumberTimer = new QTimer(this);
+    m_invoiceNumberTimer->setSingleShot(true);
+    m_invoiceNumberTimer->setInterval(400);
+    connect(m_invoiceNumberTimer, &QTimer::timeout, this, [this] { loadAutomaticInvoiceNumber(); });
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_layout = new DocumentEditorLayout(this);
+    outer->addWidget(m_layout);
+    if (auto *guard = m_layout->findChild<PageCloseGuard *>())
+        guard->setLeaveQuestion([this] { return confirmLeave(); });
+
+    open(start);
+}
+
+InvoiceEditorPage::~InvoiceEditorPage()
+{
+    m_invoiceNumberTimer->stop();
+    // The line cards go before the drafts they share.
+    qDeleteAll(m_lineEditors);
+    m_lineEditors.clear();
+}
+
+void InvoiceEditorPage::open(const InvoiceEditorStart &start)
+{
+    m_invoice = start.invoice;
+    m_structuredRecipient = !m_invoice.has_value();
+    const QJsonObject invoice = m_invoice.value_or(QJsonObject());
+
+    std::optional<QJsonObject> customer = start.initialCustomer;
+    if (!customer && m_invoice)
+        customer = findLinkedDocumentCustomer(m_controller, *m_invoice);
+    m_linkedCustomer = customer;
+    const QJsonObject known = customer.value_or(QJsonObject());
+
+    m_notes = new RichNotesController(asString(invoice.value(QStringLiteral("notes"))), this);
+    m_currency = normalizedInvoiceCurrency(asString(invoice.value(QStringLiteral("currency"))));
+
+    // Lines first: the sections show them.
+    const QJsonArray lines = invoice.value(QStringLiteral("lines")).toArray();
+    if (lines.isEmpty()) {
+        m_lines.append(std::make_shared<InvoiceLineDraft>(1, defaultTaxRate()));
+    } else {
+        for (const QJsonValue &line : lines)
+            m_lines.append(std::make_shared<InvoiceLineDraft>(InvoiceLineDraft::fromMap(asMap(line))));
+    }
+
+    auto build = [&](int i, QWidget *content, const QString &title, IconKind icon) {
+        MobileEditorSection::State state;
+        state.expanded = m_sectionExpanded[i];
+        m_sections[i] = new MobileEditorSection(title, icon, content, state, [this, i](bool expanded) {
+            m_sectionExpanded[i] = expanded;
+            m_sections[i]->setExpanded(expanded);
+        });
+    };
+    build(0, buildRecipientContent(), QStringLiteral("Empfänger"), IconKind::person);
+    build(1, buildBasicsContent(), QStringLiteral("Basisdaten"), IconKind::receipt);
+    build(2, buildPositionsContent(), QStringLiteral("Positionen"), IconKind::document);
+    build(3, buildNotesContent(), QStringLiteral("Schlusstext"), IconKind::edit);
+    m_sections[0]->setObjectName(QStringLiteral("invoice-section-recipient"));
+    m_sections[1]->setObjectName(QStringLiteral("invoice-section-basics"));
+    m_sections[2]->setObjectName(QStringLiteral("invoice-section-positions"));
+    m_sections[3]->setObjectName(QStringLiteral("invoice-section-closing-text"));
+
+    if (!m_recurringMode && !m_invoice) {
+        m_discard = createButton(QString(), ButtonVariant::text, IconKind::deleteBin);
+        m_discard->setObjectName(QStringLiteral("invoice-discard-values"));
+        m_discard->setToolTip(plainToolTip(QStringLiteral("Werte verwerfen")));
+        m_discard->setAccessibleName(QStringLiteral("Werte verwerfen"));
+        connect(m_discard, &QPushButton::clicked, this, [this] { discardCreateValues(); });
+    }
+
+    // Field values: the invoice's own, else the customer's.
+    const QString customerName =
+        documentText(invoice, "customerName", known.isEmpty() ? QString() : documentCustomerName(known));
+    setTextSilently(m_invoiceNumber, asString(invoice.value(QStringLiteral("invoiceNumber"))));
+    if (m_customerName) {
+        setTextSilently(m_customerName, customerName);
+        setTextSilently(m_customerPersonName, documentText(invoice, "customerPersonName",
+                                                           documentCustomerPersonName(known, customerName)));
+    }
+    if (m_firstName) {
+        m_titlePrefix->setText(customerText(known, "titlePrefix"));
+        m_titleSuffix->setText(customerText(known, "titleSuffix"));
+        setTextSilently(m_businessName, customerText(known, "businessName"));
+        const DocumentNameParts parts =
+            known.isEmpty() ? DocumentNameParts() : documentCustomerNameParts(known);
+        setTextSilently(m_firstName, parts.firstName);
+        setTextSilently(m_lastName, parts.lastName);
+    }
+    m_email->setText(documentText(invoice, "customerEmail", customerText(known, "email")));
+    const QJsonValue gender = isAbsent(invoice.value(QStringLiteral("customerGender")))
+                                  ? known.value(QStringLiteral("gender"))
+                                  : invoice.value(QStringLiteral("customerGender"));
+    m_customerGender = normalizeCustomerGender(gender);
+    m_gender->setCurrent(m_customerGender.value_or(QStringLiteral("NONE")));
+    setTextSilently(m_uidNumber,
+                    documentText(invoice, "customerUidNumber", customerText(known, "uidNumber")));
+    setTextSilently(m_registerNumber, documentText(invoice, "customerCommercialRegisterNumber",
+                                                   customerText(known, "commercialRegisterNumber")));
+    setTextSilently(m_address,
+                    documentText(invoice, "customerAddressLine", customerText(known, "addressLine")));
+    setTextSilently(m_postalCode,
+                    documentText(invoice, "customerPostalCode", customerText(known, "postalCode")));
+    setTextSilently(m_city, documentText(invoice, "customerCity", customerText(known, "city")));
+    const QJsonValue country = known.value(QStringLiteral("country"));
+    setTextSilently(m_country, documentText(invoice, "customerCountry",
+                                            isAbsent(country) ? kAustria : asString(country)));
+
+    const QDate today = QDate::currentDate();
+    const QString invoiceDate = isAbsent(invoice.value(QStringLiteral("invoiceDate")))
+                                    ? dateInputText(today)
+                                    : formatDateInput(asString(invoice.value(QStringLiteral("invoiceDate"))));
+    const QString dueDate = isAbsent(invoice.value(QStringLiteral("dueDate")))
+                                ? dateInputText(today.addDays(defaultDueDays()))
+                                : formatDateInput(asString(invoice.value(QStringLiteral("dueDate"))));
+    m_invoiceDate->setText(invoiceDate);
+    m_dueDate->setText(dueDate);
+    m_lastInvoiceDateInput = invoiceDate;
+
+    for (int i = 0; i < m_lines.size(); ++i)
+        appendLineEditor(m_lines.at(i), i);
+
+    // What runs on its own once the page is there.
+    if (m_invoice) {
+        if (!m_linkedCustomer)
+            resolveLinkedCustomer();
+    } else if (!m_recurringMode) {
+        loadAutomaticInvoiceNumber();
+    }
+    loadCustomUnits();
+    resolveCustomerCityFromPostalCode(false);
+    m_silentUpdate = false;
+    redraw();
+}
+
+// --- Sections ---
+
+AppTextField *InvoiceEditorPage::textField(const QString &label, const QString &key, bool required,
+                                           int maxLength, const QString &emptyMessage,
+                                           const QString &tooLongMessage)
+{
+    AppTextFieldOptions options;
+    options.label = label;
+    options.required = required;
+    options.key = key;
+    options.validator = [required, maxLength, emptyMessage, tooLongMessage](const QString &text) {
+        return validateRecipientText(text, required, maxLength, emptyMessage, tooLongMessage);
+    };
+    auto *field = new AppTextField(options);
+    watch(field);
+    return field;
+}
+
+TitleSuggestionField *InvoiceEditorPage::titleField(bool prefix)
+{
+    TitleSuggestionFieldOptions options;
+    options.label = prefix ? QStringLiteral("Titel vor") : QStringLiteral("Titel nach");
+    options.hint = prefix ? QStringLiteral("Mag.") : QStringLiteral("BA");
+    options.suggestions = prefix ? titlePrefixSuggestions() : titleSuffixSuggestions();
+    options.maxLength = 20;
+    options.key = prefix ? QStringLiteral("invoice-title-prefix") : QStringLiteral("invoice-title-suffix");
+    const QString message =
+        prefix ? QStringLiteral("Der vorangestellte Titel darf höchstens 20 Zeichen lang sein.")
+               : QStringLiteral("Der nachgestellte Titel darf höchstens 20 Zeichen lang sein.");
+    options.validator = [message](const QString &text) -> std::optional<QString> {
+        if (text.trimmed().size() > 20)
+            return message;
+        return std::nullopt;
+    };
+    options.onChanged = [this](const QString &) { onRecipientIdentityChanged(); };
+    auto *field = new TitleSuggestionField(options);
+    watch(field->field());
+    return field;
+}
+
+QWidget *InvoiceEditorPage::nameRow(QWidget *field, QWidget *leading, QWidget *trailing)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    // Titles are short: a fixed share of the row, the name takes the rest.
+    for (QWidget *title : {leading, trailing}) {
+        if (title)
+            title->setFixedWidth(112);
+    }
+    if (leading)
+        line->addWidget(leading, 0, Qt::AlignTop);
+    line->addWidget(field, 1, Qt::AlignTop);
+    if (trailing)
+        line->addWidget(trailing, 0, Qt::AlignTop);
+    return row;
+}
+
+QWidget *InvoiceEditorPage::buildRecipientContent()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    if (!m_controller.selectedCompanyId()) {
+        m_noCompany = new InfoBox(IconKind::warning, QStringLiteral("Kein Unternehmen aktiv"),
+                                  QStringLiteral("Bitte zuerst ein Unternehmen auswählen oder anlegen."),
+                                  nullptr, content);
+        column->addWidget(m_noCompany);
+    }
+    column->addWidget(buildCustomerPanel());
+
+    auto *fields = new QWidget(content);
+    auto *fieldColumn = new QVBoxLayout(fields);
+    fieldColumn->setContentsMargins(0, 0, 0, 0);
+    fieldColumn->setSpacing(2);
+
+    auto *genderLabel = new TextLabel(QStringLiteral("Anrede"), fields);
+    genderLabel->setTextFont(13, 600);
+    genderLabel->setTextColor(colors::caption);
+    fieldColumn->addWidget(genderLabel);
+    const AppSegmented::Options genders{{QStringLiteral("NONE"), QStringLiteral("Keine Anrede")},
+                                        {QStringLiteral("MALE"), QStringLiteral("Herr")},
+                                        {QStringLiteral("FEMALE"), QStringLiteral("Frau")}};
+    auto onGender = [this](const QVariant &value) {
+        const QString chosen = value.toString();
+        m_customerGender = chosen == QLatin1String("NONE") ? std::nullopt : std::optional<QString>(chosen);
+        m_gender->setCurrent(chosen);
+        fieldChanged();
+        redraw();
+    };
+    m_gender = new AppSegmented(genders, QStringLiteral("NONE"), onGender, QStringLiteral("Anrede"));
+    m_gender->setObjectName(QStringLiteral("invoice-customer-gender"));
+    fieldColumn->addWidget(m_gender);
+    fieldColumn->addSpacing(12);
+
+    EmailSuggestionFieldOptions email;
+    email.label = QStringLiteral("Kunden-E-Mail");
+    email.key = QStringLiteral("invoice-customer-email");
+    email.validator = validateRecipientEmail;
+    email.onChanged = [this](const QString &) { redraw(); };
+    m_email = new EmailSuggestionField(email);
+    watch(m_email->field());
+
+    if (m_structuredRecipient) {
+        m_titlePrefix = titleField(true);
+        m_firstName = textField(QStringLiteral("Vorname"), QStringLiteral("invoice-customer-first-name"),
+                                true, 120, QStringLiteral("Bitte gib den Vornamen ein."),
+                                QStringLiteral("Der Vorname darf höchstens 120 Zeichen lang sein."));
+        m_lastName = textField(QStringLiteral("Nachname"), QStringLiteral("invoice-customer-last-name"), true,
+                               120, QStringLiteral("Bitte gib den Nachnamen ein."),
+                               QStringLiteral("Der Nachname darf höchstens 120 Zeichen lang sein."));
+        m_titleSuffix = titleField(false);
+        m_businessName =
+            textField(QStringLiteral("Firma"), QStringLiteral("invoice-customer-business-name"), false, 200,
+                      QString(), QStringLiteral("Der Firmenname darf höchstens 200 Zeichen lang sein."));
+        for (AppTextField *identity : {m_firstName, m_lastName, m_businessName})
+            connect(identity, &AppTextField::textChanged, this, [this, identity] {
+                if (identity->input()->hasFocus())
+                    onRecipientIdentityChanged();
+            });
+        fieldColumn->addWidget(nameRow(m_firstName, m_titlePrefix, nullptr));
+        fieldColumn->addWidget(nameRow(m_lastName, nullptr, m_titleSuffix));
+        fieldColumn->addWidget(m_businessName);
+    } else {
+        m_customerName = textField(QStringLiteral("Kundenname"), QStringLiteral("invoice-customer-name"),
+                                   true, 200, QStringLiteral("Bitte gib einen Kunden an."),
+                                   QStringLiteral("Der Kundenname darf höchstens 200 Zeichen lang sein."));
+        connect(m_customerName, &AppTextField::textChanged, this, [this] { redraw(); });
+        AppTextFieldOptions person;
+        person.label = QStringLiteral("Ansprechpartner");
+        person.key = QStringLiteral("invoice-customer-person-name");
+        m_customerPersonName = new AppTextField(person);
+        watch(m_customerPersonName);
+        fieldColumn->addWidget(m_customerName);
+        fieldColumn->addWidget(m_customerPersonName);
+    }
+    fieldColumn->addWidget(m_email);
+
+    m_uidNumber = textField(QStringLiteral("Kunden-UID"), QStringLiteral("invoice-customer-uid"), false, 40,
+                            QString(), QStringLiteral("Die UID-Nummer darf höchstens 40 Zeichen lang sein."));
+    connect(m_uidNumber, &AppTextField::textChanged, this, [this] { redraw(); });
+    m_registerNumber = textField(QStringLiteral("Kunden-Firmenbuchnummer"),
+                                 QStringLiteral("invoice-customer-register"), false, 60, QString(),
+                                 QStringLiteral("Die Firmenbuchnummer darf höchstens 60 Zeichen lang sein."));
+    fieldColumn->addWidget(new ResponsiveFieldPair(m_uidNumber, m_registerNumber));
+
+    m_address = textField(QStringLiteral("Adresse"), QStringLiteral("invoice-customer-address"), true, 200,
+                          QStringLiteral("Bitte gib die Adresszeile ein."),
+                          QStringLiteral("Die Adresszeile darf höchstens 200 Zeichen lang sein."));
+    fieldColumn->addWidget(m_address);
+
+    AppTextFieldOptions postal;
+    postal.label = QStringLiteral("PLZ");
+    postal.key = QStringLiteral("invoice-customer-postal-code");
+    postal.keyboardType = FieldKeyboardType::number;
+    postal.helperText = QStringLiteral("Ort wird bei österreichischer PLZ ergänzt.");
+    postal.validator = [this](const QString &text) {
+        return validateRecipientPostalCode(text, m_country->text());
+    };
+    postal.onChanged = [this](const QString &) {
+        m_cityFromPostalCode = true;
+        onRecipientIdentityChanged();
+        resolveCustomerCityFromPostalCode();
+    };
+    m_postalCode = new AppTextField(postal);
+    watch(m_postalCode);
+    m_city = textField(QStringLiteral("Ort"), QStringLiteral("invoice-customer-city"), true, 120,
+                       QStringLiteral("Bitte gib den Ort ein."),
+                       QStringLiteral("Der Ort darf höchstens 120 Zeichen lang sein."));
+    fieldColumn->addWidget(new ResponsiveFieldPair(m_postalCode, m_city));
+    m_country = textField(QStringLiteral("Land"), QStringLiteral("invoice-customer-country"), false, 120,
+                          QString(), QStringLiteral("Das Land darf höchstens 120 Zeichen lang sein."));
+    fieldColumn->addWidget(m_country);
+
+    // Typed edits only: a take-over writes these fields without unlinking anything.
+    connect(m_address->lineEdit(), &QLineEdit::textEdited, this, [this] { onRecipientIdentityChanged(); });
+    connect(m_city->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        m_cityFromPostalCode = false;
+        onRecipientIdentityChanged();
+    });
+    connect(m_country->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { resolveCustomerCityFromPostalCode(); });
+
+    column->addWidget(fields);
+    return content;
+}
+
+QWidget *InvoiceEditorPage::buildCustomerPanel()
+{
+    auto *panel = new Card;
+    panel->setObjectName(QStringLiteral("invoice-customer-panel"));
+    panel->setElevated(false);
+    panel->setRadius(14);
+    panel->setFill(colors::tile);
+    panel->setBorder(colors::line);
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(10);
+
+    auto *grid = new QHBoxLayout();
+    grid->setSpacing(8);
+    auto makeButton = [panel](const QString &label, LineEditorIcon icon, const QString &key) {
+        auto *button = createButton(label, ButtonVariant::outlined, std::nullopt, panel);
+        button->setObjectName(key);
+        button->setIcon(kitIcon(Icon(icon), colors::primary));
+        button->setIconSize(QSize(18, 18));
+        button->setMinimumHeight(48);
+        return button;
+    };
+    m_pickCustomer = makeButton(QStringLiteral("Kunde wählen"), LineEditorIcon::personSearch,
+                                QStringLiteral("invoice-pick-customer"));
+    m_createCustomer = makeButton(QStringLiteral("Kunde anlegen"), LineEditorIcon::personAdd,
+                                  QStringLiteral("invoice-create-customer"));
+    connect(m_pickCustomer, &QPushButton::clicked, this, [this] { pickCustomer(); });
+    connect(m_createCustomer, &QPushButton::clicked, this, [this] { createCustomer(); });
+    grid->addWidget(m_pickCustomer, 1);
+    grid->addWidget(m_createCustomer, 1);
+    column->addLayout(grid);
+
+    m_customerSummary = new Card(panel);
+    m_customerSummary->setObjectName(QStringLiteral("invoice-customer-summary"));
+    m_customerSummary->setElevated(false);
+    m_customerSummary->setRadius(12);
+    m_customerSummary->setFill(colors::white);
+    m_customerSummary->setBorder(colors::line);
+    auto *summaryRow = new QHBoxLayout(m_customerSummary);
+    summaryRow->setContentsMargins(12, 10, 12, 10);
+    summaryRow->setSpacing(10);
+    m_customerSummaryIcon = new IconView(IconKind::checkCircle, 22, colors::green, m_customerSummary);
+    summaryRow->addWidget(m_customerSummaryIcon, 0, Qt::AlignTop);
+    m_customerSummaryText = new TextLabel(QString(), m_customerSummary);
+    m_customerSummaryText->setObjectName(QStringLiteral("invoice-customer-summary-text"));
+    m_customerSummaryText->setTextFont(14, 700);
+    m_customerSummaryText->setTextColor(colors::ink);
+    summaryRow->addWidget(m_customerSummaryText, 1);
+    column->addWidget(m_customerSummary);
+    return panel;
+}
+
+QWidget *InvoiceEditorPage::buildBasicsContent()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    QWidget *numberControl = nullptr;
+    AppTextFieldOptions number;
+    number.label = QStringLiteral("Rechnungsnummer");
+    number.required = m_invoice.has_value();
+    const bool persisted = m_invoice.has_value();
+    number.validator = [persisted](const QString &text) { return validateInvoiceNumber(text, persisted); };
+    number.onChanged = [this](const QString &) { redraw(); };
+    if (!persisted) {
+        number.key = QStringLiteral("invoice-number-field");
+        number.hint = QStringLiteral("z. B. RE-2026-0001");
+        number.helperText = QStringLiteral("Automatische nächste Nummer.");
+    }
+    m_invoiceNumber = new AppTextField(number);
+    watch(m_invoiceNumber);
+    if (m_recurringMode) {
+        auto *label = new TextLabel(QStringLiteral("Rechnungsnummer"));
+        label->setTextFont(13, 600);
+        label->setTextColor(colors::caption);
+        auto *box = new Card;
+        box->setObjectName(QStringLiteral("invoice-number-recurring"));
+        box->setElevated(false);
+        box->setRadius(12);
+        box->setFill(colors::tile);
+        box->setBorder(colors::fieldBorder);
+        auto *inner = new QVBoxLayout(box);
+        inner->setContentsMargins(12, 12, 12, 12);
+        auto *note = new TextLabel(QStringLiteral("Wird bei jeder Rechnung automatisch vergeben."), box);
+        note->setTextColor(colors::muted);
+        inner->addWidget(note);
+        numberControl = stack(nullptr, {label, box}, 6);
+        m_invoiceNumber->hide();
+        m_invoiceNumber->setParent(numberControl);
+    } else {
+        auto *row = new QWidget;
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(4);
+        line->addWidget(m_invoiceNumber, 1);
+        m_numberReset = new QToolButton(row);
+        m_numberReset->setObjectName(QStringLiteral("invoice-number-reset"));
+        m_numberReset->setToolTip(plainToolTip(QStringLiteral("Automatische Nummer verwenden")));
+        m_numberReset->setAccessibleName(QStringLiteral("Automatische Nummer verwenden"));
+        m_numberReset->setIcon(kitIcon(Icon(LineEditorIcon::restart), colors::primary));
+        m_numberReset->setIconSize(QSize(20, 20));
+        m_numberReset->setFixedSize(48, 48);
+        m_numberReset->setAutoRaise(true);
+        m_numberReset->hide();
+        connect(m_numberReset, &QToolButton::clicked, this, [this] { useAutomaticInvoiceNumber(); });
+        // Level with the input, below the field's label.
+        line->addWidget(m_numberReset, 0, Qt::AlignTop);
+        numberControl = row;
+    }
+
+    AustrianDateFieldOptions invoiceDate;
+    invoiceDate.label = QStringLiteral("Rechnungsdatum");
+    invoiceDate.quickSelect = true;
+    invoiceDate.required = true;
+    invoiceDate.key = QStringLiteral("invoice-date");
+    invoiceDate.onChanged = [this](const QString &text) { onInvoiceDateInput(text); };
+    m_invoiceDate = new AustrianDateField(invoiceDate);
+    watch(m_invoiceDate->field());
+    column->addWidget(new ResponsiveFieldPair(numberControl, m_invoiceDate));
+
+    AustrianDateFieldOptions dueDate;
+    dueDate.label = QStringLiteral("Fälligkeitsdatum");
+    dueDate.required = false;
+    dueDate.key = QStringLiteral("invoice-due-date");
+    dueDate.validator = [this](const QString &text) {
+        return validateInvoiceDueDate(text, m_invoiceDate->text());
+    };
+    dueDate.onChanged = [this](const QString &) { redraw(); };
+    m_dueDate = new AustrianDateField(dueDate);
+    watch(m_dueDate->field());
+    column->addWidget(m_dueDate);
+
+    QList<int> offsets{0, 14, 30};
+    if (!offsets.contains(defaultDueDays()))
+        offsets.append(defaultDueDays());
+    DateOffsetQuickSelectOptions term;
+    term.key = QStringLiteral("invoice-payment-term-quick-select");
+    term.onSelected = [this](int) { redraw(); };
+    m_paymentTerm = new DateOffsetQuickSelect(QStringLiteral("Zahlungsziel"), m_invoiceDate->lineEdit(),
+                                              m_dueDate->lineEdit(), offsets, term);
+    column->addWidget(m_paymentTerm);
+    column->addSpacing(6);
+    column->addWidget(
+        new InfoBox(IconKind::info, QStringLiteral("Zahlungsstatus im Detail ändern"),
+                    QStringLiteral("Speichere und finalisiere die Rechnung. Danach kannst du sie im "
+                                   "Rechnungsdetail als bezahlt oder offen markieren.")));
+    return content;
+}
+
+QWidget *InvoiceEditorPage::buildPositionsContent()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    if (m_recurringMode)
+        column->addWidget(buildPlaceholderPanel());
+
+    auto *lines = new QWidget(content);
+    m_linesColumn = new QVBoxLayout(lines);
+    m_linesColumn->setContentsMargins(0, 0, 0, 0);
+    m_linesColumn->setSpacing(12);
+    column->addWidget(lines);
+
+    auto *actions = new QWidget(content);
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto makeButton = [actions](const QString &label, Icon icon, const QString &key) {
+        auto *button = createButton(label, ButtonVariant::outlined, std::nullopt, actions);
+        button->setObjectName(key);
+        button->setIcon(kitIcon(icon, colors::primary));
+        button->setIconSize(QSize(18, 18));
+        button->setMinimumHeight(48);
+        return button;
+    };
+    m_addTemplateLine = makeButton(QStringLiteral("Vorlage einfügen"), Icon(LineEditorIcon::list),
+                                   QStringLiteral("invoice-add-template-line"));
+    m_addLine = makeButton(QStringLiteral("Position hinzufügen"), Icon(IconKind::add),
+                           QStringLiteral("invoice-add-line"));
+    connect(m_addTemplateLine, &QPushButton::clicked, this, [this] { addTemplateLine(); });
+    connect(m_addLine, &QPushButton::clicked, this, [this] { addLine(); });
+    row->addWidget(m_addTemplateLine, 1);
+    row->addWidget(m_addLine, 1);
+    column->addWidget(actions);
+    return content;
+}
+
+QWidget *InvoiceEditorPage::buildPlaceholderPanel()
+{
+    auto *panel = new Card;
+    panel->setObjectName(QStringLiteral("invoice-recurring-placeholders"));
+    panel->setElevated(false);
+    panel->setRadius(12);
+    panel->setFill(colors::tile);
+    panel->setBorder(colors::line);
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    auto *title = new TextLabel(QStringLiteral("Platzhalter für Positionen und Rechnungshinweise"), panel);
+    title->setTextFont(14, 700);
+    title->setTextColor(colors::ink);
+    column->addWidget(title);
+    auto *note =
+        new TextLabel(QStringLiteral("Tippe auf einen Platzhalter, um ihn in die Beschreibung einzufügen. "
+                                     "Monat und Kalenderwoche beziehen sich auf das Rechnungsdatum."),
+                      panel);
+    note->setTextColor(colors::muted);
+    column->addWidget(note);
+    auto *chips = new QWidget(panel);
+    auto *flow = new FlowLayout(8, 8, chips);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const Placeholder &placeholder : kPlaceholders) {
+        const QString token = QString::fromUtf8(placeholder.token);
+        const QString name = QString::fromUtf8(placeholder.name);
+        auto *chip = createButton(token, ButtonVariant::outlined, std::nullopt, chips);
+        chip->setObjectName(QStringLiteral("recurring-placeholder-") + name);
+        chip->setToolTip(plainToolTip(name));
+        // The description keeps the focus, so the token lands where the caret is.
+        chip->setFocusPolicy(Qt::NoFocus);
+        connect(chip, &QPushButton::clicked, this, [this, token] { insertPlaceholder(token); });
+        flow->addWidget(chip);
+    }
+    column->addWidget(chips);
+    m_placeholderPreview = new TextLabel(QString(), panel);
+    m_placeholderPreview->setTextColor(colors::muted);
+    column->addWidget(m_placeholderPreview);
+    m_placeholderPanel = panel;
+    return panel;
+}
+
+QWidget *InvoiceEditorPage::buildNotesContent()
+{
+    RichNotesFieldOptions options;
+    options.label = QStringLiteral("Hinweis auf der Rechnung");
+    options.key = QStringLiteral("invoice-closing-text");
+    options.hint = QStringLiteral("Vielen Dank für dein Vertrauen.");
+    options.helperText = QStringLiteral("Erscheint am Ende der Rechnung. Leer lassen für den Standardtext.");
+    options.minLines = 2;
+    options.maxMarkupLength = 4000;
+    options.onChanged = [this](const QString &) { redraw(); };
+    m_notesField = new RichNotesField(m_notes, options);
+    connect(m_notes, &RichNotesController::changed, this, [this] { fieldChanged(); });
+    return m_notesField;
+}
+
+// --- State ---
+
+void InvoiceEditorPage::watch(AppTextField *field)
+{
+    connect(field, &AppTextField::textChanged, this, [this] { fieldChanged(); });
+}
+
+void InvoiceEditorPage::setTextSilently(AppTextField *field, const QString &text)
+{
+    if (!field)
+        return;
+    const bool previous = m_silentUpdate;
+    m_silentUpdate = true;
+    field->setText(text);
+    m_silentUpdate = previous;
+}
+
+void InvoiceEditorPage::setTextSilently(QLineEdit *edit, const QString &text)
+{
+    const bool previous = m_silentUpdate;
+    m_silentUpdate = true;
+    edit->setText(text);
+    m_silentUpdate = previous;
+}
+
+void InvoiceEditorPage::fieldChanged()
+{
+    if (m_silentUpdate)
+        return;
+    // Every edit makes the last review stale.
+    if (!m_hasUnsavedChanges || m_reviewState != DocumentEditorReviewState::notReviewed) {
+        m_hasUnsavedChanges = true;
+        m_reviewState = DocumentEditorReviewState::notReviewed;
+        redraw();
+    }
+}
+
+bool InvoiceEditorPage::isPersisted() const
+{
+    return m_invoice && asInt(m_invoice->value(QStringLiteral("id"))) > 0;
+}
+
+InvoiceLineDraft InvoiceEditorPage::lineDraft(int index) const
+{
+    return *m_lines.at(index);
+}
+
+InvoiceLineEditor *InvoiceEditorPage::lineEditor(int index) const
+{
+    return m_lineEditors.value(index);
+}
+
+bool InvoiceEditorPage::smallBusiness() const
+{
+    const std::optional<QJsonObject> company = m_controller.selectedCompany();
+    return company && company->value(QStringLiteral("smallBusiness")).toBool();
+}
+
+int InvoiceEditorPage::defaultDueDays() const
+{
+    const std::optional<QJsonObject> company = m_controller.selectedCompany();
+    if (!company || isAbsent(company->value(QStringLiteral("defaultDueDays"))))
+        return 14;
+    return int(asInt(company->value(QStringLiteral("defaultDueDays")), 14));
+}
+
+double InvoiceEditorPage::defaultTaxRate() const
+{
+    return defaultLineTaxRate(m_controller.selectedCompany().value_or(QJsonObject()));
+}
+
+QString InvoiceEditorPage::displayCustomerName() const
+{
+    if (!m_structuredRecipient)
+        return m_customerName->text().trimmed();
+    DocumentRecipientDraft draft;
+    draft.titlePrefix = m_titlePrefix->text();
+    draft.firstName = m_firstName->text();
+    draft.lastName = m_lastName->text();
+    draft.titleSuffix = m_titleSuffix->text();
+    draft.businessName = m_businessName->text();
+    return draft.customerName();
+}
+
+QString InvoiceEditorPage::documentStatus() const
+{
+    return m_invoice ? documentEffectiveStatus(*m_invoice) : QStringLiteral("DRAFT");
+}
+
+InvoiceTotals InvoiceEditorPage::totals() const
+{
+    QList<InvoiceLineDraft> lines;
+    for (const auto &line : m_lines)
+        lines.append(*line);
+    return InvoiceTotals::fromLines(lines, smallBusiness());
+}
+
+void InvoiceEditorPage::setShowValidation(bool show)
+{
+    m_showValidation = show;
+    if (show) {
+        const bool complete[4] = {isRecipientComplete(), isInvoiceSectionComplete(),
+                                  isPositionsSectionComplete(), true};
+        for (int i = 0; i < 4; ++i) {
+            if (!complete[i]) {
+                m_sectionExpanded[i] = true;
+                m_sections[i]->setExpanded(true);
+                break;
+            }
+        }
+        AppTextField::validateAll(m_layout);
+        for (InvoiceLineEditor *editor : std::as_const(m_lineEditors))
+            editor->validate();
+    }
+    redraw();
+}
+
+// --- Completeness and summaries ---
+
+bool InvoiceEditorPage::isRecipientComplete() const
+{
+    if (validateRecipientEmail(m_email->text()))
+        return false;
+    const QString address = m_address->text().trimmed();
+    if (address.isEmpty() || address.size() > 200)
+        return false;
+    if (validateRecipientPostalCode(m_postalCode->text(), m_country->text()))
+        return false;
+    const QString city = m_city->text().trimmed();
+    if (city.isEmpty() || city.size() > 120)
+        return false;
+    if (m_structuredRecipient) {
+        const QString first = m_firstName->text().trimmed();
+        const QString last = m_lastName->text().trimmed();
+        return !first.isEmpty() && first.size() <= 120 && !last.isEmpty() && last.size() <= 120 &&
+               m_businessName->text().trimmed().size() <= 200;
+    }
+    return !m_customerName->text().trimmed().isEmpty();
+}
+
+QString InvoiceEditorPage::recipientSummary() const
+{
+    const QString name = displayCustomerName();
+    if (name.isEmpty())
+        return QStringLiteral("Kunde auswählen oder eingeben");
+    const QString city = m_city->text().trimmed();
+    return city.isEmpty() ? name : name + QStringLiteral(" · ") + city;
+}
+
+bool InvoiceEditorPage::isInvoiceSectionComplete() const
+{
+    return !validateDateInput(m_invoiceDate->text(), true) &&
+           !validateInvoiceDueDate(m_dueDate->text(), m_invoiceDate->text()) &&
+           !validateInvoiceNumber(m_invoiceNumber->text(), m_invoice.has_value());
+}
+
+QString InvoiceEditorPage::invoiceSectionSummary() const
+{
+    QStringList parts;
+    const QString number = m_invoiceNumber->text().trimmed();
+    if (!number.isEmpty())
+        parts << number;
+    const QString date = m_invoiceDate->text().trimmed();
+    if (!date.isEmpty())
+        parts << date;
+    parts << invoiceEditorStatusLabel(documentStatus());
+    return parts.join(QStringLiteral(" · "));
+}
+
+bool InvoiceEditorPage::isPositionsSectionComplete() const
+{
+    if (m_lines.isEmpty())
+        return false;
+    const bool small = smallBusiness();
+    for (const auto &line : m_lines) {
+        if (!line->isValid(small))
+            return false;
+    }
+    return true;
+}
+
+QString InvoiceEditorPage::positionsSectionSummary() const
+{
+    const int count = int(m_lines.size());
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" Position") : QStringLiteral(" Positionen")) +
+           QStringLiteral(" · ") + formatMoney(totals().gross, m_currency);
+}
+
+// --- Redraw ---
+
+QWidget *InvoiceEditorPage::header(const InvoiceTotals &sums)
+{
+    QString title = m_invoiceNumber->text().trimmed();
+    if (title.isEmpty())
+        title = m_automaticInvoiceNumber;
+    if (title.isEmpty())
+        title = QStringLiteral("Neue Rechnung");
+    QString subtitle = displayCustomerName();
+    if (subtitle.isEmpty())
+        subtitle = QStringLiteral("Empfänger, Fälligkeit und Positionen erfassen");
+    const QColor statusColor =
+        m_invoice ? statusToneColor(invoiceStatusTone(*m_invoice)) : QColor(0x66, 0x70, 0x85);
+    const QString due = m_dueDate->text().trimmed();
+    QList<DocumentEditorHeaderMetric> metrics{
+        {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
+        {QStringLiteral("USt."),
+         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
+        {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true},
+        {QStringLiteral("Fällig"), due.isEmpty() ? QStringLiteral("-") : due, false}};
+    const QString status = invoiceEditorStatusLabel(documentStatus());
+    QStringList shown{title, subtitle, status, statusColor.name(), QString::number(int(m_reviewState))};
+    for (const DocumentEditorHeaderMetric &metric : std::as_const(metrics))
+        shown << metric.value;
+    if (!m_headerHost) {
+        m_headerHost = new QWidget;
+        m_headerHost->setObjectName(QStringLiteral("invoice-editor-header"));
+        auto *column = new QVBoxLayout(m_headerHost);
+        column->setContentsMargins(0, 0, 0, 0);
+    }
+    if (shown != m_headerShown) {
+        m_headerShown = shown;
+        auto *card = new DocumentEditorHeader(Icon(IconKind::receipt), title, subtitle, status, statusColor,
+                                              metrics, m_reviewState, m_headerHost);
+        if (m_header) {
+            delete m_headerHost->layout()->replaceWidget(m_header, card);
+            m_header->hide();
+            m_header->deleteLater();
+        } else {
+            m_headerHost->layout()->addWidget(card);
+        }
+        card->show();
+        m_header = card;
+    }
+    return m_headerHost;
+}
+
+void InvoiceEditorPage::redraw()
+{
+    if (m_silentUpdate || m_redrawing)
+        return;
+    m_redrawing = true;
+    const InvoiceTotals sums = totals();
+
+    refreshNumberField();
+    refreshCustomerPanel();
+    refreshLines();
+    refreshPlaceholderPanel();
+
+    auto state = [this](int i, const QString &summary, bool complete) {
+        MobileEditorSection::State s;
+        s.expanded = m_sectionExpanded[i];
+        s.summary = summary;
+        s.complete = complete;
+        s.errorCount = m_showValidation && !complete ? 1 : 0;
+        m_sections[i]->setState(s);
+    };
+    const bool recipient = isRecipientComplete();
+    const bool basics = isInvoiceSectionComplete();
+    const bool positions = isPositionsSectionComplete();
+    state(0, recipientSummary(), recipient);
+    state(1, invoiceSectionSummary(), basics);
+    state(2, positionsSectionSummary(), positions);
+    const QString notes = m_notes->text().trimmed();
+    state(3, notes.isEmpty() ? QStringLiteral("Optional") : notes, true);
+
+    DocumentEditorLayoutContent content;
+    if (m_recurringMode)
+        content.title = m_editingRecurringTemplate ? QStringLiteral("Rechnungsvorlage bearbeiten")
+                                                   : QStringLiteral("Wiederkehrende Rechnung erstellen");
+    else
+        content.title =
+            m_invoice ? QStringLiteral("Rechnung bearbeiten") : QStringLiteral("Rechnung erstellen");
+    if (m_discard) {
+        m_discard->setEnabled(!m_busy && m_hasUnsavedChanges);
+        content.actions << m_discard;
+    }
+    content.formKey = QStringLiteral("invoice-editor-form");
+    content.canPop = m_leaveAllowed || (!m_hasUnsavedChanges && !m_busy);
+    content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
+    content.header = header(sums);
+    content.reviewState = m_reviewState;
+    content.validation.baseDataComplete = basics;
+    content.validation.recipientComplete = recipient;
+    content.validation.linesComplete = positions;
+    content.sections = {m_sections[0], m_sections[1], m_sections[2], m_sections[3]};
+    content.totalLabel = QStringLiteral("Rechnungssumme");
+    content.totalValue = formatMoney(sums.gross, m_currency);
+    // Saving and the later steps come with the save flow; until then they are shown, not offered.
+    DocumentEditorWorkflowCommand save;
+    save.action = DocumentEditorWorkflowAction::saveDraft;
+    DocumentEditorWorkflowCommand review;
+    review.action = DocumentEditorWorkflowAction::review;
+    content.commands = {save, review};
+    QList<DocumentEditorHeaderMetric> metrics{
+        {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
+        {QStringLiteral("USt."),
+         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
+        {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true}};
+    content.summaryMetrics = metrics;
+    m_layout->setContent(std::move(content));
+    m_redrawing = false;
+}
+
+void InvoiceEditorPage::refreshNumberField()
+{
+    if (m_invoice || m_recurringMode)
+        return;
+    const QString number = m_invoiceNumber->text();
+    m_invoiceNumber->helperLabel()->setText(invoiceNumberHelpText(
+        number, m_automaticInvoiceNumber, m_loadingInvoiceNumber, m_invoiceNumberFailed));
+    const bool custom = isCustomInvoiceNumber(number, m_automaticInvoiceNumber);
+    m_numberReset->setVisible(custom && !m_automaticInvoiceNumber.trimmed().isEmpty());
+}
+
+void InvoiceEditorPage::useAutomaticInvoiceNumber()
+{
+    if (m_automaticInvoiceNumber.isEmpty())
+        return;
+    m_invoiceNumber->setText(m_automaticInvoiceNumber);
+    redraw();
+}
+
+void InvoiceEditorPage::refreshCustomerPanel()
+{
+    QString text;
+    if (m_linkedCustomer) {
+        const QString name = documentCustomerName(*m_linkedCustomer);
+        QStringList lines{name};
+        const QString person = documentCustomerPersonName(*m_linkedCustomer, name);
+        if (!person.isEmpty())
+            lines << QStringLiteral("Ansprechpartner: ") + person;
+        const QString address = documentCustomerAddress(*m_linkedCustomer);
+        if (!address.isEmpty())
+            lines << address;
+        text = lines.join(QLatin1Char('\n'));
+    } else {
+        QStringList parts;
+        const QString place =
+            (m_postalCode->text().trimmed() + QLatin1Char(' ') + m_city->text().trimmed()).trimmed();
+        for (const QString &part : {m_address->text().trimmed(), place, m_country->text().trimmed()}) {
+            if (!part.isEmpty())
+                parts << part;
+        }
+        text = parts.join(QStringLiteral(", "));
+    }
+    m_customerSummary->setVisible(m_linkedCustomer.has_value() || !text.isEmpty());
+    m_customerSummaryText->setText(text);
+    auto *icon = static_cast<IconView *>(m_customerSummaryIcon);
+    icon->setIcon(m_linkedCustomer ? Icon(IconKind::checkCircle) : Icon(LineEditorIcon::place));
+    icon->setColor(m_linkedCustomer ? colors::green : colors::muted);
+}
+
+void InvoiceEditorPage::refreshLines()
+{
+    const int count = int(m_lines.size());
+    for (int i = 0; i < count; ++i) {
+        const std::shared_ptr<InvoiceLineDraft> line = m_lines.at(i);
+        // Actions find their line when pressed, so a move never leaves one pointing elsewhere.
+        auto indexOf = [this, line] { return int(m_lines.indexOf(line)); };
+        InvoiceLineEditorOptions options;
+        options.currency = m_currency;
+        options.onChanged = [this] { redraw(); };
+        options.smallBusiness = smallBusiness();
+        options.customUnitNames = m_customUnitNames;
+        options.onPickTemplate = [this, indexOf] { applyTemplateToLine(indexOf()); };
+        options.onImproveDetails = [this, line] { improveLineDetails(line); };
+        options.improvingDetails = m_improvingLine == line;
+        if (i > 0)
+            options.onMoveUp = [this, indexOf] { moveLine(indexOf(), indexOf() - 1); };
+        if (i < count - 1)
+            options.onMoveDown = [this, indexOf] { moveLine(indexOf(), indexOf() + 1); };
+        options.onDuplicate = [this, indexOf] { duplicateLine(indexOf()); };
+        if (count > 1)
+            options.onDelete = [this, indexOf] { removeLine(indexOf()); };
+        m_lineEditors.at(i)->setOptions(i, options);
+    }
+}
+
+void InvoiceEditorPage::refreshPlaceholderPanel()
+{
+    if (!m_placeholderPreview)
+        return;
+    QStringList previews;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QString description = m_lines.at(i)->descriptionController;
+        if (description.contains(QLatin1Char('{')))
+            previews << QStringLiteral("Zeile %1: %2").arg(i + 1).arg(description);
+    }
+    m_placeholderPreview->setText(previews.join(QLatin1Char('\n')));
+    m_placeholderPreview->setVisible(!previews.isEmpty());
+}
+
+// --- Number and dates ---
+
+void InvoiceEditorPage::onInvoiceDateInput(const QString &text)
+{
+    if (isCompleteDateInput(text)) {
+        const std::optional<QString> due =
+            shiftedInvoiceDueDate(defaultDueDays(), m_dueDate->text(), text, m_lastInvoiceDateInput);
+        if (due && *due != m_dueDate->text())
+            m_dueDate->setText(*due);
+        // Only whole dates become the base: a date typed digit by digit still moves the due date.
+        m_lastInvoiceDateInput = text;
+    }
+    redraw();
+    scheduleAutomaticInvoiceNumberRefresh();
+}
+
+void InvoiceEditorPage::scheduleAutomaticInvoiceNumberRefresh()
+{
+    if (isPersisted() || m_invoice)
+        return;
+    m_invoiceNumberTimer->start();
+}
+
+QCoro::Task<void> InvoiceEditorPage::loadAutomaticInvoiceNumber()
+{
+    QPointer self(this);
+    const std::optional<qint64> companyId = m_controller.selectedCompanyId();
+    const QString isoDate = dateInputToIso(m_invoiceDate->text());
+    if (m_invoice || !companyId || isoDate.isEmpty())
+        co_return;
+    const int request = ++m_invoiceNumberRequestCount;
+    m_loadingInvoiceNumber = true;
+    m_invoiceNumberFailed = false;
+    redraw();
+    bool failed = false;
+    QString proposed;
+    try {
+        proposed = co_await fetchNextInvoiceNumber(m_controller, *companyId, isoDate);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || request != m_invoiceNumberRequestCount)
+        co_return;
+    if (failed) {
+        m_invoiceNumberFailed = true;
+    } else if (!m_invoice) {
+        const QString previous = m_automaticInvoiceNumber;
+        const QString current = m_invoiceNumber->text().trimmed();
+        m_automaticInvoiceNumber = proposed;
+        // A number the user typed is never replaced.
+        if (!proposed.isEmpty() && (current.isEmpty() || current == previous))
+            setTextSilently(m_invoiceNumber, proposed);
+    }
+    m_loadingInvoiceNumber = false;
+    redraw();
+}
+
+QCoro::Task<void> InvoiceEditorPage::loadCustomUnits()
+{
+    QPointer self(this);
+    const QStringList names = co_await loadCompanyCustomUnitNames(m_controller);
+    if (!self || names.isEmpty())
+        co_return;
+    m_customUnitNames = names;
+    redraw();
+}
+
+QCoro::Task<void> InvoiceEditorPage::resolveLinkedCustomer()
+{
+    QPointer self(this);
+    const QJsonObject invoice = m_invoice.value_or(QJsonObject());
+    std::optional<QJsonObject> customer;
+    try {
+        customer = co_await resolveLinkedDocumentCustomer(m_controller, invoice);
+    } catch (...) {
+        // Without a link the recipient stays as typed.
+    }
+    if (!self || !customer || m_linkedCustomer || m_recipientEditedByHand)
+        co_return;
+    m_linkedCustomer = customer;
+    redraw();
+}
+
+// --- Recipient ---
+
+void InvoiceEditorPage::onRecipientIdentityChanged()
+{
+    if (m_silentUpdate)
+        return;
+    if (m_structuredRecipient && m_linkedCustomer) {
+        // The typed person is no longer the picked customer: its own data goes with it.
+        m_linkedCustomer.reset();
+        m_recipientEditedByHand = true;
+        m_email->setText(QString());
+        m_customerGender.reset();
+        m_gender->setCurrent(QStringLiteral("NONE"));
+        m_uidNumber->setText(QString());
+        m_registerNumber->setText(QString());
+    }
+    redraw();
+}
+
+void InvoiceEditorPage::resolveCustomerCityFromPostalCode(bool notify)
+{
+    if (!isAustrianCountry(m_country->text()))
+        return;
+    const std::optional<QString> found = resolveAustrianCityFromPostalCode(m_postalCode->text());
+    if (!found)
+        return;
+    const QString city = m_city->text().trimmed();
+    if (!city.isEmpty() && city != *found && !m_cityFromPostalCode)
+        return;
+    if (m_city->text() != *found)
+        m_city->setText(*found);
+    m_cityFromPostalCode = true;
+    if (notify)
+        redraw();
+}
+
+void InvoiceEditorPage::applyCustomer(const QJsonObject &customer)
+{
+    m_linkedCustomer = customer;
+    m_recipientEditedByHand = false;
+    const QString name = documentCustomerName(customer);
+    if (m_customerName) {
+        m_customerName->setText(name);
+        m_customerPersonName->setText(documentCustomerPersonName(customer, name));
+    }
+    if (m_firstName) {
+        const DocumentNameParts parts = documentCustomerNameParts(customer);
+        m_firstName->setText(parts.firstName);
+        m_lastName->setText(parts.lastName);
+        m_titlePrefix->setText(customerText(customer, "titlePrefix"));
+        m_titleSuffix->setText(customerText(customer, "titleSuffix"));
+        m_businessName->setText(customerText(customer, "businessName"));
+    }
+    m_email->setText(customerText(customer, "email"));
+    m_customerGender = normalizeCustomerGender(customer.value(QStringLiteral("gender")));
+    m_gender->setCurrent(m_customerGender.value_or(QStringLiteral("NONE")));
+    m_uidNumber->setText(customerText(customer, "uidNumber"));
+    m_registerNumber->setText(customerText(customer, "commercialRegisterNumber"));
+    m_address->setText(customerText(customer, "addressLine"));
+    m_postalCode->setText(customerText(customer, "postalCode"));
+    m_city->setText(customerText(customer, "city"));
+    const QJsonValue country = customer.value(QStringLiteral("country"));
+    m_country->setText(isAbsent(country) ? kAustria : asString(country));
+    if (m_city->text().trimmed().isEmpty())
+        m_cityFromPostalCode = true;
+    resolveCustomerCityFromPostalCode(false);
+    fieldChanged();
+    redraw();
+}
+
+QCoro::Task<void> InvoiceEditorPage::pickCustomer()
+{
+    QPointer self(this);
+    const std::optional<QJsonObject> selected = m_linkedCustomer;
+    const std::optional<QJsonObject> customer =
+        co_await pickDocumentCustomer(this, m_controller, true, selected);
+    if (!self || !customer)
+        co_return;
+    applyCustomer(*customer);
+}
+
+QCoro::Task<void> InvoiceEditorPage::createCustomer()
+{
+    QPointer self(this);
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    QWidget *editor = createCustomerEditorPage(m_controller);
+    const QVariant result = co_await navigator->push(editor);
+    if (!self)
+        co_return;
+    const QJsonObject customer = result.toJsonObject();
+    if (!customer.isEmpty())
+        applyCustomer(customer);
+}
+
+// --- Lines ---
+
+InvoiceLineEditor *InvoiceEditorPage::appendLineEditor(std::shared_ptr<InvoiceLineDraft> line, int at)
+{
+    InvoiceLineEditorOptions options;
+    options.currency = m_currency;
+    options.smallBusiness = smallBusiness();
+    auto *editor = new InvoiceLineEditor(std::move(line), at, options, m_linesColumn->parentWidget());
+    connect(editor, &InvoiceLineEditor::edited, this, [this] { fieldChanged(); });
+    m_lineEditors.insert(at, editor);
+    m_linesColumn->insertWidget(at, editor);
+    return editor;
+}
+
+void InvoiceEditorPage::renumberLines()
+{
+    for (int i = 0; i < m_lines.size(); ++i)
+        m_lines.at(i)->positionController = QString::number(i + 1);
+}
+
+void InvoiceEditorPage::addLine()
+{
+    auto line = std::make_shared<InvoiceLineDraft>(int(m_lines.size()) + 1, defaultTaxRate());
+    m_lines.append(line);
+    appendLineEditor(line, int(m_lines.size()) - 1);
+    renumberLines();
+    fieldChanged();
+    redraw();
+}
+
+void InvoiceEditorPage::duplicateLine(int index)
+{
+    if (index < 0 || index >= m_lines.size())
+        return;
+    auto copy = std::make_shared<InvoiceLineDraft>(m_lines.at(index)->duplicate(index + 2));
+    m_lines.insert(index + 1, copy);
+    appendLineEditor(copy, index + 1);
+    renumberLines();
+    fieldChanged();
+    redraw();
+}
+
+void InvoiceEditorPage::moveLine(int from, int to)
+{
+    if (from < 0 || from >= m_lines.size() || to < 0 || to >= m_lines.size() || from == to)
+        return;
+    m_lines.move(from, to);
+    InvoiceLineEditor *editor = m_lineEditors.takeAt(from);
+    m_lineEditors.insert(to, editor);
+    m_linesColumn->removeWidget(editor);
+    m_linesColumn->insertWidget(to, editor);
+    renumberLines();
+    fieldChanged();
+    redraw();
+}
+
+void InvoiceEditorPage::removeLine(int index)
+{
+    if (index < 0 || index >= m_lines.size() || m_lines.size() <= 1)
+        return;
+    InvoiceLineEditor *editor = m_lineEditors.takeAt(index);
+    editor->disconnect(this);
+    m_linesColumn->removeWidget(editor);
+    editor->hide();
+    // The press that asked for this may still be running inside the card.
+    editor->deleteLater();
+    m_lines.removeAt(index);
+    renumberLines();
+    fieldChanged();
+    redraw();
+}
+
+QCoro::Task<void> InvoiceEditorPage::addTemplateLine()
+{
+    QPointer self(this);
+    std::optional<QJsonObject> picked;
+    try {
+        picked = co_await pickServiceTemplate(this, m_controller);
+    } catch (...) {
+        if (self)
+            snack(this, std::current_exception());
+        co_return;
+    }
+    if (!self || !picked)
+        co_return;
+    const bool fillOnly = m_lines.size() == 1 && m_lines.first()->descriptionController.trimmed().isEmpty() &&
+                          m_lines.first()->unitPrice() == 0;
+    if (fillOnly) {
+        m_lines.first()->applyServiceTemplate(*picked);
+        m_lineEditors.first()->reload();
+    } else {
+        auto line = std::make_shared<InvoiceLineDraft>(int(m_lines.size()) + 1, defaultTaxRate());
+        line->applyServiceTemplate(*picked);
+        m_lines.append(line);
+        appendLineEditor(line, int(m_lines.size()) - 1);
+    }
+    renumberLines();
+    fieldChanged();
+    redraw();
+}
+
+QCoro::Task<void> InvoiceEditorPage::applyTemplateToLine(int index)
+{
+    QPointer self(this);
+    if (index < 0 || index >= m_lines.size())
+        co_return;
+    const std::shared_ptr<InvoiceLineDraft> line = m_lines.at(index);
+    std::optional<QJsonObject> picked;
+    try {
+        picked = co_await pickServiceTemplate(this, m_controller);
+    } catch (...) {
+        if (self)
+            snack(this, std::current_exception());
+        co_return;
+    }
+    if (!self || !picked)
+        co_return;
+    const int now = int(m_lines.indexOf(line));
+    if (now < 0)
+        co_return;
+    line->applyServiceTemplate(*picked);
+    m_lineEditors.at(now)->reload();
+    fieldChanged();
+    redraw();
+}
+
+QString InvoiceEditorPage::invoiceLineAiContext(const InvoiceLineDraft &line) const
+{
+    QStringList lines{QStringLiteral("Dokument: Rechnung")};
+    const QJsonObject company = m_controller.selectedCompany().value_or(QJsonObject());
+    auto add = [&lines](const QString &label, const QString &value) {
+        if (!value.isEmpty())
+            lines << label + value;
+    };
+    add(QStringLiteral("Anbieter: "), asString(company.value(QStringLiteral("name"))));
+    add(QStringLiteral("Kunde: "), aiRequestText(displayCustomerName(), 180, true));
+    add(QStringLiteral("Rechnungsdatum: "), m_invoiceDate->text().trimmed());
+    add(QStringLiteral("Fällig bis: "), m_dueDate->text().trimmed());
+    if (company.value(QStringLiteral("smallBusiness")).toBool())
+        lines << QStringLiteral("Steuerhinweis: Kleinunternehmer, keine Umsatzsteuer.");
+    add(QStringLiteral("Leistungsdatum der Zeile: "), line.serviceDateController.trimmed());
+    add(QStringLiteral("Notizen: "), aiRequestText(m_notes->text(), 420, true));
+    return aiRequestText(lines.join(QLatin1Char('\n')), 2000, false);
+}
+
+QCoro::Task<void> InvoiceEditorPage::improveLineDetails(std::shared_ptr<InvoiceLineDraft> line)
+{
+    QPointer self(this);
+    const std::shared_ptr<InvoiceLineDraft> target = line;
+    if (m_improvingLine)
+        co_return;
+    m_improvingLine = target;
+    redraw();
+
+    const QString description = aiRequestText(target->descriptionController, 500, true);
+    std::optional<QString> improved;
+    if (description.isEmpty()) {
+        snack(this, QStringLiteral("Bitte gib zuerst eine Leistung ein."), FeedbackSeverity::warning);
+    } else {
+        const QString details = aiRequestText(target->serviceDetailsController, 2000, false);
+        const QString context = invoiceLineAiContext(*target);
+        std::exception_ptr failure;
+        QString answer;
+        try {
+            answer = co_await improveInvoiceLineDetails(m_controller, description, details, context);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (failure) {
+            snack(this, failure);
+        } else {
+            const QString text = aiRequestText(answer, 2000, false);
+            if (text.isEmpty())
+                snack(this, QStringLiteral("KI hat keine Details geliefert."), FeedbackSeverity::warning);
+            else
+                improved = text;
+        }
+    }
+    const int index = int(m_lines.indexOf(target));
+    if (improved && index >= 0) {
+        target->serviceDetailsController = *improved;
+        m_lineEditors.at(index)->reload();
+        fieldChanged();
+        snack(this, QStringLiteral("Details wurden angepasst."), FeedbackSeverity::success);
+    }
+    if (m_improvingLine == target)
+        m_improvingLine.reset();
+    redraw();
+}
+
+void InvoiceEditorPage::insertPlaceholder(const QString &token)
+{
+    if (m_lines.isEmpty())
+        return;
+    int index = int(m_lines.size()) - 1;
+    bool focused = false;
+    for (int i = 0; i < m_lineEditors.size(); ++i) {
+        if (m_lineEditors.at(i)->descriptionEdit()->hasFocus()) {
+            index = i;
+            focused = true;
+            break;
+        }
+    }
+    QLineEdit *edit = m_lineEditors.at(index)->descriptionEdit();
+    if (focused) {
+        edit->insert(token); // replaces a selection, else goes in at the caret
+    } else {
+        edit->setText(edit->text() + token);
+        edit->setCursorPosition(int(edit->text().size()));
+    }
+    m_lines.at(index)->descriptionController = edit->text();
+    m_lineEditors.at(index)->refreshAmounts();
+    fieldChanged();
+    redraw();
+}
+
+// --- Discarding and leaving ---
+
+QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
+{
+    QPointer self(this);
+    ConfirmDialogOptions options;
+    options.confirmIcon = IconKind::deleteBin;
+    options.tone = ConfirmDialogTone::danger;
+    const QString confirmLabel = QStringLiteral("Werte verwerfen");
+    const QString message = QStringLiteral(
+        "Alle Eingaben dieser Rechnung werden gelöscht. Gespeicherte Kunden und Vorlagen bleiben erhalten.");
+    const QString title = QStringLiteral("Alle Werte verwerfen?");
+    const std::optional<bool> confirmed = co_await confirmDialog(this, confirmLabel, message, title, options);
+    if (!self || !confirmed.value_or(false))
+        co_return;
+
+    m_silentUpdate = true;
+    for (AppTextField *field :
+         {m_invoiceNumber, m_customerName, m_customerPersonName, m_firstName, m_lastName, m_businessName,
+          m_uidNumber, m_registerNumber, m_address, m_postalCode, m_city}) {
+        if (field)
+            field->setText(QString());
+    }
+    if (m_titlePrefix) {
+        m_titlePrefix->setText(QString());
+        m_titleSuffix->setText(QString());
+    }
+    m_email->setText(QString());
+    m_country->setText(kAustria);
+    m_customerGender.reset();
+    m_gender->setCurrent(QStringLiteral("NONE"));
+    const QDate today = QDate::currentDate();
+    m_invoiceDate->setText(dateInputText(today));
+    m_dueDate->setText(dateInputText(today.addDays(defaultDueDays())));
+    m_notes->setMarkup(QString());
+    m_currency = QStringLiteral("EUR");
+    for (InvoiceLineEditor *editor : std::as_const(m_lineEditors)) {
+        m_linesColumn->removeWidget(editor);
+        editor->hide();
+        editor->deleteLater();
+    }
+    m_lineEditors.clear();
+    m_lines.clear();
+    m_improvingLine.reset();
+    m_lines.append(std::make_shared<InvoiceLineDraft>(1, defaultTaxRate()));
+    appendLineEditor(m_lines.first(), 0);
+    m_linkedCustomer.reset();
+    m_recipientEditedByHand = false;
+    m_cityFromPostalCode = false;
+    m_lastInvoiceDateInput = m_invoiceDate->text();
+    m_silentUpdate = false;
+
+    co_await AppDraftStore::clear(m_controller, AppDraftKind::invoice);
+    if (!self)
+        co_return;
+    m_hasUnsavedChanges = false;
+    m_showValidation = false;
+    m_reviewState = DocumentEditorReviewState::notReviewed;
+    redraw();
+    loadAutomaticInvoiceNumber();
+    snack(this, QStringLiteral("Alle Werte wurden verworfen."), FeedbackSeverity::success);
+}
+
+void InvoiceEditorPage::handlePopInvoked(bool didPop)
+{
+    if (didPop || m_confirmingLeave || m_busy || !m_hasUnsavedChanges)
+        return;
+    askToLeave();
+}
+
+QCoro::Task<void> InvoiceEditorPage::askToLeave()
+{
+    QPointer self(this);
+    const bool leave = co_await confirmLeave();
+    if (!self || !leave)
+        co_return;
+    // The frame closes the page now that leaving is allowed; after this turn, so the
+    // dialog is gone first.
+    QTimer::singleShot(0, m_layout, [layout = QPointer(m_layout)] {
+        if (layout)
+            layout->requestClose();
+    });
+}
+
+QCoro::Task<bool> InvoiceEditorPage::confirmLeave()
+{
+    QPointer self(this);
+    if (m_leaveAllowed || !m_hasUnsavedChanges)
+        co_return true;
+    if (m_confirmingLeave || m_busy)
+        co_return false;
+    m_confirmingLeave = true;
+    ConfirmDialogOptions options;
+    options.cancelLabel = QStringLiteral("Weiterbearbeiten");
+    options.destructive = true;
+    const QString confirmLabel = QStringLiteral("Änderungen verwerfen");
+    const QString message =
+        isPersisted() ? QStringLiteral("Deine Änderungen an dieser Rechnung wurden noch nicht gespeichert.")
+                      : QStringLiteral("Der lokale Rechnungsentwurf und alle Änderungen werden verworfen.");
+    const QString title = QStringLiteral("Ungespeicherte Änderungen?");
+    const std::optional<bool> confirmed = co_await confirmDialog(this, confirmLabel, message, title, options);
+    if (!self)
+        co_return true;
+    m_confirmingLeave = false;
+    if (!confirmed.value_or(false))
+        co_return false;
+    if (!isPersisted())
+        co_await AppDraftStore::clear(m_controller, AppDraftKind::invoice);
+    if (!self)
+        co_return true;
+    m_hasUnsavedChanges = false;
+    m_leaveAllowed = true;
+    redraw();
+    co_return true;
+}
+
+// --- Focusing a line field ---
+
+QCoro::Task<bool> focusInvoiceLineField(QList<QPointer<InvoiceLineEditor>> lines,
+                                        DocumentPlausibilityFieldTarget target)
+{
+    const QList<QPointer<InvoiceLineEditor>> editors = lines;
+    const DocumentPlausibilityFieldTarget wanted = target;
+    if (wanted.lineNumber < 1 || wanted.lineNumber > editors.size())
+        co_return false;
+    QPointer<InvoiceLineEditor> editor = editors.at(wanted.lineNumber - 1);
+    if (!editor)
+        co_return false;
+    auto fieldOf = [](InvoiceLineEditor *card, DocumentLineField field) -> QWidget * {
+        switch (field) {
+        case DocumentLineField::description:
+            return card->descriptionEdit();
+        case DocumentLineField::quantity:
+            return card->quantityEdit();
+        case DocumentLineField::unitPrice:
+            return card->unitPriceEdit();
+        case DocumentLineField::taxRate:
+            return card->taxRateEdit();
+        case DocumentLineField::serviceDate:
+            return card->serviceDateEdit();
+        }
+        return nullptr;
+    };
+    if (!fieldOf(editor, wanted.field))
+        co_return false;
+    if (!editor->isExpanded())
+        editor->setExpanded(true);
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(280);
+    co_await wait;
+    if (!editor)
+        co_return false;
+    QPointer<QWidget> field = fieldOf(editor, wanted.field);
+    if (!field || !field->isVisible())
+        co_return false;
+    field->setFocus(Qt::OtherFocusReason);
+    for (QWidget *up = field->parentWidget(); up; up = up->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+            scroll->ensureWidgetVisible(field, 0, scroll->viewport()->height() * 2 / 5);
+            break;
+        }
+    }
+    co_return true;
+}
+
+} // namespace torvana

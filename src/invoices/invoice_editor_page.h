@@ -1,0 +1,274 @@
+#pragma once
+
+#include "documents/document_editor_review.h"
+#include "kit/card.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+
+namespace torvana {
+
+class AppController;
+class AppSegmented;
+class AppTextField;
+class AustrianDateField;
+class Card;
+class DateOffsetQuickSelect;
+class DocumentEditorLayout;
+class EmailSuggestionField;
+class InfoBox;
+class InvoiceLineDraft;
+class InvoiceLineEditor;
+class MobileEditorSection;
+class RichNotesController;
+class RichNotesField;
+class TextLabel;
+class TitleSuggestionField;
+struct InvoiceTotals;
+
+// Where the invoice editor starts: a new invoice (optionally for a customer), a saved
+// invoice to edit, or the template of a recurring series.
+struct InvoiceEditorStart
+{
+    std::optional<QJsonObject> invoice;
+    std::optional<QJsonObject> initialCustomer;
+    bool recurringMode = false;
+    std::optional<QJsonObject> recurringInvoice;
+};
+
+// The one screen on which an invoice is written: recipient, basic data, lines and closing
+// text, with the totals and the completeness of every section. Every edit marks the form
+// unsaved and sets a review back; leaving with unsaved changes asks first.
+class InvoiceEditorPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit InvoiceEditorPage(AppController &controller, InvoiceEditorStart start = {},
+                               QWidget *parent = nullptr);
+    ~InvoiceEditorPage() override;
+
+    bool isPersisted() const;
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    DocumentEditorReviewState reviewState() const { return m_reviewState; }
+    bool isStructuredRecipient() const { return m_structuredRecipient; }
+    std::optional<QJsonObject> linkedCustomer() const { return m_linkedCustomer; }
+    bool recipientEditedByHand() const { return m_recipientEditedByHand; }
+    QString automaticInvoiceNumber() const { return m_automaticInvoiceNumber; }
+    bool isLoadingInvoiceNumber() const { return m_loadingInvoiceNumber; }
+    bool invoiceNumberFailed() const { return m_invoiceNumberFailed; }
+    std::optional<QString> customerGender() const { return m_customerGender; }
+    QString currency() const { return m_currency; }
+    int lineCount() const { return int(m_lines.size()); }
+    InvoiceLineDraft lineDraft(int index) const;
+    InvoiceLineEditor *lineEditor(int index) const;
+    // Shows whether every section is complete and opens the first that is not.
+    void setShowValidation(bool show);
+
+    DocumentEditorLayout *layout() const { return m_layout; }
+    MobileEditorSection *recipientSection() const { return m_sections[0]; }
+    MobileEditorSection *basicsSection() const { return m_sections[1]; }
+    MobileEditorSection *positionsSection() const { return m_sections[2]; }
+    MobileEditorSection *closingTextSection() const { return m_sections[3]; }
+    QPushButton *discardButton() const { return m_discard; }
+
+    AppTextField *invoiceNumberField() const { return m_invoiceNumber; }
+    QToolButton *invoiceNumberResetButton() const { return m_numberReset; }
+    AustrianDateField *invoiceDateField() const { return m_invoiceDate; }
+    AustrianDateField *dueDateField() const { return m_dueDate; }
+    DateOffsetQuickSelect *paymentTermSelect() const { return m_paymentTerm; }
+    RichNotesField *notesField() const { return m_notesField; }
+    QPushButton *addLineButton() const { return m_addLine; }
+    QPushButton *addTemplateLineButton() const { return m_addTemplateLine; }
+    QWidget *placeholderPanel() const { return m_placeholderPanel; }
+
+    AppSegmented *genderField() const { return m_gender; }
+    AppTextField *customerNameField() const { return m_customerName; }
+    AppTextField *customerPersonNameField() const { return m_customerPersonName; }
+    TitleSuggestionField *titlePrefixField() const { return m_titlePrefix; }
+    AppTextField *firstNameField() const { return m_firstName; }
+    AppTextField *lastNameField() const { return m_lastName; }
+    TitleSuggestionField *titleSuffixField() const { return m_titleSuffix; }
+    AppTextField *businessNameField() const { return m_businessName; }
+    EmailSuggestionField *emailField() const { return m_email; }
+    AppTextField *uidNumberField() const { return m_uidNumber; }
+    AppTextField *registerNumberField() const { return m_registerNumber; }
+    AppTextField *addressField() const { return m_address; }
+    AppTextField *postalCodeField() const { return m_postalCode; }
+    AppTextField *cityField() const { return m_city; }
+    AppTextField *countryField() const { return m_country; }
+    QPushButton *pickCustomerButton() const { return m_pickCustomer; }
+    QPushButton *createCustomerButton() const { return m_createCustomer; }
+    TextLabel *customerSummaryLabel() const { return m_customerSummaryText; }
+    QWidget *customerSummaryBox() const { return m_customerSummary; }
+    InfoBox *noCompanyBox() const { return m_noCompany; }
+
+    // Takes over a customer as the recipient and links it.
+    void applyCustomer(const QJsonObject &customer);
+    // Inserts a recurring placeholder into the focused (else the last) line description.
+    void insertPlaceholder(const QString &token);
+    bool isRecipientComplete() const;
+    bool isInvoiceSectionComplete() const;
+    bool isPositionsSectionComplete() const;
+    QString recipientSummary() const;
+    QString invoiceSectionSummary() const;
+    QString positionsSectionSummary() const;
+
+    // The line operations of the positions section.
+    void addLine();
+    void duplicateLine(int index);
+    void moveLine(int from, int to);
+    void removeLine(int index);
+
+    // Asks before the page goes when something is unsaved; answers whether it may go.
+    QCoro::Task<bool> confirmLeave();
+
+private:
+    QWidget *buildRecipientContent();
+    QWidget *buildBasicsContent();
+    QWidget *buildPositionsContent();
+    QWidget *buildNotesContent();
+    QWidget *buildCustomerPanel();
+    QWidget *buildPlaceholderPanel();
+    AppTextField *textField(const QString &label, const QString &key, bool required, int maxLength,
+                            const QString &emptyMessage, const QString &tooLongMessage);
+    TitleSuggestionField *titleField(bool prefix);
+    QWidget *nameRow(QWidget *field, QWidget *leading, QWidget *trailing);
+
+    void open(const InvoiceEditorStart &start);
+    void watch(AppTextField *field);
+    void setTextSilently(AppTextField *field, const QString &text);
+    void setTextSilently(QLineEdit *edit, const QString &text);
+    void fieldChanged();
+    void redraw();
+    void refreshNumberField();
+    void refreshCustomerPanel();
+    void refreshLines();
+    void refreshPlaceholderPanel();
+    QWidget *header(const InvoiceTotals &totals);
+    InvoiceTotals totals() const;
+
+    bool smallBusiness() const;
+    int defaultDueDays() const;
+    double defaultTaxRate() const;
+    QString displayCustomerName() const;
+    QString documentStatus() const;
+
+    void onInvoiceDateInput(const QString &text);
+    void scheduleAutomaticInvoiceNumberRefresh();
+    QCoro::Task<void> loadAutomaticInvoiceNumber();
+    QCoro::Task<void> loadCustomUnits();
+    QCoro::Task<void> resolveLinkedCustomer();
+    void useAutomaticInvoiceNumber();
+
+    void onRecipientIdentityChanged();
+    void resolveCustomerCityFromPostalCode(bool notify = true);
+    QCoro::Task<void> pickCustomer();
+    QCoro::Task<void> createCustomer();
+
+    QCoro::Task<void> addTemplateLine();
+    QCoro::Task<void> applyTemplateToLine(int index);
+    QCoro::Task<void> improveLineDetails(std::shared_ptr<InvoiceLineDraft> line);
+    QString invoiceLineAiContext(const InvoiceLineDraft &line) const;
+    InvoiceLineEditor *appendLineEditor(std::shared_ptr<InvoiceLineDraft> line, int at);
+    void renumberLines();
+
+    QCoro::Task<void> discardCreateValues();
+    void handlePopInvoked(bool didPop);
+    QCoro::Task<void> askToLeave();
+
+    AppController &m_controller;
+    bool m_recurringMode = false;
+    bool m_editingRecurringTemplate = false;
+    bool m_structuredRecipient = true;
+    std::optional<QJsonObject> m_invoice;
+    std::optional<QJsonObject> m_linkedCustomer;
+    std::optional<QString> m_customerGender;
+    QString m_currency = QStringLiteral("EUR");
+    QList<std::shared_ptr<InvoiceLineDraft>> m_lines;
+    QList<InvoiceLineEditor *> m_lineEditors;
+    QStringList m_customUnitNames;
+    std::shared_ptr<InvoiceLineDraft> m_improvingLine;
+
+    bool m_recipientEditedByHand = false;
+    bool m_busy = false;
+    bool m_loadingInvoiceNumber = false;
+    bool m_invoiceNumberFailed = false;
+    QString m_automaticInvoiceNumber;
+    int m_invoiceNumberRequestCount = 0;
+    QTimer *m_invoiceNumberTimer;
+    bool m_cityFromPostalCode = false;
+    QString m_lastInvoiceDateInput;
+    bool m_showValidation = false;
+    DocumentEditorReviewState m_reviewState = DocumentEditorReviewState::notReviewed;
+    bool m_sectionExpanded[4] = {true, false, false, false};
+    bool m_hasUnsavedChanges = false;
+    bool m_silentUpdate = true;
+    bool m_confirmingLeave = false;
+    bool m_leaveAllowed = false;
+    bool m_redrawing = false;
+
+    DocumentEditorLayout *m_layout;
+    MobileEditorSection *m_sections[4] = {};
+    QPushButton *m_discard = nullptr;
+    // Holds the header card; the card is rebuilt only when what it shows changed.
+    QWidget *m_headerHost = nullptr;
+    QWidget *m_header = nullptr;
+    QStringList m_headerShown;
+
+    AppTextField *m_invoiceNumber = nullptr;
+    QToolButton *m_numberReset = nullptr;
+    AustrianDateField *m_invoiceDate = nullptr;
+    AustrianDateField *m_dueDate = nullptr;
+    DateOffsetQuickSelect *m_paymentTerm = nullptr;
+    RichNotesController *m_notes = nullptr;
+    RichNotesField *m_notesField = nullptr;
+    QVBoxLayout *m_linesColumn = nullptr;
+    QPushButton *m_addLine = nullptr;
+    QPushButton *m_addTemplateLine = nullptr;
+    QWidget *m_placeholderPanel = nullptr;
+    TextLabel *m_placeholderPreview = nullptr;
+
+    AppSegmented *m_gender = nullptr;
+    AppTextField *m_customerName = nullptr;
+    AppTextField *m_customerPersonName = nullptr;
+    TitleSuggestionField *m_titlePrefix = nullptr;
+    AppTextField *m_firstName = nullptr;
+    AppTextField *m_lastName = nullptr;
+    TitleSuggestionField *m_titleSuffix = nullptr;
+    AppTextField *m_businessName = nullptr;
+    EmailSuggestionField *m_email = nullptr;
+    AppTextField *m_uidNumber = nullptr;
+    AppTextField *m_registerNumber = nullptr;
+    AppTextField *m_address = nullptr;
+    AppTextField *m_postalCode = nullptr;
+    AppTextField *m_city = nullptr;
+    AppTextField *m_country = nullptr;
+    QPushButton *m_pickCustomer = nullptr;
+    QPushButton *m_createCustomer = nullptr;
+    Card *m_customerSummary = nullptr;
+    TextLabel *m_customerSummaryText = nullptr;
+    QWidget *m_customerSummaryIcon = nullptr;
+    InfoBox *m_noCompany = nullptr;
+};
+
+// Opens the line's card (and the section around it) and puts the focus into the field
+// the target names; false when the line or the field is not shown.
+QCoro::Task<bool> focusInvoiceLineField(QList<QPointer<InvoiceLineEditor>> lines,
+                                        DocumentPlausibilityFieldTarget target);
+
+} // namespace torvana

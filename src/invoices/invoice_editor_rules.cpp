@@ -1,0 +1,132 @@
+#include "invoices/invoice_editor_rules.h"
+
+#include "core/formatting.h"
+#include "documents/invoice_status_rules.h"
+#include "kit/austrian_postal_codes.h"
+#include "kit/date_input_arithmetic.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace torvana {
+
+std::optional<QString> shiftedInvoiceDueDate(int days, const QString &dueDate, const QString &invoiceDate,
+                                             const QString &previousInvoiceDate)
+{
+    if (dateInputToIso(invoiceDate).isEmpty() || !isCompleteDateInput(invoiceDate))
+        return std::nullopt;
+    const std::optional<QString> moved = addDaysToDateInput(invoiceDate, days);
+    if (dueDate.trimmed().isEmpty())
+        return moved;
+    const QString previousIso = dateInputToIso(previousInvoiceDate);
+    if (previousIso.isEmpty())
+        return std::nullopt;
+    const QString defaultDue =
+        QDate::fromString(previousIso, Qt::ISODate).addDays(days).toString(Qt::ISODate);
+    if (dateInputToIso(dueDate) == defaultDue)
+        return moved;
+    return std::nullopt;
+}
+
+std::optional<QString> validateInvoiceNumber(const QString &text, bool persisted)
+{
+    const QString number = text.trimmed();
+    if (persisted && number.isEmpty())
+        return QStringLiteral("Bitte gib eine Rechnungsnummer an.");
+    if (number.size() > 80)
+        return QStringLiteral("Die Rechnungsnummer darf höchstens 80 Zeichen lang sein.");
+    return std::nullopt;
+}
+
+std::optional<QString> validateInvoiceDueDate(const QString &dueDate, const QString &invoiceDate)
+{
+    if (const std::optional<QString> format = validateDateInput(dueDate, false))
+        return format;
+    const std::optional<QDate> invoiceDay = parseFlexibleDate(invoiceDate);
+    const std::optional<QDate> dueDay = parseFlexibleDate(dueDate);
+    if (invoiceDay && dueDay && *dueDay < *invoiceDay)
+        return QStringLiteral("Das Fälligkeitsdatum muss am oder nach dem Rechnungsdatum liegen.");
+    return std::nullopt;
+}
+
+QString invoiceNumberHelpText(const QString &number, const QString &automaticNumber, bool loading,
+                              bool failed)
+{
+    const bool custom = isCustomInvoiceNumber(number, automaticNumber);
+    const QString automatic = automaticNumber.trimmed();
+    if (custom && !automatic.isEmpty())
+        return QStringLiteral("Automatisch wäre ") + automatic + QLatin1Char('.');
+    if (custom)
+        return QStringLiteral("Eigene Nummer verwenden.");
+    if (loading)
+        return QStringLiteral("Wird geladen …");
+    if (failed)
+        return QStringLiteral("Automatische Nummer konnte nicht geladen werden.");
+    return QStringLiteral("Automatische nächste Nummer.");
+}
+
+QString invoiceEditorStatusLabel(const QString &status)
+{
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
+        {QStringLiteral("FINALIZED"), QStringLiteral("Finalisiert")},
+        {QStringLiteral("SENT"), QStringLiteral("Versendet")},
+        {QStringLiteral("PAID"), QStringLiteral("Bezahlt")},
+        {QStringLiteral("OVERDUE"), QStringLiteral("Fällig")},
+        {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")},
+    };
+    return labels.value(status, status);
+}
+
+QString normalizedInvoiceCurrency(const QString &value)
+{
+    static const QRegularExpression letters(QStringLiteral("^[A-Z]{3}$"));
+    const QString code = value.trimmed().toUpper();
+    return letters.match(code).hasMatch() ? code : QStringLiteral("EUR");
+}
+
+QString aiRequestText(const QString &text, int limit, bool singleLine)
+{
+    QString result = singleLine ? text.simplified() : text.trimmed();
+    if (result.size() > limit)
+        result = result.left(limit).trimmed();
+    return result;
+}
+
+std::optional<QString> validateRecipientEmail(const QString &text)
+{
+    const QString email = text.trimmed();
+    if (email.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression shape(QStringLiteral("^\\S+@\\S+\\.\\S+$"));
+    if (!shape.match(email).hasMatch())
+        return QStringLiteral("Bitte gib eine gültige E-Mail-Adresse ein.");
+    if (email.size() > 254)
+        return QStringLiteral("Die E-Mail-Adresse darf höchstens 254 Zeichen lang sein.");
+    return std::nullopt;
+}
+
+std::optional<QString> validateRecipientPostalCode(const QString &postalCode, const QString &country)
+{
+    if (postalCode.trimmed().size() > 20)
+        return QStringLiteral("Die PLZ darf höchstens 20 Zeichen lang sein.");
+    if (isAustrianCountry(country))
+        return validateAustrianPostalCode(postalCode);
+    if (postalCode.trimmed().isEmpty())
+        return QStringLiteral("Bitte gib die PLZ ein.");
+    return std::nullopt;
+}
+
+std::optional<QString> validateRecipientText(const QString &text, bool required, int maxLength,
+                                             const QString &emptyMessage, const QString &tooLongMessage)
+{
+    const QString trimmed = text.trimmed();
+    if (required && trimmed.isEmpty())
+        return emptyMessage;
+    if (trimmed.size() > maxLength)
+        return tooLongMessage;
+    return std::nullopt;
+}
+
+} // namespace torvana
