@@ -4,6 +4,7 @@
 #include "auth/onboarding_page.h"
 #include "auth/profile_security_page.h"
 #include "customers/customer_editor_page.h"
+#include "customers/customer_list_page.h"
 #include "shell/placeholder_page.h"
 
 namespace torvana {
@@ -56,9 +57,9 @@ QWidget *createInvoiceDesignerPage(AppController &)
     return new PlaceholderPage(QStringLiteral("Rechnungsdesigner"));
 }
 
-QWidget *createCustomerListPage(AppController &, bool)
+QWidget *createCustomerListPage(AppController &controller, bool embedded)
 {
-    return new PlaceholderPage(QStringLiteral("Kunden"));
+    return new CustomerListPage(controller, embedded);
 }
 
 QWidget *createCustomerDetailPage(AppController &, qint64)
