@@ -38,6 +38,15 @@ QCoro::Task<QJsonValue> fetchCustomerListPage(AppController &controller, qint64 
     co_return co_await controller.request(QStringLiteral("GET"), customersPath(), options);
 }
 
+QCoro::Task<QList<QJsonObject>> searchDocumentCustomers(AppController &controller, QString query)
+{
+    const std::optional<qint64> companyId = controller.selectedCompanyId();
+    const QString term = query.trimmed();
+    if (!companyId || term.isEmpty())
+        co_return QList<QJsonObject>();
+    co_return co_await searchCustomers(controller, *companyId, term, 50);
+}
+
 QCoro::Task<QList<QJsonObject>> searchAllCustomers(AppController &controller, qint64 companyId, QString term,
                                                    int maxPages)
 {

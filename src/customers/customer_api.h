@@ -18,6 +18,9 @@ QCoro::Task<QList<QJsonObject>> searchCustomers(AppController &controller, qint6
 // sends none) and sort.
 QCoro::Task<QJsonValue> fetchCustomerListPage(AppController &controller, qint64 companyId, int page,
                                               QString search, QString profileStatus, QString sort);
+// The selected company's customers for the picker's query (trimmed, case kept): the first
+// 50 found. Without a company or with a blank query nothing is sent and nobody found.
+QCoro::Task<QList<QJsonObject>> searchDocumentCustomers(AppController &controller, QString query);
 // Every page (at most maxPages of 100) of the customers found for the term.
 QCoro::Task<QList<QJsonObject>> searchAllCustomers(AppController &controller, qint64 companyId, QString term,
                                                    int maxPages);

@@ -5,6 +5,7 @@
 #include "auth/profile_security_page.h"
 #include "customers/customer_editor_page.h"
 #include "customers/customer_list_page.h"
+#include "customers/customer_picker.h"
 #include "shell/placeholder_page.h"
 
 namespace torvana {
@@ -77,10 +78,11 @@ QWidget *createCustomerEditorPage(AppController &controller, const QJsonObject &
     return new CustomerEditorPage(controller, customer);
 }
 
-QCoro::Task<std::optional<QJsonObject>> pickDocumentCustomer(QWidget *, AppController &, bool,
-                                                             std::optional<QJsonObject>)
+QCoro::Task<std::optional<QJsonObject>> pickDocumentCustomer(QWidget *context, AppController &controller,
+                                                             bool allowCreate,
+                                                             std::optional<QJsonObject> selectedCustomer)
 {
-    co_return std::nullopt;
+    return openCustomerPicker(context, controller, allowCreate, std::move(selectedCustomer));
 }
 
 QWidget *createOfferListPage(AppController &, bool)
