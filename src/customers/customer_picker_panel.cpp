@@ -101,7 +101,7 @@ CustomerPickerPanel::CustomerPickerPanel(QList<QJsonObject> customers, CustomerP
         title->setAccessibleDescription(QStringLiteral("Überschrift"));
         title->setTextFont(18, 800);
         title->setTextColor(colors::ink);
-        titleRow->addWidget(title, 1);
+        titleRow->addWidget(title, 1, Qt::AlignVCenter);
         auto *close = new QToolButton;
         close->setObjectName(QStringLiteral("customer-picker-close"));
         close->setIcon(kitIcon(Icon(IconKind::close), colors::ink));
@@ -164,6 +164,10 @@ CustomerPickerPanel::CustomerPickerPanel(QList<QJsonObject> customers, CustomerP
     m_rowsColumn->setContentsMargins(0, 0, 0, 8);
     m_rowsColumn->setSpacing(0);
     m_scroll->setWidget(m_rows);
+    // The rows stand on the panel's white, also below the last one.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_rows->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     column->addWidget(m_scroll, 1);
 
     if (allowCreate) {
@@ -195,6 +199,11 @@ CustomerPickerPanel::~CustomerPickerPanel()
     m_debounce->stop();
     // An answer that comes after the picker closed is dropped.
     ++m_generation;
+}
+
+int CustomerPickerPanel::heightForWidth(int width) const
+{
+    return std::max(minimumHeight(), layout()->totalHeightForWidth(width));
 }
 
 void CustomerPickerPanel::showEvent(QShowEvent *event)

@@ -50,6 +50,9 @@ public:
     bool isSearching() const { return m_searching; }
     TextLabel *statusLabel() const { return m_status; }
     QWidget *footer() const { return m_footer; }
+    // A sheet sizes the panel by this: never below its minimum height.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void showEvent(QShowEvent *event) override;
