@@ -41,9 +41,11 @@ bool hasCompleteAddress(const QJsonObject &customer)
            hasText(customer, QStringLiteral("postalCode")) && hasText(customer, QStringLiteral("city"));
 }
 
+// A contact person counts as contact, as on the client's cards.
 bool hasContact(const QJsonObject &customer)
 {
-    return hasText(customer, QStringLiteral("email")) || hasText(customer, QStringLiteral("phone"));
+    return hasText(customer, QStringLiteral("contactPerson")) || hasText(customer, QStringLiteral("email")) ||
+           hasText(customer, QStringLiteral("phone"));
 }
 
 bool matchesProfile(const QJsonObject &customer, const QString &filter)

@@ -23,6 +23,30 @@ QCoro::Task<QList<QJsonObject>> searchCustomers(AppController &controller, qint6
     co_return pageContent(answer);
 }
 
+QCoro::Task<QJsonValue> fetchCustomerListPage(AppController &controller, qint64 companyId, int page,
+                                              QString search, QString profileStatus, QString sort)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    query.insert(QStringLiteral("page"), QString::number(page));
+    query.insert(QStringLiteral("size"), QStringLiteral("10"));
+    query.insert(QStringLiteral("search"), search.trimmed());
+    if (profileStatus != QLatin1String("ALL"))
+        query.insert(QStringLiteral("profileStatus"), profileStatus);
+    query.insert(QStringLiteral("sort"), sort);
+    const RequestOptions options = RequestOptions().withQuery(query);
+    co_return co_await controller.request(QStringLiteral("GET"), customersPath(), options);
+}
+
+QCoro::Task<QList<QJsonObject>> searchDocumentCustomers(AppController &controller, QString query)
+{
+    const std::optional<qint64> companyId = controller.selectedCompanyId();
+    const QString term = query.trimmed();
+    if (!companyId || term.isEmpty())
+        co_return QList<QJsonObject>();
+    co_return co_await searchCustomers(controller, *companyId, term, 50);
+}
+
 QCoro::Task<QList<QJsonObject>> searchAllCustomers(AppController &controller, qint64 companyId, QString term,
                                                    int maxPages)
 {

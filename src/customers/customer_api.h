@@ -14,6 +14,13 @@ class AppController;
 // The company's customers the service finds for the search term: the first page of `limit`.
 QCoro::Task<QList<QJsonObject>> searchCustomers(AppController &controller, qint64 companyId, QString term,
                                                 int limit);
+// One page of ten of the company's customers for the list: search, profile filter ("ALL"
+// sends none) and sort.
+QCoro::Task<QJsonValue> fetchCustomerListPage(AppController &controller, qint64 companyId, int page,
+                                              QString search, QString profileStatus, QString sort);
+// The selected company's customers for the picker's query (trimmed, case kept): the first
+// 50 found. Without a company or with a blank query nothing is sent and nobody found.
+QCoro::Task<QList<QJsonObject>> searchDocumentCustomers(AppController &controller, QString query);
 // Every page (at most maxPages of 100) of the customers found for the term.
 QCoro::Task<QList<QJsonObject>> searchAllCustomers(AppController &controller, qint64 companyId, QString term,
                                                    int maxPages);

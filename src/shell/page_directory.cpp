@@ -4,6 +4,8 @@
 #include "auth/onboarding_page.h"
 #include "auth/profile_security_page.h"
 #include "customers/customer_editor_page.h"
+#include "customers/customer_list_page.h"
+#include "customers/customer_picker.h"
 #include "invoices/invoice_editor_page.h"
 #include "invoices/invoice_list_page.h"
 #include "shell/placeholder_page.h"
@@ -72,9 +74,9 @@ QWidget *createInvoiceDesignerPage(AppController &)
     return new PlaceholderPage(QStringLiteral("Rechnungsdesigner"));
 }
 
-QWidget *createCustomerListPage(AppController &, bool)
+QWidget *createCustomerListPage(AppController &controller, bool embedded)
 {
-    return new PlaceholderPage(QStringLiteral("Kunden"));
+    return new CustomerListPage(controller, embedded);
 }
 
 QWidget *createCustomerDetailPage(AppController &, qint64)
@@ -92,10 +94,11 @@ QWidget *createCustomerEditorPage(AppController &controller, const QJsonObject &
     return new CustomerEditorPage(controller, customer);
 }
 
-QCoro::Task<std::optional<QJsonObject>> pickDocumentCustomer(QWidget *, AppController &, bool,
-                                                             std::optional<QJsonObject>)
+QCoro::Task<std::optional<QJsonObject>> pickDocumentCustomer(QWidget *context, AppController &controller,
+                                                             bool allowCreate,
+                                                             std::optional<QJsonObject> selectedCustomer)
 {
-    co_return std::nullopt;
+    return openCustomerPicker(context, controller, allowCreate, std::move(selectedCustomer));
 }
 
 QWidget *createOfferListPage(AppController &, bool)

@@ -296,6 +296,23 @@ void TestDemoService::createdCustomerIsInTheNextList()
     const QJsonObject page =
         Demo::json(demo.call("GET", "/api/customers?companyId=1&search=zotter", {}, token));
     QCOMPARE(values(page, "id"), QStringList{customer.value("id").toVariant().toString()});
+
+    // A contact person alone is contact data for the list's profile filters.
+    const DemoAnswer contactOnly =
+        demo.call("POST", "/api/customers",
+                  QJsonObject{{"companyId", 1}, {"lastName", "Zwettler"}, {"contactPerson", "Eva"}}, token);
+    QCOMPARE(contactOnly.status, 201);
+    const QString contactId = Demo::json(contactOnly).value("id").toVariant().toString();
+    QVERIFY(values(Demo::json(demo.call(
+                       "GET", "/api/customers?companyId=1&search=zwettler&profileStatus=CONTACT_COMPLETE", {},
+                       token)),
+                   "id")
+                .contains(contactId));
+    QVERIFY(values(Demo::json(demo.call(
+                       "GET", "/api/customers?companyId=1&search=zwettler&profileStatus=CONTACT_MISSING", {},
+                       token)),
+                   "id")
+                .isEmpty());
     const DemoAnswer refused =
         demo.call("POST", "/api/customers",
                   QJsonObject{{"companyId", 1}, {"email", "kein-at"}, {"postalCode", "80"}}, token);

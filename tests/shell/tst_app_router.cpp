@@ -211,7 +211,7 @@ void TestAppRouter::routeTable_data()
                              << "gate:Angebot" << qint64(4) << QString();
     QTest::newRow("offer x") << "/dashboard/angebote/x" << offerLinkInvalid << qint64(0) << QString();
     QTest::newRow("customer list") << "/dashboard/kunden"
-                                   << "gate:list:Kunden/Kunden" << qint64(0) << QString();
+                                   << "gate:list:Kunden/torvana::CustomerListPage" << qint64(0) << QString();
     QTest::newRow("new customer") << "/dashboard/kunden/neu"
                                   << "gate:torvana::CustomerEditorPage" << qint64(0) << QString();
     QTest::newRow("customer 5") << "/dashboard/kunden/5"

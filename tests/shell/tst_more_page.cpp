@@ -3,6 +3,7 @@
 #include "auth/profile_security_page.h"
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
+#include "customers/customer_list_page.h"
 #include "kit/app_count_badge.h"
 #include "kit/app_menu_group.h"
 #include "kit/app_menu_row.h"
@@ -229,6 +230,16 @@ void MorePageTest::rowsPushTheirPages()
         QCOMPARE(account->section(), control == "more-security" ? ProfileSecuritySection::security
                                                                 : ProfileSecuritySection::profile);
         QVERIFY(s.navigator->pop());
+        QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
+        return;
+    }
+    if (pageTitle == "Kunden") {
+        // The customer list is built: pushed here it has its own bar with the way back.
+        auto *list = qobject_cast<CustomerListPage *>(s.navigator->currentPage());
+        QVERIFY(list);
+        auto *back = list->findChild<QWidget *>(QStringLiteral("page-back"));
+        QTRY_VERIFY(back && back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
         return;
     }
@@ -488,7 +499,7 @@ void MorePageTest::shellShowsMorePage()
     QTRY_VERIFY(customers->isVisible());
     QTest::mouseClick(customers, Qt::LeftButton);
     QTRY_COMPARE(s.navigator->depth(), 2);
-    QCOMPARE(qobject_cast<PlaceholderPage *>(s.navigator->currentPage())->title(), QStringLiteral("Kunden"));
+    QVERIFY(qobject_cast<CustomerListPage *>(s.navigator->currentPage()));
 }
 
 void MorePageTest::screenshots()
