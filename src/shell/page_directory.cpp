@@ -3,6 +3,7 @@
 #include "auth/auth_screen.h"
 #include "auth/onboarding_page.h"
 #include "auth/profile_security_page.h"
+#include "customers/customer_detail_page.h"
 #include "customers/customer_editor_page.h"
 #include "shell/placeholder_page.h"
 
@@ -61,9 +62,9 @@ QWidget *createCustomerListPage(AppController &, bool)
     return new PlaceholderPage(QStringLiteral("Kunden"));
 }
 
-QWidget *createCustomerDetailPage(AppController &, qint64)
+QWidget *createCustomerDetailPage(AppController &controller, qint64 customerId)
 {
-    return new PlaceholderPage(QStringLiteral("Kunde"));
+    return new CustomerDetailPage(controller, customerId);
 }
 
 QWidget *createCustomerEditorPage(AppController &controller)
