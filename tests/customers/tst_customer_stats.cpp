@@ -101,12 +101,17 @@ void TestCustomerStats::classification()
 {
     QFETCH(QString, fields);
     const QJsonObject document = invoice(fields);
-    QCOMPARE(isIssuedCustomerInvoice(document), QFETCH(bool, issued));
-    QCOMPARE(isReceivableCustomerInvoice(document), QFETCH(bool, receivable));
-    QCOMPARE(isOverdueCustomerInvoice(document), QFETCH(bool, overdue));
+    QFETCH(bool, issued);
+    QCOMPARE(isIssuedCustomerInvoice(document), issued);
+    QFETCH(bool, receivable);
+    QCOMPARE(isReceivableCustomerInvoice(document), receivable);
+    QFETCH(bool, overdue);
+    QCOMPARE(isOverdueCustomerInvoice(document), overdue);
     const CustomerInvoiceDisplayStatus status = customerInvoiceDisplayStatus(document);
-    QCOMPARE(status.label, QFETCH(QString, label));
-    QCOMPARE(status.color, QFETCH(QColor, color));
+    QFETCH(QString, label);
+    QCOMPARE(status.label, label);
+    QFETCH(QColor, color);
+    QCOMPARE(status.color, color);
 }
 
 void TestCustomerStats::statsOverMixedList()
@@ -149,7 +154,8 @@ void TestCustomerStats::rounding_data()
 void TestCustomerStats::rounding()
 {
     QFETCH(double, amount);
-    QCOMPARE(roundCustomerMoney(amount), QFETCH(double, rounded));
+    QFETCH(double, rounded);
+    QCOMPARE(roundCustomerMoney(amount), rounded);
 }
 
 void TestCustomerStats::percentages_data()
@@ -174,8 +180,10 @@ void TestCustomerStats::percentages()
     for (int i = 0; i < paid; ++i)
         invoices.append(invoice(R"("status":"SENT","paymentStatus":"PAID")"));
     const CustomerInvoiceStats stats = CustomerInvoiceStats::from(invoices);
-    QCOMPARE(stats.openPercent(), QFETCH(int, openPercent));
-    QCOMPARE(stats.paidPercent(), QFETCH(int, paidPercent));
+    QFETCH(int, openPercent);
+    QCOMPARE(stats.openPercent(), openPercent);
+    QFETCH(int, paidPercent);
+    QCOMPARE(stats.paidPercent(), paidPercent);
 }
 
 void TestCustomerStats::invoiceMetrics()
@@ -284,8 +292,10 @@ void TestCustomerStats::dueHints()
 {
     QFETCH(QString, fields);
     const CustomerDocumentDateHint hint = customerInvoiceDueHint(invoice(fields));
-    QCOMPARE(hint.label(), QFETCH(QString, label));
-    QCOMPARE(int(hint.tone), QFETCH(int, tone));
+    QFETCH(QString, label);
+    QCOMPARE(hint.label(), label);
+    QFETCH(int, tone);
+    QCOMPARE(int(hint.tone), tone);
 }
 
 void TestCustomerStats::validityHints_data()
@@ -313,8 +323,10 @@ void TestCustomerStats::validityHints()
 {
     QFETCH(QString, fields);
     const CustomerDocumentDateHint hint = customerOfferValidityHint(invoice(fields));
-    QCOMPARE(hint.label(), QFETCH(QString, label));
-    QCOMPARE(int(hint.tone), QFETCH(int, tone));
+    QFETCH(QString, label);
+    QCOMPARE(hint.label(), label);
+    QFETCH(int, tone);
+    QCOMPARE(int(hint.tone), tone);
 }
 
 void TestCustomerStats::bounceWarningAndCounts()
@@ -353,7 +365,8 @@ void TestCustomerStats::compactMoneyLabels()
 {
     QFETCH(QString, currency);
     QFETCH(double, amount);
-    QCOMPARE(compactMoneyLabel(currency, amount), QFETCH(QString, label));
+    QFETCH(QString, label);
+    QCOMPARE(compactMoneyLabel(currency, amount), label);
 }
 
 void TestCustomerStats::handsetChartTexts()
