@@ -113,6 +113,14 @@ QColor offerStatusColor(const QJsonObject &offer)
     return statusToneColor(offerListStatusTone(offer));
 }
 
+// A status word never wraps: the badge is kept as wide as its desktop text needs.
+StatusBadge *statusBadge(const QString &label, const QColor &color)
+{
+    auto *badge = new StatusBadge(label, color);
+    badge->setMinimumWidth(QFontMetrics(kitFont(12, 700)).horizontalAdvance(label) + 24);
+    return badge;
+}
+
 QToolButton *barIconButton(Icon icon, const QString &tooltip, const QString &key, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -773,17 +781,7 @@ QWidget *CustomerDetailPage::documentControls(QWidget *parent)
         QStringLiteral("Bereich"), card);
     segments->setObjectName(QStringLiteral("customer-document-section"));
     segments->setMinimumWidth(3 * 156);
-    auto *scroller = new QScrollArea(card);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->setWidget(segments);
-    scroller->setFixedHeight(std::max(46, segments->sizeHint().height()) + 4);
-    scroller->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroller->viewport()->setAutoFillBackground(false);
-    card->contentLayout()->addSpacing(-3);
-    card->addWidget(scroller);
+    card->addWidget(segments);
     card->contentLayout()->addSpacing(4);
 
     auto *yearCaption = new TextLabel(QStringLiteral("Dokumentjahr"), card);
@@ -838,7 +836,8 @@ QWidget *CustomerDetailPage::invoiceTile(const QJsonObject &invoice, QWidget *pa
                                 formatDate(text(invoice, "invoiceDate")), IconKind::receipt, parent);
     tile->setObjectName(QStringLiteral("customer-invoice-") + QString::number(id));
     const CustomerInvoiceDisplayStatus status = customerInvoiceDisplayStatus(invoice);
-    tile->setTrailing(new StatusBadge(status.label, status.color));
+    auto *badge = statusBadge(status.label, status.color);
+    tile->setTrailing(badge);
     const CustomerDocumentDateHint due = customerInvoiceDueHint(invoice);
     tile->setDetailLines({{QStringLiteral("Betrag"), documentAmount(invoice), std::nullopt},
                           {QStringLiteral("Fälligkeit"), due.label(), toneColor(due.tone)}});
@@ -875,7 +874,8 @@ QWidget *CustomerDetailPage::offerTile(const QJsonObject &offer, QWidget *parent
     auto *tile = new EntityCard(asString(offer.value(QLatin1String("offerNumber")), QStringLiteral("Angebot")),
                                 formatDate(text(offer, "offerDate")), IconKind::document, parent);
     tile->setObjectName(QStringLiteral("customer-offer-") + QString::number(id));
-    tile->setTrailing(new StatusBadge(customerOfferStatusLabel(documentEffectiveStatus(offer)), offerStatusColor(offer)));
+    auto *badge = statusBadge(customerOfferStatusLabel(documentEffectiveStatus(offer)), offerStatusColor(offer));
+    tile->setTrailing(badge);
     const CustomerDocumentDateHint valid = customerOfferValidityHint(offer);
     tile->setDetailLines({{QStringLiteral("Betrag"), documentAmount(offer), std::nullopt},
                           {QStringLiteral("Gültig bis"), valid.label(), toneColor(valid.tone)}});

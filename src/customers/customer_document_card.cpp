@@ -39,7 +39,7 @@ CustomerDocumentCard::CustomerDocumentCard(const Content &content, std::function
     m_dateLine->setObjectName(QStringLiteral("customer-document-date-line"));
     m_dateLine->setTextFont(13, content.dateLineColor ? 600 : 400);
     m_dateLine->setTextColor(content.dateLineColor.value_or(colors::muted));
-    m_dateLine->setWrapping(true);
+    m_dateLine->setMaxLines(1);
     m_pill = new StatusPill(content.statusLabel, accentPillTone(content.statusColor), this);
     m_pill->setMaximumWidth(150);
     m_meta = new QWidget(this);

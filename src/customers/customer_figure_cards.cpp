@@ -257,27 +257,35 @@ QWidget *customerInvoiceAnalyticsCard(const QList<QJsonObject> &invoices, const 
 
 QWidget *customerHandsetAnalyticsCard(const CustomerInvoiceStats &stats, const QString &yearFilter, QWidget *parent)
 {
-    QList<QWidget *> rows;
+    auto *body = new QWidget();
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     if (stats.issued.isEmpty()) {
-        auto *note = new TextLabel(QStringLiteral("Sobald Rechnungen ausgestellt sind, erscheint hier der Verlauf."));
+        auto *note = new TextLabel(QStringLiteral("Sobald Rechnungen ausgestellt sind, erscheint hier der Verlauf."), body);
         note->setTextFont(14, 400);
         note->setTextColor(colors::muted);
         note->setWrapping(true);
-        rows.append(note);
+        column->addWidget(note);
     } else {
         const QList<CustomerRevenueBar> bars = customerRevenueBars(stats, yearFilter);
-        rows.append(new CustomerPanelHeader(customerRevenuePanelTitle(yearFilter),
-                                            customerIssuedSubtitle(stats.issued.size())));
-        rows.append(new CustomerRevenueChart(bars, customerRevenueSemanticLabel(bars, yearFilter, stats.currency),
-                                             customerRevenueHighlight(yearFilter), 72));
-        rows.append(new HorizontalDivider(1));
-        rows.append(new CustomerPanelHeader(QStringLiteral("Zahlungsstatus"),
-                                            customerPaymentSubtitle(stats.open.size(), stats.paid.size())));
-        rows.append(new CustomerPaymentStatusBar(int(stats.paid.size()), int(stats.open.size()), stats.paidPercent(),
-                                                 stats.openPercent(), formatMoney(stats.paidGross(), stats.currency),
-                                                 formatMoney(stats.openGross(), stats.currency)));
+        column->addWidget(new CustomerPanelHeader(customerRevenuePanelTitle(yearFilter),
+                                                  customerIssuedSubtitle(stats.issued.size()), body));
+        column->addSpacing(12);
+        column->addWidget(new CustomerRevenueChart(bars, customerRevenueSemanticLabel(bars, yearFilter, stats.currency),
+                                                   customerRevenueHighlight(yearFilter), 72, body));
+        column->addSpacing(14);
+        column->addWidget(new HorizontalDivider(1, body));
+        column->addSpacing(14);
+        column->addWidget(new CustomerPanelHeader(QStringLiteral("Zahlungsstatus"),
+                                                  customerPaymentSubtitle(stats.open.size(), stats.paid.size()), body));
+        column->addSpacing(10);
+        column->addWidget(new CustomerPaymentStatusBar(int(stats.paid.size()), int(stats.open.size()),
+                                                       stats.paidPercent(), stats.openPercent(),
+                                                       formatMoney(stats.paidGross(), stats.currency),
+                                                       formatMoney(stats.openGross(), stats.currency), body));
     }
-    auto *card = new DocumentInfoCard(QStringLiteral("Auswertung"), nullptr, rows, 12, 16, nullptr, parent);
+    auto *card = new DocumentInfoCard(QStringLiteral("Auswertung"), nullptr, {body}, 12, 16, nullptr, parent);
     card->setObjectName(QStringLiteral("customer-handset-analytics"));
     return card;
 }
