@@ -564,7 +564,8 @@ private:
                 invoice.value(QStringLiteral("documentType")).toString() != QLatin1String("INVOICE") ||
                 invoice.value(QStringLiteral("paymentStatus")).toString() == QLatin1String("PAID"))
                 continue;
-            const QDate due = QDate::fromString(invoice.value(QStringLiteral("dueDate")).toString(), Qt::ISODate);
+            const QDate due =
+                QDate::fromString(invoice.value(QStringLiteral("dueDate")).toString(), Qt::ISODate);
             const qint64 late = due.daysTo(m_today);
             if (late <= 7)
                 continue;
@@ -588,7 +589,8 @@ private:
                      cents(invoice.value(QStringLiteral("openAmount")).toDouble() + fee)},
                     {QStringLiteral("currency"), QStringLiteral("EUR")},
                     {QStringLiteral("delivery"), mailed ? QStringLiteral("EMAIL") : QStringLiteral("PDF")},
-                    {QStringLiteral("recipientEmail"), mailed ? QJsonValue(email) : QJsonValue(QJsonValue::Null)},
+                    {QStringLiteral("recipientEmail"),
+                     mailed ? QJsonValue(email) : QJsonValue(QJsonValue::Null)},
                     {QStringLiteral("pdfFileName"),
                      QStringLiteral("Mahnung-%1-%2.pdf")
                          .arg(invoice.value(QStringLiteral("invoiceNumber")).toString())

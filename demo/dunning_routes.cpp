@@ -8,7 +8,8 @@ namespace torvana::demo {
 namespace {
 
 // A notice is visible to members of its company only.
-std::optional<QJsonObject> pathNotice(DemoStore &store, const DemoRequest &request, std::optional<DemoAnswer> &refusal)
+std::optional<QJsonObject> pathNotice(DemoStore &store, const DemoRequest &request,
+                                      std::optional<DemoAnswer> &refusal)
 {
     const qint64 id = request.idParam();
     if (!store.dunningNotices.contains(id)) {
@@ -27,8 +28,8 @@ std::optional<QJsonObject> pathNotice(DemoStore &store, const DemoRequest &reque
 DemoAnswer listNotices(DemoStore &store, const DemoRequest &request)
 {
     std::optional<DemoAnswer> refusal;
-    std::optional<DemoListQuery> query =
-        DemoListQuery::read(request, {QStringLiteral("noticeDate")}, QStringLiteral("noticeDate,desc"), refusal);
+    std::optional<DemoListQuery> query = DemoListQuery::read(request, {QStringLiteral("noticeDate")},
+                                                             QStringLiteral("noticeDate,desc"), refusal);
     if (!query)
         return *refusal;
     QList<QJsonObject> notices;
@@ -37,10 +38,12 @@ DemoAnswer listNotices(DemoStore &store, const DemoRequest &request)
         bool ok = false;
         const qint64 customerId = customerText.toLongLong(&ok);
         if (!ok)
-            return DemoAnswer::validation({{QStringLiteral("customerId"), QStringLiteral("Ungültige Kunden-ID.")}});
+            return DemoAnswer::validation(
+                {{QStringLiteral("customerId"), QStringLiteral("Ungültige Kunden-ID.")}});
         if (!store.customers.contains(customerId))
             return DemoAnswer::notFound(QStringLiteral("Der Kunde wurde nicht gefunden."));
-        const qint64 companyId = store.customers.value(customerId).value(QStringLiteral("companyId")).toInteger();
+        const qint64 companyId =
+            store.customers.value(customerId).value(QStringLiteral("companyId")).toInteger();
         if (!store.hasCompanyAccess(request.userId, companyId))
             return DemoAnswer::forbidden();
         for (const QJsonObject &notice : store.dunningNotices.ofCompany(companyId)) {
@@ -64,9 +67,10 @@ DemoAnswer noticePdf(DemoStore &store, const DemoRequest &request)
     if (!notice)
         return *refusal;
     DemoAnswer answer;
-    answer.body = demoPdf({QStringLiteral("Torvana Demo"),
-                           QStringLiteral("Mahnung zu ") + notice->value(QStringLiteral("invoiceNumber")).toString(),
-                           notice->value(QStringLiteral("customerName")).toString()});
+    answer.body =
+        demoPdf({QStringLiteral("Torvana Demo"),
+                 QStringLiteral("Mahnung zu ") + notice->value(QStringLiteral("invoiceNumber")).toString(),
+                 notice->value(QStringLiteral("customerName")).toString()});
     answer.contentType = "application/pdf";
     return answer;
 }

@@ -1,6 +1,7 @@
 #include "customers/customer_detail_page.h"
 
 #include "core/app_controller.h"
+#include "core/core_data_api.h"
 #include "core/failure_text.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
@@ -16,9 +17,8 @@
 #include "customers/customer_phone_call.h"
 #include "customers/customer_record_texts.h"
 #include "customers/customer_stats.h"
-#include "core/core_data_api.h"
-#include "documents/document_contract.h"
 #include "documents/document_context_icons.h"
+#include "documents/document_contract.h"
 #include "documents/document_editor_icons.h"
 #include "dunning/dunning_api.h"
 #include "dunning/dunning_notice_list.h"
@@ -220,7 +220,8 @@ QCoro::Task<void> CustomerDetailPage::load()
         if (companyId == 0)
             companyId = controller.selectedCompanyId().value_or(0);
         if (companyId != 0) {
-            QCoro::Task<ListOutcome> invoiceTask = settled(fetchCompanyInvoicePages(controller, companyId, 25));
+            QCoro::Task<ListOutcome> invoiceTask =
+                settled(fetchCompanyInvoicePages(controller, companyId, 25));
             QCoro::Task<ListOutcome> offerTask = settled(fetchCompanyOfferPages(controller, companyId, 25));
             ListOutcome invoiceOutcome = co_await std::move(invoiceTask);
             ListOutcome offerOutcome = co_await std::move(offerTask);
@@ -333,11 +334,11 @@ QCoro::Task<bool> CustomerDetailPage::showDeleteCustomerDialog(QJsonObject custo
     options.tone = ConfirmDialogTone::danger;
     options.confirmIcon = IconKind::deleteBin;
     options.summary = summary;
-    const std::optional<bool> answer =
-        co_await confirmDialog(this, QStringLiteral("Löschen"),
-                               QStringLiteral("Der Kundenstamm wird dauerhaft gelöscht. Bestehende Rechnungen und "
-                                              "Angebote bleiben erhalten."),
-                               QStringLiteral("Kunde löschen?"), options);
+    const std::optional<bool> answer = co_await confirmDialog(
+        this, QStringLiteral("Löschen"),
+        QStringLiteral("Der Kundenstamm wird dauerhaft gelöscht. Bestehende Rechnungen und "
+                       "Angebote bleiben erhalten."),
+        QStringLiteral("Kunde löschen?"), options);
     co_return answer.value_or(false);
 }
 
@@ -564,9 +565,9 @@ QWidget *CustomerDetailPage::desktopContent(const QJsonObject &customer, QWidget
         break;
     }
 
-    QPushButton *remove = createButton(m_deleting ? QStringLiteral("Kunde wird gelöscht...")
-                                                  : QStringLiteral("Kunde löschen"),
-                                       ButtonVariant::outlined, std::nullopt, content);
+    QPushButton *remove =
+        createButton(m_deleting ? QStringLiteral("Kunde wird gelöscht...") : QStringLiteral("Kunde löschen"),
+                     ButtonVariant::outlined, std::nullopt, content);
     remove->setObjectName(QStringLiteral("customer-delete"));
     remove->setIcon(kitIcon(IconKind::deleteBin, colors::red));
     remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(colors::red.name()));
@@ -605,23 +606,41 @@ QWidget *CustomerDetailPage::desktopHeader(const QJsonObject &customer, QWidget 
     const QPointer<CustomerDetailPage> self(this);
     const QString email = trimmed(customer, "email");
     const QString dialable = dialablePhoneNumber(text(customer, "phone"));
-    specs.append({DocumentContextIcon::badge, QStringLiteral("Kontaktperson"), trimmed(customer, "contactPerson"),
-                  colors::primary, {}});
-    specs.append({DocumentContextIcon::atSign, QStringLiteral("E-Mail"), email, colors::primary, [self, email] {
-                      if (self)
-                          self->mailCustomer(email);
-                  }});
-    specs.append({DocumentContextIcon::phone, QStringLiteral("Telefon"), trimmed(customer, "phone"), colors::green,
-                  [self, dialable] {
+    specs.append({DocumentContextIcon::badge,
+                  QStringLiteral("Kontaktperson"),
+                  trimmed(customer, "contactPerson"),
+                  colors::primary,
+                  {}});
+    specs.append(
+        {DocumentContextIcon::atSign, QStringLiteral("E-Mail"), email, colors::primary, [self, email] {
+             if (self)
+                 self->mailCustomer(email);
+         }});
+    specs.append({DocumentContextIcon::phone, QStringLiteral("Telefon"), trimmed(customer, "phone"),
+                  colors::green, [self, dialable] {
                       if (self)
                           self->callCustomer(dialable);
                   }});
-    specs.append({DocumentContextIcon::locationPin, QStringLiteral("Rechnungsadresse"),
-                  customerBillingAddress(customer).trimmed(), violet, {}});
-    specs.append({DocumentEditorIcon::verified, QStringLiteral("UID"), trimmed(customer, "uidNumber"), colors::green, {}});
-    specs.append({DocumentContextIcon::bank, QStringLiteral("Firmenbuch"), trimmed(customer, "commercialRegisterNumber"),
-                  colors::muted, {}});
-    specs.append({DocumentContextIcon::notes, QStringLiteral("Notizen"), trimmed(customer, "notes"), colors::amber, {}});
+    specs.append({DocumentContextIcon::locationPin,
+                  QStringLiteral("Rechnungsadresse"),
+                  customerBillingAddress(customer).trimmed(),
+                  violet,
+                  {}});
+    specs.append({DocumentEditorIcon::verified,
+                  QStringLiteral("UID"),
+                  trimmed(customer, "uidNumber"),
+                  colors::green,
+                  {}});
+    specs.append({DocumentContextIcon::bank,
+                  QStringLiteral("Firmenbuch"),
+                  trimmed(customer, "commercialRegisterNumber"),
+                  colors::muted,
+                  {}});
+    specs.append({DocumentContextIcon::notes,
+                  QStringLiteral("Notizen"),
+                  trimmed(customer, "notes"),
+                  colors::amber,
+                  {}});
     auto *grid = new QWidget(card);
     grid->setObjectName(QStringLiteral("customer-info-grid"));
     auto *gridLayout = new QGridLayout(grid);
@@ -710,7 +729,8 @@ QWidget *CustomerDetailPage::missingMasterDataHint(const QJsonObject &customer, 
     complete->setObjectName(QStringLiteral("customer-missing-data-edit"));
     const QJsonObject shown = customer;
     connect(complete, &QPushButton::clicked, this, [this, shown] { editCustomer(shown); });
-    auto *box = new InfoBox(IconKind::warning, address ? QStringLiteral("Kontakt fehlt") : QStringLiteral("Adresse fehlt"),
+    auto *box = new InfoBox(IconKind::warning,
+                            address ? QStringLiteral("Kontakt fehlt") : QStringLiteral("Adresse fehlt"),
                             missingDataMessage(address, contact), complete, parent);
     box->setObjectName(QStringLiteral("customer-missing-data"));
     return box;
@@ -765,7 +785,8 @@ QWidget *CustomerDetailPage::documentControls(QWidget *parent)
     AppSegmented::Options options;
     options.append({int(CustomerDocumentSection::invoices),
                     QStringLiteral("Rechnungen (%1)").arg(m_state.invoices.size())});
-    options.append({int(CustomerDocumentSection::offers), QStringLiteral("Angebote (%1)").arg(m_state.offers.size())});
+    options.append(
+        {int(CustomerDocumentSection::offers), QStringLiteral("Angebote (%1)").arg(m_state.offers.size())});
     options.append({int(CustomerDocumentSection::dunning),
                     QStringLiteral("Mahnungen (%1)").arg(m_state.dunningNotices.size())});
     const QPointer<CustomerDetailPage> self(this);
@@ -816,9 +837,9 @@ QWidget *CustomerDetailPage::invoiceList(const QList<QJsonObject> &invoices, QWi
     auto *card = new SectionCard(QStringLiteral("Rechnungen"), {}, parent);
     card->setObjectName(QStringLiteral("customer-invoice-list"));
     if (invoices.isEmpty()) {
-        card->addWidget(new EmptyState(Icon(ShellIcon::receipt), QStringLiteral("Keine Rechnungen"),
-                                       QStringLiteral("Für diesen Kunden und Filter wurden keine Rechnungen gefunden."),
-                                       card));
+        card->addWidget(new EmptyState(
+            Icon(ShellIcon::receipt), QStringLiteral("Keine Rechnungen"),
+            QStringLiteral("Für diesen Kunden und Filter wurden keine Rechnungen gefunden."), card));
         return card;
     }
     card->contentLayout()->setSpacing(8);
@@ -832,8 +853,9 @@ QWidget *CustomerDetailPage::invoiceList(const QList<QJsonObject> &invoices, QWi
 QWidget *CustomerDetailPage::invoiceTile(const QJsonObject &invoice, QWidget *parent)
 {
     const qint64 id = asInt(invoice.value(QLatin1String("id")));
-    auto *tile = new EntityCard(asString(invoice.value(QLatin1String("invoiceNumber")), QStringLiteral("Rechnung")),
-                                formatDate(text(invoice, "invoiceDate")), IconKind::receipt, parent);
+    auto *tile =
+        new EntityCard(asString(invoice.value(QLatin1String("invoiceNumber")), QStringLiteral("Rechnung")),
+                       formatDate(text(invoice, "invoiceDate")), IconKind::receipt, parent);
     tile->setObjectName(QStringLiteral("customer-invoice-") + QString::number(id));
     const CustomerInvoiceDisplayStatus status = customerInvoiceDisplayStatus(invoice);
     auto *badge = statusBadge(status.label, status.color);
@@ -855,9 +877,9 @@ QWidget *CustomerDetailPage::offerList(const QList<QJsonObject> &offers, QWidget
     auto *card = new SectionCard(QStringLiteral("Angebotsverlauf"), {}, parent);
     card->setObjectName(QStringLiteral("customer-offer-list"));
     if (offers.isEmpty()) {
-        card->addWidget(new EmptyState(Icon(ShellIcon::requestQuote), QStringLiteral("Keine Angebote"),
-                                       QStringLiteral("Für diesen Kunden und Filter wurden keine Angebote gefunden."),
-                                       card));
+        card->addWidget(new EmptyState(
+            Icon(ShellIcon::requestQuote), QStringLiteral("Keine Angebote"),
+            QStringLiteral("Für diesen Kunden und Filter wurden keine Angebote gefunden."), card));
         return card;
     }
     card->contentLayout()->setSpacing(8);
@@ -871,10 +893,12 @@ QWidget *CustomerDetailPage::offerList(const QList<QJsonObject> &offers, QWidget
 QWidget *CustomerDetailPage::offerTile(const QJsonObject &offer, QWidget *parent)
 {
     const qint64 id = asInt(offer.value(QLatin1String("id")));
-    auto *tile = new EntityCard(asString(offer.value(QLatin1String("offerNumber")), QStringLiteral("Angebot")),
-                                formatDate(text(offer, "offerDate")), IconKind::document, parent);
+    auto *tile =
+        new EntityCard(asString(offer.value(QLatin1String("offerNumber")), QStringLiteral("Angebot")),
+                       formatDate(text(offer, "offerDate")), IconKind::document, parent);
     tile->setObjectName(QStringLiteral("customer-offer-") + QString::number(id));
-    auto *badge = statusBadge(customerOfferStatusLabel(documentEffectiveStatus(offer)), offerStatusColor(offer));
+    auto *badge =
+        statusBadge(customerOfferStatusLabel(documentEffectiveStatus(offer)), offerStatusColor(offer));
     tile->setTrailing(badge);
     const CustomerDocumentDateHint valid = customerOfferValidityHint(offer);
     tile->setDetailLines({{QStringLiteral("Betrag"), documentAmount(offer), std::nullopt},
@@ -946,8 +970,9 @@ QWidget *CustomerDetailPage::dunningList(bool handset, QWidget *parent)
         else
             self->pushWithoutReload(page);
     };
-    options.emptyTitle = m_state.yearFilter == allYearsFilter ? QStringLiteral("Noch keine Mahnungen für diesen Kunden.")
-                                                              : QStringLiteral("Keine Mahnungen in diesem Jahr.");
+    options.emptyTitle = m_state.yearFilter == allYearsFilter
+                             ? QStringLiteral("Noch keine Mahnungen für diesen Kunden.")
+                             : QStringLiteral("Keine Mahnungen in diesem Jahr.");
     options.emptyText = QStringLiteral("Mahnungen erscheinen hier, sobald du sie erstellst.");
     return new DunningNoticeList(m_state.filteredDunningNotices(), options, parent);
 }
@@ -1068,7 +1093,8 @@ QWidget *CustomerDetailPage::handsetActionBar(const QJsonObject &customer, bool 
 {
     Q_UNUSED(customer)
     const QPointer<CustomerDetailPage> self(this);
-    QPushButton *invoice = createButton(QStringLiteral("Rechnung erstellen"), ButtonVariant::filled, IconKind::receipt);
+    QPushButton *invoice =
+        createButton(QStringLiteral("Rechnung erstellen"), ButtonVariant::filled, IconKind::receipt);
     invoice->setObjectName(QStringLiteral("customer-create-invoice"));
     invoice->setMinimumHeight(48);
     connect(invoice, &QPushButton::clicked, this, [self] {
@@ -1122,7 +1148,8 @@ QWidget *CustomerDetailPage::handsetDocuments(QWidget *parent)
     head->addWidget(heading, 1);
     const QString yearLabel =
         m_state.yearFilter == allYearsFilter ? QStringLiteral("Alle Jahre") : m_state.yearFilter;
-    auto *year = new CustomerSelectButton(yearLabel, QStringLiteral("Dokumentjahr: ") + yearLabel, std::nullopt, block);
+    auto *year = new CustomerSelectButton(yearLabel, QStringLiteral("Dokumentjahr: ") + yearLabel,
+                                          std::nullopt, block);
     year->setObjectName(QStringLiteral("customer-year-button"));
     connect(year, &QAbstractButton::clicked, this, [this] { chooseYearFromSheet(); });
     head->addWidget(year);
@@ -1130,10 +1157,12 @@ QWidget *CustomerDetailPage::handsetDocuments(QWidget *parent)
     column->addSpacing(12);
 
     AppSegmented::Options options;
-    options.append({int(CustomerDocumentSection::invoices), QStringLiteral("Rechnungen %1").arg(m_state.invoices.size())});
-    options.append({int(CustomerDocumentSection::offers), QStringLiteral("Angebote %1").arg(m_state.offers.size())});
+    options.append({int(CustomerDocumentSection::invoices),
+                    QStringLiteral("Rechnungen %1").arg(m_state.invoices.size())});
     options.append(
-        {int(CustomerDocumentSection::dunning), QStringLiteral("Mahnungen %1").arg(m_state.dunningNotices.size())});
+        {int(CustomerDocumentSection::offers), QStringLiteral("Angebote %1").arg(m_state.offers.size())});
+    options.append({int(CustomerDocumentSection::dunning),
+                    QStringLiteral("Mahnungen %1").arg(m_state.dunningNotices.size())});
     const QPointer<CustomerDetailPage> self(this);
     auto *segments = new AppSegmented(
         options, int(m_state.section),
@@ -1158,9 +1187,9 @@ QWidget *CustomerDetailPage::handsetDocuments(QWidget *parent)
                                                   CustomerMetricGrid::Look::handset, block));
         section->addSpacing(4);
         if (invoices.isEmpty()) {
-            section->addWidget(new EmptyState(Icon(ShellIcon::receipt), QStringLiteral("Keine Rechnungen"),
-                                              QStringLiteral("Für diesen Kunden und Filter wurden keine Rechnungen gefunden."),
-                                              block));
+            section->addWidget(new EmptyState(
+                Icon(ShellIcon::receipt), QStringLiteral("Keine Rechnungen"),
+                QStringLiteral("Für diesen Kunden und Filter wurden keine Rechnungen gefunden."), block));
         } else {
             for (qsizetype i = 0; i < invoices.size() && i < m_state.visibleDocumentCount; ++i)
                 section->addWidget(handsetInvoiceCard(invoices.at(i), block));
@@ -1168,7 +1197,8 @@ QWidget *CustomerDetailPage::handsetDocuments(QWidget *parent)
                 section->addWidget(more);
         }
         section->addSpacing(4);
-        section->addWidget(customerHandsetAnalyticsCard(CustomerInvoiceStats::from(invoices), m_state.yearFilter, block));
+        section->addWidget(
+            customerHandsetAnalyticsCard(CustomerInvoiceStats::from(invoices), m_state.yearFilter, block));
         break;
     }
     case CustomerDocumentSection::offers: {
@@ -1177,9 +1207,9 @@ QWidget *CustomerDetailPage::handsetDocuments(QWidget *parent)
             new CustomerMetricGrid(customerOfferMetrics(offers), CustomerMetricGrid::Look::handset, block));
         section->addSpacing(4);
         if (offers.isEmpty()) {
-            section->addWidget(new EmptyState(Icon(ShellIcon::requestQuote), QStringLiteral("Keine Angebote"),
-                                              QStringLiteral("Für diesen Kunden und Filter wurden keine Angebote gefunden."),
-                                              block));
+            section->addWidget(new EmptyState(
+                Icon(ShellIcon::requestQuote), QStringLiteral("Keine Angebote"),
+                QStringLiteral("Für diesen Kunden und Filter wurden keine Angebote gefunden."), block));
         } else {
             for (qsizetype i = 0; i < offers.size() && i < m_state.visibleDocumentCount; ++i)
                 section->addWidget(handsetOfferCard(offers.at(i), block));
@@ -1190,9 +1220,9 @@ QWidget *CustomerDetailPage::handsetDocuments(QWidget *parent)
     }
     case CustomerDocumentSection::dunning:
         if (m_state.dunningLoadFailed)
-            section->addWidget(new CustomerHintBox(QStringLiteral("Mahnungen konnten nicht geladen werden."),
-                                                   QStringLiteral("Nicht geladen"), IconKind::errorOutline, true,
-                                                   nullptr, QStringLiteral("customer-dunning-failed"), block));
+            section->addWidget(new CustomerHintBox(
+                QStringLiteral("Mahnungen konnten nicht geladen werden."), QStringLiteral("Nicht geladen"),
+                IconKind::errorOutline, true, nullptr, QStringLiteral("customer-dunning-failed"), block));
         else
             section->addWidget(dunningList(true, block));
         break;
@@ -1311,8 +1341,8 @@ QWidget *CustomerDetailPage::handsetLoadError(QWidget *parent)
     empty->setObjectName(QStringLiteral("customer-not-found"));
     column->addWidget(empty);
     column->addSpacing(12);
-    QPushButton *retry = createButton(QStringLiteral("Erneut versuchen"), ButtonVariant::outlined, IconKind::refresh,
-                                      scroll->content());
+    QPushButton *retry = createButton(QStringLiteral("Erneut versuchen"), ButtonVariant::outlined,
+                                      IconKind::refresh, scroll->content());
     retry->setObjectName(QStringLiteral("customer-load-retry"));
     connect(retry, &QPushButton::clicked, this, [this] { load(); });
     column->addWidget(retry, 0, Qt::AlignHCenter);

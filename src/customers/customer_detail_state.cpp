@@ -38,9 +38,10 @@ QString addressFrom(const QJsonObject &map, const char *line, const char *postal
 QList<QJsonObject> sortedNewestFirst(QList<QJsonObject> documents, const QString &dateKey)
 {
     // Compared as text: ISO dates order that way, and a missing date sorts last.
-    std::stable_sort(documents.begin(), documents.end(), [&dateKey](const QJsonObject &a, const QJsonObject &b) {
-        return asString(a.value(dateKey)) > asString(b.value(dateKey));
-    });
+    std::stable_sort(documents.begin(), documents.end(),
+                     [&dateKey](const QJsonObject &a, const QJsonObject &b) {
+                         return asString(a.value(dateKey)) > asString(b.value(dateKey));
+                     });
     return documents;
 }
 
@@ -85,7 +86,8 @@ QString invoiceBillingAddress(const QJsonObject &invoice)
     const QString address = text(invoice, "customerAddress");
     if (!address.trimmed().isEmpty())
         return address;
-    return addressFrom(invoice, "customerAddressLine", "customerPostalCode", "customerCity", "customerCountry");
+    return addressFrom(invoice, "customerAddressLine", "customerPostalCode", "customerCity",
+                       "customerCountry");
 }
 
 bool invoiceBelongsToCustomer(const QJsonObject &invoice, const QJsonObject &customer)
@@ -127,11 +129,12 @@ bool offerBelongsToCustomer(const QJsonObject &offer, const QJsonObject &custome
 
 QString customerOneLineAddress(const QJsonObject &customer)
 {
-    const QString postal =
-        joinNonBlank({text(customer, "postalCode").trimmed(), text(customer, "city").trimmed()}, QStringLiteral(" "));
+    const QString postal = joinNonBlank(
+        {text(customer, "postalCode").trimmed(), text(customer, "city").trimmed()}, QStringLiteral(" "));
     const QString state = text(customer, "federalState").trimmed();
     QStringList parts;
-    for (const QString &part : {text(customer, "addressLine").trimmed(), postal, text(customer, "country").trimmed()}) {
+    for (const QString &part :
+         {text(customer, "addressLine").trimmed(), postal, text(customer, "country").trimmed()}) {
         if (!part.isEmpty() && part != state)
             parts.append(part);
     }
@@ -142,7 +145,8 @@ QString customerOneLineAddress(const QJsonObject &customer)
     return address.replace(QLatin1Char('\n'), QStringLiteral(", "));
 }
 
-void CustomerDetailState::applyLoad(const QJsonObject &loadedCustomer, const QList<QJsonObject> &companyInvoices,
+void CustomerDetailState::applyLoad(const QJsonObject &loadedCustomer,
+                                    const QList<QJsonObject> &companyInvoices,
                                     const QList<QJsonObject> &companyOffers)
 {
     QList<QJsonObject> ownInvoices;

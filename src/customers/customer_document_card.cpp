@@ -19,15 +19,16 @@ const QColor warningRed{0xB8, 0x12, 0x24};
 
 } // namespace
 
-CustomerDocumentCard::CustomerDocumentCard(const Content &content, std::function<void()> onTap, const QString &key,
-                                           QWidget *parent)
+CustomerDocumentCard::CustomerDocumentCard(const Content &content, std::function<void()> onTap,
+                                           const QString &key, QWidget *parent)
     : Card(parent)
 {
     setObjectName(key);
     setMinimumHeight(72);
     setOnTap(std::move(onTap));
-    setAccessibleName(QStringList{content.title, content.amountText, content.dateLine, content.statusLabel}.join(
-        QStringLiteral(", ")));
+    setAccessibleName(
+        QStringList{content.title, content.amountText, content.dateLine, content.statusLabel}.join(
+            QStringLiteral(", ")));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(0);

@@ -19,7 +19,8 @@ const QColor ruleColor{0xEE, 0xF2, 0xF8};
 } // namespace
 
 CustomerFactRow::CustomerFactRow(const QString &label, const QString &value, bool stacked, QWidget *parent)
-    : QWidget(parent), m_stacked(stacked), m_label(new TextLabel(label, this)), m_value(new TextLabel(value, this))
+    : QWidget(parent), m_stacked(stacked), m_label(new TextLabel(label, this)),
+      m_value(new TextLabel(value, this))
 {
     m_label->setTextFont(14.4, 400);
     m_label->setTextColor(colors::muted);

@@ -33,7 +33,8 @@ constexpr int kWideFrom = 760;
 class ChartPanel : public QWidget
 {
 public:
-    ChartPanel(const QString &title, const QString &subtitle, QWidget *chart, const QString &key, QWidget *parent)
+    ChartPanel(const QString &title, const QString &subtitle, QWidget *chart, const QString &key,
+               QWidget *parent)
         : QWidget(parent)
     {
         setObjectName(key);
@@ -74,7 +75,10 @@ protected:
 class LegendDot : public QWidget
 {
 public:
-    LegendDot(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color) { setFixedSize(10, 10); }
+    LegendDot(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
+    {
+        setFixedSize(10, 10);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -90,8 +94,8 @@ private:
     QColor m_color;
 };
 
-QWidget *chartLegendRow(const QColor &color, const QString &label, int count, int percent, const QString &currency,
-                        double amount, QWidget *parent)
+QWidget *chartLegendRow(const QColor &color, const QString &label, int count, int percent,
+                        const QString &currency, double amount, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -146,8 +150,8 @@ public:
                             1);
         m_payment = paymentStatusChart(true, stats, this);
         m_layout->addWidget(new ChartPanel(QStringLiteral("Zahlungsstatus"),
-                                           customerPaymentSubtitle(stats.open.size(), stats.paid.size()), m_payment,
-                                           QStringLiteral("customer-payment-panel"), this),
+                                           customerPaymentSubtitle(stats.open.size(), stats.paid.size()),
+                                           m_payment, QStringLiteral("customer-payment-panel"), this),
                             1);
         arrange(kWideFrom);
     }
@@ -187,8 +191,8 @@ QString customerRevenuePanelTitle(const QString &yearFilter)
 
 QString customerIssuedSubtitle(qint64 issued)
 {
-    return QString::number(issued) +
-           (issued == 1 ? QStringLiteral(" ausgestellte Rechnung") : QStringLiteral(" ausgestellte Rechnungen"));
+    return QString::number(issued) + (issued == 1 ? QStringLiteral(" ausgestellte Rechnung")
+                                                  : QStringLiteral(" ausgestellte Rechnungen"));
 }
 
 QString customerPaymentSubtitle(qint64 open, qint64 paid)
@@ -220,7 +224,8 @@ std::optional<int> customerRevenueHighlight(const QString &yearFilter)
     return std::nullopt;
 }
 
-QWidget *customerInvoiceSummaryCard(const QList<QJsonObject> &invoices, const QString &yearFilter, QWidget *parent)
+QWidget *customerInvoiceSummaryCard(const QList<QJsonObject> &invoices, const QString &yearFilter,
+                                    QWidget *parent)
 {
     auto *card = new SectionCard(QStringLiteral("Rechnungen und Umsatz"), {}, parent);
     card->setObjectName(QStringLiteral("customer-invoice-summary"));
@@ -233,19 +238,21 @@ QWidget *customerOfferSummaryCard(const QList<QJsonObject> &offers, QWidget *par
 {
     auto *card = new SectionCard(QStringLiteral("Angebote"), {}, parent);
     card->setObjectName(QStringLiteral("customer-offer-summary"));
-    card->addWidget(new CustomerMetricGrid(customerOfferMetrics(offers), CustomerMetricGrid::Look::desktop, card));
+    card->addWidget(
+        new CustomerMetricGrid(customerOfferMetrics(offers), CustomerMetricGrid::Look::desktop, card));
     return card;
 }
 
-QWidget *customerInvoiceAnalyticsCard(const QList<QJsonObject> &invoices, const QString &yearFilter, QWidget *parent)
+QWidget *customerInvoiceAnalyticsCard(const QList<QJsonObject> &invoices, const QString &yearFilter,
+                                      QWidget *parent)
 {
     auto *card = new SectionCard(QStringLiteral("Auswertung"), {}, parent);
     card->setObjectName(QStringLiteral("customer-invoice-analytics"));
     const CustomerInvoiceStats stats = CustomerInvoiceStats::from(invoices);
     if (stats.issued.isEmpty()) {
-        card->addWidget(new EmptyState(Icon(ShellIcon::statistics), QStringLiteral("Noch keine Auswertung"),
-                                       QStringLiteral("Sobald Rechnungen ausgestellt sind, erscheint hier der Verlauf."),
-                                       card));
+        card->addWidget(new EmptyState(
+            Icon(ShellIcon::statistics), QStringLiteral("Noch keine Auswertung"),
+            QStringLiteral("Sobald Rechnungen ausgestellt sind, erscheint hier der Verlauf."), card));
         return card;
     }
     QList<ChartBucket> buckets;
@@ -255,14 +262,16 @@ QWidget *customerInvoiceAnalyticsCard(const QList<QJsonObject> &invoices, const 
     return card;
 }
 
-QWidget *customerHandsetAnalyticsCard(const CustomerInvoiceStats &stats, const QString &yearFilter, QWidget *parent)
+QWidget *customerHandsetAnalyticsCard(const CustomerInvoiceStats &stats, const QString &yearFilter,
+                                      QWidget *parent)
 {
     auto *body = new QWidget();
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (stats.issued.isEmpty()) {
-        auto *note = new TextLabel(QStringLiteral("Sobald Rechnungen ausgestellt sind, erscheint hier der Verlauf."), body);
+        auto *note = new TextLabel(
+            QStringLiteral("Sobald Rechnungen ausgestellt sind, erscheint hier der Verlauf."), body);
         note->setTextFont(14, 400);
         note->setTextColor(colors::muted);
         note->setWrapping(true);
@@ -272,13 +281,15 @@ QWidget *customerHandsetAnalyticsCard(const CustomerInvoiceStats &stats, const Q
         column->addWidget(new CustomerPanelHeader(customerRevenuePanelTitle(yearFilter),
                                                   customerIssuedSubtitle(stats.issued.size()), body));
         column->addSpacing(12);
-        column->addWidget(new CustomerRevenueChart(bars, customerRevenueSemanticLabel(bars, yearFilter, stats.currency),
-                                                   customerRevenueHighlight(yearFilter), 72, body));
+        column->addWidget(
+            new CustomerRevenueChart(bars, customerRevenueSemanticLabel(bars, yearFilter, stats.currency),
+                                     customerRevenueHighlight(yearFilter), 72, body));
         column->addSpacing(14);
         column->addWidget(new HorizontalDivider(1, body));
         column->addSpacing(14);
-        column->addWidget(new CustomerPanelHeader(QStringLiteral("Zahlungsstatus"),
-                                                  customerPaymentSubtitle(stats.open.size(), stats.paid.size()), body));
+        column->addWidget(
+            new CustomerPanelHeader(QStringLiteral("Zahlungsstatus"),
+                                    customerPaymentSubtitle(stats.open.size(), stats.paid.size()), body));
         column->addSpacing(10);
         column->addWidget(new CustomerPaymentStatusBar(int(stats.paid.size()), int(stats.open.size()),
                                                        stats.paidPercent(), stats.openPercent(),

@@ -30,8 +30,8 @@ class CustomerHeroCard : public Card
     Q_OBJECT
 
 public:
-    CustomerHeroCard(const QString &name, const QString &subtitle, const QList<CustomerContactAction> &actions,
-                     QWidget *parent = nullptr);
+    CustomerHeroCard(const QString &name, const QString &subtitle,
+                     const QList<CustomerContactAction> &actions, QWidget *parent = nullptr);
 
     TextLabel *nameLabel() const { return m_name; }
     TextLabel *subtitleLabel() const { return m_subtitle; }

@@ -20,7 +20,8 @@ CustomerHintBox::CustomerHintBox(const QString &message, const std::optional<QSt
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);
-    row->addWidget(new IconView(icon, 20, warning ? colors::warningIcon : tones.primary, this), 0, Qt::AlignTop);
+    row->addWidget(new IconView(icon, 20, warning ? colors::warningIcon : tones.primary, this), 0,
+                   Qt::AlignTop);
     auto *column = new QVBoxLayout();
     column->setSpacing(4);
     if (title && !title->isEmpty()) {
@@ -50,7 +51,8 @@ void CustomerHintBox::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     painter.fillPath(path, m_warning ? colors::warningGround : colors::tile);
-    painter.setPen(QPen(m_warning ? withAlpha(colors::warningIcon, 60) : blend(primary, colors::white, 0.78), 1));
+    painter.setPen(
+        QPen(m_warning ? withAlpha(colors::warningIcon, 60) : blend(primary, colors::white, 0.78), 1));
     painter.drawPath(path);
 }
 

@@ -54,7 +54,8 @@ CustomerMetricGrid::CustomerMetricGrid(const QList<CustomerMetric> &metrics, Loo
             column->addWidget(texts.detail);
         }
         column->addStretch(1);
-        tile->setAccessibleName(QStringList{metric.label, metric.value, metric.detail}.join(QStringLiteral(", ")));
+        tile->setAccessibleName(
+            QStringList{metric.label, metric.value, metric.detail}.join(QStringLiteral(", ")));
         m_tiles.append(tile);
         m_texts.append(texts);
     }

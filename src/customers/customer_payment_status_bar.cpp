@@ -40,7 +40,8 @@ protected:
         if (m_paid > 0)
             painter.fillRect(QRectF(0, 0, paidWidth, height()), tones.primary);
         if (m_open > 0)
-            painter.fillRect(QRectF(paidWidth, 0, width() - paidWidth, height()), customerOpenTone(tones.primary));
+            painter.fillRect(QRectF(paidWidth, 0, width() - paidWidth, height()),
+                             customerOpenTone(tones.primary));
     }
 
 private:
@@ -51,7 +52,10 @@ private:
 class LegendSquare : public QWidget
 {
 public:
-    LegendSquare(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color) { setFixedSize(10, 10); }
+    LegendSquare(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
+    {
+        setFixedSize(10, 10);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -91,9 +95,9 @@ QWidget *legendRow(const QColor &color, const QString &label, const QString &amo
 
 } // namespace
 
-CustomerPaymentStatusBar::CustomerPaymentStatusBar(int paidCount, int openCount, int paidPercent, int openPercent,
-                                                   const QString &paidAmount, const QString &openAmount,
-                                                   QWidget *parent)
+CustomerPaymentStatusBar::CustomerPaymentStatusBar(int paidCount, int openCount, int paidPercent,
+                                                   int openPercent, const QString &paidAmount,
+                                                   const QString &openAmount, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("customer-payment-status-bar"));
@@ -104,12 +108,12 @@ CustomerPaymentStatusBar::CustomerPaymentStatusBar(int paidCount, int openCount,
     column->addWidget(new ProportionBar(paidCount, openCount, this));
     column->addSpacing(8);
     column->addWidget(legendRow(tones.primary,
-                                QStringLiteral("Bezahlt (%1 · %2 %)").arg(paidCount).arg(paidPercent), paidAmount,
-                                m_paidLegend, this));
+                                QStringLiteral("Bezahlt (%1 · %2 %)").arg(paidCount).arg(paidPercent),
+                                paidAmount, m_paidLegend, this));
     column->addSpacing(4);
     column->addWidget(legendRow(customerOpenTone(tones.primary),
-                                QStringLiteral("Offen (%1 · %2 %)").arg(openCount).arg(openPercent), openAmount,
-                                m_openLegend, this));
+                                QStringLiteral("Offen (%1 · %2 %)").arg(openCount).arg(openPercent),
+                                openAmount, m_openLegend, this));
 }
 
 } // namespace torvana

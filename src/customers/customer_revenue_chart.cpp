@@ -51,7 +51,10 @@ CustomerRevenueChart::CustomerRevenueChart(QList<CustomerRevenueBar> bars, const
     setAccessibleName(semanticLabel);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(&DisplaySettings::instance(), &DisplaySettings::changed, this, [this] { updateGeometry(); update(); });
+    connect(&DisplaySettings::instance(), &DisplaySettings::changed, this, [this] {
+        updateGeometry();
+        update();
+    });
 }
 
 double CustomerRevenueChart::scale() const
@@ -132,8 +135,8 @@ void CustomerRevenueChart::paintEvent(QPaintEvent *)
         }
         painter.setFont(font);
         painter.setPen(highlighted ? colors::ink : colors::muted);
-        painter.drawText(QRectF(slotLeft, h + 1 + kLabelGap, slot, labelHeight()), Qt::AlignHCenter | Qt::AlignTop,
-                         m_bars.at(i).label);
+        painter.drawText(QRectF(slotLeft, h + 1 + kLabelGap, slot, labelHeight()),
+                         Qt::AlignHCenter | Qt::AlignTop, m_bars.at(i).label);
     }
 }
 

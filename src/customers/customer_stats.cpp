@@ -57,8 +57,8 @@ bool isIssuedCustomerInvoice(const QJsonObject &invoice)
 
 bool isReceivableCustomerInvoice(const QJsonObject &invoice)
 {
-    return isIssuedCustomerInvoice(invoice) && customerInvoiceLifecycle(invoice) != QLatin1String("CANCELLED") &&
-           !isCustomerCreditNote(invoice);
+    return isIssuedCustomerInvoice(invoice) &&
+           customerInvoiceLifecycle(invoice) != QLatin1String("CANCELLED") && !isCustomerCreditNote(invoice);
 }
 
 bool isOverdueCustomerInvoice(const QJsonObject &invoice)
@@ -189,8 +189,8 @@ QList<CustomerMetric> customerInvoiceMetrics(const QList<QJsonObject> &invoices,
     QList<CustomerMetric> metrics;
 
     CustomerMetric revenue;
-    revenue.label = QStringLiteral("Umsatz ") +
-                    (yearFilter == allYearsFilter ? QStringLiteral("gesamt") : yearFilter);
+    revenue.label =
+        QStringLiteral("Umsatz ") + (yearFilter == allYearsFilter ? QStringLiteral("gesamt") : yearFilter);
     revenue.value = formatMoney(stats.revenue(), currency);
     revenue.detail = customerInvoiceCountText(stats.issued.size()) + QStringLiteral(" ausgestellt");
     metrics.append(revenue);
@@ -198,7 +198,8 @@ QList<CustomerMetric> customerInvoiceMetrics(const QList<QJsonObject> &invoices,
     CustomerMetric open;
     open.label = QStringLiteral("Offen");
     open.value = formatMoney(stats.openGross(), currency);
-    open.detail = stats.open.isEmpty() ? QStringLiteral("Alles bezahlt") : customerInvoiceCountText(stats.open.size());
+    open.detail =
+        stats.open.isEmpty() ? QStringLiteral("Alles bezahlt") : customerInvoiceCountText(stats.open.size());
     metrics.append(open);
 
     const QList<QJsonObject> overdue = stats.overdue();
@@ -262,10 +263,10 @@ QList<CustomerMetric> customerOfferMetrics(const QList<QJsonObject> &offers)
 const QStringList &customerMonthNames()
 {
     static const QStringList names{
-        QStringLiteral("Jänner"), QStringLiteral("Februar"), QStringLiteral("März"),     QStringLiteral("April"),
-        QStringLiteral("Mai"),    QStringLiteral("Juni"),    QStringLiteral("Juli"),     QStringLiteral("August"),
-        QStringLiteral("September"), QStringLiteral("Oktober"), QStringLiteral("November"),
-        QStringLiteral("Dezember")};
+        QStringLiteral("Jänner"),  QStringLiteral("Februar"),  QStringLiteral("März"),
+        QStringLiteral("April"),   QStringLiteral("Mai"),      QStringLiteral("Juni"),
+        QStringLiteral("Juli"),    QStringLiteral("August"),   QStringLiteral("September"),
+        QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember")};
     return names;
 }
 
@@ -284,7 +285,8 @@ namespace {
 
 // The issued invoices grouped as the chart's columns: years ascending (or "Ohne Datum"
 // when none has a date), or the twelve months of the chosen year.
-QList<QPair<QString, QList<QJsonObject>>> revenueGroups(const QList<QJsonObject> &issued, const QString &yearFilter)
+QList<QPair<QString, QList<QJsonObject>>> revenueGroups(const QList<QJsonObject> &issued,
+                                                        const QString &yearFilter)
 {
     QList<QPair<QString, QList<QJsonObject>>> groups;
     const QString dateKey = QStringLiteral("invoiceDate");
@@ -434,13 +436,12 @@ QString customerOfferCountText(qint64 n)
 
 QString customerOfferStatusLabel(const QString &effectiveStatus)
 {
-    static const QMap<QString, QString> labels{
-        {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
-        {QStringLiteral("SENT"), QStringLiteral("Versendet")},
-        {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen")},
-        {QStringLiteral("DECLINED"), QStringLiteral("Abgelehnt")},
-        {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen")},
-        {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")}};
+    static const QMap<QString, QString> labels{{QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
+                                               {QStringLiteral("SENT"), QStringLiteral("Versendet")},
+                                               {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen")},
+                                               {QStringLiteral("DECLINED"), QStringLiteral("Abgelehnt")},
+                                               {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen")},
+                                               {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")}};
     return labels.value(effectiveStatus, effectiveStatus);
 }
 

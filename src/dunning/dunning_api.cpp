@@ -24,9 +24,9 @@ QCoro::Task<QList<QJsonObject>> fetchCustomerDunningNotices(AppController &contr
 
 QCoro::Task<QByteArray> fetchDunningNoticePdf(AppController &controller, qint64 noticeId)
 {
-    return controller.requestBytes(QStringLiteral("GET"),
-                                   kNoticesPath + QLatin1Char('/') + QString::number(noticeId) +
-                                       QStringLiteral("/pdf"));
+    return controller.requestBytes(QStringLiteral("GET"), kNoticesPath + QLatin1Char('/') +
+                                                              QString::number(noticeId) +
+                                                              QStringLiteral("/pdf"));
 }
 
 } // namespace torvana

@@ -40,18 +40,20 @@ QColor levelColor(const QString &level)
 QWidget *noticeCard(const QJsonObject &notice, const DunningNoticeList::Options &options, QWidget *parent)
 {
     auto *card = new Card(parent);
-    card->setObjectName(QStringLiteral("dunning-notice-") + QString::number(asInt(notice.value(QLatin1String("id")))));
+    card->setObjectName(QStringLiteral("dunning-notice-") +
+                        QString::number(asInt(notice.value(QLatin1String("id")))));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 8);
     column->setSpacing(0);
 
-    const QString documentTitle = asString(notice.value(QLatin1String("invoiceNumber")),
-                                           asString(notice.value(QLatin1String("claimTitle")),
-                                                    QStringLiteral("Forderung")));
+    const QString documentTitle =
+        asString(notice.value(QLatin1String("invoiceNumber")),
+                 asString(notice.value(QLatin1String("claimTitle")), QStringLiteral("Forderung")));
     const QString customerName = text(notice, "customerName").trimmed();
     const QString title = options.titledByDocument || customerName.isEmpty() ? documentTitle : customerName;
-    const QString amount = formatMoney(notice.value(QLatin1String("totalAmount")),
-                                       asString(notice.value(QLatin1String("currency")), QStringLiteral("EUR")));
+    const QString amount =
+        formatMoney(notice.value(QLatin1String("totalAmount")),
+                    asString(notice.value(QLatin1String("currency")), QStringLiteral("EUR")));
     column->addWidget(new DocumentTitleAmount(title, amount, std::nullopt, card));
     if (title != documentTitle) {
         auto *second = new TextLabel(documentTitle, card);
@@ -73,12 +75,14 @@ QWidget *noticeCard(const QJsonObject &notice, const DunningNoticeList::Options 
     }
     QString meta = formatDate(text(notice, "noticeDate")) + QStringLiteral(" · ") + channel;
     const QString deliveryLabel =
-        asString(asMap(notice.value(QLatin1String("emailDelivery"))).value(QLatin1String("statusLabel"))).trimmed();
+        asString(asMap(notice.value(QLatin1String("emailDelivery"))).value(QLatin1String("statusLabel")))
+            .trimmed();
     if (!deliveryLabel.isEmpty())
         meta += QStringLiteral(" · ") + deliveryLabel;
     auto *metaRow = new QHBoxLayout();
     metaRow->setSpacing(6);
-    metaRow->addWidget(new IconView(byMail ? Icon(IconKind::mail) : Icon(DocumentFileIcon::pdf), 14, colors::muted, card));
+    metaRow->addWidget(
+        new IconView(byMail ? Icon(IconKind::mail) : Icon(DocumentFileIcon::pdf), 14, colors::muted, card));
     auto *metaLabel = new TextLabel(meta, card);
     metaLabel->setTextFont(13, 400);
     metaLabel->setTextColor(colors::muted);
@@ -130,7 +134,8 @@ QCoro::Task<void> openDunningNoticePdf(QWidget *context, AppController &controll
 {
     const QPointer<QWidget> self(context);
     try {
-        const QByteArray bytes = co_await fetchDunningNoticePdf(controller, asInt(notice.value(QLatin1String("id"))));
+        const QByteArray bytes =
+            co_await fetchDunningNoticePdf(controller, asInt(notice.value(QLatin1String("id"))));
         if (!self)
             co_return;
         const QString fileName =

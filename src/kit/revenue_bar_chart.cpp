@@ -59,7 +59,8 @@ double RevenueBarChart::maxValue() const
     return std::max(1.0, largest * 1.18);
 }
 
-RevenueBarChart::Geometry RevenueBarChart::geometry(double width, double height, int bucketCount, bool compact)
+RevenueBarChart::Geometry RevenueBarChart::geometry(double width, double height, int bucketCount,
+                                                    bool compact)
 {
     Geometry g;
     g.left = compact ? 46 : 56;
@@ -151,7 +152,8 @@ void RevenueBarChart::paintEvent(QPaintEvent *)
         }
         if (labelled.contains(i)) {
             painter.setPen(labelColor);
-            painter.drawText(QRectF(g.left + i * g.slot, g.base + 8, g.slot, textHeight), Qt::AlignHCenter | Qt::AlignTop,
+            painter.drawText(QRectF(g.left + i * g.slot, g.base + 8, g.slot, textHeight),
+                             Qt::AlignHCenter | Qt::AlignTop,
                              metrics.elidedText(m_buckets.at(i).label, Qt::ElideRight, g.slot));
         }
     }

@@ -45,27 +45,29 @@ const QString kNotices = QStringLiteral("/api/dunning/notices");
 
 QJsonObject customer()
 {
-    return json(R"({"id":7,"companyId":1,"displayName":"Tischlerei Holzmann GmbH",)"
-                R"("businessName":"Tischlerei Holzmann GmbH","contactPerson":"Martin Holzmann",)"
-                R"("email":"office@holzmann.at","phone":"+43 664 1234567 Durchwahl 12",)"
-                R"("addressLine":"Industriestraße 14","postalCode":"4600","city":"Wels","country":"Österreich",)"
-                R"("uidNumber":"ATU12345678","commercialRegisterNumber":"FN 123456 a",)"
-                R"("notes":"Zahlt verlässlich, bevorzugt Rechnung per E-Mail."})");
+    return json(
+        R"({"id":7,"companyId":1,"displayName":"Tischlerei Holzmann GmbH",)"
+        R"("businessName":"Tischlerei Holzmann GmbH","contactPerson":"Martin Holzmann",)"
+        R"("email":"office@holzmann.at","phone":"+43 664 1234567 Durchwahl 12",)"
+        R"("addressLine":"Industriestraße 14","postalCode":"4600","city":"Wels","country":"Österreich",)"
+        R"("uidNumber":"ATU12345678","commercialRegisterNumber":"FN 123456 a",)"
+        R"("notes":"Zahlt verlässlich, bevorzugt Rechnung per E-Mail."})");
 }
 
-QJsonObject invoiceOf(int id, const QString &date, double gross, const QString &status, const QString &payment,
-                      int dueDays = 14)
+QJsonObject invoiceOf(int id, const QString &date, double gross, const QString &status,
+                      const QString &payment, int dueDays = 14)
 {
     const QDate day = QDate::fromString(date, Qt::ISODate);
-    return QJsonObject{{QStringLiteral("id"), id},
-                       {QStringLiteral("customerId"), 7},
-                       {QStringLiteral("invoiceNumber"), QStringLiteral("RE-%1").arg(id, 4, 10, QLatin1Char('0'))},
-                       {QStringLiteral("invoiceDate"), date},
-                       {QStringLiteral("dueDate"), day.addDays(dueDays).toString(Qt::ISODate)},
-                       {QStringLiteral("grossAmount"), gross},
-                       {QStringLiteral("currency"), QStringLiteral("EUR")},
-                       {QStringLiteral("status"), status},
-                       {QStringLiteral("paymentStatus"), payment}};
+    return QJsonObject{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("customerId"), 7},
+        {QStringLiteral("invoiceNumber"), QStringLiteral("RE-%1").arg(id, 4, 10, QLatin1Char('0'))},
+        {QStringLiteral("invoiceDate"), date},
+        {QStringLiteral("dueDate"), day.addDays(dueDays).toString(Qt::ISODate)},
+        {QStringLiteral("grossAmount"), gross},
+        {QStringLiteral("currency"), QStringLiteral("EUR")},
+        {QStringLiteral("status"), status},
+        {QStringLiteral("paymentStatus"), payment}};
 }
 
 // A year and a half of a good customer; today is 15 June 2025.
@@ -74,13 +76,13 @@ QJsonArray invoices()
     QJsonArray list;
     int id = 1;
     const QList<std::tuple<QString, double, QString, QString>> rows{
-        {"2024-02-12", 1840.00, "SENT", "PAID"},         {"2024-04-03", 2360.40, "SENT", "PAID"},
-        {"2024-06-21", 980.00, "SENT", "PAID"},          {"2024-09-09", 3120.00, "SENT", "PAID"},
-        {"2024-11-28", 1450.80, "CANCELLED", "OPEN"},    {"2025-01-15", 2210.00, "SENT", "PAID"},
-        {"2025-02-20", 1760.00, "SENT", "PAID"},         {"2025-03-18", 2890.50, "SENT", "PAID"},
-        {"2025-04-07", 1320.00, "SENT", "PAID"},         {"2025-05-06", 2480.00, "SENT", "PARTIALLY_PAID"},
-        {"2025-05-22", 1180.00, "SENT", "OPEN"},         {"2025-06-04", 3470.00, "SENT", "OPEN"},
-        {"2025-06-12", 640.00, "FINALIZED", "OPEN"},     {"2025-06-14", 1900.00, "DRAFT", "OPEN"}};
+        {"2024-02-12", 1840.00, "SENT", "PAID"},      {"2024-04-03", 2360.40, "SENT", "PAID"},
+        {"2024-06-21", 980.00, "SENT", "PAID"},       {"2024-09-09", 3120.00, "SENT", "PAID"},
+        {"2024-11-28", 1450.80, "CANCELLED", "OPEN"}, {"2025-01-15", 2210.00, "SENT", "PAID"},
+        {"2025-02-20", 1760.00, "SENT", "PAID"},      {"2025-03-18", 2890.50, "SENT", "PAID"},
+        {"2025-04-07", 1320.00, "SENT", "PAID"},      {"2025-05-06", 2480.00, "SENT", "PARTIALLY_PAID"},
+        {"2025-05-22", 1180.00, "SENT", "OPEN"},      {"2025-06-04", 3470.00, "SENT", "OPEN"},
+        {"2025-06-12", 640.00, "FINALIZED", "OPEN"},  {"2025-06-14", 1900.00, "DRAFT", "OPEN"}};
     for (const auto &[date, gross, status, payment] : rows)
         list.append(invoiceOf(id++, date, gross, status, payment));
     QJsonObject credit = invoiceOf(id++, QStringLiteral("2024-12-02"), -1450.80, QStringLiteral("SENT"),
@@ -94,7 +96,8 @@ QJsonArray invoices()
                                {QStringLiteral("statusDescription"), QStringLiteral("Postfach voll")}});
     list.replace(10, bounced);
     // Another customer's invoice with the same name must stay out.
-    QJsonObject other = invoiceOf(90, QStringLiteral("2025-03-01"), 999, QStringLiteral("SENT"), QStringLiteral("OPEN"));
+    QJsonObject other =
+        invoiceOf(90, QStringLiteral("2025-03-01"), 999, QStringLiteral("SENT"), QStringLiteral("OPEN"));
     other.insert(QStringLiteral("customerId"), 8);
     other.insert(QStringLiteral("customerName"), QStringLiteral("Tischlerei Holzmann GmbH"));
     list.append(other);
@@ -103,25 +106,27 @@ QJsonArray invoices()
 
 QJsonArray offers()
 {
-    return json(R"({"items":[)"
-                R"({"id":31,"customerId":7,"offerNumber":"AN-0031","offerDate":"2025-06-02","validUntil":"2025-06-20",)"
-                R"("status":"SENT","grossAmount":4200,"currency":"EUR"},)"
-                R"({"id":32,"customerId":7,"offerNumber":"AN-0032","offerDate":"2025-04-11","validUntil":"2025-05-11",)"
-                R"("status":"ACCEPTED","grossAmount":2890.5,"currency":"EUR"},)"
-                R"({"id":33,"customerName":"tischlerei holzmann gmbh","customerEmail":"office@holzmann.at",)"
-                R"("offerNumber":"AN-0033","offerDate":"2024-10-01","status":"DECLINED","grossAmount":1200}]})")
+    return json(
+               R"({"items":[)"
+               R"({"id":31,"customerId":7,"offerNumber":"AN-0031","offerDate":"2025-06-02","validUntil":"2025-06-20",)"
+               R"("status":"SENT","grossAmount":4200,"currency":"EUR"},)"
+               R"({"id":32,"customerId":7,"offerNumber":"AN-0032","offerDate":"2025-04-11","validUntil":"2025-05-11",)"
+               R"("status":"ACCEPTED","grossAmount":2890.5,"currency":"EUR"},)"
+               R"({"id":33,"customerName":"tischlerei holzmann gmbh","customerEmail":"office@holzmann.at",)"
+               R"("offerNumber":"AN-0033","offerDate":"2024-10-01","status":"DECLINED","grossAmount":1200}]})")
         .value(QStringLiteral("items"))
         .toArray();
 }
 
 QJsonArray notices()
 {
-    return json(R"({"items":[)"
-                R"({"id":5,"customerId":7,"invoiceId":12,"invoiceNumber":"RE-0012","level":"PAYMENT_REMINDER",)"
-                R"("noticeDate":"2025-05-30","delivery":"EMAIL","recipientEmail":"office@holzmann.at",)"
-                R"("emailDelivery":{"statusLabel":"Zugestellt"},"totalAmount":1180,"currency":"EUR"},)"
-                R"({"id":4,"customerId":7,"invoiceId":5,"invoiceNumber":"RE-0005","level":"FIRST_DUNNING",)"
-                R"("noticeDate":"2024-12-20","delivery":"PDF","totalAmount":1455.8}]})")
+    return json(
+               R"({"items":[)"
+               R"({"id":5,"customerId":7,"invoiceId":12,"invoiceNumber":"RE-0012","level":"PAYMENT_REMINDER",)"
+               R"("noticeDate":"2025-05-30","delivery":"EMAIL","recipientEmail":"office@holzmann.at",)"
+               R"("emailDelivery":{"statusLabel":"Zugestellt"},"totalAmount":1180,"currency":"EUR"},)"
+               R"({"id":4,"customerId":7,"invoiceId":5,"invoiceNumber":"RE-0005","level":"FIRST_DUNNING",)"
+               R"("noticeDate":"2024-12-20","delivery":"PDF","totalAmount":1455.8}]})")
         .value(QStringLiteral("items"))
         .toArray();
 }
@@ -171,7 +176,8 @@ struct DetailRig : ShellWindowRig
         QList<QString> paths;
         for (const auto &request : rig.service.requests()) {
             if (request.path == kCustomer || request.path == kNotices ||
-                ((request.path == kInvoices || request.path == kOffers) && request.queryValue("sort").isEmpty()))
+                ((request.path == kInvoices || request.path == kOffers) &&
+                 request.queryValue("sort").isEmpty()))
                 paths.append(request.path);
         }
         return paths;
@@ -272,7 +278,8 @@ void TestCustomerDetail::loadsInOrderAndShowsOwnDocuments()
     auto *bounced = s.key<EntityCard>("customer-invoice-11");
     QVERIFY(bounced);
     QCOMPARE(bounced->warningLabel()->text(), QStringLiteral("Postfach voll"));
-    QCOMPARE(bounced->detailLabels().at(1).second->text(), QStringLiteral("05.06.2025 · seit 10 Tagen überfällig"));
+    QCOMPARE(bounced->detailLabels().at(1).second->text(),
+             QStringLiteral("05.06.2025 · seit 10 Tagen überfällig"));
 
     auto *chart = s.key<RevenueBarChart>("revenue-bar-chart");
     QVERIFY(chart);
@@ -297,7 +304,8 @@ void TestCustomerDetail::failingDunningLeavesTheRest()
     QVERIFY(s.key<QWidget>("customer-invoice-12"));
     QVERIFY(!s.snackShown());
     s.key<AppSegmented>("customer-document-section")->segment(2)->click();
-    QTRY_VERIFY(s.key<QWidget>("customer-dunning-failed") && s.key<QWidget>("customer-dunning-failed")->isVisible());
+    QTRY_VERIFY(s.key<QWidget>("customer-dunning-failed") &&
+                s.key<QWidget>("customer-dunning-failed")->isVisible());
 
     // The next load that reaches the notices clears the mark.
     s.rig.service.on(GET, kNotices, StandInService::json(test::page(notices())));
@@ -342,7 +350,8 @@ void TestCustomerDetail::yearFilterAndMore()
     DetailRig s;
     QJsonArray many;
     for (int i = 1; i <= 25; ++i)
-        many.append(invoiceOf(i, QStringLiteral("2025-01-%1").arg(i, 2, 10, QLatin1Char('0')), 100, "SENT", "PAID"));
+        many.append(
+            invoiceOf(i, QStringLiteral("2025-01-%1").arg(i, 2, 10, QLatin1Char('0')), 100, "SENT", "PAID"));
     for (int i = 26; i <= 28; ++i)
         many.append(invoiceOf(i, QStringLiteral("2023-05-01"), 100, "SENT", "PAID"));
     s.serveLists(many, offers());
@@ -387,11 +396,13 @@ void TestCustomerDetail::staleLoadIsDropped()
     QTRY_COMPARE(s.rig.service.heldCount(), 1);
     s.page->load();
     QTRY_VERIFY(!s.page->state().loading);
-    QCOMPARE(s.page->state().customer->value(QStringLiteral("displayName")).toString(), QStringLiteral("Holzmann Neu"));
+    QCOMPARE(s.page->state().customer->value(QStringLiteral("displayName")).toString(),
+             QStringLiteral("Holzmann Neu"));
     s.rig.service.release();
     QTRY_COMPARE(s.page->state().loadCount, 2);
     QTest::qWait(50);
-    QCOMPARE(s.page->state().customer->value(QStringLiteral("displayName")).toString(), QStringLiteral("Holzmann Neu"));
+    QCOMPARE(s.page->state().customer->value(QStringLiteral("displayName")).toString(),
+             QStringLiteral("Holzmann Neu"));
     QVERIFY(!s.page->state().loading);
 }
 
@@ -424,8 +435,9 @@ void TestCustomerDetail::deleteAsksFirst()
 void TestCustomerDetail::deleteFailureReenables()
 {
     DetailRig s;
-    s.rig.service.on(DELETE, kCustomer,
-                     StandInService::error(409, json(R"({"message":"Kunde wird noch verwendet.","code":"CONFLICT"})")));
+    s.rig.service.on(
+        DELETE, kCustomer,
+        StandInService::error(409, json(R"({"message":"Kunde wird noch verwendet.","code":"CONFLICT"})")));
     s.open(QSize(1280, 2600));
     QTest::mouseClick(s.key<QPushButton>("customer-delete"), Qt::LeftButton);
     QTRY_VERIFY(s.dialog());
@@ -508,7 +520,8 @@ void TestCustomerDetail::handsetPage()
     QTRY_VERIFY((all = s.key<QWidget>("customer-choice-ALL")) && all->isVisible());
     QTest::mouseClick(all, Qt::LeftButton);
     QTRY_COMPARE(s.page->state().yearFilter, QStringLiteral("ALL"));
-    QTRY_COMPARE(s.key<QAbstractButton>("customer-year-button")->accessibleName(), QStringLiteral("Dokumentjahr: Alle Jahre"));
+    QTRY_COMPARE(s.key<QAbstractButton>("customer-year-button")->accessibleName(),
+                 QStringLiteral("Dokumentjahr: Alle Jahre"));
     QTRY_VERIFY(s.key<QWidget>("customer-invoice-15")); // the credit note of 2024
 
     // Offers with their validity lines.
@@ -517,7 +530,9 @@ void TestCustomerDetail::handsetPage()
     auto *offer = s.key<CustomerDocumentCard>("customer-offer-31");
     QCOMPARE(offer->dateLineLabel()->text(), QStringLiteral("gültig bis 20.06.2025"));
     QCOMPARE(offer->dateLineLabel()->textColor(), QColor(0xB4, 0x53, 0x09));
-    QCOMPARE(s.key<CustomerDocumentCard>("customer-offer-32")->dateLineLabel()->text(), QStringLiteral("11.04.2025"));
+    QCOMPARE(s.key<CustomerDocumentCard>("customer-offer-32")->dateLineLabel()->text(),
+             QStringLiteral("11.04.2025"));
+    QTest::qWait(100); // let the rebuilt cards settle before the picture
     saveScreenshot(s.window.get(), "customer-detail-offers-390");
 }
 

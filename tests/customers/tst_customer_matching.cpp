@@ -11,16 +11,18 @@ namespace {
 
 const QJsonObject kBare = json(R"({"id":7,"businessName":"Holz & Co KG","displayName":"Holz & Co KG",)"
                                R"("firstName":"Eva","lastName":"Huber"})");
-const QJsonObject kFull = json(R"({"id":7,"businessName":"Holz & Co KG","displayName":"Holz & Co",)"
-                               R"("uidNumber":"ATU111","commercialRegisterNumber":"FN 1 a","email":"office@holz.at",)"
-                               R"("addressLine":"Gasse 2","postalCode":"4020","city":"Linz","country":"Österreich"})");
+const QJsonObject kFull =
+    json(R"({"id":7,"businessName":"Holz & Co KG","displayName":"Holz & Co",)"
+         R"("uidNumber":"ATU111","commercialRegisterNumber":"FN 1 a","email":"office@holz.at",)"
+         R"("addressLine":"Gasse 2","postalCode":"4020","city":"Linz","country":"Österreich"})");
 
 QList<QJsonObject> dated(const QString &key, const QStringList &dates)
 {
     QList<QJsonObject> documents;
     int id = 1;
     for (const QString &date : dates)
-        documents.append(QJsonObject{{QStringLiteral("id"), id++}, {QStringLiteral("customerId"), 7}, {key, date}});
+        documents.append(
+            QJsonObject{{QStringLiteral("id"), id++}, {QStringLiteral("customerId"), 7}, {key, date}});
     return documents;
 }
 
@@ -48,14 +50,16 @@ void TestCustomerMatching::invoices_data()
 
     QTest::newRow("own id") << kFull << R"({"customerId":7,"customerName":"Jemand"})" << true;
     QTest::newRow("other id despite same name and address")
-        << kFull << R"({"customerId":8,"customerName":"Holz & Co KG","customerEmail":"office@holz.at"})" << false;
+        << kFull << R"({"customerId":8,"customerName":"Holz & Co KG","customerEmail":"office@holz.at"})"
+        << false;
     QTest::newRow("id as text") << kFull << R"({"customerId":"7"})" << true;
     QTest::newRow("name only, both addresses default")
         << kBare << R"({"customerName":"  holz  &   co kg "})" << true;
     QTest::newRow("name only, customer has a street")
         << kFull << R"({"customerName":"holz & co kg"})" << false;
     QTest::newRow("display name, other VAT number, same e-mail")
-        << kFull << R"({"customerName":"Holz & Co","customerUidNumber":"ATU999","customerEmail":"OFFICE@holz.at"})"
+        << kFull
+        << R"({"customerName":"Holz & Co","customerUidNumber":"ATU999","customerEmail":"OFFICE@holz.at"})"
         << true;
     QTest::newRow("everything differs")
         << kFull
@@ -63,17 +67,17 @@ void TestCustomerMatching::invoices_data()
            R"("customerEmail":"x@y.at","customerAddress":"Weg 1, 1010 Wien"})"
         << false;
     QTest::newRow("same free-text address")
-        << kFull << R"({"customerName":"Holz & Co","customerAddress":"Gasse 2,  4020 Linz, Österreich"})" << true;
+        << kFull << R"({"customerName":"Holz & Co","customerAddress":"Gasse 2,  4020 Linz, Österreich"})"
+        << true;
     QTest::newRow("same structured address")
         << kFull
         << R"({"customerName":"Holz & Co","customerAddressLine":"gasse 2","customerPostalCode":"4020",)"
            R"("customerCity":"Linz"})"
         << true;
-    QTest::newRow("person's name is no match name")
-        << kBare << R"({"customerName":"Eva Huber"})" << false;
+    QTest::newRow("person's name is no match name") << kBare << R"({"customerName":"Eva Huber"})" << false;
     QTest::newRow("empty country on both sides leaves no pair")
-        << json(R"({"id":7,"displayName":"Holz","country":""})") << R"({"customerName":"holz","customerCountry":""})"
-        << true;
+        << json(R"({"id":7,"displayName":"Holz","country":""})")
+        << R"({"customerName":"holz","customerCountry":""})" << true;
 }
 
 void TestCustomerMatching::invoices()
@@ -89,8 +93,10 @@ void TestCustomerMatching::offers_data()
     QTest::addColumn<QString>("offer");
     QTest::addColumn<bool>("belongs");
     QTest::newRow("name, empty e-mail") << R"({"customerName":"HOLZ & CO","customerEmail":""})" << true;
-    QTest::newRow("name, same e-mail") << R"({"customerName":"Holz & Co","customerEmail":"office@holz.at "})" << true;
-    QTest::newRow("name, other e-mail") << R"({"customerName":"Holz & Co","customerEmail":"a@b.at"})" << false;
+    QTest::newRow("name, same e-mail")
+        << R"({"customerName":"Holz & Co","customerEmail":"office@holz.at "})" << true;
+    QTest::newRow("name, other e-mail")
+        << R"({"customerName":"Holz & Co","customerEmail":"a@b.at"})" << false;
     QTest::newRow("other name") << R"({"customerName":"Stein GmbH"})" << false;
     QTest::newRow("other id") << R"({"customerId":3,"customerName":"Holz & Co"})" << false;
 }
@@ -158,14 +164,17 @@ void TestCustomerMatching::yearFilterFollowsLoads()
 void TestCustomerMatching::filtersAndSorting()
 {
     CustomerDetailState state;
-    QList<QJsonObject> invoices = dated(QStringLiteral("invoiceDate"), {"2024-01-05", "", "2025-03-01", "nie", "2024-12-31"});
-    invoices.append(QJsonObject{{QStringLiteral("id"), 99}, {QStringLiteral("customerId"), 8},
+    QList<QJsonObject> invoices =
+        dated(QStringLiteral("invoiceDate"), {"2024-01-05", "", "2025-03-01", "nie", "2024-12-31"});
+    invoices.append(QJsonObject{{QStringLiteral("id"), 99},
+                                {QStringLiteral("customerId"), 8},
                                 {QStringLiteral("invoiceDate"), QStringLiteral("2024-06-01")}});
     state.applyLoad(kFull, invoices, {});
     QCOMPARE(state.invoices.size(), 5); // the other customer's invoice is gone
     // Newest first as text; a missing date last.
     QCOMPARE(state.invoices.first().value(QStringLiteral("invoiceDate")).toString(), QStringLiteral("nie"));
-    QCOMPARE(state.invoices.at(1).value(QStringLiteral("invoiceDate")).toString(), QStringLiteral("2025-03-01"));
+    QCOMPARE(state.invoices.at(1).value(QStringLiteral("invoiceDate")).toString(),
+             QStringLiteral("2025-03-01"));
     QCOMPARE(state.invoices.last().value(QStringLiteral("invoiceDate")).toString(), QString());
     QCOMPARE(state.yearFilter, QStringLiteral("2025"));
     state.chooseYear(QStringLiteral("2024"));

@@ -68,33 +68,37 @@ void TestCustomerStats::classification_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QColor>("color");
 
-    QTest::newRow("draft") << R"("status":"DRAFT","dueDate":"2025-01-01")" << false << false << false << "Entwurf"
-                           << colors::blueGrey;
-    QTest::newRow("draft by lifecycle before status") << R"("lifecycleStatus":"draft","status":"SENT")" << false
-                                                      << false << false << "Entwurf" << colors::blueGrey;
-    QTest::newRow("cancelled") << R"("status":"CANCELLED","paymentStatus":"OPEN","dueDate":"2025-01-01")" << true
-                               << false << false << "Storniert" << colors::blueGrey;
+    QTest::newRow("draft") << R"("status":"DRAFT","dueDate":"2025-01-01")" << false << false << false
+                           << "Entwurf" << colors::blueGrey;
+    QTest::newRow("draft by lifecycle before status")
+        << R"("lifecycleStatus":"draft","status":"SENT")" << false << false << false << "Entwurf"
+        << colors::blueGrey;
+    QTest::newRow("cancelled") << R"("status":"CANCELLED","paymentStatus":"OPEN","dueDate":"2025-01-01")"
+                               << true << false << false << "Storniert" << colors::blueGrey;
     QTest::newRow("credit note") << R"("documentType":" credit_note","status":"SENT","paymentStatus":"OPEN")"
                                  << true << false << false << "Gutschrift" << colors::blueGrey;
-    QTest::newRow("paid in lower case with blank") << R"("status":"SENT","paymentStatus":"paid ","dueDate":"2025-01-01")"
-                                                   << true << true << false << "Bezahlt" << colors::green;
-    QTest::newRow("open, due later") << R"("status":"SENT","paymentStatus":"OPEN","dueDate":"2025-07-01")" << true
-                                     << true << false << "Offen" << colors::amber;
+    QTest::newRow("paid in lower case with blank")
+        << R"("status":"SENT","paymentStatus":"paid ","dueDate":"2025-01-01")" << true << true << false
+        << "Bezahlt" << colors::green;
+    QTest::newRow("open, due later") << R"("status":"SENT","paymentStatus":"OPEN","dueDate":"2025-07-01")"
+                                     << true << true << false << "Offen" << colors::amber;
     QTest::newRow("open, due yesterday") << R"("status":"SENT","paymentStatus":"OPEN","dueDate":"2025-06-14")"
                                          << true << true << true << "Überfällig" << colors::red;
-    QTest::newRow("open, due today") << R"("status":"SENT","paymentStatus":"OPEN","dueDate":"2025-06-15")" << true
-                                     << true << false << "Offen" << colors::amber;
-    QTest::newRow("partly paid") << R"("status":"SENT","paymentStatus":"PARTIALLY_PAID","dueDate":"2025-07-01")"
-                                 << true << true << false << "Teilweise bezahlt" << colors::primary;
-    QTest::newRow("partly paid, past due") << R"("status":"SENT","paymentStatus":"PARTIALLY_PAID","dueDate":"2025-06-01")"
-                                           << true << true << true << "Überfällig" << colors::red;
+    QTest::newRow("open, due today") << R"("status":"SENT","paymentStatus":"OPEN","dueDate":"2025-06-15")"
+                                     << true << true << false << "Offen" << colors::amber;
+    QTest::newRow("partly paid")
+        << R"("status":"SENT","paymentStatus":"PARTIALLY_PAID","dueDate":"2025-07-01")" << true << true
+        << false << "Teilweise bezahlt" << colors::primary;
+    QTest::newRow("partly paid, past due")
+        << R"("status":"SENT","paymentStatus":"PARTIALLY_PAID","dueDate":"2025-06-01")" << true << true
+        << true << "Überfällig" << colors::red;
     QTest::newRow("overdue days despite future date")
-        << R"("status":"SENT","paymentStatus":"OPEN","dueDate":"2025-09-01","overdueDays":3)" << true << true << true
-        << "Überfällig" << colors::red;
-    QTest::newRow("service says overdue") << R"("status":"SENT","paymentStatus":"OVERDUE")" << true << true << true
-                                          << "Überfällig" << colors::red;
-    QTest::newRow("no due date") << R"("status":"SENT","paymentStatus":"OPEN")" << true << true << false << "Offen"
-                                 << colors::amber;
+        << R"("status":"SENT","paymentStatus":"OPEN","dueDate":"2025-09-01","overdueDays":3)" << true << true
+        << true << "Überfällig" << colors::red;
+    QTest::newRow("service says overdue") << R"("status":"SENT","paymentStatus":"OVERDUE")" << true << true
+                                          << true << "Überfällig" << colors::red;
+    QTest::newRow("no due date") << R"("status":"SENT","paymentStatus":"OPEN")" << true << true << false
+                                 << "Offen" << colors::amber;
 }
 
 void TestCustomerStats::classification()
@@ -121,8 +125,10 @@ void TestCustomerStats::statsOverMixedList()
         invoice(R"("id":2,"status":"CANCELLED","grossAmount":100,"currency":"CHF")"),
         invoice(R"("id":3,"documentType":"CREDIT_NOTE","status":"SENT","grossAmount":-100)"),
         invoice(R"("id":4,"status":"SENT","paymentStatus":"PAID","grossAmount":"200,50","currency":" EUR ")"),
-        invoice(R"("id":5,"status":"SENT","paymentStatus":"OPEN","grossAmount":300.25,"dueDate":"2025-06-01")"),
-        invoice(R"("id":6,"status":"SENT","paymentStatus":"PARTIALLY_PAID","grossAmount":50,"dueDate":"2025-08-01")")};
+        invoice(
+            R"("id":5,"status":"SENT","paymentStatus":"OPEN","grossAmount":300.25,"dueDate":"2025-06-01")"),
+        invoice(
+            R"("id":6,"status":"SENT","paymentStatus":"PARTIALLY_PAID","grossAmount":50,"dueDate":"2025-08-01")")};
     const CustomerInvoiceStats stats = CustomerInvoiceStats::from(invoices);
     QCOMPARE(stats.issued.size(), 5);
     QCOMPARE(stats.receivable.size(), 3);
@@ -196,8 +202,10 @@ void TestCustomerStats::invoiceMetrics()
 
     const QList<QJsonObject> mixed{
         invoice(R"("status":"SENT","paymentStatus":"OPEN","grossAmount":100,"dueDate":"2025-06-01")"),
-        invoice(R"("status":"SENT","paymentStatus":"OPEN","grossAmount":50,"dueDate":"2025-07-20","invoiceNumber":"RE-9")"),
-        invoice(R"("status":"SENT","paymentStatus":"PAID","grossAmount":10,"dueDate":"2025-01-01","invoiceNumber":"RE-1")")};
+        invoice(
+            R"("status":"SENT","paymentStatus":"OPEN","grossAmount":50,"dueDate":"2025-07-20","invoiceNumber":"RE-9")"),
+        invoice(
+            R"("status":"SENT","paymentStatus":"PAID","grossAmount":10,"dueDate":"2025-01-01","invoiceNumber":"RE-1")")};
     const QList<CustomerMetric> metrics = customerInvoiceMetrics(mixed, QStringLiteral("2025"));
     QCOMPARE(labels(metrics),
              QStringLiteral("Umsatz 2025=€ 160,00/3 Rechnungen ausgestellt | Offen=€ 150,00/2 Rechnungen | "
@@ -208,11 +216,12 @@ void TestCustomerStats::invoiceMetrics()
 
 void TestCustomerStats::offerMetrics()
 {
-    const QList<QJsonObject> offers{json(R"({"status":"CANCELLED","grossAmount":1000,"currency":"USD"})"),
-                                    json(R"({"status":"ACCEPTED","grossAmount":200,"currency":"EUR"})"),
-                                    json(R"({"status":"SENT","grossAmount":100})"),
-                                    json(R"({"effectiveStatus":"DRAFT","status":"ACCEPTED","grossAmount":50})"),
-                                    json(R"({"status":"DECLINED","grossAmount":25})")};
+    const QList<QJsonObject> offers{
+        json(R"({"status":"CANCELLED","grossAmount":1000,"currency":"USD"})"),
+        json(R"({"status":"ACCEPTED","grossAmount":200,"currency":"EUR"})"),
+        json(R"({"status":"SENT","grossAmount":100})"),
+        json(R"({"effectiveStatus":"DRAFT","status":"ACCEPTED","grossAmount":50})"),
+        json(R"({"status":"DECLINED","grossAmount":25})")};
     QCOMPARE(customerOfferCurrency(offers), QStringLiteral("EUR"));
     QCOMPARE(labels(customerOfferMetrics(offers)),
              QStringLiteral("Angebotswert=€ 375,00/4 Angebote | Angenommen=€ 200,00/1 Angebot | "
@@ -271,21 +280,28 @@ void TestCustomerStats::dueHints_data()
     const int none = int(CustomerDocumentHintTone::none);
     const int warning = int(CustomerDocumentHintTone::warning);
     const int error = int(CustomerDocumentHintTone::error);
-    QTest::newRow("draft") << R"("status":"DRAFT","dueDate":"2025-06-01")" << "Noch nicht ausgestellt" << none;
-    QTest::newRow("credit note") << R"("documentType":"CREDIT_NOTE","status":"SENT","dueDate":"2025-06-01")" << "–"
-                                 << none;
-    QTest::newRow("blank due date") << R"("status":"SENT","dueDate":"  ")" << "–" << none;
-    QTest::newRow("today") << R"("status":"SENT","dueDate":"2025-06-15")" << "15.06.2025 · heute fällig" << warning;
-    QTest::newRow("in 7 days") << R"("status":"SENT","dueDate":"2025-06-22")" << "22.06.2025 · in 7 Tagen" << warning;
-    QTest::newRow("in 8 days") << R"("status":"SENT","dueDate":"2025-06-23")" << "23.06.2025 · in 8 Tagen" << none;
-    QTest::newRow("one day late") << R"("status":"SENT","dueDate":"2025-06-14")" << "14.06.2025 · seit 1 Tag überfällig"
-                                  << error;
+    QTest::newRow("draft") << R"("status":"DRAFT","dueDate":"2025-06-01")"
+                           << "Noch nicht ausgestellt" << none;
+    QTest::newRow("credit note") << R"("documentType":"CREDIT_NOTE","status":"SENT","dueDate":"2025-06-01")"
+                                 << "–" << none;
+    QTest::newRow("blank due date") << R"("status":"SENT","dueDate":"  ")"
+                                    << "–" << none;
+    QTest::newRow("today") << R"("status":"SENT","dueDate":"2025-06-15")"
+                           << "15.06.2025 · heute fällig" << warning;
+    QTest::newRow("in 7 days") << R"("status":"SENT","dueDate":"2025-06-22")"
+                               << "22.06.2025 · in 7 Tagen" << warning;
+    QTest::newRow("in 8 days") << R"("status":"SENT","dueDate":"2025-06-23")"
+                               << "23.06.2025 · in 8 Tagen" << none;
+    QTest::newRow("one day late") << R"("status":"SENT","dueDate":"2025-06-14")"
+                                  << "14.06.2025 · seit 1 Tag überfällig" << error;
     QTest::newRow("across the clock change") << R"("status":"SENT","dueDate":"2025-03-29")"
                                              << "29.03.2025 · seit 78 Tagen überfällig" << error;
-    QTest::newRow("paid past due") << R"("status":"SENT","paymentStatus":"PAID","dueDate":"2025-06-01")" << "01.06.2025"
-                                   << none;
-    QTest::newRow("cancelled past due") << R"("status":"CANCELLED","dueDate":"2025-06-01")" << "01.06.2025" << none;
-    QTest::newRow("unreadable date") << R"("status":"SENT","dueDate":"bald")" << "-" << none;
+    QTest::newRow("paid past due") << R"("status":"SENT","paymentStatus":"PAID","dueDate":"2025-06-01")"
+                                   << "01.06.2025" << none;
+    QTest::newRow("cancelled past due") << R"("status":"CANCELLED","dueDate":"2025-06-01")"
+                                        << "01.06.2025" << none;
+    QTest::newRow("unreadable date") << R"("status":"SENT","dueDate":"bald")"
+                                     << "-" << none;
 }
 
 void TestCustomerStats::dueHints()
@@ -306,17 +322,20 @@ void TestCustomerStats::validityHints_data()
     const int none = int(CustomerDocumentHintTone::none);
     const int warning = int(CustomerDocumentHintTone::warning);
     const int error = int(CustomerDocumentHintTone::error);
-    QTest::newRow("no date") << R"("status":"SENT")" << "Nicht festgelegt" << none;
-    QTest::newRow("sent, today") << R"("status":"SENT","validUntil":"2025-06-15")" << "15.06.2025 · läuft heute ab"
-                                 << warning;
-    QTest::newRow("draft, today") << R"("status":"DRAFT","validUntil":"2025-06-15")" << "15.06.2025" << none;
-    QTest::newRow("sent, 14 days") << R"("status":"SENT","validUntil":"2025-06-29")" << "29.06.2025 · noch 14 Tagen"
-                                   << warning;
-    QTest::newRow("sent, 15 days") << R"("status":"SENT","validUntil":"2025-06-30")" << "30.06.2025 · noch 15 Tagen"
-                                   << none;
-    QTest::newRow("sent, expired") << R"("status":"SENT","validUntil":"2025-06-10")" << "10.06.2025 · abgelaufen"
-                                   << error;
-    QTest::newRow("accepted, past") << R"("status":"ACCEPTED","validUntil":"2025-06-10")" << "10.06.2025" << none;
+    QTest::newRow("no date") << R"("status":"SENT")"
+                             << "Nicht festgelegt" << none;
+    QTest::newRow("sent, today") << R"("status":"SENT","validUntil":"2025-06-15")"
+                                 << "15.06.2025 · läuft heute ab" << warning;
+    QTest::newRow("draft, today") << R"("status":"DRAFT","validUntil":"2025-06-15")"
+                                  << "15.06.2025" << none;
+    QTest::newRow("sent, 14 days") << R"("status":"SENT","validUntil":"2025-06-29")"
+                                   << "29.06.2025 · noch 14 Tagen" << warning;
+    QTest::newRow("sent, 15 days") << R"("status":"SENT","validUntil":"2025-06-30")"
+                                   << "30.06.2025 · noch 15 Tagen" << none;
+    QTest::newRow("sent, expired") << R"("status":"SENT","validUntil":"2025-06-10")"
+                                   << "10.06.2025 · abgelaufen" << error;
+    QTest::newRow("accepted, past") << R"("status":"ACCEPTED","validUntil":"2025-06-10")"
+                                    << "10.06.2025" << none;
 }
 
 void TestCustomerStats::validityHints()
@@ -331,10 +350,11 @@ void TestCustomerStats::validityHints()
 
 void TestCustomerStats::bounceWarningAndCounts()
 {
-    QCOMPARE(customerDocumentBounceWarning(json(R"({"latestEmailDelivery":{"status":"bounced ","statusDescription":" "}})")),
-             std::optional<QString>(QStringLiteral("E-Mail abgewiesen")));
     QCOMPARE(customerDocumentBounceWarning(
-                 json(R"({"latestEmailDelivery":{"status":"BOUNCED","statusDescription":" Postfach voll "}})")),
+                 json(R"({"latestEmailDelivery":{"status":"bounced ","statusDescription":" "}})")),
+             std::optional<QString>(QStringLiteral("E-Mail abgewiesen")));
+    QCOMPARE(customerDocumentBounceWarning(json(
+                 R"({"latestEmailDelivery":{"status":"BOUNCED","statusDescription":" Postfach voll "}})")),
              std::optional<QString>(QStringLiteral("Postfach voll")));
     QVERIFY(!customerDocumentBounceWarning(json(R"({"latestEmailDelivery":{"status":"DELIVERED"}})")));
     QVERIFY(!customerDocumentBounceWarning(json(R"({"latestEmailDelivery":"BOUNCED"})")));
