@@ -242,7 +242,7 @@ void TestTorvanaApp::forwardedLinksReachTheRouter_data()
     QTest::addColumn<QString>("location");
 
     QTest::newRow("app link") << "torvana://dashboard/kunden/5"
-                              << "Kunde"
+                              << "torvana::CustomerDetailPage"
                               << "/dashboard/kunden/5";
     QTest::newRow("web link") << "https://app.torvana.at/dashboard/rechnungen/neu"
                               << "Neue Rechnung"
@@ -284,10 +284,13 @@ void TestTorvanaApp::forwardedLinksReachTheRouter()
     QCOMPARE(rig.app->router().location(), location);
     QWidget *page = rig.app->navigator()->currentPage();
     if (auto *gate = qobject_cast<AuthenticatedLinkGate *>(page)) {
-        auto *placeholder = qobject_cast<PlaceholderPage *>(gate->currentScreen());
-        QVERIFY(placeholder);
-        QCOMPARE(placeholder->title(), screen);
-        QVERIFY(placeholder->isVisible());
+        QWidget *shown = gate->currentScreen();
+        QVERIFY(shown && shown->isVisible());
+        // Pages not built yet are placeholders named by their title; built ones by their class.
+        if (auto *placeholder = qobject_cast<PlaceholderPage *>(shown))
+            QCOMPARE(placeholder->title(), screen);
+        else
+            QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), screen);
     } else {
         QCOMPARE(rootModeKey(qobject_cast<TorvanaRoot *>(page)->mode()), screen);
     }
