@@ -594,7 +594,7 @@ QWidget *CustomerDetailPage::desktopHeader(const QJsonObject &customer, QWidget 
         column->addWidget(contacts);
     }
 
-    struct TileSpec
+    struct InfoTileEntry
     {
         Icon icon;
         QString label;
@@ -602,56 +602,56 @@ QWidget *CustomerDetailPage::desktopHeader(const QJsonObject &customer, QWidget 
         QColor color;
         std::function<void()> onTap;
     };
-    QList<TileSpec> specs;
+    QList<InfoTileEntry> entries;
     const QPointer<CustomerDetailPage> self(this);
     const QString email = trimmed(customer, "email");
     const QString dialable = dialablePhoneNumber(text(customer, "phone"));
-    specs.append({DocumentContextIcon::badge,
-                  QStringLiteral("Kontaktperson"),
-                  trimmed(customer, "contactPerson"),
-                  colors::primary,
-                  {}});
-    specs.append(
+    entries.append({DocumentContextIcon::badge,
+                    QStringLiteral("Kontaktperson"),
+                    trimmed(customer, "contactPerson"),
+                    colors::primary,
+                    {}});
+    entries.append(
         {DocumentContextIcon::atSign, QStringLiteral("E-Mail"), email, colors::primary, [self, email] {
              if (self)
                  self->mailCustomer(email);
          }});
-    specs.append({DocumentContextIcon::phone, QStringLiteral("Telefon"), trimmed(customer, "phone"),
-                  colors::green, [self, dialable] {
-                      if (self)
-                          self->callCustomer(dialable);
-                  }});
-    specs.append({DocumentContextIcon::locationPin,
-                  QStringLiteral("Rechnungsadresse"),
-                  customerBillingAddress(customer).trimmed(),
-                  violet,
-                  {}});
-    specs.append({DocumentEditorIcon::verified,
-                  QStringLiteral("UID"),
-                  trimmed(customer, "uidNumber"),
-                  colors::green,
-                  {}});
-    specs.append({DocumentContextIcon::bank,
-                  QStringLiteral("Firmenbuch"),
-                  trimmed(customer, "commercialRegisterNumber"),
-                  colors::muted,
-                  {}});
-    specs.append({DocumentContextIcon::notes,
-                  QStringLiteral("Notizen"),
-                  trimmed(customer, "notes"),
-                  colors::amber,
-                  {}});
+    entries.append({DocumentContextIcon::phone, QStringLiteral("Telefon"), trimmed(customer, "phone"),
+                    colors::green, [self, dialable] {
+                        if (self)
+                            self->callCustomer(dialable);
+                    }});
+    entries.append({DocumentContextIcon::locationPin,
+                    QStringLiteral("Rechnungsadresse"),
+                    customerBillingAddress(customer).trimmed(),
+                    violet,
+                    {}});
+    entries.append({DocumentEditorIcon::verified,
+                    QStringLiteral("UID"),
+                    trimmed(customer, "uidNumber"),
+                    colors::green,
+                    {}});
+    entries.append({DocumentContextIcon::bank,
+                    QStringLiteral("Firmenbuch"),
+                    trimmed(customer, "commercialRegisterNumber"),
+                    colors::muted,
+                    {}});
+    entries.append({DocumentContextIcon::notes,
+                    QStringLiteral("Notizen"),
+                    trimmed(customer, "notes"),
+                    colors::amber,
+                    {}});
     auto *grid = new QWidget(card);
     grid->setObjectName(QStringLiteral("customer-info-grid"));
     auto *gridLayout = new QGridLayout(grid);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(8);
     int shown = 0;
-    for (const TileSpec &spec : specs) {
-        if (spec.value.isEmpty())
+    for (const InfoTileEntry &entry : entries) {
+        if (entry.value.isEmpty())
             continue;
-        auto *tile = new DetailInfoTile(spec.icon, spec.label, spec.value, spec.color, spec.onTap, grid);
-        tile->setObjectName(QStringLiteral("customer-info-") + spec.label);
+        auto *tile = new DetailInfoTile(entry.icon, entry.label, entry.value, entry.color, entry.onTap, grid);
+        tile->setObjectName(QStringLiteral("customer-info-") + entry.label);
         gridLayout->addWidget(tile, shown / 3, shown % 3);
         ++shown;
     }
