@@ -259,6 +259,7 @@ public:
         const int invoices = 200 * m_scale;
         addOffers(companyId, offers);
         addInvoices(companyId, invoices);
+        addDunningNotices(companyId);
     }
 
 private:
@@ -549,6 +550,58 @@ private:
             credited.insert(QStringLiteral("creditNoteNumber"),
                             creditNote.value(QStringLiteral("invoiceNumber")));
             m_store.invoices.replace(creditedId, credited);
+        }
+    }
+
+    // Sent invoices more than a week overdue have been dunned: one notice per level reached,
+    // a level for every further three weeks.
+    void addDunningNotices(qint64 companyId)
+    {
+        static const QStringList levels{QStringLiteral("PAYMENT_REMINDER"), QStringLiteral("FIRST_DUNNING"),
+                                        QStringLiteral("FINAL_DUNNING")};
+        for (const QJsonObject &invoice : m_store.invoices.ofCompany(companyId)) {
+            if (invoice.value(QStringLiteral("status")).toString() != QLatin1String("SENT") ||
+                invoice.value(QStringLiteral("documentType")).toString() != QLatin1String("INVOICE") ||
+                invoice.value(QStringLiteral("paymentStatus")).toString() == QLatin1String("PAID"))
+                continue;
+            const QDate due =
+                QDate::fromString(invoice.value(QStringLiteral("dueDate")).toString(), Qt::ISODate);
+            const qint64 late = due.daysTo(m_today);
+            if (late <= 7)
+                continue;
+            const int reached = int(std::min<qint64>(3, 1 + (late - 8) / 21));
+            const QString email = invoice.value(QStringLiteral("customerEmail")).toString();
+            for (int level = 0; level < reached; ++level) {
+                const QDate noticeDate = due.addDays(8 + 21 * level);
+                const double fee = level == 0 ? 0 : 5.0 * level;
+                const bool mailed = !email.isEmpty();
+                QJsonObject notice{
+                    {QStringLiteral("companyId"), companyId},
+                    {QStringLiteral("customerId"), invoice.value(QStringLiteral("customerId"))},
+                    {QStringLiteral("customerName"), invoice.value(QStringLiteral("customerName"))},
+                    {QStringLiteral("invoiceId"), invoice.value(QStringLiteral("id"))},
+                    {QStringLiteral("invoiceNumber"), invoice.value(QStringLiteral("invoiceNumber"))},
+                    {QStringLiteral("level"), levels.at(level)},
+                    {QStringLiteral("noticeDate"), isoDate(noticeDate)},
+                    {QStringLiteral("dueDate"), isoDate(noticeDate.addDays(level == 2 ? 7 : 10))},
+                    {QStringLiteral("feeAmount"), fee},
+                    {QStringLiteral("totalAmount"),
+                     cents(invoice.value(QStringLiteral("openAmount")).toDouble() + fee)},
+                    {QStringLiteral("currency"), QStringLiteral("EUR")},
+                    {QStringLiteral("delivery"), mailed ? QStringLiteral("EMAIL") : QStringLiteral("PDF")},
+                    {QStringLiteral("recipientEmail"),
+                     mailed ? QJsonValue(email) : QJsonValue(QJsonValue::Null)},
+                    {QStringLiteral("pdfFileName"),
+                     QStringLiteral("Mahnung-%1-%2.pdf")
+                         .arg(invoice.value(QStringLiteral("invoiceNumber")).toString())
+                         .arg(level + 1)},
+                    {QStringLiteral("createdAt"), stamp(noticeDate, 480)}};
+                if (mailed)
+                    notice.insert(QStringLiteral("emailDelivery"),
+                                  QJsonObject{{QStringLiteral("status"), QStringLiteral("DELIVERED")},
+                                              {QStringLiteral("statusLabel"), QStringLiteral("Zugestellt")}});
+                m_store.dunningNotices.insert(notice);
+            }
         }
     }
 

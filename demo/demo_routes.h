@@ -16,5 +16,6 @@ void registerInvoiceEditorRoutes(DemoService &service);
 void registerDocumentRoutes(DemoService &service);
 void registerInvoiceListRoutes(DemoService &service);
 void registerCatalogueRoutes(DemoService &service);
+void registerDunningRoutes(DemoService &service);
 
 } // namespace torvana::demo

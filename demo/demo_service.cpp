@@ -57,6 +57,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerInvoiceEditorRoutes(*this);
     registerDocumentRoutes(*this);
     registerCatalogueRoutes(*this);
+    registerDunningRoutes(*this);
 }
 
 DemoService::~DemoService() = default;

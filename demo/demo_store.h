@@ -111,6 +111,7 @@ public:
     DemoCollection offers;
     DemoCollection serviceTemplates;
     DemoCollection customUnits;
+    DemoCollection dunningNotices;
 
     // --- Idempotency keys: the first answer under a key is the answer to every replay ---
     struct KeptAnswer

@@ -150,6 +150,18 @@ QCoro::Task<QList<QJsonObject>> fetchAllOffers(AppController &controller, qint64
     return controller.requestAllPages(kOffersPath, allPagesQuery(companyId, sortOf(OfferOrder::newestFirst)));
 }
 
+QCoro::Task<QList<QJsonObject>> fetchCompanyInvoicePages(AppController &controller, qint64 companyId,
+                                                         int maxPages)
+{
+    return controller.requestAllPages(kInvoicesPath, allPagesQuery(companyId, QString()), maxPages);
+}
+
+QCoro::Task<QList<QJsonObject>> fetchCompanyOfferPages(AppController &controller, qint64 companyId,
+                                                       int maxPages)
+{
+    return controller.requestAllPages(kOffersPath, allPagesQuery(companyId, QString()), maxPages);
+}
+
 const QString &currentUserPath()
 {
     static const QString path = QStringLiteral("/api/auth/me");

@@ -61,6 +61,11 @@ QCoro::Task<QJsonValue> fetchServiceTemplateCount(AppController &controller, qin
 // Every invoice or offer of the company, newest first, read page by page.
 QCoro::Task<QList<QJsonObject>> fetchAllInvoices(AppController &controller, qint64 companyId);
 QCoro::Task<QList<QJsonObject>> fetchAllOffers(AppController &controller, qint64 companyId);
+// Every invoice or offer of the company in the service's own order, at most maxPages of 100.
+QCoro::Task<QList<QJsonObject>> fetchCompanyInvoicePages(AppController &controller, qint64 companyId,
+                                                         int maxPages);
+QCoro::Task<QList<QJsonObject>> fetchCompanyOfferPages(AppController &controller, qint64 companyId,
+                                                       int maxPages);
 
 // The signed-in user's own resource; the account's calls add their sub-paths and methods.
 const QString &currentUserPath();

@@ -59,6 +59,11 @@ QCoro::Task<QJsonValue> fetchCustomer(AppController &controller, qint64 customer
     return controller.request(QStringLiteral("GET"), customerPath(customerId));
 }
 
+QCoro::Task<void> deleteCustomer(AppController &controller, qint64 customerId)
+{
+    co_await controller.request(QStringLiteral("DELETE"), customerPath(customerId));
+}
+
 QCoro::Task<QJsonValue> createCustomer(AppController &controller, QJsonObject body)
 {
     const RequestOptions options = RequestOptions().withBody(body);

@@ -26,6 +26,8 @@ QCoro::Task<QList<QJsonObject>> searchAllCustomers(AppController &controller, qi
                                                    int maxPages);
 // One customer as the service stores it.
 QCoro::Task<QJsonValue> fetchCustomer(AppController &controller, qint64 customerId);
+// Removes the customer; its documents stay.
+QCoro::Task<void> deleteCustomer(AppController &controller, qint64 customerId);
 // Creates a customer; answers the stored record.
 QCoro::Task<QJsonValue> createCustomer(AppController &controller, QJsonObject body);
 // Replaces the whole customer; answers the stored record.

@@ -80,7 +80,8 @@ CustomerSelectButton::CustomerSelectButton(const QString &label, const QString &
 QSize CustomerSelectButton::sizeHint() const
 {
     const int label = fontMetrics().horizontalAdvance(text());
-    return {label + 24 + 22 + (m_icon ? 26 : 0), 44};
+    // Both side paddings, the chevron and the gap the painter keeps before it.
+    return {label + 12 + 6 + 18 + 12 + 1 + (m_icon ? 26 : 0), 44};
 }
 
 void CustomerSelectButton::paintEvent(QPaintEvent *)

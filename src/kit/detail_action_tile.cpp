@@ -9,7 +9,7 @@
 
 namespace torvana {
 
-DetailActionTile::DetailActionTile(IconKind icon, const QString &label, std::function<void()> onTap,
+DetailActionTile::DetailActionTile(Icon icon, const QString &label, std::function<void()> onTap,
                                    Options options, QWidget *parent)
     : Card(parent)
 {

@@ -24,7 +24,7 @@ public:
         bool stacked = false;
     };
 
-    DetailActionTile(IconKind icon, const QString &label, std::function<void()> onTap, Options options,
+    DetailActionTile(Icon icon, const QString &label, std::function<void()> onTap, Options options,
                      QWidget *parent = nullptr);
 
     bool isFilled() const { return m_filled; }

@@ -13,7 +13,7 @@
 
 namespace torvana {
 
-DetailHeroHeader::DetailHeroHeader(IconKind icon, const QColor &color, const QString &title,
+DetailHeroHeader::DetailHeroHeader(Icon icon, const QColor &color, const QString &title,
                                    const QString &subtitle, const QString &statusLabel,
                                    const QColor &statusColor, QWidget *parent)
     : QWidget(parent), m_main(new QWidget(this)), m_icon(new IconTile(icon, 56, 28, color, m_main)),

@@ -22,7 +22,7 @@ class DetailHeroHeader : public QWidget
     Q_OBJECT
 
 public:
-    DetailHeroHeader(IconKind icon, const QColor &color, const QString &title, const QString &subtitle,
+    DetailHeroHeader(Icon icon, const QColor &color, const QString &title, const QString &subtitle,
                      const QString &statusLabel = {}, const QColor &statusColor = {},
                      QWidget *parent = nullptr);
 

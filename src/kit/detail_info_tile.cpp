@@ -9,7 +9,7 @@
 
 namespace torvana {
 
-DetailInfoTile::DetailInfoTile(IconKind icon, const QString &label, const QString &value, const QColor &color,
+DetailInfoTile::DetailInfoTile(Icon icon, const QString &label, const QString &value, const QColor &color,
                                std::function<void()> onTap, QWidget *parent)
     : Card(parent), m_label(new TextLabel(label, this)), m_value(new TextLabel(value, this))
 {

@@ -15,7 +15,7 @@ class DetailInfoTile : public Card
     Q_OBJECT
 
 public:
-    DetailInfoTile(IconKind icon, const QString &label, const QString &value, const QColor &color,
+    DetailInfoTile(Icon icon, const QString &label, const QString &value, const QColor &color,
                    std::function<void()> onTap = {}, QWidget *parent = nullptr);
 
     TextLabel *labelWidget() const { return m_label; }

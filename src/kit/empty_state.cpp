@@ -9,7 +9,7 @@
 
 namespace torvana {
 
-EmptyState::EmptyState(IconKind icon, const QString &title, const QString &message, QWidget *parent)
+EmptyState::EmptyState(Icon icon, const QString &title, const QString &message, QWidget *parent)
     : Card(parent), m_icon(new IconTile(icon, 58, 32, colors::primary, this)),
       m_title(new TextLabel(title, this)), m_message(new TextLabel(message, this))
 {

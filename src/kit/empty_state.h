@@ -17,7 +17,7 @@ class EmptyState : public Card
     Q_OBJECT
 
 public:
-    EmptyState(IconKind icon, const QString &title, const QString &message, QWidget *parent = nullptr);
+    EmptyState(Icon icon, const QString &title, const QString &message, QWidget *parent = nullptr);
 
     TextLabel *titleLabel() const { return m_title; }
     TextLabel *messageLabel() const { return m_message; }

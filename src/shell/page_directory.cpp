@@ -3,6 +3,7 @@
 #include "auth/auth_screen.h"
 #include "auth/onboarding_page.h"
 #include "auth/profile_security_page.h"
+#include "customers/customer_detail_page.h"
 #include "customers/customer_editor_page.h"
 #include "customers/customer_list_page.h"
 #include "customers/customer_picker.h"
@@ -79,9 +80,9 @@ QWidget *createCustomerListPage(AppController &controller, bool embedded)
     return new CustomerListPage(controller, embedded);
 }
 
-QWidget *createCustomerDetailPage(AppController &, qint64)
+QWidget *createCustomerDetailPage(AppController &controller, qint64 customerId)
 {
-    return new PlaceholderPage(QStringLiteral("Kunde"));
+    return new CustomerDetailPage(controller, customerId);
 }
 
 QWidget *createCustomerEditorPage(AppController &controller)

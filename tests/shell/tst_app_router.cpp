@@ -215,7 +215,7 @@ void TestAppRouter::routeTable_data()
     QTest::newRow("new customer") << "/dashboard/kunden/neu"
                                   << "gate:torvana::CustomerEditorPage" << qint64(0) << QString();
     QTest::newRow("customer 5") << "/dashboard/kunden/5"
-                                << "gate:Kunde" << qint64(5) << QString();
+                                << "gate:torvana::CustomerDetailPage" << qint64(5) << QString();
     QTest::newRow("customer 0") << "/dashboard/kunden/0"
                                 << "invalid:Kundenlink ungültig" << qint64(0) << QString();
 
@@ -421,7 +421,7 @@ void TestAppRouter::signInShowsTheLinkedPageInPlace()
 
     QCOMPARE(window.navigator->currentPage(), gate);
     QCOMPARE(window.navigator->depth(), 1);
-    QCOMPARE(describe(gate), QStringLiteral("gate:Kunde"));
+    QCOMPARE(describe(gate), QStringLiteral("gate:torvana::CustomerDetailPage"));
     QVERIFY(qobject_cast<AuthenticatedLinkGate *>(gate)->currentScreen()->isVisible());
 }
 

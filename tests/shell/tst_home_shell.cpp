@@ -708,7 +708,7 @@ void HomeShellTest::paletteDestinationClosesPagesAbove()
     ShellRig s(QSize(1280, 860));
     HeldPalette palette;
     s.shell->setCommandPaletteRunner(palette.runner());
-    push(s.shell, createCustomerDetailPage(*s.rig.controller, 12));
+    push(s.shell, new PlaceholderPage(QStringLiteral("Kunde")));
     QCOMPARE(s.navigator->depth(), 2);
     auto *recorder = new KeyRecorder;
     qobject_cast<PlaceholderPage *>(s.navigator->currentPage())

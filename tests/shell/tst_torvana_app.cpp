@@ -1,6 +1,5 @@
 #include "core/app_controller.h"
 #include "core/secure_storage.h"
-#include "invoices/invoice_editor_page.h"
 #include "kit/theme_tokens.h"
 #include "platform/desktop_window.h"
 #include "platform/display_settings.h"
@@ -243,10 +242,10 @@ void TestTorvanaApp::forwardedLinksReachTheRouter_data()
     QTest::addColumn<QString>("location");
 
     QTest::newRow("app link") << "torvana://dashboard/kunden/5"
-                              << "Kunde"
+                              << "torvana::CustomerDetailPage"
                               << "/dashboard/kunden/5";
     QTest::newRow("web link") << "https://app.torvana.at/dashboard/rechnungen/neu"
-                              << "Neue Rechnung"
+                              << "torvana::InvoiceEditorPage"
                               << "/dashboard/rechnungen/neu";
     QTest::newRow("path") << "/dashboard/mahnungen"
                           << "Mahnungen"
@@ -285,15 +284,13 @@ void TestTorvanaApp::forwardedLinksReachTheRouter()
     QCOMPARE(rig.app->router().location(), location);
     QWidget *page = rig.app->navigator()->currentPage();
     if (auto *gate = qobject_cast<AuthenticatedLinkGate *>(page)) {
-        if (auto *editor = qobject_cast<InvoiceEditorPage *>(gate->currentScreen())) {
-            QCOMPARE(QStringLiteral("Neue Rechnung"), screen);
-            QVERIFY(editor->isVisible());
-            return;
-        }
-        auto *placeholder = qobject_cast<PlaceholderPage *>(gate->currentScreen());
-        QVERIFY(placeholder);
-        QCOMPARE(placeholder->title(), screen);
-        QVERIFY(placeholder->isVisible());
+        QWidget *shown = gate->currentScreen();
+        QVERIFY(shown && shown->isVisible());
+        // Pages not built yet are placeholders named by their title; built ones by their class.
+        if (auto *placeholder = qobject_cast<PlaceholderPage *>(shown))
+            QCOMPARE(placeholder->title(), screen);
+        else
+            QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), screen);
     } else {
         QCOMPARE(rootModeKey(qobject_cast<TorvanaRoot *>(page)->mode()), screen);
     }
