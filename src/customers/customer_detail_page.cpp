@@ -751,9 +751,9 @@ QWidget *CustomerDetailPage::quickActions(const QJsonObject &customer, QWidget *
     invoiceLook.primary = true;
     auto *invoice = new DetailActionTile(
         ShellIcon::receipt, QStringLiteral("Rechnung erstellen"),
-        [self] {
+        [self, customer] {
             if (self)
-                self->pushWithoutReload(createInvoiceEditorPage(self->m_controller));
+                self->pushWithoutReload(createInvoiceEditorPageForCustomer(self->m_controller, customer));
         },
         invoiceLook, row);
     invoice->setObjectName(QStringLiteral("customer-create-invoice"));
@@ -1097,9 +1097,9 @@ QWidget *CustomerDetailPage::handsetActionBar(const QJsonObject &customer, bool 
         createButton(QStringLiteral("Rechnung erstellen"), ButtonVariant::filled, IconKind::receipt);
     invoice->setObjectName(QStringLiteral("customer-create-invoice"));
     invoice->setMinimumHeight(48);
-    connect(invoice, &QPushButton::clicked, this, [self] {
+    connect(invoice, &QPushButton::clicked, this, [self, customer] {
         if (self)
-            self->openDocument(createInvoiceEditorPage(self->m_controller));
+            self->openDocument(createInvoiceEditorPageForCustomer(self->m_controller, customer));
     });
     QPushButton *offer = createButton(QStringLiteral("Angebot"), ButtonVariant::outlined, IconKind::document);
     offer->setObjectName(QStringLiteral("customer-create-offer"));
