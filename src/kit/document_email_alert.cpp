@@ -45,7 +45,6 @@ DocumentEmailAlert::DocumentEmailAlert(FeedbackSeverity severity, const QString 
     setAccessibleName(message);
     if (severity == FeedbackSeverity::error)
         m_announcer = new LiveAnnouncer(this);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
 QString DocumentEmailAlert::message() const
