@@ -13,5 +13,6 @@ void registerCompanyRoutes(DemoService &service);
 void registerCustomerRoutes(DemoService &service);
 void registerDocumentRoutes(DemoService &service);
 void registerCatalogueRoutes(DemoService &service);
+void registerEmailRoutes(DemoService &service);
 
 } // namespace torvana::demo

@@ -55,6 +55,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerCustomerRoutes(*this);
     registerDocumentRoutes(*this);
     registerCatalogueRoutes(*this);
+    registerEmailRoutes(*this);
 }
 
 DemoService::~DemoService() = default;
