@@ -25,6 +25,7 @@
 #include "platform/dialog_result.h"
 #include "platform/display_settings.h"
 #include "platform/modal_layer.h"
+#include "platform/result_slot.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,10 +42,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <QCoro/QCoroTimer>
-
-#include <chrono>
 
 namespace torvana {
 
@@ -78,6 +75,15 @@ QString failureText(const std::exception_ptr &failure, const QString &fallback)
     } catch (...) {
         return userFacingErrorMessage(failure, fallback);
     }
+}
+
+// Waits on the event loop; ends early when the owner goes, and never outlives the application.
+QCoro::Task<void> pauseFor(QObject *owner, int milliseconds)
+{
+    const ResultSlot slot;
+    QTimer::singleShot(milliseconds, owner, [slot] { slot.complete(); });
+    QObject::connect(owner, &QObject::destroyed, [slot] { slot.complete(); });
+    co_await slot;
 }
 
 TextLabel *label(const QString &text, double size, int weight, const QColor &color, QWidget *parent)
@@ -438,7 +444,7 @@ QCoro::Task<void> DocumentEmailDialog::runSend()
 
     const qint64 remaining = minimumMs - elapsed.elapsed();
     if (remaining > 0) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(remaining));
+        co_await pauseFor(this, int(remaining));
         if (!self)
             co_return;
     }
@@ -448,7 +454,7 @@ QCoro::Task<void> DocumentEmailDialog::runSend()
     if (m_progress)
         m_progress->setSent(true);
     rebuild();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(successHoldMs));
+    co_await pauseFor(this, successHoldMs);
     if (!self || m_closed)
         co_return;
     closeWith(true);

@@ -381,7 +381,8 @@ private slots:
                                 "danach nicht mehr änderbar."));
         QCOMPARE(sendButton(dialog)->text(), QStringLiteral("Finalisieren und senden"));
         typeInto(messageInput(dialog), QStringLiteral("   "));
-        QTest::mouseClick(sendButton(dialog), Qt::LeftButton);
+        // The shortcut sends from inside the message field too, without adding a line.
+        QTest::keyClick(messageInput(dialog), Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(request->has_value());
         QVERIFY((*request)->autoFinalize);
         QCOMPARE((*request)->message, std::nullopt);
