@@ -858,12 +858,8 @@ void DocumentEmailDialog::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colors::pageBackground);
-    if (m_layout == Layout::fullScreen) {
-        painter.drawRect(rect());
-        return;
-    }
-    const double radius = currentRadii().dialog;
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    // The bars reach the edges, so the handset surface keeps square corners.
+    painter.drawRect(rect());
 }
 
 QCoro::Task<bool> showDocumentEmailDialog(QWidget *context, DocumentEmailDialogInputs inputs)

@@ -472,6 +472,8 @@ private slots:
         m_window->resize(700, 860);
         QTRY_COMPARE(dialog->currentLayout(), DocumentEmailDialog::Layout::handsetDialog);
         QVERIFY(dialog->width() <= 640);
+        QTest::qWait(100);
+        saveScreenshot(m_window.get(), QStringLiteral("document-email-dialog-tablet"));
         m_window->resize(390, 844);
         QTRY_COMPARE(dialog->currentLayout(), DocumentEmailDialog::Layout::fullScreen);
 
