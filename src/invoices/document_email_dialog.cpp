@@ -133,8 +133,16 @@ QWidget *handsetFactRow(const QString &name, QWidget *value, QWidget *action, bo
     auto *outer = new QVBoxLayout(row);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    if (divider)
-        outer->addWidget(new HorizontalDivider(1, row));
+    if (divider) {
+        // Lighter than the kit's divider: the rows belong to one card.
+        auto *line = new QWidget(row);
+        line->setFixedHeight(1);
+        line->setAutoFillBackground(true);
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgb(0xEE, 0xF2, 0xF8));
+        line->setPalette(palette);
+        outer->addWidget(line);
+    }
     const int pad = action ? 8 : 12;
     auto *content = new QWidget(row);
     auto *text = new QVBoxLayout(content);
