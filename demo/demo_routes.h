@@ -17,5 +17,6 @@ void registerDocumentRoutes(DemoService &service);
 void registerInvoiceListRoutes(DemoService &service);
 void registerCatalogueRoutes(DemoService &service);
 void registerDunningRoutes(DemoService &service);
+void registerEmailRoutes(DemoService &service);
 
 } // namespace torvana::demo

@@ -58,6 +58,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerDocumentRoutes(*this);
     registerCatalogueRoutes(*this);
     registerDunningRoutes(*this);
+    registerEmailRoutes(*this);
 }
 
 DemoService::~DemoService() = default;

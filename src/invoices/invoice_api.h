@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/request_options.h"
+#include "invoices/document_email.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -33,5 +34,16 @@ QCoro::Task<QString> fetchNextInvoiceNumber(AppController &controller, qint64 co
 // The service's rewrite of an invoice line's details; empty when it wrote none.
 QCoro::Task<QString> improveInvoiceLineDetails(AppController &controller, QString description,
                                                QString serviceDetails, QString documentContext);
+
+// The e-mail of the invoice or offer as the service would send it: GET without a personal
+// message, POST with it.
+QCoro::Task<QJsonObject> fetchDocumentEmailPreview(AppController &controller, DocumentEmailKind kind,
+                                                   qint64 documentId, QString message);
+
+// Sends the document by e-mail under the request's idempotency key, with the document's
+// version so that a stale send is refused; answers the service's delivery record after
+// checking that the delivery was not reported as failed.
+QCoro::Task<QJsonObject> sendDocumentEmail(AppController &controller, DocumentEmailKind kind,
+                                           QJsonObject document, DocumentEmailRequest request);
 
 } // namespace torvana

@@ -1,0 +1,215 @@
+#include "demo/demo_documents.h"
+#include "demo/demo_routes.h"
+#include "demo/demo_service.h"
+
+#include <QJsonArray>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace torvana::demo {
+
+namespace {
+
+using Access = DemoService::Access;
+
+// What the two kinds of sendable documents differ in.
+struct MailKind
+{
+    DemoCollection DemoStore::*collection;
+    QString label;       // "Rechnung"
+    QString numberKey;   // "invoiceNumber"
+    QString missing;     // the 404 text
+    QString withArticle; // "Die Rechnung"
+};
+
+const MailKind &invoiceKind()
+{
+    static const MailKind kind{
+        &DemoStore::invoices, QStringLiteral("Rechnung"), QStringLiteral("invoiceNumber"),
+        QStringLiteral("Die Rechnung wurde nicht gefunden."), QStringLiteral("Die Rechnung")};
+    return kind;
+}
+
+const MailKind &offerKind()
+{
+    static const MailKind kind{&DemoStore::offers, QStringLiteral("Angebot"), QStringLiteral("offerNumber"),
+                               QStringLiteral("Das Angebot wurde nicht gefunden."),
+                               QStringLiteral("Das Angebot")};
+    return kind;
+}
+
+QString text(const QJsonObject &record, const QString &key)
+{
+    return record.value(key).toString();
+}
+
+std::optional<QJsonObject> pathDocument(DemoStore &store, const MailKind &kind, const DemoRequest &request,
+                                        std::optional<DemoAnswer> &refusal)
+{
+    DemoCollection &collection = store.*kind.collection;
+    const qint64 id = request.idParam();
+    if (!collection.contains(id)) {
+        refusal = DemoAnswer::notFound(kind.missing);
+        return std::nullopt;
+    }
+    const QJsonObject document = collection.value(id);
+    if (!store.hasCompanyAccess(request.userId, document.value(QStringLiteral("companyId")).toInteger())) {
+        refusal = DemoAnswer::forbidden();
+        return std::nullopt;
+    }
+    return document;
+}
+
+QJsonObject documentView(DemoStore &store, const MailKind &kind, const QJsonObject &document)
+{
+    return &kind == &offerKind() ? DemoDocuments::offerView(document, store.today())
+                                 : DemoDocuments::invoiceView(document, store.today());
+}
+
+QString companyName(DemoStore &store, const QJsonObject &document)
+{
+    return text(store.companies.value(document.value(QStringLiteral("companyId")).toInteger()),
+                QStringLiteral("name"));
+}
+
+QString documentLabel(const QJsonObject &document, const MailKind &kind)
+{
+    if (&kind == &invoiceKind() &&
+        text(document, QStringLiteral("documentType")) == QLatin1String("CREDIT_NOTE"))
+        return QStringLiteral("Gutschrift");
+    return kind.label;
+}
+
+// The message as the service renders it; everything taken from data is escaped.
+QJsonObject renderPreview(DemoStore &store, const MailKind &kind, const QJsonObject &document,
+                          const QString &message)
+{
+    static const QLocale austria(QLocale::German, QLocale::Austria);
+    const QString label = documentLabel(document, kind);
+    const QString number = text(document, kind.numberKey);
+    const QString company = companyName(store, document);
+    const QString customer = text(document, QStringLiteral("customerName"));
+    const QString amount =
+        austria.toString(document.value(QStringLiteral("grossAmount")).toDouble(), 'f', 2) +
+        QStringLiteral(" €");
+    QString subject = label + QLatin1Char(' ') + number;
+    if (!company.isEmpty())
+        subject += QStringLiteral(" von ") + company;
+
+    QString html = QStringLiteral("<html><head><style>p{margin:0 0 12px}</style></head><body>"
+                                  "<div style=\"display:none\">%1</div>")
+                       .arg(subject.toHtmlEscaped());
+    html += QStringLiteral("<p>Guten Tag%1,</p>")
+                .arg(customer.isEmpty() ? QString() : QStringLiteral(" ") + customer.toHtmlEscaped());
+    if (!message.isEmpty())
+        html += QStringLiteral("<p style=\"white-space: pre-line\">%1</p>").arg(message.toHtmlEscaped());
+    html += QStringLiteral("<p>anbei erhalten Sie %1 %2 &uuml;ber %3.</p>")
+                .arg(kind.withArticle == QLatin1String("Das Angebot") ? QStringLiteral("unser Angebot")
+                                                                      : QStringLiteral("die ") + label,
+                     number.toHtmlEscaped(), amount.toHtmlEscaped());
+    const QString due = text(document, QStringLiteral("dueDate"));
+    if (!due.isEmpty()) {
+        const QDate date = QDate::fromString(due, Qt::ISODate);
+        html += QStringLiteral("<ul><li>F&auml;llig am %1</li><li>Das PDF finden Sie im Anhang.</li></ul>")
+                    .arg(date.toString(QStringLiteral("dd.MM.yyyy")));
+    }
+    html += QStringLiteral("<p>Mit freundlichen Gr&uuml;&szlig;en<br>%1</p></body></html>")
+                .arg(company.toHtmlEscaped());
+    return QJsonObject{{QStringLiteral("subject"), subject}, {QStringLiteral("html"), html}};
+}
+
+DemoAnswer preview(DemoStore &store, const MailKind &kind, const DemoRequest &request, bool withBody)
+{
+    std::optional<DemoAnswer> refusal;
+    const std::optional<QJsonObject> document = pathDocument(store, kind, request, refusal);
+    if (!document)
+        return *refusal;
+    QString message;
+    if (withBody) {
+        const std::optional<QJsonObject> body = request.jsonObject();
+        if (!body)
+            return DemoAnswer::invalidBody();
+        message = text(*body, QStringLiteral("message")).trimmed();
+        if (message.size() > 1000)
+            return DemoAnswer::validation(
+                {{QStringLiteral("message"),
+                  QStringLiteral("Die Nachricht darf höchstens 1000 Zeichen haben.")}});
+    }
+    return DemoAnswer::json(renderPreview(store, kind, *document, message));
+}
+
+DemoAnswer sendEmail(DemoStore &store, const MailKind &kind, const DemoRequest &request)
+{
+    static const QRegularExpression address(QStringLiteral("^\\S+@\\S+\\.\\S+$"));
+    std::optional<DemoAnswer> refusal;
+    const std::optional<QJsonObject> document = pathDocument(store, kind, request, refusal);
+    if (!document)
+        return *refusal;
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return DemoAnswer::invalidBody();
+    const QString recipient = text(*body, QStringLiteral("recipientEmail")).trimmed();
+    if (!address.match(recipient).hasMatch())
+        return DemoAnswer::validation({{QStringLiteral("recipientEmail"),
+                                        QStringLiteral("Bitte gib eine gültige E-Mail-Adresse ein.")}});
+    const QString message = text(*body, QStringLiteral("message")).trimmed();
+    if (message.size() > 1000)
+        return DemoAnswer::validation({{QStringLiteral("message"),
+                                        QStringLiteral("Die Nachricht darf höchstens 1000 Zeichen haben.")}});
+    const QJsonValue version = body->value(QStringLiteral("version"));
+    if (!version.isUndefined() && !version.isNull() &&
+        version.toInteger(-1) != document->value(QStringLiteral("version")).toInteger())
+        return DemoAnswer::conflict(kind.withArticle +
+                                    QStringLiteral(" wurde inzwischen geändert. Bitte lade es neu."));
+    const QJsonArray allowed =
+        documentView(store, kind, *document).value(QStringLiteral("allowedActions")).toArray();
+    if (!allowed.contains(QStringLiteral("SEND")))
+        return DemoAnswer::error(
+            409, kind.withArticle + QStringLiteral(" kann im aktuellen Status nicht versendet werden."),
+            QStringLiteral("ACTION_NOT_ALLOWED"));
+
+    // The demo hands the mail to no server; it records the delivery as accepted.
+    const QString sentAt = DemoStore::timestamp(store.now());
+    const QJsonObject delivery{{QStringLiteral("status"), QStringLiteral("ACCEPTED_BY_MAIL_SERVER")},
+                               {QStringLiteral("statusLabel"), QStringLiteral("Vom Mailserver angenommen")},
+                               {QStringLiteral("recipientEmail"), recipient},
+                               {QStringLiteral("sentAt"), sentAt}};
+    QJsonObject updated = *document;
+    const QString status = text(updated, QStringLiteral("status"));
+    if (status == QLatin1String("FINALIZED") || status == QLatin1String("DRAFT"))
+        updated.insert(QStringLiteral("status"), QStringLiteral("SENT"));
+    updated.insert(QStringLiteral("deliveryStatus"), QStringLiteral("ACCEPTED_BY_MAIL_SERVER"));
+    updated.insert(QStringLiteral("latestEmailDelivery"), delivery);
+    updated.insert(QStringLiteral("version"), document->value(QStringLiteral("version")).toInteger() + 1);
+    updated.insert(QStringLiteral("updatedAt"), sentAt);
+    (store.*kind.collection).replace(request.idParam(), updated);
+
+    QJsonObject answer = delivery;
+    answer.insert(QStringLiteral("deliveryStatus"), QStringLiteral("ACCEPTED_BY_MAIL_SERVER"));
+    answer.insert(QStringLiteral("documentId"), request.idParam());
+    answer.insert(QStringLiteral("version"), updated.value(QStringLiteral("version")));
+    return DemoAnswer::json(answer);
+}
+
+} // namespace
+
+void registerEmailRoutes(DemoService &service)
+{
+    DemoStore &store = service.store();
+    for (const auto &[segment, kind] : {std::pair{QStringLiteral("invoices"), &invoiceKind()},
+                                        std::pair{QStringLiteral("offers"), &offerKind()}}) {
+        const QString base = QStringLiteral("/api/") + segment + QStringLiteral("/:id/email");
+        const MailKind *mail = kind;
+        service.route(
+            QStringLiteral("GET"), base + QStringLiteral("/preview"), Access::signedIn,
+            [&store, mail](const DemoRequest &request) { return preview(store, *mail, request, false); });
+        service.route(
+            QStringLiteral("POST"), base + QStringLiteral("/preview"), Access::signedIn,
+            [&store, mail](const DemoRequest &request) { return preview(store, *mail, request, true); });
+        service.route(
+            QStringLiteral("POST"), base, Access::signedIn,
+            [&store, mail](const DemoRequest &request) { return sendEmail(store, *mail, request); });
+    }
+}
+
+} // namespace torvana::demo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/state_error.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace torvana {
+
+// What a document e-mail sends; credit notes live among the invoices on the service.
+enum class DocumentEmailKind { invoice, creditNote, offer };
+
+QString documentEmailKindLabel(DocumentEmailKind kind);
+// "Die Rechnung", "Das Angebot" …
+QString documentEmailLabelWithArticle(DocumentEmailKind kind);
+// "Diese Rechnung", "Dieses Angebot" …
+QString documentEmailLabelWithDemonstrative(DocumentEmailKind kind);
+// The service's collection of the document: "invoices" or "offers".
+QString documentEmailPathSegment(DocumentEmailKind kind);
+// The prefix of a delivery's idempotency key, e.g. "invoices-42-email".
+QString documentEmailKeyPrefix(DocumentEmailKind kind, qint64 documentId);
+
+// One delivery attempt as the dialog hands it to the page that sends it.
+struct DocumentEmailRequest
+{
+    QString recipientEmail;         // trimmed
+    std::optional<QString> message; // trimmed; absent when empty
+    QString idempotencyKey;
+    bool autoFinalize = false;
+
+    // The e-mail body; the page adds the document's version.
+    QJsonObject toBody() const;
+};
+
+// A delivery the service reported as failed; the next attempt is a new delivery.
+class DocumentEmailReplayedFailure : public StateError
+{
+public:
+    DocumentEmailReplayedFailure();
+};
+
+// Fails with DocumentEmailReplayedFailure when the service's answer reports the
+// delivery as failed.
+void ensureDocumentEmailAccepted(const QJsonObject &answer);
+
+// The message for a recipient that cannot be sent to, nothing for a usable address.
+std::optional<QString> documentEmailRecipientError(const QString &text);
+QString documentEmailFallbackSubject(DocumentEmailKind kind, const QString &companyName,
+                                     const QString &documentNumber);
+// The steps the progress panel walks through, with finalising first when asked.
+QStringList documentEmailSendingSteps(DocumentEmailKind kind, bool finalizeFirst);
+
+} // namespace torvana

@@ -1,0 +1,544 @@
+#include "core/api_error.h"
+#include "core/app_controller.h"
+#include "invoices/document_email_dialog.h"
+#include "invoices/document_email_preview.h"
+#include "invoices/document_email_progress.h"
+#include "invoices/invoice_api.h"
+#include "kit/app_text_field.h"
+#include "kit/document_email_alert.h"
+#include "kit/suggestion_fields.h"
+#include "kit/text_label.h"
+#include "support/controller_rig.h"
+#include "support/screenshot.h"
+#include "support/test_look.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace torvana;
+using namespace torvana::test;
+
+namespace {
+
+const QString previewPath = QStringLiteral("/api/invoices/7/email/preview");
+const QString sendPath = QStringLiteral("/api/invoices/7/email");
+
+QJsonObject previewAnswer(const QString &greeting)
+{
+    return {
+        {QStringLiteral("subject"), QStringLiteral("Rechnung RE-2025-0042 von Tischlerei Holz")},
+        {QStringLiteral("html"), QStringLiteral("<html><head><style>p{}</style></head><body><p>%1</p>"
+                                                "<p>anbei Ihre Rechnung über 1.200,00&nbsp;&euro;.</p>"
+                                                "<ul><li>Fällig am 30.01.2025</li><li>IBAN AT61 1904 3002 "
+                                                "3457 3201</li></ul><p>Mit freundlichen Grüßen<br>Tischlerei "
+                                                "Holz</p></body></html>")
+                                     .arg(greeting)}};
+}
+
+QJsonObject invoiceDocument()
+{
+    return {{QStringLiteral("id"), 7}, {QStringLiteral("version"), 3}};
+}
+
+struct Outcome
+{
+    bool done = false;
+    bool result = false;
+};
+
+QCoro::Task<void> open(QWidget *context, DocumentEmailDialogInputs inputs, std::shared_ptr<Outcome> outcome)
+{
+    outcome->result = co_await showDocumentEmailDialog(context, std::move(inputs));
+    outcome->done = true;
+}
+
+QString shownError(DocumentEmailDialog *dialog)
+{
+    auto *alert = dialog->findChild<DocumentEmailAlert *>(QStringLiteral("document-email-error"));
+    return alert && alert->isVisible() ? alert->message() : QString();
+}
+
+void typeInto(QWidget *input, const QString &text)
+{
+    input->setFocus();
+    QTest::keyClicks(input, text);
+}
+
+} // namespace
+
+class DocumentEmailDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { applyTestLook(); }
+
+    void init()
+    {
+        m_rig = std::make_unique<ControllerRig>();
+        QJsonObject company = test::company(1, QStringLiteral("Tischlerei Holz"));
+        company.insert(QStringLiteral("email"), QStringLiteral(" office@holz.at "));
+        m_rig->serveCompanies(QJsonArray{company});
+        m_rig->signIn();
+        QVERIFY(m_rig->controller->selectedCompanyId());
+        m_rig->service.on(QStringLiteral("GET"), previewPath,
+                          StandInService::json(previewAnswer(QStringLiteral("Sehr geehrte Frau Berger,"))));
+        m_rig->service.on(QStringLiteral("POST"), previewPath, [](const StandInService::Request &request) {
+            const QString message = request.json().toObject().value(QStringLiteral("message")).toString();
+            return StandInService::json(previewAnswer(message));
+        });
+        m_rig->service.on(
+            QStringLiteral("POST"), sendPath,
+            StandInService::json(QJsonObject{{QStringLiteral("deliveryStatus"), QStringLiteral("SENT")}}));
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1280, 860);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_openedPdf = 0;
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_rig.reset();
+    }
+
+    void firstPreviewAtOnceThenDebounced()
+    {
+        DocumentEmailDialog *dialog = openDialog();
+        QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("document-email-preview-loading")));
+        QTRY_COMPARE(m_rig->count(QStringLiteral("GET"), previewPath), 1);
+        QTRY_VERIFY(
+            dialog->preview()->shownText().startsWith(QStringLiteral("Sehr geehrte Frau Berger,\n\n")));
+        QVERIFY(dialog->preview()->shownText().contains(QStringLiteral("1.200,00 €")));
+        QVERIFY(dialog->preview()->shownText().contains(QStringLiteral("- Fällig am 30.01.2025")));
+        QCOMPARE(subjectShown(dialog), QStringLiteral("Rechnung RE-2025-0042 von Tischlerei Holz"));
+        QCOMPARE(dialog->findChild<TextLabel *>(QStringLiteral("document-email-reply-to"))->text(),
+                 QStringLiteral("office@holz.at"));
+        QCOMPARE(dialog->findChild<TextLabel *>(QStringLiteral("document-email-subtitle"))->text(),
+                 QStringLiteral("RE-2025-0042 · 1.200,00 €"));
+        saveScreenshot(m_window.get(), QStringLiteral("document-email-dialog-desktop"));
+
+        QElapsedTimer typed;
+        typeInto(messageInput(dialog), QStringLiteral("  Danke fuer den Auftrag!  "));
+        typed.start();
+        QTest::qWait(250);
+        QCOMPARE(m_rig->count(QStringLiteral("POST"), previewPath), 0);
+        QVERIFY(dialog->preview()->textView()); // the old preview stays, no loading state
+        QTRY_COMPARE(m_rig->count(QStringLiteral("POST"), previewPath), 1);
+        QVERIFY(typed.elapsed() >= 480);
+        QCOMPARE(m_rig->service.requests(QStringLiteral("POST"), previewPath).first().json().toObject(),
+                 (QJsonObject{{QStringLiteral("message"), QStringLiteral("Danke fuer den Auftrag!")}}));
+        QTRY_VERIFY(dialog->preview()->shownText().startsWith(QStringLiteral("Danke fuer den Auftrag!")));
+
+        // Clearing the message goes back to the plain preview.
+        messageInput(dialog)->selectAll();
+        QTest::keyClick(messageInput(dialog), Qt::Key_Delete);
+        QTRY_COMPARE(m_rig->count(QStringLiteral("GET"), previewPath), 2);
+    }
+
+    void stalePreviewDropped()
+    {
+        DocumentEmailDialog *dialog = openDialog();
+        QTRY_VERIFY(dialog->preview()->shownText().startsWith(QStringLiteral("Sehr geehrte")));
+        m_rig->service.on(QStringLiteral("POST"), previewPath,
+                          StandInService::json(previewAnswer(QStringLiteral("Veraltet"))).held());
+        typeInto(messageInput(dialog), QStringLiteral("Hallo"));
+        QTRY_COMPARE(m_rig->service.heldCount(), 1);
+        // Back to the text the shown preview belongs to: the answer on its way is stale.
+        messageInput(dialog)->selectAll();
+        QTest::keyClick(messageInput(dialog), Qt::Key_Backspace);
+        m_rig->service.release();
+        QTest::qWait(700);
+        QVERIFY(dialog->preview()->shownText().startsWith(QStringLiteral("Sehr geehrte")));
+        QCOMPARE(m_rig->count(QStringLiteral("POST"), previewPath), 1);
+        QCOMPARE(m_rig->count(QStringLiteral("GET"), previewPath), 1);
+    }
+
+    void firstPreviewFailureShowsText()
+    {
+        m_rig->service.on(QStringLiteral("GET"), previewPath, StandInService::dropped());
+        DocumentEmailDialog *dialog = openDialog();
+        QTRY_VERIFY(dialog->preview()->alert());
+        QVERIFY(!dialog->preview()->alert()->message().isEmpty());
+        QCOMPARE(subjectShown(dialog), QStringLiteral("Rechnung RE-2025-0042 von Tischlerei Holz"));
+        // The next edit retries at once, with the loading state.
+        typeInto(messageInput(dialog), QStringLiteral("x"));
+        QTRY_COMPARE(m_rig->count(QStringLiteral("POST"), previewPath), 1);
+        QTRY_VERIFY(dialog->preview()->shownText().startsWith(QStringLiteral("x")));
+    }
+
+    void successRunsStepsAndClosesWithTrue()
+    {
+        auto outcome = std::make_shared<Outcome>();
+        DocumentEmailDialog *dialog = openDialog({}, outcome);
+        typeInto(recipientInput(dialog), QStringLiteral("x"));
+        recipientInput(dialog)->setText(QString());
+        typeInto(recipientInput(dialog), QStringLiteral("  kundin@berger.at "));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(recipientInput(dialog), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(dialog->sendState(), DocumentEmailDialog::SendState::sending);
+        DocumentEmailSendProgress *progress = dialog->progress();
+        QVERIFY(progress && progress->isVisible());
+        QCOMPARE(progress->heading(), QStringLiteral("Wird gesendet"));
+        QCOMPARE(progress->steps(),
+                 (QStringList{QStringLiteral("PDF anhängen"), QStringLiteral("An den Mailserver übergeben"),
+                              QStringLiteral("Annahme durch den Mailserver")}));
+        QCOMPARE(progress->stepState(0), QStringLiteral("active"));
+        QTest::qWait(100);
+        saveScreenshot(m_window.get(), QStringLiteral("document-email-dialog-desktop-progress"));
+
+        QTRY_COMPARE(m_rig->count(QStringLiteral("POST"), sendPath), 1);
+        const StandInService::Request sent =
+            m_rig->service.requests(QStringLiteral("POST"), sendPath).first();
+        QCOMPARE(sent.json().toObject(),
+                 (QJsonObject{{QStringLiteral("recipientEmail"), QStringLiteral("kundin@berger.at")},
+                              {QStringLiteral("version"), 3}}));
+        QVERIFY(sent.header("Idempotency-Key").startsWith("invoices-7-email-"));
+
+        // Escape cannot leave while the delivery runs.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(!outcome->done);
+        QTRY_COMPARE(progress->stepState(1), QStringLiteral("active"));
+        QTRY_COMPARE(progress->stepState(2), QStringLiteral("active"));
+        QTRY_VERIFY(progress->isSent());
+        QVERIFY(clock.elapsed() >= 1350);
+        QCOMPARE(progress->heading(), QStringLiteral("Gesendet"));
+        QCOMPARE(progress->stepState(2), QStringLiteral("done"));
+        QVERIFY(!dialog->findChild<QToolButton *>(QStringLiteral("document-email-close"))->isEnabled());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(!outcome->done);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 3000);
+        QVERIFY(outcome->result);
+        QVERIFY(clock.elapsed() >= 1350 + 1100);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<int>(
+            "kind"); // 0 status answer, 1 dropped connection, 2 failed delivery, 3 state failure
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("sameKey");
+        const QString replayed = QStringLiteral("Der Versand ist fehlgeschlagen. Bitte versuche es erneut.");
+        QTest::newRow("502") << 0 << 502 << QString() << true;
+        QTest::newRow("504") << 0 << 504 << QString() << true;
+        QTest::newRow("dropped answer") << 1 << 0 << QString() << true;
+        QTest::newRow("422") << 0 << 422 << QString() << false;
+        QTest::newRow("409") << 0 << 409 << QString() << false;
+        QTest::newRow("delivery failed") << 2 << 200 << replayed << false;
+        QTest::newRow("state failure")
+            << 3 << 0 << QStringLiteral("Die Rechnung wurde inzwischen storniert.") << true;
+    }
+
+    void failures()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        QFETCH(bool, sameKey);
+        QList<StandInService::Answer> answers;
+        if (kind == 0)
+            answers.append(StandInService::error(
+                status,
+                QJsonObject{{QStringLiteral("message"), QStringLiteral("<html>Bad Gateway</html>")}}));
+        else if (kind == 1)
+            answers.append(StandInService::dropped());
+        else if (kind == 2)
+            answers.append(StandInService::json(
+                QJsonObject{{QStringLiteral("deliveryStatus"), QStringLiteral(" failed ")}}));
+        answers.append(
+            StandInService::json(QJsonObject{{QStringLiteral("deliveryStatus"), QStringLiteral("SENT")}}));
+        m_rig->service.onSequence(QStringLiteral("POST"), sendPath, answers);
+
+        auto keys = std::make_shared<QStringList>();
+        auto stateFailures = std::make_shared<int>(kind == 3 ? 1 : 0);
+        DocumentEmailDialogInputs inputs = baseInputs();
+        AppController *controller = m_rig->controller.get();
+        inputs.onSend = [controller, keys, stateFailures,
+                         error](DocumentEmailRequest request) -> QCoro::Task<void> {
+            keys->append(request.idempotencyKey);
+            if (*stateFailures > 0) {
+                --*stateFailures;
+                throw StateError(error);
+            }
+            const QJsonObject document = invoiceDocument();
+            co_await sendDocumentEmail(*controller, DocumentEmailKind::invoice, document, std::move(request));
+        };
+        auto outcome = std::make_shared<Outcome>();
+        DocumentEmailDialog *dialog = openDialog(std::move(inputs), outcome);
+        QPushButton *send = sendButton(dialog);
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTRY_VERIFY(!shownError(dialog).isEmpty());
+        QCOMPARE(dialog->sendState(), std::nullopt);
+        if (!error.isEmpty())
+            QCOMPARE(shownError(dialog), error);
+        else
+            QVERIFY(!shownError(dialog).contains(QLatin1Char('<')));
+        // The form comes back as it was.
+        QCOMPARE(recipientInput(dialog)->text(), QStringLiteral("kundin@berger.at"));
+        if (QTest::currentDataTag() == QByteArray("502")) {
+            QTest::qWait(100);
+            saveScreenshot(m_window.get(), QStringLiteral("document-email-dialog-desktop-error"));
+        }
+
+        QTest::mouseClick(sendButton(dialog), Qt::LeftButton);
+        QVERIFY(shownError(dialog).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 5000);
+        QVERIFY(outcome->result);
+        QCOMPARE(keys->size(), 2);
+        QCOMPARE(keys->at(0) == keys->at(1), sameKey);
+        const auto sent = m_rig->service.requests(QStringLiteral("POST"), sendPath);
+        if (kind != 3) {
+            QCOMPARE(sent.size(), 2);
+            QCOMPARE(sent.at(0).header("Idempotency-Key") == sent.at(1).header("Idempotency-Key"), sameKey);
+        }
+    }
+
+    void editsDrawNewKey_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("recipient") << QStringLiteral("recipient");
+        QTest::newRow("message typed and deleted") << QStringLiteral("message");
+    }
+
+    void editsDrawNewKey()
+    {
+        QFETCH(QString, field);
+        m_rig->service.onSequence(QStringLiteral("POST"), sendPath,
+                                  {StandInService::error(502), StandInService::json(QJsonObject{})});
+        DocumentEmailDialog *dialog = openDialog();
+        QTest::mouseClick(sendButton(dialog), Qt::LeftButton);
+        QTRY_VERIFY(!shownError(dialog).isEmpty());
+        const std::optional<QString> first = dialog->idempotencyKey();
+        QVERIFY(first);
+        QWidget *input = field == QStringLiteral("recipient") ? static_cast<QWidget *>(recipientInput(dialog))
+                                                              : messageInput(dialog);
+        typeInto(input, QStringLiteral("x"));
+        QTest::keyClick(input, Qt::Key_Backspace);
+        QCOMPARE(dialog->idempotencyKey(), std::nullopt);
+        QTest::mouseClick(sendButton(dialog), Qt::LeftButton);
+        QTRY_COMPARE(m_rig->count(QStringLiteral("POST"), sendPath), 2);
+        const auto sent = m_rig->service.requests(QStringLiteral("POST"), sendPath);
+        QVERIFY(sent.at(0).header("Idempotency-Key") != sent.at(1).header("Idempotency-Key"));
+        QCOMPARE(sent.at(1).header("Idempotency-Key"), dialog->idempotencyKey()->toUtf8());
+    }
+
+    void invalidRecipientNeverSends_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QString()
+                               << QStringLiteral("Bitte gib eine E-Mail-Adresse für den Versand ein.");
+        QTest::newRow("no dot after at") << QStringLiteral("kundin@berger")
+                                         << QStringLiteral("Bitte gib eine gültige E-Mail-Adresse ein.");
+        QTest::newRow("blank inside") << QStringLiteral("kundin @berger.at")
+                                      << QStringLiteral("Bitte gib eine gültige E-Mail-Adresse ein.");
+    }
+
+    void invalidRecipientNeverSends()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        int calls = 0;
+        DocumentEmailDialogInputs inputs = baseInputs();
+        inputs.initialRecipient = typed;
+        inputs.onSend = [&calls](DocumentEmailRequest) -> QCoro::Task<void> {
+            ++calls;
+            co_return;
+        };
+        DocumentEmailDialog *dialog = openDialog(std::move(inputs));
+        QTest::mouseClick(sendButton(dialog), Qt::LeftButton);
+        QCOMPARE(dialog->recipientField()->field()->shownError(), message);
+        QCOMPARE(dialog->sendState(), std::nullopt);
+        QCOMPARE(dialog->idempotencyKey(), std::nullopt);
+        QCOMPARE(calls, 0);
+    }
+
+    void noticesAndFinalizing()
+    {
+        // Only finalising is allowed: the warning, the other button text, four steps.
+        auto request = std::make_shared<std::optional<DocumentEmailRequest>>();
+        DocumentEmailDialogInputs inputs = baseInputs();
+        inputs.canSend = false;
+        inputs.canFinalize = true;
+        inputs.onSend = [request](DocumentEmailRequest sent) -> QCoro::Task<void> {
+            *request = std::move(sent);
+            co_return;
+        };
+        DocumentEmailDialog *dialog = openDialog(std::move(inputs));
+        auto *warning =
+            dialog->findChild<DocumentEmailAlert *>(QStringLiteral("document-email-auto-finalize"));
+        QVERIFY(warning && warning->isVisible());
+        QCOMPARE(warning->severity(), FeedbackSeverity::warning);
+        QCOMPARE(warning->message(),
+                 QStringLiteral("Die Rechnung wird vor dem Versand automatisch finalisiert und ist "
+                                "danach nicht mehr änderbar."));
+        QCOMPARE(sendButton(dialog)->text(), QStringLiteral("Finalisieren und senden"));
+        typeInto(messageInput(dialog), QStringLiteral("   "));
+        // The shortcut sends from inside the message field too, without adding a line.
+        QTest::keyClick(messageInput(dialog), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(request->has_value());
+        QVERIFY((*request)->autoFinalize);
+        QCOMPARE((*request)->message, std::nullopt);
+        QCOMPARE((*request)->toBody(),
+                 (QJsonObject{{QStringLiteral("recipientEmail"), QStringLiteral("kundin@berger.at")}}));
+        QCOMPARE(dialog->progress()->heading(), QStringLiteral("Wird finalisiert und gesendet"));
+        QCOMPARE(dialog->progress()->steps().first(), QStringLiteral("Rechnung finalisieren"));
+        QCOMPARE(dialog->progress()->steps().size(), 4);
+    }
+
+    void notSendableOffer()
+    {
+        int calls = 0;
+        DocumentEmailDialogInputs inputs = baseInputs();
+        inputs.kind = DocumentEmailKind::offer;
+        inputs.documentId = 9;
+        inputs.canSend = false;
+        inputs.canFinalize = false;
+        inputs.onSend = [&calls](DocumentEmailRequest) -> QCoro::Task<void> {
+            ++calls;
+            co_return;
+        };
+        m_rig->service.on(QStringLiteral("GET"), QStringLiteral("/api/offers/9/email/preview"),
+                          StandInService::json(previewAnswer(QStringLiteral("Angebot"))));
+        DocumentEmailDialog *dialog = openDialog(std::move(inputs));
+        QTRY_COMPARE(m_rig->count(QStringLiteral("GET"), QStringLiteral("/api/offers/9/email/preview")), 1);
+        auto *notice = dialog->findChild<DocumentEmailAlert *>(QStringLiteral("document-email-not-sendable"));
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->message(),
+                 QStringLiteral("Dieses Angebot kann im aktuellen Status nicht versendet werden."));
+        QVERIFY(!sendButton(dialog)->isEnabled());
+        QTest::keyClick(recipientInput(dialog), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(dialog->sendState(), std::nullopt);
+        QCOMPARE(calls, 0);
+        QCOMPARE(dialog->title(), QStringLiteral("Angebot senden"));
+    }
+
+    void messageLengthAndClose()
+    {
+        auto outcome = std::make_shared<Outcome>();
+        DocumentEmailDialog *dialog = openDialog({}, outcome);
+        auto *length = dialog->findChild<TextLabel *>(QStringLiteral("document-email-message-length"));
+        QPlainTextEdit *message = messageInput(dialog);
+        typeInto(message, QString(800, QLatin1Char('a')));
+        QVERIFY(!length->isVisible());
+        QTest::keyClicks(message, QStringLiteral("b"));
+        QVERIFY(length->isVisible());
+        QCOMPARE(length->text(), QStringLiteral("801/1000 Zeichen"));
+        QTest::keyClicks(message, QString(300, QLatin1Char('c')));
+        QCOMPARE(message->toPlainText().size(), 1000);
+
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("document-email-open-pdf")),
+                          Qt::LeftButton);
+        QCOMPARE(m_openedPdf, 1);
+        QTest::keyClick(message, Qt::Key_Escape);
+        QTRY_VERIFY(outcome->done);
+        QVERIFY(!outcome->result);
+    }
+
+    void handsetLayout()
+    {
+        m_window->resize(390, 844);
+        QTest::qWait(50);
+        auto outcome = std::make_shared<Outcome>();
+        DocumentEmailDialogInputs inputs = baseInputs();
+        inputs.canSend = false;
+        inputs.canFinalize = true;
+        DocumentEmailDialog *dialog = openDialog(std::move(inputs), outcome);
+        QCOMPARE(dialog->currentLayout(), DocumentEmailDialog::Layout::fullScreen);
+        QCOMPARE(dialog->geometry(), QRect(QPoint(0, 0), m_window->size()));
+        QTRY_VERIFY(dialog->preview()->textView() && dialog->preview()->textView()->isVisible());
+        saveScreenshot(m_window.get(), QStringLiteral("document-email-dialog-handset"));
+
+        auto *toggle = dialog->findChild<QToolButton *>(QStringLiteral("document-email-preview-toggle"));
+        QCOMPARE(toggle->text(), QStringLiteral("Ausblenden"));
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QTRY_VERIFY(!dialog->preview()->isVisible());
+        toggle = dialog->findChild<QToolButton *>(QStringLiteral("document-email-preview-toggle"));
+        QCOMPARE(toggle->text(), QStringLiteral("Anzeigen"));
+        QCOMPARE(toggle->accessibleName(), QStringLiteral("Vorschau anzeigen"));
+
+        // Typed text survives the switch to the desktop layout and back.
+        typeInto(messageInput(dialog), QStringLiteral("Danke"));
+        m_window->resize(1280, 860);
+        QTRY_COMPARE(dialog->currentLayout(), DocumentEmailDialog::Layout::desktop);
+        QCOMPARE(dialog->messageField()->text(), QStringLiteral("Danke"));
+        m_window->resize(700, 860);
+        QTRY_COMPARE(dialog->currentLayout(), DocumentEmailDialog::Layout::handsetDialog);
+        QVERIFY(dialog->width() <= 640);
+        QTest::qWait(100);
+        saveScreenshot(m_window.get(), QStringLiteral("document-email-dialog-tablet"));
+        m_window->resize(390, 844);
+        QTRY_COMPARE(dialog->currentLayout(), DocumentEmailDialog::Layout::fullScreen);
+
+        QTest::mouseClick(sendButton(dialog), Qt::LeftButton);
+        QVERIFY(dialog->progress());
+        QTest::qWait(500);
+        saveScreenshot(m_window.get(), QStringLiteral("document-email-dialog-handset-progress"));
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 5000);
+        QVERIFY(outcome->result);
+    }
+
+private:
+    DocumentEmailDialogInputs baseInputs()
+    {
+        DocumentEmailDialogInputs inputs;
+        inputs.controller = m_rig->controller.get();
+        inputs.kind = DocumentEmailKind::invoice;
+        inputs.documentId = 7;
+        inputs.documentNumber = QStringLiteral("RE-2025-0042");
+        inputs.customerName = QStringLiteral("  ");
+        inputs.amountText = QStringLiteral("1.200,00 €");
+        inputs.companyName = QStringLiteral("Tischlerei Holz");
+        inputs.initialRecipient = QStringLiteral(" kundin@berger.at ");
+        inputs.canSend = true;
+        inputs.canFinalize = true;
+        AppController *controller = m_rig->controller.get();
+        inputs.onSend = [controller](DocumentEmailRequest request) -> QCoro::Task<void> {
+            const QJsonObject document = invoiceDocument();
+            co_await sendDocumentEmail(*controller, DocumentEmailKind::invoice, document, std::move(request));
+        };
+        inputs.onOpenPdf = [this] { ++m_openedPdf; };
+        return inputs;
+    }
+
+    DocumentEmailDialog *openDialog(std::optional<DocumentEmailDialogInputs> inputs = std::nullopt,
+                                    std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>())
+    {
+        open(m_window.get(), inputs ? std::move(*inputs) : baseInputs(), outcome);
+        auto *dialog = m_window->findChild<DocumentEmailDialog *>();
+        if (dialog)
+            QTest::qWait(20);
+        return dialog;
+    }
+
+    static QLineEdit *recipientInput(DocumentEmailDialog *dialog)
+    {
+        return dialog->recipientField()->lineEdit();
+    }
+    static QPlainTextEdit *messageInput(DocumentEmailDialog *dialog)
+    {
+        return dialog->messageField()->textEdit();
+    }
+    static QPushButton *sendButton(DocumentEmailDialog *dialog)
+    {
+        return dialog->findChild<QPushButton *>(QStringLiteral("document-email-send"));
+    }
+    static QString subjectShown(DocumentEmailDialog *dialog)
+    {
+        return dialog->findChild<TextLabel *>(QStringLiteral("document-email-subject"))->text();
+    }
+
+    std::unique_ptr<ControllerRig> m_rig;
+    std::unique_ptr<QWidget> m_window;
+    int m_openedPdf = 0;
+};
+
+QTEST_MAIN(DocumentEmailDialogTest)
+#include "tst_document_email_dialog.moc"
