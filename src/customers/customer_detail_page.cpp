@@ -551,13 +551,22 @@ QWidget *CustomerDetailPage::desktopContent(const QJsonObject &customer, QWidget
         const QList<QJsonObject> invoices = m_state.filteredInvoices();
         column->addWidget(customerInvoiceSummaryCard(invoices, m_state.yearFilter, content));
         column->addWidget(customerInvoiceAnalyticsCard(invoices, m_state.yearFilter, content));
-        column->addWidget(invoiceList(invoices, content));
+        column->addWidget(documentList({QStringLiteral("Rechnungen"), QStringLiteral("customer-invoice-list"),
+                                        Icon(ShellIcon::receipt), QStringLiteral("Keine Rechnungen"),
+                                        QStringLiteral("Für diesen Kunden und Filter wurden keine "
+                                                       "Rechnungen gefunden.")},
+                                       invoices, &CustomerDetailPage::invoiceTile, content));
         break;
     }
     case CustomerDocumentSection::offers: {
         const QList<QJsonObject> offers = m_state.filteredOffers();
         column->addWidget(customerOfferSummaryCard(offers, content));
-        column->addWidget(offerList(offers, content));
+        column->addWidget(
+            documentList({QStringLiteral("Angebotsverlauf"), QStringLiteral("customer-offer-list"),
+                          Icon(ShellIcon::requestQuote), QStringLiteral("Keine Angebote"),
+                          QStringLiteral("Für diesen Kunden und Filter wurden keine "
+                                         "Angebote gefunden.")},
+                         offers, &CustomerDetailPage::offerTile, content));
         break;
     }
     case CustomerDocumentSection::dunning:
@@ -832,20 +841,21 @@ QWidget *CustomerDetailPage::documentControls(QWidget *parent)
     return card;
 }
 
-QWidget *CustomerDetailPage::invoiceList(const QList<QJsonObject> &invoices, QWidget *parent)
+QWidget *CustomerDetailPage::documentList(const DocumentListLook &look, const QList<QJsonObject> &documents,
+                                          QWidget *(CustomerDetailPage::*tile)(const QJsonObject &,
+                                                                               QWidget *),
+                                          QWidget *parent)
 {
-    auto *card = new SectionCard(QStringLiteral("Rechnungen"), {}, parent);
-    card->setObjectName(QStringLiteral("customer-invoice-list"));
-    if (invoices.isEmpty()) {
-        card->addWidget(new EmptyState(
-            Icon(ShellIcon::receipt), QStringLiteral("Keine Rechnungen"),
-            QStringLiteral("Für diesen Kunden und Filter wurden keine Rechnungen gefunden."), card));
+    auto *card = new SectionCard(look.title, {}, parent);
+    card->setObjectName(look.objectName);
+    if (documents.isEmpty()) {
+        card->addWidget(new EmptyState(look.icon, look.emptyTitle, look.emptyMessage, card));
         return card;
     }
     card->contentLayout()->setSpacing(8);
-    for (qsizetype i = 0; i < invoices.size() && i < m_state.visibleDocumentCount; ++i)
-        card->addWidget(invoiceTile(invoices.at(i), card));
-    if (QWidget *more = showMoreDocumentsButton(invoices.size(), card))
+    for (qsizetype i = 0; i < documents.size() && i < m_state.visibleDocumentCount; ++i)
+        card->addWidget((this->*tile)(documents.at(i), card));
+    if (QWidget *more = showMoreDocumentsButton(documents.size(), card))
         card->addWidget(more);
     return card;
 }
@@ -870,24 +880,6 @@ QWidget *CustomerDetailPage::invoiceTile(const QJsonObject &invoice, QWidget *pa
             self->pushWithoutReload(createInvoiceDetailPage(self->m_controller, id, false, false));
     });
     return tile;
-}
-
-QWidget *CustomerDetailPage::offerList(const QList<QJsonObject> &offers, QWidget *parent)
-{
-    auto *card = new SectionCard(QStringLiteral("Angebotsverlauf"), {}, parent);
-    card->setObjectName(QStringLiteral("customer-offer-list"));
-    if (offers.isEmpty()) {
-        card->addWidget(new EmptyState(
-            Icon(ShellIcon::requestQuote), QStringLiteral("Keine Angebote"),
-            QStringLiteral("Für diesen Kunden und Filter wurden keine Angebote gefunden."), card));
-        return card;
-    }
-    card->contentLayout()->setSpacing(8);
-    for (qsizetype i = 0; i < offers.size() && i < m_state.visibleDocumentCount; ++i)
-        card->addWidget(offerTile(offers.at(i), card));
-    if (QWidget *more = showMoreDocumentsButton(offers.size(), card))
-        card->addWidget(more);
-    return card;
 }
 
 QWidget *CustomerDetailPage::offerTile(const QJsonObject &offer, QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "customers/customer_detail_state.h"
+#include "kit/icons.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -55,9 +56,19 @@ private:
     QWidget *missingMasterDataHint(const QJsonObject &customer, QWidget *parent);
     QWidget *quickActions(const QJsonObject &customer, QWidget *parent);
     QWidget *documentControls(QWidget *parent);
-    QWidget *invoiceList(const QList<QJsonObject> &invoices, QWidget *parent);
+    // How a list of one kind of document reads: its card and its empty state.
+    struct DocumentListLook
+    {
+        QString title;
+        QString objectName;
+        Icon icon;
+        QString emptyTitle;
+        QString emptyMessage;
+    };
+    QWidget *documentList(const DocumentListLook &look, const QList<QJsonObject> &documents,
+                          QWidget *(CustomerDetailPage::*tile)(const QJsonObject &, QWidget *),
+                          QWidget *parent);
     QWidget *invoiceTile(const QJsonObject &invoice, QWidget *parent);
-    QWidget *offerList(const QList<QJsonObject> &offers, QWidget *parent);
     QWidget *offerTile(const QJsonObject &offer, QWidget *parent);
     QWidget *showMoreDocumentsButton(qsizetype total, QWidget *parent);
     QWidget *dunningSection(QWidget *parent);
