@@ -121,6 +121,8 @@ private slots:
                  QStringLiteral("office@holz.at"));
         QCOMPARE(dialog->findChild<TextLabel *>(QStringLiteral("document-email-subtitle"))->text(),
                  QStringLiteral("RE-2025-0042 · 1.200,00 €"));
+        // The text view is shown by the layout on the next turn of the event loop.
+        QTRY_VERIFY(dialog->preview()->textView() && dialog->preview()->textView()->isVisible());
         saveScreenshot(m_window.get(), QStringLiteral("document-email-dialog-desktop"));
 
         QElapsedTimer typed;
