@@ -31,6 +31,9 @@ using torvana::test::StandInService;
 
 namespace {
 
+// Rendering a PDF under the sanitizers on a busy machine can take seconds.
+constexpr int kSlowWaitMs = 20000;
+
 const QColor kFill(0xC0, 0x10, 0x20);
 
 // A two-page A4 PDF: the first page filled red, the second with a line of text.
@@ -67,7 +70,8 @@ int countNear(const QImage &image, const QColor &color)
 
 bool waitReady(QPdfDocument *document)
 {
-    return QTest::qWaitFor([document] { return document->status() == QPdfDocument::Status::Ready; }, 5000);
+    return QTest::qWaitFor([document] { return document->status() == QPdfDocument::Status::Ready; },
+                           kSlowWaitMs);
 }
 
 } // namespace
@@ -241,14 +245,15 @@ private slots:
         };
         run();
         QDialog *dialog = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (dialog = rig.window->findChild<QDialog *>("text-dialog")); }));
+        QVERIFY(QTest::qWaitFor([&] { return (dialog = rig.window->findChild<QDialog *>("text-dialog")); },
+                                kSlowWaitMs));
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         const QString text = dialog->findChild<QPlainTextEdit *>("text-dialog-text")->toPlainText();
         QCOMPARE(text, QStringLiteral("Kontakt wurde unter ") + QDir(folder()).filePath("kunde.vcf") +
                            QStringLiteral(" gespeichert, konnte aber nicht automatisch geöffnet werden."));
         QVERIFY(!done);
         QTest::mouseClick(dialog->findChild<QWidget *>("text-dialog-close"), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return done; }));
+        QVERIFY(QTest::qWaitFor([&] { return done; }, kSlowWaitMs));
     }
 
     void failedWriteReportsNotWritten()
@@ -301,10 +306,11 @@ private slots:
         QCOMPARE(page->fileName(), QStringLiteral("RE-15.pdf"));
         QVERIFY(waitReady(page->document()));
         QCOMPARE(page->document()->pageCount(), 2);
-        QTRY_VERIFY(page->view()->isVisible());
-        QTest::qWait(100);
-        const QImage shown = page->view()->viewport()->grab().toImage();
-        QVERIFY2(countNear(shown, kFill) > 500, "the red first page is not drawn");
+        QTRY_VERIFY_WITH_TIMEOUT(page->view()->isVisible(), kSlowWaitMs);
+        // The view renders its pages on a thread of its own: wait for the first one.
+        const bool drawn = QTest::qWaitFor(
+            [&] { return countNear(page->view()->viewport()->grab().toImage(), kFill) > 500; }, kSlowWaitMs);
+        QVERIFY2(drawn, "the red first page is not drawn");
         QVERIFY(rig.key<QWidget>(QStringLiteral("document-preview-print"))->isVisible());
         QVERIFY(rig.key<QWidget>(QStringLiteral("document-preview-share"))->isVisible());
         QCOMPARE(rig.key<QWidget>(QStringLiteral("document-preview-hint")) != nullptr, size.width() < 900);
@@ -312,7 +318,7 @@ private slots:
                                                                    : QStringLiteral("pdf-preview-handset"));
         QVERIFY(!closed);
         rig.tap(QStringLiteral("page-back"));
-        QTRY_VERIFY(closed);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, kSlowWaitMs);
     }
 
     void unreadablePdfShowsTheNote()
@@ -320,7 +326,8 @@ private slots:
         ShellWindowRig rig;
         auto *page = new DocumentPreviewPage(QStringLiteral("RE-1"), QByteArray("%PDF kaputt"));
         rig.showPage(page, QSize(400, 700));
-        QTRY_VERIFY(rig.key<QWidget>(QStringLiteral("document-preview-unavailable"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.key<QWidget>(QStringLiteral("document-preview-unavailable"))->isVisible(), kSlowWaitMs);
     }
 
     void printsEveryPageToAFile()
@@ -353,12 +360,13 @@ private slots:
         QTemporaryDir target;
         rig.tap(QStringLiteral("document-preview-share"));
         QFileDialog *dialog = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (dialog = rig.window->findChild<QFileDialog *>()); }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return (dialog = rig.window->findChild<QFileDialog *>()); }, kSlowWaitMs));
         QVERIFY(dialog->selectedFiles().value(0).endsWith(QStringLiteral("/angebot.PDF")));
         dialog->selectFile(target.filePath(QStringLiteral("geteilt")));
         QMetaObject::invokeMethod(dialog, "accept");
         const QString saved = target.filePath(QStringLiteral("geteilt.pdf"));
-        QTRY_VERIFY(QFile::exists(saved));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), kSlowWaitMs);
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(isPdfBytes(file.readAll()));
