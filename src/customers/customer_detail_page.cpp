@@ -783,23 +783,22 @@ QWidget *CustomerDetailPage::quickActions(const QJsonObject &customer, QWidget *
     return card;
 }
 
-QWidget *CustomerDetailPage::documentControls(QWidget *parent)
+// The switch between the document sections, each named with its count.
+AppSegmented *CustomerDetailPage::documentSections(bool countInParentheses, QWidget *parent)
 {
-    auto *card = new SectionCard(QStringLiteral("Dokumente"), {}, parent);
-    card->setObjectName(QStringLiteral("customer-document-controls"));
-    auto *caption = new TextLabel(QStringLiteral("Bereich"), card);
-    caption->setTextFont(12, 700);
-    caption->setTextColor(colors::muted);
-    card->addWidget(caption);
+    const auto named = [countInParentheses](const QString &name, qsizetype count) {
+        return countInParentheses ? QStringLiteral("%1 (%2)").arg(name).arg(count)
+                                  : QStringLiteral("%1 %2").arg(name).arg(count);
+    };
     AppSegmented::Options options;
     options.append({int(CustomerDocumentSection::invoices),
-                    QStringLiteral("Rechnungen (%1)").arg(m_state.invoices.size())});
+                    named(QStringLiteral("Rechnungen"), m_state.invoices.size())});
     options.append(
-        {int(CustomerDocumentSection::offers), QStringLiteral("Angebote (%1)").arg(m_state.offers.size())});
+        {int(CustomerDocumentSection::offers), named(QStringLiteral("Angebote"), m_state.offers.size())});
     options.append({int(CustomerDocumentSection::dunning),
-                    QStringLiteral("Mahnungen (%1)").arg(m_state.dunningNotices.size())});
+                    named(QStringLiteral("Mahnungen"), m_state.dunningNotices.size())});
     const QPointer<CustomerDetailPage> self(this);
-    auto *segments = new AppSegmented(
+    return new AppSegmented(
         options, int(m_state.section),
         [self](const QVariant &value) {
             if (self)
@@ -808,7 +807,19 @@ QWidget *CustomerDetailPage::documentControls(QWidget *parent)
                         self->chooseSection(CustomerDocumentSection(value.toInt()));
                 });
         },
-        QStringLiteral("Bereich"), card);
+        QStringLiteral("Bereich"), parent);
+}
+
+QWidget *CustomerDetailPage::documentControls(QWidget *parent)
+{
+    auto *card = new SectionCard(QStringLiteral("Dokumente"), {}, parent);
+    card->setObjectName(QStringLiteral("customer-document-controls"));
+    auto *caption = new TextLabel(QStringLiteral("Bereich"), card);
+    caption->setTextFont(12, 700);
+    caption->setTextColor(colors::muted);
+    card->addWidget(caption);
+    auto *segments = documentSections(true, card);
+    const QPointer<CustomerDetailPage> self(this);
     segments->setObjectName(QStringLiteral("customer-document-section"));
     segments->setMinimumWidth(3 * 156);
     card->addWidget(segments);
@@ -1148,24 +1159,7 @@ QWidget *CustomerDetailPage::handsetDocuments(QWidget *parent)
     column->addLayout(head);
     column->addSpacing(12);
 
-    AppSegmented::Options options;
-    options.append({int(CustomerDocumentSection::invoices),
-                    QStringLiteral("Rechnungen %1").arg(m_state.invoices.size())});
-    options.append(
-        {int(CustomerDocumentSection::offers), QStringLiteral("Angebote %1").arg(m_state.offers.size())});
-    options.append({int(CustomerDocumentSection::dunning),
-                    QStringLiteral("Mahnungen %1").arg(m_state.dunningNotices.size())});
-    const QPointer<CustomerDetailPage> self(this);
-    auto *segments = new AppSegmented(
-        options, int(m_state.section),
-        [self](const QVariant &value) {
-            if (self)
-                QTimer::singleShot(0, self, [self, value] {
-                    if (self)
-                        self->chooseSection(CustomerDocumentSection(value.toInt()));
-                });
-        },
-        QStringLiteral("Bereich"), block);
+    auto *segments = documentSections(false, block);
     segments->setObjectName(QStringLiteral("customer-document-section"));
     column->addWidget(segments);
     column->addSpacing(12);

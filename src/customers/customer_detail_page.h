@@ -14,6 +14,8 @@ class QVBoxLayout;
 
 namespace torvana {
 
+class AppSegmented;
+
 class AppController;
 class ViewportTracker;
 
@@ -65,6 +67,7 @@ private:
         QString emptyTitle;
         QString emptyMessage;
     };
+    AppSegmented *documentSections(bool countInParentheses, QWidget *parent);
     QWidget *documentList(const DocumentListLook &look, const QList<QJsonObject> &documents,
                           QWidget *(CustomerDetailPage::*tile)(const QJsonObject &, QWidget *),
                           QWidget *parent);
