@@ -307,9 +307,7 @@ void CustomerListPage::clearSearch()
     }
     m_query.search.clear();
     m_debounce->stop();
-    m_page = 0;
-    refreshControls();
-    startLoad(0);
+    reloadFromFirstPage();
 }
 
 void CustomerListPage::selectFilter(const QString &value)
@@ -317,9 +315,7 @@ void CustomerListPage::selectFilter(const QString &value)
     if (value == m_query.filter)
         return;
     m_query.filter = value;
-    m_page = 0;
-    refreshControls();
-    startLoad(0);
+    reloadFromFirstPage();
 }
 
 void CustomerListPage::selectSort(const QString &value)
@@ -327,9 +323,7 @@ void CustomerListPage::selectSort(const QString &value)
     if (value == m_query.sort)
         return;
     m_query.sort = value;
-    m_page = 0;
-    refreshControls();
-    startLoad(0);
+    reloadFromFirstPage();
 }
 
 void CustomerListPage::resetFilters()
@@ -340,6 +334,11 @@ void CustomerListPage::resetFilters()
     }
     m_debounce->stop();
     m_query = CustomerListQuery();
+    reloadFromFirstPage();
+}
+
+void CustomerListPage::reloadFromFirstPage()
+{
     m_page = 0;
     refreshControls();
     startLoad(0);

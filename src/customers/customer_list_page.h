@@ -62,6 +62,8 @@ private:
     void selectFilter(const QString &value);
     void selectSort(const QString &value);
     void resetFilters();
+    // Goes to the first page with the current query and loads it.
+    void reloadFromFirstPage();
     void startLoad(int page);
     PageResult localFallbackPage(int page) const;
     bool canCreateCustomer() const;

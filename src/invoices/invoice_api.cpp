@@ -37,11 +37,47 @@ QCoro::Task<QJsonValue> fetchInvoiceSummary(AppController &controller, qint64 co
                                           options);
 }
 
+namespace {
+
+QString invoicePath(qint64 invoiceId)
+{
+    return invoicesPath() + QLatin1Char('/') + QString::number(invoiceId);
+}
+
+} // namespace
+
+QCoro::Task<QJsonValue> fetchInvoice(AppController &controller, qint64 invoiceId)
+{
+    co_return co_await controller.request(QStringLiteral("GET"), invoicePath(invoiceId));
+}
+
+QCoro::Task<QJsonValue> updateInvoice(AppController &controller, qint64 invoiceId, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("PUT"), invoicePath(invoiceId), options);
+}
+
+QCoro::Task<QJsonValue> finalizeInvoice(AppController &controller, QJsonObject invoice,
+                                        QString idempotencyKey)
+{
+    const QString path =
+        invoicePath(asInt(invoice.value(QStringLiteral("id")))) + QStringLiteral("/finalize");
+    const QJsonObject body = documentMutationBody(invoice, QJsonObject());
+    const TextPairs headers{{QStringLiteral("Idempotency-Key"), idempotencyKey}};
+    const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
+    co_return co_await controller.request(QStringLiteral("PATCH"), path, options);
+}
+
+QCoro::Task<QByteArray> fetchInvoicePdf(AppController &controller, qint64 invoiceId)
+{
+    co_return co_await controller.requestBytes(QStringLiteral("GET"),
+                                               invoicePath(invoiceId) + QStringLiteral("/pdf"));
+}
+
 QCoro::Task<QJsonValue> markInvoicePaid(AppController &controller, QJsonObject invoice)
 {
-    const QString path = invoicesPath() + QLatin1Char('/') +
-                         QString::number(asInt(invoice.value(QStringLiteral("id")))) +
-                         QStringLiteral("/payment-status");
+    const QString path =
+        invoicePath(asInt(invoice.value(QStringLiteral("id")))) + QStringLiteral("/payment-status");
     QJsonObject change;
     change.insert(QStringLiteral("paymentStatus"), QStringLiteral("PAID"));
     const QJsonObject body = documentMutationBody(invoice, change);

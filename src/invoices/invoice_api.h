@@ -24,6 +24,15 @@ QCoro::Task<QJsonValue> fetchInvoiceListPage(AppController &controller, QueryMap
 QCoro::Task<QList<QJsonObject>> fetchAllListedInvoices(AppController &controller, QueryMap query);
 // Counts and amounts per status bucket of the company's invoices; an empty year means every year.
 QCoro::Task<QJsonValue> fetchInvoiceSummary(AppController &controller, qint64 companyId, QString year);
+// One invoice as the service keeps it.
+QCoro::Task<QJsonValue> fetchInvoice(AppController &controller, qint64 invoiceId);
+// Saves the whole invoice; the body carries its version, so a stale copy is refused with 409.
+QCoro::Task<QJsonValue> updateInvoice(AppController &controller, qint64 invoiceId, QJsonObject body);
+// Finalises the invoice under the idempotency key, carrying its version.
+QCoro::Task<QJsonValue> finalizeInvoice(AppController &controller, QJsonObject invoice,
+                                        QString idempotencyKey);
+// The stored PDF of a finalised invoice.
+QCoro::Task<QByteArray> fetchInvoicePdf(AppController &controller, qint64 invoiceId);
 // Marks the invoice paid, carrying its version so that a stale copy is refused.
 QCoro::Task<QJsonValue> markInvoicePaid(AppController &controller, QJsonObject invoice);
 

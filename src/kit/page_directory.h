@@ -52,6 +52,8 @@ QWidget *createInvoiceEditorPage(AppController &controller);
 QWidget *createInvoiceEditorPageForCustomer(AppController &controller, const QJsonObject &customer);
 // A saved invoice to edit.
 QWidget *createInvoiceEditorPage(AppController &controller, const QJsonObject &invoice);
+// Everything that happened to the invoice, by day.
+QWidget *createInvoiceHistoryPage(AppController &controller, qint64 invoiceId);
 QWidget *createInvoiceDesignerPage(AppController &controller);
 
 // Customers.

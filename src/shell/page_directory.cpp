@@ -70,6 +70,11 @@ QWidget *createInvoiceEditorPage(AppController &controller, const QJsonObject &i
     return new InvoiceEditorPage(controller, start);
 }
 
+QWidget *createInvoiceHistoryPage(AppController &, qint64)
+{
+    return new PlaceholderPage(QStringLiteral("Rechnungsverlauf"));
+}
+
 QWidget *createInvoiceDesignerPage(AppController &)
 {
     return new PlaceholderPage(QStringLiteral("Rechnungsdesigner"));
