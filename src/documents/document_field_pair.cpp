@@ -44,6 +44,14 @@ DocumentFieldPair::DocumentFieldPair(QWidget *first, QWidget *second, int breakp
     });
 }
 
+void DocumentFieldPair::setShares(int first, int second)
+{
+    m_firstShare = std::max(1, first);
+    m_secondShare = std::max(1, second);
+    updateGeometry();
+    resizeEvent(nullptr);
+}
+
 bool DocumentFieldPair::isStackedAt(int width) const
 {
     return DisplaySettings::instance().scaledWidth(width) < m_breakpoint;
@@ -61,7 +69,7 @@ DocumentFieldPair::Placement DocumentFieldPair::place(int width) const
         p.height = firstHeight + kGap + secondHeight;
         return p;
     }
-    const int firstWidth = std::max(1, (w - kGap) / 2);
+    const int firstWidth = std::max(1, (w - kGap) * m_firstShare / (m_firstShare + m_secondShare));
     const int secondWidth = std::max(1, w - kGap - firstWidth);
     const int firstHeight = heightAt(m_first, firstWidth);
     const int secondHeight = heightAt(m_second, secondWidth);

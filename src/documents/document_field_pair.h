@@ -14,6 +14,9 @@ class DocumentFieldPair : public QWidget
 public:
     DocumentFieldPair(QWidget *first, QWidget *second, int breakpoint = 300, QWidget *parent = nullptr);
 
+    // The share of the width each field takes side by side (equal by default).
+    void setShares(int first, int second);
+
     bool isStackedAt(int width) const;
     bool isStacked() const { return isStackedAt(width()); }
 
@@ -40,6 +43,8 @@ private:
     QPointer<QWidget> m_first;
     QPointer<QWidget> m_second;
     int m_breakpoint;
+    int m_firstShare = 1;
+    int m_secondShare = 1;
 };
 
 } // namespace torvana

@@ -6,6 +6,7 @@
 #include "documents/invoice_line_validation.h"
 #include "documents/invoice_unit_field.h"
 #include "documents/line_editor_icons.h"
+#include "documents/small_business_tax_field.h"
 #include "kit/app_text_field.h"
 #include "kit/button_busy_state.h"
 #include "kit/button_style.h"
@@ -298,23 +299,8 @@ void InvoiceLineEditor::buildTaxAndUnit()
     m_builtSmallBusiness = m_options.smallBusiness;
     QWidget *tax = nullptr;
     if (m_options.smallBusiness) {
-        auto *box = new QWidget(m_body);
-        box->setObjectName(QStringLiteral("small-business-tax-rate"));
-        auto *boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(0, 0, 0, 0);
-        boxColumn->setSpacing(0);
-        AppTextFieldOptions fixed;
-        fixed.label = QStringLiteral("USt. %");
-        fixed.enabled = false;
-        auto *field = new AppTextField(fixed, box);
-        field->setText(QStringLiteral("0"));
-        boxColumn->addWidget(field);
-        auto *note = new TextLabel(QStringLiteral("Kleinunternehmer"), box);
-        note->setTextFont(12, 400);
-        note->setTextColor(colors::muted);
-        boxColumn->addWidget(note);
-        m_smallBusinessTax = box;
-        tax = box;
+        m_smallBusinessTax = createSmallBusinessTaxField(m_body);
+        tax = m_smallBusinessTax;
     } else {
         DecimalTextFieldOptions rate;
         rate.label = QStringLiteral("USt. %");

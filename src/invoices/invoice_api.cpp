@@ -99,10 +99,18 @@ QCoro::Task<QString> fetchNextInvoiceNumber(AppController &controller, qint64 co
 QCoro::Task<QString> improveInvoiceLineDetails(AppController &controller, QString description,
                                                QString serviceDetails, QString documentContext)
 {
+    const QString kind = QStringLiteral("INVOICE_LINE");
+    co_return co_await improveDocumentLineDetails(controller, description, serviceDetails, kind, documentContext);
+}
+
+QCoro::Task<QString> improveDocumentLineDetails(AppController &controller, QString description,
+                                                QString serviceDetails, QString contextKind,
+                                                QString documentContext)
+{
     QJsonObject body;
     body.insert(QStringLiteral("description"), description);
     body.insert(QStringLiteral("serviceDetails"), serviceDetails);
-    body.insert(QStringLiteral("context"), QStringLiteral("INVOICE_LINE"));
+    body.insert(QStringLiteral("context"), contextKind);
     body.insert(QStringLiteral("documentContext"), documentContext);
     const RequestOptions options = RequestOptions().withBody(body);
     const QJsonValue answer = co_await controller.request(

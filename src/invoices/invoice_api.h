@@ -43,6 +43,11 @@ QCoro::Task<QString> fetchNextInvoiceNumber(AppController &controller, qint64 co
 // The service's rewrite of an invoice line's details; empty when it wrote none.
 QCoro::Task<QString> improveInvoiceLineDetails(AppController &controller, QString description,
                                                QString serviceDetails, QString documentContext);
+// The same for a line of another kind of document: `contextKind` is "INVOICE_LINE" or
+// "OFFER_LINE".
+QCoro::Task<QString> improveDocumentLineDetails(AppController &controller, QString description,
+                                                QString serviceDetails, QString contextKind,
+                                                QString documentContext);
 
 // The e-mail of the invoice or offer as the service would send it: GET without a personal
 // message, POST with it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -26,5 +27,18 @@ showInvoiceHeaderEditDialog(QWidget *context, AppController &controller, QJsonOb
 
 // The PUT body: the invoice's version, amounts, status and lines with the edited header.
 QJsonObject invoiceHeaderRequest(const QJsonObject &invoice, const QJsonObject &header);
+
+// One stored line as the header save sends it back, unchanged.
+QJsonObject invoiceHeaderLineRequest(const QJsonObject &line);
+
+// The currencies the dialog offers; a current one outside them comes first.
+QStringList invoiceHeaderCurrencyChoices(const QString &current);
+
+// The trimmed, upper-cased currency; "EUR" when the invoice names none.
+QString invoiceHeaderCurrency(const QJsonValue &value);
+
+// Field rules of the dialog: a message when the text is not acceptable.
+std::optional<QString> validateInvoiceHeaderEmail(const QString &text);
+std::optional<QString> validateInvoiceHeaderRequired(const QString &text, const QString &message);
 
 } // namespace torvana
