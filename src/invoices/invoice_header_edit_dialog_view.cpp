@@ -398,8 +398,8 @@ void InvoiceHeaderEditDialog::finish(std::optional<InvoiceHeaderEditOutcome> out
     if (m_closed)
         return;
     m_closed = true;
-    m_outcome = std::move(outcome);
-    done(m_outcome ? QDialog::Accepted : QDialog::Rejected);
+    *m_outcome = std::move(outcome);
+    done(*m_outcome ? QDialog::Accepted : QDialog::Rejected);
 }
 
 InvoiceHeaderEditDialog::Layout InvoiceHeaderEditDialog::layoutForWindow() const
@@ -704,14 +704,13 @@ showInvoiceHeaderEditDialog(QWidget *context, AppController &controller, QJsonOb
     ModalLayer *layer = ModalLayer::open(context, dialog, placer);
     // A click beside the dialog does nothing; Escape and the close controls ask the dialog.
     layer->setDismissible(false);
+    // The layer deletes the dialog once it is hidden; the outcome lives on in the holder.
+    const std::shared_ptr<std::optional<InvoiceHeaderEditOutcome>> outcome = dialog->outcomeHolder();
     QPointer<InvoiceHeaderEditDialog> guard(dialog);
     co_await showDialog(dialog);
-    std::optional<InvoiceHeaderEditOutcome> outcome;
-    if (guard) {
-        outcome = guard->outcome();
+    if (guard)
         guard->deleteLater();
-    }
-    co_return outcome;
+    co_return *outcome;
 }
 
 } // namespace torvana

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -45,7 +46,9 @@ public:
     std::optional<QString> errorText() const { return m_error; }
     Layout currentLayout() const { return m_layout; }
     // What the dialog closed with; nothing while open or when closed without saving.
-    std::optional<InvoiceHeaderEditOutcome> outcome() const { return m_outcome; }
+    std::optional<InvoiceHeaderEditOutcome> outcome() const { return *m_outcome; }
+    // The dialog's end also reaches the holder, which outlives the dialog.
+    std::shared_ptr<std::optional<InvoiceHeaderEditOutcome>> outcomeHolder() const { return m_outcome; }
 
     // "Speichern": validates, then saves when something changed.
     void save();
@@ -133,7 +136,8 @@ private:
     bool m_asking = false;
     bool m_closed = false;
     std::optional<QString> m_error;
-    std::optional<InvoiceHeaderEditOutcome> m_outcome;
+    std::shared_ptr<std::optional<InvoiceHeaderEditOutcome>> m_outcome =
+        std::make_shared<std::optional<InvoiceHeaderEditOutcome>>();
 
     Layout m_layout = Layout::desktop;
     bool m_segmented = false;

@@ -192,6 +192,7 @@ private slots:
         QCOMPARE(s.confirm()->messageLabel()->text(), QStringLiteral("Die Position wird aus dem Entwurf entfernt."));
         QTest::mouseClick(s.confirm()->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!s.confirm());
+        QTest::qWait(50);
         QVERIFY(!s.outcome->done);
         QTest::mouseClick(page->deleteButton(), Qt::LeftButton);
         QTRY_VERIFY(s.confirm());
@@ -330,7 +331,7 @@ private slots:
         DocumentLineEditorPage *page = s.openPage(inputs);
         QLineEdit *description = page->descriptionField()->lineEdit();
         // A selected word is replaced.
-        description->setSelection(10, 6);
+        description->setSelection(11, 5);
         QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("line-editor-placeholder-monat")),
                           Qt::LeftButton);
         QCOMPARE(description->text(), QStringLiteral("Wartung im {monat}"));

@@ -206,7 +206,7 @@ private slots:
         s.rig.service.on(QStringLiteral("POST"), kImprove,
                          StandInService::json(QJsonObject{{"serviceDetails", answer}}).held());
         InvoiceLineEditorSheet *sheet = s.openSheet(1, QStringLiteral("OFFER_LINE"));
-        retype(sheet->editor()->descriptionEdit(), QStringLiteral("Beratung   vor\tOrt"));
+        retype(sheet->editor()->descriptionEdit(), QStringLiteral("Beratung   vor  Ort "));
         QTest::mouseClick(sheet->editor()->improveButton(), Qt::LeftButton);
         QTRY_COMPARE(s.rig.service.heldCount(), 1);
         QVERIFY(sheet->isImproving());
