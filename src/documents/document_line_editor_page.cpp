@@ -98,7 +98,8 @@ DocumentLineEditorPage::DocumentLineEditorPage(DocumentLineEditorInputs inputs, 
     m_body = new QWidget;
     m_body->setAutoFillBackground(false);
     auto *bodyColumn = new QVBoxLayout(m_body);
-    bodyColumn->setContentsMargins(16, 16, 16, 24);
+    // The handset page padding; the four hour presets then share one row on a phone.
+    bodyColumn->setContentsMargins(12, 12, 12, 18);
     bodyColumn->setSpacing(0);
     bodyColumn->addWidget(buildServiceCard());
     bodyColumn->addSpacing(kCardGap);
@@ -124,9 +125,11 @@ DocumentLineEditorPage::DocumentLineEditorPage(DocumentLineEditorInputs inputs, 
 
 QStringList DocumentLineEditorPage::currentValues() const
 {
-    return {m_draft.serviceCodeController,  m_draft.descriptionController, m_draft.serviceDetailsController,
-            m_draft.serviceDateController,  m_draft.quantityController,    m_draft.unitPriceController,
-            m_draft.taxRateController,      m_draft.unitType,              m_draft.customUnitNameController};
+    return {m_draft.serviceCodeController,    m_draft.descriptionController,
+            m_draft.serviceDetailsController, m_draft.serviceDateController,
+            m_draft.quantityController,       m_draft.unitPriceController,
+            m_draft.taxRateController,        m_draft.unitType,
+            m_draft.customUnitNameController};
 }
 
 bool DocumentLineEditorPage::isDirty() const
@@ -185,8 +188,8 @@ QWidget *DocumentLineEditorPage::buildServiceCard()
         flow->setContentsMargins(0, 0, 0, 10);
         for (const auto &[token, name] : m_in.descriptionPlaceholders) {
             const QString inserted = token;
-            auto *pill =
-                new DocumentChoicePill(token, false, [this, inserted] { insertPlaceholder(inserted); }, false, group);
+            auto *pill = new DocumentChoicePill(
+                token, false, [this, inserted] { insertPlaceholder(inserted); }, false, group);
             pill->setObjectName(QStringLiteral("line-editor-placeholder-") + name);
             flow->addWidget(pill);
         }
@@ -219,7 +222,8 @@ QWidget *DocumentLineEditorPage::buildServiceCard()
         auto *holder = new QWidget;
         auto *row = new QHBoxLayout(holder);
         row->setContentsMargins(0, 8, 0, 0);
-        m_improve = createButton(QStringLiteral("Mit KI verbessern"), ButtonVariant::outlined, std::nullopt, holder);
+        m_improve =
+            createButton(QStringLiteral("Mit KI verbessern"), ButtonVariant::outlined, std::nullopt, holder);
         m_improve->setObjectName(QStringLiteral("line-editor-ai"));
         m_improve->setMinimumHeight(48);
         const QIcon sparkle = kitIcon(Icon(LineEditorIcon::sparkle), colors::primary);
@@ -247,7 +251,8 @@ QWidget *DocumentLineEditorPage::buildServiceCard()
     codeColumn->addWidget(m_serviceCode);
     children.append(codeHolder);
 
-    return new DocumentEditorCard(QStringLiteral("Leistung"), false, DocumentEditorCardStatus::none, children);
+    return new DocumentEditorCard(QStringLiteral("Leistung"), false, DocumentEditorCardStatus::none,
+                                  children);
 }
 
 QWidget *DocumentLineEditorPage::buildPriceCard()
@@ -350,8 +355,8 @@ QWidget *DocumentLineEditorPage::buildPriceCard()
     m_amountsHolder->setObjectName(QStringLiteral("line-editor-amounts"));
     auto *amountsColumn = new QVBoxLayout(m_amountsHolder);
     amountsColumn->setContentsMargins(0, 0, 0, 0);
-    return new DocumentEditorCard(QStringLiteral("Menge und Preis"), false, DocumentEditorCardStatus::none, children,
-                                  {m_amountsHolder});
+    return new DocumentEditorCard(QStringLiteral("Menge und Preis"), false, DocumentEditorCardStatus::none,
+                                  children, {m_amountsHolder});
 }
 
 QWidget *DocumentLineEditorPage::buildLineActions()
@@ -359,7 +364,8 @@ QWidget *DocumentLineEditorPage::buildLineActions()
     m_lineActions = new QWidget;
     m_lineActions->setObjectName(QStringLiteral("line-editor-actions"));
     if (m_in.canMoveUp) {
-        m_moveUp = createButton(QStringLiteral("Nach oben"), ButtonVariant::outlined, std::nullopt, m_lineActions);
+        m_moveUp =
+            createButton(QStringLiteral("Nach oben"), ButtonVariant::outlined, std::nullopt, m_lineActions);
         m_moveUp->setObjectName(QStringLiteral("line-editor-move-up"));
         m_moveUp->setIcon(kitIcon(Icon(LineEditorIcon::arrowUp), colors::primary));
         m_moveUp->setMinimumHeight(48);
@@ -371,7 +377,8 @@ QWidget *DocumentLineEditorPage::buildLineActions()
         m_duplicate->setObjectName(QStringLiteral("line-editor-duplicate"));
         m_duplicate->setIcon(kitIcon(Icon(LineEditorIcon::copy), colors::primary));
         m_duplicate->setMinimumHeight(48);
-        connect(m_duplicate, &QPushButton::clicked, this, [this] { finish(DocumentLineEditAction::duplicate); });
+        connect(m_duplicate, &QPushButton::clicked, this,
+                [this] { finish(DocumentLineEditAction::duplicate); });
     }
     new QBoxLayout(QBoxLayout::LeftToRight, m_lineActions);
     arrangeLineActions();
@@ -383,7 +390,8 @@ void DocumentLineEditorPage::arrangeLineActions()
     if (!m_lineActions)
         return;
     auto *layout = static_cast<QBoxLayout *>(m_lineActions->layout());
-    const int available = m_lineActions->width() > 0 ? m_lineActions->width() : width() - 32;
+    // The row is as wide as the page less its side padding.
+    const int available = width() - 24;
     // Side by side in equal widths while both fit at the current text size.
     const bool beside = DisplaySettings::instance().scaledWidth(available) >= 300;
     layout->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
@@ -413,14 +421,15 @@ QWidget *DocumentLineEditorPage::buildBottomBar()
     m_apply->setMinimumHeight(48);
     connect(m_apply, &QPushButton::clicked, this, [this] { finish(DocumentLineEditAction::apply); });
     if (m_in.canDelete) {
-        m_delete = createButton(QStringLiteral("Löschen"), ButtonVariant::outlined, std::nullopt, m_bottomBar);
+        m_delete =
+            createButton(QStringLiteral("Löschen"), ButtonVariant::outlined, std::nullopt, m_bottomBar);
         m_delete->setObjectName(QStringLiteral("line-editor-delete"));
         m_delete->setIcon(kitIcon(IconKind::deleteBin, colors::destructiveRed));
         m_delete->setMinimumHeight(48);
-        m_delete->setStyleSheet(
-            QStringLiteral("QPushButton#line-editor-delete { color: #B81224; border-color: #B81224; }"
-                           "QPushButton#line-editor-delete:hover { background-color: #FFF1F2; }"
-                           "QPushButton#line-editor-delete:disabled { color: #B0B8C8; border-color: #DDE4EE; }"));
+        m_delete->setStyleSheet(QStringLiteral(
+            "QPushButton#line-editor-delete { color: #B81224; border-color: #B81224; }"
+            "QPushButton#line-editor-delete:hover { background-color: #FFF1F2; }"
+            "QPushButton#line-editor-delete:disabled { color: #B0B8C8; border-color: #DDE4EE; }"));
         connect(m_delete, &QPushButton::clicked, this, &DocumentLineEditorPage::requestDelete);
     }
     auto *layout = new QBoxLayout(QBoxLayout::LeftToRight, m_bottomBar);
@@ -484,7 +493,8 @@ void DocumentLineEditorPage::refresh()
     refreshAmounts();
     if (m_improve) {
         m_improveBusy->setBusy(m_improving);
-        m_improve->setText(m_improving ? QStringLiteral("KI arbeitet …") : QStringLiteral("Mit KI verbessern"));
+        m_improve->setText(m_improving ? QStringLiteral("KI arbeitet …")
+                                       : QStringLiteral("Mit KI verbessern"));
     }
     if (m_closeButton)
         m_closeButton->setEnabled(!m_improving);
@@ -500,8 +510,9 @@ void DocumentLineEditorPage::refreshAmounts()
     if (m_in.smallBusiness)
         rows.append({QStringLiteral("Umsatzsteuer"), QStringLiteral("entfällt (Kleinunternehmer)")});
     else
-        rows.append({QStringLiteral("USt. ") + formatDocumentTaxRate(m_draft.taxRate()) + QStringLiteral(" %"),
-                     formatMoney(amounts.tax, m_in.currency)});
+        rows.append(
+            {QStringLiteral("USt. ") + formatDocumentTaxRate(m_draft.taxRate()) + QStringLiteral(" %"),
+             formatMoney(amounts.tax, m_in.currency)});
     const DocumentAmountRow total{QStringLiteral("Brutto"), formatMoney(amounts.gross, m_in.currency)};
     QLayout *layout = m_amountsHolder->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {

@@ -100,7 +100,8 @@ QCoro::Task<QString> improveInvoiceLineDetails(AppController &controller, QStrin
                                                QString serviceDetails, QString documentContext)
 {
     const QString kind = QStringLiteral("INVOICE_LINE");
-    co_return co_await improveDocumentLineDetails(controller, description, serviceDetails, kind, documentContext);
+    co_return co_await improveDocumentLineDetails(controller, description, serviceDetails, kind,
+                                                  documentContext);
 }
 
 QCoro::Task<QString> improveDocumentLineDetails(AppController &controller, QString description,

@@ -92,11 +92,13 @@ QJsonObject invoiceHeaderRequest(const QJsonObject &invoice, const QJsonObject &
     body.insert(QLatin1String("customerId"),
                 customerId >= 1 ? QJsonValue(customerId) : QJsonValue(QJsonValue::Null));
     body.insert(QLatin1String("invoiceNumber"), trimmedOrNull(header.value(QLatin1String("invoiceNumber"))));
-    body.insert(QLatin1String("customerName"), asString(header.value(QLatin1String("customerName"))).trimmed());
+    body.insert(QLatin1String("customerName"),
+                asString(header.value(QLatin1String("customerName"))).trimmed());
     body.insert(QLatin1String("customerPersonName"),
                 trimmedOrNull(invoice.value(QLatin1String("customerPersonName"))));
     body.insert(QLatin1String("customerEmail"), trimmedOrNull(header.value(QLatin1String("customerEmail"))));
-    const std::optional<QString> gender = normalizeCustomerGender(header.value(QLatin1String("customerGender")));
+    const std::optional<QString> gender =
+        normalizeCustomerGender(header.value(QLatin1String("customerGender")));
     body.insert(QLatin1String("customerGender"), gender ? QJsonValue(*gender) : QJsonValue(QJsonValue::Null));
     for (const char *key : {"customerUidNumber", "customerCommercialRegisterNumber", "customerAddressLine",
                             "customerPostalCode", "customerCity"})
@@ -105,7 +107,8 @@ QJsonObject invoiceHeaderRequest(const QJsonObject &invoice, const QJsonObject &
     body.insert(QLatin1String("customerCountry"), country.isEmpty() ? QStringLiteral("Österreich") : country);
     body.insert(QLatin1String("invoiceDate"), asString(header.value(QLatin1String("invoiceDate"))));
     body.insert(QLatin1String("dueDate"), trimmedOrNull(header.value(QLatin1String("dueDate"))));
-    body.insert(QLatin1String("status"), storedOr(invoice.value(QLatin1String("status")), QStringLiteral("DRAFT")));
+    body.insert(QLatin1String("status"),
+                storedOr(invoice.value(QLatin1String("status")), QStringLiteral("DRAFT")));
     body.insert(QLatin1String("paymentStatus"),
                 storedOr(invoice.value(QLatin1String("paymentStatus")), QStringLiteral("OPEN")));
     const QString currency = asString(header.value(QLatin1String("currency"))).trimmed().toUpper();

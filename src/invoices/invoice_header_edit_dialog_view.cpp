@@ -130,7 +130,8 @@ QWidget *column(const QList<QWidget *> &children, int spacing, QWidget *parent)
 
 } // namespace
 
-InvoiceHeaderEditDialog::InvoiceHeaderEditDialog(AppController &controller, QJsonObject invoice, QWidget *parent)
+InvoiceHeaderEditDialog::InvoiceHeaderEditDialog(AppController &controller, QJsonObject invoice,
+                                                 QWidget *parent)
     : QDialog(parent), m_controller(controller), m_invoice(std::move(invoice)),
       m_viewport(new ViewportTracker(this,
                                      [this] {
@@ -147,8 +148,10 @@ InvoiceHeaderEditDialog::InvoiceHeaderEditDialog(AppController &controller, QJso
     m_number = textField(QStringLiteral("Rechnungsnummer *"), QStringLiteral("invoice-header-number"), this,
                          required(QStringLiteral("Rechnungsnummer fehlt.")), 80);
 
-    m_currency = new CustomerChoiceField(QStringLiteral("Währung"), QStringLiteral("invoice-header-currency"), this);
-    connect(m_currency, &CustomerChoiceField::chosen, this, [this](const QString &value) { m_currencyValue = value; });
+    m_currency =
+        new CustomerChoiceField(QStringLiteral("Währung"), QStringLiteral("invoice-header-currency"), this);
+    connect(m_currency, &CustomerChoiceField::chosen, this,
+            [this](const QString &value) { m_currencyValue = value; });
 
     AustrianDateFieldOptions invoiceDate;
     invoiceDate.label = QStringLiteral("Rechnungsdatum");
@@ -167,8 +170,10 @@ InvoiceHeaderEditDialog::InvoiceHeaderEditDialog(AppController &controller, QJso
                                               m_dueDate->lineEdit(), {0, 14, 30}, {}, this);
     m_dueColumn = column({m_dueDate, m_paymentTerm}, 0, this);
 
-    m_genderChoice = new CustomerChoiceField(QStringLiteral("Anrede"), QStringLiteral("invoice-header-gender"), this);
-    connect(m_genderChoice, &CustomerChoiceField::chosen, this, [this](const QString &value) { setGender(value); });
+    m_genderChoice =
+        new CustomerChoiceField(QStringLiteral("Anrede"), QStringLiteral("invoice-header-gender"), this);
+    connect(m_genderChoice, &CustomerChoiceField::chosen, this,
+            [this](const QString &value) { setGender(value); });
     const AppSegmented::Options genders{{QString(), QStringLiteral("Keine")},
                                         {QStringLiteral("MALE"), QStringLiteral("Herr")},
                                         {QStringLiteral("FEMALE"), QStringLiteral("Frau")}};
@@ -195,11 +200,10 @@ InvoiceHeaderEditDialog::InvoiceHeaderEditDialog(AppController &controller, QJso
                        required(QStringLiteral("Ort fehlt.")));
     m_country = textField(QStringLiteral("Land"), QStringLiteral("invoice-header-country"), this);
     m_uid = textField(QStringLiteral("UID-Nummer"), QStringLiteral("invoice-header-uid"), this, {}, 40);
-    m_register = textField(QStringLiteral("Firmenbuchnummer"), QStringLiteral("invoice-header-register"), this,
-                           {}, 80);
+    m_register = textField(QStringLiteral("Firmenbuchnummer"), QStringLiteral("invoice-header-register"),
+                           this, {}, 80);
 
-    m_notesController =
-        new RichNotesController(asString(m_invoice.value(QStringLiteral("notes"))), this);
+    m_notesController = new RichNotesController(asString(m_invoice.value(QStringLiteral("notes"))), this);
     RichNotesFieldOptions notes;
     notes.label = QStringLiteral("Hinweis auf der Rechnung");
     notes.key = QStringLiteral("invoice-header-notes");
@@ -251,7 +255,8 @@ QJsonObject InvoiceHeaderEditDialog::header() const
     header.insert(QStringLiteral("currency"), m_currencyValue);
     header.insert(QStringLiteral("invoiceDate"), dateInputToIso(m_invoiceDate->text()));
     header.insert(QStringLiteral("dueDate"), dateInputToIso(m_dueDate->text()));
-    header.insert(QStringLiteral("customerGender"), m_gender ? QJsonValue(*m_gender) : QJsonValue(QJsonValue::Null));
+    header.insert(QStringLiteral("customerGender"),
+                  m_gender ? QJsonValue(*m_gender) : QJsonValue(QJsonValue::Null));
     header.insert(QStringLiteral("customerName"), m_name->text());
     header.insert(QStringLiteral("customerEmail"), m_email->text());
     header.insert(QStringLiteral("customerAddressLine"), m_address->text());
@@ -301,8 +306,8 @@ void InvoiceHeaderEditDialog::onInvoiceDateChanged(const QString &text)
 bool InvoiceHeaderEditDialog::validateForm()
 {
     bool valid = true;
-    for (AppTextField *field : {m_number, m_invoiceDate->field(), m_dueDate->field(), m_name, m_email, m_address,
-                                m_postalCode, m_city, m_country, m_uid, m_register}) {
+    for (AppTextField *field : {m_number, m_invoiceDate->field(), m_dueDate->field(), m_name, m_email,
+                                m_address, m_postalCode, m_city, m_country, m_uid, m_register}) {
         if (field->validate())
             valid = false;
     }
@@ -428,8 +433,8 @@ bool InvoiceHeaderEditDialog::segmentedGender() const
 
 QList<QWidget *> InvoiceHeaderEditDialog::keptWidgets() const
 {
-    return {m_number, m_currency, m_invoiceDate, m_dueColumn, m_genderChoice, m_genderBox, m_name, m_email,
-            m_address, m_postalCode, m_city, m_country, m_uid, m_register, m_notes};
+    return {m_number,  m_currency,   m_invoiceDate, m_dueColumn, m_genderChoice, m_genderBox, m_name, m_email,
+            m_address, m_postalCode, m_city,        m_country,   m_uid,          m_register,  m_notes};
 }
 
 void InvoiceHeaderEditDialog::resizeEvent(QResizeEvent *event)

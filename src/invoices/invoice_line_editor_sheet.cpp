@@ -11,8 +11,8 @@
 #include "kit/button_style.h"
 #include "kit/feedback.h"
 #include "kit/icons.h"
-#include "kit/theme_tokens.h"
 #include "kit/text_label.h"
+#include "kit/theme_tokens.h"
 #include "kit/viewport.h"
 
 #include <QApplication>
@@ -186,8 +186,8 @@ QCoro::Task<void> InvoiceLineEditorSheet::improveDetails()
     std::exception_ptr failure;
     QString answer;
     try {
-        answer = co_await improveDocumentLineDetails(*m_in.controller, description, details, m_in.aiContextKind,
-                                                     context);
+        answer = co_await improveDocumentLineDetails(*m_in.controller, description, details,
+                                                     m_in.aiContextKind, context);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace torvana;
@@ -189,7 +191,8 @@ private slots:
         QTest::mouseClick(page->deleteButton(), Qt::LeftButton);
         QTRY_VERIFY(s.confirm());
         QCOMPARE(s.confirm()->tone(), ConfirmDialogTone::danger);
-        QCOMPARE(s.confirm()->messageLabel()->text(), QStringLiteral("Die Position wird aus dem Entwurf entfernt."));
+        QCOMPARE(s.confirm()->messageLabel()->text(),
+                 QStringLiteral("Die Position wird aus dem Entwurf entfernt."));
         QTest::mouseClick(s.confirm()->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!s.confirm());
         QTest::qWait(50);
@@ -289,9 +292,15 @@ private slots:
         QTest::addColumn<QString>("currency");
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("taxRow");
-        QTest::newRow("VAT") << false << "EUR" << "€" << "USt. 20 %";
-        QTest::newRow("small business") << true << "" << "€" << "Umsatzsteuer";
-        QTest::newRow("francs") << false << "chf " << "CHF" << "USt. 20 %";
+        QTest::newRow("VAT") << false << "EUR"
+                             << "€"
+                             << "USt. 20 %";
+        QTest::newRow("small business") << true << ""
+                                        << "€"
+                                        << "Umsatzsteuer";
+        QTest::newRow("francs") << false << "chf "
+                                << "CHF"
+                                << "USt. 20 %";
     }
 
     void amountsFollowTaxAndSmallBusiness()
@@ -307,7 +316,8 @@ private slots:
         DocumentLineEditorPage *page = s.openPage(inputs);
         QCOMPARE(page->unitPriceField()->suffixLabel()->text(), suffix);
         QCOMPARE(page->taxRateField() == nullptr, smallBusiness);
-        QVERIFY(page->findChild<QWidget *>(QStringLiteral("small-business-tax-rate")) != nullptr || !smallBusiness);
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("small-business-tax-rate")) != nullptr ||
+                !smallBusiness);
         retype(page->quantityField()->lineEdit(), QStringLiteral("2"));
         const QStringList amounts = amountTexts(page);
         QCOMPARE(amounts.size(), 3);
@@ -317,7 +327,10 @@ private slots:
             QVERIFY(amounts.at(2).contains(QStringLiteral("180,00")));
         } else {
             QVERIFY(amounts.at(2).contains(QStringLiteral("216,00")));
-            saveScreenshot(s.window.get(), QStringLiteral("document-line-editor-page-390-") + suffix);
+            page->scrollArea()->verticalScrollBar()->setValue(
+                page->scrollArea()->verticalScrollBar()->maximum());
+            QTest::qWait(20);
+            saveScreenshot(s.window.get(), QStringLiteral("document-line-editor-page-390-end-") + suffix);
         }
     }
 
@@ -349,8 +362,8 @@ private slots:
         PageRig s;
         DocumentLineEditorInputs inputs = existingLine();
         inputs.onPickTemplate = [](QWidget *) -> QCoro::Task<std::optional<QJsonObject>> {
-            co_return QJsonObject{{"serviceCode", "M-1"}, {"name", "Montage"}, {"unitType", "PIECE"},
-                                  {"unitPrice", 45}};
+            co_return QJsonObject{
+                {"serviceCode", "M-1"}, {"name", "Montage"}, {"unitType", "PIECE"}, {"unitPrice", 45}};
         };
         inputs.onImproveDetails = [](InvoiceLineDraft line) -> QCoro::Task<std::optional<QString>> {
             improvedDescription() = line.descriptionController;
@@ -370,7 +383,8 @@ private slots:
         QCOMPARE(original.descriptionController, QStringLiteral("Beratung"));
         QTest::mouseClick(page->applyButton(), Qt::LeftButton);
         QTRY_VERIFY(s.outcome->done);
-        QCOMPARE(s.outcome->result->line.serviceDetailsController, QStringLiteral("Montage von zwei Fenstern."));
+        QCOMPARE(s.outcome->result->line.serviceDetailsController,
+                 QStringLiteral("Montage von zwei Fenstern."));
         QCOMPARE(s.outcome->result->line.unitType, QStringLiteral("PIECE"));
         QCOMPARE(s.outcome->result->line.quantityController, QStringLiteral("1"));
     }

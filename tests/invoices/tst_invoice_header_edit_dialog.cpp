@@ -58,27 +58,27 @@ QJsonObject storedInvoice()
         {"netAmount", 1000},
         {"taxAmount", "200,5"},
         {"notes", "<b>Danke</b> für den Auftrag."},
-        {"lines",
-         QJsonArray{QJsonObject{{"id", 31},
-                                {"position", 1},
-                                {"description", " Beratung "},
-                                {"serviceDetails", ""},
-                                {"serviceDate", "2025-02-27"},
-                                {"quantity", 2},
-                                {"unitType", "HOUR"},
-                                {"customUnitName", "Einsatz"},
-                                {"unitPrice", 500},
-                                {"taxRatePercent", 20},
-                                {"grossAmount", 1200}}}},
+        {"lines", QJsonArray{QJsonObject{{"id", 31},
+                                         {"position", 1},
+                                         {"description", " Beratung "},
+                                         {"serviceDetails", ""},
+                                         {"serviceDate", "2025-02-27"},
+                                         {"quantity", 2},
+                                         {"unitType", "HOUR"},
+                                         {"customUnitName", "Einsatz"},
+                                         {"unitPrice", 500},
+                                         {"taxRatePercent", 20},
+                                         {"grossAmount", 1200}}}},
     };
 }
 
 QJsonObject headerOf(const QJsonObject &invoice)
 {
     QJsonObject header;
-    for (const char *key : {"invoiceNumber", "currency", "invoiceDate", "dueDate", "customerGender", "customerName",
-                            "customerEmail", "customerAddressLine", "customerPostalCode", "customerCity",
-                            "customerCountry", "customerUidNumber", "customerCommercialRegisterNumber", "notes"})
+    for (const char *key :
+         {"invoiceNumber", "currency", "invoiceDate", "dueDate", "customerGender", "customerName",
+          "customerEmail", "customerAddressLine", "customerPostalCode", "customerCity", "customerCountry",
+          "customerUidNumber", "customerCommercialRegisterNumber", "notes"})
         header.insert(QLatin1String(key), invoice.value(QLatin1String(key)));
     return header;
 }
@@ -208,34 +208,37 @@ private slots:
         QTest::addColumn<QJsonValue>("expected");
         const QJsonValue null(QJsonValue::Null);
         const QJsonValue gone(QJsonValue::Undefined);
-        QTest::newRow("no version, no key") << QJsonObject{{"version", "<drop>"}} << QJsonObject() << "version" << gone;
-        QTest::newRow("version as text") << QJsonObject{{"version", "9"}} << QJsonObject() << "version"
-                                         << QJsonValue(9);
-        QTest::newRow("customer id 0") << QJsonObject{{"customerId", 0}} << QJsonObject() << "customerId" << null;
-        QTest::newRow("unreadable company") << QJsonObject{{"companyId", "x"}} << QJsonObject() << "companyId"
-                                            << QJsonValue(0);
-        QTest::newRow("blank number") << QJsonObject() << QJsonObject{{"invoiceNumber", "  "}} << "invoiceNumber"
-                                      << null;
+        QTest::newRow("no version, no key")
+            << QJsonObject{{"version", "<drop>"}} << QJsonObject() << "version" << gone;
+        QTest::newRow("version as text")
+            << QJsonObject{{"version", "9"}} << QJsonObject() << "version" << QJsonValue(9);
+        QTest::newRow("customer id 0")
+            << QJsonObject{{"customerId", 0}} << QJsonObject() << "customerId" << null;
+        QTest::newRow("unreadable company")
+            << QJsonObject{{"companyId", "x"}} << QJsonObject() << "companyId" << QJsonValue(0);
+        QTest::newRow("blank number")
+            << QJsonObject() << QJsonObject{{"invoiceNumber", "  "}} << "invoiceNumber" << null;
         QTest::newRow("name trimmed, never null")
             << QJsonObject() << QJsonObject{{"customerName", "  "}} << "customerName" << QJsonValue("");
-        QTest::newRow("empty e-mail") << QJsonObject() << QJsonObject{{"customerEmail", ""}} << "customerEmail"
-                                      << null;
-        QTest::newRow("salutation none") << QJsonObject() << QJsonObject{{"customerGender", null}}
-                                         << "customerGender" << null;
-        QTest::newRow("salutation unknown") << QJsonObject() << QJsonObject{{"customerGender", "DIVERS"}}
-                                            << "customerGender" << null;
+        QTest::newRow("empty e-mail")
+            << QJsonObject() << QJsonObject{{"customerEmail", ""}} << "customerEmail" << null;
+        QTest::newRow("salutation none")
+            << QJsonObject() << QJsonObject{{"customerGender", null}} << "customerGender" << null;
+        QTest::newRow("salutation unknown")
+            << QJsonObject() << QJsonObject{{"customerGender", "DIVERS"}} << "customerGender" << null;
         QTest::newRow("empty country") << QJsonObject() << QJsonObject{{"customerCountry", " "}}
                                        << "customerCountry" << QJsonValue("Österreich");
-        QTest::newRow("cleared due date") << QJsonObject() << QJsonObject{{"dueDate", ""}} << "dueDate" << null;
+        QTest::newRow("cleared due date")
+            << QJsonObject() << QJsonObject{{"dueDate", ""}} << "dueDate" << null;
         QTest::newRow("no status") << QJsonObject{{"status", "<drop>"}} << QJsonObject() << "status"
                                    << QJsonValue("DRAFT");
-        QTest::newRow("blank payment status") << QJsonObject{{"paymentStatus", " "}} << QJsonObject()
-                                              << "paymentStatus" << QJsonValue("OPEN");
-        QTest::newRow("foreign currency kept") << QJsonObject() << QJsonObject{{"currency", " sek "}} << "currency"
-                                               << QJsonValue("SEK");
+        QTest::newRow("blank payment status")
+            << QJsonObject{{"paymentStatus", " "}} << QJsonObject() << "paymentStatus" << QJsonValue("OPEN");
+        QTest::newRow("foreign currency kept")
+            << QJsonObject() << QJsonObject{{"currency", " sek "}} << "currency" << QJsonValue("SEK");
         QTest::newRow("blank notes") << QJsonObject() << QJsonObject{{"notes", "  "}} << "notes" << null;
-        QTest::newRow("unreadable net") << QJsonObject{{"netAmount", "abc"}} << QJsonObject() << "netAmount"
-                                        << QJsonValue(0);
+        QTest::newRow("unreadable net")
+            << QJsonObject{{"netAmount", "abc"}} << QJsonObject() << "netAmount" << QJsonValue(0);
         QTest::newRow("no lines") << QJsonObject{{"lines", "<drop>"}} << QJsonObject() << "lines"
                                   << QJsonValue(QJsonArray());
     }
@@ -247,7 +250,8 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QJsonValue, expected);
         const QJsonObject invoice = patched(storedInvoice(), invoicePatch);
-        const QJsonObject body = invoiceHeaderRequest(invoice, patched(headerOf(storedInvoice()), headerPatch));
+        const QJsonObject body =
+            invoiceHeaderRequest(invoice, patched(headerOf(storedInvoice()), headerPatch));
         QCOMPARE(body.contains(key), !expected.isUndefined());
         QCOMPARE(body.value(key), expected);
     }
@@ -262,9 +266,11 @@ private slots:
         QTest::newRow("leftover own unit dropped")
             << QJsonObject{{"unitType", "PIECE"}, {"customUnitName", "Einsatz"}}
             << QJsonObject{{"unitType", "PIECE"}, {"customUnitName", QJsonValue::Null}};
-        QTest::newRow("new line without id") << QJsonObject{{"id", 0}} << QJsonObject{{"id", QJsonValue::Null}};
-        QTest::newRow("numbers from text") << QJsonObject{{"quantity", "1,5"}, {"unitPrice", "x"}, {"position", "3"}}
-                                           << QJsonObject{{"quantity", 1.5}, {"unitPrice", 0}, {"position", 3}};
+        QTest::newRow("new line without id")
+            << QJsonObject{{"id", 0}} << QJsonObject{{"id", QJsonValue::Null}};
+        QTest::newRow("numbers from text")
+            << QJsonObject{{"quantity", "1,5"}, {"unitPrice", "x"}, {"position", "3"}}
+            << QJsonObject{{"quantity", 1.5}, {"unitPrice", 0}, {"position", 3}};
     }
 
     void lineRequestCases()
@@ -341,11 +347,22 @@ private slots:
         QTest::addColumn<QString>("dueDate");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expectedDue");
-        QTest::newRow("14 days move along") << "2025-03-01" << "2025-03-15" << "10.03.2025" << "24.03.2025";
-        QTest::newRow("same day") << "2025-03-01" << "2025-03-01" << "31.12.2025" << "31.12.2025";
-        QTest::newRow("due before invoice date stays") << "2025-03-10" << "2025-03-01" << "20.03.2025"
+        QTest::newRow("14 days move along") << "2025-03-01"
+                                            << "2025-03-15"
+                                            << "10.03.2025"
+                                            << "24.03.2025";
+        QTest::newRow("same day") << "2025-03-01"
+                                  << "2025-03-01"
+                                  << "31.12.2025"
+                                  << "31.12.2025";
+        QTest::newRow("due before invoice date stays") << "2025-03-10"
+                                                       << "2025-03-01"
+                                                       << "20.03.2025"
                                                        << "01.03.2025";
-        QTest::newRow("unreadable due stays") << "2025-03-10" << "bald" << "20.03.2025" << "bald";
+        QTest::newRow("unreadable due stays") << "2025-03-10"
+                                              << "bald"
+                                              << "20.03.2025"
+                                              << "bald";
     }
 
     void invoiceDateKeepsPaymentTerm()

@@ -31,7 +31,8 @@ struct Outcome
     bool saved = false;
 };
 
-QCoro::Task<void> open(QWidget *context, InvoiceLineEditorSheetInputs inputs, std::shared_ptr<Outcome> outcome)
+QCoro::Task<void> open(QWidget *context, InvoiceLineEditorSheetInputs inputs,
+                       std::shared_ptr<Outcome> outcome)
 {
     outcome->saved = co_await showInvoiceLineEditorSheet(context, std::move(inputs));
     outcome->done = true;
@@ -56,9 +57,14 @@ struct SheetRig : ShellWindowRig
                        StandInService::json(page(QJsonArray{QJsonObject{{"id", 1}, {"name", "Einsatz"}}})));
         rig.signIn();
         showPage(new QWidget, size);
-        line = std::make_shared<InvoiceLineDraft>(InvoiceLineDraft::fromMap(QJsonObject{
-            {"id", 31}, {"position", 2}, {"description", "Beratung"}, {"quantity", 2}, {"unitType", "HOUR"},
-            {"unitPrice", 90}, {"taxRatePercent", 20}}));
+        line = std::make_shared<InvoiceLineDraft>(
+            InvoiceLineDraft::fromMap(QJsonObject{{"id", 31},
+                                                  {"position", 2},
+                                                  {"description", "Beratung"},
+                                                  {"quantity", 2},
+                                                  {"unitType", "HOUR"},
+                                                  {"unitPrice", 90},
+                                                  {"taxRatePercent", 20}}));
     }
 
     InvoiceLineEditorSheet *openSheet(int index = 1, const QString &kind = QStringLiteral("INVOICE_LINE"))
@@ -191,9 +197,12 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("details");
         QTest::addColumn<QString>("message");
-        QTest::newRow("rewritten") << "  Beratung zu Fenstern.\nVor Ort.  " << "Beratung zu Fenstern.\nVor Ort."
+        QTest::newRow("rewritten") << "  Beratung zu Fenstern.\nVor Ort.  "
+                                   << "Beratung zu Fenstern.\nVor Ort."
                                    << "Details wurden angepasst.";
-        QTest::newRow("blank answer") << "   " << "alt" << "KI hat keine Details geliefert.";
+        QTest::newRow("blank answer") << "   "
+                                      << "alt"
+                                      << "KI hat keine Details geliefert.";
     }
 
     void improvementRewritesTheDetails()
@@ -213,7 +222,8 @@ private slots:
         QVERIFY(!sheet->closeButton()->isEnabled());
         QVERIFY(!sheet->cancelButton()->isEnabled());
         QCOMPARE(sheet->editor()->improveButton()->text(), QStringLiteral("KI arbeitet"));
-        const QJsonObject sent = s.rig.service.requests(QStringLiteral("POST"), kImprove).first().json().toObject();
+        const QJsonObject sent =
+            s.rig.service.requests(QStringLiteral("POST"), kImprove).first().json().toObject();
         QCOMPARE(sent, (QJsonObject{{"description", "Beratung vor Ort"},
                                     {"serviceDetails", "alt"},
                                     {"context", "OFFER_LINE"},
