@@ -1,0 +1,277 @@
+#include "invoices/invoice_editor_draft.h"
+
+#include "core/formatting.h"
+#include "core/json_readers.h"
+#include "documents/custom_units.h"
+#include "documents/document_recipient_names.h"
+#include "documents/rich_notes_markup.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <algorithm>
+#include <cmath>
+
+namespace torvana {
+
+namespace {
+
+const QString kDefaultCountry = QStringLiteral("Österreich");
+constexpr double kTolerance = 0.001;
+
+bool blank(const QJsonObject &map, const char *key)
+{
+    return asString(map.value(QLatin1String(key))).trimmed().isEmpty();
+}
+
+bool differs(double value, double expected)
+{
+    return std::abs(value - expected) > kTolerance;
+}
+
+// A typed date counts when it is unreadable but not blank, or reads as another day.
+bool dateInputDiffers(const QString &text, const QDate &expected)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    const std::optional<QDate> date = parseFlexibleDate(text);
+    return !date || *date != expected;
+}
+
+QString trimmedText(const QJsonObject &map, const char *key)
+{
+    return asString(map.value(QLatin1String(key))).trimmed();
+}
+
+QJsonValue genderValue(const QJsonValue &gender)
+{
+    const std::optional<QString> normalized = normalizeCustomerGender(gender);
+    return normalized ? QJsonValue(*normalized) : QJsonValue(QJsonValue::Null);
+}
+
+void insertRecipientFromCustomer(QJsonObject &form, const QJsonObject &customer)
+{
+    const DocumentNameParts parts = documentCustomerNameParts(customer);
+    form.insert(QStringLiteral("customerName"), documentCustomerName(customer));
+    form.insert(QStringLiteral("customerTitlePrefix"),
+                asString(customer.value(QStringLiteral("titlePrefix"))));
+    form.insert(QStringLiteral("customerFirstName"), parts.firstName);
+    form.insert(QStringLiteral("customerLastName"), parts.lastName);
+    form.insert(QStringLiteral("customerTitleSuffix"),
+                asString(customer.value(QStringLiteral("titleSuffix"))));
+    form.insert(QStringLiteral("customerBusinessName"),
+                asString(customer.value(QStringLiteral("businessName"))));
+    form.insert(QStringLiteral("customerEmail"), asString(customer.value(QStringLiteral("email"))));
+    form.insert(QStringLiteral("customerGender"), genderValue(customer.value(QStringLiteral("gender"))));
+    form.insert(QStringLiteral("customerUidNumber"), asString(customer.value(QStringLiteral("uidNumber"))));
+    form.insert(QStringLiteral("customerCommercialRegisterNumber"),
+                asString(customer.value(QStringLiteral("commercialRegisterNumber"))));
+    form.insert(QStringLiteral("customerAddressLine"),
+                asString(customer.value(QStringLiteral("addressLine"))));
+    form.insert(QStringLiteral("customerPostalCode"), asString(customer.value(QStringLiteral("postalCode"))));
+    form.insert(QStringLiteral("customerCity"), asString(customer.value(QStringLiteral("city"))));
+    const QString country = trimmedText(customer, "country");
+    form.insert(QStringLiteral("customerCountry"), country.isEmpty() ? kDefaultCountry : country);
+}
+
+void insertRecipientFromSource(QJsonObject &form, const QJsonObject &source)
+{
+    const QString name = trimmedText(source, "customerName");
+    const DocumentNameParts parts = splitDocumentCustomerName(name);
+    form.insert(QStringLiteral("customerName"), name);
+    form.insert(QStringLiteral("customerFirstName"), parts.firstName);
+    form.insert(QStringLiteral("customerLastName"), parts.lastName);
+    form.insert(QStringLiteral("customerEmail"), trimmedText(source, "customerEmail"));
+    form.insert(QStringLiteral("customerGender"),
+                genderValue(source.value(QStringLiteral("customerGender"))));
+    form.insert(QStringLiteral("customerUidNumber"), trimmedText(source, "customerUidNumber"));
+    form.insert(QStringLiteral("customerCommercialRegisterNumber"),
+                trimmedText(source, "customerCommercialRegisterNumber"));
+    form.insert(QStringLiteral("customerAddressLine"),
+                asString(source.value(QStringLiteral("customerAddressLine"))));
+    form.insert(QStringLiteral("customerPostalCode"),
+                asString(source.value(QStringLiteral("customerPostalCode"))));
+    form.insert(QStringLiteral("customerCity"), asString(source.value(QStringLiteral("customerCity"))));
+    const QString country = trimmedText(source, "customerCountry");
+    form.insert(QStringLiteral("customerCountry"), country.isEmpty() ? kDefaultCountry : country);
+}
+
+QJsonArray duplicateLines(const QJsonObject &source, bool smallBusiness, double defaultTaxRate)
+{
+    QList<QJsonObject> lines;
+    for (const QJsonValue &value : source.value(QStringLiteral("lines")).toArray()) {
+        const QJsonObject line = value.toObject();
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return asInt(a.value(QStringLiteral("position"))) < asInt(b.value(QStringLiteral("position")));
+    });
+    QJsonArray copies;
+    int position = 1;
+    for (const QJsonObject &line : lines) {
+        QJsonObject copy;
+        copy.insert(QStringLiteral("position"), position++);
+        for (const char *key : {"serviceCode", "description", "serviceDetails"})
+            copy.insert(QLatin1String(key), asString(line.value(QLatin1String(key))));
+        // A copy is new work: it never keeps the service dates of the source.
+        copy.insert(QStringLiteral("serviceDate"), QString());
+        copy.insert(QStringLiteral("quantity"), asDouble(line.value(QStringLiteral("quantity")), 1));
+        const QString unit = trimmedText(line, "unitType");
+        const QString unitType = unit.isEmpty() ? QStringLiteral("HOUR") : unit;
+        copy.insert(QStringLiteral("unitType"), unitType);
+        copy.insert(QStringLiteral("customUnitName"),
+                    unitType == QLatin1String("CUSTOM")
+                        ? asString(line.value(QStringLiteral("customUnitName")))
+                        : QString());
+        copy.insert(QStringLiteral("unitPrice"), asDouble(line.value(QStringLiteral("unitPrice")), 0));
+        copy.insert(QStringLiteral("taxRatePercent"),
+                    smallBusiness ? 0.0
+                                  : asDouble(line.value(QStringLiteral("taxRatePercent")), defaultTaxRate));
+        copies.append(copy);
+    }
+    return copies;
+}
+
+} // namespace
+
+bool invoiceDraftLineHasContent(const QJsonObject &line, double defaultTaxRate)
+{
+    for (const char *key :
+         {"serviceCode", "description", "serviceDetails", "serviceDate", "customUnitName"}) {
+        if (!blank(line, key))
+            return true;
+    }
+    if (differs(asDouble(line.value(QStringLiteral("quantity"))), 1))
+        return true;
+    const QString unit = asString(line.value(QStringLiteral("unitType")), QStringLiteral("HOUR"));
+    if (unit != QLatin1String("HOUR"))
+        return true;
+    return differs(asDouble(line.value(QStringLiteral("unitPrice"))), 0) ||
+           differs(asDouble(line.value(QStringLiteral("taxRatePercent"))), defaultTaxRate);
+}
+
+bool invoiceDraftHasContent(const QJsonObject &form, std::optional<qint64> linkedCustomerId,
+                            const InvoiceDraftDefaults &defaults)
+{
+    if (linkedCustomerId && *linkedCustomerId >= 1)
+        return true;
+    // The form carries the number only when the user chose one.
+    if (!blank(form, "invoiceNumber"))
+        return true;
+    for (const char *key : {"customerName", "customerPersonName", "customerTitlePrefix", "customerFirstName",
+                            "customerLastName", "customerTitleSuffix", "customerBusinessName",
+                            "customerEmail", "customerUidNumber", "customerCommercialRegisterNumber",
+                            "customerAddressLine", "customerPostalCode", "customerCity"}) {
+        if (!blank(form, key))
+            return true;
+    }
+    if (!asString(form.value(QStringLiteral("customerGender"))).isEmpty())
+        return true;
+    const QString country = asString(form.value(QStringLiteral("customerCountry")));
+    if (!country.trimmed().isEmpty() &&
+        normalizeInvoiceUnitName(country) != normalizeInvoiceUnitName(kDefaultCountry))
+        return true;
+
+    const QString invoiceDate = asString(form.value(QStringLiteral("invoiceDate")));
+    if (dateInputDiffers(invoiceDate, defaults.today))
+        return true;
+    const QDate dueBase = parseFlexibleDate(invoiceDate).value_or(defaults.today);
+    if (dateInputDiffers(asString(form.value(QStringLiteral("dueDate"))),
+                         dueBase.addDays(defaults.defaultDueDays)))
+        return true;
+
+    if (asString(form.value(QStringLiteral("currency")), QStringLiteral("EUR")) != QLatin1String("EUR"))
+        return true;
+    if (!richNotesToPlainText(asString(form.value(QStringLiteral("notes")))).trimmed().isEmpty())
+        return true;
+    const QJsonArray lines = form.value(QStringLiteral("lines")).toArray();
+    if (lines.size() >= 2)
+        return true;
+    return std::any_of(lines.begin(), lines.end(), [&](const QJsonValue &line) {
+        return invoiceDraftLineHasContent(line.toObject(), defaults.defaultTaxRate);
+    });
+}
+
+QJsonObject invoiceDraftRecord(const QJsonObject &form, std::optional<qint64> linkedCustomerId,
+                               std::optional<qint64> selectedCompanyId, const QDateTime &savedAt)
+{
+    QJsonObject record;
+    record.insert(QStringLiteral("form"), form);
+    record.insert(QStringLiteral("selectedCustomerId"), linkedCustomerId && *linkedCustomerId >= 1
+                                                            ? QJsonValue(*linkedCustomerId)
+                                                            : QJsonValue(QJsonValue::Null));
+    record.insert(QStringLiteral("selectedCompanyId"),
+                  selectedCompanyId ? QJsonValue(*selectedCompanyId) : QJsonValue(QJsonValue::Null));
+    record.insert(QStringLiteral("savedAt"), savedAt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    return record;
+}
+
+InvoiceDraftRestore readInvoiceDraftRecord(const std::optional<QString> &text,
+                                           std::optional<qint64> selectedCompanyId)
+{
+    InvoiceDraftRestore restore;
+    if (!text || text->trimmed().isEmpty())
+        return restore;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        restore.outcome = InvoiceDraftRestore::Outcome::remove;
+        return restore;
+    }
+    const QJsonObject record = document.object();
+    const qint64 draftCompanyId = asInt(record.value(QStringLiteral("selectedCompanyId")));
+    if (draftCompanyId >= 1 && selectedCompanyId && *selectedCompanyId != draftCompanyId) {
+        restore.outcome = InvoiceDraftRestore::Outcome::keep;
+        return restore;
+    }
+    restore.form = record.value(QStringLiteral("form")).toObject();
+    if (restore.form.isEmpty()) {
+        restore.outcome = InvoiceDraftRestore::Outcome::remove;
+        return restore;
+    }
+    restore.outcome = InvoiceDraftRestore::Outcome::apply;
+    restore.customerId = asInt(record.value(QStringLiteral("selectedCustomerId")));
+    return restore;
+}
+
+QString visibleInvoiceNotes(const QJsonObject &invoice)
+{
+    QString notes = asString(invoice.value(QStringLiteral("notes"))).trimmed();
+    const QString offerNumber = trimmedText(invoice, "sourceOfferNumber");
+    if (offerNumber.isEmpty())
+        return notes;
+    notes.remove(QStringLiteral("Erstellt aus Angebot ") + offerNumber + QLatin1Char('.'));
+    return notes.trimmed();
+}
+
+QJsonObject invoiceDuplicateDraftForm(const QJsonObject &source, const std::optional<QJsonObject> &customer,
+                                      int defaultDueDays, bool smallBusiness, double defaultTaxRate,
+                                      const QDate &today)
+{
+    QJsonObject form;
+    if (customer)
+        insertRecipientFromCustomer(form, *customer);
+    else
+        insertRecipientFromSource(form, source);
+    form.insert(QStringLiteral("invoiceNumber"), QString());
+    form.insert(QStringLiteral("invoiceDate"), today.toString(Qt::ISODate));
+    form.insert(QStringLiteral("dueDate"), today.addDays(defaultDueDays).toString(Qt::ISODate));
+    form.insert(QStringLiteral("currency"),
+                asString(source.value(QStringLiteral("currency")), QStringLiteral("EUR")));
+    form.insert(QStringLiteral("notes"), visibleInvoiceNotes(source));
+    form.insert(QStringLiteral("lines"), duplicateLines(source, smallBusiness, defaultTaxRate));
+    return form;
+}
+
+std::optional<QString> recurringTemplateProblem(const QJsonObject &series, qint64 selectedCompanyId)
+{
+    if (asInt(series.value(QStringLiteral("companyId"))) != selectedCompanyId)
+        return QStringLiteral("Diese Rechnungsvorlage gehört zu einem anderen Unternehmen.");
+    if (!trimmedText(series, "deletedAt").isEmpty())
+        return QStringLiteral("Diese Rechnungsvorlage ist archiviert.");
+    return std::nullopt;
+}
+
+} // namespace torvana
