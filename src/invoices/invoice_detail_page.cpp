@@ -586,7 +586,6 @@ QCoro::Task<void> InvoiceDetailPage::confirmPaymentStatus(QString status)
     QString confirm = QStringLiteral("Status ändern");
     ConfirmDialogOptions options;
     options.tone = ConfirmDialogTone::warning;
-    options.icon = IconKind::checkCircle;
     options.summary = invoiceSummaryData(*m_invoice);
     if (status == QLatin1String("PAID")) {
         title = QStringLiteral("Rechnung als bezahlt markieren?");
@@ -627,10 +626,13 @@ QCoro::Task<void> InvoiceDetailPage::openFile(QString kind)
     AppController &controller = m_controller;
     const bool xml = kind == QLatin1String("xml");
     const QString number = text(*m_invoice, "invoiceNumber").trimmed();
+    const qint64 invoiceId = m_invoiceId;
     QByteArray bytes;
     try {
-        bytes = xml ? co_await fetchInvoiceXml(controller, m_invoiceId)
-                    : co_await fetchInvoicePdf(controller, m_invoiceId);
+        if (xml)
+            bytes = co_await fetchInvoiceXml(controller, invoiceId);
+        else
+            bytes = co_await fetchInvoicePdf(controller, invoiceId);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (self)
@@ -1181,6 +1183,7 @@ QWidget *InvoiceDetailPage::actionSection(const QJsonObject &invoice, QWidget *p
         return nullptr;
     auto *card = new SectionCard(QStringLiteral("Aktionen"), {}, parent);
     card->setObjectName(QStringLiteral("invoice-actions"));
+    card->contentLayout()->setSpacing(12);
     if (needsFinalize) {
         auto *box =
             new InfoBox(IconKind::info, QStringLiteral("Zahlungsstatus nach Finalisierung"),
@@ -1317,7 +1320,7 @@ QWidget *InvoiceDetailPage::buildHandset()
     scroll->contentLayout()->addWidget(handsetContent(*invoice, scroll->content()));
     scroll->contentLayout()->addStretch(1);
     // The content stays on screen during a reload but takes no input.
-    scroll->content()->setEnabled(!m_loading);
+    scroll->content()->setAttribute(Qt::WA_TransparentForMouseEvents, m_loading);
     column->addWidget(scroll, 1);
     if (QWidget *actionBar = handsetActionBar(frame))
         column->addWidget(actionBar);

@@ -20,6 +20,7 @@
 #include "kit/icon_tile.h"
 #include "kit/icon_view.h"
 #include "kit/shell_icons.h"
+#include "kit/status_badge.h"
 #include "kit/status_pill.h"
 #include "kit/status_tones.h"
 #include "kit/text_label.h"
@@ -104,14 +105,18 @@ QWidget *deliveryLine(const QJsonObject &invoice, const QColor &troubleColor, QW
     if (sentText.isEmpty())
         return nullptr;
     auto *row = new QWidget(parent);
-    auto *layout = new QVBoxLayout(row);
+    auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    layout->setSpacing(4);
     layout->addWidget(label(sentText, 13, 500, colors::muted, row, QStringLiteral("invoice-delivery-line")));
     const QString trouble = text(delivery, "statusLabel").trimmed();
-    if (invoiceDeliveryTrouble(delivery) && !trouble.isEmpty())
-        layout->addWidget(label(QStringLiteral("· ") + trouble, 13, 700, troubleColor, row,
-                                QStringLiteral("invoice-delivery-trouble")));
+    if (invoiceDeliveryTrouble(delivery) && !trouble.isEmpty()) {
+        TextLabel *troubleLabel = label(QStringLiteral("· ") + trouble, 13, 700, troubleColor, row,
+                                        QStringLiteral("invoice-delivery-trouble"));
+        troubleLabel->setWrapping(false);
+        layout->addWidget(troubleLabel, 0, Qt::AlignTop);
+    }
+    layout->addStretch(1);
     return row;
 }
 
@@ -233,6 +238,9 @@ QWidget *invoiceSummaryCard(const QJsonObject &invoice, bool taxFree, QWidget *p
         asString(invoice.value(QLatin1String("invoiceNumber")), QStringLiteral("Rechnung")),
         personSubtitle(invoice), status.label, statusColor, card);
     hero->setObjectName(QStringLiteral("invoice-hero"));
+    // A status word never wraps.
+    if (StatusBadge *badge = hero->badge())
+        badge->setMinimumWidth(QFontMetrics(kitFont(12, 700)).horizontalAdvance(status.label) + 24);
     column->addWidget(hero);
 
     const bool unlocked = isInvoiceUnlocked(invoice);

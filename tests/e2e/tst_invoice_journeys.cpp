@@ -39,11 +39,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("home"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.controller().loading(), 10000);
 
-        // An open, sent invoice of the company, found in the list by its number.
+        // An open, sent invoice of the company from this year (the list's default), found by its number.
         const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
+        const int year = rig.service->store().today().year();
         QJsonObject target;
         for (const QJsonObject &invoice : rig.service->store().invoices.ofCompany(companyId)) {
-            if (invoice.value(QStringLiteral("status")).toString() == QLatin1String("SENT") &&
+            if (QDate::fromString(invoice.value(QStringLiteral("invoiceDate")).toString(), Qt::ISODate)
+                        .year() == year &&
+                invoice.value(QStringLiteral("status")).toString() == QLatin1String("SENT") &&
                 invoice.value(QStringLiteral("paymentStatus")).toString() == QLatin1String("OPEN") &&
                 invoice.value(QStringLiteral("documentType")).toString() == QLatin1String("INVOICE")) {
                 target = invoice;

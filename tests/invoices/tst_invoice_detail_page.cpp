@@ -2,6 +2,8 @@
 #include "core/clock.h"
 #include "documents/document_files.h"
 #include "invoices/document_email_dialog.h"
+#include "invoices/document_email_progress.h"
+#include "kit/suggestion_fields.h"
 #include "invoices/invoice_detail_page.h"
 #include "kit/app_menu_row.h"
 #include "kit/confirm_dialog.h"
@@ -332,7 +334,8 @@ void TestInvoiceDetailPage::finalizeKeepsItsKeyForRetry()
     QVERIFY(keyOf(attempts.at(0)).startsWith("invoice-7-finalize-"));
     QCOMPARE(keyOf(attempts.at(1)), keyOf(attempts.at(0)));
     QCOMPARE(attempts.at(1).json().toObject(), json(R"({"version":1})"));
-    QTRY_VERIFY(s.snackShown() && s.snackShown()->message == QStringLiteral("Rechnung wurde finalisiert."));
+    // The error snack of the first attempt is still up; the page shows the answer.
+    QTRY_COMPARE(s.page->invoice()->value("status").toString(), QStringLiteral("SENT"));
 
     // A finalisation that succeeded spends its key.
     QTRY_VERIFY(!s.page->isLoading());
