@@ -348,10 +348,11 @@ QCoro::Task<void> InvoiceDetailPage::reloadCoreData(bool silent)
 // ---------------------------------------------------------------- changes
 
 QCoro::Task<bool> InvoiceDetailPage::runChange(std::function<QCoro::Task<QJsonValue>()> request,
-                                               QString successMessage)
+                                               QString successMessage, std::function<void()> settle)
 {
     const QPointer<InvoiceDetailPage> self(this);
     const auto call = std::make_shared<std::function<QCoro::Task<QJsonValue>()>>(std::move(request));
+    const auto settleKeys = std::make_shared<std::function<void()>>(std::move(settle));
     const QString message = std::move(successMessage);
     QJsonObject answer;
     try {
@@ -365,7 +366,10 @@ QCoro::Task<bool> InvoiceDetailPage::runChange(std::function<QCoro::Task<QJsonVa
     }
     if (!self)
         co_return true;
-    // The service took the change: the page shows its answer whatever the reloads bring.
+    // The service took the change: its key is spent and the page shows its answer,
+    // whatever the reloads bring.
+    if (*settleKeys)
+        (*settleKeys)();
     if (!answer.isEmpty()) {
         self->m_invoice = answer;
         ++self->m_invoiceSerial;
@@ -395,10 +399,12 @@ QCoro::Task<void> InvoiceDetailPage::patchInvoice(QString step, QString successM
         request = [&controller, invoice, key]() { return finalizeInvoice(controller, invoice, key); };
     else
         request = [&controller, invoice]() { return torvana::unlockInvoice(controller, invoice); };
-    const bool done = co_await runChange(std::move(request), std::move(successMessage));
     // The next finalisation, for instance after an unlock, is a new request.
-    if (done && self)
-        self->m_keys.clear(QStringLiteral("finalize"));
+    std::function<void()> settle = [self] {
+        if (self)
+            self->m_keys.clear(QStringLiteral("finalize"));
+    };
+    co_await runChange(std::move(request), std::move(successMessage), std::move(settle));
 }
 
 bool InvoiceDetailPage::handleInvoiceConflict(const std::exception_ptr &failure)

@@ -67,7 +67,9 @@ private:
     QCoro::Task<void> editHeader(QJsonObject invoice);
 
     // The runner of changing requests: takes the answer, reloads, reports.
-    QCoro::Task<bool> runChange(std::function<QCoro::Task<QJsonValue>()> request, QString successMessage);
+    // `settle` runs as soon as the service took the change, before any reload.
+    QCoro::Task<bool> runChange(std::function<QCoro::Task<QJsonValue>()> request, QString successMessage,
+                                std::function<void()> settle = {});
     QCoro::Task<void> patchInvoice(QString step, QString successMessage);
     bool handleInvoiceConflict(const std::exception_ptr &failure);
     QCoro::Task<void> reloadCoreData(bool silent);
