@@ -236,12 +236,17 @@ QWidget *invoiceSummaryCard(const QJsonObject &invoice, bool taxFree, QWidget *p
     auto *hero = new DetailHeroHeader(
         creditNote ? Icon(InvoiceDetailIcon::creditNote) : Icon(ShellIcon::receipt), statusColor,
         asString(invoice.value(QLatin1String("invoiceNumber")), QStringLiteral("Rechnung")),
-        personSubtitle(invoice), status.label, statusColor, card);
+        personSubtitle(invoice), QString(), QColor(), card);
     hero->setObjectName(QStringLiteral("invoice-hero"));
-    // A status word never wraps.
-    if (StatusBadge *badge = hero->badge())
-        badge->setMinimumWidth(QFontMetrics(kitFont(12, 700)).horizontalAdvance(status.label) + 24);
-    column->addWidget(hero);
+    // The status sits beside the header; a status word never wraps.
+    auto *badge = new StatusBadge(status.label, statusColor, card);
+    badge->setObjectName(QStringLiteral("invoice-status-badge"));
+    badge->setMinimumWidth(QFontMetrics(kitFont(12, 700)).horizontalAdvance(status.label) + 28);
+    auto *head = new QHBoxLayout();
+    head->setSpacing(12);
+    head->addWidget(hero, 1);
+    head->addWidget(badge, 0, Qt::AlignTop);
+    column->addLayout(head);
 
     const bool unlocked = isInvoiceUnlocked(invoice);
     QWidget *delivery = deliveryLine(invoice, colors::red, card);
