@@ -55,6 +55,9 @@ QJsonObject invoiceView(const QJsonObject &invoice, const QDate &today)
         allowed = actions({"EDIT", "FINALIZE", "DELETE"});
     else if (status == QLatin1String("CANCELLED"))
         allowed = actions({"VIEW_PDF"});
+    else if (invoice.value(QStringLiteral("locked")) == QJsonValue(false))
+        // Unlocked after finalising: it may be changed and must be finalised again.
+        allowed = actions({"EDIT", "FINALIZE", "VIEW_PDF", "EMAIL_PREPARE"});
     else if (status == QLatin1String("PAID"))
         allowed =
             actions({"VIEW_PDF", "SEND", "EMAIL_PREPARE", "UPDATE_PAYMENT_STATUS", "CREATE_CREDIT_NOTE"});

@@ -5,6 +5,7 @@
 #include "core/json_readers.h"
 #include "core/request_options.h"
 #include "documents/document_contract.h"
+#include "documents/pdf_files.h"
 
 namespace torvana {
 
@@ -76,13 +77,70 @@ QCoro::Task<QByteArray> fetchInvoicePdf(AppController &controller, qint64 invoic
 
 QCoro::Task<QJsonValue> markInvoicePaid(AppController &controller, QJsonObject invoice)
 {
+    co_return co_await setInvoicePaymentStatus(controller, std::move(invoice), QStringLiteral("PAID"));
+}
+
+QCoro::Task<QJsonValue> setInvoicePaymentStatus(AppController &controller, QJsonObject invoice,
+                                                QString paymentStatus)
+{
     const QString path =
         invoicePath(asInt(invoice.value(QStringLiteral("id")))) + QStringLiteral("/payment-status");
     QJsonObject change;
-    change.insert(QStringLiteral("paymentStatus"), QStringLiteral("PAID"));
+    change.insert(QStringLiteral("paymentStatus"), paymentStatus);
     const QJsonObject body = documentMutationBody(invoice, change);
     const RequestOptions options = RequestOptions().withBody(body);
     co_return co_await controller.request(QStringLiteral("PATCH"), path, options);
+}
+
+QCoro::Task<QJsonValue> unlockInvoice(AppController &controller, QJsonObject invoice)
+{
+    const QString path = invoicePath(asInt(invoice.value(QStringLiteral("id")))) + QStringLiteral("/unlock");
+    const QJsonObject body = documentMutationBody(invoice, QJsonObject());
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("PATCH"), path, options);
+}
+
+QCoro::Task<QJsonValue> createInvoiceCreditNote(AppController &controller, QJsonObject invoice,
+                                                QString idempotencyKey)
+{
+    const QString path =
+        invoicePath(asInt(invoice.value(QStringLiteral("id")))) + QStringLiteral("/credit-note");
+    const QJsonObject body = documentMutationBody(invoice, QJsonObject());
+    const TextPairs headers{{QStringLiteral("Idempotency-Key"), idempotencyKey}};
+    const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
+    co_return co_await controller.request(QStringLiteral("POST"), path, options);
+}
+
+QCoro::Task<void> deleteInvoice(AppController &controller, qint64 invoiceId)
+{
+    co_await controller.request(QStringLiteral("DELETE"), invoicePath(invoiceId));
+}
+
+QCoro::Task<QByteArray> fetchInvoiceXml(AppController &controller, qint64 invoiceId)
+{
+    co_return co_await controller.requestBytes(QStringLiteral("GET"),
+                                               invoicePath(invoiceId) + QStringLiteral("/xml"));
+}
+
+QCoro::Task<QByteArray> renderInvoicePreviewPdf(AppController &controller, qint64 invoiceId,
+                                                QJsonObject previewRequest)
+{
+    const RequestOptions options = RequestOptions().withBody(previewRequest);
+    const QJsonValue answer = co_await controller.request(
+        QStringLiteral("POST"), invoicePath(invoiceId) + QStringLiteral("/preview/pdf"), options);
+    co_return pdfBytesFromDataUrl(asString(asMap(answer).value(QStringLiteral("pdfDataUrl"))));
+}
+
+QCoro::Task<QJsonObject> fetchLatestEmailDelivery(AppController &controller, QString documentType,
+                                                  qint64 documentId)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("documentType"), documentType);
+    query.insert(QStringLiteral("documentId"), QString::number(documentId));
+    const RequestOptions options = RequestOptions().withQuery(query);
+    const QJsonValue answer = co_await controller.request(
+        QStringLiteral("GET"), QStringLiteral("/api/email/deliveries/latest"), options);
+    co_return asMap(answer);
 }
 
 QCoro::Task<QString> fetchNextInvoiceNumber(AppController &controller, qint64 companyId, QString isoDate)

@@ -35,6 +35,24 @@ QCoro::Task<QJsonValue> finalizeInvoice(AppController &controller, QJsonObject i
 QCoro::Task<QByteArray> fetchInvoicePdf(AppController &controller, qint64 invoiceId);
 // Marks the invoice paid, carrying its version so that a stale copy is refused.
 QCoro::Task<QJsonValue> markInvoicePaid(AppController &controller, QJsonObject invoice);
+// Sets the payment status ("OPEN", "PARTIALLY_PAID", "PAID", "OVERDUE"), carrying the version.
+QCoro::Task<QJsonValue> setInvoicePaymentStatus(AppController &controller, QJsonObject invoice,
+                                                QString paymentStatus);
+// Unlocks a finalised invoice so that it can be changed and finalised again.
+QCoro::Task<QJsonValue> unlockInvoice(AppController &controller, QJsonObject invoice);
+// Cancels the invoice with a credit note under the idempotency key; answers the credit note.
+QCoro::Task<QJsonValue> createInvoiceCreditNote(AppController &controller, QJsonObject invoice,
+                                                QString idempotencyKey);
+// Deletes the invoice with its history.
+QCoro::Task<void> deleteInvoice(AppController &controller, qint64 invoiceId);
+// The invoice as an e-invoice in the Austrian XML format.
+QCoro::Task<QByteArray> fetchInvoiceXml(AppController &controller, qint64 invoiceId);
+// A PDF the service renders from the given, possibly unsaved, state of the invoice.
+QCoro::Task<QByteArray> renderInvoicePreviewPdf(AppController &controller, qint64 invoiceId,
+                                                QJsonObject previewRequest);
+// The newest e-mail delivery of the document ("INVOICE" or "OFFER"); empty when there is none.
+QCoro::Task<QJsonObject> fetchLatestEmailDelivery(AppController &controller, QString documentType,
+                                                  qint64 documentId);
 
 // The number the service would give the company's next invoice dated `isoDate`; empty when it
 // proposes none.

@@ -17,7 +17,8 @@ namespace torvana {
 // shows the reason in place of its subtitle.
 struct AppSheetAction
 {
-    IconKind icon = IconKind::moreHorizontal;
+    // Any icon of the catalogue, so that areas can use their own sets.
+    Icon icon = IconKind::moreHorizontal;
     QString label;
     QString subtitle;
     // Runs after the sheet has closed with this entry.

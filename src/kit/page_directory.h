@@ -52,6 +52,10 @@ QWidget *createInvoiceEditorPage(AppController &controller);
 QWidget *createInvoiceEditorPageForCustomer(AppController &controller, const QJsonObject &customer);
 // A saved invoice to edit.
 QWidget *createInvoiceEditorPage(AppController &controller, const QJsonObject &invoice);
+// A new invoice that copies the source invoice's data and lines; in recurring mode it
+// sets up a recurring series from it instead.
+QWidget *createInvoiceEditorPageFromSource(AppController &controller, const QJsonObject &source,
+                                           bool recurring);
 // Everything that happened to the invoice, by day.
 QWidget *createInvoiceHistoryPage(AppController &controller, qint64 invoiceId);
 QWidget *createInvoiceDesignerPage(AppController &controller);

@@ -7,6 +7,7 @@
 #include "customers/customer_editor_page.h"
 #include "customers/customer_list_page.h"
 #include "customers/customer_picker.h"
+#include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
 #include "invoices/invoice_list_page.h"
 #include "shell/placeholder_page.h"
@@ -46,9 +47,10 @@ QWidget *createInvoiceListPage(AppController &controller, bool embedded)
     return new InvoiceListPage(controller, embedded);
 }
 
-QWidget *createInvoiceDetailPage(AppController &, qint64, bool, bool)
+QWidget *createInvoiceDetailPage(AppController &controller, qint64 invoiceId, bool openHeaderEdit,
+                                 bool openEmail)
 {
-    return new PlaceholderPage(QStringLiteral("Rechnung"));
+    return new InvoiceDetailPage(controller, invoiceId, openHeaderEdit, openEmail);
 }
 
 QWidget *createInvoiceEditorPage(AppController &controller)
@@ -67,6 +69,17 @@ QWidget *createInvoiceEditorPage(AppController &controller, const QJsonObject &i
 {
     InvoiceEditorStart start;
     start.invoice = invoice;
+    return new InvoiceEditorPage(controller, start);
+}
+
+QWidget *createInvoiceEditorPageFromSource(AppController &controller, const QJsonObject &source,
+                                           bool recurring)
+{
+    if (!recurring)
+        return new PlaceholderPage(QStringLiteral("Rechnung duplizieren"));
+    InvoiceEditorStart start;
+    start.recurringMode = true;
+    start.recurringInvoice = source;
     return new InvoiceEditorPage(controller, start);
 }
 

@@ -1,4 +1,5 @@
 #include "core/app_controller.h"
+#include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
 #include "kit/info_box.h"
 #include "kit/section_card.h"
@@ -65,6 +66,8 @@ QString describe(QWidget *page)
         return placeholder->title();
     if (qobject_cast<InvoiceEditorPage *>(page))
         return QStringLiteral("Neue Rechnung");
+    if (qobject_cast<InvoiceDetailPage *>(page))
+        return QStringLiteral("Rechnung");
     return QString::fromLatin1(page->metaObject()->className());
 }
 

@@ -1,6 +1,7 @@
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
 #include "kit/area_registry.h"
 #include "kit/navigation.h"
@@ -875,7 +876,6 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
     AppController &c = *rig.controller;
     const QList<std::pair<QWidget *, QString>> pages{
         {createOverviewPage(c, [](Destination) { return false; }), "Übersicht"},
-        {createInvoiceDetailPage(c, 3), "Rechnung"},
         {createOfferEditorPage(c), "Neues Angebot"},
         {createCompanyTeamPage(c, 4, " Holz GmbH "), "Team & Rollen"},
         {createCompanyEditorPage(c, std::nullopt, CompanyEditorSection::address, true),
@@ -887,6 +887,9 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
     std::unique_ptr<QWidget> invoiceEditor(createInvoiceEditorPage(c));
     QVERIFY(qobject_cast<InvoiceEditorPage *>(invoiceEditor.get()));
     QVERIFY(!invoiceEditor->parent());
+    std::unique_ptr<QWidget> invoiceDetail(createInvoiceDetailPage(c, 3));
+    QVERIFY(qobject_cast<InvoiceDetailPage *>(invoiceDetail.get()));
+    QVERIFY(!invoiceDetail->parent());
     for (const auto &[page, title] : pages) {
         std::unique_ptr<QWidget> owner(page);
         auto *placeholder = qobject_cast<PlaceholderPage *>(page);

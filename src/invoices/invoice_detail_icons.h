@@ -1,0 +1,14 @@
+#pragma once
+
+#include "kit/icons.h"
+
+class QPainter;
+
+namespace torvana {
+
+// Icons of the invoice detail page's actions and relations that the catalogue lacks.
+enum class InvoiceDetailIcon { eye, code, lockOpen, circle, creditNote };
+
+void drawIcon(QPainter &painter, InvoiceDetailIcon icon);
+
+} // namespace torvana

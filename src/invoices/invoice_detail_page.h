@@ -1,0 +1,139 @@
+#pragma once
+
+#include "documents/document_idempotency_keys.h"
+#include "invoices/document_email.h"
+#include "invoices/invoice_detail_actions.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace torvana {
+
+class AppController;
+class ViewportTracker;
+
+// One saved invoice or credit note and what can be done with it: its summary, facts,
+// amounts, relations, lines, last e-mail and activity, and the actions the service
+// allows, from paying and sending to crediting and deleting. Desktop windows show the
+// actions as tiles; narrower ones a main button, the PDF button and a sheet with the rest.
+class InvoiceDetailPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    InvoiceDetailPage(AppController &controller, qint64 invoiceId, bool openHeaderDialogAfterCreate = false,
+                      bool openSendDialogAfterCreate = false, QWidget *parent = nullptr);
+    ~InvoiceDetailPage() override;
+
+    qint64 invoiceId() const { return m_invoiceId; }
+    const std::optional<QJsonObject> &invoice() const { return m_invoice; }
+    const std::optional<QJsonObject> &linkedCustomer() const { return m_linkedCustomer; }
+    bool isLoading() const { return m_loading; }
+    bool isSending() const { return m_sending; }
+    bool hasConflict() const { return m_conflict; }
+    bool isReloadingAfterConflict() const { return m_reloadingAfterConflict; }
+    int loadGeneration() const { return m_loadGeneration; }
+    bool isHandsetLook() const { return m_handset; }
+    // The actions the page offers for the shown invoice, in order.
+    QList<InvoiceDetailAction> actions() const;
+
+    // Reads the invoice and its latest e-mail; a failure keeps what is shown and says so.
+    // Answers whether this load brought the invoice.
+    QCoro::Task<bool> load();
+    // Runs the action of the list by its id, as its tile or sheet entry does.
+    void runAction(const QString &id);
+    QCoro::Task<void> reloadAfterConflict();
+
+private:
+    struct AcceptedDelivery
+    {
+        QJsonObject invoice;
+        QString recipient;
+        QJsonObject answer;
+    };
+
+    // Loading and the dialogs that open once after a create.
+    QCoro::Task<void> resolveLinkedCustomer(QJsonObject invoice);
+    void maybeOpenDialogsAfterCreate();
+    QCoro::Task<void> editHeader(QJsonObject invoice);
+
+    // The runner of changing requests: takes the answer, reloads, reports.
+    // `settle` runs as soon as the service took the change, before any reload.
+    QCoro::Task<bool> runChange(std::function<QCoro::Task<QJsonValue>()> request, QString successMessage,
+                                std::function<void()> settle = {});
+    QCoro::Task<void> patchInvoice(QString step, QString successMessage);
+    bool handleInvoiceConflict(const std::exception_ptr &failure);
+    QCoro::Task<void> reloadCoreData(bool silent);
+
+    QCoro::Task<void> finalizeInvoiceWithPdf(bool fromPreview);
+    QCoro::Task<void> openPdfPreview(QJsonObject invoice, bool overDialog);
+    QCoro::Task<void> choosePaymentStatus();
+    QCoro::Task<void> confirmPaymentStatus(QString status);
+    QCoro::Task<void> startDunning();
+    QCoro::Task<void> openFile(QString kind);
+    QCoro::Task<void> duplicateInvoice(bool recurring);
+    QCoro::Task<void> unlockInvoice();
+    QCoro::Task<void> createCreditNote();
+    QCoro::Task<void> deleteInvoice();
+    QCoro::Task<void> openRecurringSeries();
+    QCoro::Task<void> openPage(QWidget *page, bool reloadAfter);
+
+    // E-mail delivery.
+    QCoro::Task<void> sendEmail();
+    QCoro::Task<void> deliverInvoiceEmail(QJsonObject invoiceAtOpen, DocumentEmailRequest request);
+    QCoro::Task<void> showMoreActions();
+
+    // Layout.
+    void rebuild();
+    QWidget *buildDesktop();
+    QWidget *buildHandset();
+    QWidget *desktopContent(const QJsonObject &invoice, QWidget *parent);
+    QWidget *handsetContent(const QJsonObject &invoice, QWidget *parent);
+    QWidget *actionSection(const QJsonObject &invoice, QWidget *parent);
+    QWidget *handsetActionBar(QWidget *parent);
+    QWidget *conflictBanner(QWidget *parent);
+    QWidget *activitySection(QWidget *parent);
+    QWidget *notFound(QWidget *parent, bool withRetry);
+    std::function<void()> handlerFor(const QString &id);
+    bool companySmallBusiness(const QJsonObject &invoice) const;
+    bool isTaxFree(const QJsonObject &invoice) const;
+
+    AppController &m_controller;
+    qint64 m_invoiceId;
+    bool m_openHeaderDialogAfterCreate;
+    bool m_openSendDialogAfterCreate;
+
+    std::optional<QJsonObject> m_invoice;
+    std::optional<QJsonObject> m_linkedCustomer;
+    // Counts the loads, so that a linked customer found for an older load is dropped.
+    int m_invoiceSerial = 0;
+    // Counts the loads, so that only the newest one decides what is shown.
+    int m_loadSerial = 0;
+    bool m_loading = true;
+    bool m_sending = false;
+    bool m_conflict = false;
+    bool m_reloadingAfterConflict = false;
+    bool m_sendDialogOpened = false;
+    bool m_headerDialogOpened = false;
+    int m_loadGeneration = 0;
+    std::optional<AcceptedDelivery> m_acceptedDelivery;
+    bool m_finalizedDuringSend = false;
+    DocumentIdempotencyKeys m_keys;
+
+    bool m_handset = false;
+    QVBoxLayout *m_column;
+    QPointer<QWidget> m_frame;
+    QPointer<QScrollArea> m_scroll;
+    ViewportTracker *m_viewport;
+};
+
+} // namespace torvana

@@ -1,0 +1,114 @@
+#include "demo/demo_data.h"
+#include "documents/document_files.h"
+#include "e2e/journey_rig.h"
+#include "invoices/invoice_detail_page.h"
+#include "kit/snack_messenger.h"
+#include "platform/display_settings.h"
+
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace torvana;
+using namespace torvana::test;
+using demo::DemoData;
+
+// An open invoice of the demo is paid, then cancelled with a credit note whose PDF opens.
+class TestInvoiceJourneys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { DisplaySettings::instance().setReduceMotion(true); }
+    void cleanup()
+    {
+        setDocumentFileOpenerForTesting({});
+        const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
+        QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
+                                                unserved.join(QStringLiteral(", "))));
+    }
+
+    void payAnInvoiceThenCreditIt()
+    {
+        QStringList opened;
+        setDocumentFileOpenerForTesting([&opened](const QString &path) {
+            opened.append(path);
+            return true;
+        });
+        JourneyRig rig;
+        rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("home"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.controller().loading(), 10000);
+
+        // An open, sent invoice of the company from this year (the list's default), found by its number.
+        const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
+        const int year = rig.service->store().today().year();
+        QJsonObject target;
+        for (const QJsonObject &invoice : rig.service->store().invoices.ofCompany(companyId)) {
+            if (QDate::fromString(invoice.value(QStringLiteral("invoiceDate")).toString(), Qt::ISODate)
+                        .year() == year &&
+                invoice.value(QStringLiteral("status")).toString() == QLatin1String("SENT") &&
+                invoice.value(QStringLiteral("paymentStatus")).toString() == QLatin1String("OPEN") &&
+                invoice.value(QStringLiteral("documentType")).toString() == QLatin1String("INVOICE")) {
+                target = invoice;
+                break;
+            }
+        }
+        QVERIFY(!target.isEmpty());
+        const qint64 id = target.value(QStringLiteral("id")).toInteger();
+        const QString number = target.value(QStringLiteral("invoiceNumber")).toString();
+
+        rig.click(QStringLiteral("shell-tab-Rechnungen"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("invoice-search")), 10000);
+        rig.type(QStringLiteral("invoice-search"), number);
+        const QString card = QStringLiteral("invoice-card-%1").arg(id);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(card), 10000);
+        rig.click(card);
+        InvoiceDetailPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (page = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))) &&
+                !page->isLoading(),
+            10000);
+        QCOMPARE(page->invoiceId(), id);
+        rig.shot(QStringLiteral("e2e-invoice-detail"));
+
+        // Paid, as the service keeps it.
+        rig.click(QStringLiteral("invoice-action-payment-toggle"));
+        QTRY_VERIFY(rig.shown(QStringLiteral("confirm-dialog-confirm")));
+        rig.click(QStringLiteral("confirm-dialog-confirm"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.service->store().invoices.value(id).value(QStringLiteral("paymentStatus")).toString(),
+            QStringLiteral("PAID"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !page->isLoading() && rig.shown(QStringLiteral("invoice-action-credit-note")), 10000);
+        QCOMPARE(page->invoice()->value(QStringLiteral("paymentStatus")).toString(), QStringLiteral("PAID"));
+
+        // The credit note cancels it and takes the page's place.
+        rig.click(QStringLiteral("invoice-action-credit-note"));
+        QTRY_VERIFY(rig.shown(QStringLiteral("confirm-dialog-confirm")));
+        rig.click(QStringLiteral("confirm-dialog-confirm"));
+        InvoiceDetailPage *credit = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (credit = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))) &&
+                credit->invoiceId() != id && !credit->isLoading(),
+            10000);
+        QCOMPARE(credit->invoice()->value(QStringLiteral("documentType")).toString(),
+                 QStringLiteral("CREDIT_NOTE"));
+        QCOMPARE(credit->invoice()->value(QStringLiteral("creditedInvoiceId")).toInteger(), id);
+        QCOMPARE(rig.service->store().invoices.value(id).value(QStringLiteral("status")).toString(),
+                 QStringLiteral("CANCELLED"));
+        QVERIFY(rig.shown(QStringLiteral("invoice-relation-credited-open")));
+        rig.shot(QStringLiteral("e2e-credit-note"));
+
+        // Its PDF is saved and handed to the desktop.
+        rig.click(QStringLiteral("invoice-action-pdf"));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+        QVERIFY(opened.first().endsWith(credit->invoice()->value(QStringLiteral("invoiceNumber")).toString() +
+                                        QStringLiteral(".pdf")));
+        QFile file(opened.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(4) == "%PDF");
+    }
+};
+
+QTEST_MAIN(TestInvoiceJourneys)
+#include "tst_invoice_journeys.moc"

@@ -1,0 +1,322 @@
+#include "core/clock.h"
+#include "invoices/invoice_detail_actions.h"
+#include "invoices/invoice_relations_section.h"
+#include "support/json_fixture.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace torvana;
+using namespace torvana::test;
+
+namespace {
+
+QStringList ids(const QList<InvoiceDetailAction> &actions)
+{
+    QStringList list;
+    for (const InvoiceDetailAction &action : actions)
+        list.append(action.id);
+    return list;
+}
+
+QStringList primaryIds(const QList<InvoiceDetailAction> &actions)
+{
+    QStringList list;
+    for (const InvoiceDetailAction &action : actions) {
+        if (action.primary)
+            list.append(action.id);
+    }
+    return list;
+}
+
+} // namespace
+
+class TestInvoiceDetailRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Clock::setNowForTesting(QDateTime(QDate(2025, 6, 15), QTime(10, 0))); }
+    void cleanup() { Clock::setNowForTesting(std::nullopt); }
+
+    void actionList_data();
+    void actionList();
+    void actionLabelsFollowState();
+    void linesSortByPositionThenId();
+    void visibleNotesDropTheSourceSentence_data();
+    void visibleNotesDropTheSourceSentence();
+    void previewRequestDefaults();
+    void storedPdfOrRenderedPreview_data();
+    void storedPdfOrRenderedPreview();
+    void preferredRecipient_data();
+    void preferredRecipient();
+    void deliveryText();
+    void relations_data();
+    void relations();
+};
+
+void TestInvoiceDetailRules::actionList_data()
+{
+    QTest::addColumn<QString>("invoice");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("primary");
+    QTest::addColumn<QString>("handsetPrimary");
+
+    // Without an allowed-action list the page falls back on the lock and the status.
+    QTest::newRow("unsent draft of the own company")
+        << R"({"companyId":1,"status":"DRAFT","locked":false,"deliveryStatus":"NOT_SENT"})"
+        << QStringList{"finalize", "send", "preview", "xml", "duplicate", "recurring", "delete"}
+        << QStringList{"send"} << "send";
+    QTest::newRow("locked, sent, unpaid, not overdue")
+        << R"({"companyId":1,"status":"SENT","locked":true,"paymentStatus":"OPEN","deliveryStatus":"DELIVERED",)"
+           R"("dueDate":"2025-06-30"})"
+        << QStringList{"payment-toggle", "payment-choose", "preview", "pdf",        "xml",
+                       "duplicate",      "recurring",      "unlock",  "credit-note"}
+        << QStringList{"payment-toggle"} << "payment-toggle";
+    QTest::newRow("overdue: dunning takes the handset's main button")
+        << R"({"companyId":1,"status":"SENT","locked":true,"paymentStatus":"OPEN","deliveryStatus":"DELIVERED",)"
+           R"("dueDate":"2025-05-01"})"
+        << QStringList{"payment-toggle", "payment-choose", "dunning", "preview",    "pdf", "xml",
+                       "duplicate",      "recurring",      "unlock",  "credit-note"}
+        << QStringList{"payment-toggle"} << "dunning";
+    QTest::newRow("another company's overdue invoice")
+        << R"({"companyId":2,"status":"SENT","locked":true,"paymentStatus":"OPEN","deliveryStatus":"DELIVERED",)"
+           R"("dueDate":"2025-05-01"})"
+        << QStringList{"payment-toggle", "payment-choose", "preview",    "pdf", "xml",
+                       "duplicate",      "unlock",         "credit-note"}
+        << QStringList{"payment-toggle"} << "payment-toggle";
+    QTest::newRow("locked credit note")
+        << R"({"companyId":1,"documentType":"CREDIT_NOTE","status":"SENT","locked":true,"paymentStatus":"OPEN",)"
+           R"("deliveryStatus":"DELIVERED","dueDate":"2025-05-01"})"
+        << QStringList{"payment-toggle", "payment-choose", "preview", "pdf", "xml"} << QStringList{} << "";
+    QTest::newRow("finalised, not sent: finalise stays secondary to sending")
+        << R"({"companyId":1,"status":"FINALIZED","locked":false,"deliveryStatus":"NOT_SENT"})"
+        << QStringList{"finalize", "send", "preview", "xml", "duplicate", "recurring", "delete"}
+        << QStringList{"send"} << "send";
+    // With a list, only its names count, also for a locked invoice.
+    QTest::newRow("list: paid invoice")
+        << R"({"companyId":1,"status":"SENT","locked":true,"paymentStatus":"PAID","deliveryStatus":"DELIVERED",)"
+           R"("allowedActions":["VIEW_PDF","SEND","EMAIL_PREPARE","UPDATE_PAYMENT_STATUS","CREATE_CREDIT_NOTE"],)"
+           R"("snapshotState":"CREATED","pdfState":"AVAILABLE"})"
+        << QStringList{"payment-toggle", "payment-choose", "send",       "preview", "pdf", "xml",
+                       "duplicate",      "recurring",      "credit-note"}
+        << QStringList{} << "";
+    QTest::newRow("list: stored PDF not ready yet")
+        << R"({"companyId":1,"status":"FINALIZED","locked":true,"allowedActions":["VIEW_PDF"],)"
+           R"("snapshotState":"CREATED","pdfState":"GENERATING"})"
+        << QStringList{"preview", "xml", "duplicate", "recurring"} << QStringList{} << "";
+    QTest::newRow("list: draft may be finalised but not sent")
+        << R"({"companyId":1,"status":"DRAFT","allowedActions":["EDIT","FINALIZE","DELETE"]})"
+        << QStringList{"finalize", "send", "xml", "duplicate", "recurring", "delete"} << QStringList{"send"}
+        << "send";
+    QTest::newRow("list: locked text TRUE does not bring back unlocking")
+        << R"({"companyId":1,"status":"SENT","locked":"TRUE","allowedActions":[]})"
+        << QStringList{"xml", "duplicate", "recurring"} << QStringList{} << "";
+}
+
+void TestInvoiceDetailRules::actionList()
+{
+    QFETCH(QString, invoice);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, primary);
+    QFETCH(QString, handsetPrimary);
+    const QList<InvoiceDetailAction> actions = invoiceDetailActions(json(invoice), qint64(1));
+    QCOMPARE(ids(actions), expected);
+    QCOMPARE(primaryIds(actions), primary);
+    const std::optional<InvoiceDetailAction> main = invoiceHandsetPrimaryAction(actions);
+    QCOMPARE(main ? main->id : QString(), handsetPrimary);
+    for (const InvoiceDetailAction &action : actions)
+        QCOMPARE(action.destructive, action.id == QLatin1String("delete"));
+}
+
+void TestInvoiceDetailRules::actionLabelsFollowState()
+{
+    const QJsonObject paid = json(
+        R"({"companyId":1,"status":"SENT","locked":true,"paymentStatus":"PAID","deliveryStatus":"DELIVERED"})");
+    const QList<InvoiceDetailAction> actions = invoiceDetailActions(paid, qint64(1));
+    QCOMPARE(actions.at(0).label, QStringLiteral("Als unbezahlt markieren"));
+    QCOMPARE(actions.at(0).description, QStringLiteral("Zählt danach wieder als offen."));
+    QCOMPARE(actions.at(1).sheetLabel, QStringLiteral("Zahlungsstatus wählen"));
+
+    const QJsonObject sentDraft =
+        json(R"({"status":"FINALIZED","latestEmailDelivery":{"status":"DELIVERED"}})");
+    const QList<InvoiceDetailAction> resend = invoiceDetailActions(sentDraft, std::nullopt);
+    const auto send = std::find_if(resend.cbegin(), resend.cend(), [](const InvoiceDetailAction &a) {
+        return a.id == QLatin1String("send");
+    });
+    QVERIFY(send != resend.cend());
+    QCOMPARE(send->label, QStringLiteral("Erneut senden"));
+    QVERIFY(!send->primary);
+    // Without a selected company nothing counts as the own company.
+    QVERIFY(!ids(resend).contains(QStringLiteral("recurring")));
+
+    // The payment box waits for finalising, but not for a credit note.
+    QVERIFY(invoicePaymentStatusNeedsFinalize(json(R"({"status":"DRAFT"})")));
+    QVERIFY(!invoicePaymentStatusNeedsFinalize(json(R"({"status":"DRAFT","documentType":"CREDIT_NOTE"})")));
+    QVERIFY(!invoicePaymentStatusNeedsFinalize(json(R"({"status":"SENT","locked":true})")));
+}
+
+void TestInvoiceDetailRules::linesSortByPositionThenId()
+{
+    const QJsonObject invoice =
+        json(R"({"lines":[{"position":2,"id":9},{"position":1,"id":7},{"position":1,"id":3}]})");
+    QList<std::pair<qint64, qint64>> order;
+    for (const QJsonObject &line : sortedInvoiceLines(invoice))
+        order.append({line.value("position").toInteger(), line.value("id").toInteger()});
+    const QList<std::pair<qint64, qint64>> expected{{1, 3}, {1, 7}, {2, 9}};
+    QCOMPARE(order, expected);
+    QVERIFY(sortedInvoiceLines(json(R"({"lines":null})")).isEmpty());
+    // The preview sends them in the same order, positions as stored.
+    const QJsonArray sent = invoicePreviewRequest(invoice, 1).value("lines").toArray();
+    QCOMPARE(sent.at(0).toObject().value("id").toInteger(), 3);
+    QCOMPARE(sent.at(2).toObject().value("position").toInteger(), 2);
+}
+
+void TestInvoiceDetailRules::visibleNotesDropTheSourceSentence_data()
+{
+    QTest::addColumn<QString>("invoice");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("source sentence removed")
+        << R"({"notes":"Danke für den Auftrag. Erstellt aus Angebot A-7.","sourceOfferNumber":"  A-7 "})"
+        << "Danke für den Auftrag.";
+    QTest::newRow("no source: trimmed only")
+        << R"({"notes":"  Danke für den Auftrag. Erstellt aus Angebot A-7. "})"
+        << "Danke für den Auftrag. Erstellt aus Angebot A-7.";
+    QTest::newRow("number read as text, not a pattern")
+        << R"({"notes":"Erstellt aus Angebot A.7. Erstellt aus Angebot AX7.","sourceOfferNumber":"A.7"})"
+        << "Erstellt aus Angebot AX7.";
+}
+
+void TestInvoiceDetailRules::visibleNotesDropTheSourceSentence()
+{
+    QFETCH(QString, invoice);
+    QFETCH(QString, expected);
+    QCOMPARE(visibleInvoiceNotes(json(invoice)), expected);
+}
+
+void TestInvoiceDetailRules::previewRequestDefaults()
+{
+    const QJsonObject body = invoicePreviewRequest(
+        json(
+            R"({"customerName":" Huber ","customerEmail":"  ","customerGender":"divers","lines":[{"description":"A"}]})"),
+        4);
+    QCOMPARE(body.value("customerCountry").toString(), QStringLiteral("Österreich"));
+    QCOMPARE(body.value("status").toString(), QStringLiteral("DRAFT"));
+    QCOMPARE(body.value("paymentStatus").toString(), QStringLiteral("OPEN"));
+    QCOMPARE(body.value("currency").toString(), QStringLiteral("EUR"));
+    QCOMPARE(body.value("companyId").toInteger(), 4);
+    QCOMPARE(body.value("customerName").toString(), QStringLiteral(" Huber "));
+    QVERIFY(body.value("customerEmail").isNull());
+    QVERIFY(body.value("customerGender").isNull());
+    QVERIFY(body.value("customerId").isNull());
+    QVERIFY(!body.contains("version"));
+    QVERIFY(!body.contains("grossAmount"));
+    QVERIFY(body.value("lines").toArray().at(0).toObject().value("id").isNull());
+    QCOMPARE(invoicePreviewRequest(json(R"({"version":5})"), 1).value("version").toInteger(), 5);
+}
+
+void TestInvoiceDetailRules::storedPdfOrRenderedPreview_data()
+{
+    QTest::addColumn<QString>("invoice");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("no list, locked text TRUE") << R"({"locked":"TRUE"})" << true;
+    QTest::newRow("no list, not locked") << R"({"locked":false})" << false;
+    QTest::newRow("list without VIEW_PDF")
+        << R"({"locked":true,"allowedActions":["SEND"],"snapshotState":"CREATED","pdfState":"AVAILABLE"})"
+        << false;
+    QTest::newRow("list with a ready snapshot")
+        << R"({"allowedActions":["VIEW_PDF"],"snapshotState":"CREATED","pdfState":"AVAILABLE"})" << true;
+}
+
+void TestInvoiceDetailRules::storedPdfOrRenderedPreview()
+{
+    QFETCH(QString, invoice);
+    QFETCH(bool, stored);
+    QCOMPARE(invoiceUsesStoredPdf(json(invoice)), stored);
+}
+
+void TestInvoiceDetailRules::preferredRecipient_data()
+{
+    QTest::addColumn<QString>("invoice");
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("linked customer first") << R"({"customerEmail":"rechnung@a.at"})"
+                                           << R"({"email":" office@a.at "})"
+                                           << "office@a.at";
+    QTest::newRow("customer without address: the invoice's") << R"({"customerEmail":" rechnung@a.at"})"
+                                                             << R"({"email":""})"
+                                                             << "rechnung@a.at";
+    QTest::newRow("empty invoice address stays empty")
+        << R"({"customerEmail":"","latestEmailDelivery":{"recipientEmail":"alt@a.at"}})"
+        << ""
+        << "";
+    QTest::newRow("no address at all: the last delivery's")
+        << R"({"latestEmailDelivery":{"recipientEmail":" alt@a.at "}})"
+        << ""
+        << "alt@a.at";
+}
+
+void TestInvoiceDetailRules::preferredRecipient()
+{
+    QFETCH(QString, invoice);
+    QFETCH(QString, customer);
+    QFETCH(QString, expected);
+    std::optional<QJsonObject> linked;
+    if (!customer.isEmpty())
+        linked = json(customer);
+    QCOMPARE(preferredInvoiceRecipientEmail(json(invoice), linked), expected);
+}
+
+void TestInvoiceDetailRules::deliveryText()
+{
+    QVERIFY(invoiceDeliveryText(json(R"({"recipientEmail":"a@b.at"})")).isEmpty());
+    const QString shown =
+        invoiceDeliveryText(json(R"({"sentAt":"2025-06-03T12:05:00Z","recipientEmail":" a@b.at "})"));
+    const QString local =
+        QDateTime(QDate(2025, 6, 3), QTime(12, 5), Qt::UTC).toLocalTime().toString("dd.MM.yyyy HH:mm");
+    QCOMPARE(shown, QStringLiteral("Versendet am ") + local + QStringLiteral(" an a@b.at"));
+    QVERIFY(invoiceDeliveryTrouble(json(R"({"status":"bounced"})")));
+    QVERIFY(!invoiceDeliveryTrouble(json(R"({"status":"DELIVERED"})")));
+    QCOMPARE(invoicePaymentLabel(json(R"({"paymentStatus":"PARTIALLY_PAID"})")),
+             QStringLiteral("Teilweise bezahlt"));
+    QCOMPARE(invoicePaymentLabel(json(R"({"paymentStatus":"DISPUTED"})")), QStringLiteral("DISPUTED"));
+    QCOMPARE(invoicePaymentLabel(json(R"({})")), QStringLiteral("-"));
+}
+
+void TestInvoiceDetailRules::relations_data()
+{
+    QTest::addColumn<QString>("invoice");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("links");
+    QTest::newRow("offer number only: no link") << R"({"sourceOfferNumber":" AN-2025-0004 "})"
+                                                << QStringList{"Angebot AN-2025-0004"} << QStringList{""};
+    QTest::newRow("offer id only") << R"({"sourceOfferId":12})" << QStringList{"Verknüpftes Angebot"}
+                                   << QStringList{"Angebot öffnen"};
+    QTest::newRow("invoice with a credited id shows no credit relation")
+        << R"({"creditedInvoiceId":4})" << QStringList{} << QStringList{};
+    QTest::newRow("credit note")
+        << R"({"documentType":"CREDIT_NOTE","creditedInvoiceId":4,"creditedInvoiceNumber":"RE-1"})"
+        << QStringList{"Rechnung RE-1"} << QStringList{"Originalrechnung öffnen"};
+    QTest::newRow("credit note without reference")
+        << R"({"documentType":"CREDIT_NOTE"})" << QStringList{} << QStringList{};
+}
+
+void TestInvoiceDetailRules::relations()
+{
+    QFETCH(QString, invoice);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, links);
+    const QList<InvoiceRelation> relations = invoiceRelations(json(invoice));
+    QStringList shownTitles;
+    QStringList shownLinks;
+    for (const InvoiceRelation &relation : relations) {
+        shownTitles.append(relation.title);
+        shownLinks.append(relation.linkLabel);
+    }
+    QCOMPARE(shownTitles, titles);
+    QCOMPARE(shownLinks, links);
+    QCOMPARE(hasInvoiceRelations(json(invoice)), !titles.isEmpty());
+}
+
+QTEST_MAIN(TestInvoiceDetailRules)
+#include "tst_invoice_detail_rules.moc"
