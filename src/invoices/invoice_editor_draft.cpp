@@ -5,6 +5,7 @@
 #include "documents/custom_units.h"
 #include "documents/document_recipient_names.h"
 #include "documents/rich_notes_markup.h"
+#include "invoices/invoice_detail_actions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -234,16 +235,6 @@ InvoiceDraftRestore readInvoiceDraftRecord(const std::optional<QString> &text,
     restore.outcome = InvoiceDraftRestore::Outcome::apply;
     restore.customerId = asInt(record.value(QStringLiteral("selectedCustomerId")));
     return restore;
-}
-
-QString visibleInvoiceNotes(const QJsonObject &invoice)
-{
-    QString notes = asString(invoice.value(QStringLiteral("notes"))).trimmed();
-    const QString offerNumber = trimmedText(invoice, "sourceOfferNumber");
-    if (offerNumber.isEmpty())
-        return notes;
-    notes.remove(QStringLiteral("Erstellt aus Angebot ") + offerNumber + QLatin1Char('.'));
-    return notes.trimmed();
 }
 
 QJsonObject invoiceDuplicateDraftForm(const QJsonObject &source, const std::optional<QJsonObject> &customer,

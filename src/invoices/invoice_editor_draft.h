@@ -46,9 +46,6 @@ struct InvoiceDraftRestore
 InvoiceDraftRestore readInvoiceDraftRecord(const std::optional<QString> &text,
                                            std::optional<qint64> selectedCompanyId);
 
-// The notes a reader sees: without the sentence that names the offer the invoice came from.
-QString visibleInvoiceNotes(const QJsonObject &invoice);
-
 // The draft form of a new invoice copied from a saved invoice or a recurring series' template:
 // today's dates, no number, no line ids and no service dates; the recipient from the customer
 // when one is given, else from the source's own texts.
