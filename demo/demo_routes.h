@@ -18,5 +18,7 @@ void registerInvoiceListRoutes(DemoService &service);
 void registerCatalogueRoutes(DemoService &service);
 void registerDunningRoutes(DemoService &service);
 void registerEmailRoutes(DemoService &service);
+// The invoice timeline and the activities of invoices, offers and customers.
+void registerActivityRoutes(DemoService &service);
 
 } // namespace torvana::demo

@@ -59,6 +59,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerCatalogueRoutes(*this);
     registerDunningRoutes(*this);
     registerEmailRoutes(*this);
+    registerActivityRoutes(*this);
 }
 
 DemoService::~DemoService() = default;

@@ -8,6 +8,7 @@
 #include "customers/customer_list_page.h"
 #include "customers/customer_picker.h"
 #include "invoices/invoice_editor_page.h"
+#include "invoices/invoice_history_page.h"
 #include "invoices/invoice_list_page.h"
 #include "shell/placeholder_page.h"
 
@@ -70,9 +71,9 @@ QWidget *createInvoiceEditorPage(AppController &controller, const QJsonObject &i
     return new InvoiceEditorPage(controller, start);
 }
 
-QWidget *createInvoiceHistoryPage(AppController &, qint64)
+QWidget *createInvoiceHistoryPage(AppController &controller, qint64 invoiceId)
 {
-    return new PlaceholderPage(QStringLiteral("Rechnungsverlauf"));
+    return new InvoiceHistoryPage(controller, invoiceId);
 }
 
 QWidget *createInvoiceDesignerPage(AppController &)
