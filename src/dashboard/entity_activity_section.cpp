@@ -466,6 +466,8 @@ void EntityActivitySection::rebuild()
         column->addWidget(link);
     }
     m_column->addWidget(card);
+    // Shown now rather than on the layout's next pass, so the card never flashes empty.
+    card->show();
 }
 
 QWidget *EntityActivitySection::refreshControl(QWidget *parent)

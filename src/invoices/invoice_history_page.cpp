@@ -200,7 +200,11 @@ void InvoiceHistoryPage::rebuild()
     scroll->contentLayout()->addWidget(body(scroll->content()));
     scroll->contentLayout()->addStretch(1);
     m_scroll = scroll;
-    m_column->addWidget(new AdaptiveContentFrame(scroll, 1180, this), 1);
+    auto *frame = new AdaptiveContentFrame(scroll, 1180, this);
+    m_column->addWidget(frame, 1);
+    // Shown now rather than on the layout's next pass, so the page never flashes empty.
+    m_bar->show();
+    frame->show();
 }
 
 QWidget *InvoiceHistoryPage::header(QWidget *parent)
