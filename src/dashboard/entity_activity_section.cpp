@@ -308,6 +308,7 @@ QCoro::Task<void> EntityActivitySection::loadPage(int page, bool first)
             co_return;
         self->m_error = first ? QStringLiteral("Der Aktivitätsverlauf konnte nicht geladen werden.")
                               : QStringLiteral("Weitere Aktivitäten konnten nicht geladen werden.");
+        self->m_errorOnFirstPage = first;
         self->m_loadingFirst = false;
         self->m_loadingMore = false;
         self->rebuild();
@@ -519,12 +520,13 @@ QWidget *EntityActivitySection::desktopHeader(QWidget *parent)
     titleRow->setSpacing(8);
     TextLabel *title = label(QStringLiteral("Aktivitätsverlauf"), 16, 700, colors::ink, texts);
     title->setWrapping(false);
-    titleRow->addWidget(title);
+    titleRow->addWidget(title, 0, Qt::AlignVCenter);
     if (m_total > 0) {
         TextLabel *count = label(QString::number(m_total), 13, 700, themePrimaryTones(this).dark, texts);
         count->setObjectName(QStringLiteral("activity-total-count"));
         count->setAccessibleName(activityCountLabel(m_total));
-        titleRow->addWidget(count);
+        count->setWrapping(false);
+        titleRow->addWidget(count, 0, Qt::AlignVCenter);
     }
     titleRow->addStretch(1);
     textColumn->addLayout(titleRow);
@@ -587,13 +589,16 @@ QWidget *EntityActivitySection::handsetHeader(QWidget *parent)
     QVBoxLayout *textColumn = columnOf(texts, 2);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(label(QStringLiteral("Verlauf"), 16, 700, colors::ink, texts));
+    TextLabel *title = label(QStringLiteral("Verlauf"), 16, 700, colors::ink, texts);
+    title->setWrapping(false);
+    titleRow->addWidget(title, 0, Qt::AlignVCenter);
     if (m_total > 0) {
         TextLabel *count = label(m_total == 1 ? QStringLiteral("1 Eintrag")
                                               : QString::number(m_total) + QStringLiteral(" Einträge"),
                                  13, 600, colors::muted, texts);
         count->setObjectName(QStringLiteral("activity-total-count"));
-        titleRow->addWidget(count, 0, Qt::AlignBottom);
+        count->setWrapping(false);
+        titleRow->addWidget(count, 0, Qt::AlignVCenter);
     }
     titleRow->addStretch(1);
     textColumn->addLayout(titleRow);
@@ -659,11 +664,13 @@ QWidget *EntityActivitySection::body(QWidget *parent)
     }
     if (m_error) {
         column->addSpacing(12);
+        // The retry repeats what failed: a refresh of the first page, or the next page.
+        const bool firstPage = m_errorOnFirstPage;
         column->addWidget(statePanel(
             IconKind::errorOutline, false, QStringLiteral("Aktivitäten nicht verfügbar"), *m_error, kPanelRed,
-            [self] {
+            [self, firstPage] {
                 if (self)
-                    self->loadNextPage();
+                    firstPage ? self->loadFirstPage() : self->loadNextPage();
             },
             list));
     } else if (hasMore() || isCut()) {

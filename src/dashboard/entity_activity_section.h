@@ -94,6 +94,7 @@ private:
     bool m_loadingFirst = true;
     bool m_loadingMore = false;
     std::optional<QString> m_error;
+    bool m_errorOnFirstPage = false;
     int m_page = 0;
     int m_total = 0;
     int m_totalPages = 0;

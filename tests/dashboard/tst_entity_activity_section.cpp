@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "dashboard/entity_activity_section.h"
+#include "kit/page_scroll_area.h"
 #include "kit/text_label.h"
 #include "platform/navigator.h"
 #include "support/json_fixture.h"
@@ -9,7 +10,6 @@
 
 #include <QAbstractButton>
 #include <QJsonArray>
-#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -25,7 +25,9 @@ QJsonObject entry(int id, const QString &createdAt, const QString &type = QStrin
 {
     return QJsonObject{{"id", id},
                        {"eventType", type},
-                       {"tone", id % 3 == 0 ? "SUCCESS" : "INFO"},
+                       {"tone", id % 5 == 0   ? "CRITICAL"
+                                : id % 3 == 0 ? "SUCCESS"
+                                              : "INFO"},
                        {"actorType", "USER"},
                        {"actorName", "Anna Huber"},
                        {"title", QStringLiteral("Eintrag %1").arg(id)},
@@ -40,7 +42,10 @@ QJsonObject activityPage(int first, int count, int total, int page)
     for (int i = 0; i < count; ++i) {
         const QDateTime at =
             QDateTime(QDate(2025, 6, 15), QTime(8, 0), Qt::UTC).addSecs(-3600 * 7 * (first + i));
-        items.append(entry(first + i, at.toString(Qt::ISODate)));
+        static const QStringList types{
+            "INVOICE_PAYMENT_STATUS_CHANGED", "INVOICE_SENT",   "INVOICE_FINALIZED", "INVOICE_UPDATED",
+            "INVOICE_DUNNING_SENT",           "INVOICE_CREATED"};
+        items.append(entry(first + i, at.toString(Qt::ISODate), types[(first + i - 1) % types.size()]));
     }
     return QJsonObject{{"content", items},
                        {"page", page},
@@ -68,18 +73,18 @@ struct SectionRig : ShellWindowRig
     void open(QSize size, std::function<void()> onShowAll = {})
     {
         rig.signIn();
-        auto *host = new QScrollArea;
-        host->setWidgetResizable(true);
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
+        // The last section of a detail page's scrolling column.
+        auto *host = new PageScrollArea;
         section = new EntityActivitySection(*rig.controller, EntityActivityKind::invoice, 12, true,
                                             std::move(onShowAll));
-        column->addWidget(section);
-        column->addStretch(1);
-        host->setWidget(content);
+        host->contentLayout()->addWidget(section);
+        host->contentLayout()->addStretch(1);
         showPage(host, size);
         QTRY_VERIFY(!section->isLoadingFirstPage());
     }
+
+    // The page's scrolling column grows to the card on its next layout pass.
+    void settle() const { QTRY_VERIFY(section->height() >= section->heightForWidth(section->width())); }
 
     QStringList titles() const
     {
@@ -127,6 +132,7 @@ private slots:
         for (auto *label : rig.section->findChildren<TextLabel *>("activity-day"))
             days.append(label->text());
         QCOMPARE(days.mid(0, 3), QStringList({"Heute", "Gestern", "13.06.2025"}));
+        rig.settle();
         saveScreenshot(rig.window.get(), "activity-card-desktop");
 
         QTest::mouseClick(rig.button("activity-load-more"), Qt::LeftButton);
@@ -160,6 +166,7 @@ private slots:
         QVERIFY(retry);
         QCOMPARE(rig.section->errorText(),
                  std::optional(QStringLiteral("Der Aktivitätsverlauf konnte nicht geladen werden.")));
+        rig.settle();
         saveScreenshot(rig.window.get(), "activity-card-error");
 
         rig.rig.service.on(GET, kActivities, StandInService::json(activityPage(1, 2, 2, 0)));
@@ -183,6 +190,21 @@ private slots:
         QTest::mouseClick(rig.button("activity-retry"), Qt::LeftButton);
         QTRY_COMPARE(rig.rig.service.count(GET, kActivities), 1);
         QCOMPARE(rig.rig.service.last().queryValue("page"), QStringLiteral("1"));
+    }
+
+    void aFailedRefreshKeepsTheListAndRetriesTheFirstPage()
+    {
+        SectionRig rig;
+        rig.open(QSize(1280, 900));
+        rig.rig.service.on(GET, kActivities, StandInService::error(500));
+        QTest::mouseClick(rig.button("activity-refresh"), Qt::LeftButton);
+        QTRY_VERIFY(rig.button("activity-retry"));
+        QCOMPARE(rig.titles().size(), 20);
+        rig.rig.service.on(GET, kActivities, StandInService::json(activityPage(1, 2, 2, 0)));
+        rig.rig.service.clearLog();
+        QTest::mouseClick(rig.button("activity-retry"), Qt::LeftButton);
+        QTRY_COMPARE(rig.titles(), QStringList({"Eintrag 1", "Eintrag 2"}));
+        QCOMPARE(rig.rig.service.last().queryValue("page"), QStringLiteral("0"));
     }
 
     void pollsRefetchWhatWasPagedIn()
@@ -215,6 +237,7 @@ private slots:
         QCOMPARE(rig.titles().size(), 3);
         QCOMPARE(rig.section->findChild<TextLabel *>("activity-total-count")->text(),
                  QStringLiteral("5 Einträge"));
+        rig.settle();
         saveScreenshot(rig.window.get(), "activity-card-handset");
         rig.rig.service.clearLog();
         QTest::mouseClick(rig.button("activity-load-more"), Qt::LeftButton);
@@ -227,6 +250,8 @@ private slots:
                               ->findChild<QWidget *>("activity-entry-toggle");
         QTest::mouseClick(toggle, Qt::LeftButton);
         QTRY_VERIFY(rig.section->findChild<QWidget *>("activity-entry-details"));
+        rig.settle();
+        saveScreenshot(rig.window.get(), "activity-card-handset-details");
         QWidget *link = rig.section->findChild<QWidget *>("activity-full-history");
         QTest::mouseClick(link, Qt::LeftButton);
         QCOMPARE(showAll, 1);
