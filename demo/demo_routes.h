@@ -20,4 +20,7 @@ void registerDunningRoutes(DemoService &service);
 void registerEmailRoutes(DemoService &service);
 void registerInvoiceDetailRoutes(DemoService &service);
 
+// The invoice timeline and the activities of invoices, offers and customers.
+void registerActivityRoutes(DemoService &service);
+
 } // namespace torvana::demo

@@ -60,6 +60,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerDunningRoutes(*this);
     registerEmailRoutes(*this);
     registerInvoiceDetailRoutes(*this);
+    registerActivityRoutes(*this);
 }
 
 DemoService::~DemoService() = default;

@@ -48,10 +48,16 @@ QueryMap pageQuery(const ListPageQuery &query, const QString &sort)
     return map;
 }
 
+// Without a company the query names none (an empty value is not sent).
+QString companyQueryValue(qint64 companyId)
+{
+    return companyId > 0 ? QString::number(companyId) : QString();
+}
+
 QueryMap allPagesQuery(qint64 companyId, const QString &sort)
 {
     QueryMap map;
-    map.insert(QStringLiteral("companyId"), QString::number(companyId));
+    map.insert(QStringLiteral("companyId"), companyQueryValue(companyId));
     map.insert(QStringLiteral("sort"), sort);
     return map;
 }
@@ -100,7 +106,7 @@ QCoro::Task<QList<QJsonObject>> fetchCustomerPages(AppController &controller, qi
                                                    QString search, int maxPages)
 {
     QueryMap query;
-    query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    query.insert(QStringLiteral("companyId"), companyQueryValue(companyId));
     query.insert(QStringLiteral("search"), search);
     return controller.requestAllPages(kCustomersPath, query, maxPages);
 }

@@ -52,6 +52,12 @@ QCoro::Task<QJsonValue> fetchInvoice(AppController &controller, qint64 invoiceId
     co_return co_await controller.request(QStringLiteral("GET"), invoicePath(invoiceId));
 }
 
+QCoro::Task<QJsonValue> fetchInvoiceTimeline(AppController &controller, qint64 invoiceId)
+{
+    co_return co_await controller.request(QStringLiteral("GET"),
+                                          invoicePath(invoiceId) + QStringLiteral("/timeline"));
+}
+
 QCoro::Task<QJsonValue> updateInvoice(AppController &controller, qint64 invoiceId, QJsonObject body)
 {
     const RequestOptions options = RequestOptions().withBody(body);

@@ -26,6 +26,8 @@ QCoro::Task<QList<QJsonObject>> fetchAllListedInvoices(AppController &controller
 QCoro::Task<QJsonValue> fetchInvoiceSummary(AppController &controller, qint64 companyId, QString year);
 // One invoice as the service keeps it.
 QCoro::Task<QJsonValue> fetchInvoice(AppController &controller, qint64 invoiceId);
+// Everything the service recorded about the invoice, newest first: a list, or a page of it.
+QCoro::Task<QJsonValue> fetchInvoiceTimeline(AppController &controller, qint64 invoiceId);
 // Saves the whole invoice; the body carries its version, so a stale copy is refused with 409.
 QCoro::Task<QJsonValue> updateInvoice(AppController &controller, qint64 invoiceId, QJsonObject body);
 // Finalises the invoice under the idempotency key, carrying its version.

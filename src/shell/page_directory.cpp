@@ -9,6 +9,7 @@
 #include "customers/customer_picker.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
+#include "invoices/invoice_history_page.h"
 #include "invoices/invoice_list_page.h"
 #include "shell/placeholder_page.h"
 
@@ -83,9 +84,9 @@ QWidget *createInvoiceEditorPageFromSource(AppController &controller, const QJso
     return new InvoiceEditorPage(controller, start);
 }
 
-QWidget *createInvoiceHistoryPage(AppController &, qint64)
+QWidget *createInvoiceHistoryPage(AppController &controller, qint64 invoiceId)
 {
-    return new PlaceholderPage(QStringLiteral("Rechnungsverlauf"));
+    return new InvoiceHistoryPage(controller, invoiceId);
 }
 
 QWidget *createInvoiceDesignerPage(AppController &)
