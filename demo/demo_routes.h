@@ -18,5 +18,6 @@ void registerInvoiceListRoutes(DemoService &service);
 void registerCatalogueRoutes(DemoService &service);
 void registerDunningRoutes(DemoService &service);
 void registerEmailRoutes(DemoService &service);
+void registerDesignerRoutes(DemoService &service);
 
 } // namespace torvana::demo

@@ -59,6 +59,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerCatalogueRoutes(*this);
     registerDunningRoutes(*this);
     registerEmailRoutes(*this);
+    registerDesignerRoutes(*this);
 }
 
 DemoService::~DemoService() = default;

@@ -7,6 +7,7 @@
 #include "customers/customer_editor_page.h"
 #include "customers/customer_list_page.h"
 #include "customers/customer_picker.h"
+#include "invoices/invoice_designer_page.h"
 #include "invoices/invoice_editor_page.h"
 #include "invoices/invoice_list_page.h"
 #include "shell/placeholder_page.h"
@@ -75,9 +76,9 @@ QWidget *createInvoiceHistoryPage(AppController &, qint64)
     return new PlaceholderPage(QStringLiteral("Rechnungsverlauf"));
 }
 
-QWidget *createInvoiceDesignerPage(AppController &)
+QWidget *createInvoiceDesignerPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Rechnungsdesigner"));
+    return new InvoiceDesignerPage(controller);
 }
 
 QWidget *createCustomerListPage(AppController &controller, bool embedded)
