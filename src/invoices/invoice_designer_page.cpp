@@ -38,6 +38,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,9 +92,6 @@ InvoiceDesignerPage::InvoiceDesignerPage(AppController &controller, QWidget *par
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    m_scroll = new PageScrollArea;
-    m_scroll->setObjectName(QStringLiteral("designer-scroll"));
-    m_column->addWidget(new AdaptiveContentFrame(m_scroll, kMaxContentWidth, this), 1);
     m_viewport = new ViewportTracker(this, [this] { rebuild(); });
 
     m_shownCompanyId = controller.selectedCompanyId();
@@ -495,18 +493,24 @@ void InvoiceDesignerPage::paintEvent(QPaintEvent *)
 
 void InvoiceDesignerPage::rebuild()
 {
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    if (m_body) {
-        m_scroll->contentLayout()->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
+    // A new scroll area each time: it sizes its content when it is first laid out.
+    const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    if (m_frame) {
+        m_column->removeWidget(m_frame);
+        m_frame->hide();
+        m_frame->deleteLater();
     }
-    m_body = buildBody();
-    m_scroll->contentLayout()->addWidget(m_body, 1);
+    auto *scroll = new PageScrollArea;
+    scroll->setObjectName(QStringLiteral("designer-scroll"));
+    m_scroll = scroll;
+    scroll->contentLayout()->addWidget(buildBody(), 1);
+    m_frame = new AdaptiveContentFrame(scroll, kMaxContentWidth, this);
+    m_column->addWidget(m_frame, 1);
     // Shown at once, so that what follows the rebuild sees the new controls.
     if (isVisible())
-        m_body->show();
-    m_scroll->verticalScrollBar()->setValue(scrolled);
+        m_frame->show();
+    // The range is known once the new content is laid out.
+    QTimer::singleShot(0, scroll, [scroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
 }
 
 QWidget *InvoiceDesignerPage::buildBody()

@@ -105,8 +105,8 @@ private:
 
     QVBoxLayout *m_column;
     QPointer<PageTopBar> m_topBar;
-    PageScrollArea *m_scroll;
-    QPointer<QWidget> m_body;
+    QPointer<PageScrollArea> m_scroll;
+    QPointer<QWidget> m_frame;
     ViewportTracker *m_viewport;
 };
 

@@ -92,8 +92,10 @@ qint64 utf8ByteCount(const QString &text)
         } else if (QChar::isHighSurrogate(c) && i + 1 < size && data[i + 1].isLowSurrogate()) {
             bytes += 4;
             ++i;
+        } else if (QChar::isSurrogate(c)) {
+            // A lone surrogate goes out as "?", as the encoder writes it.
+            bytes += 1;
         } else {
-            // A lone surrogate is written as the replacement character, three bytes.
             bytes += 3;
         }
     }

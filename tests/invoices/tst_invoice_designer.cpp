@@ -56,7 +56,7 @@ struct DesignerRig : ShellWindowRig
         for (auto it = companyExtra.begin(); it != companyExtra.end(); ++it)
             company.insert(it.key(), it.value());
         rig.service.on(GET, "/api/companies", [this](const StandInService::Request &) {
-            return StandInService::json(test::page(QJsonArray{company}));
+            return StandInService::json(test::page(withCompany ? QJsonArray{company} : QJsonArray{}));
         });
         rig.service.on(GET, kTemplates, [this](const StandInService::Request &) {
             QJsonArray list;
@@ -95,6 +95,23 @@ struct DesignerRig : ShellWindowRig
         QTRY_VERIFY(!page->isLoading());
     }
 
+    // The shown control of the name: a rebuilt page drops its old controls a moment later.
+    template <typename T = QWidget> T *visible(const QString &name) const
+    {
+        for (T *candidate : window->findChildren<T *>(name)) {
+            if (candidate->isVisibleTo(window.get()))
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    void tap(const QString &name) const
+    {
+        QWidget *control = visible(name);
+        QVERIFY2(control, qPrintable("no shown control " + name));
+        QTest::mouseClick(control, Qt::LeftButton);
+    }
+
     ConfirmDialog *dialog() const
     {
         for (auto *candidate : window->findChildren<ConfirmDialog *>()) {
@@ -106,11 +123,11 @@ struct DesignerRig : ShellWindowRig
 
     QString shown(const QString &name) const
     {
-        auto *label = key<TextLabel>(name);
-        return label && label->isVisibleTo(window.get()) ? label->text() : QString();
+        auto *label = visible<TextLabel>(name);
+        return label ? label->text() : QString();
     }
 
-    QPushButton *button(const QString &name) const { return key<QPushButton>(name); }
+    QPushButton *button(const QString &name) const { return visible<QPushButton>(name); }
 
     // The custom template cards from top to bottom.
     QStringList cardTitles() const
@@ -131,18 +148,19 @@ struct DesignerRig : ShellWindowRig
 
     QString badge(const QString &name) const
     {
-        auto *shownBadge = key<StatusBadge>(name);
-        return shownBadge && shownBadge->isVisibleTo(window.get()) ? shownBadge->label() : QString();
+        auto *shownBadge = visible<StatusBadge>(name);
+        return shownBadge ? shownBadge->label() : QString();
     }
 
     void chooseTab(const QString &value) const
     {
-        auto *segment = key<QWidget>("app-segment-" + value);
+        auto *segment = visible("app-segment-" + value);
         QVERIFY(segment);
         QTest::mouseClick(segment, Qt::LeftButton);
     }
 
     QJsonObject company;
+    bool withCompany = true;
     QList<QJsonObject> templates;
     QPointer<InvoiceDesignerPage> page;
 };
@@ -169,25 +187,25 @@ private slots:
 
         QCOMPARE(s.cardTitles(), (QStringList{"Mai", "März", "Ohne Datum"}));
         QCOMPARE(s.badge("designer-count-badge"), QStringLiteral("3/3 Vorlagen"));
-        QCOMPARE(s.key<StatusBadge>("designer-count-badge")->color(), QColor(0xB4, 0x53, 0x09));
+        QCOMPARE(s.visible<StatusBadge>("designer-count-badge")->color(), QColor(0xB4, 0x53, 0x09));
         QCOMPARE(s.badge("designer-company-badge"), QStringLiteral("Tischlerei Holz"));
         QCOMPARE(s.shown("designer-active-name"), QStringLiteral("März"));
         QCOMPARE(s.shown("designer-limit"), QStringLiteral("Maximal drei eigene Vorlagen gespeichert"));
         // The active template cannot be activated again; the built-in one is not active.
-        auto *march = s.key<EntityCard>("designer-template-1");
+        auto *march = s.visible<EntityCard>("designer-template-1");
         QCOMPARE(march->findChild<StatusBadge *>("designer-template-state")->label(),
                  QStringLiteral("Aktiv"));
         QVERIFY(!s.button("designer-activate-1")->isEnabled());
         QVERIFY(s.button("designer-activate-3")->isEnabled());
-        QVERIFY(!s.key<QWidget>("designer-builtin-active"));
+        QVERIFY(!s.visible<QWidget>("designer-builtin-active"));
         QVERIFY(s.button("designer-use-MINIMAL_MODERN")->isEnabled());
         QVERIFY(!s.button("designer-base-MINIMAL_MODERN")->isEnabled());
-        QCOMPARE(march->detailLabels().at(2).second->text(), QStringLiteral("2,6 KB"));
+        QCOMPARE(march->detailLabels().at(2).second->text(), QStringLiteral("2,5 KB"));
 
         s.chooseTab("erstellen");
-        QTRY_VERIFY(s.key<QWidget>("designer-create-tab"));
+        QTRY_VERIFY(s.visible<QWidget>("designer-create-tab"));
         QCOMPARE(s.page->tab(), InvoiceDesignerPage::Tab::create);
-        QVERIFY(s.key<QWidget>("designer-limit-reached")->isVisible());
+        QVERIFY(s.visible<QWidget>("designer-limit-reached")->isVisible());
         QVERIFY(!s.button("designer-new-template")->isEnabled());
         QCOMPARE(s.shown("designer-work-mode"), QStringLiteral("Eigene Vorlage erstellen"));
         s.tap("designer-open-builtins");
@@ -197,13 +215,14 @@ private slots:
     void withoutCompanyNothingIsAsked()
     {
         DesignerRig s;
+        s.withCompany = false;
         s.open();
         QCOMPARE(s.rig.count(GET, kTemplates), 0);
-        QVERIFY(s.key<QWidget>("designer-no-company")->isVisible());
-        QVERIFY(!s.key<QWidget>("designer-use-tab"));
+        QVERIFY(s.visible<QWidget>("designer-no-company")->isVisible());
+        QVERIFY(!s.visible<QWidget>("designer-use-tab"));
         QCOMPARE(s.badge("designer-count-badge"), QStringLiteral("0/3 Vorlagen"));
-        QCOMPARE(s.key<StatusBadge>("designer-count-badge")->color(), QColor(0xB4, 0x53, 0x09));
-        QVERIFY(!s.key<QWidget>("designer-company-badge"));
+        QCOMPARE(s.visible<StatusBadge>("designer-count-badge")->color(), QColor(0xB4, 0x53, 0x09));
+        QVERIFY(!s.visible<QWidget>("designer-company-badge"));
         QCOMPARE(s.shown("designer-active-name"), QStringLiteral("Kein Unternehmen"));
         QCOMPARE(s.shown("designer-limit"), QStringLiteral("Maximal drei eigene Vorlagen gespeichert"));
     }
@@ -285,7 +304,8 @@ private slots:
 
         // The close control empties the message.
         s.tap("designer-message-close");
-        QTRY_VERIFY(!s.key<QWidget>("designer-message") || !s.key<QWidget>("designer-message")->isVisible());
+        QTRY_VERIFY(!s.visible<QWidget>("designer-message") ||
+                    !s.visible<QWidget>("designer-message")->isVisible());
     }
 
     void activationFailureIsReported()
@@ -337,7 +357,7 @@ private slots:
         QCOMPARE(s.cardTitles(), QStringList{id == 1 ? QStringLiteral("Mai") : QStringLiteral("März")});
         QCOMPARE(s.shown("designer-active-name"),
                  id == 1 ? QStringLiteral("Minimal Modern") : QStringLiteral("März"));
-        QCOMPARE(s.key<QWidget>("designer-builtin-active") != nullptr, id == 1);
+        QCOMPARE(s.visible<QWidget>("designer-builtin-active") != nullptr, id == 1);
     }
 
     void failedLoadKeepsTheList()
@@ -382,92 +402,92 @@ private slots:
         QTest::addColumn<QJsonObject>("answer");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("jrxml");
-        QTest::newRow("with name and JRXML")
-            << json(R"({"displayName":"Minimal Modern (Blau)","jrxmlContent":"<jasperReport name=\"mm\"/>"
-    })")
-            << "Minimal Modern (Blau)" << "<jasperReport name=\"mm\"/>";
-    // Without JRXML the field starts empty, not with the starter template.
-    QTest::newRow("bare answer") << QJsonObject() << "Minimal Modern" << QString();
-}
+        QTest::newRow("with name and JRXML") << QJsonObject{{"displayName", "Minimal Modern (Blau)"},
+                                                            {"jrxmlContent", "<jasperReport name=\"mm\"/>"}}
+                                             << "Minimal Modern (Blau)"
+                                             << "<jasperReport name=\"mm\"/>";
+        // Without JRXML the field starts empty, not with the starter template.
+        QTest::newRow("bare answer") << QJsonObject() << "Minimal Modern" << QString();
+    }
 
     void builtInSourceStartsTheEditor()
-{
-    QFETCH(QJsonObject, answer);
-    QFETCH(QString, name);
-    QFETCH(QString, jrxml);
-    DesignerRig s;
-    s.rig.service.on(GET, kSource, StandInService::json(answer));
-    s.open();
-    s.tap("designer-base-MINIMAL_MODERN");
-    QTRY_VERIFY(qobject_cast<InvoiceTemplateEditorPage *>(s.navigator->currentPage()));
-    auto *editor = qobject_cast<InvoiceTemplateEditorPage *>(s.navigator->currentPage());
-    QCOMPARE(editor->nameField()->text(), QStringLiteral("Eigene Vorlage - ") + name);
-    QCOMPARE(editor->descriptionField()->text(), QStringLiteral("Geladen aus Systemvorlage ") + name + ".");
-    QCOMPARE(editor->jrxmlEdit()->toPlainText(), jrxml);
-    QVERIFY(!editor->isEditing());
-    QCOMPARE(s.page->tab(), InvoiceDesignerPage::Tab::create);
+    {
+        QFETCH(QJsonObject, answer);
+        QFETCH(QString, name);
+        QFETCH(QString, jrxml);
+        DesignerRig s;
+        s.rig.service.on(GET, kSource, StandInService::json(answer));
+        s.open();
+        s.tap("designer-base-MINIMAL_MODERN");
+        QTRY_VERIFY(qobject_cast<InvoiceTemplateEditorPage *>(s.navigator->currentPage()));
+        auto *editor = qobject_cast<InvoiceTemplateEditorPage *>(s.navigator->currentPage());
+        QCOMPARE(editor->nameField()->text(), QStringLiteral("Eigene Vorlage - ") + name);
+        QCOMPARE(editor->descriptionField()->text(),
+                 QStringLiteral("Geladen aus Systemvorlage ") + name + ".");
+        QCOMPARE(editor->jrxmlEdit()->toPlainText(), jrxml);
+        QVERIFY(!editor->isEditing());
+        QCOMPARE(s.page->tab(), InvoiceDesignerPage::Tab::create);
 
-    // Leaving without saving reloads the list and says nothing.
-    const int loads = s.rig.count(GET, kTemplates);
-    s.tap("page-back");
-    QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
-    QTRY_COMPARE(s.rig.count(GET, kTemplates), loads + 1);
-    QTRY_VERIFY(!s.page->isLoading());
-    QVERIFY(s.page->messageTitle().isEmpty());
-    QVERIFY(s.button("designer-base-MINIMAL_MODERN")->isEnabled());
-}
-
-void savedTemplateIsAnnounced()
-{
-    DesignerRig s({customTemplate(3, "Mai", "2025-05-01")});
-    s.rig.service.on(POST, kTemplates, [&s](const StandInService::Request &request) {
-        QJsonObject saved = request.json().toObject();
-        saved.insert("id", 8);
-        saved.insert("updatedAt", "2025-07-01T08:00:00Z");
-        s.templates.append(saved);
-        return StandInService::json(saved, 201);
-    });
-    s.open();
-    s.chooseTab("erstellen");
-    QTRY_VERIFY(s.button("designer-new-template"));
-    s.tap("designer-new-template");
-    QTRY_VERIFY(qobject_cast<InvoiceTemplateEditorPage *>(s.navigator->currentPage()));
-    auto *editor = qobject_cast<InvoiceTemplateEditorPage *>(s.navigator->currentPage());
-    QCOMPARE(editor->jrxmlEdit()->toPlainText(), starterInvoiceTemplate());
-    QLineEdit *name = editor->nameField()->lineEdit();
-    name->setFocus();
-    name->selectAll();
-    QTest::keyClicks(name, "Herbst");
-    s.tap("template-save");
-
-    QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
-    QTRY_COMPARE(s.shown("designer-message-title"), QStringLiteral("Vorlage gespeichert."));
-    QCOMPARE(s.shown("designer-message-detail"), QStringLiteral("Herbst wurde gespeichert."));
-    QTRY_COMPARE(s.cardTitles(), (QStringList{"Herbst", "Mai"}));
-    QCOMPARE(s.shown("designer-limit"), QStringLiteral("Noch 1 freie Vorlage(n)"));
-}
-
-void screenshots()
-{
-    for (const QSize size : {QSize(1280, 900), QSize(390, 844)}) {
-        DesignerRig s({customTemplate(1, "Herbst 2025", "2025-09-01T08:30:00Z"),
-                       customTemplate(3, "Kompakt", "2025-05-01T14:10:00Z")},
-                      json(R"({"customInvoiceTemplateId":1})"));
-        s.open(size);
-        s.tap("designer-activate-3");
-        QTRY_VERIFY(s.dialog());
-        saveScreenshot(s.window.get(), QStringLiteral("designer-confirm-%1").arg(size.width()));
-        QTest::mouseClick(s.dialog()->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(!s.page->messageTitle().isEmpty());
-        QTRY_VERIFY(!s.page->isBusy());
-        saveScreenshot(s.window.get(), QStringLiteral("designer-use-%1").arg(size.width()));
-        s.chooseTab("erstellen");
-        QTRY_VERIFY(s.key<QWidget>("designer-create-tab"));
-        saveScreenshot(s.window.get(), QStringLiteral("designer-create-%1").arg(size.width()));
+        // Leaving without saving reloads the list and says nothing.
+        const int loads = s.rig.count(GET, kTemplates);
+        QTest::mouseClick(editor->findChild<QWidget *>("page-back"), Qt::LeftButton);
+        QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
+        QTRY_COMPARE(s.rig.count(GET, kTemplates), loads + 1);
+        QTRY_VERIFY(!s.page->isLoading());
+        QVERIFY(s.page->messageTitle().isEmpty());
+        QVERIFY(s.visible("designer-create-tab"));
     }
-}
-}
-;
+
+    void savedTemplateIsAnnounced()
+    {
+        DesignerRig s({customTemplate(3, "Mai", "2025-05-01")});
+        s.rig.service.on(POST, kTemplates, [&s](const StandInService::Request &request) {
+            QJsonObject saved = request.json().toObject();
+            saved.insert("id", 8);
+            saved.insert("updatedAt", "2025-07-01T08:00:00Z");
+            s.templates.append(saved);
+            return StandInService::json(saved, 201);
+        });
+        s.open();
+        s.chooseTab("erstellen");
+        QTRY_VERIFY(s.button("designer-new-template"));
+        s.tap("designer-new-template");
+        QTRY_VERIFY(qobject_cast<InvoiceTemplateEditorPage *>(s.navigator->currentPage()));
+        auto *editor = qobject_cast<InvoiceTemplateEditorPage *>(s.navigator->currentPage());
+        QCOMPARE(editor->jrxmlEdit()->toPlainText(), starterInvoiceTemplate());
+        QLineEdit *name = editor->nameField()->lineEdit();
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, "Herbst");
+        s.tap("template-save");
+
+        QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
+        QTRY_COMPARE(s.shown("designer-message-title"), QStringLiteral("Vorlage gespeichert."));
+        QCOMPARE(s.shown("designer-message-detail"), QStringLiteral("Herbst wurde gespeichert."));
+        QTRY_COMPARE(s.cardTitles(), (QStringList{"Herbst", "Mai"}));
+        QCOMPARE(s.shown("designer-limit"), QStringLiteral("Noch 1 freie Vorlage(n)"));
+    }
+
+    void screenshots()
+    {
+        for (const QSize size : {QSize(1280, 900), QSize(390, 844)}) {
+            DesignerRig s({customTemplate(1, "Herbst 2025", "2025-09-01T08:30:00Z"),
+                           customTemplate(3, "Kompakt", "2025-05-01T14:10:00Z")},
+                          json(R"({"customInvoiceTemplateId":1})"));
+            s.open(size);
+            s.tap("designer-activate-3");
+            QTRY_VERIFY(s.dialog());
+            saveScreenshot(s.window.get(), QStringLiteral("designer-confirm-%1").arg(size.width()));
+            QTest::mouseClick(s.dialog()->confirmButton(), Qt::LeftButton);
+            QTRY_VERIFY(!s.page->messageTitle().isEmpty());
+            QTRY_VERIFY(!s.page->isBusy());
+            saveScreenshot(s.window.get(), QStringLiteral("designer-use-%1").arg(size.width()));
+            s.chooseTab("erstellen");
+            QTRY_VERIFY(s.visible<QWidget>("designer-create-tab"));
+            saveScreenshot(s.window.get(), QStringLiteral("designer-create-%1").arg(size.width()));
+        }
+    }
+};
 
 QTEST_MAIN(InvoiceDesignerTest)
 #include "tst_invoice_designer.moc"

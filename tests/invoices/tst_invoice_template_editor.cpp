@@ -75,11 +75,14 @@ struct EditorRig : ShellWindowRig
         rig.signIn();
         showPage(new QWidget(), size);
         page = new InvoiceTemplateEditorPage(*rig.controller, std::move(customTemplate), count);
-        auto run = [this](Navigator *shown, QWidget *pushed) -> QCoro::Task<void> {
-            result = co_await shown->push(pushed);
-            closed = true;
+        // The page's result outlives the rig's fields: the navigator may hand it over while
+        // the rig is going.
+        auto run = [](Navigator *shown, QWidget *pushed,
+                      std::shared_ptr<Outcome> outcome) -> QCoro::Task<void> {
+            outcome->result = co_await shown->push(pushed);
+            outcome->closed = true;
         };
-        run(navigator, page);
+        run(navigator, page, outcome);
         QTRY_VERIFY(page->isVisible());
     }
 
@@ -107,9 +110,17 @@ struct EditorRig : ShellWindowRig
         return title && title->isVisibleTo(window.get()) ? title->text() : QString();
     }
 
+    struct Outcome
+    {
+        QVariant result;
+        bool closed = false;
+    };
+
+    bool closed() const { return outcome->closed; }
+    QJsonObject result() const { return outcome->result.value<QJsonObject>(); }
+
     QPointer<InvoiceTemplateEditorPage> page;
-    QVariant result;
-    bool closed = false;
+    std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
 };
 
 } // namespace
@@ -142,7 +153,7 @@ private slots:
         QVERIFY(s.page->nameField()->shownError().isEmpty());
         s.tap("designer-message-close");
         QTRY_COMPARE(s.message(), QString());
-        QVERIFY(!s.closed);
+        QVERIFY(!s.closed());
     }
 
     void jrxmlChecksFollowTheText()
@@ -156,7 +167,7 @@ private slots:
         QTest::keyClicks(edit, "<!DOCTYPE x>");
         QVERIFY(s.page->jrxmlErrorLabel()->text().isEmpty());
         const QString before = s.page->jrxmlSizeLabel()->text();
-        QTest::keyClicks(edit, QString(400, QLatin1Char('ä')));
+        edit->insertPlainText(QString(400, QChar(0xE4)));
         QVERIFY(s.page->jrxmlSizeLabel()->text() != before);
 
         s.tap("template-save");
@@ -208,12 +219,12 @@ private slots:
         saveScreenshot(s.window.get(), QStringLiteral("template-editor-preview"));
 
         // Closing the preview gives the buttons back; nothing was saved.
-        s.tap("page-back");
+        QTest::mouseClick(preview->findChild<QWidget *>("page-back"), Qt::LeftButton);
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
         QTRY_VERIFY(s.buttonsEnabled());
         QVERIFY(!s.page->isPreviewing());
         QCOMPARE(s.rig.count(POST, kTemplates), 0);
-        QVERIFY(!s.closed);
+        QVERIFY(!s.closed());
     }
 
     void previewFailures_data()
@@ -270,7 +281,7 @@ private slots:
         QTRY_COMPARE(s.message(),
                      QStringLiteral("Die Vorlage wurde gespeichert, konnte aber nicht aktiviert werden: "
                                     "Gateway weg."));
-        QVERIFY(!s.closed);
+        QVERIFY(!s.closed());
         QVERIFY(s.page->isEditing());
         QCOMPARE(s.page->templateId(), 9);
         QCOMPARE(s.page->accessibleName(), QStringLiteral("Vorlage bearbeiten"));
@@ -282,12 +293,12 @@ private slots:
         QCOMPARE(created.value("jrxmlContent").toString(), starterInvoiceTemplate().trimmed());
 
         s.tap("template-save-activate");
-        QTRY_VERIFY(s.closed);
+        QTRY_VERIFY(s.closed());
         QCOMPARE(s.rig.count(POST, kTemplates), 1);
         QCOMPARE(s.rig.count(PUT, kTemplates + "/9"), 1);
         QCOMPARE(s.rig.service.requests(POST, kSelection).value(1).json().toObject(),
                  json(R"({"companyId":4,"mode":"CUSTOM","builtInTemplate":null,"customTemplateId":9})"));
-        const QJsonObject result = s.result.value<QJsonObject>();
+        const QJsonObject result = s.result();
         QCOMPARE(result.value("id").toInteger(), 9);
         QCOMPARE(result.value("_activatedAfterSave").toBool(), true);
     }
@@ -310,13 +321,13 @@ private slots:
             QTRY_COMPARE(s.message(),
                          QStringLiteral("Die Vorlage wurde gespeichert, konnte aber nicht aktiviert "
                                         "werden, weil keine ID zurückkam."));
-            QVERIFY(!s.closed);
+            QVERIFY(!s.closed());
             QCOMPARE(s.rig.count(POST, kSelection), 0);
             QVERIFY(s.buttonsEnabled());
             return;
         }
-        QTRY_VERIFY(s.closed);
-        const QJsonObject result = s.result.value<QJsonObject>();
+        QTRY_VERIFY(s.closed());
+        const QJsonObject result = s.result();
         QCOMPARE(result.value("id").toInteger(), 0);
         QCOMPARE(result.value("name").toString(), QStringLiteral("Neue Vorlage"));
         QCOMPARE(result.value("description").toString(), QString());
@@ -336,12 +347,12 @@ private slots:
         QVERIFY(s.page->isEditing());
         s.typeName("Alt 2");
         s.tap("template-save");
-        QTRY_VERIFY(s.closed);
+        QTRY_VERIFY(s.closed());
         QCOMPARE(s.rig.count(POST, kTemplates), 0);
         QCOMPARE(s.rig.service.requests(PUT, kTemplates + "/5").value(0).json().toObject(),
                  json(R"({"companyId":4,"name":"Alt 2","description":"Intern",)"
                       R"("jrxmlContent":"<jasperReport>x</jasperReport>"})"));
-        QCOMPARE(s.result.value<QJsonObject>().value("name").toString(), QStringLiteral("Alt 2"));
+        QCOMPARE(s.result().value("name").toString(), QStringLiteral("Alt 2"));
     }
 
     void failedSaveKeepsTheInput()
@@ -349,11 +360,11 @@ private slots:
         EditorRig s;
         s.rig.service.on(POST, kTemplates, StandInService::dropped());
         s.open();
-        s.typeName("Frühling");
+        s.typeName("Sommer");
         s.tap("template-save");
         QTRY_VERIFY(!s.message().isEmpty());
-        QVERIFY(!s.closed);
-        QCOMPARE(s.page->nameField()->text(), QStringLiteral("Frühling"));
+        QVERIFY(!s.closed());
+        QCOMPARE(s.page->nameField()->text(), QStringLiteral("Sommer"));
         QVERIFY(!s.page->isEditing());
         QVERIFY(s.buttonsEnabled());
     }

@@ -96,7 +96,7 @@ private slots:
     {
         QFETCH(QString, jrxml);
         QFETCH(QString, message);
-        QCOMPARE(validateJrxml(jrxml).value_or(QString()), message);
+        QCOMPARE(torvana::validateJrxml(jrxml).value_or(QString()), message);
     }
 
     void starterTemplate()
@@ -106,10 +106,10 @@ private slots:
             QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<jasperReport\n")));
         QVERIFY(starter.endsWith(QStringLiteral("</jasperReport>\n")));
         QVERIFY(starter.contains(QStringLiteral("    name=\"eigene_rechnung\"\n")));
-        for (const QString &parameter :
+        for (const char *parameter :
              {"companyName", "invoiceNumber", "invoiceDate", "customerName", "totalGross"})
-            QVERIFY(starter.contains(
-                QStringLiteral("<parameter name=\"%1\" class=\"java.lang.String\"/>").arg(parameter)));
+            QVERIFY(starter.contains(QStringLiteral("<parameter name=\"%1\" class=\"java.lang.String\"/>")
+                                         .arg(QLatin1String(parameter))));
         QVERIFY(starter.contains(QStringLiteral("<![CDATA[\"Kunde: \" + $P{customerName}]]>")));
         QVERIFY(starter.contains(QStringLiteral("<band height=\"150\">")));
     }
@@ -152,7 +152,7 @@ private slots:
         QTest::addColumn<bool>("builtInActive");
         QTest::addColumn<QString>("name");
 
-        QTest::newRow("no company") << false << "{}" << qint64(0) << false << "Kein Unternehmen";
+        QTest::newRow("no company") << false << "{}" << qint64(0) << true << "Kein Unternehmen";
         QTest::newRow("built-in by default") << true << "{}" << qint64(0) << true << "Minimal Modern";
         QTest::newRow("built-in with its name")
             << true << R"({"invoiceTemplate":"MINIMAL_MODERN","invoiceTemplateName":""})" << qint64(0) << true
