@@ -504,6 +504,7 @@ void InvoiceDesignerPage::rebuild()
     scroll->setObjectName(QStringLiteral("designer-scroll"));
     m_scroll = scroll;
     scroll->contentLayout()->addWidget(buildBody(), 1);
+    followContentHeight(scroll);
     m_frame = new AdaptiveContentFrame(scroll, kMaxContentWidth, this);
     m_column->addWidget(m_frame, 1);
     // Shown at once, so that what follows the rebuild sees the new controls.

@@ -13,7 +13,10 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,6 +69,31 @@ private:
     QList<QWidget *> m_cards;
     QGridLayout *m_grid;
     int m_columns = 0;
+};
+
+class ContentHeightFollower : public QObject
+{
+public:
+    explicit ContentHeightFollower(QScrollArea *scroll) : QObject(scroll), m_scroll(scroll) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && !m_pending) {
+            m_pending = true;
+            // After the content's own layout has run; setting the flag again makes the
+            // area measure its content anew.
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                if (m_scroll)
+                    m_scroll->setWidgetResizable(true);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QScrollArea> m_scroll;
+    bool m_pending = false;
 };
 
 TextLabel *label(const QString &text, double size, int weight, const QColor &color, QWidget *parent)
@@ -187,6 +215,12 @@ QWidget *designerSectionHeader(const QString &title, const QString &subtitle, QW
         row->addWidget(trailing, 0, Qt::AlignTop);
     }
     return header;
+}
+
+void followContentHeight(QScrollArea *scroll)
+{
+    if (QWidget *content = scroll->widget())
+        content->installEventFilter(new ContentHeightFollower(scroll));
 }
 
 QWidget *designerCardGrid(const QList<QWidget *> &cards)

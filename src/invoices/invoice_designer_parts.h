@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
 class QWidget;
 
 namespace torvana {
@@ -35,6 +36,9 @@ QWidget *designerMessageBox(const QString &title, const QString &detail, bool er
                             std::function<void()> onClose);
 // A large bold title over a grey subtitle, with an optional control at the right.
 QWidget *designerSectionHeader(const QString &title, const QString &subtitle, QWidget *trailing = nullptr);
+// Lets the scroll area follow its content when wrapped texts grow taller: it watches only
+// the content's minimum size, which such growth leaves as it was.
+void followContentHeight(QScrollArea *scroll);
 // Lays cards out in two columns where the grid is at least 920 wide, else in one, 10 apart.
 QWidget *designerCardGrid(const QList<QWidget *> &cards);
 

@@ -102,6 +102,7 @@ InvoiceTemplateEditorPage::InvoiceTemplateEditorPage(AppController &controller,
     auto *scroll = new PageScrollArea;
     scroll->setObjectName(QStringLiteral("template-editor-scroll"));
     outer->addWidget(new AdaptiveContentFrame(scroll, kMaxContentWidth, this), 1);
+    followContentHeight(scroll);
     QVBoxLayout *column = scroll->contentLayout();
     column->setSpacing(16);
 

@@ -481,9 +481,11 @@ private slots:
             QTest::mouseClick(s.dialog()->confirmButton(), Qt::LeftButton);
             QTRY_VERIFY(!s.page->messageTitle().isEmpty());
             QTRY_VERIFY(!s.page->isBusy());
+            QTest::qWait(150);
             saveScreenshot(s.window.get(), QStringLiteral("designer-use-%1").arg(size.width()));
             s.chooseTab("erstellen");
             QTRY_VERIFY(s.visible<QWidget>("designer-create-tab"));
+            QTest::qWait(150);
             saveScreenshot(s.window.get(), QStringLiteral("designer-create-%1").arg(size.width()));
         }
     }

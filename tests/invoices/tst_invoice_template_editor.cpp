@@ -419,6 +419,7 @@ private slots:
             s.typeName(QString());
             s.tap("template-save");
             QTRY_VERIFY(!s.message().isEmpty());
+            QTest::qWait(150);
             saveScreenshot(s.window.get(), QStringLiteral("template-editor-%1").arg(size.width()));
         }
     }
