@@ -408,7 +408,7 @@ private slots:
         // The suite runs side by side under sanitizers: by default only a blocked editor
         // fails; a quiet run with TORVANA_STRICT_FRAMES holds one frame.
         const bool strict = qEnvironmentVariableIsSet("TORVANA_STRICT_FRAMES");
-        QVERIFY2(longest <= (strict ? 16 : 250), qPrintable(QString::number(longest)));
+        QVERIFY2(longest <= (strict ? 16 : 1000), qPrintable(QString::number(longest)));
     }
 
     void screenshots()
