@@ -22,5 +22,6 @@ void registerInvoiceDetailRoutes(DemoService &service);
 
 // The invoice timeline and the activities of invoices, offers and customers.
 void registerActivityRoutes(DemoService &service);
+void registerDesignerRoutes(DemoService &service);
 
 } // namespace torvana::demo

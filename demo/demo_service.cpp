@@ -61,6 +61,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerEmailRoutes(*this);
     registerInvoiceDetailRoutes(*this);
     registerActivityRoutes(*this);
+    registerDesignerRoutes(*this);
 }
 
 DemoService::~DemoService() = default;

@@ -112,6 +112,8 @@ public:
     DemoCollection serviceTemplates;
     DemoCollection customUnits;
     DemoCollection dunningNotices;
+    // The companies' own invoice templates (JRXML).
+    DemoCollection designTemplates;
 
     // --- Idempotency keys: the first answer under a key is the answer to every replay ---
     struct KeptAnswer

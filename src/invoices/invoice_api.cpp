@@ -7,6 +7,8 @@
 #include "documents/document_contract.h"
 #include "documents/pdf_files.h"
 
+#include <QUrl>
+
 namespace torvana {
 
 QCoro::Task<QList<QJsonObject>> searchInvoices(AppController &controller, qint64 companyId, QString term,
@@ -219,6 +221,91 @@ QCoro::Task<QJsonObject> sendDocumentEmail(AppController &controller, DocumentEm
     const QJsonObject record = asMap(answer);
     ensureDocumentEmailAccepted(record);
     co_return record;
+}
+
+namespace {
+
+QString designTemplatesPath()
+{
+    return QStringLiteral("/api/invoice-design-templates");
+}
+
+QString designTemplatePath(qint64 templateId)
+{
+    return designTemplatesPath() + QLatin1Char('/') + QString::number(templateId);
+}
+
+QCoro::Task<void> selectInvoiceDesign(AppController &controller, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_await controller.request(QStringLiteral("POST"), designTemplatesPath() + QStringLiteral("/selection"),
+                                options);
+}
+
+} // namespace
+
+QCoro::Task<QJsonValue> fetchInvoiceDesignTemplates(AppController &controller, qint64 companyId)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    const RequestOptions options = RequestOptions().withQuery(query);
+    co_return co_await controller.request(QStringLiteral("GET"), designTemplatesPath(), options);
+}
+
+QCoro::Task<void> selectBuiltInInvoiceDesign(AppController &controller, qint64 companyId,
+                                             QString builtInTemplate)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("companyId"), companyId);
+    body.insert(QStringLiteral("mode"), QStringLiteral("BUILT_IN"));
+    body.insert(QStringLiteral("builtInTemplate"), builtInTemplate);
+    body.insert(QStringLiteral("customTemplateId"), QJsonValue(QJsonValue::Null));
+    co_await selectInvoiceDesign(controller, body);
+}
+
+QCoro::Task<void> selectCustomInvoiceDesign(AppController &controller, qint64 companyId, qint64 templateId)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("companyId"), companyId);
+    body.insert(QStringLiteral("mode"), QStringLiteral("CUSTOM"));
+    body.insert(QStringLiteral("builtInTemplate"), QJsonValue(QJsonValue::Null));
+    body.insert(QStringLiteral("customTemplateId"), templateId);
+    co_await selectInvoiceDesign(controller, body);
+}
+
+QCoro::Task<void> deleteInvoiceDesignTemplate(AppController &controller, qint64 templateId)
+{
+    co_await controller.request(QStringLiteral("DELETE"), designTemplatePath(templateId));
+}
+
+QCoro::Task<QJsonObject> fetchBuiltInInvoiceDesignSource(AppController &controller, QString builtInTemplate)
+{
+    const QString key = QString::fromLatin1(QUrl::toPercentEncoding(builtInTemplate));
+    const QString path =
+        designTemplatesPath() + QStringLiteral("/built-in/") + key + QStringLiteral("/source");
+    const QJsonValue answer = co_await controller.request(QStringLiteral("GET"), path);
+    co_return asMap(answer);
+}
+
+QCoro::Task<QJsonObject> previewInvoiceDesignTemplate(AppController &controller, qint64 companyId,
+                                                      QString jrxml)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("companyId"), companyId);
+    body.insert(QStringLiteral("jrxmlContent"), jrxml);
+    const RequestOptions options = RequestOptions().withBody(body);
+    const QJsonValue answer = co_await controller.request(
+        QStringLiteral("POST"), designTemplatesPath() + QStringLiteral("/preview"), options);
+    co_return asMap(answer);
+}
+
+QCoro::Task<QJsonValue> saveInvoiceDesignTemplate(AppController &controller, qint64 templateId,
+                                                  QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    if (templateId != 0)
+        co_return co_await controller.request(QStringLiteral("PUT"), designTemplatePath(templateId), options);
+    co_return co_await controller.request(QStringLiteral("POST"), designTemplatesPath(), options);
 }
 
 } // namespace torvana

@@ -80,4 +80,23 @@ QCoro::Task<QJsonObject> fetchDocumentEmailPreview(AppController &controller, Do
 QCoro::Task<QJsonObject> sendDocumentEmail(AppController &controller, DocumentEmailKind kind,
                                            QJsonObject document, DocumentEmailRequest request);
 
+// --- Invoice layouts (the designer) ---
+
+// The company's own invoice templates, as the service lists them.
+QCoro::Task<QJsonValue> fetchInvoiceDesignTemplates(AppController &controller, qint64 companyId);
+// Makes the built-in layout with the key the company's invoice layout.
+QCoro::Task<void> selectBuiltInInvoiceDesign(AppController &controller, qint64 companyId,
+                                             QString builtInTemplate);
+// Makes the company's own template with the id its invoice layout.
+QCoro::Task<void> selectCustomInvoiceDesign(AppController &controller, qint64 companyId, qint64 templateId);
+QCoro::Task<void> deleteInvoiceDesignTemplate(AppController &controller, qint64 templateId);
+// The JRXML of a built-in layout ("displayName", "jrxmlContent").
+QCoro::Task<QJsonObject> fetchBuiltInInvoiceDesignSource(AppController &controller, QString builtInTemplate);
+// The service renders the JRXML without storing it ("pdfDataUrl", "displayName").
+QCoro::Task<QJsonObject> previewInvoiceDesignTemplate(AppController &controller, qint64 companyId,
+                                                      QString jrxml);
+// Creates a template (id 0) or replaces the one with the id; answers what the service stored.
+QCoro::Task<QJsonValue> saveInvoiceDesignTemplate(AppController &controller, qint64 templateId,
+                                                  QJsonObject body);
+
 } // namespace torvana

@@ -7,6 +7,7 @@
 #include "customers/customer_editor_page.h"
 #include "customers/customer_list_page.h"
 #include "customers/customer_picker.h"
+#include "invoices/invoice_designer_page.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
 #include "invoices/invoice_history_page.h"
@@ -89,9 +90,9 @@ QWidget *createInvoiceHistoryPage(AppController &controller, qint64 invoiceId)
     return new InvoiceHistoryPage(controller, invoiceId);
 }
 
-QWidget *createInvoiceDesignerPage(AppController &)
+QWidget *createInvoiceDesignerPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Rechnungsdesigner"));
+    return new InvoiceDesignerPage(controller);
 }
 
 QWidget *createCustomerListPage(AppController &controller, bool embedded)

@@ -4,6 +4,7 @@
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
 #include "customers/customer_list_page.h"
+#include "invoices/invoice_designer_page.h"
 #include "kit/app_count_badge.h"
 #include "kit/app_menu_group.h"
 #include "kit/app_menu_row.h"
@@ -239,6 +240,17 @@ void MorePageTest::rowsPushTheirPages()
         QVERIFY(list);
         auto *back = list->findChild<QWidget *>(QStringLiteral("page-back"));
         QTRY_VERIFY(back && back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
+        return;
+    }
+    if (pageTitle == "Rechnungsdesigner") {
+        // The designer is built: pushed here it has its own bar with the way back.
+        auto *designer = qobject_cast<InvoiceDesignerPage *>(s.navigator->currentPage());
+        QVERIFY(designer);
+        QTRY_VERIFY(designer->hasTopBar());
+        auto *back = designer->findChild<QWidget *>(QStringLiteral("page-back"));
+        QVERIFY(back && back->isVisible());
         QTest::mouseClick(back, Qt::LeftButton);
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
         return;
