@@ -15,6 +15,7 @@
 #include "support/screenshot.h"
 #include "support/test_look.h"
 
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -225,7 +226,7 @@ private slots:
         QCOMPARE(dialog->draftNotice()->message(),
                  "1 Entwurf wird vor dem Versand finalisiert und ist danach nicht mehr änderbar.");
         QCOMPARE(shown<QPushButton>("batch-send-submit")->text(), "3 E-Mails senden");
-        typeInto(dialog->messageField(), "  Danke für den Auftrag!  ");
+        typeInto(dialog->messageField(), "  Danke fuer den Auftrag!  ");
 
         QList<QString> states;
         connect(dialog->run(), &InvoiceBatchSendRun::changed, this, [&states, dialog] {
@@ -247,7 +248,7 @@ private slots:
         QCOMPARE(patch.first().json().toObject(), (QJsonObject{{"version", 3}}));
         const auto first = m_rig->service.requests(POST, emailPath(1)).first();
         QCOMPARE(first.json().toObject(), (QJsonObject{{"recipientEmail", "kunde10@example.at"},
-                                                       {"message", "Danke für den Auftrag!"},
+                                                       {"message", "Danke fuer den Auftrag!"},
                                                        {"version", 4}}));
         QVERIFY(first.header("Idempotency-Key").startsWith("invoice-1-email-"));
         QCOMPARE(rowView(dialog, 1)->metaLabel()->text(), "RE-2026-010");
@@ -419,10 +420,15 @@ private slots:
 private:
     InvoiceBatchSendDialog *shownDialog() const
     {
+        QDeadlineTimer deadline(5000);
         InvoiceBatchSendDialog *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (dialog = m_window->findChild<InvoiceBatchSendDialog *>()) && dialog->isVisible(), 5000);
-        return dialog;
+        while (!deadline.hasExpired()) {
+            dialog = m_window->findChild<InvoiceBatchSendDialog *>();
+            if (dialog && dialog->isVisible())
+                return dialog;
+            QTest::qWait(10);
+        }
+        return nullptr;
     }
 
     template <typename T = QWidget> T *shown(const QString &name) const

@@ -4,6 +4,7 @@
 #include "invoices/invoice_batch_send_dialog.h"
 #include "invoices/invoice_batch_send_run.h"
 #include "invoices/invoice_filter_sheet.h"
+#include "kit/app_text_field.h"
 #include "invoices/invoice_list_card.h"
 #include "invoices/invoice_list_page.h"
 #include "invoices/invoice_selection_bar.h"
