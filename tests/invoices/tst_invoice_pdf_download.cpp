@@ -238,7 +238,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(bool, fallbackOnly);
         m_rig->service.on(QStringLiteral("GET"), QStringLiteral("/api/invoices/:id/pdf"),
-                          StandInService::dropped());
+                          StandInService::error(503));
         QList<QJsonObject> invoices;
         for (int i = 1; i <= count; ++i)
             invoices.append(invoice(i, QStringLiteral("RE-%1").arg(i)));
