@@ -261,6 +261,7 @@ private slots:
         QVERIFY(dialog->emailField(2)->isEnabled());
         QVERIFY(!dialog->emailField(3)->isEnabled());
         QVERIFY(!shown<QWidget>("batch-send-message"));
+        QTest::qWait(50);
         saveScreenshot(m_window.get(), "invoice-batch-send-finished-desktop");
 
         // The retry reloads the failed invoice and asks again under the same key.
