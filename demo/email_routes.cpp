@@ -5,6 +5,9 @@
 #include <QJsonArray>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <memory>
 
 namespace torvana::demo {
 
@@ -138,7 +141,12 @@ DemoAnswer preview(DemoStore &store, const MailKind &kind, const DemoRequest &re
     return DemoAnswer::json(renderPreview(store, kind, *document, message));
 }
 
-DemoAnswer sendEmail(DemoStore &store, const MailKind &kind, const DemoRequest &request)
+// Addresses at this domain meet a mail gateway that fails once per document, so that the
+// client's retry after a 502 can be tried against the demo.
+const QString kFlakyGatewayDomain = QStringLiteral("@stoerung.example");
+
+DemoAnswer sendEmail(DemoStore &store, const MailKind &kind, const DemoRequest &request,
+                     QSet<QString> &gatewayFailed)
 {
     static const QRegularExpression address(QStringLiteral("^\\S+@\\S+\\.\\S+$"));
     std::optional<DemoAnswer> refusal;
@@ -167,6 +175,12 @@ DemoAnswer sendEmail(DemoStore &store, const MailKind &kind, const DemoRequest &
         return DemoAnswer::error(
             409, kind.withArticle + QStringLiteral(" kann im aktuellen Status nicht versendet werden."),
             QStringLiteral("ACTION_NOT_ALLOWED"));
+    const QString gatewayKey = request.path;
+    if (recipient.endsWith(kFlakyGatewayDomain, Qt::CaseInsensitive) && !gatewayFailed.contains(gatewayKey)) {
+        gatewayFailed.insert(gatewayKey);
+        return DemoAnswer::error(502, QStringLiteral("Der Mailserver ist vorübergehend nicht erreichbar."),
+                                 QStringLiteral("BAD_GATEWAY"));
+    }
 
     // The demo hands the mail to no server; it records the delivery as accepted.
     const QString sentAt = DemoStore::timestamp(store.now());
@@ -196,6 +210,7 @@ DemoAnswer sendEmail(DemoStore &store, const MailKind &kind, const DemoRequest &
 void registerEmailRoutes(DemoService &service)
 {
     DemoStore &store = service.store();
+    auto gatewayFailed = std::make_shared<QSet<QString>>();
     for (const auto &[segment, kind] : {std::pair{QStringLiteral("invoices"), &invoiceKind()},
                                         std::pair{QStringLiteral("offers"), &offerKind()}}) {
         const QString base = QStringLiteral("/api/") + segment + QStringLiteral("/:id/email");
@@ -206,9 +221,10 @@ void registerEmailRoutes(DemoService &service)
         service.route(
             QStringLiteral("POST"), base + QStringLiteral("/preview"), Access::signedIn,
             [&store, mail](const DemoRequest &request) { return preview(store, *mail, request, true); });
-        service.route(
-            QStringLiteral("POST"), base, Access::signedIn,
-            [&store, mail](const DemoRequest &request) { return sendEmail(store, *mail, request); });
+        service.route(QStringLiteral("POST"), base, Access::signedIn,
+                      [&store, mail, gatewayFailed](const DemoRequest &request) {
+                          return sendEmail(store, *mail, request, *gatewayFailed);
+                      });
     }
 }
 

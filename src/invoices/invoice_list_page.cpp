@@ -12,9 +12,11 @@
 #include "documents/invoice_status_rules.h"
 #include "invoices/invoice_api.h"
 #include "invoices/invoice_batch_rules.h"
+#include "invoices/invoice_batch_send_dialog.h"
 #include "invoices/invoice_filter_sheet.h"
 #include "invoices/invoice_list_card.h"
 #include "invoices/invoice_list_csv.h"
+#include "invoices/invoice_pdf_download.h"
 #include "invoices/invoice_selection_bar.h"
 #include "invoices/invoice_stat_card.h"
 #include "kit/app_bottom_sheet.h"
@@ -73,7 +75,6 @@ const QString kAll = QStringLiteral("ALL");
 const QString kDefaultSort = QStringLiteral("invoiceDate,desc");
 const QString kStatKeys[] = {QStringLiteral("ALL"), QStringLiteral("OPEN"), QStringLiteral("OVERDUE"),
                              QStringLiteral("DRAFT"), QStringLiteral("PAID")};
-const QString kBulkLater = QStringLiteral("Sammelaktionen sind in dieser Version noch nicht verfügbar.");
 
 // Views go later: the tap that asked for the new ones may still run inside one of them.
 void clearLayout(QLayout *layout)
@@ -101,6 +102,15 @@ void showItems(QLayout *layout)
         } else if (QLayout *inner = item->layout()) {
             showItems(inner);
         }
+    }
+}
+
+// The list already shows what was sent; a failed core reload only leaves older figures.
+QCoro::Task<void> reloadCoreSilently(AppController &controller)
+{
+    try {
+        co_await controller.loadCoreData();
+    } catch (...) {
     }
 }
 
@@ -554,6 +564,62 @@ void InvoiceListPage::toggleInvoice(const QJsonObject &invoice)
     }
     m_selection.append({id, invoice});
     refresh();
+}
+
+// --- Batch actions ---
+
+std::function<void(int, int)> InvoiceListPage::downloadProgressCallback()
+{
+    return [this](int done, int total) {
+        m_downloadProgress = std::make_pair(done, total);
+        refreshSelectionBar();
+    };
+}
+
+QCoro::Task<void> InvoiceListPage::downloadSelected()
+{
+    QPointer self(this);
+    if (m_downloadProgress)
+        co_return;
+    const QList<QJsonObject> selected = selection();
+    const InvoiceSelectionSummary summary = summarizeInvoiceSelection(selected);
+    if (summary.downloadable.isEmpty())
+        co_return;
+    QList<QJsonObject> skipped;
+    for (const QJsonObject &invoice : selected)
+        if (!summary.downloadable.contains(invoice))
+            skipped.append(invoice);
+    const bool skippedAreDrafts = std::all_of(skipped.begin(), skipped.end(), [](const QJsonObject &invoice) {
+        return documentContract(invoice).lifecycleStatus == QLatin1String("DRAFT");
+    });
+    m_downloadProgress = std::make_pair(0, int(summary.downloadable.size()));
+    refresh();
+    const std::function<void(int, int)> onProgress = downloadProgressCallback();
+    co_await downloadInvoicePdfs(this, m_controller, summary.downloadable, onProgress, int(skipped.size()),
+                                 skippedAreDrafts);
+    if (!self)
+        co_return;
+    m_downloadProgress.reset();
+    refresh();
+}
+
+QCoro::Task<void> InvoiceListPage::sendSelected()
+{
+    QPointer self(this);
+    if (m_downloadProgress)
+        co_return;
+    const QList<QJsonObject> sendable = summarizeInvoiceSelection(selection()).sendable;
+    if (sendable.isEmpty())
+        co_return;
+    const int sent = co_await showInvoiceBatchSendDialog(this, m_controller, sendable);
+    if (!self || sent < 1)
+        co_return;
+    m_selection.clear();
+    m_selecting = false;
+    refresh();
+    loadStatTotals();
+    loadPage(m_page);
+    reloadCoreSilently(m_controller);
 }
 
 // --- Actions ---
@@ -1371,8 +1437,8 @@ void InvoiceListPage::refreshSelectionBar()
     data.downloadProgress = m_downloadProgress;
     data.hint = summary.hint;
     data.docked = !m_builtDesktop;
-    // The bulk download and the batch dialog come with their own step.
-    data.unavailableReason = kBulkLater;
+    data.onDownload = [this] { downloadSelected(); };
+    data.onSend = [this] { sendSelected(); };
     if (!m_selectionBar) {
         m_selectionBar = new InvoiceSelectionBar(data);
         if (m_builtDesktop) {

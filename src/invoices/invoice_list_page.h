@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -66,6 +67,9 @@ public:
     QCoro::Task<void> exportCsv();
     QCoro::Task<void> confirmInvoicePaid(QJsonObject invoice);
     QCoro::Task<void> showFilterSheet();
+    // The selection's PDFs as one file or ZIP, and its invoices in the batch e-mail dialog.
+    QCoro::Task<void> downloadSelected();
+    QCoro::Task<void> sendSelected();
 
     void selectStatusFilter(const QString &status);
     void resetFilters();
@@ -84,6 +88,7 @@ private:
     void refreshBody();
     void refreshSelectionBar();
     void placeFloatingBar();
+    std::function<void(int, int)> downloadProgressCallback();
     void onControllerChanged();
     void queueSearch(const QString &text);
     void clearSearch();

@@ -138,10 +138,8 @@ void InvoiceSelectionBar::refresh()
     }
     m_pdf->setText(pdfLabel);
     m_pdfBusy->setBusy(downloading);
-    const bool unavailable = m_data.unavailableReason.has_value();
-    m_pdfBusy->setAvailable(m_data.downloadableCount > 0 && !unavailable);
-    const QString pdfReason =
-        m_data.downloadBlockedReason.value_or(m_data.unavailableReason.value_or(QString()));
+    m_pdfBusy->setAvailable(m_data.downloadableCount > 0);
+    const QString pdfReason = m_data.downloadBlockedReason.value_or(QString());
     m_pdf->setToolTip(plainToolTip(pdfReason));
     m_pdf->setAccessibleDescription(pdfReason);
 
@@ -149,9 +147,8 @@ void InvoiceSelectionBar::refresh()
     if (m_data.sendableCount < m_data.selectedCount)
         sendLabel += QStringLiteral(" (%1)").arg(m_data.sendableCount);
     m_send->setText(sendLabel);
-    m_send->setEnabled(m_data.sendableCount > 0 && !downloading && !unavailable);
-    const QString sendReason =
-        m_data.sendBlockedReason.value_or(m_data.unavailableReason.value_or(QString()));
+    m_send->setEnabled(m_data.sendableCount > 0 && !downloading);
+    const QString sendReason = m_data.sendBlockedReason.value_or(QString());
     m_send->setToolTip(plainToolTip(sendReason));
     m_send->setAccessibleDescription(sendReason);
     // In one row the buttons keep their labels whole; the hint gives way.

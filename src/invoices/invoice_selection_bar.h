@@ -31,8 +31,6 @@ struct InvoiceSelectionBarData
     std::optional<std::pair<int, int>> downloadProgress;
     std::optional<QString> hint;
     bool docked = false;
-    // Set while the actions cannot run in this build: both stay disabled and say why.
-    std::optional<QString> unavailableReason;
 };
 
 // The bar of a non-empty selection: how many are selected, what cannot be done with part

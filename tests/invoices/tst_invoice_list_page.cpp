@@ -1,7 +1,10 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
 #include "documents/document_files.h"
+#include "invoices/invoice_batch_send_dialog.h"
+#include "invoices/invoice_batch_send_run.h"
 #include "invoices/invoice_filter_sheet.h"
+#include "kit/app_text_field.h"
 #include "invoices/invoice_list_card.h"
 #include "invoices/invoice_list_page.h"
 #include "invoices/invoice_selection_bar.h"
@@ -517,8 +520,8 @@ private slots:
         InvoiceSelectionBar *bar = nullptr;
         QTRY_VERIFY((bar = s.shown<InvoiceSelectionBar>("invoice-selection-bar")));
         QCOMPARE(bar->countLabel()->text(), "2 ausgewählt");
-        QVERIFY(!bar->sendButton()->isEnabled());
-        QVERIFY(!bar->sendButton()->toolTip().isEmpty());
+        QVERIFY(bar->sendButton()->isEnabled());
+        QVERIFY(bar->sendButton()->toolTip().isEmpty());
         s.page->selectStatusFilter("PAID");
         QTRY_COMPARE(s.listRequests().last().queryValue("status"), "PAID");
         QCOMPARE(s.page->selection().size(), 2);
@@ -528,6 +531,73 @@ private slots:
         QTest::mouseClick(bar->clearButton(), Qt::LeftButton);
         QTRY_VERIFY(!s.shown<InvoiceSelectionBar>("invoice-selection-bar"));
         QVERIFY(!s.page->isSelecting());
+    }
+
+    void selectionDownloadsAndSends()
+    {
+        ListRig s;
+        s.rig.service.on(GET, "/api/invoices/:id/pdf", [](const StandInService::Request &request) {
+            StandInService::Answer answer;
+            answer.body = "%PDF-1.4 " + request.path.toUtf8();
+            answer.contentType = "application/pdf";
+            return answer;
+        });
+        QJsonObject finalized = invoice(2, "FINALIZED", "2026-03-02", "2026-03-16");
+        s.rig.service.on(PATCH, "/api/invoices/2/finalize", StandInService::json(finalized));
+        s.rig.service.on("POST", "/api/invoices/:id/email",
+                         StandInService::json(QJsonObject{{"deliveryStatus", "ACCEPTED_BY_MAIL_SERVER"}}));
+        QStringList opened;
+        setDocumentFileOpenerForTesting([&opened](const QString &path) {
+            opened.append(path);
+            return true;
+        });
+        s.open(kDesktop);
+        QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
+        s.press("invoice-select-toggle");
+        for (const QString card : {"invoice-card-1", "invoice-card-2", "invoice-card-3"})
+            s.press(card);
+        InvoiceSelectionBar *bar = nullptr;
+        QTRY_VERIFY((bar = s.shown<InvoiceSelectionBar>("invoice-selection-bar")));
+        QCOMPARE(bar->pdfButton()->text(), "PDF herunterladen (2)");
+        QCOMPARE(bar->sendButton()->text(), "E-Mail senden");
+
+        // The button counts the download; meanwhile nothing else can start.
+        s.rig.service.on(GET, "/api/invoices/3/pdf",
+                         StandInService::text("%PDF-1.4 3", 200, "application/pdf").held());
+        QTest::mouseClick(bar->pdfButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.rig.service.heldCount(), 1);
+        QCOMPARE(bar->pdfButton()->text(), "PDF 2/2");
+        QVERIFY(!bar->pdfButton()->isEnabled());
+        QVERIFY(!bar->sendButton()->isEnabled());
+        QVERIFY(!bar->clearButton()->isEnabled());
+        QVERIFY(!s.shown<QPushButton>("invoice-select-toggle")->isEnabled());
+        s.rig.service.release();
+        QTRY_COMPARE(opened.size(), 1);
+        QTRY_VERIFY(s.snacks().contains(
+            QString::fromUtf8("2 Rechnungen heruntergeladen. 1 Entwurf ohne PDF übersprungen.")));
+        QTRY_COMPARE(bar->pdfButton()->text(), "PDF herunterladen (2)");
+        QVERIFY(bar->sendButton()->isEnabled());
+        QCOMPARE(s.page->selection().size(), 3);
+
+        // All three go out; the list then forgets the selection and reloads.
+        QTest::mouseClick(bar->sendButton(), Qt::LeftButton);
+        InvoiceBatchSendDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = s.shown<InvoiceBatchSendDialog>("invoice-batch-send-dialog")));
+        QTRY_VERIFY(!dialog->run()->loadingRecipients());
+        for (const qint64 id : {1, 2, 3}) {
+            QLineEdit *input = dialog->emailField(id)->lineEdit();
+            input->setFocus();
+            QTest::keyClicks(input, QStringLiteral("kunde%1@example.at").arg(id));
+        }
+        const int listLoads = int(s.listRequests().size());
+        QTest::mouseClick(s.shown<QPushButton>("batch-send-submit"), Qt::LeftButton);
+        QTRY_VERIFY(s.shown<QPushButton>("batch-send-done"));
+        QCOMPARE(s.rig.count(PATCH, "/api/invoices/2/finalize"), 1);
+        QTest::mouseClick(s.shown<QPushButton>("batch-send-done"), Qt::LeftButton);
+        QTRY_VERIFY(!s.page->isSelecting());
+        QVERIFY(s.page->selection().isEmpty());
+        QTRY_VERIFY(s.listRequests().size() > listLoads);
+        QTRY_VERIFY(!s.shown<InvoiceSelectionBar>("invoice-selection-bar"));
     }
 
     void desktopLooksFinished()

@@ -1,0 +1,471 @@
+#include "core/api_error.h"
+#include "core/app_controller.h"
+#include "core/state_error.h"
+#include "invoices/document_email.h"
+#include "invoices/invoice_batch_send_dialog.h"
+#include "invoices/invoice_batch_send_row_view.h"
+#include "invoices/invoice_batch_send_run.h"
+#include "kit/app_bar_title.h"
+#include "kit/app_text_field.h"
+#include "kit/document_email_alert.h"
+#include "kit/document_flow_app_bar.h"
+#include "kit/status_pill.h"
+#include "kit/text_label.h"
+#include "support/controller_rig.h"
+#include "support/screenshot.h"
+#include "support/test_look.h"
+
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace torvana;
+using namespace torvana::test;
+
+namespace {
+
+const QString GET = QStringLiteral("GET");
+const QString POST = QStringLiteral("POST");
+const QString PATCH = QStringLiteral("PATCH");
+
+QJsonObject invoice(qint64 id, const QString &status, qint64 customerId, qint64 version = 3)
+{
+    static const QStringList names{"Tischlerei Holz", "Bäckerei Mayr", "Gasthof Post", "Elektro Wagner",
+                                   "Anna Huber"};
+    QJsonObject map{{"id", id},
+                    {"invoiceNumber", QStringLiteral("RE-2026-%1").arg(id, 3, 10, QChar('0'))},
+                    {"customerName", names.at(int(id % names.size()))},
+                    {"customerId", customerId},
+                    {"grossAmount", 100.0 * double(id) + 0.5},
+                    {"currency", "EUR"},
+                    {"status", status},
+                    {"version", version}};
+    if (status == QLatin1String("DRAFT"))
+        map.insert("invoiceNumber", QJsonValue::Null);
+    return map;
+}
+
+QString emailPath(qint64 id)
+{
+    return QStringLiteral("/api/invoices/%1/email").arg(id);
+}
+
+struct Outcome
+{
+    bool done = false;
+    int sent = -1;
+};
+
+QCoro::Task<void> open(QWidget *context, AppController *controller, QList<QJsonObject> invoices,
+                       std::shared_ptr<Outcome> outcome)
+{
+    outcome->sent = co_await showInvoiceBatchSendDialog(context, *controller, std::move(invoices));
+    outcome->done = true;
+}
+
+StandInService::Answer accepted()
+{
+    return StandInService::json(QJsonObject{{"deliveryStatus", "ACCEPTED_BY_MAIL_SERVER"}});
+}
+
+} // namespace
+
+class InvoiceBatchSendTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { applyTestLook(); }
+
+    void init()
+    {
+        m_rig = std::make_unique<ControllerRig>();
+        m_rig->serveCompanies(QJsonArray{company(1, QStringLiteral("Tischlerei Holz"))});
+        m_rig->signIn();
+        m_rig->service.on(
+            GET, QStringLiteral("/api/customers/:id"), [](const StandInService::Request &request) {
+                const qint64 id = request.path.section(QLatin1Char('/'), 3, 3).toLongLong();
+                return StandInService::json(
+                    QJsonObject{{"id", id}, {"email", QStringLiteral(" kunde%1@example.at ").arg(id)}});
+            });
+        m_rig->service.on(POST, QStringLiteral("/api/invoices/:id/email"), accepted());
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1280, 860);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_rig.reset();
+    }
+
+    void addressRules_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("blank") << "   "
+                               << "E-Mail-Adresse fehlt.";
+        QTest::newRow("no dot after the at sign") << "a@b"
+                                                  << "Ungültige E-Mail-Adresse.";
+        QTest::newRow("two at signs") << "a@b@c.at"
+                                      << "Ungültige E-Mail-Adresse.";
+        QTest::newRow("inner blank") << "an na@b.at"
+                                     << "Ungültige E-Mail-Adresse.";
+        QTest::newRow("fine, trimmed") << " office@holz.at " << QString();
+    }
+
+    void addressRules()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, error);
+        QCOMPARE(batchSendAddressError(address).value_or(QString()), error);
+    }
+
+    void rowErrors_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("addressField");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refused address") << 422 << "Bad" << true << "E-Mail-Adresse wurde abgelehnt.";
+        QTest::newRow("no connection") << 0 << "x" << false << "Keine Verbindung zum Server.";
+        QTest::newRow("session") << 401 << "x" << false << "Sitzung abgelaufen.";
+        QTest::newRow("forbidden") << 403 << "x" << false << "Keine Berechtigung.";
+        QTest::newRow("conflict") << 409 << "x" << false << "Zwischenzeitlich geändert.";
+        QTest::newRow("too many") << 429 << "x" << false
+                                  << "Zu viele Anfragen. Bitte später erneut versuchen.";
+        QTest::newRow("service message")
+            << 422 << "Rechnung ist gesperrt." << false << "Rechnung ist gesperrt.";
+        QTest::newRow("html page") << 400 << "<html><body><h1>Bad</h1></body></html>" << false << "";
+    }
+
+    void rowErrors()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(bool, addressField);
+        QFETCH(QString, text);
+        QMap<QString, QString> fields;
+        if (addressField)
+            fields.insert("recipientEmail", "ungültig");
+        const auto failure = std::make_exception_ptr(ApiError(message, status, std::nullopt, fields));
+        const QString shown = batchSendRowError(failure);
+        if (text.isEmpty())
+            QVERIFY2(!shown.contains('<') && !shown.isEmpty(), qPrintable(shown));
+        else
+            QCOMPARE(shown, text);
+        QCOMPARE(batchSendRowError(std::make_exception_ptr(StateError("Versand fehlgeschlagen."))),
+                 QStringLiteral("Versand fehlgeschlagen."));
+    }
+
+    void recipientsPrefilledOncePerCustomerBlankRowsFirst()
+    {
+        QJsonObject second = invoice(2, "SENT", 11);
+        second.insert("customerEmail", " kasse@mayr.at ");
+        QJsonObject fourth = invoice(4, "SENT", 0);
+        m_rig->service.on(GET, QStringLiteral("/api/customers/11"), StandInService::error(404));
+        m_rig->service.on(
+            GET, QStringLiteral("/api/customers/10"),
+            StandInService::json(QJsonObject{{"id", 10}, {"email", " office@holz.at "}}).held());
+        auto outcome = std::make_shared<Outcome>();
+        open(m_window.get(), m_rig->controller.get(),
+             {invoice(1, "SENT", 10), second, invoice(3, "FINALIZED", 10), fourth}, outcome);
+        InvoiceBatchSendDialog *dialog = shownDialog();
+        QVERIFY(dialog);
+        QVERIFY(shown<QProgressBar>("batch-send-loading"));
+        QVERIFY(!shown<QPushButton>("batch-send-submit")->isEnabled());
+        QTRY_COMPARE(m_rig->service.heldCount(), 1);
+        m_rig->service.release();
+        QTRY_VERIFY(!dialog->run()->loadingRecipients());
+        QCOMPARE(m_rig->count(GET, "/api/customers/10"), 1);
+        QCOMPARE(m_rig->count(GET, "/api/customers/11"), 1);
+        QCOMPARE(rowIds(dialog), (QList<qint64>{4, 1, 2, 3}));
+        QCOMPARE(dialog->emailField(1)->text(), "office@holz.at");
+        QCOMPARE(dialog->emailField(2)->text(), "kasse@mayr.at");
+        QCOMPARE(dialog->emailField(3)->text(), "office@holz.at");
+        QCOMPARE(dialog->emailField(4)->text(), "");
+        QVERIFY(dialog->emailField(4)->property("attention").toBool());
+        QVERIFY(!dialog->emailField(1)->property("attention").toBool());
+        QCOMPARE(dialog->emailField(2)->input()->accessibleName(), "E-Mail-Adresse für RE-2026-002");
+
+        // Nothing goes out while one address is missing or unusable.
+        QTest::mouseClick(shown<QPushButton>("batch-send-submit"), Qt::LeftButton);
+        QCOMPARE(dialog->emailField(4)->shownError(), "E-Mail-Adresse fehlt.");
+        QVERIFY(dialog->emailField(1)->shownError().isEmpty());
+        typeInto(dialog->emailField(4), "a@b");
+        QCOMPARE(dialog->emailField(4)->shownError(), "Ungültige E-Mail-Adresse.");
+        QTest::keyClick(dialog->emailField(4)->input(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::qWait(50);
+        QCOMPARE(m_rig->count(POST, emailPath(1)) + m_rig->count(POST, emailPath(4)), 0);
+        QVERIFY(!dialog->run()->running());
+        QVERIFY(!outcome->done);
+    }
+
+    void draftFinalisedFirstGatewayFailureRetriedWithTheSameKey()
+    {
+        QJsonObject finalized = invoice(1, "FINALIZED", 10, 4);
+        finalized.insert("invoiceNumber", "RE-2026-010");
+        m_rig->service.on(PATCH, QStringLiteral("/api/invoices/1/finalize"), StandInService::json(finalized));
+        m_rig->service.onSequence(POST, emailPath(2), {StandInService::error(502), accepted()});
+        // Reloaded after the failure, the invoice carries a newer version.
+        m_rig->service.on(GET, QStringLiteral("/api/invoices/2"),
+                          StandInService::json(invoice(2, "FINALIZED", 11, 5)));
+
+        auto outcome = std::make_shared<Outcome>();
+        open(m_window.get(), m_rig->controller.get(),
+             {invoice(1, "DRAFT", 10), invoice(2, "FINALIZED", 11), invoice(3, "SENT", 12)}, outcome);
+        InvoiceBatchSendDialog *dialog = shownDialog();
+        QTRY_VERIFY(!dialog->run()->loadingRecipients());
+        QCOMPARE(rowView(dialog, 1)->metaLabel()->text(), "Entwurf · wird zuerst finalisiert");
+        QVERIFY(dialog->draftNotice());
+        QCOMPARE(dialog->draftNotice()->message(),
+                 "1 Entwurf wird vor dem Versand finalisiert und ist danach nicht mehr änderbar.");
+        QCOMPARE(shown<QPushButton>("batch-send-submit")->text(), "3 E-Mails senden");
+        typeInto(dialog->messageField(), "  Danke fuer den Auftrag!  ");
+
+        QList<QString> states;
+        connect(dialog->run(), &InvoiceBatchSendRun::changed, this, [&states, dialog] {
+            const auto &row = *dialog->run()->rows().first();
+            if (row.state) {
+                const QString label = batchSendStateLabel(*row.state);
+                if (states.isEmpty() || states.last() != label)
+                    states.append(label);
+            }
+        });
+        QTest::mouseClick(shown<QPushButton>("batch-send-submit"), Qt::LeftButton);
+        QTRY_VERIFY(dialog->run()->finished());
+        QCOMPARE(states, (QList<QString>{"Wartet", "Wird finalisiert …", "Wird gesendet …", "Gesendet"}));
+
+        // The draft was finalised under its own key, then sent with the finalised version.
+        const auto patch = m_rig->service.requests(PATCH, "/api/invoices/1/finalize");
+        QCOMPARE(patch.size(), 1);
+        QVERIFY(patch.first().header("Idempotency-Key").startsWith("invoice-1-finalize-"));
+        QCOMPARE(patch.first().json().toObject(), (QJsonObject{{"version", 3}}));
+        const auto first = m_rig->service.requests(POST, emailPath(1)).first();
+        QCOMPARE(first.json().toObject(), (QJsonObject{{"recipientEmail", "kunde10@example.at"},
+                                                       {"message", "Danke fuer den Auftrag!"},
+                                                       {"version", 4}}));
+        QVERIFY(first.header("Idempotency-Key").startsWith("invoice-1-email-"));
+        QCOMPARE(rowView(dialog, 1)->metaLabel()->text(), "RE-2026-010");
+        QVERIFY(!dialog->draftNotice());
+
+        QCOMPARE(dialog->progressLabel()->text(), "2 gesendet, 1 fehlgeschlagen");
+        InvoiceBatchSendRowView *failed = rowView(dialog, 2);
+        QCOMPARE(failed->statePill()->label(), "Fehlgeschlagen");
+        QVERIFY(!failed->errorLabel()->text().isEmpty());
+        QVERIFY(dialog->emailField(2)->isEnabled());
+        QVERIFY(!dialog->emailField(3)->isEnabled());
+        QVERIFY(!shown<QWidget>("batch-send-message"));
+        QTest::qWait(50);
+        saveScreenshot(m_window.get(), "invoice-batch-send-finished-desktop");
+
+        // The retry reloads the failed invoice and asks again under the same key.
+        const QByteArray key = m_rig->service.requests(POST, emailPath(2)).first().header("Idempotency-Key");
+        QTest::mouseClick(shown<QPushButton>("batch-send-retry"), Qt::LeftButton);
+        QTRY_COMPARE(m_rig->count(POST, emailPath(2)), 2);
+        QTRY_VERIFY(dialog->run()->finished());
+        QCOMPARE(m_rig->count(GET, "/api/invoices/2"), 1);
+        QCOMPARE(m_rig->count(POST, emailPath(1)), 1);
+        QCOMPARE(m_rig->count(POST, emailPath(3)), 1);
+        const auto retried = m_rig->service.requests(POST, emailPath(2)).last();
+        QCOMPARE(retried.header("Idempotency-Key"), key);
+        QCOMPARE(retried.json().toObject().value("version").toInt(), 5);
+        QCOMPARE(dialog->progressLabel()->text(), "3 Rechnungen gesendet");
+        QVERIFY(!shown<QPushButton>("batch-send-retry"));
+        QTest::mouseClick(shown<QPushButton>("batch-send-done"), Qt::LeftButton);
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->sent, 3);
+    }
+
+    void refusedAttemptsGetNewKeys()
+    {
+        m_rig->service.onSequence(
+            POST, emailPath(1),
+            {StandInService::error(422, QJsonObject{{"message", "Ungültig"},
+                                                    {"fields", QJsonObject{{"recipientEmail", "falsch"}}}}),
+             accepted()});
+        m_rig->service.onSequence(
+            POST, emailPath(2),
+            {StandInService::json(QJsonObject{{"deliveryStatus", "failed"}}), accepted()});
+        m_rig->service.on(GET, "/api/invoices/1", StandInService::json(invoice(1, "SENT", 10)));
+        m_rig->service.on(GET, "/api/invoices/2", StandInService::json(invoice(2, "SENT", 11)));
+        m_rig->service.on(GET, "/api/invoices/3", StandInService::json(invoice(3, "CANCELLED", 12)));
+        auto outcome = std::make_shared<Outcome>();
+        open(m_window.get(), m_rig->controller.get(),
+             {invoice(1, "SENT", 10), invoice(2, "SENT", 11), invoice(3, "CANCELLED", 12)}, outcome);
+        InvoiceBatchSendDialog *dialog = shownDialog();
+        QTRY_VERIFY(!dialog->run()->loadingRecipients());
+        QTest::mouseClick(shown<QPushButton>("batch-send-submit"), Qt::LeftButton);
+        QTRY_VERIFY(dialog->run()->finished());
+        QCOMPARE(rowView(dialog, 1)->errorLabel()->text(), "E-Mail-Adresse wurde abgelehnt.");
+        QCOMPARE(rowView(dialog, 2)->errorLabel()->text(), "Versand fehlgeschlagen.");
+        QCOMPARE(rowView(dialog, 3)->errorLabel()->text(), "In diesem Status nicht versendbar.");
+        QCOMPARE(m_rig->count(GET, "/api/invoices/3") + m_rig->count(POST, emailPath(3)), 0);
+        QCOMPARE(dialog->progressLabel()->text(), "Keine Rechnung gesendet");
+
+        const QByteArray key1 = m_rig->service.requests(POST, emailPath(1)).first().header("Idempotency-Key");
+        const QByteArray key2 = m_rig->service.requests(POST, emailPath(2)).first().header("Idempotency-Key");
+        dialog->emailField(1)->lineEdit()->clear();
+        typeInto(dialog->emailField(1), "buchhaltung@holz.at");
+        QTest::mouseClick(shown<QPushButton>("batch-send-retry"), Qt::LeftButton);
+        QTRY_VERIFY(dialog->run()->finished());
+        const auto again1 = m_rig->service.requests(POST, emailPath(1)).last();
+        QCOMPARE(again1.json().toObject().value("recipientEmail").toString(), "buchhaltung@holz.at");
+        QVERIFY(again1.header("Idempotency-Key") != key1);
+        QVERIFY(m_rig->service.requests(POST, emailPath(2)).last().header("Idempotency-Key") != key2);
+        // The cancelled row was stale: only its reload went out.
+        QCOMPARE(m_rig->count(GET, "/api/invoices/3"), 1);
+        QCOMPARE(m_rig->count(POST, emailPath(3)), 0);
+        QCOMPARE(dialog->progressLabel()->text(), "2 gesendet, 1 fehlgeschlagen");
+        // Closing after the run answers what was sent.
+        QTest::mouseClick(shown<QToolButton>("batch-send-close"), Qt::LeftButton);
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->sent, 2);
+    }
+
+    void expiredSessionFailsTheRest()
+    {
+        m_rig->service.on(POST, emailPath(2),
+                          StandInService::error(401, QJsonObject{{"message", "abgelaufen"}}));
+        QList<QJsonObject> invoices;
+        for (int id = 1; id <= 5; ++id)
+            invoices.append(invoice(id, "SENT", 10 + id));
+        auto outcome = std::make_shared<Outcome>();
+        open(m_window.get(), m_rig->controller.get(), invoices, outcome);
+        InvoiceBatchSendDialog *dialog = shownDialog();
+        QTRY_VERIFY(!dialog->run()->loadingRecipients());
+        QTest::mouseClick(shown<QPushButton>("batch-send-submit"), Qt::LeftButton);
+        QTRY_VERIFY(dialog->run()->finished());
+        QCOMPARE(rowView(dialog, 1)->statePill()->label(), "Gesendet");
+        for (int id = 2; id <= 5; ++id) {
+            QCOMPARE(rowView(dialog, id)->statePill()->label(), "Fehlgeschlagen");
+            QCOMPARE(rowView(dialog, id)->errorLabel()->text(), "Sitzung abgelaufen.");
+        }
+        for (int id = 3; id <= 5; ++id)
+            QCOMPARE(m_rig->count(POST, emailPath(id)), 0);
+        QCOMPARE(dialog->progressLabel()->text(), "1 gesendet, 4 fehlgeschlagen");
+    }
+
+    void cancelBeforeARunAnswersZero()
+    {
+        auto outcome = std::make_shared<Outcome>();
+        open(m_window.get(), m_rig->controller.get(), {invoice(1, "SENT", 10)}, outcome);
+        InvoiceBatchSendDialog *dialog = shownDialog();
+        QTRY_VERIFY(!dialog->run()->loadingRecipients());
+        QCOMPARE(shown<QPushButton>("batch-send-submit")->text(), "1 E-Mail senden");
+        QTest::mouseClick(shown<QPushButton>("batch-send-cancel"), Qt::LeftButton);
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->sent, 0);
+        QCOMPARE(m_rig->count(POST, emailPath(1)), 0);
+    }
+
+    void midRunLooks_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("desktop") << QSize(1280, 860);
+        QTest::newRow("handset") << QSize(390, 844);
+    }
+
+    void midRunLooks()
+    {
+        QFETCH(QSize, size);
+        m_window->resize(size);
+        QTest::qWait(20);
+        m_rig->service.on(POST, emailPath(3), accepted().held());
+        auto outcome = std::make_shared<Outcome>();
+        open(m_window.get(), m_rig->controller.get(),
+             {invoice(1, "SENT", 10), invoice(2, "FINALIZED", 11), invoice(3, "SENT", 12),
+              invoice(4, "FINALIZED", 13)},
+             outcome);
+        InvoiceBatchSendDialog *dialog = shownDialog();
+        QTRY_VERIFY(!dialog->run()->loadingRecipients());
+        const bool narrow = size.width() < 600;
+        QCOMPARE(dialog->currentLayout(),
+                 narrow ? InvoiceBatchSendDialog::Layout::narrow : InvoiceBatchSendDialog::Layout::wide);
+        if (narrow) {
+            auto *bar = shown<DocumentFlowAppBar>("batch-send-app-bar");
+            QVERIFY(bar);
+            QCOMPARE(bar->titleWidget()->subtitleLabel()->text(), "4 Rechnungen");
+            QCOMPARE(dialog->geometry().size(), m_window->size());
+        } else {
+            QVERIFY(dialog->width() <= InvoiceBatchSendDialog::maxWidth);
+        }
+        saveScreenshot(m_window.get(), QStringLiteral("invoice-batch-send-ready-%1").arg(size.width()));
+        QTest::mouseClick(shown<QPushButton>("batch-send-submit"), Qt::LeftButton);
+        QTRY_COMPARE(m_rig->service.heldCount(), 1);
+        QCOMPARE(dialog->progressLabel()->text(), "2 von 4 gesendet");
+        QCOMPARE(qobject_cast<QProgressBar *>(shown<QProgressBar>("batch-send-progress"))->value(), 500);
+        QCOMPARE(rowView(dialog, 3)->statePill()->label(), "Wird gesendet …");
+        QCOMPARE(rowView(dialog, 4)->statePill()->label(), "Wartet");
+        QVERIFY(!dialog->emailField(4)->isEnabled());
+        // No way out while the run goes on.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::qWait(50);
+        QVERIFY(!outcome->done);
+        QVERIFY(dialog->isVisible());
+        QTest::qWait(50);
+        saveScreenshot(m_window.get(), QStringLiteral("invoice-batch-send-running-%1").arg(size.width()));
+        m_rig->service.release();
+        QTRY_VERIFY(dialog->run()->finished());
+        QCOMPARE(dialog->progressLabel()->text(), "4 Rechnungen gesendet");
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->sent, 4);
+    }
+
+private:
+    InvoiceBatchSendDialog *shownDialog() const
+    {
+        QDeadlineTimer deadline(5000);
+        InvoiceBatchSendDialog *dialog = nullptr;
+        while (!deadline.hasExpired()) {
+            dialog = m_window->findChild<InvoiceBatchSendDialog *>();
+            if (dialog && dialog->isVisible())
+                return dialog;
+            QTest::qWait(10);
+        }
+        return nullptr;
+    }
+
+    template <typename T = QWidget> T *shown(const QString &name) const
+    {
+        for (T *candidate : m_window->findChildren<T *>(name))
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+
+    static InvoiceBatchSendRowView *rowView(InvoiceBatchSendDialog *dialog, qint64 id)
+    {
+        for (InvoiceBatchSendRowView *view : dialog->rowViews())
+            if (view->row().id() == id)
+                return view;
+        return nullptr;
+    }
+
+    static QList<qint64> rowIds(InvoiceBatchSendDialog *dialog)
+    {
+        QList<qint64> ids;
+        for (const auto &row : dialog->run()->rows())
+            ids.append(row->id());
+        return ids;
+    }
+
+    static void typeInto(AppTextField *field, const QString &text)
+    {
+        QWidget *input = field->input();
+        input->setFocus();
+        QTest::keyClicks(input, text);
+    }
+
+    std::unique_ptr<ControllerRig> m_rig;
+    std::unique_ptr<QWidget> m_window;
+};
+
+QTEST_MAIN(InvoiceBatchSendTest)
+#include "tst_invoice_batch_send.moc"
