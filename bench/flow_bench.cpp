@@ -119,14 +119,17 @@ private:
     double m_longest = 0;
 };
 
+// Sleeps in the event loop between events, so that waiting costs no CPU of its own.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer waited;
     waited.start();
+    QTimer tick;
+    tick.start(20);
     while (!done()) {
         if (waited.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -538,7 +541,7 @@ int orchestrate(const QString &demoProgram, int runs)
 
     std::map<QString, double> shell =
         runCase({QStringLiteral("--case"), QStringLiteral("shell"), QStringLiteral("--service"),
-                 quick.baseUrl, QStringLiteral("--session"), recordPath},
+                 quick.baseUrl, QStringLiteral("--stored-session"), recordPath},
                 runs);
     const double shellFrame = one(shell, QStringLiteral("shell"));
     printRow(QStringLiteral("start with stored session to painted shell"), millis(shellFrame),
@@ -577,7 +580,7 @@ int orchestrate(const QString &demoProgram, int runs)
 
     std::map<QString, double> typing =
         runCase({QStringLiteral("--case"), QStringLiteral("typing"), QStringLiteral("--service"),
-                 quick.baseUrl, QStringLiteral("--session"), recordPath},
+                 quick.baseUrl, QStringLiteral("--stored-session"), recordPath},
                 runs);
     for (const auto &[key, title] :
          {std::pair{QStringLiteral("invoice-list"),
@@ -609,8 +612,8 @@ int main(int argc, char *argv[])
                                         QStringLiteral("name"));
     const QCommandLineOption serviceOption(QStringLiteral("service"), QStringLiteral("Base URL."),
                                            QStringLiteral("url"));
-    const QCommandLineOption sessionOption(QStringLiteral("session"), QStringLiteral("Stored session."),
-                                           QStringLiteral("file"));
+    const QCommandLineOption sessionOption(QStringLiteral("stored-session"),
+                                           QStringLiteral("Stored session."), QStringLiteral("file"));
     const QCommandLineOption signInOption(QStringLiteral("sign-in"), QStringLiteral("Sign-in answer."),
                                           QStringLiteral("file"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs per case."),
