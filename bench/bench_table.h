@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace torvana::bench {
@@ -42,20 +43,27 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions the median stands for the benchmark; without, its one run.
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median))
                 continue;
             Figure figure;
             figure.ms = run.GetAdjustedRealTime() * toMillis(run.time_unit);
             const auto peak = run.counters.find("peak_bytes");
             if (peak != run.counters.end())
                 figure.peakBytes = peak->second.value;
-            m_figures[run.benchmark_name()] = figure;
+            const std::string name = run.run_name.str();
+            if (median || !m_medians.count(name))
+                m_figures[name] = figure;
+            if (median)
+                m_medians.insert(name);
         }
     }
 
     void printTable() const
     {
+        std::fputs("\n", stdout); // the console's last line may end in a colour code
         for (const auto &[name, figure] : m_figures) {
             const QString title = QString::fromStdString(name);
             if (title.startsWith(QLatin1String("plain ")))
@@ -101,6 +109,7 @@ private:
     }
 
     std::map<std::string, Figure> m_figures;
+    std::set<std::string> m_medians;
 };
 
 } // namespace torvana::bench
