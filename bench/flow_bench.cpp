@@ -34,6 +34,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <map>
@@ -355,7 +356,7 @@ int plainCoreFetch(const QString &baseUrl, const QString &signInPath)
     result(QStringLiteral("cpu"), cpuMs() - cpuBefore);
     result(QStringLiteral("peak"), double(heapPeak() - heapBefore));
     result(QStringLiteral("items"), double(*items));
-    return 0;
+    return *items > 0 ? 0 : 1;
 }
 
 // Types into a field key by key at a brisk person's pace, then waits for the list to settle;
@@ -484,6 +485,8 @@ std::map<QString, double> runCase(const QStringList &arguments, int runs)
 
 QString markOf(double ratio, double limit)
 {
+    if (!std::isfinite(ratio) || ratio <= 0)
+        return QStringLiteral("no figure");
     return QStringLiteral("%1 (<= %2)")
         .arg(ratio <= limit ? QStringLiteral("ok") : QStringLiteral("MISSED"), QString::number(limit));
 }
@@ -504,20 +507,29 @@ QCoro::Task<void> signInOnce(const QString &baseUrl, QString signInPath, QString
         record.write(secure->values.value(SessionStore::kSessionKey).toUtf8());
 }
 
-int orchestrate(const QString &demoProgram, int runs)
+// Signs in at the demo once: the answer for the core-load cases, the stored record for the
+// start with a session. Each demo process keeps its own tokens.
+bool prepareSession(const QString &baseUrl, const QString &signInPath, const QString &recordPath)
 {
-    QTemporaryDir files;
-    const QString signInPath = files.filePath(QStringLiteral("sign-in.json"));
-    const QString recordPath = files.filePath(QStringLiteral("session.json"));
-    Demo quick = startDemo(demoProgram, 0);
-    Demo slow = startDemo(demoProgram, 30);
     bool signedIn = false;
     auto signIn = [&]() -> QCoro::Task<void> {
-        co_await signInOnce(quick.baseUrl, signInPath, recordPath);
+        co_await signInOnce(baseUrl, signInPath, recordPath);
         signedIn = true;
     };
     QCoro::Task<void> signing = signIn();
-    if (!waitUntil([&] { return signedIn; }, 120000))
+    return waitUntil([&] { return signedIn; }, 120000);
+}
+
+int orchestrate(const QString &demoProgram, int runs)
+{
+    QTemporaryDir files;
+    const QString recordPath = files.filePath(QStringLiteral("session.json"));
+    Demo quick = startDemo(demoProgram, 0);
+    Demo slow = startDemo(demoProgram, 30);
+    const QString quickSignIn = files.filePath(QStringLiteral("sign-in-quick.json"));
+    const QString slowSignIn = files.filePath(QStringLiteral("sign-in-slow.json"));
+    if (!prepareSession(quick.baseUrl, quickSignIn, recordPath) ||
+        !prepareSession(slow.baseUrl, slowSignIn, files.filePath(QStringLiteral("unused.json"))))
         qFatal("the sign-in at the demo failed");
 
     const auto one = [&](std::map<QString, double> &figures, const QString &key) {
@@ -551,11 +563,11 @@ int orchestrate(const QString &demoProgram, int runs)
         const QString label = demo == &quick ? QStringLiteral("no delay") : QStringLiteral("30 ms delay");
         std::map<QString, double> load =
             runCase({QStringLiteral("--case"), QStringLiteral("core-load"), QStringLiteral("--service"),
-                     demo->baseUrl, QStringLiteral("--sign-in"), signInPath},
+                     demo->baseUrl, QStringLiteral("--sign-in"), demo == &quick ? quickSignIn : slowSignIn},
                     runs);
         std::map<QString, double> plain =
             runCase({QStringLiteral("--case"), QStringLiteral("plain-fetch"), QStringLiteral("--service"),
-                     demo->baseUrl, QStringLiteral("--sign-in"), signInPath},
+                     demo->baseUrl, QStringLiteral("--sign-in"), demo == &quick ? quickSignIn : slowSignIn},
                     runs);
         const QString sizes = QStringLiteral(" (%1 invoices, %2 offers, %3 customers)")
                                   .arg(one(load, QStringLiteral("invoices")))
