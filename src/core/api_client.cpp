@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 #include "core/api_error.h"
+#include "core/multipart_body.h"
 
 #include <QDateTime>
 #include <QIODevice>
@@ -89,28 +90,6 @@ private:
     QByteArray m_data;
     qint64 m_read = 0;
 };
-
-// Part headers are ASCII: line breaks would end the header, quotes and
-// backslashes would end the quoted name.
-QByteArray headerSafe(const QString &text, bool quoted)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u == '\r' || u == '\n')
-            continue;
-        if (quoted && (u == '"' || u == '\\')) {
-            out.append('\\');
-            out.append(char(u));
-        } else if (u < 0x20 || u > 0x7e) {
-            out.append('_');
-        } else {
-            out.append(char(u));
-        }
-    }
-    return out;
-}
 
 // Qt's own error strings are English; the user sees these instead.
 TransportError transportErrorFor(QNetworkReply::NetworkError error)
@@ -354,29 +333,14 @@ QCoro::Task<QByteArray> ApiClient::multipartJsonFile(QString path, QString jsonT
     const QByteArray boundary = "----torvana-" +
                                 QByteArray::number(QDateTime::currentMSecsSinceEpoch() * 1000) + "-" +
                                 QByteArray::number(QRandomGenerator::global()->bounded(99999));
-    const QByteArray crlf = "\r\n";
-
-    QByteArray body;
-    for (const auto &[name, value] : fields) {
-        body += "--" + boundary + crlf;
-        body += "Content-Disposition: form-data; name=\"" + headerSafe(name, true) + "\"" + crlf;
-        body += crlf;
-        body += headerSafe(value, false) + crlf;
-    }
-    body += "--" + boundary + crlf;
-    body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + headerSafe(fileName, true) + "\"" +
-            crlf;
-    body += "Content-Type: application/json; charset=utf-8" + crlf;
-    body += crlf;
-    body += jsonText.toUtf8();
-    body += crlf + "--" + boundary + "--" + crlf;
+    const MultipartBody body = buildMultipartJsonFile(jsonText, fields, fileName, boundary);
 
     QNetworkRequest request(apiUri(path));
     request.setRawHeader("authorization", "Bearer " + token.toUtf8());
-    request.setRawHeader("content-type", "multipart/form-data; boundary=" + boundary);
+    request.setRawHeader("content-type", "multipart/form-data; boundary=" + body.boundary);
     request.setRawHeader("accept-language", kAcceptLanguage);
 
-    const RawAnswer answer = co_await send(request, "POST", body);
+    const RawAnswer answer = co_await send(request, "POST", body.bytes);
     if (answer.status < 200 || answer.status > 299)
         throw errorFromAnswer(answer);
     co_return answer.body;

@@ -86,7 +86,9 @@ std::optional<QDate> firstOfMonth(qint64 year, int month)
 std::optional<QDate> composeDate(qint64 year, qint64 month, qint64 day, bool strict)
 {
     if (strict) {
-        if (month < 1 || month > 12)
+        // A typed year before 1 is a slip: QDate would make it a year BC, which shows and
+        // is sent as another year than the one typed.
+        if (year < 1 || month < 1 || month > 12)
             return std::nullopt;
         const std::optional<QDate> first = firstOfMonth(year, static_cast<int>(month));
         if (!first || day < 1 || day > first->daysInMonth())
@@ -270,8 +272,12 @@ std::optional<QDate> parseFlexibleDate(const QString &text)
     if (match.hasMatch()) {
         bool yearOk = false;
         const int year = match.captured(3).toInt(&yearOk);
-        if (yearOk)
-            return composeDate(year, match.captured(2).toInt(), match.captured(1).toInt(), true);
+        if (yearOk) {
+            // Only a day that the client can also read back from the service is sent.
+            const std::optional<QDate> date =
+                composeDate(year, match.captured(2).toInt(), match.captured(1).toInt(), true);
+            return date && hasLocalMidnight(*date) ? date : std::nullopt;
+        }
     }
     return readIsoCalendarDate(trimmed, true);
 }

@@ -24,7 +24,8 @@ std::optional<qint64> firstInt(const QJsonObject &object, std::initializer_list<
 
 int clampToInt(qint64 value)
 {
-    return static_cast<int>(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -36,12 +37,16 @@ PageResult PageResult::fromResponse(const QJsonValue &response, int fallbackPage
     const QJsonObject object = response.isObject() ? response.toObject() : QJsonObject();
     const qint64 itemCount = result.items.size();
 
-    const qint64 page = firstInt(object, {QLatin1String("page"), QLatin1String("number")}).value_or(fallbackPage);
+    const qint64 page =
+        firstInt(object, {QLatin1String("page"), QLatin1String("number")}).value_or(fallbackPage);
     const qint64 size = firstInt(object, {QLatin1String("size")}).value_or(fallbackSize);
     qint64 total = firstInt(object, {QLatin1String("totalItems"), QLatin1String("totalElements"),
                                      QLatin1String("total")})
                        .value_or(itemCount);
-    const qint64 computedPages = size > 0 ? (total + size - 1) / size : 0;
+    // Rounded up without adding to the total first: a huge reported total must not overflow.
+    const qint64 computedPages = size <= 0   ? 0
+                                 : total > 0 ? (total - 1) / size + 1
+                                             : (total + size - 1) / size;
     const qint64 totalPages =
         firstInt(object, {QLatin1String("totalPages")}).value_or(total != 0 ? computedPages : 0);
     if (total < itemCount)

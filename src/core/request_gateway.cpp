@@ -7,6 +7,9 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <deque>
+
 #include <optional>
 
 namespace torvana {
@@ -14,6 +17,9 @@ namespace torvana {
 namespace {
 
 const QString kPageSize = QStringLiteral("100");
+// A list's pages asked for at once: enough to hide the answer time, few enough to leave
+// the connection to the service room for what the user does meanwhile.
+constexpr std::size_t kPagesInFlight = 4;
 
 [[noreturn]] void failNotSignedIn()
 {
@@ -80,19 +86,35 @@ QCoro::Task<QByteArray> RequestGateway::requestMultipartJsonFile(QString path, Q
     return endSessionOnRejection(std::move(call), true);
 }
 
+QCoro::Task<QJsonValue> RequestGateway::requestPage(const QString &path, const QueryMap &query, int page)
+{
+    QueryMap pageQuery = query;
+    pageQuery.insert(QStringLiteral("page"), QString::number(page));
+    pageQuery.insert(QStringLiteral("size"), kPageSize);
+    return request(QStringLiteral("GET"), path, RequestOptions().withQuery(pageQuery));
+}
+
 QCoro::Task<QList<QJsonObject>> RequestGateway::requestAllPages(QString path, QueryMap query, int maxPages)
 {
+    // The pages are asked for a few at a time but read strictly in order, so the result,
+    // the stop and the failure are those of reading one page after another. A page asked
+    // for beyond where that reading stops is dropped unread, and so is its failure.
+    const int cap = std::max(maxPages, 1);
+    std::deque<QCoro::Task<QJsonValue>> inFlight; // pages `page`, `page + 1`, … in order
+    int nextPage = 0;
+    int knownPages = 1; // the pages the last answer reports, within the cap
     QList<QJsonObject> items;
-    for (int page = 0; page == 0 || page < maxPages; ++page) {
-        QueryMap pageQuery = query;
-        pageQuery.insert(QStringLiteral("page"), QString::number(page));
-        pageQuery.insert(QStringLiteral("size"), kPageSize);
-        const RequestOptions options = RequestOptions().withQuery(pageQuery);
-        const QJsonValue answer = co_await request(QStringLiteral("GET"), path, options);
+    for (int page = 0; page < knownPages; ++page) {
+        while (nextPage < knownPages && inFlight.size() < kPagesInFlight)
+            inFlight.push_back(requestPage(path, query, nextPage++));
+        QCoro::Task<QJsonValue> next = std::move(inFlight.front());
+        inFlight.pop_front();
+        const QJsonValue answer = co_await std::move(next);
         const PageResult result = PageResult::fromResponse(answer, page, 100);
         items += result.items;
-        if (result.items.isEmpty() || result.totalPages == 0 || page + 1 >= result.totalPages)
+        if (result.items.isEmpty() || result.totalPages == 0)
             break;
+        knownPages = std::min(result.totalPages, cap);
     }
     co_return items;
 }

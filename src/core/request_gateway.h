@@ -31,7 +31,8 @@ public:
 
     QCoro::Task<QJsonValue> request(QString method, QString path, RequestOptions options);
     QCoro::Task<QByteArray> requestBytes(QString method, QString path, RequestOptions options);
-    // Every page of a paged list, 100 at a time; at least one page is read.
+    // Every page of a paged list, 100 at a time; at least one page is read. Up to four
+    // pages are asked for at once; the result is that of reading them one after another.
     QCoro::Task<QList<QJsonObject>> requestAllPages(QString path, QueryMap query, int maxPages);
     // Needs a session: without one nothing is sent.
     QCoro::Task<QByteArray> requestMultipartJsonFile(QString path, QString jsonText, TextPairs fields,
@@ -41,6 +42,7 @@ private:
     template <typename T> QCoro::Task<T> endSessionOnRejection(QCoro::Task<T> call, bool authenticated);
 
     QString tokenFor(const RequestOptions &options) const;
+    QCoro::Task<QJsonValue> requestPage(const QString &path, const QueryMap &query, int page);
 
     ApiClient &m_api;
     const SessionState &m_session;

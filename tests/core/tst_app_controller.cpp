@@ -14,6 +14,8 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <numeric>
+
 using namespace torvana;
 using namespace torvana::test;
 
@@ -145,6 +147,10 @@ private slots:
     void requestAllPages_data();
     void requestAllPages();
     void requestAllPagesFailsAsAWhole();
+    void requestAllPagesReadsInOrder();
+    void requestAllPagesKeepsFourInFlight();
+    void requestAllPagesFailure_data();
+    void requestAllPagesFailure();
 
     void setSelectedCompanyCurrentIsNoOp();
     void setSelectedCompanyUnknownFailsFirst();
@@ -655,7 +661,7 @@ void TestAppController::requestAllPages_data()
 {
     QTest::addColumn<int>("maxPages");
     QTest::addColumn<QJsonArray>("answers"); // by page number; the last one repeats
-    QTest::addColumn<QList<int>>("pages");
+    QTest::addColumn<QList<int>>("pages");   // asked for, in page order: a few are asked ahead
     QTest::addColumn<int>("items");
 
     const auto paged = [](int count, int totalPages) {
@@ -666,7 +672,8 @@ void TestAppController::requestAllPages_data()
     QTest::newRow("three pages") << 50 << QJsonArray{paged(2, 3)} << QList<int>{0, 1, 2} << 6;
     QTest::newRow("100 items without paging fields")
         << 50 << QJsonArray{documents(100)} << QList<int>{0} << 100;
-    QTest::newRow("empty page stops") << 50 << QJsonArray{paged(1, 5), paged(0, 5)} << QList<int>{0, 1} << 1;
+    QTest::newRow("empty page stops") << 50 << QJsonArray{paged(1, 5), paged(0, 5)} << QList<int>{0, 1, 2, 3, 4}
+                                      << 1;
     QTest::newRow("no pages reported") << 50 << QJsonArray{paged(1, 0)} << QList<int>{0} << 1;
     QTest::newRow("maxPages caps") << 2 << QJsonArray{paged(1, 10)} << QList<int>{0, 1} << 2;
 }
@@ -692,7 +699,9 @@ void TestAppController::requestAllPages()
                                               maxPages));
 
     QCOMPARE(all.size(), items);
-    QCOMPARE(requestedPages(rig.service, QStringLiteral("/api/things")), pages);
+    QList<int> requested = requestedPages(rig.service, QStringLiteral("/api/things"));
+    std::sort(requested.begin(), requested.end());
+    QCOMPARE(requested, pages);
     for (const auto &request : rig.service.requests(GET, QStringLiteral("/api/things"))) {
         QCOMPARE(request.queryValue(QStringLiteral("size")), QStringLiteral("100"));
         QCOMPARE(request.queryValue(QStringLiteral("companyId")), QStringLiteral("3"));
@@ -712,6 +721,101 @@ void TestAppController::requestAllPagesFailsAsAWhole()
 
     QVERIFY(error);
     QCOMPARE(error->statusCode, 500);
+}
+
+void TestAppController::requestAllPagesReadsInOrder()
+{
+    // Later pages answer first; the result still runs page by page.
+    ControllerRig rig;
+    rig.service.on(GET, QStringLiteral("/api/things"), [](const StandInService::Request &request) {
+        const int page = request.queryValue(QStringLiteral("page")).toInt();
+        StandInService::Answer answer = StandInService::json(
+            QJsonObject{{QStringLiteral("items"), documents(3, page * 3 + 1)}, {QStringLiteral("totalPages"), 9}});
+        return answer.delayed((9 - page) * 15);
+    });
+    rig.signIn();
+
+    const QList<QJsonObject> all = await(rig.controller->requestAllPages(QStringLiteral("/api/things")));
+
+    QList<qint64> ids;
+    for (const QJsonObject &item : all)
+        ids.append(item.value(QStringLiteral("id")).toInteger());
+    QList<qint64> expected(27);
+    std::iota(expected.begin(), expected.end(), 1);
+    QCOMPARE(ids, expected);
+    QList<int> pages = requestedPages(rig.service, QStringLiteral("/api/things"));
+    std::sort(pages.begin(), pages.end());
+    QCOMPARE(pages, QList<int>({0, 1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+void TestAppController::requestAllPagesKeepsFourInFlight()
+{
+    ControllerRig rig;
+    rig.service.on(GET, QStringLiteral("/api/things"), [](const StandInService::Request &request) {
+        const int page = request.queryValue(QStringLiteral("page")).toInt();
+        StandInService::Answer answer = StandInService::json(
+            QJsonObject{{QStringLiteral("items"), documents(1, page + 1)}, {QStringLiteral("totalPages"), 10}});
+        if (page > 0)
+            answer.held();
+        return answer;
+    });
+    rig.signIn();
+
+    QCoro::Task<QList<QJsonObject>> load = rig.controller->requestAllPages(QStringLiteral("/api/things"));
+    QTRY_COMPARE(rig.service.heldCount(), 4);
+    int mostHeld = 0;
+    for (int round = 0; round < 20 && rig.service.heldCount() > 0; ++round) {
+        QTest::qWait(50); // room for a request beyond the limit to arrive
+        mostHeld = std::max(mostHeld, rig.service.heldCount());
+        rig.service.release();
+        QTest::qWait(50);
+    }
+    const QList<QJsonObject> all = await(std::move(load));
+
+    QCOMPARE(mostHeld, 4);
+    QCOMPARE(all.size(), 10);
+    QCOMPARE(rig.service.count(GET, QStringLiteral("/api/things")), 10);
+}
+
+void TestAppController::requestAllPagesFailure_data()
+{
+    QTest::addColumn<int>("failingPage");
+    QTest::addColumn<int>("status"); // 0: the load succeeds with the pages before the empty one
+
+    // Page 3 answers empty: the reading stops there.
+    QTest::newRow("first page") << 0 << 500;
+    QTest::newRow("page in the middle") << 2 << 503;
+    QTest::newRow("page after the stop") << 4 << 0;
+}
+
+void TestAppController::requestAllPagesFailure()
+{
+    QFETCH(int, failingPage);
+    QFETCH(int, status);
+    ControllerRig rig;
+    rig.service.on(GET, QStringLiteral("/api/things"), [failingPage](const StandInService::Request &request) {
+        const int page = request.queryValue(QStringLiteral("page")).toInt();
+        if (page == failingPage)
+            return StandInService::error(page == 0 ? 500 : 503);
+        return StandInService::json(QJsonObject{{QStringLiteral("items"), documents(page == 3 ? 0 : 2)},
+                                                {QStringLiteral("totalPages"), 8}});
+    });
+    rig.signIn();
+
+    std::optional<QList<QJsonObject>> all;
+    std::optional<int> failure;
+    try {
+        all = await(rig.controller->requestAllPages(QStringLiteral("/api/things")));
+    } catch (const ApiError &error) {
+        failure = error.statusCode;
+    }
+
+    if (status == 0) {
+        QVERIFY(all);
+        QCOMPARE(all->size(), 6);
+    } else {
+        QCOMPARE(failure, std::optional<int>(status));
+    }
 }
 
 void TestAppController::setSelectedCompanyCurrentIsNoOp()

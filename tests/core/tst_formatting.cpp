@@ -246,6 +246,10 @@ void TestFormatting::validateDateInputRejects_data()
     QTest::newRow("slashes") << "13/01/2025" << true << kWrongFormat;
     QTest::newRow("impossible day, optional") << "31.02.2025" << false << kWrongFormat;
     QTest::newRow("impossible ISO day") << "2025-02-30" << true << kWrongFormat;
+    // Years the client could not send and read back as typed.
+    QTest::newRow("year 0") << "1.1.0" << true << kWrongFormat;
+    QTest::newRow("ISO year 0") << "0000-01-01" << true << kWrongFormat;
+    QTest::newRow("year 400 million") << "1.1.400049049" << true << kWrongFormat;
 }
 
 void TestFormatting::validateDateInputRejects()

@@ -1,4 +1,5 @@
 #include "core/json_readers.h"
+#include "core/page_result.h"
 
 #include <QtTest>
 
@@ -20,6 +21,8 @@ private slots:
     void asMapKeepsOnlyObjects();
     void pageContentPicksTheList_data();
     void pageContentPicksTheList();
+    void pageResultCountsPages_data();
+    void pageResultCountsPages();
 };
 
 void TestJsonReaders::asIntReads_data()
@@ -147,6 +150,37 @@ void TestJsonReaders::pageContentPicksTheList()
     for (const QJsonObject &item : pageContent(answer))
         actual.append(static_cast<int>(asInt(item.value(QLatin1String("id")))));
     QCOMPARE(actual, ids);
+}
+
+void TestJsonReaders::pageResultCountsPages_data()
+{
+    QTest::addColumn<QJsonValue>("answer");
+    QTest::addColumn<int>("totalItems");
+    QTest::addColumn<int>("totalPages");
+
+    const QJsonArray one{QJsonObject{{"id", 1}}};
+    const auto paged = [&one](qint64 total, int size) {
+        return QJsonValue(QJsonObject{{"items", one}, {"totalElements", total}, {"size", size}});
+    };
+    constexpr int most = std::numeric_limits<int>::max();
+    QTest::newRow("rounds up") << paged(5, 2) << 5 << 3;
+    QTest::newRow("exact") << paged(6, 2) << 6 << 3;
+    QTest::newRow("fewer than the page holds") << paged(0, 10) << 1 << 0;
+    QTest::newRow("negative total") << paged(-4, 10) << 1 << 0;
+    QTest::newRow("largest total, pages of one")
+        << paged(std::numeric_limits<qint64>::max(), 1) << most << most;
+    QTest::newRow("largest total, pages of 100")
+        << paged(std::numeric_limits<qint64>::max(), 100) << most << most;
+}
+
+void TestJsonReaders::pageResultCountsPages()
+{
+    QFETCH(QJsonValue, answer);
+    QFETCH(int, totalItems);
+    QFETCH(int, totalPages);
+    const PageResult page = PageResult::fromResponse(answer, 0, 100);
+    QCOMPARE(page.totalItems, totalItems);
+    QCOMPARE(page.totalPages, totalPages);
 }
 
 QTEST_MAIN(TestJsonReaders)

@@ -139,7 +139,10 @@ private slots:
         const qint64 loadMs = load.elapsed();
 
         // The controller reads the complete list in the background; the stand-in's work for
-        // it would count as the client's frames.
+        // it would count as the client's frames. It asks for several pages at once, so a
+        // quiet moment between two of them does not mean it is done.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            s.rig.controller->allInvoices() && s.rig.controller->allInvoices()->size() == 5000, 240000);
         int seen = -1;
         while (seen != int(s.rig.service.requests().size())) {
             seen = int(s.rig.service.requests().size());

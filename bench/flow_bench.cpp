@@ -1,0 +1,655 @@
+// Whole-flow figures of the real client, driven in-process on the offscreen platform
+// against the demo service running as its own process. Without --case the harness runs
+// every case a few times in fresh processes and prints the table; with --case it runs one.
+#include "bench_table.h"
+#include "heap_peak.h"
+
+#include "auth/auth_api.h"
+#include "core/app_controller.h"
+#include "core/session_store.h"
+#include "shell/torvana_app.h"
+#include "support/fake_stores.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTask>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+
+using namespace torvana;
+using namespace torvana::bench;
+
+namespace {
+
+// From the first line of main(): the start of the process as the harness sees it.
+QElapsedTimer &sinceStart()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+
+void result(const QString &key, double value)
+{
+    std::printf("RESULT %s %.3f\n", qPrintable(key), value);
+    std::fflush(stdout);
+}
+
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+// Notes the time of the first paint of each watched widget (by object name, or the
+// top-level window under "window").
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QStringList names) : m_names(std::move(names)) { qApp->installEventFilter(this); }
+
+    std::optional<double> at(const QString &name) const
+    {
+        const auto it = m_seen.find(name);
+        return it == m_seen.end() ? std::nullopt : std::optional<double>(it->second);
+    }
+
+    QWidget *window = nullptr;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QString name = object == window ? QStringLiteral("window") : object->objectName();
+            if (m_names.contains(name) && !m_seen.count(name))
+                m_seen[name] = double(sinceStart().nsecsElapsed()) / 1e6;
+        }
+        return false;
+    }
+
+private:
+    QStringList m_names;
+    std::map<QString, double> m_seen;
+};
+
+// The longest stretch in which the event loop could not draw.
+class FrameProbe
+{
+public:
+    FrameProbe()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_clock.isValid())
+                m_longest = std::max(m_longest, double(m_clock.nsecsElapsed()) / 1e6);
+            m_clock.start();
+        });
+        m_timer.start();
+    }
+
+    double longest() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_longest = 0;
+};
+
+// Sleeps in the event loop between events, so that waiting costs no CPU of its own.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QTimer tick;
+    tick.start(20);
+    while (!done()) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+QJsonObject readJsonFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+std::unique_ptr<TorvanaApp> startClient(const QString &baseUrl, const std::optional<QString> &sessionRecord)
+{
+    auto secure = std::make_shared<test::FakeSecureStorage>();
+    auto preferences = std::make_shared<test::FakePreferences>();
+    if (sessionRecord)
+        secure->values.insert(SessionStore::kSessionKey, *sessionRecord);
+    auto app = std::make_unique<TorvanaApp>([secure, preferences, baseUrl] {
+        return std::make_unique<AppController>(secure, preferences, baseUrl);
+    });
+    app->resize(1280, 860);
+    app->show();
+    return app;
+}
+
+QWidget *shownChild(QWidget *root, const QString &name)
+{
+    for (QWidget *widget : root->findChildren<QWidget *>(name)) {
+        if (widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+// --- The cases, each in a process of its own ---
+
+int bareWindow()
+{
+    PaintWatch watch({QStringLiteral("window")});
+    QWidget window;
+    watch.window = &window;
+    window.resize(1280, 860);
+    window.show();
+    if (!waitUntil([&] { return watch.at(QStringLiteral("window")).has_value(); }, 30000))
+        return 1;
+    result(QStringLiteral("first-frame"), *watch.at(QStringLiteral("window")));
+    return 0;
+}
+
+int signInScreen(const QString &baseUrl)
+{
+    PaintWatch watch({QStringLiteral("window"), QStringLiteral("login-form")});
+    const std::unique_ptr<TorvanaApp> app = startClient(baseUrl, std::nullopt);
+    watch.window = app.get();
+    if (!waitUntil([&] { return watch.at(QStringLiteral("login-form")).has_value(); }, 30000))
+        return 1;
+    result(QStringLiteral("first-frame"), *watch.at(QStringLiteral("window")));
+    result(QStringLiteral("sign-in"), *watch.at(QStringLiteral("login-form")));
+    return 0;
+}
+
+int storedSessionShell(const QString &baseUrl, const QString &recordPath)
+{
+    QFile file(recordPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QString record = QString::fromUtf8(file.readAll());
+    PaintWatch watch({QStringLiteral("home-shell")});
+    const std::unique_ptr<TorvanaApp> app = startClient(baseUrl, record);
+    if (!waitUntil([&] { return watch.at(QStringLiteral("home-shell")).has_value(); }, 60000))
+        return 1;
+    result(QStringLiteral("shell"), *watch.at(QStringLiteral("home-shell")));
+    return 0;
+}
+
+// The client's core load after a sign-in, up to the complete invoice and offer lists.
+int clientCoreLoad(const QString &baseUrl, const QString &signInPath)
+{
+    const QJsonObject signIn = readJsonFile(signInPath);
+    auto controller = std::make_unique<AppController>(std::make_shared<test::FakeSecureStorage>(),
+                                                      std::make_shared<test::FakePreferences>(), baseUrl);
+    const auto complete = [&] {
+        return !controller->loading() && controller->allInvoices() && controller->allOffers() &&
+               controller->allInvoices()->size() >= controller->invoiceTotal().value_or(0) &&
+               controller->allOffers()->size() >= controller->offerTotal().value_or(0) &&
+               controller->invoiceTotal().value_or(0) > 0;
+    };
+    resetHeapPeak();
+    const long long heapBefore = heapInUse();
+    const double cpuBefore = cpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    QCoro::Task<void> started = controller->authenticate(signIn);
+    if (!waitUntil(complete, 120000))
+        return 1;
+    const double wallMs = double(wall.nsecsElapsed()) / 1e6;
+    result(QStringLiteral("wall"), wallMs);
+    result(QStringLiteral("cpu"), cpuMs() - cpuBefore);
+    result(QStringLiteral("peak"), double(heapPeak() - heapBefore));
+    result(QStringLiteral("invoices"), double(controller->allInvoices()->size()));
+    result(QStringLiteral("offers"), double(controller->allOffers()->size()));
+    result(QStringLiteral("customers"), double(controller->customerTotal().value_or(0)));
+    return 0;
+}
+
+// The same pages with nothing but QNetworkAccessManager: the company list, then the first
+// pages and counts together, then both complete lists with four pages of each in flight.
+class PlainFetch
+{
+public:
+    PlainFetch(QString baseUrl, QString token) : m_baseUrl(std::move(baseUrl)), m_token(std::move(token)) {}
+
+    QCoro::Task<QJsonValue> get(QString path, QList<std::pair<QString, QString>> query)
+    {
+        QUrl url(m_baseUrl + path);
+        QUrlQuery items;
+        for (const auto &[name, value] : query)
+            items.addQueryItem(name, value);
+        url.setQuery(items);
+        QNetworkRequest request(url);
+        request.setRawHeader("authorization", "Bearer " + m_token.toUtf8());
+        QNetworkReply *reply = m_network.get(request);
+        co_await reply;
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        const QJsonDocument document = QJsonDocument::fromJson(body);
+        co_return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    }
+
+    QCoro::Task<QList<QJsonValue>> allPages(QString path, QString companyId, QString sort)
+    {
+        QList<QJsonValue> pages(50);
+        std::deque<std::pair<int, QCoro::Task<QJsonValue>>> inFlight;
+        int next = 0;
+        for (int done = 0; done < 50; ++done) {
+            while (next < 50 && inFlight.size() < 4) {
+                QList<std::pair<QString, QString>> query{{QStringLiteral("companyId"), companyId},
+                                                         {QStringLiteral("sort"), sort},
+                                                         {QStringLiteral("page"), QString::number(next)},
+                                                         {QStringLiteral("size"), QStringLiteral("100")}};
+                inFlight.emplace_back(next, get(path, query));
+                ++next;
+            }
+            auto [page, task] = std::move(inFlight.front());
+            inFlight.pop_front();
+            pages[page] = co_await std::move(task);
+        }
+        co_return pages;
+    }
+
+private:
+    QNetworkAccessManager m_network;
+    QString m_baseUrl;
+    QString m_token;
+};
+
+QCoro::Task<int> plainFetchRun(PlainFetch &fetch)
+{
+    const QList<std::pair<QString, QString>> companyQuery{{QStringLiteral("size"), QStringLiteral("50")}};
+    const QJsonValue companies = co_await fetch.get(QStringLiteral("/api/companies"), companyQuery);
+    QJsonArray list = companies.toObject().value(QStringLiteral("content")).toArray();
+    if (list.isEmpty())
+        list = companies.toObject().value(QStringLiteral("items")).toArray();
+    const QString companyId =
+        QString::number(list.first().toObject().value(QStringLiteral("id")).toInteger());
+    const auto firstPage = [&](QString sort, QString status, QString size) {
+        QList<std::pair<QString, QString>> query{{QStringLiteral("companyId"), companyId},
+                                                 {QStringLiteral("size"), size},
+                                                 {QStringLiteral("sort"), sort}};
+        if (!status.isEmpty())
+            query.append({QStringLiteral("status"), status});
+        return query;
+    };
+    QCoro::Task<QJsonValue> invoices =
+        fetch.get(QStringLiteral("/api/invoices"),
+                  firstPage(QStringLiteral("invoiceDate,desc"), {}, QStringLiteral("100")));
+    QCoro::Task<QJsonValue> offers =
+        fetch.get(QStringLiteral("/api/offers"),
+                  firstPage(QStringLiteral("offerDate,desc"), {}, QStringLiteral("100")));
+    QCoro::Task<QJsonValue> customers =
+        fetch.get(QStringLiteral("/api/customers"),
+                  firstPage(QStringLiteral("lastName,asc"), {}, QStringLiteral("100")));
+    QCoro::Task<QJsonValue> overdue =
+        fetch.get(QStringLiteral("/api/invoices"),
+                  firstPage(QStringLiteral("dueDate,asc"), QStringLiteral("OVERDUE"), QStringLiteral("1")));
+    const QList<std::pair<QString, QString>> templateQuery{{QStringLiteral("size"), QStringLiteral("1")},
+                                                           {QStringLiteral("companyId"), companyId}};
+    QCoro::Task<QJsonValue> templates = fetch.get(QStringLiteral("/api/service-templates"), templateQuery);
+    co_await invoices;
+    co_await offers;
+    co_await customers;
+    co_await overdue;
+    co_await templates;
+    QCoro::Task<QList<QJsonValue>> allInvoices =
+        fetch.allPages(QStringLiteral("/api/invoices"), companyId, QStringLiteral("invoiceDate,desc"));
+    QCoro::Task<QList<QJsonValue>> allOffers =
+        fetch.allPages(QStringLiteral("/api/offers"), companyId, QStringLiteral("offerDate,desc"));
+    const QList<QJsonValue> invoicePages = co_await allInvoices;
+    const QList<QJsonValue> offerPages = co_await allOffers;
+    int items = 0;
+    for (const QJsonValue &page : invoicePages + offerPages)
+        items += int(page.toObject().value(QStringLiteral("content")).toArray().size() +
+                     page.toObject().value(QStringLiteral("items")).toArray().size());
+    co_return items;
+}
+
+int plainCoreFetch(const QString &baseUrl, const QString &signInPath)
+{
+    const QJsonObject signIn = readJsonFile(signInPath);
+    PlainFetch fetch(baseUrl, signIn.value(QStringLiteral("token")).toString());
+    resetHeapPeak();
+    const long long heapBefore = heapInUse();
+    const double cpuBefore = cpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    std::optional<int> items;
+    auto run = [&]() -> QCoro::Task<void> { items = co_await plainFetchRun(fetch); };
+    QCoro::Task<void> running = run();
+    if (!waitUntil([&] { return items.has_value(); }, 120000))
+        return 1;
+    result(QStringLiteral("wall"), double(wall.nsecsElapsed()) / 1e6);
+    result(QStringLiteral("cpu"), cpuMs() - cpuBefore);
+    result(QStringLiteral("peak"), double(heapPeak() - heapBefore));
+    result(QStringLiteral("items"), double(*items));
+    return *items > 0 ? 0 : 1;
+}
+
+// Types into a field key by key at a brisk person's pace, then waits for the list to settle;
+// answers the longest frame meanwhile.
+double typeAndWatch(QWidget *field, const QString &text)
+{
+    QLineEdit *line = qobject_cast<QLineEdit *>(field);
+    if (!line)
+        line = field->findChild<QLineEdit *>();
+    if (!line)
+        return -1;
+    line->setFocus();
+    FrameProbe probe;
+    for (const QChar c : text) {
+        QTest::keyClick(line, c.toLatin1());
+        QTest::qWait(120);
+    }
+    QTest::qWait(1500);
+    return probe.longest();
+}
+
+void clickShown(QWidget *root, const QString &name)
+{
+    if (QWidget *target = shownChild(root, name))
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+}
+
+int typingFrames(const QString &baseUrl, const QString &recordPath)
+{
+    QFile file(recordPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const std::unique_ptr<TorvanaApp> app = startClient(baseUrl, QString::fromUtf8(file.readAll()));
+    AppController &controller = app->controller();
+    // The large set is in: the complete lists the palette and the fallback read.
+    if (!waitUntil(
+            [&] {
+                return shownChild(app.get(), QStringLiteral("home-shell")) && controller.allInvoices() &&
+                       controller.allOffers();
+            },
+            120000))
+        return 1;
+    QTest::qWait(500);
+
+    clickShown(app.get(), QStringLiteral("shell-tab-Rechnungen"));
+    if (!waitUntil([&] { return shownChild(app.get(), QStringLiteral("invoice-search")); }, 30000))
+        return 1;
+    QTest::qWait(1000);
+    result(QStringLiteral("invoice-list"),
+           typeAndWatch(shownChild(app.get(), QStringLiteral("invoice-search")), QStringLiteral("huber")));
+
+    clickShown(app.get(), QStringLiteral("shell-tab-Kunden"));
+    if (!waitUntil([&] { return shownChild(app.get(), QStringLiteral("customer-search")); }, 30000))
+        return 1;
+    QTest::qWait(1000);
+    result(QStringLiteral("customer-list"),
+           typeAndWatch(shownChild(app.get(), QStringLiteral("customer-search")), QStringLiteral("gmbh")));
+
+    QTest::keyClick(app.get(), Qt::Key_K, Qt::ControlModifier);
+    if (!waitUntil([&] { return shownChild(app.get(), QStringLiteral("command-palette-field")); }, 10000))
+        return 1;
+    QTest::qWait(500);
+    result(
+        QStringLiteral("palette"),
+        typeAndWatch(shownChild(app.get(), QStringLiteral("command-palette-field")), QStringLiteral("mayr")));
+    return 0;
+}
+
+// --- The orchestration: demo services, repeated runs, the table ---
+
+struct Demo
+{
+    std::unique_ptr<QProcess> process;
+    QString baseUrl;
+};
+
+Demo startDemo(const QString &program, int delayMs)
+{
+    Demo demo;
+    demo.process = std::make_unique<QProcess>();
+    demo.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    demo.process->start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--scale"),
+                                  QStringLiteral("25"), QStringLiteral("--delay"), QString::number(delayMs)});
+    static const QRegularExpression announced(QStringLiteral("on (http://127\\.0\\.0\\.1:[0-9]+)"));
+    QByteArray seen;
+    QElapsedTimer waited;
+    waited.start();
+    while (demo.baseUrl.isEmpty() && waited.elapsed() < 120000 &&
+           demo.process->state() != QProcess::NotRunning) {
+        demo.process->waitForReadyRead(500);
+        seen += demo.process->readAllStandardOutput();
+        const QRegularExpressionMatch match = announced.match(QString::fromUtf8(seen));
+        if (match.hasMatch())
+            demo.baseUrl = match.captured(1);
+    }
+    if (demo.baseUrl.isEmpty())
+        qFatal("the demo service did not start");
+    return demo;
+}
+
+// Runs one case in a fresh process `runs` times; each result key keeps its least value,
+// since other work on the machine only ever adds to a run.
+std::map<QString, double> runCase(const QStringList &arguments, int runs)
+{
+    std::map<QString, double> best;
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        child.waitForFinished(300000);
+        const QString output = QString::fromUtf8(child.readAllStandardOutput());
+        if (child.exitCode() != 0)
+            qWarning("case %s failed", qPrintable(arguments.join(QLatin1Char(' '))));
+        for (const QString &line : output.split(QLatin1Char('\n'))) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            if (parts.size() != 3 || parts.at(0) != QLatin1String("RESULT"))
+                continue;
+            const double value = parts.at(2).toDouble();
+            const auto it = best.find(parts.at(1));
+            if (it == best.end() || value < it->second)
+                best[parts.at(1)] = value;
+        }
+    }
+    return best;
+}
+
+QString markOf(double ratio, double limit)
+{
+    if (!std::isfinite(ratio) || ratio <= 0)
+        return QStringLiteral("no figure");
+    return QStringLiteral("%1 (<= %2)")
+        .arg(ratio <= limit ? QStringLiteral("ok") : QStringLiteral("MISSED"), QString::number(limit));
+}
+
+QCoro::Task<void> signInOnce(const QString &baseUrl, QString signInPath, QString recordPath)
+{
+    auto secure = std::make_shared<test::FakeSecureStorage>();
+    AppController controller(secure, std::make_shared<test::FakePreferences>(), baseUrl);
+    const QString email = QStringLiteral("demo@torvana.at");
+    const QString password = QStringLiteral("Demo-2025!");
+    const QJsonObject answer = co_await signInWithEmail(controller, email, password);
+    QFile signIn(signInPath);
+    if (signIn.open(QIODevice::WriteOnly))
+        signIn.write(QJsonDocument(answer).toJson());
+    co_await controller.authenticate(answer);
+    QFile record(recordPath);
+    if (record.open(QIODevice::WriteOnly))
+        record.write(secure->values.value(SessionStore::kSessionKey).toUtf8());
+}
+
+// Signs in at the demo once: the answer for the core-load cases, the stored record for the
+// start with a session. Each demo process keeps its own tokens.
+bool prepareSession(const QString &baseUrl, const QString &signInPath, const QString &recordPath)
+{
+    bool signedIn = false;
+    auto signIn = [&]() -> QCoro::Task<void> {
+        co_await signInOnce(baseUrl, signInPath, recordPath);
+        signedIn = true;
+    };
+    QCoro::Task<void> signing = signIn();
+    return waitUntil([&] { return signedIn; }, 120000);
+}
+
+int orchestrate(const QString &demoProgram, int runs)
+{
+    QTemporaryDir files;
+    const QString recordPath = files.filePath(QStringLiteral("session.json"));
+    Demo quick = startDemo(demoProgram, 0);
+    Demo slow = startDemo(demoProgram, 30);
+    const QString quickSignIn = files.filePath(QStringLiteral("sign-in-quick.json"));
+    const QString slowSignIn = files.filePath(QStringLiteral("sign-in-slow.json"));
+    if (!prepareSession(quick.baseUrl, quickSignIn, recordPath) ||
+        !prepareSession(slow.baseUrl, slowSignIn, files.filePath(QStringLiteral("unused.json"))))
+        qFatal("the sign-in at the demo failed");
+
+    const auto one = [&](std::map<QString, double> &figures, const QString &key) {
+        const auto it = figures.find(key);
+        return it == figures.end() ? 0.0 : it->second;
+    };
+
+    std::map<QString, double> bare = runCase({QStringLiteral("--case"), QStringLiteral("bare")}, runs);
+    std::map<QString, double> client = runCase(
+        {QStringLiteral("--case"), QStringLiteral("sign-in"), QStringLiteral("--service"), quick.baseUrl},
+        runs);
+    const double bareFrame = one(bare, QStringLiteral("first-frame"));
+    const double firstFrame = one(client, QStringLiteral("first-frame"));
+    const double signInFrame = one(client, QStringLiteral("sign-in"));
+    printRow(QStringLiteral("start to first frame"), millis(firstFrame),
+             millis(bareFrame) + QStringLiteral(" bare window"), firstFrame / bareFrame,
+             markOf(firstFrame / bareFrame, 1.5));
+    printRow(QStringLiteral("start to painted sign-in"), millis(signInFrame),
+             millis(bareFrame) + QStringLiteral(" bare window"), signInFrame / bareFrame,
+             markOf(signInFrame / bareFrame, 2.5));
+
+    std::map<QString, double> shell =
+        runCase({QStringLiteral("--case"), QStringLiteral("shell"), QStringLiteral("--service"),
+                 quick.baseUrl, QStringLiteral("--stored-session"), recordPath},
+                runs);
+    const double shellFrame = one(shell, QStringLiteral("shell"));
+    printRow(QStringLiteral("start with stored session to painted shell"), millis(shellFrame),
+             millis(bareFrame) + QStringLiteral(" bare window"), shellFrame / bareFrame);
+
+    for (const Demo *demo : {&quick, &slow}) {
+        const QString label = demo == &quick ? QStringLiteral("no delay") : QStringLiteral("30 ms delay");
+        std::map<QString, double> load =
+            runCase({QStringLiteral("--case"), QStringLiteral("core-load"), QStringLiteral("--service"),
+                     demo->baseUrl, QStringLiteral("--sign-in"), demo == &quick ? quickSignIn : slowSignIn},
+                    runs);
+        std::map<QString, double> plain =
+            runCase({QStringLiteral("--case"), QStringLiteral("plain-fetch"), QStringLiteral("--service"),
+                     demo->baseUrl, QStringLiteral("--sign-in"), demo == &quick ? quickSignIn : slowSignIn},
+                    runs);
+        const QString sizes = QStringLiteral(" (%1 invoices, %2 offers, %3 customers)")
+                                  .arg(one(load, QStringLiteral("invoices")))
+                                  .arg(one(load, QStringLiteral("offers")))
+                                  .arg(one(load, QStringLiteral("customers")));
+        const double wall = one(load, QStringLiteral("wall")) / one(plain, QStringLiteral("wall"));
+        const double cpu = one(load, QStringLiteral("cpu")) / one(plain, QStringLiteral("cpu"));
+        const double peak = one(load, QStringLiteral("peak")) / one(plain, QStringLiteral("peak"));
+        printRow(QStringLiteral("core load, ") + label + QStringLiteral(", time") + sizes,
+                 millis(one(load, QStringLiteral("wall"))),
+                 millis(one(plain, QStringLiteral("wall"))) + QStringLiteral(" plain fetch"), wall,
+                 markOf(wall, 1.2));
+        printRow(QStringLiteral("core load, ") + label + QStringLiteral(", CPU"),
+                 millis(one(load, QStringLiteral("cpu"))),
+                 millis(one(plain, QStringLiteral("cpu"))) + QStringLiteral(" plain fetch"), cpu,
+                 markOf(cpu, 1.2));
+        printRow(QStringLiteral("core load, ") + label + QStringLiteral(", peak heap"),
+                 mebibytes(one(load, QStringLiteral("peak"))),
+                 mebibytes(one(plain, QStringLiteral("peak"))) + QStringLiteral(" plain fetch"), peak,
+                 markOf(peak, 1.2));
+    }
+
+    std::map<QString, double> typing =
+        runCase({QStringLiteral("--case"), QStringLiteral("typing"), QStringLiteral("--service"),
+                 quick.baseUrl, QStringLiteral("--stored-session"), recordPath},
+                runs);
+    for (const auto &[key, title] :
+         {std::pair{QStringLiteral("invoice-list"),
+                    QStringLiteral("invoice list: typing a search, longest frame")},
+          std::pair{QStringLiteral("customer-list"),
+                    QStringLiteral("customer list: typing a search, longest frame")},
+          std::pair{QStringLiteral("palette"), QStringLiteral("command palette: typing, longest frame")}}) {
+        const double longest = one(typing, key);
+        printRow(title, millis(longest), QStringLiteral("16 ms frame"), longest / 16.0,
+                 markOf(longest / 16.0, 1.0));
+    }
+
+    for (Demo *demo : {&quick, &slow}) {
+        demo->process->terminate();
+        demo->process->waitForFinished(5000);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    sinceStart().start();
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Austria));
+    QCommandLineParser parser;
+    const QCommandLineOption caseOption(QStringLiteral("case"), QStringLiteral("One case."),
+                                        QStringLiteral("name"));
+    const QCommandLineOption serviceOption(QStringLiteral("service"), QStringLiteral("Base URL."),
+                                           QStringLiteral("url"));
+    const QCommandLineOption sessionOption(QStringLiteral("stored-session"),
+                                           QStringLiteral("Stored session."), QStringLiteral("file"));
+    const QCommandLineOption signInOption(QStringLiteral("sign-in"), QStringLiteral("Sign-in answer."),
+                                          QStringLiteral("file"));
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs per case."),
+                                        QStringLiteral("n"), QStringLiteral("3"));
+    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Demo service program."),
+                                        QStringLiteral("path"), QStringLiteral(TORVANA_DEMO_SERVICE_PROGRAM));
+    parser.addOptions({caseOption, serviceOption, sessionOption, signInOption, runsOption, demoOption});
+    parser.process(app);
+
+    const QString name = parser.value(caseOption);
+    const QString service = parser.value(serviceOption);
+    if (name.isEmpty())
+        return orchestrate(parser.value(demoOption), std::max(1, parser.value(runsOption).toInt()));
+    if (name == QLatin1String("bare"))
+        return bareWindow();
+    if (name == QLatin1String("sign-in"))
+        return signInScreen(service);
+    if (name == QLatin1String("shell"))
+        return storedSessionShell(service, parser.value(sessionOption));
+    if (name == QLatin1String("core-load"))
+        return clientCoreLoad(service, parser.value(signInOption));
+    if (name == QLatin1String("plain-fetch"))
+        return plainCoreFetch(service, parser.value(signInOption));
+    if (name == QLatin1String("typing"))
+        return typingFrames(service, parser.value(sessionOption));
+    return 2;
+}

@@ -1,0 +1,253 @@
+// Function benchmarks: the rules and writers a list or an export runs over every record.
+#include "bench_table.h"
+#include "heap_peak.h"
+
+#include "core/clock.h"
+#include "core/csv_export.h"
+#include "core/formatting.h"
+#include "demo/demo_data.h"
+#include "demo/demo_store.h"
+#include "documents/invoice_line_amounts.h"
+#include "documents/invoice_status_rules.h"
+#include "documents/rich_notes_markup.h"
+#include "invoices/email_preview_text.h"
+#include "invoices/invoice_list_rules.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QLocale>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+using namespace torvana;
+using namespace torvana::bench;
+
+namespace {
+
+const QDate kToday(2025, 3, 14);
+
+// The demo's sample records at benchmark size: 5,000 invoices.
+const QList<QJsonObject> &invoices()
+{
+    static const QList<QJsonObject> records = [] {
+        demo::DemoStore store;
+        demo::DemoOptions options;
+        options.scale = 25;
+        options.today = kToday;
+        demo::DemoData::populate(store, options);
+        QList<QJsonObject> all = store.invoices.all();
+        std::sort(all.begin(), all.end(), [](const QJsonObject &a, const QJsonObject &b) {
+            return a.value(QStringLiteral("id")).toInteger() < b.value(QStringLiteral("id")).toInteger();
+        });
+        return all.mid(0, 5000);
+    }();
+    return records;
+}
+
+const QStringList kCsvHeader = {QStringLiteral("Rechnungsnummer"), QStringLiteral("Datum"),
+                                QStringLiteral("Fällig"),          QStringLiteral("Kunde"),
+                                QStringLiteral("Netto"),           QStringLiteral("Brutto"),
+                                QStringLiteral("Status"),          QStringLiteral("Notiz")};
+
+// `count` export rows cut from the sample invoices, repeated as needed.
+QList<QVariantList> csvRows(int count)
+{
+    QList<QVariantList> rows;
+    rows.reserve(count);
+    const QList<QJsonObject> &all = invoices();
+    for (int i = 0; i < count; ++i) {
+        const QJsonObject &invoice = all.at(i % all.size());
+        rows.append({invoice.value(QStringLiteral("invoiceNumber")),
+                     invoice.value(QStringLiteral("invoiceDate")), invoice.value(QStringLiteral("dueDate")),
+                     invoice.value(QStringLiteral("customerName")),
+                     invoice.value(QStringLiteral("netAmount")), invoice.value(QStringLiteral("grossAmount")),
+                     invoice.value(QStringLiteral("status")), QStringLiteral("Zahlbar \"sofort\"; danke")});
+    }
+    return rows;
+}
+
+// The plain writer the export is held to: the same values to the same bytes with the
+// plainest code, no checks and no estimates, straight into UTF-8.
+QByteArray plainCsv(const QStringList &header, const QList<QVariantList> &rows)
+{
+    QByteArray out("\xEF\xBB\xBF");
+    const auto cell = [&out](const QString &text) {
+        if (text.contains(QLatin1Char('"')) || text.contains(QLatin1Char(';'))) {
+            QString quoted = text;
+            quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+            out += '"' + quoted.toUtf8() + '"';
+        } else {
+            out += text.toUtf8();
+        }
+    };
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        if (i > 0)
+            out += ';';
+        cell(header.at(i));
+    }
+    out += "\r\n";
+    for (const QVariantList &row : rows) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                out += ';';
+            const QJsonValue value = row.at(i).value<QJsonValue>();
+            if (value.isDouble())
+                cell(QString::number(value.toDouble(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+            else
+                cell(value.toString());
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+void formatting(benchmark::State &state)
+{
+    const QList<QJsonObject> &all = invoices();
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            const QJsonObject &invoice = all.at(i);
+            benchmark::DoNotOptimize(formatMoney(invoice.value(QStringLiteral("grossAmount"))));
+            benchmark::DoNotOptimize(formatDate(invoice.value(QStringLiteral("dueDate")).toString()));
+            benchmark::DoNotOptimize(formatDecimal(invoice.value(QStringLiteral("netAmount")).toDouble()));
+            benchmark::DoNotOptimize(parseDecimalInput(QStringLiteral("1.234,56")));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(formatting)
+    ->Name("formatting: money, date, decimal, typed decimal x1000")
+    ->Unit(benchmark::kMicrosecond);
+
+void statusRules(benchmark::State &state)
+{
+    const QList<QJsonObject> &all = invoices();
+    for (auto _ : state) {
+        for (const QJsonObject &invoice : all) {
+            benchmark::DoNotOptimize(invoiceStatusLabel(invoice));
+            benchmark::DoNotOptimize(invoiceStatusTone(invoice));
+            benchmark::DoNotOptimize(invoiceListDueHint(invoice));
+        }
+    }
+}
+BENCHMARK(statusRules)->Name("status rules over 5,000 invoices")->Unit(benchmark::kMillisecond);
+
+void lineAmounts(benchmark::State &state)
+{
+    const QStringList units = {QStringLiteral("Stk"), QStringLiteral("Std"), QStringLiteral("Min"),
+                               QStringLiteral("Pauschale")};
+    for (auto _ : state) {
+        QList<InvoiceLineAmounts> amounts;
+        amounts.reserve(1000);
+        for (int i = 0; i < 1000; ++i)
+            amounts.append(InvoiceLineAmounts::calculate(i % 7 == 0, units.at(i % units.size()),
+                                                         1 + i % 13 * 0.25, i % 3 == 0 ? 10 : 20,
+                                                         12.5 + i % 50));
+        benchmark::DoNotOptimize(InvoiceTotals::fromAmounts(amounts));
+    }
+}
+BENCHMARK(lineAmounts)->Name("line amounts and totals, 1,000 lines")->Unit(benchmark::kMicrosecond);
+
+void csvWriter(benchmark::State &state)
+{
+    const QList<QVariantList> rows = csvRows(int(state.range(0)));
+    long long peak = 0;
+    for (auto _ : state) {
+        resetHeapPeak();
+        const long long before = heapInUse();
+        const QByteArray bytes = csvBytes(buildCsv(kCsvHeader, rows));
+        benchmark::DoNotOptimize(bytes.data());
+        peak = std::max(peak, heapPeak() - before);
+    }
+    state.counters["peak_bytes"] = double(peak);
+}
+BENCHMARK(csvWriter)->Name("CSV writer")->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void plainCsvWriter(benchmark::State &state)
+{
+    const QList<QVariantList> rows = csvRows(int(state.range(0)));
+    if (plainCsv(kCsvHeader, rows) != csvBytes(buildCsv(kCsvHeader, rows)))
+        state.SkipWithError("the plain writer writes other bytes");
+    long long peak = 0;
+    for (auto _ : state) {
+        resetHeapPeak();
+        const long long before = heapInUse();
+        const QByteArray bytes = plainCsv(kCsvHeader, rows);
+        benchmark::DoNotOptimize(bytes.data());
+        peak = std::max(peak, heapPeak() - before);
+    }
+    state.counters["peak_bytes"] = double(peak);
+}
+BENCHMARK(plainCsvWriter)->Name("plain CSV writer")->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+const QString &longNotes()
+{
+    static const QString markup = [] {
+        QString text;
+        for (int i = 0; i < 200; ++i)
+            text +=
+                QStringLiteral("Leistung <b>%1</b> im <i>März</i>: <u>Bitte</u> 3 < 5 & x > 2 beachten.\n")
+                    .arg(i);
+        return text;
+    }();
+    return markup;
+}
+
+void notesMarkup(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const RichNotesContent content = parseRichNotesMarks(longNotes());
+        benchmark::DoNotOptimize(richNotesMarkup(content.text, content.marks));
+    }
+    state.SetBytesProcessed(state.iterations() * longNotes().size() * 2);
+}
+BENCHMARK(notesMarkup)->Name("notes markup: read and write 200 lines")->Unit(benchmark::kMicrosecond);
+
+void emailPreview(benchmark::State &state)
+{
+    QString html = QStringLiteral("<html><head><style>p{color:red}</style></head><body>");
+    for (int i = 0; i < 60; ++i)
+        html +=
+            QStringLiteral("<p>Sehr geehrte&nbsp;Damen und Herren,<br>anbei Rechnung Nr.&#160;%1 &uuml;ber "
+                           "&euro;&nbsp;1.234,56.</p><ul><li>Posten A</li><li>Posten B</li></ul>")
+                .arg(i);
+    html += QStringLiteral("</body></html>");
+    QJsonObject record;
+    record.insert(QStringLiteral("body"), html);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(emailPreviewText(record));
+    state.SetBytesProcessed(state.iterations() * html.size() * 2);
+}
+BENCHMARK(emailPreview)->Name("e-mail preview text of a 60-paragraph mail")->Unit(benchmark::kMicrosecond);
+
+void localInvoiceFallback(benchmark::State &state)
+{
+    InvoiceListFilters filters;
+    filters.search = QStringLiteral("gmbh");
+    filters.status = QStringLiteral("OPEN");
+    filters.sort = QStringLiteral("dueDate,asc");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(localInvoiceFallbackPage(invoices(), filters, 2));
+}
+BENCHMARK(localInvoiceFallback)
+    ->Name("invoice list local fallback over 5,000 invoices")
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Austria));
+    Clock::setNowForTesting(QDateTime(kToday, QTime(9, 30)));
+    (void)invoices(); // the sample data is built once, outside every figure
+
+    benchmark::Initialize(&argc, argv);
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printTable();
+    benchmark::Shutdown();
+    return 0;
+}
