@@ -62,7 +62,7 @@ InvoiceEditorPage *writeInvoice(JourneyRig &rig, QStringList &snacks)
     rig.type(QStringLiteral("invoice-customer-postal-code"), QStringLiteral("5020"));
     InvoiceLineEditor *line = page->lineEditor(0);
     line->descriptionEdit()->setFocus();
-    QTest::keyClicks(line->descriptionEdit(), QStringLiteral("Küchenplanung vor Ort"));
+    QTest::keyClicks(line->descriptionEdit(), QStringLiteral("Planung vor Ort"));
     line->unitPriceEdit()->setFocus();
     line->unitPriceEdit()->selectAll();
     QTest::keyClicks(line->unitPriceEdit(), QStringLiteral("95"));

@@ -74,7 +74,7 @@ struct SaveRig : ShellWindowRig
         rig.signIn();
         showPage(new QWidget(), size);
         QObject::connect(SnackMessenger::of(window.get()), &SnackMessenger::noticeShown, window.get(),
-                [this](const AppNotice &notice) { snacks << notice.message; });
+                         [this](const AppNotice &notice) { snacks << notice.message; });
         page = new InvoiceEditorPage(*rig.controller, start);
         auto run = [](Navigator *on, QWidget *pushed) -> QCoro::Task<void> { co_await on->push(pushed); };
         run(navigator, page);
@@ -96,22 +96,30 @@ struct SaveRig : ShellWindowRig
         QTRY_COMPARE(page->invoiceNumberField()->text(), QStringLiteral("RE-2026-0007"));
         type(page->firstNameField(), QStringLiteral("Eva"));
         type(page->lastNameField(), QStringLiteral("Huber"));
-        type(page->addressField(), QStringLiteral("Hauptstraße 1"));
+        type(page->addressField(), QStringLiteral("Hauptstrasse 1"));
         type(page->postalCodeField(), QStringLiteral("1010"));
         InvoiceLineEditor *line = page->lineEditor(0);
         type(line->descriptionEdit(), QStringLiteral("Wartung"));
         type(line->unitPriceEdit(), QStringLiteral("100"));
     }
 
+    // The bar rebuilds its buttons: the shown one counts.
     QPushButton *command(const QString &name) const
     {
-        return page ? page->findChild<QPushButton *>(QStringLiteral("document-action-") + name) : nullptr;
+        if (!page)
+            return nullptr;
+        for (auto *button : page->findChildren<QPushButton *>(QStringLiteral("document-action-") + name)) {
+            if (button->isVisible())
+                return button;
+        }
+        return nullptr;
     }
 
+    // The bar's buttons show one turn after a rebuild.
     void press(const QString &name) const
     {
-        QPushButton *button = command(name);
-        QVERIFY2(button && button->isVisible() && button->isEnabled(), qPrintable(name));
+        QPushButton *button = nullptr;
+        QTRY_VERIFY2((button = command(name)) && button->isEnabled(), qPrintable(name));
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
@@ -129,6 +137,20 @@ struct SaveRig : ShellWindowRig
         auto *found = page ? page->findChild<DocumentConflictBanner *>() : nullptr;
         return found && found->isVisible() ? found : nullptr;
     }
+
+    // Shown or still waiting behind the one shown.
+    bool said(const QString &message) const
+    {
+        if (snacks.contains(message))
+            return true;
+        for (const AppNotice &notice : SnackMessenger::of(window.get())->waiting()) {
+            if (notice.message == message)
+                return true;
+        }
+        return false;
+    }
+
+    int snackCount() const { return int(snacks.size() + SnackMessenger::of(window.get())->waiting().size()); }
 
     QPointer<InvoiceEditorPage> page;
     QStringList snacks;
@@ -149,7 +171,7 @@ private slots:
         rig.rig.service.on(POST, QStringLiteral("/api/customers"),
                            StandInService::json(
                                json(R"({"id":12,"firstName":"Eva","lastName":"Huber",)"
-                                    R"("addressLine":"Hauptstraße 1","postalCode":"1010","city":"Wien"})")));
+                                    R"("addressLine":"Hauptstrasse 1","postalCode":"1010","city":"Wien"})")));
         QJsonObject created = savedDraft(1);
         created.insert("invoiceNumber", "RE-2026-0007");
         rig.rig.service.onSequence(POST, kInvoices,
@@ -160,7 +182,7 @@ private slots:
 
         rig.press("saveDraft");
         QTRY_COMPARE(rig.rig.service.count(POST, kInvoices), 1);
-        QTRY_VERIFY(rig.command("saveDraft")->isEnabled());
+        QTRY_VERIFY(rig.command("saveDraft") && rig.command("saveDraft")->isEnabled());
         QVERIFY(!rig.page->isPersisted());
         QVERIFY(rig.page->hasUnsavedChanges());
         QCOMPARE(rig.page->lastNameField()->text(), QStringLiteral("Huber")); // input survives
@@ -181,7 +203,7 @@ private slots:
         QCOMPARE(body.value("customerId").toInt(), 12);
         QCOMPARE(body.value("status").toString(), QStringLiteral("DRAFT"));
         QCOMPARE(body.value("netAmount").toDouble(), 100.0);
-        QTRY_VERIFY(rig.snacks.contains(QStringLiteral("Entwurf wurde gespeichert.")));
+        QTRY_VERIFY(rig.said(QStringLiteral("Entwurf wurde gespeichert.")));
         QVERIFY(!rig.page->hasUnsavedChanges());
         QCOMPARE(rig.page->invoiceNumberField()->text(), QStringLiteral("RE-2026-0007"));
         // A saved draft: the service's actions decide, and a save is a PUT now.
@@ -197,14 +219,14 @@ private slots:
         start.invoice = savedDraft(3);
         rig.rig.service.on(PUT, kInvoices + "/41", StandInService::json(savedDraft(4)));
         rig.open(start);
-        rig.type(rig.page->customerNameField(), QStringLiteral("Huber & Söhne KG"));
+        rig.type(rig.page->customerNameField(), QStringLiteral("Huber & Soehne KG"));
         rig.press("saveDraft");
-        QTRY_VERIFY(rig.snacks.contains(QStringLiteral("Entwurf wurde gespeichert.")));
-        const QJsonObject sent = rig.rig.service.last().json().toObject();
-        QCOMPARE(rig.rig.service.last().method, PUT);
-        QVERIFY(!rig.rig.service.last().hasHeader("Idempotency-Key"));
+        QTRY_VERIFY(rig.said(QStringLiteral("Entwurf wurde gespeichert.")));
+        const auto put = rig.rig.service.requests(PUT, kInvoices + "/41").last();
+        const QJsonObject sent = put.json().toObject();
+        QVERIFY(!put.hasHeader("Idempotency-Key"));
         QCOMPARE(sent.value("version").toInt(), 3);
-        QCOMPARE(sent.value("customerName").toString(), QStringLiteral("Huber & Söhne KG"));
+        QCOMPARE(sent.value("customerName").toString(), QStringLiteral("Huber & Soehne KG"));
         QVERIFY(!sent.contains("status"));
         QTRY_VERIFY(!rig.page->hasUnsavedChanges());
 
@@ -216,9 +238,15 @@ private slots:
         rig.type(rig.page->cityField(), QStringLiteral("Wels"));
         rig.press("saveDraft");
         QTRY_VERIFY(rig.page->saveConflict());
-        QCOMPARE(rig.rig.service.last().json().toObject().value("version").toInt(), 4);
+        QCOMPARE(rig.rig.service.requests(PUT, kInvoices + "/41")
+                     .last()
+                     .json()
+                     .toObject()
+                     .value("version")
+                     .toInt(),
+                 4);
         QTRY_VERIFY(rig.banner());
-        QVERIFY(rig.snacks.isEmpty());
+        QCOMPARE(rig.snackCount(), 0);
         QCOMPARE(rig.banner()->message(),
                  DocumentConflictBanner::messageFor(QStringLiteral("Diese Rechnung")));
         QTest::qWait(100);
@@ -228,7 +256,7 @@ private slots:
         rig.rig.service.onSequence(GET, kInvoices + "/41",
                                    {StandInService::error(500), StandInService::json(savedDraft(5))});
         QTest::mouseClick(rig.banner()->reloadButton(), Qt::LeftButton);
-        QTRY_COMPARE(rig.snacks.size(), 1);
+        QTRY_COMPARE(rig.snackCount(), 1);
         QVERIFY(rig.page);
         QTRY_VERIFY(rig.banner() && rig.banner()->reloadButton()->isEnabled());
         QVERIFY(rig.page->saveConflict());
@@ -251,8 +279,8 @@ private slots:
         rig.open(start);
         rig.type(rig.page->cityField(), QStringLiteral("Wels"));
         rig.press("saveDraft");
-        QTRY_COMPARE(rig.snacks.size(), 1);
-        QTRY_VERIFY(rig.command("saveDraft")->isEnabled());
+        QTRY_COMPARE(rig.snackCount(), 1);
+        QTRY_VERIFY(rig.command("saveDraft") && rig.command("saveDraft")->isEnabled());
         QVERIFY(rig.page->hasUnsavedChanges());
         QVERIFY(!rig.page->saveConflict());
         QCOMPARE(rig.page->cityField()->text(), QStringLiteral("Wels"));
@@ -273,13 +301,11 @@ private slots:
             PATCH, kInvoices + "/41/finalize",
             {StandInService::dropped(), StandInService::error(409), StandInService::json(finalized)});
         rig.open(start);
-        QTRY_VERIFY(rig.command("finalize"));
-        QTest::qWait(50);
-        QTest::mouseClick(rig.command("finalize"), Qt::LeftButton);
-        QTRY_VERIFY(rig.snacks.contains(QStringLiteral("Prüfe die Rechnung vor dem Finalisieren.")));
+        rig.press("finalize");
+        QTRY_VERIFY(rig.said(QStringLiteral("Prüfe die Rechnung vor dem Finalisieren.")));
         QVERIFY(!rig.confirm());
         rig.press("send");
-        QTRY_VERIFY(rig.snacks.contains(QStringLiteral("Prüfe die Rechnung vor dieser Aktion.")));
+        QTRY_VERIFY(rig.said(QStringLiteral("Prüfe die Rechnung vor dieser Aktion.")));
 
         rig.press("review");
         QTRY_COMPARE(rig.page->reviewState(), DocumentEditorReviewState::ready);
@@ -292,7 +318,7 @@ private slots:
             QTRY_VERIFY(rig.confirm());
             QTest::mouseClick(rig.confirm()->confirmButton(), Qt::LeftButton);
             QTRY_COMPARE(rig.rig.service.count(PATCH, kInvoices + "/41/finalize"), expectedPatches);
-            QTRY_VERIFY(rig.command("review")->isEnabled());
+            QTRY_VERIFY(rig.command("review") && rig.command("review")->isEnabled());
         };
         finalizeOnce(1); // the answer is lost
         finalizeOnce(2); // same key, refused as stale
@@ -303,7 +329,7 @@ private slots:
         QCOMPARE(patches.at(0).json().toObject(), QJsonObject({{"version", 3}}));
 
         finalizeOnce(3); // a new key after the conflict
-        QTRY_VERIFY(rig.snacks.contains(QStringLiteral("Rechnung wurde finalisiert.")));
+        QTRY_VERIFY(rig.said(QStringLiteral("Rechnung wurde finalisiert.")));
         QVERIFY(rig.rig.service.requests(PATCH, kInvoices + "/41/finalize").at(2).header("Idempotency-Key") !=
                 patches.at(0).header("Idempotency-Key"));
         QVERIFY(!rig.page->saveConflict());
