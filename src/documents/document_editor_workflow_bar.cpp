@@ -103,10 +103,10 @@ void DocumentEditorWorkflowBar::setContent(const QString &totalLabel, const QStr
                      .arg(command.shownLabel(), command.description)
                      .arg(int(command.isPrimary()) * 2 + int(command.busy))
                      .arg(bool(command.onPressed));
-    if (shown == m_shown && m_keyboardOpen == OnScreenKeyboard::instance().isOpen())
-        return;
-    m_shown = shown;
-    rebuildButtons();
+    if (shown != m_shown || m_keyboardOpen != OnScreenKeyboard::instance().isOpen()) {
+        m_shown = shown;
+        rebuildButtons();
+    }
     arrange();
 }
 

@@ -3,6 +3,7 @@
 #include "documents/invoice_line_editor.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_editor_page.h"
+#include "kit/app_text_field.h"
 #include "kit/confirm_dialog.h"
 #include "kit/snack_messenger.h"
 #include "platform/display_settings.h"
