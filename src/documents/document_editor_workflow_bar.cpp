@@ -143,6 +143,8 @@ void DocumentEditorWorkflowBar::rebuildButtons()
         auto *button = new DocumentWorkflowButton(shown, DocumentWorkflowButton::Emphasis::fromCommand, true,
                                                   m_buttonRow);
         m_buttonLayout->addWidget(button);
+        // Shown now, so that the row's height below counts it.
+        button->show();
         m_buttons.append(button);
         m_buttonLayout->setStretch(m_buttonLayout->count() - 1, 0);
         if (m_keyboardOpen)
