@@ -77,7 +77,8 @@ bool saveInvoice(JourneyRig &rig, InvoiceEditorPage *page)
     if (!QTest::qWaitFor([&rig] { return rig.shown(QStringLiteral("service-template-skip")); }, 10000))
         return false;
     rig.click(QStringLiteral("service-template-skip"));
-    return QTest::qWaitFor([page] { return page->isPersisted() && !page->hasUnsavedChanges(); }, 10000);
+    return QTest::qWaitFor(
+        [page] { return page->isPersisted() && !page->hasUnsavedChanges() && !page->isBusy(); }, 10000);
 }
 
 bool review(JourneyRig &rig, InvoiceEditorPage *page)
