@@ -222,6 +222,9 @@ private:
     QCoro::Task<void> createDraft(bool openEmail);
     QCoro::Task<void> saveDraft();
     QCoro::Task<void> finalizeDraft();
+    // Ends a save or a finalise with the service's answer or failure.
+    QCoro::Task<void> settleChange(QJsonObject answer, std::exception_ptr failure, QString failureText,
+                                   QString successText);
     QCoro::Task<void> sendByEmail();
     struct Delivery;
     QCoro::Task<void> deliverEmail(std::shared_ptr<Delivery> delivery, DocumentEmailRequest request);

@@ -436,19 +436,31 @@ QCoro::Task<void> InvoiceEditorPage::saveDraft()
     }
     if (!self)
         co_return;
+    // A stored draft must be reviewed again before it goes out.
+    if (!failure)
+        m_reviewState = DocumentEditorReviewState::notReviewed;
+    co_await settleChange(saved, failure,
+                          QStringLiteral("Der Rechnungsentwurf konnte nicht gespeichert werden."),
+                          QStringLiteral("Entwurf wurde gespeichert."));
+}
+
+QCoro::Task<void> InvoiceEditorPage::settleChange(QJsonObject answer, std::exception_ptr failure,
+                                                  QString failureText, QString successText)
+{
+    QPointer self(this);
+    AppController &controller = m_controller;
     if (failure) {
         if (!handleInvoiceSaveConflict(failure))
-            snack(this, failure, QStringLiteral("Der Rechnungsentwurf konnte nicht gespeichert werden."));
+            snack(this, failure, failureText);
         setBusy(false);
         co_return;
     }
-
-    m_invoice = saved;
+    // The service's answer is the page's state at once; the core data only follow it.
+    m_invoice = answer;
     m_hasUnsavedChanges = false;
     m_saveConflict = false;
-    m_reviewState = DocumentEditorReviewState::notReviewed;
     redraw();
-    snack(this, QStringLiteral("Entwurf wurde gespeichert."), FeedbackSeverity::success);
+    snack(this, successText, FeedbackSeverity::success);
     co_await reloadCoreDataQuietly(controller);
     if (self)
         setBusy(false);
@@ -496,23 +508,11 @@ QCoro::Task<void> InvoiceEditorPage::finalizeDraft()
     }
     if (!self)
         co_return;
-    if (failure) {
-        // The key stays for a retry, unless the conflict made every key stale.
-        if (!handleInvoiceSaveConflict(failure))
-            snack(this, failure, QStringLiteral("Die Rechnung konnte nicht finalisiert werden."));
-        setBusy(false);
-        co_return;
-    }
-
-    m_keys.clear(kFinalize);
-    m_invoice = finalized;
-    m_hasUnsavedChanges = false;
-    m_saveConflict = false;
-    redraw();
-    snack(this, QStringLiteral("Rechnung wurde finalisiert."), FeedbackSeverity::success);
-    co_await reloadCoreDataQuietly(controller);
-    if (self)
-        setBusy(false);
+    // The key stays for a retry, unless a conflict made every key stale.
+    if (!failure)
+        m_keys.clear(kFinalize);
+    co_await settleChange(finalized, failure, QStringLiteral("Die Rechnung konnte nicht finalisiert werden."),
+                          QStringLiteral("Rechnung wurde finalisiert."));
 }
 
 // --- Send ---

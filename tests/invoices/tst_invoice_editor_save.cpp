@@ -301,6 +301,9 @@ private slots:
             PATCH, kInvoices + "/41/finalize",
             {StandInService::dropped(), StandInService::error(409), StandInService::json(finalized)});
         rig.open(start);
+        QTRY_VERIFY(rig.command("send"));
+        QTest::qWait(100);
+        saveScreenshot(rig.window.get(), QStringLiteral("invoice-editor-1280-workflow"));
         rig.press("finalize");
         QTRY_VERIFY(rig.said(QStringLiteral("Prüfe die Rechnung vor dem Finalisieren.")));
         QVERIFY(!rig.confirm());
