@@ -52,7 +52,7 @@ QJsonObject invoiceView(const QJsonObject &invoice, const QDate &today)
     if (text(invoice, "documentType") == QLatin1String("CREDIT_NOTE"))
         allowed = actions({"VIEW_PDF", "SEND", "EMAIL_PREPARE"});
     else if (status == QLatin1String("DRAFT"))
-        allowed = actions({"EDIT", "FINALIZE", "DELETE"});
+        allowed = actions({"EDIT", "FINALIZE", "EMAIL_PREPARE", "DELETE"});
     else if (status == QLatin1String("CANCELLED"))
         allowed = actions({"VIEW_PDF"});
     else if (invoice.value(QStringLiteral("locked")) == QJsonValue(false))

@@ -13,6 +13,8 @@ void registerCompanyRoutes(DemoService &service);
 void registerCustomerRoutes(DemoService &service);
 // Before the document routes: "next-number" would otherwise be read as an invoice id.
 void registerInvoiceEditorRoutes(DemoService &service);
+// Before the document routes: "preview" would otherwise be read as an invoice id.
+void registerInvoiceSaveRoutes(DemoService &service);
 void registerDocumentRoutes(DemoService &service);
 void registerInvoiceListRoutes(DemoService &service);
 void registerCatalogueRoutes(DemoService &service);

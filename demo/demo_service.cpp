@@ -55,6 +55,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerCustomerRoutes(*this);
     registerInvoiceListRoutes(*this);
     registerInvoiceEditorRoutes(*this);
+    registerInvoiceSaveRoutes(*this);
     registerDocumentRoutes(*this);
     registerCatalogueRoutes(*this);
     registerDunningRoutes(*this);

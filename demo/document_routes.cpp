@@ -187,20 +187,15 @@ QByteArray invoicePdf(const QJsonObject &invoice)
                     invoice.value(QStringLiteral("customerName")).toString()});
 }
 
-DemoAnswer invoicePdfAnswer(DemoStore &store, const DemoRequest &request, bool asDataUrl)
+DemoAnswer invoicePdfAnswer(DemoStore &store, const DemoRequest &request)
 {
     std::optional<DemoAnswer> refusal;
     const std::optional<QJsonObject> invoice = pathDocument(
         store, store.invoices, request, QStringLiteral("Die Rechnung wurde nicht gefunden."), refusal);
     if (!invoice)
         return *refusal;
-    const QByteArray pdf = invoicePdf(*invoice);
-    if (asDataUrl)
-        return DemoAnswer::json(
-            QJsonObject{{QStringLiteral("pdfDataUrl"), QStringLiteral("data:application/pdf;base64,") +
-                                                           QString::fromLatin1(pdf.toBase64())}});
     DemoAnswer answer;
-    answer.body = pdf;
+    answer.body = invoicePdf(*invoice);
     answer.contentType = "application/pdf";
     return answer;
 }
@@ -222,9 +217,7 @@ void registerDocumentRoutes(DemoService &service)
                                      : *refusal;
                   });
     service.route(QStringLiteral("GET"), QStringLiteral("/api/invoices/:id/pdf"), Access::signedIn,
-                  [&store](const DemoRequest &request) { return invoicePdfAnswer(store, request, false); });
-    service.route(QStringLiteral("POST"), QStringLiteral("/api/invoices/:id/preview/pdf"), Access::signedIn,
-                  [&store](const DemoRequest &request) { return invoicePdfAnswer(store, request, true); });
+                  [&store](const DemoRequest &request) { return invoicePdfAnswer(store, request); });
     service.route(QStringLiteral("GET"), QStringLiteral("/api/offers"), Access::signedIn,
                   [&store](const DemoRequest &request) { return listOffers(store, request); });
     service.route(QStringLiteral("GET"), QStringLiteral("/api/offers/:id"), Access::signedIn,

@@ -94,8 +94,32 @@ void DocumentEditorWorkflowBar::setContent(const QString &totalLabel, const QStr
     m_label->setText(totalLabel);
     m_value->setText(totalValue);
     m_total->setAccessibleName(totalLabel + QStringLiteral(": ") + totalValue);
-    rebuildButtons();
+    // Editors set their content on every edit, also while a button is being pressed (a field
+    // losing the focus): unchanged buttons stay, and run the newest command when pressed.
+    QStringList shown;
+    for (const DocumentEditorWorkflowCommand &command : commands)
+        shown << QStringLiteral("%1|%2|%3|%4|%5")
+                     .arg(int(command.action))
+                     .arg(command.shownLabel(), command.description)
+                     .arg(int(command.isPrimary()) * 2 + int(command.busy))
+                     .arg(bool(command.onPressed));
+    if (shown != m_shown || m_keyboardOpen != OnScreenKeyboard::instance().isOpen()) {
+        m_shown = shown;
+        rebuildButtons();
+    }
     arrange();
+}
+
+void DocumentEditorWorkflowBar::press(DocumentEditorWorkflowAction action) const
+{
+    for (const DocumentEditorWorkflowCommand &command : m_commands) {
+        if (command.action == action && command.onPressed) {
+            // A copy: the command may set a new content while it runs.
+            const std::function<void()> run = command.onPressed;
+            run();
+            return;
+        }
+    }
 }
 
 bool DocumentEditorWorkflowBar::showsTotal() const
@@ -113,9 +137,14 @@ void DocumentEditorWorkflowBar::rebuildButtons()
     for (const DocumentEditorWorkflowCommand &command : m_commands) {
         if (m_keyboardOpen && !keepsWithKeyboard(command.action))
             continue;
-        auto *button = new DocumentWorkflowButton(command, DocumentWorkflowButton::Emphasis::fromCommand,
-                                                  true, m_buttonRow);
+        DocumentEditorWorkflowCommand shown = command;
+        if (shown.onPressed)
+            shown.onPressed = [this, action = command.action] { press(action); };
+        auto *button = new DocumentWorkflowButton(shown, DocumentWorkflowButton::Emphasis::fromCommand, true,
+                                                  m_buttonRow);
         m_buttonLayout->addWidget(button);
+        // Shown now, so that the row's height below counts it.
+        button->show();
         m_buttons.append(button);
         m_buttonLayout->setStretch(m_buttonLayout->count() - 1, 0);
         if (m_keyboardOpen)

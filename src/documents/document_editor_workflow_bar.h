@@ -38,10 +38,13 @@ protected:
 private:
     void rebuildButtons();
     void arrange();
+    void press(DocumentEditorWorkflowAction action) const;
 
     QString m_totalLabel;
     QString m_totalValue;
     QList<DocumentEditorWorkflowCommand> m_commands;
+    // What the buttons show; while it stays, a new content keeps the buttons.
+    QStringList m_shown;
     QWidget *m_total;
     TextLabel *m_label;
     TextLabel *m_value;

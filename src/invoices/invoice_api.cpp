@@ -60,6 +60,13 @@ QCoro::Task<QJsonValue> fetchInvoiceTimeline(AppController &controller, qint64 i
                                           invoicePath(invoiceId) + QStringLiteral("/timeline"));
 }
 
+QCoro::Task<QJsonValue> createInvoice(AppController &controller, QJsonObject body, QString idempotencyKey)
+{
+    const TextPairs headers{{QStringLiteral("Idempotency-Key"), idempotencyKey}};
+    const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
+    co_return co_await controller.request(QStringLiteral("POST"), invoicesPath(), options);
+}
+
 QCoro::Task<QJsonValue> updateInvoice(AppController &controller, qint64 invoiceId, QJsonObject body)
 {
     const RequestOptions options = RequestOptions().withBody(body);
@@ -75,6 +82,15 @@ QCoro::Task<QJsonValue> finalizeInvoice(AppController &controller, QJsonObject i
     const TextPairs headers{{QStringLiteral("Idempotency-Key"), idempotencyKey}};
     const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
     co_return co_await controller.request(QStringLiteral("PATCH"), path, options);
+}
+
+QCoro::Task<QJsonValue> previewInvoicePdf(AppController &controller, std::optional<qint64> invoiceId,
+                                          QJsonObject body)
+{
+    const QString path =
+        (invoiceId ? invoicePath(*invoiceId) : invoicesPath()) + QStringLiteral("/preview/pdf");
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("POST"), path, options);
 }
 
 QCoro::Task<QByteArray> fetchInvoicePdf(AppController &controller, qint64 invoiceId)

@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 namespace torvana {
 
 class AppController;
@@ -28,11 +30,19 @@ QCoro::Task<QJsonValue> fetchInvoiceSummary(AppController &controller, qint64 co
 QCoro::Task<QJsonValue> fetchInvoice(AppController &controller, qint64 invoiceId);
 // Everything the service recorded about the invoice, newest first: a list, or a page of it.
 QCoro::Task<QJsonValue> fetchInvoiceTimeline(AppController &controller, qint64 invoiceId);
+
+// Creates the invoice under the idempotency key, so that a retry after a lost answer stores
+// nothing twice.
+QCoro::Task<QJsonValue> createInvoice(AppController &controller, QJsonObject body, QString idempotencyKey);
 // Saves the whole invoice; the body carries its version, so a stale copy is refused with 409.
 QCoro::Task<QJsonValue> updateInvoice(AppController &controller, qint64 invoiceId, QJsonObject body);
 // Finalises the invoice under the idempotency key, carrying its version.
 QCoro::Task<QJsonValue> finalizeInvoice(AppController &controller, QJsonObject invoice,
                                         QString idempotencyKey);
+// The PDF the service renders for the body, as a data URL under "pdfDataUrl": of the saved
+// invoice with that id, else of a new one. Nothing is stored.
+QCoro::Task<QJsonValue> previewInvoicePdf(AppController &controller, std::optional<qint64> invoiceId,
+                                          QJsonObject body);
 // The stored PDF of a finalised invoice.
 QCoro::Task<QByteArray> fetchInvoicePdf(AppController &controller, qint64 invoiceId);
 // Marks the invoice paid, carrying its version so that a stale copy is refused.

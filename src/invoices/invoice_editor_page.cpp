@@ -85,6 +85,19 @@ QString customerText(const QJsonObject &customer, const char *key)
     return asString(customer.value(QLatin1String(key)));
 }
 
+// The flat outlined cards the form groups its panels in.
+Card *flatCard(const QString &key, int radius, const QColor &fill, const QColor &border,
+               QWidget *parent = nullptr)
+{
+    auto *card = new Card(parent);
+    card->setObjectName(key);
+    card->setElevated(false);
+    card->setRadius(radius);
+    card->setFill(fill);
+    card->setBorder(border);
+    return card;
+}
+
 QWidget *stack(QWidget *parent, const QList<QWidget *> &children, int spacing = 0)
 {
     auto *box = new QWidget(parent);
@@ -106,6 +119,7 @@ InvoiceEditorPage::InvoiceEditorPage(AppController &controller, InvoiceEditorSta
     setObjectName(QStringLiteral("invoice-editor-page"));
     m_recurringMode = start.recurringMode || start.recurringInvoice.has_value();
     m_editingRecurringTemplate = start.recurringInvoice.has_value();
+    m_recurringInvoice = start.recurringInvoice;
     m_invoiceNumberTimer = new QTimer(this);
     m_invoiceNumberTimer->setSingleShot(true);
     m_invoiceNumberTimer->setInterval(400);
@@ -434,12 +448,7 @@ QWidget *InvoiceEditorPage::buildRecipientContent()
 
 QWidget *InvoiceEditorPage::buildCustomerPanel()
 {
-    auto *panel = new Card;
-    panel->setObjectName(QStringLiteral("invoice-customer-panel"));
-    panel->setElevated(false);
-    panel->setRadius(14);
-    panel->setFill(colors::tile);
-    panel->setBorder(colors::line);
+    Card *panel = flatCard(QStringLiteral("invoice-customer-panel"), 14, colors::tile, colors::line);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
@@ -464,12 +473,8 @@ QWidget *InvoiceEditorPage::buildCustomerPanel()
     grid->addWidget(m_createCustomer, 1);
     column->addLayout(grid);
 
-    m_customerSummary = new Card(panel);
-    m_customerSummary->setObjectName(QStringLiteral("invoice-customer-summary"));
-    m_customerSummary->setElevated(false);
-    m_customerSummary->setRadius(12);
-    m_customerSummary->setFill(colors::white);
-    m_customerSummary->setBorder(colors::line);
+    m_customerSummary =
+        flatCard(QStringLiteral("invoice-customer-summary"), 12, colors::white, colors::line, panel);
     auto *summaryRow = new QHBoxLayout(m_customerSummary);
     summaryRow->setContentsMargins(12, 10, 12, 10);
     summaryRow->setSpacing(10);
@@ -509,12 +514,8 @@ QWidget *InvoiceEditorPage::buildBasicsContent()
         auto *label = new TextLabel(QStringLiteral("Rechnungsnummer"));
         label->setTextFont(13, 600);
         label->setTextColor(colors::caption);
-        auto *box = new Card;
-        box->setObjectName(QStringLiteral("invoice-number-recurring"));
-        box->setElevated(false);
-        box->setRadius(12);
-        box->setFill(colors::tile);
-        box->setBorder(colors::fieldBorder);
+        Card *box =
+            flatCard(QStringLiteral("invoice-number-recurring"), 12, colors::tile, colors::fieldBorder);
         auto *inner = new QVBoxLayout(box);
         inner->setContentsMargins(12, 12, 12, 12);
         auto *note = new TextLabel(QStringLiteral("Wird bei jeder Rechnung automatisch vergeben."), box);
@@ -624,12 +625,7 @@ QWidget *InvoiceEditorPage::buildPositionsContent()
 
 QWidget *InvoiceEditorPage::buildPlaceholderPanel()
 {
-    auto *panel = new Card;
-    panel->setObjectName(QStringLiteral("invoice-recurring-placeholders"));
-    panel->setElevated(false);
-    panel->setRadius(12);
-    panel->setFill(colors::tile);
-    panel->setBorder(colors::line);
+    Card *panel = flatCard(QStringLiteral("invoice-recurring-placeholders"), 12, colors::tile, colors::line);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
@@ -755,13 +751,7 @@ QString InvoiceEditorPage::displayCustomerName() const
 {
     if (!m_structuredRecipient)
         return m_customerName->text().trimmed();
-    DocumentRecipientDraft draft;
-    draft.titlePrefix = m_titlePrefix->text();
-    draft.firstName = m_firstName->text();
-    draft.lastName = m_lastName->text();
-    draft.titleSuffix = m_titleSuffix->text();
-    draft.businessName = m_businessName->text();
-    return draft.customerName();
+    return recipientDraft().customerName();
 }
 
 QString InvoiceEditorPage::documentStatus() const
@@ -771,10 +761,7 @@ QString InvoiceEditorPage::documentStatus() const
 
 InvoiceTotals InvoiceEditorPage::totals() const
 {
-    QList<InvoiceLineDraft> lines;
-    for (const auto &line : m_lines)
-        lines.append(*line);
-    return InvoiceTotals::fromLines(lines, smallBusiness());
+    return InvoiceTotals::fromLines(lineDrafts(), smallBusiness());
 }
 
 void InvoiceEditorPage::setShowValidation(bool show)
@@ -953,6 +940,9 @@ void InvoiceEditorPage::redraw()
     else
         content.title =
             m_invoice ? QStringLiteral("Rechnung bearbeiten") : QStringLiteral("Rechnung erstellen");
+    // Once the invoice is stored there is no local draft to discard; the frame deletes the button.
+    if (m_discard && m_invoice)
+        m_discard = nullptr;
     if (m_discard) {
         m_discard->setEnabled(!m_busy && m_hasUnsavedChanges);
         content.actions << m_discard;
@@ -968,12 +958,13 @@ void InvoiceEditorPage::redraw()
     content.sections = {m_sections[0], m_sections[1], m_sections[2], m_sections[3]};
     content.totalLabel = QStringLiteral("Rechnungssumme");
     content.totalValue = formatMoney(sums.gross, m_currency);
-    // Saving and the later steps come with the save flow; until then they are shown, not offered.
-    DocumentEditorWorkflowCommand save;
-    save.action = DocumentEditorWorkflowAction::saveDraft;
-    DocumentEditorWorkflowCommand review;
-    review.action = DocumentEditorWorkflowAction::review;
-    content.commands = {save, review};
+    content.commands = workflowCommands();
+    content.banner = conflictBanner();
+    if (m_reviewState != DocumentEditorReviewState::notReviewed)
+        content.issues = plausibilityIssues();
+    content.onIssueAction = [this](const DocumentReviewIssue &issue) { handleReviewIssueAction(issue); };
+    if (!m_busy)
+        content.onPreviewPdf = [this] { previewPdf(); };
     QList<DocumentEditorHeaderMetric> metrics{
         {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
         {QStringLiteral("USt."),
@@ -986,8 +977,16 @@ void InvoiceEditorPage::redraw()
 
 void InvoiceEditorPage::refreshNumberField()
 {
-    if (m_invoice || m_recurringMode)
+    if (m_recurringMode)
         return;
+    if (m_invoice) {
+        // A stored invoice keeps its number; the proposal's help and reset are gone.
+        if (m_numberReset)
+            m_numberReset->hide();
+        if (TextLabel *help = m_invoiceNumber->helperLabel())
+            help->hide();
+        return;
+    }
     const QString number = m_invoiceNumber->text();
     m_invoiceNumber->helperLabel()->setText(invoiceNumberHelpText(
         number, m_automaticInvoiceNumber, m_loadingInvoiceNumber, m_invoiceNumberFailed));

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "documents/document_editor_review.h"
+#include "documents/document_editor_workflow_command.h"
+#include "documents/document_idempotency_keys.h"
+#include "documents/document_recipient_draft.h"
+#include "invoices/document_email.h"
+#include "invoices/invoice_editor_request.h"
 #include "kit/card.h"
 
 #include <QJsonObject>
@@ -28,6 +33,7 @@ class AppTextField;
 class AustrianDateField;
 class Card;
 class DateOffsetQuickSelect;
+class DocumentConflictBanner;
 class DocumentEditorLayout;
 class EmailSuggestionField;
 class InfoBox;
@@ -63,6 +69,11 @@ public:
     ~InvoiceEditorPage() override;
 
     bool isPersisted() const;
+    // The saved invoice as the service last answered it; none while the invoice is new.
+    std::optional<QJsonObject> invoice() const { return m_invoice; }
+    bool isBusy() const { return m_busy; }
+    // The service has a newer state than the page: the banner offers a reload.
+    bool saveConflict() const { return m_saveConflict; }
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
     DocumentEditorReviewState reviewState() const { return m_reviewState; }
     bool isStructuredRecipient() const { return m_structuredRecipient; }
@@ -189,11 +200,46 @@ private:
 
     QCoro::Task<void> discardCreateValues();
     void handlePopInvoked(bool didPop);
+
+    // The request body and the checks before a request.
+    DocumentRecipientDraft recipientDraft() const;
+    QList<InvoiceLineDraft> lineDrafts() const;
+    QJsonObject requestBody(const std::optional<QJsonObject> &invoiceCustomer = std::nullopt) const;
+    void releaseFocus();
+    bool fieldsValid();
+    bool validateForm();
+    QList<DocumentReviewIssue> plausibilityIssues() const;
+    QCoro::Task<void> applyPlausibilityDecision(DocumentPlausibilityDecision decision);
+    void handleReviewIssueAction(const DocumentReviewIssue &issue);
+    bool isWorkflowReviewCurrent();
+    void setBusy(bool busy);
+    QList<DocumentEditorWorkflowCommand> workflowCommands();
+    QWidget *conflictBanner();
+
+    // The workflow: each runs from its command and checks its own preconditions.
+    void reviewInvoice();
+    QCoro::Task<std::optional<QJsonObject>> ensureRecipientCustomer();
+    QCoro::Task<void> createDraft(bool openEmail);
+    QCoro::Task<void> saveDraft();
+    QCoro::Task<void> finalizeDraft();
+    // Ends a save or a finalise with the service's answer or failure.
+    QCoro::Task<void> settleChange(QJsonObject answer, std::exception_ptr failure, QString failureText,
+                                   QString successText);
+    QCoro::Task<void> sendByEmail();
+    struct Delivery;
+    QCoro::Task<void> deliverEmail(std::shared_ptr<Delivery> delivery, DocumentEmailRequest request);
+    QCoro::Task<void> reloadInvoiceContract();
+    QCoro::Task<void> reloadInvoiceQuietly();
+    QCoro::Task<void> previewPdf();
+    bool handleInvoiceSaveConflict(const std::exception_ptr &failure);
+    QCoro::Task<void> reloadAfterConflict();
+    QCoro::Task<void> setupRecurring();
     QCoro::Task<void> askToLeave();
 
     AppController &m_controller;
     bool m_recurringMode = false;
     bool m_editingRecurringTemplate = false;
+    std::optional<QJsonObject> m_recurringInvoice;
     bool m_structuredRecipient = true;
     std::optional<QJsonObject> m_invoice;
     std::optional<QJsonObject> m_linkedCustomer;
@@ -221,6 +267,10 @@ private:
     bool m_confirmingLeave = false;
     bool m_leaveAllowed = false;
     bool m_redrawing = false;
+    bool m_saveConflict = false;
+    bool m_reloadingAfterConflict = false;
+    DocumentIdempotencyKeys m_keys{QStringLiteral("invoice-editor")};
+    QPointer<DocumentConflictBanner> m_banner;
 
     DocumentEditorLayout *m_layout;
     MobileEditorSection *m_sections[4] = {};

@@ -21,7 +21,7 @@ class AppController;
 using OpenDestination = std::function<bool(Destination destination)>;
 
 // The sections of the company editor that can be opened first.
-enum class CompanyEditorSection { identity, businessType, tax, address, documents };
+enum class CompanyEditorSection { identity, businessType, tax, address, documents, bank };
 
 // The sections of the profile and security page that can be opened first.
 enum class ProfileSecuritySection { profile, security };
@@ -94,6 +94,12 @@ QWidget *createCompanyEditorPage(AppController &controller, const std::optional<
 QWidget *createDunningPage(AppController &controller, bool embedded);
 QWidget *createRecurringInvoiceListPage(AppController &controller);
 QWidget *createRecurringInvoiceDetailPage(AppController &controller, qint64 seriesId);
+// Edits the recurring series (a new one without `series`) made from the invoice template;
+// completes with the saved series, or nothing when the user left without saving.
+QCoro::Task<std::optional<QJsonObject>> showRecurringInvoiceDialog(QWidget *context,
+                                                                   AppController &controller,
+                                                                   std::optional<QJsonObject> series,
+                                                                   QJsonObject invoiceTemplate);
 
 // Tools, export, analysis and support.
 QWidget *createTransactionAnalysisPage(AppController &controller);

@@ -12,6 +12,7 @@
 #include "invoices/invoice_editor_page.h"
 #include "invoices/invoice_history_page.h"
 #include "invoices/invoice_list_page.h"
+#include "platform/navigator.h"
 #include "shell/placeholder_page.h"
 
 namespace torvana {
@@ -182,6 +183,15 @@ QWidget *createRecurringInvoiceListPage(AppController &)
 QWidget *createRecurringInvoiceDetailPage(AppController &, qint64)
 {
     return new PlaceholderPage(QStringLiteral("Wiederkehrende Rechnung"));
+}
+
+QCoro::Task<std::optional<QJsonObject>> showRecurringInvoiceDialog(QWidget *context, AppController &,
+                                                                   std::optional<QJsonObject>, QJsonObject)
+{
+    // Until the series editor exists its place says so, and nothing is saved.
+    if (Navigator *navigator = context ? Navigator::of(context) : nullptr)
+        co_await navigator->push(new PlaceholderPage(QStringLiteral("Wiederkehrende Rechnung")));
+    co_return std::nullopt;
 }
 
 QWidget *createTransactionAnalysisPage(AppController &)

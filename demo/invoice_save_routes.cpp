@@ -1,0 +1,288 @@
+#include "demo/demo_documents.h"
+#include "demo/demo_pdf.h"
+#include "demo/demo_routes.h"
+#include "demo/demo_service.h"
+
+#include <QJsonArray>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace torvana::demo {
+
+namespace {
+
+using Access = DemoService::Access;
+
+const QString kNotFound = QStringLiteral("Die Rechnung wurde nicht gefunden.");
+
+double cents(double amount)
+{
+    return std::round(amount * 100) / 100;
+}
+
+QString text(const QJsonObject &record, const char *key)
+{
+    return record.value(QLatin1String(key)).toString().trimmed();
+}
+
+// The next free number of the company's "RE-<year>-" series.
+QString nextNumber(DemoStore &store, qint64 companyId, const QDate &date)
+{
+    const QString prefix = QStringLiteral("RE-%1-").arg(date.year());
+    int highest = 0;
+    for (const QJsonObject &invoice : store.invoices.ofCompany(companyId)) {
+        const QString number = text(invoice, "invoiceNumber");
+        if (number.startsWith(prefix))
+            highest = std::max(highest, number.mid(prefix.size()).toInt());
+    }
+    return prefix + QStringLiteral("%1").arg(highest + 1, 4, 10, QLatin1Char('0'));
+}
+
+bool numberTaken(DemoStore &store, qint64 companyId, const QString &number, qint64 exceptId)
+{
+    for (const QJsonObject &invoice : store.invoices.ofCompany(companyId)) {
+        if (invoice.value(QStringLiteral("id")).toInteger() != exceptId &&
+            text(invoice, "invoiceNumber") == number)
+            return true;
+    }
+    return false;
+}
+
+bool staleVersion(const QJsonObject &body, const QJsonObject &stored)
+{
+    const QJsonValue version = body.value(QStringLiteral("version"));
+    return !version.isUndefined() && !version.isNull() &&
+           version.toInteger(-1) != stored.value(QStringLiteral("version")).toInteger();
+}
+
+DemoAnswer staleAnswer()
+{
+    return DemoAnswer::conflict(
+        QStringLiteral("Die Rechnung wurde inzwischen geändert. Bitte lade sie neu."));
+}
+
+DemoAnswer notAllowed(const QString &message)
+{
+    return DemoAnswer::error(409, message, QStringLiteral("ACTION_NOT_ALLOWED"));
+}
+
+// What a create or a save may write: recipient, dates, amounts, notes and lines. The
+// service keeps status, numbers it assigns, ids and versions itself.
+std::optional<DemoAnswer> takeContent(const QJsonObject &body, QJsonObject &invoice)
+{
+    const QDate invoiceDate = QDate::fromString(text(body, "invoiceDate"), Qt::ISODate);
+    if (!invoiceDate.isValid())
+        return DemoAnswer::validation(
+            {{QStringLiteral("invoiceDate"), QStringLiteral("Bitte gib ein gültiges Rechnungsdatum an.")}});
+    if (text(body, "customerName").isEmpty())
+        return DemoAnswer::validation(
+            {{QStringLiteral("customerName"), QStringLiteral("Bitte gib einen Kunden an.")}});
+    const QJsonArray lines = body.value(QStringLiteral("lines")).toArray();
+    if (lines.isEmpty())
+        return DemoAnswer::validation(
+            {{QStringLiteral("lines"), QStringLiteral("Eine Rechnung braucht mindestens eine Position.")}});
+    for (const char *key : {"customerId", "customerName", "customerPersonName", "customerEmail",
+                            "customerGender", "customerUidNumber", "customerCommercialRegisterNumber",
+                            "customerAddressLine", "customerPostalCode", "customerCity", "customerCountry",
+                            "invoiceDate", "dueDate", "currency", "notes"})
+        invoice.insert(QLatin1String(key), body.value(QLatin1String(key)));
+    QJsonArray stored;
+    for (int i = 0; i < lines.size(); ++i) {
+        QJsonObject line = lines.at(i).toObject();
+        line.insert(QStringLiteral("id"), i + 1);
+        line.insert(QStringLiteral("position"), i + 1);
+        stored.append(line);
+    }
+    invoice.insert(QStringLiteral("lines"), stored);
+    const double net = cents(body.value(QStringLiteral("netAmount")).toDouble());
+    const double tax = cents(body.value(QStringLiteral("taxAmount")).toDouble());
+    invoice.insert(QStringLiteral("netAmount"), net);
+    invoice.insert(QStringLiteral("taxAmount"), tax);
+    invoice.insert(QStringLiteral("grossAmount"), cents(net + tax));
+    return std::nullopt;
+}
+
+DemoAnswer createInvoice(DemoStore &store, const DemoRequest &request)
+{
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return DemoAnswer::invalidBody();
+    const qint64 companyId = body->value(QStringLiteral("companyId")).toInteger();
+    if (!store.companies.contains(companyId) || !store.hasCompanyAccess(request.userId, companyId))
+        return DemoAnswer::forbidden();
+    QJsonObject invoice{{QStringLiteral("companyId"), companyId},
+                        {QStringLiteral("documentType"), QStringLiteral("INVOICE")},
+                        {QStringLiteral("status"), QStringLiteral("DRAFT")},
+                        {QStringLiteral("paymentStatus"), QStringLiteral("OPEN")},
+                        {QStringLiteral("snapshotState"), QStringLiteral("NOT_CREATED")},
+                        {QStringLiteral("pdfState"), QStringLiteral("NOT_CREATED")},
+                        {QStringLiteral("deliveryStatus"), QStringLiteral("NOT_SENT")},
+                        {QStringLiteral("paidAmount"), 0},
+                        {QStringLiteral("version"), 1}};
+    if (const std::optional<DemoAnswer> refusal = takeContent(*body, invoice))
+        return *refusal;
+    QString number = text(*body, "invoiceNumber");
+    if (number.isEmpty())
+        number = nextNumber(store, companyId, QDate::fromString(text(*body, "invoiceDate"), Qt::ISODate));
+    else if (numberTaken(store, companyId, number, 0))
+        return DemoAnswer::validation({{QStringLiteral("invoiceNumber"),
+                                        QStringLiteral("Diese Rechnungsnummer ist bereits vergeben.")}});
+    invoice.insert(QStringLiteral("invoiceNumber"), number);
+    invoice.insert(QStringLiteral("companyName"),
+                   store.companies.value(companyId).value(QStringLiteral("name")));
+    const QString now = DemoStore::timestamp(store.now());
+    invoice.insert(QStringLiteral("createdAt"), now);
+    invoice.insert(QStringLiteral("updatedAt"), now);
+    const qint64 id = store.invoices.insert(invoice);
+    return DemoAnswer::json(DemoDocuments::invoiceView(store.invoices.value(id), store.today()), 201);
+}
+
+// The invoice of the path when the caller may see it.
+std::optional<QJsonObject> pathInvoice(DemoStore &store, const DemoRequest &request,
+                                       std::optional<DemoAnswer> &refusal)
+{
+    const qint64 id = request.idParam();
+    if (!store.invoices.contains(id)) {
+        refusal = DemoAnswer::notFound(kNotFound);
+        return std::nullopt;
+    }
+    const QJsonObject invoice = store.invoices.value(id);
+    if (!store.hasCompanyAccess(request.userId, invoice.value(QStringLiteral("companyId")).toInteger())) {
+        refusal = DemoAnswer::forbidden();
+        return std::nullopt;
+    }
+    return invoice;
+}
+
+QJsonObject stored(DemoStore &store, qint64 id, QJsonObject invoice)
+{
+    invoice.insert(QStringLiteral("version"), invoice.value(QStringLiteral("version")).toInteger() + 1);
+    invoice.insert(QStringLiteral("updatedAt"), DemoStore::timestamp(store.now()));
+    store.invoices.replace(id, invoice);
+    return DemoDocuments::invoiceView(invoice, store.today());
+}
+
+DemoAnswer updateInvoice(DemoStore &store, const DemoRequest &request)
+{
+    std::optional<DemoAnswer> refusal;
+    const std::optional<QJsonObject> invoice = pathInvoice(store, request, refusal);
+    if (!invoice)
+        return *refusal;
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return DemoAnswer::invalidBody();
+    if (staleVersion(*body, *invoice))
+        return staleAnswer();
+    if (text(*invoice, "status") != QLatin1String("DRAFT"))
+        return notAllowed(QStringLiteral("Nur ein Entwurf kann bearbeitet werden."));
+    QJsonObject updated = *invoice;
+    if (const std::optional<DemoAnswer> contentRefusal = takeContent(*body, updated))
+        return *contentRefusal;
+    const QString number = text(*body, "invoiceNumber");
+    const qint64 companyId = invoice->value(QStringLiteral("companyId")).toInteger();
+    if (!number.isEmpty()) {
+        if (numberTaken(store, companyId, number, request.idParam()))
+            return DemoAnswer::validation({{QStringLiteral("invoiceNumber"),
+                                            QStringLiteral("Diese Rechnungsnummer ist bereits vergeben.")}});
+        updated.insert(QStringLiteral("invoiceNumber"), number);
+    }
+    return DemoAnswer::json(stored(store, request.idParam(), updated));
+}
+
+DemoAnswer finalizeInvoice(DemoStore &store, const DemoRequest &request)
+{
+    std::optional<DemoAnswer> refusal;
+    const std::optional<QJsonObject> invoice = pathInvoice(store, request, refusal);
+    if (!invoice)
+        return *refusal;
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (body && staleVersion(*body, *invoice))
+        return staleAnswer();
+    if (text(*invoice, "status") != QLatin1String("DRAFT"))
+        return notAllowed(QStringLiteral("Nur ein Entwurf kann finalisiert werden."));
+    QJsonObject finalized = *invoice;
+    const qint64 companyId = invoice->value(QStringLiteral("companyId")).toInteger();
+    if (text(finalized, "invoiceNumber").isEmpty())
+        finalized.insert(
+            QStringLiteral("invoiceNumber"),
+            nextNumber(store, companyId, QDate::fromString(text(finalized, "invoiceDate"), Qt::ISODate)));
+    const QString now = DemoStore::timestamp(store.now());
+    finalized.insert(QStringLiteral("status"), QStringLiteral("FINALIZED"));
+    finalized.insert(QStringLiteral("finalizedAt"), now);
+    finalized.insert(QStringLiteral("snapshotState"), QStringLiteral("CREATED"));
+    finalized.insert(QStringLiteral("pdfState"), QStringLiteral("AVAILABLE"));
+    finalized.insert(QStringLiteral("pdfFileName"),
+                     QStringLiteral("Rechnung-") + text(finalized, "invoiceNumber") + QStringLiteral(".pdf"));
+    finalized.insert(QStringLiteral("pdfGeneratedAt"), now);
+    return DemoAnswer::json(stored(store, request.idParam(), finalized));
+}
+
+// The service renders what it is given, saved or not; the demo draws number, recipient and total.
+DemoAnswer previewPdf(const QJsonObject &invoice)
+{
+    static const QLocale austria(QLocale::German, QLocale::Austria);
+    const QString number = text(invoice, "invoiceNumber");
+    const double gross = cents(invoice.value(QStringLiteral("netAmount")).toDouble() +
+                               invoice.value(QStringLiteral("taxAmount")).toDouble());
+    QString currency = text(invoice, "currency");
+    if (currency.isEmpty())
+        currency = QStringLiteral("EUR");
+    const QByteArray pdf = demoPdf(
+        {QStringLiteral("Torvana Demo"),
+         QStringLiteral("Rechnung ") + (number.isEmpty() ? QStringLiteral("(Entwurf)") : number),
+         text(invoice, "customerName"),
+         QStringLiteral("Gesamtbetrag: ") + austria.toString(gross, 'f', 2) + QLatin1Char(' ') + currency});
+    return DemoAnswer::json(
+        QJsonObject{{QStringLiteral("pdfDataUrl"),
+                     QStringLiteral("data:application/pdf;base64,") + QString::fromLatin1(pdf.toBase64())}});
+}
+
+DemoAnswer previewNewInvoice(DemoStore &store, const DemoRequest &request)
+{
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return DemoAnswer::invalidBody();
+    const qint64 companyId = body->value(QStringLiteral("companyId")).toInteger();
+    if (!store.hasCompanyAccess(request.userId, companyId))
+        return DemoAnswer::forbidden();
+    return previewPdf(*body);
+}
+
+DemoAnswer previewSavedInvoice(DemoStore &store, const DemoRequest &request)
+{
+    std::optional<DemoAnswer> refusal;
+    const std::optional<QJsonObject> invoice = pathInvoice(store, request, refusal);
+    if (!invoice)
+        return *refusal;
+    // Unsaved edits are rendered as they stand; what the body leaves out comes from the invoice.
+    QJsonObject shown = *invoice;
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (body) {
+        for (auto it = body->begin(); it != body->end(); ++it) {
+            if (!it.value().isNull() || it.key() != QLatin1String("invoiceNumber"))
+                shown.insert(it.key(), it.value());
+        }
+    }
+    return previewPdf(shown);
+}
+
+} // namespace
+
+void registerInvoiceSaveRoutes(DemoService &service)
+{
+    DemoStore &store = service.store();
+    service.route(QStringLiteral("POST"), QStringLiteral("/api/invoices"), Access::signedIn,
+                  [&store](const DemoRequest &request) { return createInvoice(store, request); });
+    service.route(QStringLiteral("PUT"), QStringLiteral("/api/invoices/:id"), Access::signedIn,
+                  [&store](const DemoRequest &request) { return updateInvoice(store, request); });
+    service.route(QStringLiteral("PATCH"), QStringLiteral("/api/invoices/:id/finalize"), Access::signedIn,
+                  [&store](const DemoRequest &request) { return finalizeInvoice(store, request); });
+    service.route(QStringLiteral("POST"), QStringLiteral("/api/invoices/preview/pdf"), Access::signedIn,
+                  [&store](const DemoRequest &request) { return previewNewInvoice(store, request); });
+    service.route(QStringLiteral("POST"), QStringLiteral("/api/invoices/:id/preview/pdf"), Access::signedIn,
+                  [&store](const DemoRequest &request) { return previewSavedInvoice(store, request); });
+}
+
+} // namespace torvana::demo
