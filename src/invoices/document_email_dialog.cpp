@@ -9,6 +9,7 @@
 #include "kit/app_text_field.h"
 #include "kit/button_style.h"
 #include "kit/card.h"
+#include "kit/dialog_desktop_header.h"
 #include "kit/dialog_surface.h"
 #include "kit/document_email_alert.h"
 #include "kit/document_flow_action_bar.h"
@@ -783,37 +784,16 @@ QWidget *DocumentEmailDialog::buildHandsetForm()
 
 void DocumentEmailDialog::buildDesktop(QVBoxLayout *column)
 {
-    auto *header = new QWidget(m_root);
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(24, 20, 16, 16);
-    headerRow->setSpacing(14);
-    headerRow->addWidget(new IconTile(IconKind::mail, 44, 22, colors::primary, header), 0, Qt::AlignTop);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    TextLabel *heading = label(title(), 20, 700, colors::ink, header);
-    heading->setObjectName(QStringLiteral("document-email-title"));
-    heading->setAccessibleDescription(QStringLiteral("Überschrift"));
-    titles->addWidget(heading);
-    if (!subtitle().isEmpty()) {
-        TextLabel *sub = label(subtitle(), 14, 400, colors::muted, header);
-        sub->setObjectName(QStringLiteral("document-email-subtitle"));
-        sub->setMaxLines(1);
-        sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        titles->addWidget(sub);
-    }
-    headerRow->addLayout(titles, 1);
-    auto *close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("document-email-close"));
-    close->setToolTip(QStringLiteral("Dialog schließen"));
-    close->setAccessibleName(QStringLiteral("Dialog schließen"));
-    close->setIcon(kitIcon(IconKind::close, colors::ink));
-    close->setIconSize(QSize(22, 22));
-    close->setFixedSize(40, 40);
-    close->setAutoRaise(true);
-    close->setEnabled(!m_sendState);
-    connect(close, &QToolButton::clicked, this, &DocumentEmailDialog::reject);
-    headerRow->addWidget(close, 0, Qt::AlignTop);
-    column->addWidget(header);
+    DialogDesktopHeaderSpec head;
+    head.icon = IconKind::mail;
+    head.title = title();
+    head.subtitle = subtitle();
+    head.titleKey = QStringLiteral("document-email-title");
+    head.subtitleKey = QStringLiteral("document-email-subtitle");
+    head.closeKey = QStringLiteral("document-email-close");
+    head.closeEnabled = !m_sendState;
+    column->addWidget(createDialogDesktopHeader(
+        head, [this] { reject(); }, m_root));
     column->addWidget(new HorizontalDivider(1, m_root));
 
     QWidget *body = m_sendState ? buildProgress() : buildDesktopForm();

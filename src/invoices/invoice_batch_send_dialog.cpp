@@ -6,6 +6,7 @@
 #include "kit/app_text_field.h"
 #include "kit/button_style.h"
 #include "kit/card.h"
+#include "kit/dialog_desktop_header.h"
 #include "kit/dialog_surface.h"
 #include "kit/document_email_alert.h"
 #include "kit/document_flow_action_bar.h"
@@ -478,33 +479,16 @@ QPushButton *InvoiceBatchSendDialog::buildDone()
 
 void InvoiceBatchSendDialog::buildWide(QVBoxLayout *column)
 {
-    auto *header = new QWidget(m_root);
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(24, 20, 16, 16);
-    headerRow->setSpacing(14);
-    headerRow->addWidget(new IconTile(IconKind::mail, 44, 22, colors::primary, header), 0, Qt::AlignTop);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    TextLabel *heading = label(QStringLiteral("E-Mail senden"), 20, 700, colors::ink, header);
-    heading->setObjectName(QStringLiteral("batch-send-title"));
-    heading->setAccessibleDescription(QStringLiteral("Überschrift"));
-    titles->addWidget(heading);
-    TextLabel *count = label(m_run->countLabel(), 14, 400, colors::muted, header);
-    count->setObjectName(QStringLiteral("batch-send-count"));
-    titles->addWidget(count);
-    headerRow->addLayout(titles, 1);
-    auto *close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("batch-send-close"));
-    close->setToolTip(QStringLiteral("Dialog schließen"));
-    close->setAccessibleName(QStringLiteral("Dialog schließen"));
-    close->setIcon(kitIcon(IconKind::close, colors::ink));
-    close->setIconSize(QSize(22, 22));
-    close->setFixedSize(40, 40);
-    close->setAutoRaise(true);
-    close->setEnabled(!m_run->running());
-    connect(close, &QToolButton::clicked, this, &InvoiceBatchSendDialog::closeWithCount);
-    headerRow->addWidget(close, 0, Qt::AlignTop);
-    column->addWidget(header);
+    DialogDesktopHeaderSpec head;
+    head.icon = IconKind::mail;
+    head.title = QStringLiteral("E-Mail senden");
+    head.subtitle = m_run->countLabel();
+    head.titleKey = QStringLiteral("batch-send-title");
+    head.subtitleKey = QStringLiteral("batch-send-count");
+    head.closeKey = QStringLiteral("batch-send-close");
+    head.closeEnabled = !m_run->running();
+    column->addWidget(createDialogDesktopHeader(
+        head, [this] { closeWithCount(); }, m_root));
 
     if (m_run->running() || m_run->finished()) {
         auto *holder = new QWidget(m_root);

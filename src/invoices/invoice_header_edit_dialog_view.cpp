@@ -19,6 +19,7 @@
 #include "kit/confirm_dialog.h"
 #include "kit/date_input_arithmetic.h"
 #include "kit/date_offset_quick_select.h"
+#include "kit/dialog_desktop_header.h"
 #include "kit/dialog_surface.h"
 #include "kit/document_email_alert.h"
 #include "kit/document_flow_action_bar.h"
@@ -612,42 +613,17 @@ QWidget *InvoiceHeaderEditDialog::buildNarrowForm()
 
 void InvoiceHeaderEditDialog::buildDesktop(QVBoxLayout *rootColumn)
 {
-    auto *head = new QWidget(m_root);
-    auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(24, 20, 16, 16);
-    headRow->setSpacing(14);
-    headRow->addWidget(new IconTile(IconKind::edit, 44, 22, colors::primary, head), 0, Qt::AlignTop);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    auto *title = new TextLabel(QStringLiteral("Kopfdaten bearbeiten"), head);
-    title->setObjectName(QStringLiteral("invoice-header-title"));
-    title->setTextFont(20, 700);
-    title->setTextColor(colors::ink);
-    title->setAccessibleDescription(QStringLiteral("Überschrift"));
-    titles->addWidget(title);
-    const QString number = asString(m_invoice.value(QStringLiteral("invoiceNumber"))).trimmed();
-    if (!number.isEmpty()) {
-        auto *subtitle = new TextLabel(number, head);
-        subtitle->setObjectName(QStringLiteral("invoice-header-subtitle"));
-        subtitle->setTextFont(14, 400);
-        subtitle->setTextColor(colors::muted);
-        subtitle->setMaxLines(1);
-        subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        titles->addWidget(subtitle);
-    }
-    headRow->addLayout(titles, 1);
-    auto *close = new QToolButton(head);
-    close->setObjectName(QStringLiteral("invoice-header-close"));
-    close->setToolTip(QStringLiteral("Schließen"));
-    close->setAccessibleName(QStringLiteral("Schließen"));
-    close->setIcon(kitIcon(IconKind::close, colors::ink));
-    close->setIconSize(QSize(22, 22));
-    close->setFixedSize(40, 40);
-    close->setAutoRaise(true);
-    close->setEnabled(!m_saving);
-    connect(close, &QToolButton::clicked, this, &InvoiceHeaderEditDialog::reject);
-    headRow->addWidget(close, 0, Qt::AlignTop);
-    rootColumn->addWidget(head);
+    DialogDesktopHeaderSpec head;
+    head.icon = IconKind::edit;
+    head.title = QStringLiteral("Kopfdaten bearbeiten");
+    head.subtitle = asString(m_invoice.value(QStringLiteral("invoiceNumber"))).trimmed();
+    head.titleKey = QStringLiteral("invoice-header-title");
+    head.subtitleKey = QStringLiteral("invoice-header-subtitle");
+    head.closeKey = QStringLiteral("invoice-header-close");
+    head.closeLabel = QStringLiteral("Schließen");
+    head.closeEnabled = !m_saving;
+    rootColumn->addWidget(createDialogDesktopHeader(
+        head, [this] { reject(); }, m_root));
     rootColumn->addWidget(new HorizontalDivider(1, m_root));
 
     rootColumn->addWidget(buildScroll(buildDesktopForm(), QMargins(24, 20, 24, 20)), 1);
