@@ -78,9 +78,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             rig.service->store().invoices.value(id).value(QStringLiteral("paymentStatus")).toString(),
             QStringLiteral("PAID"), 10000);
+        // The demo stores the change before its answer reaches the page: wait for the page.
+        QTRY_COMPARE_WITH_TIMEOUT(page->invoice()->value(QStringLiteral("paymentStatus")).toString(),
+                                  QStringLiteral("PAID"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(
             !page->isLoading() && rig.shown(QStringLiteral("invoice-action-credit-note")), 10000);
-        QCOMPARE(page->invoice()->value(QStringLiteral("paymentStatus")).toString(), QStringLiteral("PAID"));
 
         // The credit note cancels it and takes the page's place.
         rig.click(QStringLiteral("invoice-action-credit-note"));
