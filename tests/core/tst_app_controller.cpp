@@ -672,8 +672,8 @@ void TestAppController::requestAllPages_data()
     QTest::newRow("three pages") << 50 << QJsonArray{paged(2, 3)} << QList<int>{0, 1, 2} << 6;
     QTest::newRow("100 items without paging fields")
         << 50 << QJsonArray{documents(100)} << QList<int>{0} << 100;
-    QTest::newRow("empty page stops") << 50 << QJsonArray{paged(1, 5), paged(0, 5)} << QList<int>{0, 1, 2, 3, 4}
-                                      << 1;
+    QTest::newRow("empty page stops")
+        << 50 << QJsonArray{paged(1, 5), paged(0, 5)} << QList<int>{0, 1, 2, 3, 4} << 1;
     QTest::newRow("no pages reported") << 50 << QJsonArray{paged(1, 0)} << QList<int>{0} << 1;
     QTest::newRow("maxPages caps") << 2 << QJsonArray{paged(1, 10)} << QList<int>{0, 1} << 2;
 }
@@ -729,8 +729,8 @@ void TestAppController::requestAllPagesReadsInOrder()
     ControllerRig rig;
     rig.service.on(GET, QStringLiteral("/api/things"), [](const StandInService::Request &request) {
         const int page = request.queryValue(QStringLiteral("page")).toInt();
-        StandInService::Answer answer = StandInService::json(
-            QJsonObject{{QStringLiteral("items"), documents(3, page * 3 + 1)}, {QStringLiteral("totalPages"), 9}});
+        StandInService::Answer answer = StandInService::json(QJsonObject{
+            {QStringLiteral("items"), documents(3, page * 3 + 1)}, {QStringLiteral("totalPages"), 9}});
         return answer.delayed((9 - page) * 15);
     });
     rig.signIn();
@@ -753,8 +753,8 @@ void TestAppController::requestAllPagesKeepsFourInFlight()
     ControllerRig rig;
     rig.service.on(GET, QStringLiteral("/api/things"), [](const StandInService::Request &request) {
         const int page = request.queryValue(QStringLiteral("page")).toInt();
-        StandInService::Answer answer = StandInService::json(
-            QJsonObject{{QStringLiteral("items"), documents(1, page + 1)}, {QStringLiteral("totalPages"), 10}});
+        StandInService::Answer answer = StandInService::json(QJsonObject{
+            {QStringLiteral("items"), documents(1, page + 1)}, {QStringLiteral("totalPages"), 10}});
         if (page > 0)
             answer.held();
         return answer;
@@ -764,7 +764,11 @@ void TestAppController::requestAllPagesKeepsFourInFlight()
     QCoro::Task<QList<QJsonObject>> load = rig.controller->requestAllPages(QStringLiteral("/api/things"));
     QTRY_COMPARE(rig.service.heldCount(), 4);
     int mostHeld = 0;
-    for (int round = 0; round < 20 && rig.service.heldCount() > 0; ++round) {
+    // Until every page was asked for and answered: a request can arrive a little after a
+    // release, and a held one nobody releases would stall the load.
+    for (int round = 0; round < 400 && (rig.service.count(GET, QStringLiteral("/api/things")) < 10 ||
+                                        rig.service.heldCount() > 0);
+         ++round) {
         QTest::qWait(50); // room for a request beyond the limit to arrive
         mostHeld = std::max(mostHeld, rig.service.heldCount());
         rig.service.release();
