@@ -784,7 +784,7 @@ QWidget *DocumentEmailDialog::buildHandsetForm()
 
 void DocumentEmailDialog::buildDesktop(QVBoxLayout *column)
 {
-    DialogDesktopHeaderSpec head;
+    DialogDesktopHeaderContent head;
     head.icon = IconKind::mail;
     head.title = title();
     head.subtitle = subtitle();

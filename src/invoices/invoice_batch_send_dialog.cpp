@@ -479,7 +479,7 @@ QPushButton *InvoiceBatchSendDialog::buildDone()
 
 void InvoiceBatchSendDialog::buildWide(QVBoxLayout *column)
 {
-    DialogDesktopHeaderSpec head;
+    DialogDesktopHeaderContent head;
     head.icon = IconKind::mail;
     head.title = QStringLiteral("E-Mail senden");
     head.subtitle = m_run->countLabel();

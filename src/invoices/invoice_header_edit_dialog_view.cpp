@@ -613,7 +613,7 @@ QWidget *InvoiceHeaderEditDialog::buildNarrowForm()
 
 void InvoiceHeaderEditDialog::buildDesktop(QVBoxLayout *rootColumn)
 {
-    DialogDesktopHeaderSpec head;
+    DialogDesktopHeaderContent head;
     head.icon = IconKind::edit;
     head.title = QStringLiteral("Kopfdaten bearbeiten");
     head.subtitle = asString(m_invoice.value(QStringLiteral("invoiceNumber"))).trimmed();

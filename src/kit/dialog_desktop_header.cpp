@@ -10,26 +10,26 @@
 
 namespace torvana {
 
-QWidget *createDialogDesktopHeader(const DialogDesktopHeaderSpec &spec, std::function<void()> onClose,
+QWidget *createDialogDesktopHeader(const DialogDesktopHeaderContent &content, std::function<void()> onClose,
                                    QWidget *parent)
 {
     auto *header = new QWidget(parent);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(24, 20, 16, 16);
     row->setSpacing(14);
-    row->addWidget(new IconTile(spec.icon, 44, 22, colors::primary, header), 0, Qt::AlignTop);
+    row->addWidget(new IconTile(content.icon, 44, 22, colors::primary, header), 0, Qt::AlignTop);
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = new TextLabel(spec.title, header);
-    title->setObjectName(spec.titleKey);
+    auto *title = new TextLabel(content.title, header);
+    title->setObjectName(content.titleKey);
     title->setTextFont(20, 700);
     title->setTextColor(colors::ink);
     title->setAccessibleDescription(QStringLiteral("Überschrift"));
     titles->addWidget(title);
-    if (!spec.subtitle.isEmpty()) {
-        auto *subtitle = new TextLabel(spec.subtitle, header);
-        subtitle->setObjectName(spec.subtitleKey);
+    if (!content.subtitle.isEmpty()) {
+        auto *subtitle = new TextLabel(content.subtitle, header);
+        subtitle->setObjectName(content.subtitleKey);
         subtitle->setTextFont(14, 400);
         subtitle->setTextColor(colors::muted);
         subtitle->setMaxLines(1);
@@ -39,14 +39,14 @@ QWidget *createDialogDesktopHeader(const DialogDesktopHeaderSpec &spec, std::fun
     row->addLayout(titles, 1);
 
     auto *close = new QToolButton(header);
-    close->setObjectName(spec.closeKey);
-    close->setToolTip(spec.closeLabel);
-    close->setAccessibleName(spec.closeLabel);
+    close->setObjectName(content.closeKey);
+    close->setToolTip(content.closeLabel);
+    close->setAccessibleName(content.closeLabel);
     close->setIcon(kitIcon(IconKind::close, colors::ink));
     close->setIconSize(QSize(22, 22));
     close->setFixedSize(40, 40);
     close->setAutoRaise(true);
-    close->setEnabled(spec.closeEnabled);
+    close->setEnabled(content.closeEnabled);
     QObject::connect(close, &QToolButton::clicked, header, [onClose = std::move(onClose)] { onClose(); });
     row->addWidget(close, 0, Qt::AlignTop);
     return header;

@@ -11,7 +11,7 @@ class QWidget;
 namespace torvana {
 
 // What the head of a wide dialog shows and how its parts are found.
-struct DialogDesktopHeaderSpec
+struct DialogDesktopHeaderContent
 {
     IconKind icon = IconKind::mail;
     QString title;
@@ -26,7 +26,7 @@ struct DialogDesktopHeaderSpec
 
 // The head of a wide dialog: an icon tile, the title with its subtitle, and the close
 // control at the top right, which runs `onClose`.
-QWidget *createDialogDesktopHeader(const DialogDesktopHeaderSpec &spec, std::function<void()> onClose,
+QWidget *createDialogDesktopHeader(const DialogDesktopHeaderContent &content, std::function<void()> onClose,
                                    QWidget *parent);
 
 } // namespace torvana
