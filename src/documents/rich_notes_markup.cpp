@@ -57,19 +57,25 @@ QString richNotesMarkup(const QString &text, const RichNotesMarks &marks)
     written.reserve(lines.size());
     qsizetype offset = 0;
     for (const QString &line : lines) {
+        // Unmarked blanks at the end of a line go. So does a CR there, marked or not:
+        // read back before the line break it would pass as half of a Windows line end.
+        qsizetype lineEnd = line.size();
+        while (lineEnd > 0) {
+            const QChar last = line.at(lineEnd - 1);
+            if (last != QLatin1Char('\r')
+                && !(last.isSpace() && marks.value(offset + lineEnd - 1).isEmpty()))
+                break;
+            --lineEnd;
+        }
         QString out;
         qsizetype runStart = 0;
-        for (qsizetype i = 1; i <= line.size(); ++i) {
+        for (qsizetype i = 1; i <= lineEnd; ++i) {
             const RichNotesMarkSet runMarks = marks.value(offset + runStart);
-            if (i == line.size() || marks.value(offset + i) != runMarks) {
+            if (i == lineEnd || marks.value(offset + i) != runMarks) {
                 out += wrapRun(line.mid(runStart, i - runStart), runMarks);
                 runStart = i;
             }
         }
-        qsizetype end = out.size();
-        while (end > 0 && out.at(end - 1).isSpace())
-            --end;
-        out.truncate(end);
         written.append(out);
         offset += line.size() + 1;
     }

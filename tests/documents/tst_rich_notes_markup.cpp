@@ -69,6 +69,9 @@ private slots:
         QTest::newRow("marked trailing blank stays") << "Hi "
                                                      << "b b b"
                                                      << "<b>Hi </b>";
+        QTest::newRow("a marked CR at a line end goes") << "a\r\nb"
+                                                       << "- b - -"
+                                                       << "a\nb";
         QTest::newRow("tags close at each line end") << "a\nb"
                                                      << "b b b"
                                                      << "<b>a</b>\n<b>b</b>";
@@ -163,6 +166,9 @@ private slots:
                                                        << "<b>a</b><b><i>b</i></b><i>c</i>";
         QTest::newRow("bullets are text") << "\u2022 <b>eins</b>\n\u2022 zwei"
                                           << "\u2022 <b>eins</b>\n\u2022 zwei";
+        QTest::newRow("carriage returns before a line end settle")
+            << "\r\ra<b>\r</b>\r\r \nx"
+            << "\r\ra\nx";
         QTest::newRow("crlf read as lf") << "<b>a</b>\r\n<i>b</i>"
                                          << "<b>a</b>\n<i>b</i>";
     }
