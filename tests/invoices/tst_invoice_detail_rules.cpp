@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "invoices/invoice_detail_actions.h"
 #include "invoices/invoice_detail_line_rules.h"
+#include "invoices/invoice_detail_lines.h"
 #include "invoices/invoice_relations_section.h"
 #include "support/json_fixture.h"
 
@@ -67,6 +68,8 @@ private slots:
     void lockedText();
     void taxFree_data();
     void taxFree();
+    void lineSummary_data();
+    void lineSummary();
 };
 
 void TestInvoiceDetailRules::actionList_data()
@@ -547,6 +550,30 @@ void TestInvoiceDetailRules::taxFree()
     QFETCH(bool, smallBusiness);
     QFETCH(bool, expected);
     QCOMPARE(invoiceIsTaxFree(json(invoice), smallBusiness), expected);
+}
+
+void TestInvoiceDetailRules::lineSummary_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("taxFree");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("hours, fractional: plural")
+        << R"({"quantity":1.5,"unitType":"HOUR","unitPrice":80,"taxRatePercent":20})" << false
+        << "1,50 Stunden × € 80,00 · USt. 20 %";
+    QTest::newRow("no unit type reads as hours")
+        << R"({"quantity":1,"unitType":" ","unitPrice":80,"taxRatePercent":20})" << false
+        << "1,00 Stunde × € 80,00 · USt. 20 %";
+    QTest::newRow("tax-free: no tax part")
+        << R"({"quantity":3,"unitType":"PIECE","unitPrice":9.5,"taxRatePercent":0})" << true
+        << "3 Stück × € 9,50";
+}
+
+void TestInvoiceDetailRules::lineSummary()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, taxFree);
+    QFETCH(QString, expected);
+    QCOMPARE(invoiceLineSummary(json(line), QStringLiteral("EUR"), taxFree), expected);
 }
 
 QTEST_MAIN(TestInvoiceDetailRules)
