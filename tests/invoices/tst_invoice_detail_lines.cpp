@@ -352,6 +352,8 @@ void TestInvoiceDetailLines::failedSaveKeepsTheEdits()
     QVERIFY(s.page->pendingLineDrafts());
     QTRY_VERIFY(s.shown("invoice-lines-unsaved"));
     QVERIFY(readableTexts(s.shown("invoice-lines")).contains(QStringLiteral("Esstisch aus Eiche")));
+    QTest::qWait(50);
+    saveScreenshot(s.shown("invoice-lines"), QStringLiteral("invoice-detail-lines-unsaved-1280"));
     QCOMPARE(s.page->invoice()->value("lines").toArray().first().toObject().value("description"),
              QJsonValue("Eichentisch nach Maß"));
 
