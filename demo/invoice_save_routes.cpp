@@ -68,9 +68,30 @@ DemoAnswer notAllowed(const QString &message)
     return DemoAnswer::error(409, message, QStringLiteral("ACTION_NOT_ALLOWED"));
 }
 
-// What a create or a save may write: recipient, dates, amounts, notes and lines. The
-// service keeps status, numbers it assigns, ids and versions itself.
-std::optional<DemoAnswer> takeContent(const QJsonObject &body, QJsonObject &invoice)
+// One line's amounts as the service computes them: the net rounded to cents, the tax on
+// the rounded net (none for a small business), the gross as their sum.
+struct LineAmounts
+{
+    double net = 0;
+    double tax = 0;
+    double gross = 0;
+};
+
+LineAmounts lineAmounts(const QJsonObject &line, bool smallBusiness)
+{
+    LineAmounts amounts;
+    amounts.net = cents(line.value(QStringLiteral("quantity")).toDouble() *
+                        line.value(QStringLiteral("unitPrice")).toDouble());
+    const double rate = smallBusiness ? 0 : line.value(QStringLiteral("taxRatePercent")).toDouble();
+    amounts.tax = cents(amounts.net * rate / 100);
+    amounts.gross = cents(amounts.net + amounts.tax);
+    return amounts;
+}
+
+// What a create or a save may write: recipient, dates, notes and lines. The service keeps
+// status, numbers it assigns, ids and versions itself, and computes the amounts from the
+// lines rather than taking the client's.
+std::optional<DemoAnswer> takeContent(const QJsonObject &body, QJsonObject &invoice, bool smallBusiness)
 {
     const QDate invoiceDate = QDate::fromString(text(body, "invoiceDate"), Qt::ISODate);
     if (!invoiceDate.isValid())
@@ -88,20 +109,40 @@ std::optional<DemoAnswer> takeContent(const QJsonObject &body, QJsonObject &invo
                             "customerAddressLine", "customerPostalCode", "customerCity", "customerCountry",
                             "invoiceDate", "dueDate", "currency", "notes"})
         invoice.insert(QLatin1String(key), body.value(QLatin1String(key)));
+    // A line that names its id keeps it; new lines get ids after the highest one.
+    qint64 nextId = 1;
+    for (const QJsonValue &line : lines)
+        nextId = std::max(nextId, line.toObject().value(QStringLiteral("id")).toInteger() + 1);
     QJsonArray stored;
+    double net = 0;
+    double tax = 0;
+    double gross = 0;
     for (int i = 0; i < lines.size(); ++i) {
         QJsonObject line = lines.at(i).toObject();
-        line.insert(QStringLiteral("id"), i + 1);
+        if (line.value(QStringLiteral("id")).toInteger() < 1)
+            line.insert(QStringLiteral("id"), nextId++);
         line.insert(QStringLiteral("position"), i + 1);
+        const LineAmounts amounts = lineAmounts(line, smallBusiness);
+        if (smallBusiness)
+            line.insert(QStringLiteral("taxRatePercent"), 0);
+        line.insert(QStringLiteral("netAmount"), amounts.net);
+        line.insert(QStringLiteral("taxAmount"), amounts.tax);
+        line.insert(QStringLiteral("grossAmount"), amounts.gross);
+        net = cents(net + amounts.net);
+        tax = cents(tax + amounts.tax);
+        gross = cents(gross + amounts.gross);
         stored.append(line);
     }
     invoice.insert(QStringLiteral("lines"), stored);
-    const double net = cents(body.value(QStringLiteral("netAmount")).toDouble());
-    const double tax = cents(body.value(QStringLiteral("taxAmount")).toDouble());
     invoice.insert(QStringLiteral("netAmount"), net);
     invoice.insert(QStringLiteral("taxAmount"), tax);
-    invoice.insert(QStringLiteral("grossAmount"), cents(net + tax));
+    invoice.insert(QStringLiteral("grossAmount"), gross);
     return std::nullopt;
+}
+
+bool smallBusinessCompany(DemoStore &store, qint64 companyId)
+{
+    return store.companies.value(companyId).value(QStringLiteral("smallBusiness")).toBool();
 }
 
 DemoAnswer createInvoice(DemoStore &store, const DemoRequest &request)
@@ -121,7 +162,8 @@ DemoAnswer createInvoice(DemoStore &store, const DemoRequest &request)
                         {QStringLiteral("deliveryStatus"), QStringLiteral("NOT_SENT")},
                         {QStringLiteral("paidAmount"), 0},
                         {QStringLiteral("version"), 1}};
-    if (const std::optional<DemoAnswer> refusal = takeContent(*body, invoice))
+    if (const std::optional<DemoAnswer> refusal =
+            takeContent(*body, invoice, smallBusinessCompany(store, companyId)))
         return *refusal;
     QString number = text(*body, "invoiceNumber");
     if (number.isEmpty())
@@ -175,13 +217,18 @@ DemoAnswer updateInvoice(DemoStore &store, const DemoRequest &request)
         return DemoAnswer::invalidBody();
     if (staleVersion(*body, *invoice))
         return staleAnswer();
-    if (text(*invoice, "status") != QLatin1String("DRAFT"))
-        return notAllowed(QStringLiteral("Nur ein Entwurf kann bearbeitet werden."));
+    // A draft, or a finalised invoice that was unlocked for changes.
+    if (!DemoDocuments::invoiceView(*invoice, store.today())
+             .value(QStringLiteral("allowedActions"))
+             .toArray()
+             .contains(QStringLiteral("EDIT")))
+        return notAllowed(QStringLiteral("Diese Rechnung kann nicht bearbeitet werden."));
+    const qint64 companyId = invoice->value(QStringLiteral("companyId")).toInteger();
     QJsonObject updated = *invoice;
-    if (const std::optional<DemoAnswer> contentRefusal = takeContent(*body, updated))
+    if (const std::optional<DemoAnswer> contentRefusal =
+            takeContent(*body, updated, smallBusinessCompany(store, companyId)))
         return *contentRefusal;
     const QString number = text(*body, "invoiceNumber");
-    const qint64 companyId = invoice->value(QStringLiteral("companyId")).toInteger();
     if (!number.isEmpty()) {
         if (numberTaken(store, companyId, number, request.idParam()))
             return DemoAnswer::validation({{QStringLiteral("invoiceNumber"),

@@ -7,15 +7,22 @@
 #include "documents/document_line_tile.h"
 #include "documents/document_totals_summary.h"
 #include "documents/invoice_line_units.h"
+#include "documents/line_editor_icons.h"
 #include "invoices/invoice_detail_actions.h"
+#include "kit/button_busy_state.h"
+#include "kit/button_style.h"
 #include "kit/document_info_card.h"
+#include "kit/document_title_amount.h"
 #include "kit/horizontal_divider.h"
+#include "kit/icons.h"
 #include "kit/info_box.h"
+#include "kit/list_square_icon_button.h"
 #include "kit/section_card.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -57,8 +64,36 @@ TextLabel *label(const QString &value, double size, int weight, const QColor &co
     return line;
 }
 
-// One line of the handset card: the position, description and amount, then the summary.
-QWidget *handsetLineRow(const QJsonObject &line, int index, const QString &currency, bool taxFree)
+InfoBox *unsavedNote(QWidget *parent)
+{
+    auto *note = new InfoBox(IconKind::warning, QStringLiteral("Nicht gespeichert"),
+                             QStringLiteral("Die Positionen zeigen Änderungen, die noch nicht gespeichert "
+                                            "wurden. Die nächste Änderung speichert sie mit."),
+                             nullptr, parent);
+    note->setObjectName(QStringLiteral("invoice-lines-unsaved"));
+    return note;
+}
+
+QPushButton *addLineButton(const InvoiceLineControls &controls, QWidget *parent)
+{
+    QPushButton *button =
+        createButton(QStringLiteral("Position hinzufügen"), ButtonVariant::outlined, IconKind::add, parent);
+    button->setObjectName(QStringLiteral("invoice-add-line"));
+    auto *busy = new ButtonBusyState(button);
+    busy->setIdleIcon(kitIcon(IconKind::add, colors::primary));
+    busy->setBusy(controls.saving);
+    const std::function<void()> add = controls.add;
+    QObject::connect(button, &QPushButton::clicked, button, [add] {
+        if (add)
+            add();
+    });
+    return button;
+}
+
+// One line of the handset card: the position, description and amount, then the summary,
+// the date and details, and the controls.
+QWidget *handsetLineRow(const QJsonObject &line, int index, int count, const QString &currency, bool taxFree,
+                        const InvoiceLineControls &controls)
 {
     auto *row = new QWidget();
     row->setObjectName(QStringLiteral("invoice-line-") + QString::number(index));
@@ -72,20 +107,31 @@ QWidget *handsetLineRow(const QJsonObject &line, int index, const QString &curre
     layout->addWidget(badge, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout();
     column->setSpacing(3);
-    auto *head = new QHBoxLayout();
-    head->setSpacing(8);
-    head->addWidget(label(text(line, "description").trimmed(), 15, 700, colors::ink, row), 1);
-    TextLabel *amount =
-        label(formatMoney(line.value(QLatin1String("grossAmount")), currency), 15, 700, colors::ink, row);
-    amount->setWrapping(false);
-    head->addWidget(amount, 0, Qt::AlignTop);
-    column->addLayout(head);
+    auto *head = new DocumentTitleAmount(text(line, "description").trimmed(),
+                                         formatMoney(line.value(QLatin1String("grossAmount")), currency),
+                                         std::nullopt, row);
+    head->setObjectName(QStringLiteral("invoice-line-head"));
+    column->addWidget(head);
     column->addWidget(label(invoiceLineSummary(line, currency, taxFree), 13, 500, colors::muted, row));
     const QString detail = invoiceLineDetail(line);
     if (!detail.isEmpty())
         column->addWidget(label(detail, 13, 500, colors::muted, row));
+    if (controls.editable)
+        column->addWidget(invoiceLineActions(index, count, controls, row), 0, Qt::AlignRight);
     layout->addLayout(column, 1);
     return row;
+}
+
+ListSquareIconButton *moveButton(Icon icon, const QString &tooltip, const QString &key, bool enabled,
+                                 std::function<void()> action, QWidget *parent)
+{
+    auto painter = [icon](QPainter &p, const QRectF &rect, const QColor &shown) {
+        paintIcon(p, icon, rect, shown);
+    };
+    auto *button = new ListSquareIconButton(painter, tooltip, std::move(action), colors::muted, key, parent);
+    button->setAccessibleName(tooltip);
+    button->setEnabled(enabled);
+    return button;
 }
 
 } // namespace
@@ -113,17 +159,60 @@ QString invoiceLineDetail(const QJsonObject &line)
     return parts.join(QStringLiteral(" · "));
 }
 
-QWidget *invoiceLinesSection(const QJsonObject &invoice, bool taxFree, bool smallBusiness, QWidget *parent)
+QWidget *invoiceLineActions(int index, int count, const InvoiceLineControls &controls, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("invoice-line-actions-") + QString::number(index));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    const QString suffix = QString::number(index);
+    const std::function<void(int, int)> move = controls.move;
+    const std::function<void(int)> edit = controls.edit;
+    layout->addWidget(moveButton(
+        Icon(LineEditorIcon::arrowUp), QStringLiteral("Nach oben"),
+        QStringLiteral("invoice-line-move-up-") + suffix, !controls.saving && index > 0,
+        [move, index] {
+            if (move)
+                move(index, -1);
+        },
+        row));
+    layout->addWidget(moveButton(
+        Icon(LineEditorIcon::arrowDown), QStringLiteral("Nach unten"),
+        QStringLiteral("invoice-line-move-down-") + suffix, !controls.saving && index < count - 1,
+        [move, index] {
+            if (move)
+                move(index, 1);
+        },
+        row));
+    QPushButton *editButton =
+        createButton(QStringLiteral("Bearbeiten"), ButtonVariant::text, IconKind::edit, row);
+    editButton->setObjectName(QStringLiteral("invoice-line-edit-") + suffix);
+    editButton->setEnabled(!controls.saving);
+    QObject::connect(editButton, &QPushButton::clicked, editButton, [edit, index] {
+        if (edit)
+            edit(index);
+    });
+    layout->addWidget(editButton);
+    return row;
+}
+
+QWidget *invoiceLinesSection(const QJsonObject &invoice, bool taxFree, bool smallBusiness,
+                             const InvoiceLineControls &controls, QWidget *parent)
 {
     auto *card = new SectionCard(QStringLiteral("Positionen"), {}, parent);
     card->setObjectName(QStringLiteral("invoice-lines"));
+    card->contentLayout()->setSpacing(8);
+    if (controls.unsaved)
+        card->addWidget(unsavedNote(card));
     const QList<QJsonObject> lines = sortedInvoiceLines(invoice);
     if (lines.isEmpty()) {
         card->addWidget(noLinesNote(card));
+        if (controls.editable)
+            card->contentLayout()->addWidget(addLineButton(controls, card), 0, Qt::AlignLeft);
         return card;
     }
     const QString currency = currencyOf(invoice);
-    card->contentLayout()->setSpacing(8);
     for (int i = 0; i < lines.size(); ++i) {
         const QJsonObject &line = lines.at(i);
         DocumentLineTile::Content content;
@@ -132,6 +221,8 @@ QWidget *invoiceLinesSection(const QJsonObject &invoice, bool taxFree, bool smal
         content.subtitle = invoiceLineDetail(line);
         content.amount = formatMoney(line.value(QLatin1String("grossAmount")), currency);
         content.summary = invoiceLineSummary(line, currency, taxFree);
+        if (controls.editable)
+            content.actions.append(invoiceLineActions(i, int(lines.size()), controls, nullptr));
         auto *tile = new DocumentLineTile(content, card);
         tile->setObjectName(QStringLiteral("invoice-line-") + QString::number(i));
         card->addWidget(tile);
@@ -146,13 +237,14 @@ QWidget *invoiceLinesSection(const QJsonObject &invoice, bool taxFree, bool smal
     auto *totals = new DocumentTotalsSummary(values, card);
     totals->setObjectName(QStringLiteral("invoice-totals"));
     card->addWidget(totals);
+    if (controls.editable)
+        card->contentLayout()->addWidget(addLineButton(controls, card), 0, Qt::AlignLeft);
     return card;
 }
 
-QWidget *invoiceHandsetLinesCard(const QJsonObject &invoice, bool taxFree, bool smallBusiness,
-                                 QPushButton *unlock, QWidget *parent)
+QWidget *invoiceHandsetLinesCard(const QJsonObject &invoice, bool taxFree,
+                                 const InvoiceLineControls &controls, QPushButton *unlock, QWidget *parent)
 {
-    Q_UNUSED(smallBusiness)
     const QList<QJsonObject> lines = sortedInvoiceLines(invoice);
     QList<QWidget *> rows;
     if (isInvoiceLocked(invoice)) {
@@ -163,13 +255,21 @@ QWidget *invoiceHandsetLinesCard(const QJsonObject &invoice, bool taxFree, bool 
     } else if (unlock) {
         delete unlock;
     }
+    if (controls.unsaved)
+        rows.append(unsavedNote(nullptr));
     if (lines.isEmpty())
         rows.append(noLinesNote(nullptr));
     const QString currency = currencyOf(invoice);
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0 || !rows.isEmpty())
             rows.append(new HorizontalDivider(1));
-        rows.append(handsetLineRow(lines.at(i), i, currency, taxFree));
+        rows.append(handsetLineRow(lines.at(i), i, int(lines.size()), currency, taxFree, controls));
+    }
+    if (controls.editable) {
+        QPushButton *add = addLineButton(controls, nullptr);
+        add->setMinimumHeight(48);
+        add->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        rows.append(add);
     }
     auto *count =
         new TextLabel(lines.size() == 1 ? QStringLiteral("1 Position")

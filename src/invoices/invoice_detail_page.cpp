@@ -2,6 +2,7 @@
 
 #include "core/api_error.h"
 #include "core/app_controller.h"
+#include "core/clock.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "core/state_error.h"
@@ -21,9 +22,11 @@
 #include "invoices/document_email_progress.h"
 #include "invoices/invoice_api.h"
 #include "invoices/invoice_detail_icons.h"
+#include "invoices/invoice_detail_line_rules.h"
 #include "invoices/invoice_detail_lines.h"
 #include "invoices/invoice_detail_views.h"
 #include "invoices/invoice_header_edit_dialog.h"
+#include "invoices/invoice_line_editor_sheet.h"
 #include "invoices/invoice_relations_section.h"
 #include "kit/app_action_sheet.h"
 #include "kit/app_choice_card.h"
@@ -276,6 +279,8 @@ QCoro::Task<bool> InvoiceDetailPage::load()
     } else {
         self->m_invoice = invoice;
         ++self->m_invoiceSerial;
+        // The service's lines are the truth again; edits that failed to save are settled.
+        self->m_pendingLineDrafts.reset();
         self->resolveLinkedCustomer(invoice);
     }
     self->m_loading = false;
@@ -836,6 +841,183 @@ std::function<void()> InvoiceDetailPage::handlerFor(const QString &id)
     };
 }
 
+// ---------------------------------------------------------------- lines
+
+bool InvoiceDetailPage::startLineFlow(const QJsonObject &invoice)
+{
+    if (invoiceLinesEditable(invoice))
+        return true;
+    snack(this, QStringLiteral("Diese Rechnung kann nicht bearbeitet werden."), FeedbackSeverity::info);
+    return false;
+}
+
+QList<InvoiceLineDraft> InvoiceDetailPage::workingLineDrafts(const QJsonObject &invoice) const
+{
+    // Edits whose save failed are not lost: the next change starts from them.
+    return m_pendingLineDrafts ? *m_pendingLineDrafts : invoiceLineDraftsFromInvoice(invoice);
+}
+
+QCoro::Task<void> InvoiceDetailPage::addInvoiceLine()
+{
+    if (!m_invoice || m_savingLines)
+        co_return;
+    const QPointer<InvoiceDetailPage> self(this);
+    const QJsonObject invoice = *m_invoice;
+    if (!startLineFlow(invoice))
+        co_return;
+    auto drafts = std::make_shared<QList<InvoiceLineDraft>>(workingLineDrafts(invoice));
+    const QJsonObject company = m_controller.selectedCompany().value_or(QJsonObject());
+    drafts->append(InvoiceLineDraft(int(drafts->size()) + 1, defaultLineTaxRate(company)));
+    const int index = int(drafts->size()) - 1;
+    const bool saved = co_await openLineSheet(invoice, drafts, index, QStringLiteral("Position hinzufügen"));
+    if (!self || !saved)
+        co_return;
+    co_await self->saveInvoiceLines(*drafts, QStringLiteral("Rechnungsposition wurde hinzugefügt."));
+}
+
+QCoro::Task<void> InvoiceDetailPage::editInvoiceLine(int index)
+{
+    if (!m_invoice || m_savingLines)
+        co_return;
+    const QPointer<InvoiceDetailPage> self(this);
+    const QJsonObject invoice = *m_invoice;
+    if (!startLineFlow(invoice))
+        co_return;
+    auto drafts = std::make_shared<QList<InvoiceLineDraft>>(workingLineDrafts(invoice));
+    if (index < 0 || index >= drafts->size())
+        co_return;
+    const QString title =
+        QStringLiteral("Position ") + QString::number(index + 1) + QStringLiteral(" bearbeiten");
+    const bool saved = co_await openLineSheet(invoice, drafts, index, title);
+    if (!self || !saved)
+        co_return;
+    co_await self->saveInvoiceLines(*drafts, QStringLiteral("Rechnungsposition wurde gespeichert."));
+}
+
+QCoro::Task<void> InvoiceDetailPage::moveInvoiceLine(int index, int delta)
+{
+    if (!m_invoice || m_savingLines)
+        co_return;
+    const QJsonObject invoice = *m_invoice;
+    if (!startLineFlow(invoice))
+        co_return;
+    QList<InvoiceLineDraft> drafts = workingLineDrafts(invoice);
+    if (!moveInvoiceLineDraft(drafts, index, delta))
+        co_return;
+    co_await saveInvoiceLines(std::move(drafts),
+                              QStringLiteral("Reihenfolge der Rechnungspositionen wurde gespeichert."));
+}
+
+QCoro::Task<bool> InvoiceDetailPage::openLineSheet(QJsonObject invoice,
+                                                   std::shared_ptr<QList<InvoiceLineDraft>> drafts, int index,
+                                                   QString title)
+{
+    const QPointer<InvoiceDetailPage> self(this);
+    const std::shared_ptr<QList<InvoiceLineDraft>> list = std::move(drafts);
+    // The sheet edits a copy, so that cancelling leaves the list as it was.
+    auto line = std::make_shared<InvoiceLineDraft>(list->at(index));
+    InvoiceLineEditorSheetInputs inputs;
+    inputs.controller = &m_controller;
+    inputs.line = line;
+    inputs.index = index;
+    inputs.currency = asString(invoice.value(QLatin1String("currency")), QStringLiteral("EUR"));
+    inputs.title = std::move(title);
+    inputs.aiContextKind = QStringLiteral("INVOICE_LINE");
+    inputs.aiDocumentContext = invoiceLineAiContext(invoice, m_controller.selectedCompany(), *list, index);
+    inputs.footnote = QStringLiteral("Änderungen werden über die Rechnungs-API gespeichert und aktualisieren "
+                                     "Netto, USt. und Brutto sofort.");
+    const bool saved = co_await showInvoiceLineEditorSheet(this, std::move(inputs));
+    if (!self || !saved)
+        co_return false;
+    (*list)[index] = *line;
+    co_return true;
+}
+
+QCoro::Task<void> InvoiceDetailPage::saveInvoiceLines(QList<InvoiceLineDraft> drafts, QString successMessage)
+{
+    if (!m_invoice || m_savingLines)
+        co_return;
+    const QPointer<InvoiceDetailPage> self(this);
+    AppController &controller = m_controller;
+    const qint64 invoiceId = m_invoiceId;
+    const QString message = std::move(successMessage);
+    const QJsonObject invoice = *m_invoice;
+    const QJsonObject body =
+        invoiceRequestFromLineDrafts(invoice, drafts, companySmallBusiness(invoice),
+                                     controller.selectedCompanyId().value_or(0), Clock::today());
+    m_savingLines = true;
+    // Shown while the save runs, and kept when it fails, so that no edit is lost.
+    m_pendingLineDrafts = std::move(drafts);
+    rebuild();
+    QJsonObject answer;
+    std::exception_ptr failure;
+    try {
+        const QJsonValue raw = co_await updateInvoice(controller, invoiceId, body);
+        answer = asMap(raw);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        if (isConflict(failure)) {
+            // The edits were made on a stale invoice; the reload the banner offers starts afresh.
+            self->m_pendingLineDrafts.reset();
+            self->handleInvoiceConflict(failure);
+        } else {
+            snack(self, failure, defaultSnackFallback);
+        }
+        self->m_savingLines = false;
+        self->rebuild();
+        co_return;
+    }
+    self->m_pendingLineDrafts.reset();
+    if (!answer.isEmpty()) {
+        self->m_invoice = answer;
+        ++self->m_invoiceSerial;
+    }
+    self->m_conflict = false;
+    self->rebuild();
+    co_await self->load();
+    if (!self)
+        co_return;
+    co_await self->reloadCoreData(false);
+    if (!self)
+        co_return;
+    snack(self, message, FeedbackSeverity::info);
+    self->m_savingLines = false;
+    self->rebuild();
+}
+
+InvoiceLineControls InvoiceDetailPage::lineControls(const QJsonObject &invoice)
+{
+    const QPointer<InvoiceDetailPage> self(this);
+    InvoiceLineControls controls;
+    controls.editable = invoiceLinesEditable(invoice);
+    controls.saving = m_savingLines;
+    controls.unsaved = m_pendingLineDrafts.has_value() && !m_savingLines;
+    controls.add = [self] {
+        if (self)
+            self->addInvoiceLine();
+    };
+    controls.move = [self](int index, int delta) {
+        if (self)
+            self->moveInvoiceLine(index, delta);
+    };
+    controls.edit = [self](int index) {
+        if (self)
+            self->editInvoiceLine(index);
+    };
+    return controls;
+}
+
+QJsonObject InvoiceDetailPage::shownLinesInvoice(const QJsonObject &invoice) const
+{
+    if (!m_pendingLineDrafts)
+        return invoice;
+    return invoiceWithLineDrafts(invoice, *m_pendingLineDrafts, companySmallBusiness(invoice));
+}
+
 // ---------------------------------------------------------------- e-mail
 
 QCoro::Task<void> InvoiceDetailPage::sendEmail()
@@ -1043,17 +1225,10 @@ QCoro::Task<void> InvoiceDetailPage::showMoreActions()
 
 bool InvoiceDetailPage::companySmallBusiness(const QJsonObject &invoice) const
 {
-    // The invoice's own company decides, which need not be the selected one.
-    const qint64 companyId =
-        asInt(invoice.value(QLatin1String("companyId")), m_controller.selectedCompanyId().value_or(0));
-    for (const QJsonObject &company : m_controller.companies()) {
-        if (asInt(company.value(QLatin1String("id"))) == companyId)
-            return company.value(QLatin1String("smallBusiness")) == QJsonValue(true);
-    }
-    return false;
+    return torvana::companySmallBusiness(invoice, m_controller.companies(), m_controller.selectedCompany());
 }
 
-bool InvoiceDetailPage::isTaxFree(const QJsonObject &invoice) const
+bool InvoiceDetailPage::isTaxFreeInvoice(const QJsonObject &invoice) const
 {
     return invoiceIsTaxFree(invoice, companySmallBusiness(invoice));
 }
@@ -1135,7 +1310,7 @@ QWidget *InvoiceDetailPage::desktopContent(const QJsonObject &invoice, QWidget *
     const QPointer<InvoiceDetailPage> self(this);
     if (m_conflict)
         column->addWidget(conflictBanner(content));
-    column->addWidget(invoiceSummaryCard(invoice, isTaxFree(invoice), content));
+    column->addWidget(invoiceSummaryCard(invoice, isTaxFreeInvoice(invoice), content));
     if (invoiceShowsRecurringLink(invoice)) {
         QPushButton *link =
             createButton(invoiceRecurringLinkLabel(invoice), ButtonVariant::text, std::nullopt, content);
@@ -1169,8 +1344,9 @@ QWidget *InvoiceDetailPage::desktopContent(const QJsonObject &invoice, QWidget *
     }
     if (hasInvoiceRelations(invoice))
         column->addWidget(new InvoiceRelationSection(m_controller, invoice, content));
-    column->addWidget(
-        invoiceLinesSection(invoice, isTaxFree(invoice), companySmallBusiness(invoice), content));
+    const QJsonObject linesInvoice = shownLinesInvoice(invoice);
+    column->addWidget(invoiceLinesSection(linesInvoice, isTaxFreeInvoice(linesInvoice),
+                                          companySmallBusiness(invoice), lineControls(invoice), content));
     const QJsonObject delivery = asMap(invoice.value(QLatin1String("latestEmailDelivery")));
     if (!delivery.isEmpty()) {
         auto *card = new EmailDeliveryStatusCard(delivery, QStringLiteral("dieser Rechnung"), content);
@@ -1374,10 +1550,11 @@ QWidget *InvoiceDetailPage::handsetContent(const QJsonObject &invoice, QWidget *
         unlock->setEnabled(!m_loading);
         connect(unlock, &QPushButton::clicked, this, [this] { unlockInvoice(); });
     }
-    column->addWidget(
-        invoiceHandsetLinesCard(invoice, isTaxFree(invoice), companySmallBusiness(invoice), unlock, content));
+    const QJsonObject linesInvoice = shownLinesInvoice(invoice);
+    column->addWidget(invoiceHandsetLinesCard(linesInvoice, isTaxFreeInvoice(linesInvoice),
+                                              lineControls(invoice), unlock, content));
     if (!sortedInvoiceLines(invoice).isEmpty())
-        column->addWidget(invoiceHandsetTotalsCard(invoice, isTaxFree(invoice), content));
+        column->addWidget(invoiceHandsetTotalsCard(invoice, isTaxFreeInvoice(invoice), content));
     const QString notes = visibleInvoiceNotes(invoice);
     if (!notes.isEmpty()) {
         auto *notesText = new RichNotesText(notes);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "documents/document_idempotency_keys.h"
+#include "documents/invoice_line_draft.h"
 #include "invoices/document_email.h"
 #include "invoices/invoice_detail_actions.h"
+#include "invoices/invoice_detail_lines.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -11,6 +13,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QScrollArea;
@@ -43,6 +46,9 @@ public:
     bool isReloadingAfterConflict() const { return m_reloadingAfterConflict; }
     int loadGeneration() const { return m_loadGeneration; }
     bool isHandsetLook() const { return m_handset; }
+    bool isSavingLines() const { return m_savingLines; }
+    // Line edits whose save failed; the lines show them until a save or a reload settles them.
+    const std::optional<QList<InvoiceLineDraft>> &pendingLineDrafts() const { return m_pendingLineDrafts; }
     // The actions the page offers for the shown invoice, in order.
     QList<InvoiceDetailAction> actions() const;
 
@@ -52,6 +58,11 @@ public:
     // Runs the action of the list by its id, as its tile or sheet entry does.
     void runAction(const QString &id);
     QCoro::Task<void> reloadAfterConflict();
+
+    // Line editing: each change is saved at once with the whole invoice.
+    QCoro::Task<void> addInvoiceLine();
+    QCoro::Task<void> editInvoiceLine(int index);
+    QCoro::Task<void> moveInvoiceLine(int index, int delta);
 
 private:
     struct AcceptedDelivery
@@ -87,6 +98,15 @@ private:
     QCoro::Task<void> openRecurringSeries();
     QCoro::Task<void> openPage(QWidget *page, bool reloadAfter);
 
+    // Lines.
+    bool startLineFlow(const QJsonObject &invoice);
+    QList<InvoiceLineDraft> workingLineDrafts(const QJsonObject &invoice) const;
+    QCoro::Task<bool> openLineSheet(QJsonObject invoice, std::shared_ptr<QList<InvoiceLineDraft>> drafts,
+                                    int index, QString title);
+    QCoro::Task<void> saveInvoiceLines(QList<InvoiceLineDraft> drafts, QString successMessage);
+    InvoiceLineControls lineControls(const QJsonObject &invoice);
+    QJsonObject shownLinesInvoice(const QJsonObject &invoice) const;
+
     // E-mail delivery.
     QCoro::Task<void> sendEmail();
     QCoro::Task<void> deliverInvoiceEmail(QJsonObject invoiceAtOpen, DocumentEmailRequest request);
@@ -105,7 +125,7 @@ private:
     QWidget *notFound(QWidget *parent, bool withRetry);
     std::function<void()> handlerFor(const QString &id);
     bool companySmallBusiness(const QJsonObject &invoice) const;
-    bool isTaxFree(const QJsonObject &invoice) const;
+    bool isTaxFreeInvoice(const QJsonObject &invoice) const;
 
     AppController &m_controller;
     qint64 m_invoiceId;
@@ -120,6 +140,8 @@ private:
     int m_loadSerial = 0;
     bool m_loading = true;
     bool m_sending = false;
+    bool m_savingLines = false;
+    std::optional<QList<InvoiceLineDraft>> m_pendingLineDrafts;
     bool m_conflict = false;
     bool m_reloadingAfterConflict = false;
     bool m_sendDialogOpened = false;

@@ -1,7 +1,9 @@
 #include "demo/demo_data.h"
 #include "documents/document_files.h"
+#include "documents/invoice_line_editor.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_detail_page.h"
+#include "invoices/invoice_line_editor_sheet.h"
 #include "kit/snack_messenger.h"
 #include "platform/display_settings.h"
 
@@ -12,7 +14,8 @@ using namespace torvana;
 using namespace torvana::test;
 using demo::DemoData;
 
-// An open invoice of the demo is paid, then cancelled with a credit note whose PDF opens.
+// An open invoice of the demo is paid, then cancelled with a credit note whose PDF opens; a
+// draft gets a further line on its detail page.
 class TestInvoiceJourneys : public QObject
 {
     Q_OBJECT
@@ -109,6 +112,68 @@ private slots:
         QFile file(opened.first());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(4) == "%PDF");
+    }
+    void addALineToADraft()
+    {
+        JourneyRig rig;
+        rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("home"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.controller().loading(), 10000);
+
+        const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
+        QJsonObject target;
+        for (const QJsonObject &invoice : rig.service->store().invoices.ofCompany(companyId)) {
+            if (invoice.value(QStringLiteral("status")).toString() == QLatin1String("DRAFT") &&
+                invoice.value(QStringLiteral("documentType")).toString() == QLatin1String("INVOICE")) {
+                target = invoice;
+                break;
+            }
+        }
+        QVERIFY(!target.isEmpty());
+        const qint64 id = target.value(QStringLiteral("id")).toInteger();
+        const int before = int(target.value(QStringLiteral("lines")).toArray().size());
+
+        rig.app->openLink(QStringLiteral("/dashboard/rechnungen/%1").arg(id));
+        InvoiceDetailPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (page = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))) &&
+                !page->isLoading(),
+            10000);
+        QCOMPARE(page->invoiceId(), id);
+
+        rig.click(QStringLiteral("invoice-add-line"));
+        InvoiceLineEditorSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = rig.shown<InvoiceLineEditorSheet>(QStringLiteral("invoice-line-editor-sheet"))));
+        const auto retype = [](QLineEdit *edit, const QString &text) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClicks(edit, text);
+        };
+        retype(sheet->editor()->descriptionEdit(), QStringLiteral("Anfahrt Pauschale"));
+        retype(sheet->editor()->quantityEdit(), QStringLiteral("2"));
+        retype(sheet->editor()->unitPriceEdit(), QStringLiteral("45,50"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+
+        // The demo keeps the line and computes the totals from all lines.
+        const auto stored = [&rig, id] { return rig.service->store().invoices.value(id); };
+        QTRY_COMPARE_WITH_TIMEOUT(int(stored().value(QStringLiteral("lines")).toArray().size()), before + 1,
+                                  10000);
+        const QJsonArray lines = stored().value(QStringLiteral("lines")).toArray();
+        const QJsonObject added = lines.last().toObject();
+        QCOMPARE(added.value(QStringLiteral("description")).toString(), QStringLiteral("Anfahrt Pauschale"));
+        QCOMPARE(added.value(QStringLiteral("position")).toInt(), before + 1);
+        double net = 0;
+        for (const QJsonValue &line : lines)
+            net += line.toObject().value(QStringLiteral("netAmount")).toDouble();
+        QCOMPARE(stored().value(QStringLiteral("netAmount")).toDouble(), std::round(net * 100) / 100);
+        QCOMPARE(added.value(QStringLiteral("grossAmount")).toDouble(), 109.2);
+
+        // The page shows the saved line.
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSavingLines() && !page->isLoading(), 10000);
+        QTRY_VERIFY(rig.shown(QStringLiteral("invoice-line-%1").arg(before)));
+        QCOMPARE(page->invoice()->value(QStringLiteral("lines")).toArray().size(), before + 1);
+        rig.shot(QStringLiteral("e2e-invoice-line-added"));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "core/clock.h"
 #include "invoices/invoice_detail_actions.h"
+#include "invoices/invoice_detail_line_rules.h"
+#include "invoices/invoice_detail_lines.h"
 #include "invoices/invoice_relations_section.h"
 #include "support/json_fixture.h"
 
@@ -53,6 +55,21 @@ private slots:
     void deliveryText();
     void relations_data();
     void relations();
+    void lineRequestBody_data();
+    void lineRequestBody();
+    void lineRequestAmountsFollowTheFlag();
+    void companySmallBusiness_data();
+    void companySmallBusiness();
+    void lineAiContext_data();
+    void lineAiContext();
+    void moveLineDraft_data();
+    void moveLineDraft();
+    void lockedText_data();
+    void lockedText();
+    void taxFree_data();
+    void taxFree();
+    void lineSummary_data();
+    void lineSummary();
 };
 
 void TestInvoiceDetailRules::actionList_data()
@@ -316,6 +333,247 @@ void TestInvoiceDetailRules::relations()
     QCOMPARE(shownTitles, titles);
     QCOMPARE(shownLinks, links);
     QCOMPARE(hasInvoiceRelations(json(invoice)), !titles.isEmpty());
+}
+
+namespace {
+
+QList<InvoiceLineDraft> draftsOf(const QStringList &descriptions)
+{
+    QList<InvoiceLineDraft> drafts;
+    for (const QString &description : descriptions) {
+        InvoiceLineDraft draft(int(drafts.size()) + 1);
+        draft.descriptionController = description;
+        drafts.append(draft);
+    }
+    return drafts;
+}
+
+} // namespace
+
+void TestInvoiceDetailRules::lineRequestBody_data()
+{
+    QTest::addColumn<QString>("invoice");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("stored values, trimmed where text")
+        << R"({"companyId":"3","customerId":5,"invoiceNumber":" RE-1 ","customerName":" Berger KG ",)"
+           R"("customerPersonName":" Eva Berger ","customerEmail":" eva@berger.at ","customerGender":"FEMALE",)"
+           R"("customerUidNumber":" ATU12345678 ","customerCommercialRegisterNumber":" FN 1a ",)"
+           R"("customerAddressLine":" Hauptplatz 1 ","customerPostalCode":" 8010 ","customerCity":" Graz ",)"
+           R"("customerCountry":" Deutschland ","invoiceDate":"2025-06-01","dueDate":"2025-06-15",)"
+           R"("status":"FINALIZED","paymentStatus":"PARTIALLY_PAID","currency":" CHF ","notes":" <b>Danke</b> ",)"
+           R"("version":7,"grossAmount":999})"
+        << R"({"companyId":3,"customerId":5,"invoiceNumber":"RE-1","customerName":"Berger KG",)"
+           R"("customerPersonName":"Eva Berger","customerEmail":"eva@berger.at","customerGender":"FEMALE",)"
+           R"("customerUidNumber":"ATU12345678","customerCommercialRegisterNumber":"FN 1a",)"
+           R"("customerAddressLine":"Hauptplatz 1","customerPostalCode":"8010","customerCity":"Graz",)"
+           R"("customerCountry":"Deutschland","invoiceDate":"2025-06-01","dueDate":"2025-06-15",)"
+           R"("status":"FINALIZED","paymentStatus":"PARTIALLY_PAID","currency":"CHF","notes":"<b>Danke</b>",)"
+           R"("netAmount":0,"taxAmount":0,"version":7})";
+    // Nothing stored: placeholders and today, no status and no version.
+    QTest::newRow("blank invoice")
+        << R"({"customerId":0,"customerName":"  ","status":" ","invoiceDate":"","customerGender":" "})"
+        << R"({"companyId":9,"customerId":null,"invoiceNumber":null,"customerName":"Kunde",)"
+           R"("customerPersonName":null,"customerEmail":null,"customerGender":null,"customerUidNumber":null,)"
+           R"("customerCommercialRegisterNumber":null,"customerAddressLine":null,"customerPostalCode":null,)"
+           R"("customerCity":null,"customerCountry":"Österreich","invoiceDate":"2025-06-15","dueDate":null,)"
+           R"("paymentStatus":"OPEN","currency":"EUR","netAmount":0,"taxAmount":0,"notes":null})";
+}
+
+void TestInvoiceDetailRules::lineRequestBody()
+{
+    QFETCH(QString, invoice);
+    QFETCH(QString, expected);
+    QJsonObject body = invoiceRequestFromLineDrafts(json(invoice), {}, false, 9, QDate(2025, 6, 15));
+    QCOMPARE(body.take("lines"), QJsonValue(QJsonArray()));
+    QCOMPARE(body, json(expected));
+}
+
+void TestInvoiceDetailRules::lineRequestAmountsFollowTheFlag()
+{
+    QList<InvoiceLineDraft> drafts = draftsOf({"Beratung", "Material"});
+    drafts[0].quantityController = "1,5";
+    drafts[0].unitPriceController = "80";
+    drafts[1].quantityController = "3";
+    drafts[1].unitPriceController = "9,99";
+    drafts[1].taxRateController = "10";
+    drafts[1].id = 44;
+    const QJsonObject invoice = json(R"({"companyId":1,"customerName":"Berger"})");
+
+    const QJsonObject regular = invoiceRequestFromLineDrafts(invoice, drafts, false, 1, QDate(2025, 6, 15));
+    QCOMPARE(regular.value("netAmount").toDouble(), 149.97);
+    QCOMPARE(regular.value("taxAmount").toDouble(), 27.0);
+    const QJsonArray lines = regular.value("lines").toArray();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0).toObject().value("position"), QJsonValue(1));
+    QVERIFY(!lines.at(0).toObject().contains("id"));
+    QCOMPARE(lines.at(1).toObject().value("position"), QJsonValue(2));
+    QCOMPARE(lines.at(1).toObject().value("id"), QJsonValue(44));
+    QCOMPARE(lines.at(1).toObject().value("taxRatePercent"), QJsonValue(10));
+    QVERIFY(!regular.contains("grossAmount"));
+
+    const QJsonObject small = invoiceRequestFromLineDrafts(invoice, drafts, true, 1, QDate(2025, 6, 15));
+    QCOMPARE(small.value("netAmount").toDouble(), 149.97);
+    QCOMPARE(small.value("taxAmount").toDouble(), 0.0);
+    QCOMPARE(small.value("lines").toArray().at(1).toObject().value("taxRatePercent"), QJsonValue(0));
+
+    // Shown before it is saved: the drafts as lines, with gross amounts and totals.
+    const QJsonObject shown = invoiceWithLineDrafts(invoice, drafts, false);
+    QCOMPARE(shown.value("grossAmount").toDouble(), 176.97);
+    QCOMPARE(shown.value("lines").toArray().at(1).toObject().value("grossAmount").toDouble(), 32.97);
+    QCOMPARE(sortedInvoiceLines(shown).at(1).value("description"), QJsonValue("Material"));
+}
+
+void TestInvoiceDetailRules::companySmallBusiness_data()
+{
+    QTest::addColumn<QString>("invoice");
+    QTest::addColumn<bool>("selectedSmall");
+    QTest::addColumn<bool>("expected");
+    // Company 2 is a small business, company 3 is not; 1 is selected.
+    QTest::newRow("own company small, selected not") << R"({"companyId":2})" << false << true;
+    QTest::newRow("own company not small, selected small") << R"({"companyId":3})" << true << false;
+    QTest::newRow("company not in the list: the selected decides") << R"({"companyId":8})" << true << true;
+    QTest::newRow("no company: the selected decides") << R"({})" << true << true;
+    QTest::newRow("no company, selected not small") << R"({"companyId":0})" << false << false;
+}
+
+void TestInvoiceDetailRules::companySmallBusiness()
+{
+    QFETCH(QString, invoice);
+    QFETCH(bool, selectedSmall);
+    QFETCH(bool, expected);
+    const QList<QJsonObject> companies{json(R"({"id":1,"smallBusiness":false})"),
+                                       json(R"({"id":2,"smallBusiness":true})"),
+                                       json(R"({"id":3,"smallBusiness":"true"})")};
+    QJsonObject selected = companies.first();
+    selected.insert("smallBusiness", selectedSmall);
+    QCOMPARE(torvana::companySmallBusiness(json(invoice), companies, selected), expected);
+}
+
+void TestInvoiceDetailRules::lineAiContext_data()
+{
+    QTest::addColumn<QString>("invoice");
+    QTest::addColumn<bool>("smallBusiness");
+    QTest::addColumn<QStringList>("descriptions");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("expected");
+
+    const QStringList seven{"L1", "L2", "L3", "L4", "L5", "L6", "L7"};
+    QTest::newRow("line 2 of 7: five others")
+        << R"({"customerName":"Berger\n  KG","invoiceDate":"2025-06-01","notes":"<b>Bar</b>\nbezahlt"})"
+        << false << seven << 1
+        << "Dokument: Rechnung\nAnbieter: Huber Grafik\nKunde: Berger KG\nRechnungsdatum: 01.06.2025\n"
+           "Notizen: Bar bezahlt\nWeitere Rechnungspositionen: L1; L3; L4; L5; L6";
+    QTest::newRow("small business, empty values left out, blank descriptions skipped")
+        << R"({"customerName":" ","dueDate":"2025-06-30"})" << true << QStringList{"", "Neu", "  "} << 1
+        << "Dokument: Rechnung\nAnbieter: Huber Grafik\nFällig bis: 30.06.2025\n"
+           "Steuerhinweis: Kleinunternehmer, keine Umsatzsteuer.";
+    QTest::newRow("descriptions cut to 90")
+        << R"({})" << false << QStringList{QString(100, 'x'), "Neu"} << 1
+        << "Dokument: Rechnung\nAnbieter: Huber Grafik\nWeitere Rechnungspositionen: " + QString(90, 'x');
+}
+
+void TestInvoiceDetailRules::lineAiContext()
+{
+    QFETCH(QString, invoice);
+    QFETCH(bool, smallBusiness);
+    QFETCH(QStringList, descriptions);
+    QFETCH(int, index);
+    QFETCH(QString, expected);
+    QJsonObject company = json(R"({"id":1,"name":"Huber Grafik"})");
+    company.insert("smallBusiness", smallBusiness);
+    const QList<InvoiceLineDraft> drafts = draftsOf(descriptions);
+    QCOMPARE(invoiceLineAiContext(json(invoice), company, drafts, index), expected);
+}
+
+void TestInvoiceDetailRules::moveLineDraft_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("third of four up") << 2 << -1 << QStringList{"A", "C", "B", "D"};
+    QTest::newRow("first down") << 0 << 1 << QStringList{"B", "A", "C", "D"};
+    QTest::newRow("first up stays") << 0 << -1 << QStringList{"A", "B", "C", "D"};
+    QTest::newRow("last down stays") << 3 << 1 << QStringList{"A", "B", "C", "D"};
+    QTest::newRow("outside stays") << 7 << -1 << QStringList{"A", "B", "C", "D"};
+}
+
+void TestInvoiceDetailRules::moveLineDraft()
+{
+    QFETCH(int, index);
+    QFETCH(int, delta);
+    QFETCH(QStringList, expected);
+    QList<InvoiceLineDraft> drafts = draftsOf({"A", "B", "C", "D"});
+    const bool moved = moveInvoiceLineDraft(drafts, index, delta);
+    QStringList order;
+    for (const InvoiceLineDraft &draft : drafts)
+        order.append(draft.descriptionController);
+    QCOMPARE(order, expected);
+    QCOMPARE(moved, expected != (QStringList{"A", "B", "C", "D"}));
+}
+
+void TestInvoiceDetailRules::lockedText_data()
+{
+    QTest::addColumn<QString>("invoice");
+    QTest::addColumn<QString>("expected");
+    const QString tail = " Kopfdaten, Positionen und Löschen sind bis zur Entsperrung deaktiviert.";
+    QTest::newRow("stored PDF") << R"({"pdfStoredAt":"2025-06-01T08:30:00"})"
+                                << "Gespeichertes PDF vom 01.06.2025 08:30 ist der verbindliche Stand." +
+                                       tail;
+    QTest::newRow("no time") << R"({"pdfStoredAt":" "})"
+                             << "Das gespeicherte PDF ist der verbindliche Stand." + tail;
+}
+
+void TestInvoiceDetailRules::lockedText()
+{
+    QFETCH(QString, invoice);
+    QFETCH(QString, expected);
+    QCOMPARE(lockedInvoiceText(json(invoice)), expected);
+}
+
+void TestInvoiceDetailRules::taxFree_data()
+{
+    QTest::addColumn<QString>("invoice");
+    QTest::addColumn<bool>("smallBusiness");
+    QTest::addColumn<bool>("expected");
+    const QString zero = R"({"taxAmount":0,"lines":[{"taxRatePercent":0},{"taxRatePercent":0}]})";
+    QTest::newRow("small business without tax") << zero << true << true;
+    QTest::newRow("not a small business") << zero << false << false;
+    QTest::newRow("a line with tax")
+        << R"({"taxAmount":0,"lines":[{"taxRatePercent":0},{"taxRatePercent":20}]})" << true << false;
+    QTest::newRow("a tax total") << R"({"taxAmount":4,"lines":[{"taxRatePercent":0}]})" << true << false;
+}
+
+void TestInvoiceDetailRules::taxFree()
+{
+    QFETCH(QString, invoice);
+    QFETCH(bool, smallBusiness);
+    QFETCH(bool, expected);
+    QCOMPARE(invoiceIsTaxFree(json(invoice), smallBusiness), expected);
+}
+
+void TestInvoiceDetailRules::lineSummary_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("taxFree");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("hours, fractional: plural")
+        << R"({"quantity":1.5,"unitType":"HOUR","unitPrice":80,"taxRatePercent":20})" << false
+        << "1,50 Stunden × € 80,00 · USt. 20 %";
+    QTest::newRow("no unit type reads as hours")
+        << R"({"quantity":1,"unitType":" ","unitPrice":80,"taxRatePercent":20})" << false
+        << "1,00 Stunde × € 80,00 · USt. 20 %";
+    QTest::newRow("tax-free: no tax part")
+        << R"({"quantity":3,"unitType":"PIECE","unitPrice":9.5,"taxRatePercent":0})" << true
+        << "3 Stück × € 9,50";
+}
+
+void TestInvoiceDetailRules::lineSummary()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, taxFree);
+    QFETCH(QString, expected);
+    QCOMPARE(invoiceLineSummary(json(line), QStringLiteral("EUR"), taxFree), expected);
 }
 
 QTEST_MAIN(TestInvoiceDetailRules)
