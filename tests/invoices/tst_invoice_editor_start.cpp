@@ -1,11 +1,13 @@
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
+#include "documents/document_editor_layout.h"
 #include "documents/invoice_line_draft.h"
 #include "documents/invoice_line_editor.h"
 #include "documents/rich_notes_field.h"
 #include "invoices/invoice_editor_page.h"
 #include "kit/app_text_field.h"
 #include "kit/austrian_date_field.h"
+#include "kit/confirm_dialog.h"
 #include "kit/page_directory.h"
 #include "kit/snack_messenger.h"
 #include "kit/suggestion_fields.h"
@@ -134,6 +136,15 @@ struct StartRig : ShellWindowRig
         return nullptr;
     }
 
+    ConfirmDialog *dialog() const
+    {
+        for (auto *candidate : window->findChildren<ConfirmDialog *>()) {
+            if (candidate->isVisible())
+                return candidate;
+        }
+        return nullptr;
+    }
+
     QStringList snacks;
     QList<FeedbackSeverity> severities;
     QPointer<InvoiceEditorPage> page;
@@ -210,6 +221,38 @@ private slots:
         QTRY_COMPARE(again->automaticInvoiceNumber(), QStringLiteral("RE-2026-0007"));
         QCOMPARE(again->invoiceNumberField()->text(), QStringLiteral("SONDER-1"));
         saveScreenshot(s.window.get(), QStringLiteral("invoice-editor-draft-restored"));
+    }
+
+    // Discarding the values or leaving with "Änderungen verwerfen" removes the draft, also
+    // when the last input was still waiting to be written.
+    void discardedInputLeavesNoDraft_data()
+    {
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("Werte verwerfen") << false;
+        QTest::newRow("Änderungen verwerfen") << true;
+    }
+
+    void discardedInputLeavesNoDraft()
+    {
+        QFETCH(bool, leave);
+        StartRig s;
+        InvoiceEditorPage *page = s.open();
+        QTRY_VERIFY(page->draftSavingEnabled());
+        s.type(page->lastNameField()->lineEdit(), QStringLiteral("Huber"));
+        QTRY_VERIFY(s.storedText());
+        s.type(page->lineEditor(0)->descriptionEdit(), QStringLiteral("Beratung"));
+        if (leave)
+            QTest::keyClick(page->layout(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(page->discardButton(), Qt::LeftButton);
+        QTRY_VERIFY(s.dialog());
+        QTest::mouseClick(s.dialog()->confirmButton(), Qt::LeftButton);
+        if (leave)
+            QTRY_VERIFY(!s.page);
+        else
+            QTRY_VERIFY(!page->hasUnsavedChanges());
+        QTest::qWait(500);
+        QVERIFY(!s.storedText());
     }
 
     // A stored customer that is not cached is fetched and linked, unless another one was
