@@ -398,6 +398,11 @@ QCoro::Task<void> InvoiceEditorPage::loadDraftCustomer(qint64 customerId)
 {
     QPointer self(this);
     const qint64 wanted = customerId;
+    // The recipient as the draft brought it; a late customer must not replace a typed one.
+    auto identity = [this] {
+        return QStringList{displayCustomerName(), m_address->text(), m_postalCode->text(), m_city->text()};
+    };
+    const QStringList restored = identity();
     std::optional<QJsonObject> customer;
     try {
         customer = customerOf(co_await fetchCustomer(m_controller, wanted));
@@ -407,7 +412,7 @@ QCoro::Task<void> InvoiceEditorPage::loadDraftCustomer(qint64 customerId)
     if (!self || !customer || asInt(customer->value(QStringLiteral("id"))) != wanted)
         co_return;
     // The user has chosen or typed someone else meanwhile.
-    if (m_linkedCustomer || m_recipientEditedByHand)
+    if (m_linkedCustomer || m_recipientEditedByHand || identity() != restored)
         co_return;
     applyDraftCustomer(*customer);
 }

@@ -259,14 +259,17 @@ private slots:
     // chosen meanwhile.
     void restoredDraftLinksItsCustomer_data()
     {
-        QTest::addColumn<bool>("chosenMeanwhile");
-        QTest::newRow("linked") << false;
-        QTest::newRow("another customer chosen meanwhile") << true;
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<qint64>("linked");
+        QTest::newRow("linked") << QString() << qint64(9);
+        QTest::newRow("another customer chosen meanwhile") << "chosen" << qint64(12);
+        QTest::newRow("recipient typed meanwhile") << "typed" << qint64(0);
     }
 
     void restoredDraftLinksItsCustomer()
     {
-        QFETCH(bool, chosenMeanwhile);
+        QFETCH(QString, meanwhile);
+        QFETCH(qint64, linked);
         StartRig s;
         auto answer = StandInService::json(customerNine());
         answer.hold = true;
@@ -282,15 +285,16 @@ private slots:
         QCOMPARE(page->lastNameField()->text(), QStringLiteral("Berger-Lenz"));
         QCOMPARE(page->lineCount(), 1);
         QVERIFY(!page->linkedCustomer());
-        if (chosenMeanwhile) {
+        if (meanwhile == QLatin1String("chosen"))
             page->applyCustomer(json(R"({"id":12,"displayName":"Max Muster"})"));
-        }
+        else if (meanwhile == QLatin1String("typed"))
+            s.type(page->lastNameField()->lineEdit(), QStringLiteral("Lenz"));
         s.rig.service.release();
-        if (chosenMeanwhile) {
-            QTest::qWait(200);
-            QCOMPARE(asIdOf(page->linkedCustomer()), 12);
+        if (linked == 9) {
+            QTRY_COMPARE(asIdOf(page->linkedCustomer()), linked);
         } else {
-            QTRY_COMPARE(asIdOf(page->linkedCustomer()), 9);
+            QTest::qWait(200);
+            QCOMPARE(asIdOf(page->linkedCustomer()), linked);
         }
     }
 
