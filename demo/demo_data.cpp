@@ -260,6 +260,7 @@ public:
         addOffers(companyId, offers);
         addInvoices(companyId, invoices);
         addDunningNotices(companyId);
+        addRecurringSeries(companyId);
     }
 
 private:
@@ -602,6 +603,95 @@ private:
                                               {QStringLiteral("statusLabel"), QStringLiteral("Zugestellt")}});
                 m_store.dunningNotices.insert(notice);
             }
+        }
+    }
+
+    // Two running series and an archived one, for business customers; drawn without the
+    // random source, so the rest of the sample data stays as it was.
+    void addRecurringSeries(qint64 companyId)
+    {
+        QList<QJsonObject> businesses;
+        for (const QJsonObject &customer : m_store.customers.ofCompany(companyId)) {
+            if (!customer.value(QStringLiteral("businessName")).toString().isEmpty() &&
+                !customer.value(QStringLiteral("addressLine")).toString().isEmpty())
+                businesses.append(customer);
+        }
+        if (businesses.size() < 3)
+            return;
+        struct Plan
+        {
+            const char *name;
+            const char *interval;
+            int count;
+            const char *code;
+            const char *description;
+            const char *details;
+            const char *unit;
+            double quantity;
+            double price;
+            bool archived;
+        };
+        const Plan plans[] = {
+            {"Webhosting und Wartung", "MONTHLY", 1, "WART", "Wartung {monat} {jahr}",
+             "Updates, Sicherung und Überwachung der Website.", "FLAT", 1, 89, false},
+            {"Social-Media-Betreuung", "QUARTERLY", 1, "SOME", "Betreuung Social Media ab {monat}",
+             "Redaktionsplan, Beiträge und Auswertung.", "HOUR", 6, 75, false},
+            {"Logo-Lizenz", "YEARLY", 1, "LIZ", "Nutzungslizenz {jahr}", "Jährliche Lizenz für das Logo.",
+             "FLAT", 1, 240, true},
+        };
+        const QDate start(m_today.year(), m_today.month(), 1);
+        for (int i = 0; i < int(std::size(plans)); ++i) {
+            const Plan &plan = plans[i];
+            const QJsonObject customer = businesses.at(i);
+            const double net = cents(plan.quantity * plan.price);
+            const double tax = cents(net * 0.2);
+            const QJsonObject line{{QStringLiteral("position"), 1},
+                                   {QStringLiteral("serviceCode"), QString::fromLatin1(plan.code)},
+                                   {QStringLiteral("description"), QString::fromUtf8(plan.description)},
+                                   {QStringLiteral("serviceDetails"), QString::fromUtf8(plan.details)},
+                                   {QStringLiteral("quantity"), plan.quantity},
+                                   {QStringLiteral("unitType"), QString::fromLatin1(plan.unit)},
+                                   {QStringLiteral("unitPrice"), plan.price},
+                                   {QStringLiteral("taxRatePercent"), 20}};
+            QJsonObject invoiceTemplate{
+                {QStringLiteral("companyId"), companyId},
+                {QStringLiteral("invoiceNumber"), QJsonValue::Null},
+                {QStringLiteral("status"), QStringLiteral("DRAFT")},
+                {QStringLiteral("paymentStatus"), QStringLiteral("OPEN")},
+                {QStringLiteral("invoiceDate"), isoDate(start)},
+                {QStringLiteral("dueDate"), isoDate(start.addDays(14))},
+                {QStringLiteral("notes"), QStringLiteral("Vielen Dank für die Zusammenarbeit.")},
+                {QStringLiteral("lines"), QJsonArray{line}},
+                {QStringLiteral("netAmount"), net},
+                {QStringLiteral("taxAmount"), tax},
+                {QStringLiteral("grossAmount"), cents(net + tax)}};
+            setParty(invoiceTemplate, customer);
+            for (const char *key : {"addressLine", "postalCode", "city", "country"}) {
+                const QString name = QLatin1String("customer") + QChar::fromLatin1(key[0]).toUpper() +
+                                     QString::fromLatin1(key + 1);
+                invoiceTemplate.insert(name, customer.value(QLatin1String(key)));
+            }
+            const QDate created = start.addMonths(-4 - i);
+            QJsonObject series{
+                {QStringLiteral("companyId"), companyId},
+                {QStringLiteral("name"), QString::fromUtf8(plan.name)},
+                {QStringLiteral("interval"), QString::fromLatin1(plan.interval)},
+                {QStringLiteral("intervalCount"), plan.count},
+                {QStringLiteral("startDate"), isoDate(created)},
+                {QStringLiteral("endDate"), QJsonValue::Null},
+                {QStringLiteral("nextRunDate"),
+                 plan.archived ? QJsonValue(QJsonValue::Null) : QJsonValue(isoDate(start.addMonths(1)))},
+                {QStringLiteral("mode"), QStringLiteral("DRAFT")},
+                {QStringLiteral("active"), !plan.archived},
+                {QStringLiteral("version"), 1},
+                {QStringLiteral("deletedAt"),
+                 plan.archived ? QJsonValue(stamp(m_today.addDays(-10), 300)) : QJsonValue(QJsonValue::Null)},
+                {QStringLiteral("lastError"), QJsonValue::Null},
+                {QStringLiteral("generatedInvoiceCount"), 4 - i},
+                {QStringLiteral("template"), invoiceTemplate},
+                {QStringLiteral("createdAt"), stamp(created, 200)},
+                {QStringLiteral("updatedAt"), stamp(created, 260)}};
+            m_store.recurringInvoices.insert(series);
         }
     }
 

@@ -25,5 +25,6 @@ void registerInvoiceDetailRoutes(DemoService &service);
 // The invoice timeline and the activities of invoices, offers and customers.
 void registerActivityRoutes(DemoService &service);
 void registerDesignerRoutes(DemoService &service);
+void registerRecurringRoutes(DemoService &service);
 
 } // namespace torvana::demo

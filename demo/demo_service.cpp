@@ -63,6 +63,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerInvoiceDetailRoutes(*this);
     registerActivityRoutes(*this);
     registerDesignerRoutes(*this);
+    registerRecurringRoutes(*this);
 }
 
 DemoService::~DemoService() = default;

@@ -112,6 +112,8 @@ public:
     DemoCollection serviceTemplates;
     DemoCollection customUnits;
     DemoCollection dunningNotices;
+    // Recurring invoice series with their invoice templates.
+    DemoCollection recurringInvoices;
     // The companies' own invoice templates (JRXML).
     DemoCollection designTemplates;
 

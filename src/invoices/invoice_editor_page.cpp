@@ -132,11 +132,13 @@ InvoiceEditorPage::InvoiceEditorPage(AppController &controller, InvoiceEditorSta
     if (auto *guard = m_layout->findChild<PageCloseGuard *>())
         guard->setLeaveQuestion([this] { return confirmLeave(); });
 
+    setUpDraft();
     open(start);
 }
 
 InvoiceEditorPage::~InvoiceEditorPage()
 {
+    flushDraft();
     m_invoiceNumberTimer->stop();
     // The line cards go before the drafts they share.
     qDeleteAll(m_lineEditors);
@@ -244,12 +246,7 @@ void InvoiceEditorPage::open(const InvoiceEditorStart &start)
         appendLineEditor(m_lines.at(i), i);
 
     // What runs on its own once the page is there.
-    if (m_invoice) {
-        if (!m_linkedCustomer)
-            resolveLinkedCustomer();
-    } else if (!m_recurringMode) {
-        loadAutomaticInvoiceNumber();
-    }
+    startSource(start);
     loadCustomUnits();
     resolveCustomerCityFromPostalCode(false);
     m_silentUpdate = false;
@@ -705,12 +702,14 @@ void InvoiceEditorPage::fieldChanged()
 {
     if (m_silentUpdate)
         return;
-    // Every edit makes the last review stale.
-    if (!m_hasUnsavedChanges || m_reviewState != DocumentEditorReviewState::notReviewed) {
+    // Every edit makes the last review stale; filling the form from a source is no edit.
+    if (!m_applyingSource &&
+        (!m_hasUnsavedChanges || m_reviewState != DocumentEditorReviewState::notReviewed)) {
         m_hasUnsavedChanges = true;
         m_reviewState = DocumentEditorReviewState::notReviewed;
         redraw();
     }
+    scheduleDraftSave();
 }
 
 bool InvoiceEditorPage::isPersisted() const
@@ -1521,7 +1520,7 @@ QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
     m_lastInvoiceDateInput = m_invoiceDate->text();
     m_silentUpdate = false;
 
-    co_await AppDraftStore::clear(m_controller, AppDraftKind::invoice);
+    co_await clearCreateDraft();
     if (!self)
         co_return;
     m_hasUnsavedChanges = false;
@@ -1556,6 +1555,7 @@ QCoro::Task<void> InvoiceEditorPage::askToLeave()
 QCoro::Task<bool> InvoiceEditorPage::confirmLeave()
 {
     QPointer self(this);
+    flushDraft();
     if (m_leaveAllowed || !m_hasUnsavedChanges)
         co_return true;
     if (m_confirmingLeave || m_busy)
@@ -1576,7 +1576,7 @@ QCoro::Task<bool> InvoiceEditorPage::confirmLeave()
     if (!confirmed.value_or(false))
         co_return false;
     if (!isPersisted())
-        co_await AppDraftStore::clear(m_controller, AppDraftKind::invoice);
+        co_await clearCreateDraft();
     if (!self)
         co_return true;
     m_hasUnsavedChanges = false;

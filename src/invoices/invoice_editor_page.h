@@ -54,6 +54,8 @@ struct InvoiceEditorStart
     std::optional<QJsonObject> initialCustomer;
     bool recurringMode = false;
     std::optional<QJsonObject> recurringInvoice;
+    // A saved invoice whose content starts the new invoice.
+    std::optional<qint64> duplicateInvoiceId;
 };
 
 // The one screen on which an invoice is written: recipient, basic data, lines and closing
@@ -235,6 +237,49 @@ private:
     QCoro::Task<void> reloadAfterConflict();
     QCoro::Task<void> setupRecurring();
     QCoro::Task<void> askToLeave();
+
+    // --- Local draft and the start-up sources (invoice_editor_draft_persistence.cpp) ---
+public:
+    // The start-up source is in place; from now on changes of a new invoice are kept.
+    bool draftSavingEnabled() const { return m_draftSavingEnabled; }
+    // A copied invoice or a series template is still being loaded.
+    bool isLoadingSource() const { return m_loadingSource; }
+    // Writes a local-draft save that is still waiting, so that nothing typed is lost when
+    // the page goes or the application quits.
+    void flushDraft();
+
+private:
+    void setUpDraft();
+    void startSource(const InvoiceEditorStart &start);
+    void scheduleDraftSave();
+    bool draftSessionLasts() const;
+    QCoro::Task<void> saveCreateDraft();
+    QCoro::Task<void> clearCreateDraft();
+    QCoro::Task<void> restoreCreateDraft();
+    bool hasCustomInvoiceNumber() const;
+    bool hasCreateDraftContent() const;
+    std::optional<qint64> selectedCustomerIdForDraft() const;
+    QJsonObject createDraftPayload() const;
+    QJsonObject lineDraftPayload(const InvoiceLineDraft &line, int position) const;
+    void applyCreateDraftPayload(const QJsonObject &form, qint64 customerId);
+    std::optional<QJsonObject> findCustomerForDraft(qint64 customerId) const;
+    QCoro::Task<void> loadDraftCustomer(qint64 customerId);
+    void applyDraftCustomer(const QJsonObject &customer);
+    QCoro::Task<void> loadDuplicateSource(qint64 invoiceId);
+    QCoro::Task<void> loadRecurringTemplate(QJsonObject series);
+    void refreshDraftUi();
+    void setDuplicateLoading();
+    QWidget *sourceLoadingBar();
+
+    QTimer *m_draftSaveTimer = nullptr;
+    bool m_draftSavingEnabled = false;
+    bool m_applyingSource = false;
+    bool m_loadingSource = false;
+    QPointer<QWidget> m_sourceLoadingBar;
+    // Drafts are written only while the session the page was opened in lasts.
+    QPointer<AppController> m_draftController;
+    int m_draftSessionGeneration = 0;
+    QString m_draftSessionToken;
 
     AppController &m_controller;
     bool m_recurringMode = false;

@@ -759,7 +759,7 @@ QWidget *InvoiceEditorPage::conflictBanner()
 {
     if (!m_saveConflict) {
         m_banner = nullptr; // the frame deletes what it is no longer given
-        return nullptr;
+        return sourceLoadingBar();
     }
     if (!m_banner || m_banner->isReloading() != m_reloadingAfterConflict)
         m_banner = new DocumentConflictBanner(
@@ -812,6 +812,11 @@ QCoro::Task<void> InvoiceEditorPage::setupRecurring()
     AppController &controller = m_controller;
     if (m_busy)
         co_return;
+    if (m_loadingSource) {
+        snack(this, QStringLiteral("Die Rechnungsvorlage muss zuerst vollständig geladen werden."),
+              FeedbackSeverity::warning);
+        co_return;
+    }
     if (!validateForm())
         co_return;
     setBusy(true);
@@ -838,7 +843,7 @@ QCoro::Task<void> InvoiceEditorPage::setupRecurring()
     if (!self || !series)
         co_return;
     if (!existing && !m_recurringMode) {
-        co_await clearCreateDraftQuietly(controller);
+        co_await clearCreateDraft();
         if (!self)
             co_return;
     }

@@ -3,6 +3,7 @@
 #include "auth/auth_screen.h"
 #include "auth/onboarding_page.h"
 #include "auth/profile_security_page.h"
+#include "core/json_readers.h"
 #include "customers/customer_detail_page.h"
 #include "customers/customer_editor_page.h"
 #include "customers/customer_list_page.h"
@@ -78,11 +79,10 @@ QWidget *createInvoiceEditorPage(AppController &controller, const QJsonObject &i
 QWidget *createInvoiceEditorPageFromSource(AppController &controller, const QJsonObject &source,
                                            bool recurring)
 {
-    if (!recurring)
-        return new PlaceholderPage(QStringLiteral("Rechnung duplizieren"));
+    // The editor loads the invoice itself, so the copy has the service's current state.
     InvoiceEditorStart start;
-    start.recurringMode = true;
-    start.recurringInvoice = source;
+    start.duplicateInvoiceId = asInt(source.value(QStringLiteral("id")));
+    start.recurringMode = recurring;
     return new InvoiceEditorPage(controller, start);
 }
 

@@ -1,0 +1,539 @@
+// The local draft of a new invoice and the sources a new invoice starts from: the stored
+// draft, a copy of a saved invoice and the template of a recurring series.
+
+#include "invoices/invoice_editor_page.h"
+
+#include "core/app_controller.h"
+#include "core/app_draft_store.h"
+#include "core/clock.h"
+#include "core/formatting.h"
+#include "core/json_readers.h"
+#include "customers/customer_api.h"
+#include "documents/document_recipient_names.h"
+#include "documents/invoice_line_draft.h"
+#include "documents/invoice_line_editor.h"
+#include "documents/invoice_status_rules.h"
+#include "documents/rich_notes_controller.h"
+#include "invoices/invoice_api.h"
+#include "invoices/invoice_editor_draft.h"
+#include "invoices/invoice_editor_rules.h"
+#include "kit/app_segmented.h"
+#include "kit/app_text_field.h"
+#include "kit/austrian_date_field.h"
+#include "kit/date_input_arithmetic.h"
+#include "kit/feedback.h"
+#include "kit/suggestion_fields.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace torvana {
+
+namespace {
+
+const QString kAustria = QStringLiteral("Österreich");
+constexpr int kDraftDelayMs = 350;
+
+QJsonValue orNull(const std::optional<qint64> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+// A customer answer counts only as a map that is not empty.
+std::optional<QJsonObject> customerOf(const QJsonValue &answer)
+{
+    const QJsonObject customer = asMap(answer);
+    if (customer.isEmpty())
+        return std::nullopt;
+    return customer;
+}
+
+} // namespace
+
+// --- Start-up ---
+
+void InvoiceEditorPage::setUpDraft()
+{
+    m_draftSaveTimer = new QTimer(this);
+    m_draftSaveTimer->setSingleShot(true);
+    m_draftSaveTimer->setInterval(kDraftDelayMs);
+    connect(m_draftSaveTimer, &QTimer::timeout, this, [this] { saveCreateDraft(); });
+    // A page that outlives the event loop still gets its last input stored.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { flushDraft(); });
+    m_draftController = &m_controller;
+    m_draftSessionGeneration = m_controller.sessionGeneration();
+    m_draftSessionToken = m_controller.token().value_or(QString());
+}
+
+void InvoiceEditorPage::startSource(const InvoiceEditorStart &start)
+{
+    if (m_invoice) {
+        m_draftSavingEnabled = true;
+        if (!m_linkedCustomer)
+            resolveLinkedCustomer();
+        return;
+    }
+    // Sources start once the page stands in its window, so that their notices show there.
+    if (start.recurringInvoice) {
+        m_loadingSource = true;
+        const QJsonObject series = *start.recurringInvoice;
+        QTimer::singleShot(0, this, [this, series] { loadRecurringTemplate(series); });
+        return;
+    }
+    if (start.duplicateInvoiceId && *start.duplicateInvoiceId >= 1) {
+        m_loadingSource = true;
+        const qint64 invoiceId = *start.duplicateInvoiceId;
+        QTimer::singleShot(0, this, [this, invoiceId] { loadDuplicateSource(invoiceId); });
+        return;
+    }
+    if (m_recurringMode) {
+        m_draftSavingEnabled = true;
+        return;
+    }
+    if (!start.initialCustomer) {
+        QTimer::singleShot(0, this, [this] { restoreCreateDraft(); });
+        return;
+    }
+    m_draftSavingEnabled = true;
+    loadAutomaticInvoiceNumber();
+}
+
+void InvoiceEditorPage::refreshDraftUi()
+{
+    if (!m_invoice && hasCreateDraftContent())
+        m_hasUnsavedChanges = true;
+    redraw();
+}
+
+void InvoiceEditorPage::setDuplicateLoading()
+{
+    if (!m_loadingSource)
+        return;
+    m_loadingSource = false;
+    redraw();
+}
+
+QWidget *InvoiceEditorPage::sourceLoadingBar()
+{
+    if (!m_loadingSource) {
+        m_sourceLoadingBar = nullptr; // the frame deletes what it is no longer given
+        return nullptr;
+    }
+    if (!m_sourceLoadingBar) {
+        auto *bar = new QProgressBar;
+        bar->setObjectName(QStringLiteral("invoice-duplicate-loading"));
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(3);
+        bar->setAccessibleName(QStringLiteral("Vorlage wird geladen"));
+        m_sourceLoadingBar = bar;
+    }
+    return m_sourceLoadingBar;
+}
+
+// --- Writing ---
+
+void InvoiceEditorPage::scheduleDraftSave()
+{
+    if (m_silentUpdate || m_invoice || !m_draftSavingEnabled || m_applyingSource || m_recurringMode)
+        return;
+    m_draftSaveTimer->start();
+}
+
+bool InvoiceEditorPage::draftSessionLasts() const
+{
+    return m_draftController && !m_draftSessionToken.isEmpty() &&
+           m_draftController->sessionGeneration() == m_draftSessionGeneration &&
+           m_draftController->token() == std::optional<QString>(m_draftSessionToken);
+}
+
+void InvoiceEditorPage::flushDraft()
+{
+    if (m_draftSaveTimer && m_draftSaveTimer->isActive())
+        saveCreateDraft(); // the store writes at once, so this ends before the page goes
+}
+
+QCoro::Task<void> InvoiceEditorPage::saveCreateDraft()
+{
+    m_draftSaveTimer->stop();
+    if (m_invoice || m_applyingSource || !draftSessionLasts())
+        co_return;
+    AppController &controller = m_controller;
+    try {
+        if (hasCreateDraftContent()) {
+            const QJsonObject record = invoiceDraftRecord(createDraftPayload(), selectedCustomerIdForDraft(),
+                                                          controller.selectedCompanyId(), Clock::now());
+            const QString text = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+            co_await AppDraftStore::write(controller, AppDraftKind::invoice, text);
+        } else {
+            // A form brought back to its defaults leaves no draft behind.
+            co_await AppDraftStore::clear(controller, AppDraftKind::invoice);
+        }
+    } catch (...) {
+        // A preference store that fails keeps the draft it had; typing goes on.
+    }
+}
+
+QCoro::Task<void> InvoiceEditorPage::clearCreateDraft()
+{
+    m_draftSaveTimer->stop();
+    if (m_invoice || !draftSessionLasts())
+        co_return;
+    try {
+        co_await AppDraftStore::clear(m_controller, AppDraftKind::invoice);
+    } catch (...) {
+    }
+}
+
+// --- Content ---
+
+bool InvoiceEditorPage::hasCustomInvoiceNumber() const
+{
+    return !m_invoice && isCustomInvoiceNumber(m_invoiceNumber->text(), m_automaticInvoiceNumber);
+}
+
+std::optional<qint64> InvoiceEditorPage::selectedCustomerIdForDraft() const
+{
+    if (!m_linkedCustomer)
+        return std::nullopt;
+    const qint64 id = asInt(m_linkedCustomer->value(QStringLiteral("id")));
+    return id >= 1 ? std::optional<qint64>(id) : std::nullopt;
+}
+
+bool InvoiceEditorPage::hasCreateDraftContent() const
+{
+    InvoiceDraftDefaults defaults;
+    defaults.today = Clock::today();
+    defaults.defaultDueDays = defaultDueDays();
+    defaults.defaultTaxRate = defaultTaxRate();
+    return invoiceDraftHasContent(createDraftPayload(), selectedCustomerIdForDraft(), defaults);
+}
+
+QJsonObject InvoiceEditorPage::createDraftPayload() const
+{
+    auto textOf = [](const AppTextField *field) { return field ? field->text() : QString(); };
+    QJsonObject form;
+    form.insert(QStringLiteral("companyId"), orNull(m_controller.selectedCompanyId()));
+    form.insert(QStringLiteral("invoiceNumber"),
+                hasCustomInvoiceNumber() ? m_invoiceNumber->text() : QString());
+    form.insert(QStringLiteral("customerName"), displayCustomerName());
+    form.insert(QStringLiteral("customerPersonName"), textOf(m_customerPersonName));
+    form.insert(QStringLiteral("customerTitlePrefix"), m_titlePrefix ? m_titlePrefix->text() : QString());
+    form.insert(QStringLiteral("customerFirstName"), textOf(m_firstName));
+    form.insert(QStringLiteral("customerLastName"), textOf(m_lastName));
+    form.insert(QStringLiteral("customerTitleSuffix"), m_titleSuffix ? m_titleSuffix->text() : QString());
+    form.insert(QStringLiteral("customerBusinessName"), textOf(m_businessName));
+    form.insert(QStringLiteral("customerEmail"), m_email->text());
+    form.insert(QStringLiteral("customerGender"),
+                m_customerGender ? QJsonValue(*m_customerGender) : QJsonValue(QJsonValue::Null));
+    form.insert(QStringLiteral("customerUidNumber"), m_uidNumber->text());
+    form.insert(QStringLiteral("customerCommercialRegisterNumber"), m_registerNumber->text());
+    form.insert(QStringLiteral("customerAddressLine"), m_address->text());
+    form.insert(QStringLiteral("customerPostalCode"), m_postalCode->text());
+    form.insert(QStringLiteral("customerCity"), m_city->text());
+    form.insert(QStringLiteral("customerCountry"), m_country->text());
+    form.insert(QStringLiteral("invoiceDate"), m_invoiceDate->text());
+    form.insert(QStringLiteral("dueDate"), m_dueDate->text());
+    form.insert(QStringLiteral("currency"), m_currency);
+    form.insert(QStringLiteral("notes"), m_notes->markup());
+    QJsonArray lines;
+    for (int i = 0; i < m_lines.size(); ++i)
+        lines.append(lineDraftPayload(*m_lines.at(i), i + 1));
+    form.insert(QStringLiteral("lines"), lines);
+    return form;
+}
+
+QJsonObject InvoiceEditorPage::lineDraftPayload(const InvoiceLineDraft &line, int position) const
+{
+    QJsonObject map;
+    map.insert(QStringLiteral("id"), orNull(line.id));
+    map.insert(QStringLiteral("position"), position);
+    map.insert(QStringLiteral("serviceCode"), line.serviceCodeController);
+    map.insert(QStringLiteral("description"), line.descriptionController);
+    map.insert(QStringLiteral("serviceDetails"), line.serviceDetailsController);
+    map.insert(QStringLiteral("serviceDate"), line.serviceDateController);
+    map.insert(QStringLiteral("quantity"), line.quantity());
+    map.insert(QStringLiteral("unitType"), line.unitType);
+    map.insert(QStringLiteral("customUnitName"), line.customUnitNameController);
+    map.insert(QStringLiteral("unitPrice"), line.unitPrice());
+    map.insert(QStringLiteral("taxRatePercent"), line.taxRate());
+    return map;
+}
+
+// --- Applying a form ---
+
+void InvoiceEditorPage::applyCreateDraftPayload(const QJsonObject &form, qint64 customerId)
+{
+    // Nothing of this counts as typing: no link is dropped, no city looked up on the way.
+    const bool wasSilent = m_silentUpdate;
+    m_silentUpdate = true;
+    auto text = [&form](const char *key) { return asString(form.value(QLatin1String(key))); };
+
+    m_invoiceNumber->setText(text("invoiceNumber"));
+    const QString customerName = text("customerName");
+    if (m_customerName) {
+        m_customerName->setText(customerName);
+        m_customerPersonName->setText(text("customerPersonName"));
+    }
+    if (m_firstName) {
+        const DocumentNameParts split = splitDocumentCustomerName(customerName);
+        const QString first = text("customerFirstName").trimmed();
+        const QString last = text("customerLastName").trimmed();
+        m_titlePrefix->setText(text("customerTitlePrefix"));
+        m_firstName->setText(first.isEmpty() ? split.firstName : first);
+        m_lastName->setText(last.isEmpty() ? split.lastName : last);
+        m_titleSuffix->setText(text("customerTitleSuffix"));
+        m_businessName->setText(text("customerBusinessName"));
+    }
+    m_email->setText(text("customerEmail"));
+    const QString gender = text("customerGender");
+    m_customerGender = gender == QLatin1String("MALE") || gender == QLatin1String("FEMALE")
+                           ? std::optional<QString>(gender)
+                           : std::nullopt;
+    m_gender->setCurrent(m_customerGender.value_or(QStringLiteral("NONE")));
+    m_uidNumber->setText(text("customerUidNumber"));
+    m_registerNumber->setText(text("customerCommercialRegisterNumber"));
+    m_address->setText(text("customerAddressLine"));
+    m_postalCode->setText(text("customerPostalCode"));
+    m_city->setText(text("customerCity"));
+    const QJsonValue country = form.value(QStringLiteral("customerCountry"));
+    m_country->setText(isAbsent(country) ? kAustria : asString(country));
+
+    const QDate today = Clock::today();
+    const QJsonValue invoiceDateValue = form.value(QStringLiteral("invoiceDate"));
+    const QString invoiceDate =
+        isAbsent(invoiceDateValue) ? dateInputText(today) : formatDateInput(asString(invoiceDateValue));
+    m_invoiceDate->setText(invoiceDate);
+    m_lastInvoiceDateInput = invoiceDate;
+    const QJsonValue dueDateValue = form.value(QStringLiteral("dueDate"));
+    const QDate dueBase = parseFlexibleDate(invoiceDate).value_or(today);
+    m_dueDate->setText(isAbsent(dueDateValue) ? dateInputText(dueBase.addDays(defaultDueDays()))
+                                              : formatDateInput(asString(dueDateValue)));
+
+    m_currency = normalizedInvoiceCurrency(text("currency"));
+    m_notes->setMarkup(text("notes"));
+    m_linkedCustomer = findCustomerForDraft(customerId);
+
+    for (InvoiceLineEditor *editor : std::as_const(m_lineEditors)) {
+        editor->disconnect(this);
+        m_linesColumn->removeWidget(editor);
+        editor->hide();
+        editor->deleteLater();
+    }
+    m_lineEditors.clear();
+    m_lines.clear();
+    m_improvingLine.reset();
+    const QJsonArray lines = form.value(QStringLiteral("lines")).toArray();
+    if (lines.isEmpty()) {
+        m_lines.append(std::make_shared<InvoiceLineDraft>(1, defaultTaxRate()));
+    } else {
+        for (const QJsonValue &line : lines)
+            m_lines.append(std::make_shared<InvoiceLineDraft>(InvoiceLineDraft::fromMap(asMap(line))));
+    }
+    for (int i = 0; i < m_lines.size(); ++i)
+        appendLineEditor(m_lines.at(i), i);
+    renumberLines();
+
+    m_cityFromPostalCode = m_city->text().trimmed().isEmpty();
+    resolveCustomerCityFromPostalCode(false);
+    m_silentUpdate = wasSilent;
+}
+
+// --- Restoring ---
+
+QCoro::Task<void> InvoiceEditorPage::restoreCreateDraft()
+{
+    QPointer self(this);
+    AppController &controller = m_controller;
+    m_applyingSource = true;
+    std::optional<QString> stored;
+    try {
+        stored = co_await AppDraftStore::read(controller, AppDraftKind::invoice);
+    } catch (...) {
+        // An unreadable store is no draft.
+    }
+    if (!self)
+        co_return;
+    const InvoiceDraftRestore restore = readInvoiceDraftRecord(stored, controller.selectedCompanyId());
+    bool broken = restore.outcome == InvoiceDraftRestore::Outcome::remove;
+    if (restore.outcome == InvoiceDraftRestore::Outcome::apply) {
+        try {
+            applyCreateDraftPayload(restore.form, restore.customerId);
+            if (!m_linkedCustomer && restore.customerId >= 1)
+                loadDraftCustomer(restore.customerId);
+            refreshDraftUi();
+            if (hasCreateDraftContent())
+                snack(this, QStringLiteral("Rechnungsentwurf wiederhergestellt."), FeedbackSeverity::info);
+        } catch (...) {
+            broken = true;
+        }
+    }
+    // A broken draft goes without a word; the editor starts empty.
+    m_applyingSource = false;
+    if (broken)
+        co_await clearCreateDraft();
+    if (!self)
+        co_return;
+    m_draftSavingEnabled = true;
+    loadAutomaticInvoiceNumber();
+}
+
+std::optional<QJsonObject> InvoiceEditorPage::findCustomerForDraft(qint64 customerId) const
+{
+    if (customerId < 1)
+        return std::nullopt;
+    for (const QJsonObject &customer : m_controller.customers()) {
+        if (asInt(customer.value(QStringLiteral("id"))) == customerId)
+            return customer;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> InvoiceEditorPage::loadDraftCustomer(qint64 customerId)
+{
+    QPointer self(this);
+    const qint64 wanted = customerId;
+    // The recipient as the draft brought it; a late customer must not replace a typed one.
+    auto identity = [this] {
+        return QStringList{displayCustomerName(), m_address->text(), m_postalCode->text(), m_city->text()};
+    };
+    const QStringList restored = identity();
+    std::optional<QJsonObject> customer;
+    try {
+        customer = customerOf(co_await fetchCustomer(m_controller, wanted));
+    } catch (...) {
+        // Unlinked, the recipient texts of the draft stay as they are.
+    }
+    if (!self || !customer || asInt(customer->value(QStringLiteral("id"))) != wanted)
+        co_return;
+    // The user has chosen or typed someone else meanwhile.
+    if (m_linkedCustomer || m_recipientEditedByHand || identity() != restored)
+        co_return;
+    applyDraftCustomer(*customer);
+}
+
+void InvoiceEditorPage::applyDraftCustomer(const QJsonObject &customer)
+{
+    m_linkedCustomer = customer;
+    redraw();
+}
+
+// --- Copy of a saved invoice ---
+
+QCoro::Task<void> InvoiceEditorPage::loadDuplicateSource(qint64 invoiceId)
+{
+    QPointer self(this);
+    AppController &controller = m_controller;
+    const qint64 sourceId = invoiceId;
+    m_applyingSource = true;
+    bool applied = false;
+    std::exception_ptr failure;
+    try {
+        const QJsonObject invoice = asMap(co_await fetchInvoice(controller, sourceId));
+        if (!self)
+            co_return;
+        const std::optional<qint64> companyId = controller.selectedCompanyId();
+        const qint64 customerId = asInt(invoice.value(QStringLiteral("customerId")));
+        auto companyOf = [&companyId](const QJsonObject &record) {
+            const QJsonValue value = record.value(QStringLiteral("companyId"));
+            return isAbsent(value) ? companyId.value_or(0) : asInt(value);
+        };
+        std::optional<QJsonObject> customer;
+        // Only a customer of the selected company is linked to the copy.
+        if (customerId >= 1 && companyId && companyOf(invoice) == *companyId) {
+            try {
+                customer = customerOf(co_await fetchCustomer(controller, customerId));
+            } catch (...) {
+                customer.reset();
+            }
+            if (!self)
+                co_return;
+            if (customer && (asInt(customer->value(QStringLiteral("id"))) != customerId ||
+                             companyOf(*customer) != *companyId))
+                customer.reset();
+        }
+        const QJsonObject form = invoiceDuplicateDraftForm(invoice, customer, defaultDueDays(),
+                                                           smallBusiness(), defaultTaxRate(), Clock::today());
+        applyCreateDraftPayload(form, 0);
+        m_linkedCustomer = customer;
+        m_recipientEditedByHand = false;
+        refreshDraftUi();
+        const QString number = asString(invoice.value(QStringLiteral("invoiceNumber"))).trimmed();
+        snack(this,
+              QStringLiteral("Vorlage aus ") + (number.isEmpty() ? QStringLiteral("der Rechnung") : number) +
+                  QStringLiteral(" übernommen."),
+              FeedbackSeverity::success);
+        applied = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        snack(this, failure, QStringLiteral("Die Rechnung konnte nicht als Vorlage übernommen werden."));
+    m_applyingSource = false;
+    m_draftSavingEnabled = true;
+    setDuplicateLoading();
+    loadAutomaticInvoiceNumber();
+    // The copy is the new invoice's draft at once. A recurring template keeps no local draft:
+    // its copy would replace the draft of another new invoice and come back as that one.
+    if (applied && !m_recurringMode)
+        co_await saveCreateDraft();
+}
+
+// --- Template of a recurring series ---
+
+QCoro::Task<void> InvoiceEditorPage::loadRecurringTemplate(QJsonObject series)
+{
+    QPointer self(this);
+    AppController &controller = m_controller;
+    const QJsonObject source = series;
+    m_applyingSource = true;
+    std::optional<QString> refusal =
+        recurringTemplateProblem(source, controller.selectedCompanyId().value_or(0));
+    bool failed = false;
+    if (!refusal) {
+        try {
+            const QJsonObject invoiceTemplate = asMap(source.value(QStringLiteral("template")));
+            const qint64 customerId = asInt(invoiceTemplate.value(QStringLiteral("customerId")));
+            std::optional<QJsonObject> customer;
+            if (customerId >= 1) {
+                try {
+                    customer = customerOf(co_await fetchCustomer(controller, customerId));
+                } catch (...) {
+                    customer.reset();
+                }
+                if (!self)
+                    co_return;
+            }
+            const QDate templateDate =
+                parseFlexibleDate(asString(invoiceTemplate.value(QStringLiteral("invoiceDate"))))
+                    .value_or(Clock::today());
+            const QJsonObject form = invoiceDuplicateDraftForm(
+                invoiceTemplate, customer, defaultDueDays(), smallBusiness(), defaultTaxRate(), templateDate);
+            applyCreateDraftPayload(form, 0);
+            m_linkedCustomer = customer;
+            m_recipientEditedByHand = false;
+            refreshDraftUi();
+        } catch (...) {
+            failed = true;
+        }
+    }
+    if (!self)
+        co_return;
+    if (refusal)
+        snack(this, *refusal, FeedbackSeverity::error);
+    else if (failed)
+        snack(this, QStringLiteral("Die Rechnungsvorlage konnte nicht geladen werden."),
+              FeedbackSeverity::error);
+    m_applyingSource = false;
+    m_draftSavingEnabled = true;
+    setDuplicateLoading();
+}
+
+} // namespace torvana
