@@ -13,9 +13,9 @@
 #include "kit/app_bar_title.h"
 #include "kit/app_text_field.h"
 #include "kit/austrian_date_field.h"
-#include "kit/mobile_editor_section.h"
 #include "kit/confirm_dialog.h"
 #include "kit/decimal_text_field.h"
+#include "kit/mobile_editor_section.h"
 #include "kit/page_scroll_area.h"
 #include "kit/snack_messenger.h"
 #include "kit/text_label.h"
@@ -194,6 +194,7 @@ private slots:
         QVERIFY(bar->isAncestorOf(rig.handset(QStringLiteral("document-action-saveDraft"))));
         QVERIFY(bar->isAncestorOf(rig.handset(QStringLiteral("document-action-review"))));
         QTRY_COMPARE(page->invoiceNumberField()->text(), QStringLiteral("RE-2026-0007"));
+        QTest::qWait(50);
         saveScreenshot(rig.window.get(), QStringLiteral("invoice-editor-handset-new"));
 
         DocumentLineEditorPage *line =
@@ -262,7 +263,7 @@ private slots:
         QTest::mouseClick(line->moveUpButton(), Qt::LeftButton);
         QTRY_VERIFY(rig.navigator->currentPage() == page);
         QTRY_COMPARE(rig.descriptions(),
-                 (QStringList{QStringLiteral("Montage Bad"), QStringLiteral("Beratung")}));
+                     (QStringList{QStringLiteral("Montage Bad"), QStringLiteral("Beratung")}));
         QCOMPARE(rig.rows().at(0)->descriptionLabel()->text(), QStringLiteral("Montage Bad"));
 
         // The copy goes right below its row.
@@ -271,8 +272,8 @@ private slots:
         QTest::mouseClick(line->duplicateButton(), Qt::LeftButton);
         QTRY_VERIFY(rig.navigator->currentPage() == page);
         QTRY_COMPARE(rig.descriptions(),
-                 (QStringList{QStringLiteral("Montage Bad"), QStringLiteral("Montage Bad"),
-                              QStringLiteral("Beratung")}));
+                     (QStringList{QStringLiteral("Montage Bad"), QStringLiteral("Montage Bad"),
+                                  QStringLiteral("Beratung")}));
         QCOMPARE(page->lineDraft(1).positionController, QStringLiteral("2"));
         QVERIFY(!page->lineDraft(1).id.has_value());
         QCOMPARE(rig.rows().size(), 3);
@@ -285,7 +286,7 @@ private slots:
         QTest::mouseClick(rig.dialog()->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(rig.navigator->currentPage() == page);
         QTRY_COMPARE(rig.descriptions(),
-                 (QStringList{QStringLiteral("Montage Bad"), QStringLiteral("Montage Bad")}));
+                     (QStringList{QStringLiteral("Montage Bad"), QStringLiteral("Montage Bad")}));
     }
 
     void deletingTheOnlyLineLeavesABlankOne()
@@ -342,6 +343,7 @@ private slots:
         QVERIFY(page->firstNameField()->isVisibleTo(page));
         QCOMPARE(page->firstNameField()->shownError(), QStringLiteral("Bitte gib den Vornamen ein."));
         QCOMPARE(rig.rig.service.requests(QStringLiteral("POST"), QStringLiteral("/api/invoices")).size(), 0);
+        QTest::qWait(50);
         saveScreenshot(rig.window.get(), QStringLiteral("invoice-editor-handset-validation"));
     }
 
@@ -447,6 +449,7 @@ private slots:
         // The person decides from now on.
         QTest::mouseClick(toggle, Qt::LeftButton);
         QTRY_COMPARE(rig.handset(QStringLiteral("invoice-recipient-fields"))->isVisibleTo(page), !fieldsOpen);
+        QTest::qWait(50);
         if (recurring)
             saveScreenshot(rig.window.get(), QStringLiteral("invoice-editor-handset-recurring"));
     }
