@@ -341,7 +341,7 @@ void InvoiceEditorPage::buildHandsetEditor(const InvoiceTotals &totals,
     if (!view.basis)
         view.basis = handsetBasisCard();
     if (!view.positions)
-        view.positions = handsetPositionsCard(totals);
+        view.positions = handsetPositionsCard();
     if (!view.notes)
         view.notes = handsetNotesCard();
 
@@ -565,9 +565,9 @@ DocumentEditorCard *InvoiceEditorPage::handsetBasisCard()
 
 // --- Lines ---
 
-DocumentEditorCard *InvoiceEditorPage::handsetPositionsCard(const InvoiceTotals &totals)
+// The rows and amounts inside are filled by refreshHandsetPositions.
+DocumentEditorCard *InvoiceEditorPage::handsetPositionsCard()
 {
-    Q_UNUSED(totals);
     InvoiceEditorHandsetView &view = *m_handset;
     QList<QWidget *> children;
     if (m_recurringMode && m_placeholderPanel)

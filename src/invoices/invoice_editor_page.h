@@ -35,7 +35,6 @@ class AustrianDateField;
 class Card;
 class DateOffsetQuickSelect;
 class DocumentConflictBanner;
-class DocumentEditorCard;
 class DocumentEditorFrame;
 class DocumentEditorHandsetLayout;
 class DocumentEditorLayout;
@@ -345,7 +344,7 @@ private:
     DocumentEditorCardStatus handsetCardStatus(bool complete) const;
     DocumentEditorCard *handsetRecipientCard();
     DocumentEditorCard *handsetBasisCard();
-    DocumentEditorCard *handsetPositionsCard(const InvoiceTotals &totals);
+    DocumentEditorCard *handsetPositionsCard();
     DocumentEditorCard *handsetNotesCard();
     QWidget *handsetStepsCard(const QList<DocumentEditorWorkflowCommand> &commands);
     void refreshHandsetRecipient();

@@ -185,6 +185,8 @@ private slots:
             QStringLiteral("Noch keine Positionen. Füge eine Leistung hinzu oder übernimm eine Vorlage."));
         QVERIFY(rig.rows().isEmpty());
         QVERIFY(!rig.handset(QStringLiteral("invoice-handset-amounts"))->isVisibleTo(page));
+        auto *notes = rig.card(QStringLiteral("invoice-notes-card"))->findChild<RichNotesField *>();
+        QCOMPARE(notes->textEdit()->placeholderText(), QStringLiteral("Vielen Dank für Ihr Vertrauen."));
         // The rarer steps sit in their own card, the bar keeps saving and reviewing.
         QWidget *steps = rig.handset(QStringLiteral("invoice-further-steps"));
         QVERIFY(steps);
@@ -449,9 +451,16 @@ private slots:
         // The person decides from now on.
         QTest::mouseClick(toggle, Qt::LeftButton);
         QTRY_COMPARE(rig.handset(QStringLiteral("invoice-recipient-fields"))->isVisibleTo(page), !fieldsOpen);
-        QTest::qWait(50);
-        if (recurring)
+        // A recurring template offers its placeholders above the lines.
+        auto *positions = rig.card(QStringLiteral("invoice-positions-card"));
+        QCOMPARE(positions->isAncestorOf(page->placeholderPanel()), recurring);
+        if (recurring) {
+            QTest::qWait(50);
             saveScreenshot(rig.window.get(), QStringLiteral("invoice-editor-handset-recurring"));
+            page->handsetLayout()->scrollArea()->ensureWidgetVisible(positions, 0, 0);
+            QTest::qWait(50);
+            saveScreenshot(rig.window.get(), QStringLiteral("invoice-editor-handset-recurring-positions"));
+        }
     }
 
     // A person typing completes the recipient without the fields folding away under them.
