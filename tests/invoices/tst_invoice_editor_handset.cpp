@@ -505,6 +505,7 @@ private slots:
         QCOMPARE(page->firstNameField()->text(), QStringLiteral("Eva"));
         QVERIFY(page->firstNameField()->isVisibleTo(page));
         QVERIFY(page->invoiceNumberField()->isVisibleTo(page));
+        QVERIFY(page->handsetLayout()->isAncestorOf(page->discardButton()));
 
         rig.window->resize(QSize(900, 900));
         QTRY_VERIFY(!page->showsHandsetLayout());
@@ -514,6 +515,9 @@ private slots:
         QVERIFY(page->basicsSection()->isAncestorOf(page->invoiceDateField()));
         QVERIFY(page->basicsSection()->isAncestorOf(page->dueDateField()));
         QCOMPARE(page->invoiceNumberField()->text(), QStringLiteral("RE-X-1"));
+        // The app bar's discard button went along and came back.
+        QVERIFY(page->layout()->isAncestorOf(page->discardButton()));
+        QTRY_VERIFY(page->discardButton()->isVisible());
         // The number still stands before the invoice date.
         QTRY_VERIFY(page->invoiceNumberField()->mapTo(page, QPoint()).x() <
                     page->invoiceDateField()->mapTo(page, QPoint()).x());
