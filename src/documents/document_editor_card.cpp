@@ -6,6 +6,7 @@
 #include "kit/theme_tokens.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QPainter>
 
 namespace torvana {
@@ -35,15 +36,10 @@ DocumentEditorCard::DocumentEditorCard(const QString &title, bool optional, Docu
     titleLabel->setTextColor(colors::ink);
     titleLabel->setAccessibleDescription(QStringLiteral("heading"));
     titleRow->addWidget(titleLabel, 1);
-    if (status != DocumentEditorCardStatus::none) {
-        const bool complete = status == DocumentEditorCardStatus::complete;
-        auto *icon = new IconView(complete ? Icon(IconKind::checkCircle) : Icon(IconKind::errorOutline), 22,
-                                  complete ? colors::successInk : colors::red, this);
-        icon->setObjectName(QStringLiteral("document-editor-card-status"));
-        icon->setAccessibleName(complete ? QStringLiteral("Vollständig") : QStringLiteral("Unvollständig"));
-        titleRow->addWidget(icon, 0, Qt::AlignVCenter);
-        m_statusIcon = icon;
-    }
+    m_statusIcon = new IconView(IconKind::checkCircle, 22, colors::successInk, this);
+    m_statusIcon->setObjectName(QStringLiteral("document-editor-card-status"));
+    titleRow->addWidget(m_statusIcon, 0, Qt::AlignVCenter);
+    setStatus(status);
     body->addLayout(titleRow);
     if (!children.isEmpty()) {
         body->addSpacing(16);
@@ -54,10 +50,46 @@ DocumentEditorCard::DocumentEditorCard(const QString &title, bool optional, Docu
     }
     column->addLayout(body);
     for (QWidget *row : footer) {
-        column->addWidget(new HorizontalDivider(1, this));
+        // A row its owner hid stays hidden, and so does its rule.
+        const bool hidden = row->testAttribute(Qt::WA_WState_ExplicitShowHide) && row->isHidden();
+        auto *rule = new HorizontalDivider(1, this);
+        column->addWidget(rule);
         row->setParent(this);
         column->addWidget(row);
+        if (hidden) {
+            row->hide();
+            rule->hide();
+        }
+        row->installEventFilter(this);
+        m_footerRules.append({row, rule});
     }
+}
+
+void DocumentEditorCard::setStatus(DocumentEditorCardStatus status)
+{
+    m_status = status;
+    const bool complete = status == DocumentEditorCardStatus::complete;
+    m_statusIcon->setIcon(complete ? Icon(IconKind::checkCircle) : Icon(IconKind::errorOutline));
+    m_statusIcon->setColor(complete ? colors::successInk : colors::red);
+    m_statusIcon->setAccessibleName(complete ? QStringLiteral("Vollständig")
+                                             : QStringLiteral("Unvollständig"));
+    m_statusIcon->setHidden(status == DocumentEditorCardStatus::none);
+}
+
+QWidget *DocumentEditorCard::statusIcon() const
+{
+    return m_status == DocumentEditorCardStatus::none ? nullptr : m_statusIcon;
+}
+
+bool DocumentEditorCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+        for (const auto &[row, rule] : std::as_const(m_footerRules)) {
+            if (row == watched)
+                rule->setHidden(event->type() == QEvent::HideToParent);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DocumentEditorCard::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 #include "documents/document_editor_handset_bar.h"
 #include "documents/document_editor_review_card.h"
 #include "kit/app_bar_title.h"
+#include "kit/text_label.h"
 
 #include <QBoxLayout>
 
@@ -41,10 +42,15 @@ void DocumentEditorHandsetLayout::setContent(DocumentEditorLayoutContent content
     QVBoxLayout *body = beginContent(std::move(content));
     const DocumentEditorLayoutContent &shown = this->content();
 
-    auto *title = new AppBarTitle(shown.title, shown.subtitle, appBar());
-    delete appBarRow()->replaceWidget(m_title, title); // the old title's layout item
-    delete m_title;
-    m_title = title;
+    // Rebuilds come with every keystroke; the title is replaced only when it reads differently.
+    const QString shownSubtitle = m_title->subtitleLabel() ? m_title->subtitleLabel()->text() : QString();
+    if (m_title->titleLabel()->text() != shown.title || shownSubtitle != shown.subtitle) {
+        auto *title = new AppBarTitle(shown.title, shown.subtitle, appBar());
+        delete appBarRow()->replaceWidget(m_title, title); // the old title's layout item
+        delete m_title;
+        m_title = title;
+        m_title->show();
+    }
 
     // Banner, review card and sections stand one gap apart.
     bool first = true;

@@ -129,8 +129,9 @@ InvoiceEditorPage::InvoiceEditorPage(AppController &controller, InvoiceEditorSta
     outer->setContentsMargins(0, 0, 0, 0);
     m_layout = new DocumentEditorLayout(this);
     outer->addWidget(m_layout);
-    if (auto *guard = m_layout->findChild<PageCloseGuard *>())
-        guard->setLeaveQuestion([this] { return confirmLeave(); });
+    // The page's own guard comes first: it closes through whichever frame is shown.
+    auto *guard = new PageCloseGuard(this, [this] { activeFrame()->requestClose(); });
+    guard->setLeaveQuestion([this] { return confirmLeave(); });
 
     setUpDraft();
     open(start);
@@ -440,6 +441,7 @@ QWidget *InvoiceEditorPage::buildRecipientContent()
             [this] { resolveCustomerCityFromPostalCode(); });
 
     column->addWidget(fields);
+    m_recipientFields = fields;
     return content;
 }
 
@@ -776,7 +778,10 @@ void InvoiceEditorPage::setShowValidation(bool show)
                 break;
             }
         }
-        AppTextField::validateAll(m_layout);
+        if (!complete[0])
+            m_handsetRecipientFieldsVisible = true;
+        // Both frames: on a phone the fields stand in the handset cards.
+        AppTextField::validateAll(this);
         for (InvoiceLineEditor *editor : std::as_const(m_lineEditors))
             editor->validate();
     }
@@ -914,6 +919,14 @@ void InvoiceEditorPage::redraw()
     refreshCustomerPanel();
     refreshLines();
     refreshPlaceholderPanel();
+    if (useHandsetLayout()) {
+        QList<DocumentReviewIssue> issues;
+        if (m_reviewState != DocumentEditorReviewState::notReviewed)
+            issues = plausibilityIssues();
+        buildHandsetEditor(sums, issues);
+        m_redrawing = false;
+        return;
+    }
 
     auto state = [this](int i, const QString &summary, bool complete) {
         MobileEditorSection::State s;
@@ -933,12 +946,7 @@ void InvoiceEditorPage::redraw()
     state(3, notes.isEmpty() ? QStringLiteral("Optional") : notes, true);
 
     DocumentEditorLayoutContent content;
-    if (m_recurringMode)
-        content.title = m_editingRecurringTemplate ? QStringLiteral("Rechnungsvorlage bearbeiten")
-                                                   : QStringLiteral("Wiederkehrende Rechnung erstellen");
-    else
-        content.title =
-            m_invoice ? QStringLiteral("Rechnung bearbeiten") : QStringLiteral("Rechnung erstellen");
+    content.title = editorTitle();
     // Once the invoice is stored there is no local draft to discard; the frame deletes the button.
     if (m_discard && m_invoice)
         m_discard = nullptr;
@@ -1220,6 +1228,7 @@ void InvoiceEditorPage::applyCustomer(const QJsonObject &customer)
     if (m_city->text().trimmed().isEmpty())
         m_cityFromPostalCode = true;
     resolveCustomerCityFromPostalCode(false);
+    m_handsetRecipientFieldsVisible = !isRecipientComplete();
     fieldChanged();
     redraw();
 }
@@ -1404,32 +1413,17 @@ QCoro::Task<void> InvoiceEditorPage::improveLineDetails(std::shared_ptr<InvoiceL
     m_improvingLine = target;
     redraw();
 
-    const QString description = aiRequestText(target->descriptionController, 500, true);
     std::optional<QString> improved;
-    if (description.isEmpty()) {
-        snack(this, QStringLiteral("Bitte gib zuerst eine Leistung ein."), FeedbackSeverity::warning);
-    } else {
-        const QString details = aiRequestText(target->serviceDetailsController, 2000, false);
-        const QString context = invoiceLineAiContext(*target);
-        std::exception_ptr failure;
-        QString answer;
-        try {
-            answer = co_await improveInvoiceLineDetails(m_controller, description, details, context);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
-            co_return;
-        if (failure) {
-            snack(this, failure);
-        } else {
-            const QString text = aiRequestText(answer, 2000, false);
-            if (text.isEmpty())
-                snack(this, QStringLiteral("KI hat keine Details geliefert."), FeedbackSeverity::warning);
-            else
-                improved = text;
-        }
+    std::exception_ptr failure;
+    try {
+        improved = co_await requestImprovedLineDetails(*target);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (!self)
+        co_return;
+    if (failure)
+        snack(this, failure);
     const int index = int(m_lines.indexOf(target));
     if (improved && index >= 0) {
         target->serviceDetailsController = *improved;
@@ -1517,6 +1511,7 @@ QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
     m_linkedCustomer.reset();
     m_recipientEditedByHand = false;
     m_cityFromPostalCode = false;
+    m_handsetRecipientFieldsVisible.reset();
     m_lastInvoiceDateInput = m_invoiceDate->text();
     m_silentUpdate = false;
 
@@ -1546,9 +1541,9 @@ QCoro::Task<void> InvoiceEditorPage::askToLeave()
         co_return;
     // The frame closes the page now that leaving is allowed; after this turn, so the
     // dialog is gone first.
-    QTimer::singleShot(0, m_layout, [layout = QPointer(m_layout)] {
-        if (layout)
-            layout->requestClose();
+    QTimer::singleShot(0, this, [frame = QPointer(activeFrame())] {
+        if (frame)
+            frame->requestClose();
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/document_editor_card.h"
 #include "documents/document_editor_review.h"
 #include "documents/document_editor_workflow_command.h"
 #include "documents/document_idempotency_keys.h"
@@ -34,9 +35,12 @@ class AustrianDateField;
 class Card;
 class DateOffsetQuickSelect;
 class DocumentConflictBanner;
+class DocumentEditorFrame;
+class DocumentEditorHandsetLayout;
 class DocumentEditorLayout;
 class EmailSuggestionField;
 class InfoBox;
+class InvoiceEditorHandsetView;
 class InvoiceLineDraft;
 class InvoiceLineEditor;
 class MobileEditorSection;
@@ -359,6 +363,49 @@ private:
     TextLabel *m_customerSummaryText = nullptr;
     QWidget *m_customerSummaryIcon = nullptr;
     InfoBox *m_noCompany = nullptr;
+
+    // --- The handset layout (invoice_editor_handset.cpp) ---
+public:
+    // The phone frame shown below 600 logical pixels; none until the page was that narrow.
+    DocumentEditorHandsetLayout *handsetLayout() const;
+    bool showsHandsetLayout() const;
+    // Opens a line (none: a new one) on the full-page line editor, with the field focused.
+    QCoro::Task<void> openHandsetLineEditor(std::optional<int> index,
+                                            std::optional<DocumentLineField> focus = std::nullopt);
+    // Removes a line; the only line gives way to a fresh blank one.
+    void removeHandsetLine(int index);
+    bool recipientFieldsVisible();
+    bool handsetShowsLines() const;
+    QString handsetSubtitle() const;
+
+private:
+    // The frame that is shown now; every way out of the page goes through it.
+    DocumentEditorFrame *activeFrame() const;
+    QString editorTitle() const;
+    // Switches to the phone frame and builds it; false when the page stays on the desktop frame.
+    bool useHandsetLayout();
+    void leaveHandsetLayout();
+    void buildHandsetEditor(const InvoiceTotals &totals, const QList<DocumentReviewIssue> &issues);
+    DocumentEditorCardStatus handsetCardStatus(bool complete) const;
+    DocumentEditorCard *handsetRecipientCard();
+    DocumentEditorCard *handsetBasisCard();
+    DocumentEditorCard *handsetPositionsCard();
+    DocumentEditorCard *handsetNotesCard();
+    QWidget *handsetStepsCard(const QList<DocumentEditorWorkflowCommand> &commands);
+    void refreshHandsetRecipient();
+    void refreshHandsetPositions(const InvoiceTotals &totals);
+    QWidget *handsetLineRow(int index);
+    std::optional<QString> handsetLineIssue(const InvoiceLineDraft &line) const;
+    // Lends a desktop field to a handset card; the desktop gets it back on the way out.
+    QWidget *lendToHandset(QWidget *widget);
+    bool onlyBlankLine() const;
+    QCoro::Task<std::optional<QString>> requestImprovedLineDetails(InvoiceLineDraft line);
+    // The draft store hooks in here.
+    void scheduleDraftSave();
+
+    std::optional<bool> m_handsetRecipientFieldsVisible;
+    QWidget *m_recipientFields = nullptr;
+    InvoiceEditorHandsetView *m_handset = nullptr;
 };
 
 // Opens the line's card (and the section around it) and puts the focus into the field

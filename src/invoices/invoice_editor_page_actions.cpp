@@ -170,7 +170,7 @@ void InvoiceEditorPage::releaseFocus()
 
 bool InvoiceEditorPage::fieldsValid()
 {
-    bool valid = AppTextField::validateAll(m_layout);
+    bool valid = AppTextField::validateAll(this);
     for (InvoiceLineEditor *editor : std::as_const(m_lineEditors))
         valid = editor->validate() && valid;
     return valid;
@@ -233,6 +233,13 @@ QCoro::Task<void> InvoiceEditorPage::applyPlausibilityDecision(DocumentPlausibil
     }
     if (!chosen.target)
         co_return;
+    if (isDocumentEditorHandset(this)) {
+        // Phones edit a line on its own page.
+        const int index = chosen.target->lineNumber - 1;
+        if (index >= 0 && index < m_lines.size())
+            co_await openHandsetLineEditor(index, chosen.target->field);
+        co_return;
+    }
     if (!m_sectionExpanded[2]) {
         m_sectionExpanded[2] = true;
         m_sections[2]->setExpanded(true);
@@ -853,7 +860,7 @@ QCoro::Task<void> InvoiceEditorPage::setupRecurring()
     reloadCoreDataQuietly(controller);
     snack(this, QStringLiteral("Wiederkehrende Rechnung wurde gespeichert."), FeedbackSeverity::success);
     if (existing) {
-        m_layout->requestClose(QVariant::fromValue(*series));
+        activeFrame()->requestClose(QVariant::fromValue(*series));
         co_return;
     }
     if (Navigator *navigator = Navigator::of(this))

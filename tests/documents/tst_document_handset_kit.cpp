@@ -13,6 +13,7 @@
 #include "documents/document_workflow_button.h"
 #include "kit/app_bar_title.h"
 #include "kit/app_menu_row.h"
+#include "kit/horizontal_divider.h"
 #include "kit/initials_avatar.h"
 #include "kit/on_screen_keyboard.h"
 #include "kit/page_scroll_area.h"
@@ -269,6 +270,33 @@ void TestDocumentHandsetKit::cardAndExpandRow()
     DocumentEditorCard failing(QStringLiteral("Empfänger"), false, DocumentEditorCardStatus::error, {});
     QVERIFY(failing.statusIcon());
     QCOMPARE(failing.statusIcon()->accessibleName(), QStringLiteral("Unvollständig"));
+
+    // An editor keeps its card while the person types: the mark follows, and a footer row
+    // the editor hides takes its rule along.
+    auto *shownRow = new QLineEdit;
+    auto *hiddenRow = new QLineEdit;
+    hiddenRow->hide();
+    DocumentEditorCard kept(QStringLiteral("Positionen"), false, DocumentEditorCardStatus::none, {},
+                            {shownRow, hiddenRow});
+    kept.resize(358, kept.sizeHint().height());
+    kept.show();
+    const auto rules = kept.findChildren<HorizontalDivider *>();
+    QCOMPARE(rules.size(), 2);
+    QVERIFY(shownRow->isVisible());
+    QVERIFY(rules.at(0)->isVisible());
+    QVERIFY(!hiddenRow->isVisible());
+    QVERIFY(!rules.at(1)->isVisible());
+    hiddenRow->show();
+    QVERIFY(rules.at(1)->isVisible());
+    shownRow->hide();
+    QVERIFY(!rules.at(0)->isVisible());
+    kept.setStatus(DocumentEditorCardStatus::complete);
+    QVERIFY(kept.statusIcon() && kept.statusIcon()->isVisible());
+    QCOMPARE(kept.statusIcon()->accessibleName(), QStringLiteral("Vollständig"));
+    kept.setStatus(DocumentEditorCardStatus::error);
+    QCOMPARE(kept.statusIcon()->accessibleName(), QStringLiteral("Unvollständig"));
+    kept.setStatus(DocumentEditorCardStatus::none);
+    QVERIFY(!kept.statusIcon());
 
     QList<bool> wanted;
     DocumentEditorExpandRow row(QStringLiteral("Weitere Angaben"), QString(), false,
