@@ -454,9 +454,11 @@ bool InvoiceEditorPage::recipientFieldsVisible()
 {
     if (m_handsetRecipientFieldsVisible)
         return *m_handsetRecipientFieldsVisible;
-    // Decided once, so that the fields do not fold away while the person completes them.
+    // Decided once the start-up values are in, so that the fields do not fold away while
+    // the person completes them.
     const bool visible = !isRecipientComplete();
-    m_handsetRecipientFieldsVisible = visible;
+    if (m_draftSavingEnabled && !m_loadingSource)
+        m_handsetRecipientFieldsVisible = visible;
     return visible;
 }
 
@@ -892,7 +894,5 @@ QCoro::Task<std::optional<QString>> InvoiceEditorPage::requestImprovedLineDetail
         snack(this, QStringLiteral("KI hat keine Details geliefert."), FeedbackSeverity::warning);
     co_return std::nullopt;
 }
-
-void InvoiceEditorPage::scheduleDraftSave() {}
 
 } // namespace torvana

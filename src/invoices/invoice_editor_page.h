@@ -400,8 +400,6 @@ private:
     QWidget *lendToHandset(QWidget *widget);
     bool onlyBlankLine() const;
     QCoro::Task<std::optional<QString>> requestImprovedLineDetails(InvoiceLineDraft line);
-    // The draft store hooks in here.
-    void scheduleDraftSave();
 
     std::optional<bool> m_handsetRecipientFieldsVisible;
     QWidget *m_recipientFields = nullptr;

@@ -70,6 +70,8 @@ struct HandsetRig : ShellWindowRig
         auto run = [](Navigator *on, QWidget *pushed) -> QCoro::Task<void> { co_await on->push(pushed); };
         run(navigator, page);
         QTRY_VERIFY(page->isVisible());
+        // Start-up (draft restore, sources) ends before a person types.
+        QTRY_VERIFY(page->draftSavingEnabled() && !page->isLoadingSource());
     }
 
     // The shown control of that name; a replaced one may linger hidden until it is deleted.
