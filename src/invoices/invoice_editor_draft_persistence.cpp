@@ -319,15 +319,7 @@ void InvoiceEditorPage::applyCreateDraftPayload(const QJsonObject &form, qint64 
     m_notes->setMarkup(text("notes"));
     m_linkedCustomer = findCustomerForDraft(customerId);
 
-    for (InvoiceLineEditor *editor : std::as_const(m_lineEditors)) {
-        editor->disconnect(this);
-        m_linesColumn->removeWidget(editor);
-        editor->hide();
-        editor->deleteLater();
-    }
-    m_lineEditors.clear();
-    m_lines.clear();
-    m_improvingLine.reset();
+    dropLines();
     const QJsonArray lines = form.value(QStringLiteral("lines")).toArray();
     if (lines.isEmpty()) {
         m_lines.append(std::make_shared<InvoiceLineDraft>(1, defaultTaxRate()));

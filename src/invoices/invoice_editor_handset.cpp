@@ -365,39 +365,14 @@ void InvoiceEditorPage::buildHandsetEditor(const InvoiceTotals &totals,
     for (const DocumentEditorWorkflowCommand &command : commands)
         (staysInBottomBar(command) ? bar : further).append(command);
 
-    DocumentEditorLayoutContent content;
-    content.title = editorTitle();
+    DocumentEditorLayoutContent content = frameContent(totals, basics, recipient, positions);
     content.subtitle = handsetSubtitle();
-    // Once the invoice is stored there is no local draft to discard; the frame deletes the button.
-    if (m_discard && m_invoice)
-        m_discard = nullptr;
-    if (m_discard) {
-        m_discard->setEnabled(!m_busy && m_hasUnsavedChanges);
-        content.actions << m_discard;
-    }
-    content.formKey = QStringLiteral("invoice-editor-form");
-    content.canPop = m_leaveAllowed || (!m_hasUnsavedChanges && !m_busy);
-    content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
-    content.reviewState = m_reviewState;
-    content.validation.baseDataComplete = basics;
-    content.validation.recipientComplete = recipient;
-    content.validation.linesComplete = positions;
     content.sections = {view.recipient, view.basis, view.positions, view.notes};
     if (QWidget *steps = handsetStepsCard(further))
         content.sections << steps;
     content.totalLabel = QStringLiteral("Gesamtbetrag");
-    content.totalValue = formatMoney(totals.gross, m_currency);
     content.commands = bar;
-    content.banner = conflictBanner();
     content.issues = issues;
-    content.onIssueAction = [this](const DocumentReviewIssue &issue) { handleReviewIssueAction(issue); };
-    if (!m_busy)
-        content.onPreviewPdf = [this] { previewPdf(); };
-    content.summaryMetrics = {
-        {QStringLiteral("Netto"), formatMoney(totals.net, m_currency), false},
-        {QStringLiteral("USt."),
-         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(totals.tax, m_currency), false},
-        {QStringLiteral("Brutto"), formatMoney(totals.gross, m_currency), true}};
     view.frame->setContent(std::move(content));
 }
 

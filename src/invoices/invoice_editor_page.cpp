@@ -945,6 +945,20 @@ void InvoiceEditorPage::redraw()
     const QString notes = m_notes->text().trimmed();
     state(3, notes.isEmpty() ? QStringLiteral("Optional") : notes, true);
 
+    DocumentEditorLayoutContent content = frameContent(sums, basics, recipient, positions);
+    content.header = header(sums);
+    content.sections = {m_sections[0], m_sections[1], m_sections[2], m_sections[3]};
+    content.totalLabel = QStringLiteral("Rechnungssumme");
+    content.commands = workflowCommands();
+    if (m_reviewState != DocumentEditorReviewState::notReviewed)
+        content.issues = plausibilityIssues();
+    m_layout->setContent(std::move(content));
+    m_redrawing = false;
+}
+
+DocumentEditorLayoutContent InvoiceEditorPage::frameContent(const InvoiceTotals &totals, bool basics,
+                                                            bool recipient, bool positions)
+{
     DocumentEditorLayoutContent content;
     content.title = editorTitle();
     // Once the invoice is stored there is no local draft to discard; the frame deletes the button.
@@ -957,29 +971,21 @@ void InvoiceEditorPage::redraw()
     content.formKey = QStringLiteral("invoice-editor-form");
     content.canPop = m_leaveAllowed || (!m_hasUnsavedChanges && !m_busy);
     content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
-    content.header = header(sums);
     content.reviewState = m_reviewState;
     content.validation.baseDataComplete = basics;
     content.validation.recipientComplete = recipient;
     content.validation.linesComplete = positions;
-    content.sections = {m_sections[0], m_sections[1], m_sections[2], m_sections[3]};
-    content.totalLabel = QStringLiteral("Rechnungssumme");
-    content.totalValue = formatMoney(sums.gross, m_currency);
-    content.commands = workflowCommands();
+    content.totalValue = formatMoney(totals.gross, m_currency);
     content.banner = conflictBanner();
-    if (m_reviewState != DocumentEditorReviewState::notReviewed)
-        content.issues = plausibilityIssues();
     content.onIssueAction = [this](const DocumentReviewIssue &issue) { handleReviewIssueAction(issue); };
     if (!m_busy)
         content.onPreviewPdf = [this] { previewPdf(); };
-    QList<DocumentEditorHeaderMetric> metrics{
-        {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
+    content.summaryMetrics = {
+        {QStringLiteral("Netto"), formatMoney(totals.net, m_currency), false},
         {QStringLiteral("USt."),
-         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
-        {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true}};
-    content.summaryMetrics = metrics;
-    m_layout->setContent(std::move(content));
-    m_redrawing = false;
+         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(totals.tax, m_currency), false},
+        {QStringLiteral("Brutto"), formatMoney(totals.gross, m_currency), true}};
+    return content;
 }
 
 void InvoiceEditorPage::refreshNumberField()
@@ -1273,6 +1279,19 @@ InvoiceLineEditor *InvoiceEditorPage::appendLineEditor(std::shared_ptr<InvoiceLi
     return editor;
 }
 
+void InvoiceEditorPage::dropLines()
+{
+    for (InvoiceLineEditor *editor : std::as_const(m_lineEditors)) {
+        editor->disconnect(this);
+        m_linesColumn->removeWidget(editor);
+        editor->hide();
+        editor->deleteLater();
+    }
+    m_lineEditors.clear();
+    m_lines.clear();
+    m_improvingLine.reset();
+}
+
 void InvoiceEditorPage::renumberLines()
 {
     for (int i = 0; i < m_lines.size(); ++i)
@@ -1498,14 +1517,7 @@ QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
     m_dueDate->setText(dateInputText(today.addDays(defaultDueDays())));
     m_notes->setMarkup(QString());
     m_currency = QStringLiteral("EUR");
-    for (InvoiceLineEditor *editor : std::as_const(m_lineEditors)) {
-        m_linesColumn->removeWidget(editor);
-        editor->hide();
-        editor->deleteLater();
-    }
-    m_lineEditors.clear();
-    m_lines.clear();
-    m_improvingLine.reset();
+    dropLines();
     m_lines.append(std::make_shared<InvoiceLineDraft>(1, defaultTaxRate()));
     appendLineEditor(m_lines.first(), 0);
     m_linkedCustomer.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/document_editor_card.h"
+#include "documents/document_editor_layout_content.h"
 #include "documents/document_editor_review.h"
 #include "documents/document_editor_workflow_command.h"
 #include "documents/document_idempotency_keys.h"
@@ -177,6 +178,9 @@ private:
     void refreshLines();
     void refreshPlaceholderPanel();
     QWidget *header(const InvoiceTotals &totals);
+    // What both frames show alike: title, discard, leave rule, completeness, totals, banner.
+    DocumentEditorLayoutContent frameContent(const InvoiceTotals &totals, bool basics, bool recipient,
+                                             bool positions);
     InvoiceTotals totals() const;
 
     bool smallBusiness() const;
@@ -203,6 +207,8 @@ private:
     QString invoiceLineAiContext(const InvoiceLineDraft &line) const;
     InvoiceLineEditor *appendLineEditor(std::shared_ptr<InvoiceLineDraft> line, int at);
     void renumberLines();
+    // Removes every line with its editor; the caller adds what follows.
+    void dropLines();
 
     QCoro::Task<void> discardCreateValues();
     void handlePopInvoked(bool didPop);

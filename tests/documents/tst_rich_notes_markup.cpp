@@ -9,10 +9,10 @@ namespace {
 
 // One token per character, blank-separated: "-" for no marks, else the tag letters
 // ("bi" bold and italic).
-RichNotesMarks marksOf(const QString &spec)
+RichNotesMarks marksOf(const QString &shorthand)
 {
     RichNotesMarks marks;
-    const QStringList tokens = spec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList tokens = shorthand.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString &token : tokens) {
         RichNotesMarkSet set;
         if (token.contains(QLatin1Char('b')))
