@@ -22,6 +22,7 @@
 #include "documents/document_editor_icons.h"
 #include "dunning/dunning_api.h"
 #include "dunning/dunning_notice_list.h"
+#include "kit/frame_swap.h"
 #include "kit/accessible_button.h"
 #include "kit/app_action_sheet.h"
 #include "kit/app_segmented.h"
@@ -119,20 +120,6 @@ StatusBadge *statusBadge(const QString &label, const QColor &color)
     auto *badge = new StatusBadge(label, color);
     badge->setMinimumWidth(QFontMetrics(kitFont(12, 700)).horizontalAdvance(label) + 24);
     return badge;
-}
-
-QToolButton *barIconButton(Icon icon, const QString &tooltip, const QString &key, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(key);
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setIcon(kitIcon(icon, colors::ink));
-    button->setIconSize(QSize(22, 22));
-    button->setFixedSize(40, 40);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 // Both lists end in the same sentences; the desktop and handset hints only title them differently.
@@ -457,26 +444,13 @@ void CustomerDetailPage::resizeEvent(QResizeEvent *event)
 
 void CustomerDetailPage::rebuild()
 {
-    const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    const bool hadFocus = m_frame && m_frame->isAncestorOf(focusWidget());
-    if (m_frame) {
-        m_frame->hide();
-        m_frame->deleteLater();
-    }
+    const FrameSwapMemory kept = retireFrame(this, m_frame, m_scroll);
     m_handset = !isDesktopLayout(this);
     m_docked = m_handset && CustomerActionBar::docked(this);
     m_frame = m_handset ? buildHandset() : buildDesktop();
     m_column->addWidget(m_frame, 1);
     m_frame->show();
-    if (hadFocus)
-        setFocus(Qt::OtherFocusReason);
-    if (m_scroll && scrolled > 0) {
-        const QPointer<QScrollArea> scroll = m_scroll;
-        QTimer::singleShot(0, this, [scroll, scrolled] {
-            if (scroll)
-                scroll->verticalScrollBar()->setValue(scrolled);
-        });
-    }
+    restoreAfterFrameSwap(this, m_scroll, kept);
 }
 
 // ---------------------------------------------------------------- desktop
@@ -491,12 +465,12 @@ QWidget *CustomerDetailPage::buildDesktop()
     auto *bar = new PageTopBar(customer ? displayName(*customer) : QStringLiteral("Kunde"), QString(), frame);
     bar->setObjectName(QStringLiteral("customer-detail-app-bar"));
     bar->addBackButton(this);
-    QToolButton *refresh = barIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
+    QToolButton *refresh = createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
                                          QStringLiteral("customer-detail-refresh"), bar);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     bar->addAction(refresh);
     if (customer) {
-        QToolButton *edit = barIconButton(IconKind::edit, QStringLiteral("Kunde bearbeiten"),
+        QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Kunde bearbeiten"),
                                           QStringLiteral("customer-detail-edit"), bar);
         const QJsonObject shown = *customer;
         connect(edit, &QToolButton::clicked, this, [this, shown] { editCustomer(shown); });
@@ -994,12 +968,12 @@ QWidget *CustomerDetailPage::buildHandset()
     bar->addBackButton(this);
     if (customer) {
         const QJsonObject shown = *customer;
-        QToolButton *edit = barIconButton(IconKind::edit, QStringLiteral("Kunde bearbeiten"),
+        QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Kunde bearbeiten"),
                                           QStringLiteral("customer-detail-edit"), bar);
         edit->setEnabled(!m_state.loading);
         connect(edit, &QToolButton::clicked, this, [this, shown] { editCustomer(shown); });
         bar->addAction(edit);
-        QToolButton *more = barIconButton(IconKind::moreHorizontal, QStringLiteral("Weitere Aktionen"),
+        QToolButton *more = createTopBarIconButton(IconKind::moreHorizontal, QStringLiteral("Weitere Aktionen"),
                                           QStringLiteral("customer-detail-more"), bar);
         more->setEnabled(!m_state.loading);
         connect(more, &QToolButton::clicked, this, [this, shown] { showHandsetMoreActions(shown); });

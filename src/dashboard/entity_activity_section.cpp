@@ -491,13 +491,9 @@ QWidget *EntityActivitySection::refreshControl(QWidget *parent)
     return refresh;
 }
 
-QWidget *EntityActivitySection::desktopHeader(QWidget *parent)
+// The part of the header that opens and closes the list.
+Card *EntityActivitySection::headerToggle(QWidget *header)
 {
-    auto *header = new QWidget(parent);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-
     auto *toggle = new Card(header);
     toggle->setObjectName(QStringLiteral("activity-header"));
     toggle->setElevated(false);
@@ -506,9 +502,28 @@ QWidget *EntityActivitySection::desktopHeader(QWidget *parent)
     toggle->setRadius(10);
     toggle->setAccessibleName(QStringLiteral("Aktivitätsverlauf ") +
                               (m_expanded ? QStringLiteral("geöffnet") : QStringLiteral("geschlossen")));
+    toggle->setOnTap([this] { setExpanded(!m_expanded); });
+    return toggle;
+}
+
+TextLabel *EntityActivitySection::collapsedSubtitleLabel(int maxLines, QWidget *parent)
+{
+    TextLabel *subtitle = label(collapsedSubtitle(), 13, 400, colors::muted, parent);
+    subtitle->setObjectName(QStringLiteral("activity-collapsed-subtitle"));
+    subtitle->setMaxLines(maxLines);
+    return subtitle;
+}
+
+QWidget *EntityActivitySection::desktopHeader(QWidget *parent)
+{
+    auto *header = new QWidget(parent);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+
+    Card *toggle = headerToggle(header);
     toggle->setAccessibleDescription(m_expanded ? QStringLiteral("Zum Schließen antippen")
                                                 : QStringLiteral("Zum Öffnen antippen"));
-    toggle->setOnTap([this] { setExpanded(!m_expanded); });
     auto *toggleRow = new QHBoxLayout(toggle);
     toggleRow->setContentsMargins(4, 4, 4, 4);
     toggleRow->setSpacing(10);
@@ -530,12 +545,8 @@ QWidget *EntityActivitySection::desktopHeader(QWidget *parent)
     }
     titleRow->addStretch(1);
     textColumn->addLayout(titleRow);
-    if (!m_expanded) {
-        TextLabel *subtitle = label(collapsedSubtitle(), 13, 400, colors::muted, texts);
-        subtitle->setObjectName(QStringLiteral("activity-collapsed-subtitle"));
-        subtitle->setMaxLines(1);
-        textColumn->addWidget(subtitle);
-    }
+    if (!m_expanded)
+        textColumn->addWidget(collapsedSubtitleLabel(1, texts));
     toggleRow->addWidget(texts, 1);
     toggleRow->addWidget(
         new IconView(m_expanded ? IconKind::chevronUp : IconKind::chevronDown, 20, colors::muted, toggle), 0,
@@ -573,15 +584,7 @@ QWidget *EntityActivitySection::handsetHeader(QWidget *parent)
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto *toggle = new Card(header);
-    toggle->setObjectName(QStringLiteral("activity-header"));
-    toggle->setElevated(false);
-    toggle->setFill(Qt::transparent);
-    toggle->setBorder(QColor());
-    toggle->setRadius(10);
-    toggle->setAccessibleName(QStringLiteral("Aktivitätsverlauf ") +
-                              (m_expanded ? QStringLiteral("geöffnet") : QStringLiteral("geschlossen")));
-    toggle->setOnTap([this] { setExpanded(!m_expanded); });
+    Card *toggle = headerToggle(header);
     auto *toggleRow = new QHBoxLayout(toggle);
     toggleRow->setContentsMargins(2, 2, 2, 2);
     toggleRow->setSpacing(8);
@@ -602,12 +605,8 @@ QWidget *EntityActivitySection::handsetHeader(QWidget *parent)
     }
     titleRow->addStretch(1);
     textColumn->addLayout(titleRow);
-    if (!m_expanded) {
-        TextLabel *subtitle = label(collapsedSubtitle(), 13, 400, colors::muted, texts);
-        subtitle->setObjectName(QStringLiteral("activity-collapsed-subtitle"));
-        subtitle->setMaxLines(2);
-        textColumn->addWidget(subtitle);
-    }
+    if (!m_expanded)
+        textColumn->addWidget(collapsedSubtitleLabel(2, texts));
     toggleRow->addWidget(texts, 1);
     toggleRow->addWidget(
         new IconView(m_expanded ? IconKind::chevronUp : IconKind::chevronDown, 20, colors::muted, toggle), 0,

@@ -21,6 +21,7 @@ namespace torvana {
 
 class AppController;
 class Card;
+class TextLabel;
 class ViewportTracker;
 
 // The card "Aktivitätsverlauf" of a detail page: the entity's activity timeline, newest
@@ -73,6 +74,8 @@ private:
     void rebuild();
     QWidget *desktopHeader(QWidget *parent);
     QWidget *handsetHeader(QWidget *parent);
+    Card *headerToggle(QWidget *header);
+    TextLabel *collapsedSubtitleLabel(int maxLines, QWidget *parent);
     QWidget *refreshControl(QWidget *parent);
     QWidget *body(QWidget *parent);
     QWidget *entryView(const EntityActivityEntry &entry, const QString &key, QWidget *parent);

@@ -4,6 +4,7 @@
 #include "documents/document_file_icons.h"
 #include "documents/document_files.h"
 #include "documents/pdf_files.h"
+#include "kit/page_top_bar.h"
 #include "kit/app_bar_title.h"
 #include "kit/busy_indicator.h"
 #include "kit/button_style.h"
@@ -41,20 +42,6 @@ const QColor kPreviewBackground{0xEE, 0xF2, 0xF8};
 [[noreturn]] void failState(const QString &message)
 {
     throw StateError(message);
-}
-
-QToolButton *barButton(Icon icon, const QString &tooltip, const QString &key, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(key);
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setIcon(kitIcon(icon, colors::ink));
-    button->setIconSize(QSize(22, 22));
-    button->setFixedSize(40, 40);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 QPushButton *iconButton(const QString &label, ButtonVariant variant, Icon icon, QWidget *parent)
@@ -160,7 +147,7 @@ void DocumentPreviewPage::build()
     barRow->setContentsMargins(8, 6, 12, 7);
     barRow->setSpacing(4);
     QToolButton *back =
-        barButton(IconKind::arrowBack, QStringLiteral("Zurück"), QStringLiteral("page-back"), bar);
+        createTopBarIconButton(IconKind::arrowBack, QStringLiteral("Zurück"), QStringLiteral("page-back"), bar);
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->remove(this);
@@ -168,9 +155,9 @@ void DocumentPreviewPage::build()
     barRow->addWidget(back);
     barRow->addWidget(new AppBarTitle(m_title, desktop ? QString() : m_subtitle, bar), 1, Qt::AlignVCenter);
     const auto addBarActions = [this, bar, barRow] {
-        QToolButton *printButton = barButton(DocumentFileIcon::print, QStringLiteral("Drucken"),
+        QToolButton *printButton = createTopBarIconButton(DocumentFileIcon::print, QStringLiteral("Drucken"),
                                              QStringLiteral("document-preview-print"), bar);
-        QToolButton *shareButton = barButton(DocumentFileIcon::share, QStringLiteral("Teilen"),
+        QToolButton *shareButton = createTopBarIconButton(DocumentFileIcon::share, QStringLiteral("Teilen"),
                                              QStringLiteral("document-preview-share"), bar);
         connect(printButton, &QToolButton::clicked, this, [this] { print(); });
         connect(shareButton, &QToolButton::clicked, this, [this] { share(); });

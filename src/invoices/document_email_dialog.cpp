@@ -6,6 +6,7 @@
 #include "invoices/document_email_preview.h"
 #include "invoices/document_email_progress.h"
 #include "invoices/invoice_api.h"
+#include "kit/dialog_body_scroll.h"
 #include "kit/app_text_field.h"
 #include "kit/button_style.h"
 #include "kit/card.h"
@@ -558,22 +559,8 @@ void DocumentEmailDialog::rebuild()
 
 QScrollArea *DocumentEmailDialog::buildScroll(QWidget *body, const QMargins &margins)
 {
-    auto *scroll = new QScrollArea(m_root);
-    scroll->setObjectName(QStringLiteral("document-email-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *holder = new QWidget;
-    auto *holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(margins);
-    holderColumn->setSpacing(0);
-    holderColumn->addWidget(body);
-    holderColumn->addStretch();
-    scroll->setWidget(holder);
-    // The dialog's own surface shows through the body.
-    holder->setAutoFillBackground(false);
+    QScrollArea *scroll =
+        createDialogBodyScroll(body, margins, QStringLiteral("document-email-scroll"), m_root);
     m_scroll = scroll;
     return scroll;
 }

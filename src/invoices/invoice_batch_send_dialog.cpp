@@ -3,6 +3,7 @@
 #include "invoices/invoice_batch_send_row.h"
 #include "invoices/invoice_batch_send_row_view.h"
 #include "invoices/invoice_batch_send_run.h"
+#include "kit/dialog_body_scroll.h"
 #include "kit/app_text_field.h"
 #include "kit/button_style.h"
 #include "kit/card.h"
@@ -60,26 +61,6 @@ QString progressBarSheet()
                           " background-color: %1; }"
                           "QProgressBar::chunk { border-radius: 3px; background-color: %2; }")
         .arg(colors::disabledTile.name(), colors::primary.name());
-}
-
-QScrollArea *scrollFor(QWidget *body, const QMargins &margins, QWidget *parent)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("batch-send-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *holder = new QWidget;
-    holder->setAutoFillBackground(false);
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(margins);
-    column->setSpacing(0);
-    column->addWidget(body);
-    column->addStretch();
-    scroll->setWidget(holder);
-    return scroll;
 }
 
 } // namespace
@@ -500,7 +481,8 @@ void InvoiceBatchSendDialog::buildWide(QVBoxLayout *column)
         column->addWidget(holder);
     }
     column->addWidget(new HorizontalDivider(1, m_root));
-    m_scroll = scrollFor(buildForm(false), QMargins(24, 16, 24, 16), m_root);
+    m_scroll = createDialogBodyScroll(buildForm(false), QMargins(24, 16, 24, 16),
+                                      QStringLiteral("batch-send-scroll"), m_root);
     column->addWidget(m_scroll, 1);
     column->addWidget(new HorizontalDivider(1, m_root));
 
@@ -536,7 +518,8 @@ void InvoiceBatchSendDialog::buildNarrow(QVBoxLayout *column)
     bar->setCloseEnabled(!m_run->running());
     column->addWidget(bar);
     const int side = viewportClass(this) == AppViewportClass::compact ? 12 : 16;
-    m_scroll = scrollFor(buildForm(true), QMargins(side, 16, side, 24), m_root);
+    m_scroll = createDialogBodyScroll(buildForm(true), QMargins(side, 16, side, 24),
+                                      QStringLiteral("batch-send-scroll"), m_root);
     column->addWidget(m_scroll, 1);
     DocumentFlowActionBar *actions = nullptr;
     if (m_run->finished())

@@ -28,6 +28,7 @@
 #include "invoices/invoice_header_edit_dialog.h"
 #include "invoices/invoice_line_editor_sheet.h"
 #include "invoices/invoice_relations_section.h"
+#include "kit/frame_swap.h"
 #include "kit/app_action_sheet.h"
 #include "kit/app_choice_card.h"
 #include "kit/app_sheet_scaffold.h"
@@ -135,20 +136,6 @@ Icon actionIcon(const QString &id, const QJsonObject &invoice)
     if (id == QLatin1String("credit-note"))
         return ShellIcon::requestQuote;
     return IconKind::deleteBin;
-}
-
-QToolButton *barIconButton(Icon icon, const QString &tooltip, const QString &key, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(key);
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setIcon(kitIcon(icon, colors::ink));
-    button->setIconSize(QSize(22, 22));
-    button->setFixedSize(40, 40);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 // A thin strip under the handset bar while a reload runs over shown content.
@@ -1235,25 +1222,12 @@ bool InvoiceDetailPage::isTaxFreeInvoice(const QJsonObject &invoice) const
 
 void InvoiceDetailPage::rebuild()
 {
-    const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    const bool hadFocus = m_frame && m_frame->isAncestorOf(focusWidget());
-    if (m_frame) {
-        m_frame->hide();
-        m_frame->deleteLater();
-    }
+    const FrameSwapMemory kept = retireFrame(this, m_frame, m_scroll);
     m_handset = !isDesktopLayout(this);
     m_frame = m_handset ? buildHandset() : buildDesktop();
     m_column->addWidget(m_frame, 1);
     m_frame->show();
-    if (hadFocus)
-        setFocus(Qt::OtherFocusReason);
-    if (m_scroll && scrolled > 0) {
-        const QPointer<QScrollArea> scroll = m_scroll;
-        QTimer::singleShot(0, this, [scroll, scrolled] {
-            if (scroll)
-                scroll->verticalScrollBar()->setValue(scrolled);
-        });
-    }
+    restoreAfterFrameSwap(this, m_scroll, kept);
 }
 
 QWidget *InvoiceDetailPage::buildDesktop()
@@ -1266,12 +1240,12 @@ QWidget *InvoiceDetailPage::buildDesktop()
         new PageTopBar(m_invoice ? numberOf(*m_invoice) : QStringLiteral("Rechnung"), QString(), frame);
     bar->setObjectName(QStringLiteral("invoice-detail-app-bar"));
     bar->addBackButton(this);
-    QToolButton *refresh = barIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
+    QToolButton *refresh = createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
                                          QStringLiteral("invoice-refresh"), bar);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     bar->addAction(refresh);
     if (m_invoice && !m_loading && canEditInvoiceHeader(*m_invoice)) {
-        QToolButton *edit = barIconButton(IconKind::edit, QStringLiteral("Kopfdaten bearbeiten"),
+        QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Kopfdaten bearbeiten"),
                                           QStringLiteral("invoice-edit-header"), bar);
         const QJsonObject shown = *m_invoice;
         connect(edit, &QToolButton::clicked, this, [this, shown] { editHeader(shown); });
@@ -1301,13 +1275,29 @@ QWidget *InvoiceDetailPage::buildDesktop()
     return frame;
 }
 
+// The invoice's context card; a linked customer opens from it.
+DocumentContextSection::Options InvoiceDetailPage::contextOptions(const QJsonObject &invoice)
+{
+    DocumentContextSection::Options options;
+    options.document = invoice;
+    if (m_linkedCustomer) {
+        const qint64 customerId = asInt(m_linkedCustomer->value(QLatin1String("id")));
+        const QPointer<InvoiceDetailPage> self(this);
+        if (customerId > 0)
+            options.onOpenCustomer = [self, customerId] {
+                if (self)
+                    self->openPage(createCustomerDetailPage(self->m_controller, customerId), false);
+            };
+    }
+    return options;
+}
+
 QWidget *InvoiceDetailPage::desktopContent(const QJsonObject &invoice, QWidget *parent)
 {
     auto *content = new QWidget(parent);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    const QPointer<InvoiceDetailPage> self(this);
     if (m_conflict)
         column->addWidget(conflictBanner(content));
     column->addWidget(invoiceSummaryCard(invoice, isTaxFreeInvoice(invoice), content));
@@ -1323,17 +1313,8 @@ QWidget *InvoiceDetailPage::desktopContent(const QJsonObject &invoice, QWidget *
         column->addWidget(section);
     const QString notes = visibleInvoiceNotes(invoice);
     if (m_linkedCustomer || hasDocumentContext(invoice, notes)) {
-        DocumentContextSection::Options options;
-        options.document = invoice;
+        DocumentContextSection::Options options = contextOptions(invoice);
         options.notes = notes;
-        if (m_linkedCustomer) {
-            const qint64 customerId = asInt(m_linkedCustomer->value(QLatin1String("id")));
-            if (customerId > 0)
-                options.onOpenCustomer = [self, customerId] {
-                    if (self)
-                        self->openPage(createCustomerDetailPage(self->m_controller, customerId), false);
-                };
-        }
         column->addWidget(new DocumentContextSection(options, content));
     }
     if (isInvoiceLocked(invoice)) {
@@ -1466,14 +1447,14 @@ QWidget *InvoiceDetailPage::buildHandset()
     bar->addBackButton(this);
     if (invoice) {
         if (canEditInvoiceHeader(*invoice)) {
-            QToolButton *edit = barIconButton(IconKind::edit, QStringLiteral("Kopfdaten bearbeiten"),
+            QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Kopfdaten bearbeiten"),
                                               QStringLiteral("invoice-edit-header"), bar);
             const QJsonObject shown = *invoice;
             edit->setEnabled(!m_loading);
             connect(edit, &QToolButton::clicked, this, [this, shown] { editHeader(shown); });
             bar->addAction(edit);
         }
-        QToolButton *more = barIconButton(IconKind::moreHorizontal, QStringLiteral("Weitere Aktionen"),
+        QToolButton *more = createTopBarIconButton(IconKind::moreHorizontal, QStringLiteral("Weitere Aktionen"),
                                           QStringLiteral("invoice-more-actions"), bar);
         more->setEnabled(!m_loading);
         connect(more, &QToolButton::clicked, this, [this] { showMoreActions(); });
@@ -1520,18 +1501,10 @@ QWidget *InvoiceDetailPage::handsetContent(const QJsonObject &invoice, QWidget *
     if (m_conflict)
         column->addWidget(conflictBanner(content));
     column->addWidget(invoiceHandsetStatusCard(invoice, content));
-    DocumentContextSection::Options options;
-    options.document = invoice;
+    DocumentContextSection::Options options = contextOptions(invoice);
     options.showRecipientHeader = true;
-    if (m_linkedCustomer) {
-        const qint64 customerId = asInt(m_linkedCustomer->value(QLatin1String("id")));
-        if (customerId > 0)
-            options.onOpenCustomer = [self, customerId] {
-                if (self)
-                    self->openPage(createCustomerDetailPage(self->m_controller, customerId), false);
-            };
+    if (m_linkedCustomer)
         options.phone = dialablePhoneNumber(text(*m_linkedCustomer, "phone"));
-    }
     column->addWidget(new DocumentContextSection(options, content));
     std::function<void()> openSeries;
     if (invoiceShowsRecurringLink(invoice))

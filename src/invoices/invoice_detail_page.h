@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/document_context_section.h"
 #include "documents/document_idempotency_keys.h"
 #include "documents/invoice_line_draft.h"
 #include "invoices/document_email.h"
@@ -116,6 +117,7 @@ private:
     void rebuild();
     QWidget *buildDesktop();
     QWidget *buildHandset();
+    DocumentContextSection::Options contextOptions(const QJsonObject &invoice);
     QWidget *desktopContent(const QJsonObject &invoice, QWidget *parent);
     QWidget *handsetContent(const QJsonObject &invoice, QWidget *parent);
     QWidget *actionSection(const QJsonObject &invoice, QWidget *parent);

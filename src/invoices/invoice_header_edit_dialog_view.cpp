@@ -11,6 +11,7 @@
 #include "documents/rich_notes_controller.h"
 #include "documents/rich_notes_field.h"
 #include "invoices/invoice_api.h"
+#include "kit/dialog_body_scroll.h"
 #include "kit/app_segmented.h"
 #include "kit/app_text_field.h"
 #include "kit/austrian_date_field.h"
@@ -498,21 +499,8 @@ void InvoiceHeaderEditDialog::rebuild()
 
 QScrollArea *InvoiceHeaderEditDialog::buildScroll(QWidget *body, const QMargins &margins)
 {
-    auto *scroll = new QScrollArea(m_root);
-    scroll->setObjectName(QStringLiteral("invoice-header-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *holder = new QWidget;
-    auto *holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(margins);
-    holderColumn->setSpacing(0);
-    holderColumn->addWidget(body);
-    holderColumn->addStretch();
-    scroll->setWidget(holder);
-    holder->setAutoFillBackground(false);
+    QScrollArea *scroll =
+        createDialogBodyScroll(body, margins, QStringLiteral("invoice-header-scroll"), m_root);
     // The form takes no input while the save runs.
     body->setEnabled(!m_saving);
     m_scroll = scroll;

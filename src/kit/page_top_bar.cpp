@@ -13,6 +13,21 @@
 
 namespace torvana {
 
+QToolButton *createTopBarIconButton(const Icon &icon, const QString &label, const QString &key,
+                                    QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(key);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    button->setIcon(kitIcon(icon, colors::ink));
+    button->setIconSize(QSize(22, 22));
+    button->setFixedSize(40, 40);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
 PageTopBar::PageTopBar(const QString &title, const QString &subtitle, QWidget *parent)
     : QWidget(parent), m_row(new QHBoxLayout(this)), m_title(new AppBarTitle(title, subtitle, this))
 {
@@ -36,15 +51,7 @@ QAbstractButton *PageTopBar::addCloseButton(QWidget *page)
 
 QAbstractButton *PageTopBar::addLeaveButton(QWidget *page, IconKind icon, const QString &label)
 {
-    auto *button = new QToolButton(this);
-    button->setObjectName(QStringLiteral("page-back"));
-    button->setToolTip(label);
-    button->setAccessibleName(label);
-    button->setIcon(kitIcon(icon, colors::ink));
-    button->setIconSize(QSize(22, 22));
-    button->setFixedSize(40, 40);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
+    QToolButton *button = createTopBarIconButton(icon, label, QStringLiteral("page-back"), this);
     connect(button, &QToolButton::clicked, page, [page] {
         if (Navigator *navigator = Navigator::of(page))
             navigator->requestPop();

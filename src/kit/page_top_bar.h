@@ -4,11 +4,18 @@
 
 class QAbstractButton;
 class QHBoxLayout;
+class QToolButton;
 
 namespace torvana {
 
 class AppBarTitle;
+class Icon;
 enum class IconKind;
+
+// A round icon control of a top bar: 40 by 40 pixels, the label as tooltip and accessible
+// name, found by `key`.
+QToolButton *createTopBarIconButton(const Icon &icon, const QString &label, const QString &key,
+                                    QWidget *parent);
 
 // The white bar at the top of a page pushed on its own: an optional leading control (back
 // or close), the title over an optional subtitle, and trailing actions.
