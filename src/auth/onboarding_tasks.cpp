@@ -9,11 +9,6 @@ namespace torvana {
 
 namespace {
 
-QString text(const QJsonObject &company, const char *key)
-{
-    return asString(company.value(QLatin1String(key)));
-}
-
 bool hasText(const QJsonObject &company, const char *key)
 {
     return !text(company, key).trimmed().isEmpty();

@@ -7,11 +7,6 @@ namespace torvana {
 
 namespace {
 
-QString text(const QJsonObject &invoice, const char *key)
-{
-    return asString(invoice.value(QLatin1String(key)));
-}
-
 // The status the invoice has now: the first of these that the service sent (null counts as not sent).
 QString effectiveStatus(const QJsonObject &invoice)
 {

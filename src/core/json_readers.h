@@ -21,6 +21,9 @@ double asDouble(const QJsonValue &value, double fallback = 0);
 QList<QJsonObject> pageContent(const QJsonValue &answer);
 
 // True for null and undefined.
+// The text under a key: empty when it is absent or not text.
+inline QString text(const QJsonObject &map, const char *key) { return asString(map.value(QLatin1String(key))); }
+
 inline bool isAbsent(const QJsonValue &value) { return value.isUndefined() || value.isNull(); }
 
 } // namespace torvana

@@ -75,11 +75,6 @@ namespace {
 const QColor violet{0x7C, 0x3A, 0xED};
 const QString kDefaultCountry = QStringLiteral("Österreich");
 
-QString text(const QJsonObject &map, const char *key)
-{
-    return asString(map.value(QLatin1String(key)));
-}
-
 QString trimmed(const QJsonObject &map, const char *key)
 {
     return text(map, key).trimmed();

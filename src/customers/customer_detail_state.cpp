@@ -11,11 +11,6 @@ namespace torvana {
 
 namespace {
 
-QString text(const QJsonObject &map, const char *key)
-{
-    return asString(map.value(QLatin1String(key)));
-}
-
 QString joinNonBlank(const QStringList &parts, const QString &separator)
 {
     QStringList kept;

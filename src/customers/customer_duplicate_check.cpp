@@ -9,7 +9,7 @@ namespace torvana {
 
 namespace {
 
-const QString kAustria = QStringLiteral("Österreich");
+const QString kDuplicateCheckAustria = QStringLiteral("Österreich");
 
 QString formValue(const CustomerFormValues &values, const QString &key)
 {
@@ -19,7 +19,7 @@ QString formValue(const CustomerFormValues &values, const QString &key)
 QString countryValue(const QJsonValue &value)
 {
     const QString text = asString(value).trimmed();
-    return customerCheckValue(text.isEmpty() ? kAustria : text);
+    return customerCheckValue(text.isEmpty() ? kDuplicateCheckAustria : text);
 }
 
 bool sameAddress(const QJsonObject &customer, const CustomerFormValues &values)

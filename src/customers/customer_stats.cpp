@@ -16,11 +16,6 @@ namespace torvana {
 
 namespace {
 
-QString text(const QJsonObject &map, const char *key)
-{
-    return asString(map.value(QLatin1String(key)));
-}
-
 QString upperTrimmed(const QString &value)
 {
     return value.trimmed().toUpper();

@@ -148,7 +148,7 @@ QString relatedButtonText(EntityActivityKind kind)
     return QStringLiteral("Kunde öffnen");
 }
 
-TextLabel *label(const QString &text, double size, int weight, const QColor &color, QWidget *parent)
+TextLabel *activityLabel(const QString &text, double size, int weight, const QColor &color, QWidget *parent)
 {
     auto *shown = new TextLabel(text, parent);
     shown->setTextFont(size, weight);
@@ -200,8 +200,8 @@ QWidget *statePanel(Icon icon, bool busy, const QString &title, const QString &m
         row->addWidget(new IconView(icon, 22, color, panel), 0, Qt::AlignTop);
     auto *texts = new QWidget(panel);
     QVBoxLayout *column = columnOf(texts, 4);
-    column->addWidget(label(title, 14, 700, color, texts));
-    column->addWidget(label(message, 13.5, 400, colors::muted, texts));
+    column->addWidget(activityLabel(title, 14, 700, color, texts));
+    column->addWidget(activityLabel(message, 13.5, 400, colors::muted, texts));
     if (onRetry) {
         QPushButton *retry = createButton(QStringLiteral("Erneut versuchen"), ButtonVariant::outlined,
                                           IconKind::refresh, texts);
@@ -508,7 +508,7 @@ Card *EntityActivitySection::headerToggle(QWidget *header)
 
 TextLabel *EntityActivitySection::collapsedSubtitleLabel(int maxLines, QWidget *parent)
 {
-    TextLabel *subtitle = label(collapsedSubtitle(), 13, 400, colors::muted, parent);
+    TextLabel *subtitle = activityLabel(collapsedSubtitle(), 13, 400, colors::muted, parent);
     subtitle->setObjectName(QStringLiteral("activity-collapsed-subtitle"));
     subtitle->setMaxLines(maxLines);
     return subtitle;
@@ -533,11 +533,11 @@ QWidget *EntityActivitySection::desktopHeader(QWidget *parent)
     QVBoxLayout *textColumn = columnOf(texts, 2);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    TextLabel *title = label(QStringLiteral("Aktivitätsverlauf"), 16, 700, colors::ink, texts);
+    TextLabel *title = activityLabel(QStringLiteral("Aktivitätsverlauf"), 16, 700, colors::ink, texts);
     title->setWrapping(false);
     titleRow->addWidget(title, 0, Qt::AlignVCenter);
     if (m_total > 0) {
-        TextLabel *count = label(QString::number(m_total), 13, 700, themePrimaryTones(this).dark, texts);
+        TextLabel *count = activityLabel(QString::number(m_total), 13, 700, themePrimaryTones(this).dark, texts);
         count->setObjectName(QStringLiteral("activity-total-count"));
         count->setAccessibleName(activityCountLabel(m_total));
         count->setWrapping(false);
@@ -592,11 +592,11 @@ QWidget *EntityActivitySection::handsetHeader(QWidget *parent)
     QVBoxLayout *textColumn = columnOf(texts, 2);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    TextLabel *title = label(QStringLiteral("Verlauf"), 16, 700, colors::ink, texts);
+    TextLabel *title = activityLabel(QStringLiteral("Verlauf"), 16, 700, colors::ink, texts);
     title->setWrapping(false);
     titleRow->addWidget(title, 0, Qt::AlignVCenter);
     if (m_total > 0) {
-        TextLabel *count = label(m_total == 1 ? QStringLiteral("1 Eintrag")
+        TextLabel *count = activityLabel(m_total == 1 ? QStringLiteral("1 Eintrag")
                                               : QString::number(m_total) + QStringLiteral(" Einträge"),
                                  13, 600, colors::muted, texts);
         count->setObjectName(QStringLiteral("activity-total-count"));
@@ -645,7 +645,7 @@ QWidget *EntityActivitySection::body(QWidget *parent)
         if (!firstGroup)
             column->addSpacing(14);
         firstGroup = false;
-        TextLabel *day = label(group.label, 12.5, 700, colors::muted, list);
+        TextLabel *day = activityLabel(group.label, 12.5, 700, colors::muted, list);
         day->setObjectName(QStringLiteral("activity-day"));
         column->addWidget(day);
         column->addSpacing(8);
@@ -755,10 +755,10 @@ QWidget *EntityActivitySection::entryView(const EntityActivityEntry &entry, cons
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QWidget(headerRow);
     QVBoxLayout *textColumn = columnOf(texts, 2);
-    TextLabel *title = label(entityActivityTitle(entry), 14.5, 700, colors::ink, texts);
+    TextLabel *title = activityLabel(entityActivityTitle(entry), 14.5, 700, colors::ink, texts);
     title->setObjectName(QStringLiteral("activity-entry-title"));
     textColumn->addWidget(title);
-    TextLabel *meta = label(entityActivityMetaLabel(entry), 12.5, 400, colors::muted, texts);
+    TextLabel *meta = activityLabel(entityActivityMetaLabel(entry), 12.5, 400, colors::muted, texts);
     meta->setObjectName(QStringLiteral("activity-entry-meta"));
     textColumn->addWidget(meta);
     row->addWidget(texts, 1);
@@ -818,11 +818,11 @@ QWidget *EntityActivitySection::entryDetails(const EntityActivityEntry &entry, Q
             entry.previousValue.value_or(QStringLiteral("nicht angegeben")) + QStringLiteral(". Neu: ") +
             entry.newValue.value_or(QStringLiteral("nicht angegeben")) + QStringLiteral("."));
         QVBoxLayout *changeColumn = columnOf(change, 2, QMargins(10, 8, 10, 8));
-        changeColumn->addWidget(label(QStringLiteral("Vorher"), 12, 700, colors::muted, change));
-        changeColumn->addWidget(label(before, 13.5, 400, colors::ink, change));
+        changeColumn->addWidget(activityLabel(QStringLiteral("Vorher"), 12, 700, colors::muted, change));
+        changeColumn->addWidget(activityLabel(before, 13.5, 400, colors::ink, change));
         changeColumn->addSpacing(4);
-        changeColumn->addWidget(label(QStringLiteral("Neu"), 12, 700, colors::muted, change));
-        changeColumn->addWidget(label(after, 13.5, 600, colors::ink, change));
+        changeColumn->addWidget(activityLabel(QStringLiteral("Neu"), 12, 700, colors::muted, change));
+        changeColumn->addWidget(activityLabel(after, 13.5, 600, colors::ink, change));
         column->addWidget(change);
     }
     column->addWidget(new HorizontalDivider(1, details));
@@ -831,7 +831,7 @@ QWidget *EntityActivitySection::entryDetails(const EntityActivityEntry &entry, Q
     auto *actorRow = new QHBoxLayout;
     actorRow->setSpacing(6);
     actorRow->addWidget(new IconView(actorIcon(entry.actorType), 16, tone, details));
-    TextLabel *actorLabel = label(actor, 12.5, 400, colors::muted, details);
+    TextLabel *actorLabel = activityLabel(actor, 12.5, 400, colors::muted, details);
     actorLabel->setObjectName(QStringLiteral("activity-actor"));
     actorLabel->setAccessibleName(actor);
     actorRow->addWidget(actorLabel, 1);
@@ -851,16 +851,16 @@ QWidget *EntityActivitySection::description(const QString &key, const QString &t
         const ActivityDescriptionLine &line = lines[i];
         switch (line.kind) {
         case ActivityDescriptionLineKind::heading:
-            column->addWidget(label(line.text, 13, 700, colors::ink, view));
+            column->addWidget(activityLabel(line.text, 13, 700, colors::ink, view));
             break;
         case ActivityDescriptionLineKind::text:
-            column->addWidget(label(line.text, 13, 400, colors::muted, view));
+            column->addWidget(activityLabel(line.text, 13, 400, colors::muted, view));
             break;
         case ActivityDescriptionLineKind::item: {
             auto *item = new QHBoxLayout;
             item->setSpacing(8);
-            item->addWidget(label(QStringLiteral("•"), 13, 700, colors::muted, view), 0, Qt::AlignTop);
-            item->addWidget(label(line.text, 13, 400, colors::muted, view), 1);
+            item->addWidget(activityLabel(QStringLiteral("•"), 13, 700, colors::muted, view), 0, Qt::AlignTop);
+            item->addWidget(activityLabel(line.text, 13, 400, colors::muted, view), 1);
             column->addLayout(item);
             break;
         }

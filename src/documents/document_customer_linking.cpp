@@ -15,11 +15,6 @@ constexpr int kSearchPages = 5;
 constexpr int kNotFound = 404;
 const QString kAustria = QStringLiteral("Österreich");
 
-QString text(const QJsonObject &map, const char *key)
-{
-    return asString(map.value(QLatin1String(key)));
-}
-
 QString trimmed(const QJsonObject &map, const char *key)
 {
     return text(map, key).trimmed();

@@ -14,7 +14,7 @@ namespace torvana {
 
 namespace {
 
-constexpr int kSide = 16;
+constexpr int kHandsetBarSide = 16;
 
 } // namespace
 
@@ -89,7 +89,7 @@ void DocumentEditorHandsetBar::rebuild()
     }
     setVisible(true);
     const bool low = isLow();
-    m_columnLayout->setContentsMargins(kSide, low ? 8 : 12, kSide, low ? 8 : 16);
+    m_columnLayout->setContentsMargins(kHandsetBarSide, low ? 8 : 12, kHandsetBarSide, low ? 8 : 16);
 
     if (!low) {
         auto *total = new QWidget(m_column);
@@ -121,7 +121,7 @@ void DocumentEditorHandsetBar::rebuild()
                                                          : DocumentWorkflowButton::Emphasis::outlined,
                                                     last, m_column));
     }
-    const double scaledInner = DisplaySettings::instance().scaledWidth(window()->width() - 2 * kSide);
+    const double scaledInner = DisplaySettings::instance().scaledWidth(window()->width() - 2 * kHandsetBarSide);
     if (m_buttons.size() == 1)
         m_arrangement = Arrangement::single;
     else if (!low && scaledInner < 300)

@@ -10,11 +10,6 @@ namespace {
 
 const QString kAustria = QStringLiteral("Österreich");
 
-QString text(const QJsonObject &map, const char *key)
-{
-    return asString(map.value(QLatin1String(key)));
-}
-
 QString trimmed(const QJsonObject &map, const char *key)
 {
     return text(map, key).trimmed();

@@ -9,11 +9,6 @@ namespace torvana {
 
 namespace {
 
-QString text(const QJsonObject &invoice, const char *key)
-{
-    return asString(invoice.value(QLatin1String(key)));
-}
-
 bool isCreditNote(const QJsonObject &invoice)
 {
     return text(invoice, "documentType") == QLatin1String("CREDIT_NOTE");

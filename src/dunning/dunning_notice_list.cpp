@@ -27,11 +27,6 @@ namespace torvana {
 
 namespace {
 
-QString text(const QJsonObject &map, const char *key)
-{
-    return asString(map.value(QLatin1String(key)));
-}
-
 QColor levelColor(const QString &level)
 {
     return level == QLatin1String("FINAL_DUNNING") ? colors::red : colors::amber;

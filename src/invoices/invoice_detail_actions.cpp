@@ -15,11 +15,6 @@ namespace torvana {
 
 namespace {
 
-QString text(const QJsonObject &map, const char *key)
-{
-    return asString(map.value(QLatin1String(key)));
-}
-
 // Trimmed text, or null when nothing is left.
 QJsonValue textOrNull(const QJsonObject &map, const char *key)
 {

@@ -14,11 +14,6 @@ namespace torvana {
 
 namespace {
 
-QString text(const QJsonObject &map, const char *key)
-{
-    return asString(map.value(QLatin1String(key)));
-}
-
 QJsonValue trimmedOr(const QJsonObject &map, const char *key, const QJsonValue &fallback)
 {
     const QString value = text(map, key).trimmed();

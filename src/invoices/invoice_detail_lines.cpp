@@ -30,11 +30,6 @@ namespace torvana {
 
 namespace {
 
-QString text(const QJsonObject &map, const char *key)
-{
-    return asString(map.value(QLatin1String(key)));
-}
-
 QString currencyOf(const QJsonObject &invoice)
 {
     return asString(invoice.value(QLatin1String("currency")), QStringLiteral("EUR"));

@@ -76,11 +76,6 @@ const QString kDeleteFallback = QStringLiteral("Rechnung konnte nicht gelöscht 
 const QString kPreviewFallback = QStringLiteral("Die PDF-Vorschau konnte nicht erstellt werden.");
 const QString kDunningFallback = QStringLiteral("Die Mahnung konnte nicht vorbereitet werden.");
 
-QString text(const QJsonObject &map, const char *key)
-{
-    return asString(map.value(QLatin1String(key)));
-}
-
 QString numberOf(const QJsonObject &invoice)
 {
     return asString(invoice.value(QLatin1String("invoiceNumber")), QStringLiteral("Rechnung"));

@@ -39,11 +39,6 @@ namespace {
 
 const QColor handsetRed{0xB8, 0x12, 0x24};
 
-QString text(const QJsonObject &map, const char *key)
-{
-    return asString(map.value(QLatin1String(key)));
-}
-
 QString currencyOf(const QJsonObject &invoice)
 {
     return asString(invoice.value(QLatin1String("currency")), QStringLiteral("EUR"));

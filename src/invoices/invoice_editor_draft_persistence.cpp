@@ -35,7 +35,7 @@ namespace torvana {
 
 namespace {
 
-const QString kAustria = QStringLiteral("Österreich");
+const QString kDraftAustria = QStringLiteral("Österreich");
 constexpr int kDraftDelayMs = 350;
 
 QJsonValue orNull(const std::optional<qint64> &value)
@@ -302,7 +302,7 @@ void InvoiceEditorPage::applyCreateDraftPayload(const QJsonObject &form, qint64 
     m_postalCode->setText(text("customerPostalCode"));
     m_city->setText(text("customerCity"));
     const QJsonValue country = form.value(QStringLiteral("customerCountry"));
-    m_country->setText(isAbsent(country) ? kAustria : asString(country));
+    m_country->setText(isAbsent(country) ? kDraftAustria : asString(country));
 
     const QDate today = Clock::today();
     const QJsonValue invoiceDateValue = form.value(QStringLiteral("invoiceDate"));

@@ -62,7 +62,7 @@ namespace torvana {
 
 namespace {
 
-const QString kAustria = QStringLiteral("Österreich");
+const QString kEditorAustria = QStringLiteral("Österreich");
 
 struct Placeholder
 {
@@ -230,7 +230,7 @@ void InvoiceEditorPage::open(const InvoiceEditorStart &start)
     setTextSilently(m_city, documentText(invoice, "customerCity", customerText(known, "city")));
     const QJsonValue country = known.value(QStringLiteral("country"));
     setTextSilently(m_country, documentText(invoice, "customerCountry",
-                                            isAbsent(country) ? kAustria : asString(country)));
+                                            isAbsent(country) ? kEditorAustria : asString(country)));
 
     const QDate today = QDate::currentDate();
     const QString invoiceDate = isAbsent(invoice.value(QStringLiteral("invoiceDate")))
@@ -1230,7 +1230,7 @@ void InvoiceEditorPage::applyCustomer(const QJsonObject &customer)
     m_postalCode->setText(customerText(customer, "postalCode"));
     m_city->setText(customerText(customer, "city"));
     const QJsonValue country = customer.value(QStringLiteral("country"));
-    m_country->setText(isAbsent(country) ? kAustria : asString(country));
+    m_country->setText(isAbsent(country) ? kEditorAustria : asString(country));
     if (m_city->text().trimmed().isEmpty())
         m_cityFromPostalCode = true;
     resolveCustomerCityFromPostalCode(false);
@@ -1509,7 +1509,7 @@ QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
         m_titleSuffix->setText(QString());
     }
     m_email->setText(QString());
-    m_country->setText(kAustria);
+    m_country->setText(kEditorAustria);
     m_customerGender.reset();
     m_gender->setCurrent(QStringLiteral("NONE"));
     const QDate today = QDate::currentDate();

@@ -14,7 +14,7 @@ namespace torvana {
 
 namespace {
 
-const QString kAustria = QStringLiteral("Österreich");
+const QString kRequestAustria = QStringLiteral("Österreich");
 
 QJsonValue textOrNull(const QString &text)
 {
@@ -79,7 +79,7 @@ void insertStructuredRecipient(QJsonObject &body, const InvoiceRequestForm &form
                 fieldOrCustomer(typed.postalCode, customer, "postalCode"));
     body.insert(QStringLiteral("customerCity"), fieldOrCustomer(typed.city, customer, "city"));
     const QJsonValue country = fieldOrCustomer(typed.country, customer, "country");
-    body.insert(QStringLiteral("customerCountry"), country.isNull() ? QJsonValue(kAustria) : country);
+    body.insert(QStringLiteral("customerCountry"), country.isNull() ? QJsonValue(kRequestAustria) : country);
 }
 
 void insertFreeTextRecipient(QJsonObject &body, const InvoiceRequestForm &form)
@@ -102,7 +102,7 @@ void insertFreeTextRecipient(QJsonObject &body, const InvoiceRequestForm &form)
     body.insert(QStringLiteral("customerPostalCode"), textOrNull(typed.postalCode));
     body.insert(QStringLiteral("customerCity"), textOrNull(typed.city));
     const QString country = typed.country.trimmed();
-    body.insert(QStringLiteral("customerCountry"), country.isEmpty() ? kAustria : country);
+    body.insert(QStringLiteral("customerCountry"), country.isEmpty() ? kRequestAustria : country);
 }
 
 } // namespace

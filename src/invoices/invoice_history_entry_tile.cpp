@@ -81,11 +81,6 @@ TileLook tileLook(StatusTone tone, const QWidget *context)
     return {tones.light, tones.dark, QColor()};
 }
 
-QString text(const QJsonObject &map, const char *key)
-{
-    return asString(map.value(QLatin1String(key)));
-}
-
 QFont fontOf(double size, int weight)
 {
     return kitFont(size, weight);

@@ -11,11 +11,6 @@ namespace torvana {
 
 namespace {
 
-QString text(const QJsonObject &map, const char *key)
-{
-    return asString(map.value(QLatin1String(key)));
-}
-
 // documentCustomerName falls back to the word "Kunde" for a customer without any name;
 // that word is no name to find in texts.
 bool hasOwnName(const QJsonObject &customer)

@@ -33,11 +33,6 @@ namespace {
 
 const QString kLoadFallback = QStringLiteral("Historie konnte nicht geladen werden.");
 
-QString text(const QJsonObject &map, const char *key)
-{
-    return asString(map.value(QLatin1String(key)));
-}
-
 // Customers and offers only add links: a list that fails to load leaves its links out.
 QCoro::Task<QList<QJsonObject>> orNothing(QCoro::Task<QList<QJsonObject>> task)
 {

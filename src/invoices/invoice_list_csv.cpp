@@ -11,14 +11,14 @@ namespace torvana {
 
 namespace {
 
-bool isCreditNote(const QJsonObject &invoice)
+bool isCsvCreditNote(const QJsonObject &invoice)
 {
     return asString(invoice.value(QStringLiteral("documentType"))) == QLatin1String("CREDIT_NOTE");
 }
 
 QString statusCell(const QJsonObject &invoice)
 {
-    if (!isCreditNote(invoice))
+    if (!isCsvCreditNote(invoice))
         return invoiceStatusLabel(invoice);
     const QString lifecycle = documentContract(invoice).lifecycleStatus;
     const QString word = invoiceStatusWord(lifecycle);
@@ -30,7 +30,7 @@ QString statusCell(const QJsonObject &invoice)
 QString invoicePaymentStatusText(const QJsonObject &invoice)
 {
     const QString lifecycle = documentContract(invoice).lifecycleStatus;
-    if (isCreditNote(invoice) || lifecycle == QLatin1String("DRAFT") ||
+    if (isCsvCreditNote(invoice) || lifecycle == QLatin1String("DRAFT") ||
         lifecycle == QLatin1String("CANCELLED"))
         return QString();
     if (isOverdueInvoice(invoice))
@@ -53,7 +53,7 @@ QString invoicesCsv(const QList<QJsonObject> &invoices)
                              QStringLiteral("Zahlungsstatus")};
     QList<QVariantList> rows;
     for (const QJsonObject &invoice : invoices) {
-        const bool credit = isCreditNote(invoice);
+        const bool credit = isCsvCreditNote(invoice);
         QString currency = asString(invoice.value(QStringLiteral("currency")));
         if (currency.isEmpty())
             currency = QStringLiteral("EUR");

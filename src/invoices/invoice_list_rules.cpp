@@ -16,11 +16,6 @@ namespace {
 
 const QString kAll = QStringLiteral("ALL");
 
-QString text(const QJsonObject &invoice, const char *key)
-{
-    return asString(invoice.value(QLatin1String(key)));
-}
-
 bool inYear(const QJsonObject &invoice, const QString &year)
 {
     if (year == kAll)

@@ -12,7 +12,7 @@ namespace torvana {
 
 namespace {
 
-constexpr int kMinimumHeight = 64;
+constexpr int kChoiceCardMinimumHeight = 64;
 const QColor kRadioOff(0x8A, 0x96, 0xAD);
 
 class RadioMark : public QWidget
@@ -119,7 +119,7 @@ void AppChoiceCard::setChosen(bool chosen)
 QSize AppChoiceCard::sizeHint() const
 {
     const QSize hint = m_row->sizeHint();
-    return {hint.width(), std::max(kMinimumHeight, hint.height())};
+    return {hint.width(), std::max(kChoiceCardMinimumHeight, hint.height())};
 }
 
 QSize AppChoiceCard::minimumSizeHint() const
@@ -130,7 +130,7 @@ QSize AppChoiceCard::minimumSizeHint() const
 
 int AppChoiceCard::heightForWidth(int width) const
 {
-    return std::max(kMinimumHeight, m_row->totalHeightForWidth(width));
+    return std::max(kChoiceCardMinimumHeight, m_row->totalHeightForWidth(width));
 }
 
 void AppChoiceCard::paintEvent(QPaintEvent *)

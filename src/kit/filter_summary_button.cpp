@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kMinimumHeight = 48;
 constexpr int kPadX = 14;
-constexpr int kIcon = 20;
-constexpr int kIconGap = 12;
+constexpr int kFilterIcon = 20;
+constexpr int kFilterIconGap = 12;
 
 } // namespace
 
@@ -48,12 +48,12 @@ void FilterSummaryButton::setActiveFilterCount(int count)
 QSize FilterSummaryButton::sizeHint() const
 {
     const double text = QFontMetricsF(font()).horizontalAdvance(this->text());
-    return {int(std::ceil(text)) + 2 * kPadX + kIcon + kIconGap + 8, kMinimumHeight};
+    return {int(std::ceil(text)) + 2 * kPadX + kFilterIcon + kFilterIconGap + 8, kMinimumHeight};
 }
 
 QSize FilterSummaryButton::minimumSizeHint() const
 {
-    return {2 * kPadX + kIcon + kIconGap + 40, kMinimumHeight};
+    return {2 * kPadX + kFilterIcon + kFilterIconGap + 40, kMinimumHeight};
 }
 
 void FilterSummaryButton::paintEvent(QPaintEvent *)
@@ -68,7 +68,7 @@ void FilterSummaryButton::paintEvent(QPaintEvent *)
     painter.setBrush(isDown() ? colors::lightTint : underMouse() ? colors::tile : colors::white);
     painter.drawRoundedRect(frame, radius, radius);
 
-    const QRectF icon(kPadX, (height() - kIcon) / 2.0, kIcon, kIcon);
+    const QRectF icon(kPadX, (height() - kFilterIcon) / 2.0, kFilterIcon, kFilterIcon);
     paintIcon(painter, IconKind::sliders, icon, colors::ink);
     if (m_count >= 1) {
         // A small count badge on the icon's upper corner.
@@ -84,7 +84,7 @@ void FilterSummaryButton::paintEvent(QPaintEvent *)
         painter.drawText(badge, Qt::AlignCenter, count);
     }
 
-    const double left = kPadX + kIcon + kIconGap;
+    const double left = kPadX + kFilterIcon + kFilterIconGap;
     const QFontMetricsF metrics(font());
     const QString shown = metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, width() - left - kPadX));
     painter.setFont(font());

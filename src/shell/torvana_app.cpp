@@ -8,6 +8,7 @@
 #include "platform/single_instance.h"
 #include "shell/app_router.h"
 #include "shell/app_routes.h"
+#include "shell/splash_screen.h"
 #include "shell/torvana_root.h"
 
 #include <QLocale>
@@ -24,8 +25,7 @@ std::unique_ptr<AppController> TorvanaApp::createDefaultController()
 }
 
 TorvanaApp::TorvanaApp(ControllerFactory createController, QWidget *parent)
-    : QWidget(parent), m_controller(createController()), m_navigator(new Navigator(this)),
-      m_theme(buildTorvanaTheme())
+    : QWidget(parent), m_controller(createController()), m_navigator(new Navigator(this))
 {
     setObjectName(QStringLiteral("torvana-app"));
     setWindowTitle(QStringLiteral("Torvana"));
@@ -35,6 +35,34 @@ TorvanaApp::TorvanaApp(ControllerFactory createController, QWidget *parent)
     column->setSpacing(0);
     column->addWidget(m_navigator);
 
+    // The same splash the root shows while the boot runs, so the hand-over does not show.
+    m_startSplash = new SplashScreen;
+    m_startSplash->setObjectName(QStringLiteral("start-splash"));
+    column->addWidget(m_startSplash);
+    m_navigator->hide();
+    m_startSplash->installEventFilter(this);
+    // A window that is never shown (or shown later) does not wait for a frame.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            finishStart();
+    });
+}
+
+bool TorvanaApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_startSplash && event->type() == QEvent::Paint && !m_started) {
+        // The frame is flushed when painting returns; the rest follows on the next turn.
+        QTimer::singleShot(0, this, &TorvanaApp::finishStart);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TorvanaApp::finishStart()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_theme = buildTorvanaTheme();
     ++m_themeBuilds;
     applyTorvanaTheme(m_theme);
     applyBrandTheme();
@@ -47,6 +75,11 @@ TorvanaApp::TorvanaApp(ControllerFactory createController, QWidget *parent)
     m_rootMode = rootModeFor(*m_controller);
     m_modeListener =
         connect(m_controller.get(), &AppController::changed, this, &TorvanaApp::handleRootModeChanged);
+    m_navigator->show();
+    m_startSplash->removeEventFilter(this);
+    m_startSplash->hide();
+    m_startSplash->deleteLater();
+    m_startSplash = nullptr;
 }
 
 TorvanaApp::~TorvanaApp()
@@ -108,6 +141,7 @@ void TorvanaApp::openLink(const QString &link)
         return;
     }
     // Pages with unsaved input are asked first; the link waits for their answers.
+    finishStart();
     m_router->followLink(*location);
 }
 

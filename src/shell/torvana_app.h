@@ -22,6 +22,10 @@ class SingleInstance;
 // and when the root mode changes (signing in or out, finishing the onboarding) it
 // closes every page pushed above the first one. Going away disposes of the router and
 // then of the controller.
+//
+// The window's first frame is a bare splash: the theme, the fonts, the boot and the first
+// screen follow right after that frame has been painted (or at once when something asks
+// for them earlier), so the window appears without waiting for the heavy pages.
 class TorvanaApp : public QWidget
 {
     Q_OBJECT
@@ -38,13 +42,15 @@ public:
     ~TorvanaApp() override;
 
     AppController &controller() const { return *m_controller; }
-    AppRouter &router() const { return *m_router; }
-    Navigator *navigator() const { return m_navigator; }
-    RootMode rootMode() const { return m_rootMode; }
-    const std::optional<TorvanaBrandTheme> &brand() const { return m_brand; }
-    const TorvanaTheme &theme() const { return m_theme; }
+    AppRouter &router() { finishStart(); return *m_router; }
+    Navigator *navigator() { finishStart(); return m_navigator; }
+    RootMode rootMode() { finishStart(); return m_rootMode; }
+    const std::optional<TorvanaBrandTheme> &brand() { finishStart(); return m_brand; }
+    const TorvanaTheme &theme() { finishStart(); return m_theme; }
     // How often a theme was built, the first one included.
-    int themeBuilds() const { return m_themeBuilds; }
+    int themeBuilds() { finishStart(); return m_themeBuilds; }
+    // Whether the start after the first frame has run.
+    bool started() const { return m_started; }
 
     // Follows a link from outside (a "torvana:" or web address, or a path); a link of
     // any other kind is ignored.
@@ -52,7 +58,12 @@ public:
     // Follows the links that later starts hand over, and comes to the front for them.
     void receiveLinksFrom(SingleInstance &instance);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Builds the theme, starts the boot and shows the root page; runs once.
+    void finishStart();
     // Answers whether the brand changed.
     bool applyBrandTheme();
     void handleBrandChanged();
@@ -60,6 +71,8 @@ private:
 
     std::unique_ptr<AppController> m_controller;
     Navigator *m_navigator;
+    QWidget *m_startSplash = nullptr;
+    bool m_started = false;
     AppRouter *m_router = nullptr;
     RootMode m_rootMode = RootMode::splash;
     std::optional<TorvanaBrandTheme> m_brand;
