@@ -605,9 +605,10 @@ QCoro::Task<void> InvoiceDetailPage::confirmPaymentStatus(QString status)
     AppController &controller = self->m_controller;
     const QJsonObject invoice = withId(*self->m_invoice, self->m_invoiceId);
     const QString wanted = status;
-    co_await self->runChange(
-        [&controller, invoice, wanted]() { return setInvoicePaymentStatus(controller, invoice, wanted); },
-        QStringLiteral("Zahlungsstatus wurde geändert."));
+    std::function<QCoro::Task<QJsonValue>()> request = [&controller, invoice, wanted]() {
+        return setInvoicePaymentStatus(controller, invoice, wanted);
+    };
+    co_await self->runChange(std::move(request), QStringLiteral("Zahlungsstatus wurde geändert."));
 }
 
 QCoro::Task<void> InvoiceDetailPage::startDunning()

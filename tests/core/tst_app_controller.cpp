@@ -92,9 +92,12 @@ QCoro::Task<void> slowCall(AppController &controller, CallKind kind)
         co_await controller.requestBytes(GET, QStringLiteral("/api/slow"));
         break;
     case CallKind::multipart:
-        co_await controller.requestMultipartJsonFile(kUploadPath, QStringLiteral("[]"), {},
+    {
+        const TextPairs noFields;
+        co_await controller.requestMultipartJsonFile(kUploadPath, QStringLiteral("[]"), noFields,
                                                      QStringLiteral("export.json"));
         break;
+    }
     }
 }
 
