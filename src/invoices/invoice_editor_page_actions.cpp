@@ -635,6 +635,9 @@ QCoro::Task<void> InvoiceEditorPage::deliverEmail(std::shared_ptr<Delivery> deli
     AppController &controller = m_controller;
     const std::shared_ptr<Delivery> state = delivery;
     const DocumentEmailRequest attempt = request;
+    // Only this attempt's own finalise changes how its failure reads; a later attempt's
+    // failure stays what it is, so that a refused key is dropped.
+    bool finalizedNow = false;
 
     if (attempt.autoFinalize && !canRunInvoiceServerAction(state->document, QStringLiteral("SEND"))) {
         const QString key = m_keys.keyFor(kFinalize);
@@ -651,8 +654,12 @@ QCoro::Task<void> InvoiceEditorPage::deliverEmail(std::shared_ptr<Delivery> deli
             failDelivery(userFacingErrorMessage(
                 failure,
                 QStringLiteral("Die Rechnung konnte nicht finalisiert und daher nicht versendet werden.")));
+        // The e-mail goes to this invoice even when the answer leaves its id out.
+        if (idOf(finalized) <= 0)
+            finalized.insert(QStringLiteral("id"), idOf(document));
         state->document = finalized;
         state->finalized = true;
+        finalizedNow = true;
         if (self) {
             m_keys.clear(kFinalize);
             m_invoice = finalized;
@@ -678,7 +685,7 @@ QCoro::Task<void> InvoiceEditorPage::deliverEmail(std::shared_ptr<Delivery> deli
         failure = std::current_exception();
     }
     if (failure) {
-        if (state->finalized && !isDeliveryRefusal(failure))
+        if (finalizedNow && !isDeliveryRefusal(failure))
             failDelivery(userFacingErrorMessage(
                 failure,
                 QStringLiteral(
