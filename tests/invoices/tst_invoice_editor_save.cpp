@@ -213,6 +213,67 @@ private slots:
         QVERIFY(!rig.command("prepareEmail"));
     }
 
+    // Edited after a lost create answer: the retry first repeats the create as it was sent
+    // (same key, same body), then saves the edits as a change of what it created. A create the
+    // service refused stored nothing: the next attempt is a new request with the edits.
+    void createRetriedAfterEdits_data()
+    {
+        QTest::addColumn<bool>("answerLost");
+        QTest::newRow("answer lost") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void createRetriedAfterEdits()
+    {
+        QFETCH(bool, answerLost);
+        SaveRig rig;
+        rig.rig.service.on(POST, QStringLiteral("/api/customers"),
+                           StandInService::json(
+                               json(R"({"id":12,"firstName":"Eva","lastName":"Huber",)"
+                                    R"("addressLine":"Hauptstrasse 1","postalCode":"1010","city":"Wien"})")));
+        QJsonObject created = savedDraft(1);
+        created.insert("invoiceNumber", "RE-2026-0007");
+        rig.rig.service.onSequence(
+            POST, kInvoices,
+            {answerLost ? StandInService::dropped()
+                        : StandInService::error(422, QJsonObject{{"message", "Ungültige Rechnung."}}),
+             StandInService::json(created, 201)});
+        QJsonObject updated = savedDraft(2);
+        updated.insert("invoiceNumber", "RE-2026-0007");
+        rig.rig.service.on(PUT, kInvoices + "/41", StandInService::json(updated));
+        rig.open();
+        rig.fillNewInvoice();
+
+        rig.press("saveDraft");
+        QTRY_COMPARE(rig.rig.service.count(POST, kInvoices), 1);
+        QTRY_VERIFY(rig.command("saveDraft") && rig.command("saveDraft")->isEnabled());
+        QVERIFY(!rig.page->isPersisted());
+        rig.type(rig.page->lineEditor(0)->unitPriceEdit(), QStringLiteral("150"));
+
+        rig.press("saveDraft");
+        QTRY_VERIFY(rig.page->isPersisted());
+        QTRY_VERIFY(rig.said(QStringLiteral("Entwurf wurde gespeichert.")));
+        const auto posts = rig.rig.service.requests(POST, kInvoices);
+        QCOMPARE(posts.size(), 2);
+        const auto puts = rig.rig.service.requests(PUT, kInvoices + "/41");
+        if (answerLost) {
+            QCOMPARE(posts.at(1).header("Idempotency-Key"), posts.at(0).header("Idempotency-Key"));
+            QCOMPARE(posts.at(1).body, posts.at(0).body);
+            QCOMPARE(posts.at(1).json().toObject().value("netAmount").toDouble(), 100.0);
+            QCOMPARE(puts.size(), 1);
+            const QJsonObject change = puts.first().json().toObject();
+            QCOMPARE(change.value("version").toInt(), 1);
+            QCOMPARE(change.value("netAmount").toDouble(), 150.0);
+            QCOMPARE(change.value("invoiceNumber").toString(), QStringLiteral("RE-2026-0007"));
+            QCOMPARE(rig.page->invoice()->value("version").toInt(), 2);
+        } else {
+            QVERIFY(posts.at(1).header("Idempotency-Key") != posts.at(0).header("Idempotency-Key"));
+            QCOMPARE(posts.at(1).json().toObject().value("netAmount").toDouble(), 150.0);
+            QCOMPARE(puts.size(), 0);
+        }
+        QVERIFY(!rig.page->hasUnsavedChanges());
+    }
+
     void saveCarriesTheVersionAndAConflictAsksForAReload()
     {
         SaveRig rig;
