@@ -91,8 +91,7 @@ QCoro::Task<void> slowCall(AppController &controller, CallKind kind)
     case CallKind::bytes:
         co_await controller.requestBytes(GET, QStringLiteral("/api/slow"));
         break;
-    case CallKind::multipart:
-    {
+    case CallKind::multipart: {
         const TextPairs noFields;
         co_await controller.requestMultipartJsonFile(kUploadPath, QStringLiteral("[]"), noFields,
                                                      QStringLiteral("export.json"));
