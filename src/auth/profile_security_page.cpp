@@ -460,28 +460,43 @@ QCoro::Task<void> ProfileSecurityPage::changePassword()
 QCoro::Task<void> ProfileSecurityPage::setupAuthenticator()
 {
     QPointer<ProfileSecurityPage> self(this);
+    // One set-up at a time: a second press while it runs would draw a second secret.
+    if (m_authenticatorBusy)
+        co_return;
+    m_authenticatorBusy = true;
+    rebuild();
     try {
         const QJsonObject setup = co_await startAuthenticatorSetup(m_controller);
         if (!self)
             co_return;
+        m_authenticatorBusy = false;
         m_authenticatorSetup = setup;
         m_authenticatorCode.clear();
         rebuild();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        if (self)
+        if (self) {
+            m_authenticatorBusy = false;
+            rebuild();
             snack(this, failureText(failure));
+        }
     }
 }
 
 QCoro::Task<void> ProfileSecurityPage::confirmAuthenticator()
 {
     QPointer<ProfileSecurityPage> self(this);
+    // A second press while the code is checked would spend one more of its few attempts.
+    if (m_authenticatorBusy)
+        co_return;
     const QString code = compactCode(m_authenticatorCode);
+    m_authenticatorBusy = true;
+    rebuild();
     try {
         const QJsonObject summary = co_await torvana::confirmAuthenticator(m_controller, code);
         if (!self)
             co_return;
+        m_authenticatorBusy = false;
         m_security = summary;
         m_authenticatorSetup.reset();
         m_authenticatorCode.clear();
@@ -489,8 +504,11 @@ QCoro::Task<void> ProfileSecurityPage::confirmAuthenticator()
         snack(this, QStringLiteral("Authenticator wurde aktiviert."));
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        if (self)
+        if (self) {
+            m_authenticatorBusy = false;
+            rebuild();
             snack(this, failureText(failure));
+        }
     }
 }
 
@@ -635,6 +653,8 @@ QCoro::Task<void> ProfileSecurityPage::transferCompanyOwnership(QJsonObject comp
     }
     if (m_transferringCompanyId)
         co_return;
+    // Running from the first press on: a second press while the dialogs are open starts nothing.
+    m_transferringCompanyId = companyId;
     QList<QJsonObject> candidates;
     try {
         const QJsonValue members = co_await fetchCompanyAccess(m_controller, companyId);
@@ -644,20 +664,30 @@ QCoro::Task<void> ProfileSecurityPage::transferCompanyOwnership(QJsonObject comp
         }
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        if (self)
+        if (self) {
+            m_transferringCompanyId.reset();
+            rebuild();
             snack(this, QStringLiteral("Eigentum konnte nicht übertragen werden: ") + failureText(failure));
+        }
         co_return;
     }
     if (!self)
         co_return;
     if (candidates.isEmpty()) {
+        m_transferringCompanyId.reset();
+        rebuild();
         snack(this, QStringLiteral("Für dieses Unternehmen ist kein anderer Benutzer verfügbar."));
         co_return;
     }
     const std::optional<QJsonObject> chosen =
         co_await chooseNewOwner(this, deletionCompanyName(company), candidates);
-    if (!self || !chosen)
+    if (!self)
         co_return;
+    if (!chosen) {
+        m_transferringCompanyId.reset();
+        rebuild();
+        co_return;
+    }
     const QString email = asString(chosen->value(QStringLiteral("email"))).trimmed();
     const QString name = asString(chosen->value(QStringLiteral("displayName")), email);
     ConfirmDialogOptions options;
@@ -668,9 +698,13 @@ QCoro::Task<void> ProfileSecurityPage::transferCompanyOwnership(QJsonObject comp
             "Der Benutzer wird Owner. Anschließend wird dein eigener Zugriff auf dieses Unternehmen "
             "entfernt."),
         QStringLiteral("Eigentum an ") + name + QStringLiteral(" übertragen?"), options);
-    if (!self || confirmed != true)
+    if (!self)
         co_return;
-    m_transferringCompanyId = companyId;
+    if (confirmed != true) {
+        m_transferringCompanyId.reset();
+        rebuild();
+        co_return;
+    }
     rebuild();
     // Once confirmed, the transfer goes through even when the page closes meanwhile.
     AppController &controller = m_controller;
@@ -1345,7 +1379,9 @@ QWidget *ProfileSecurityPage::twoFactorSection(bool handset)
     } else {
         auto *setup = button(QStringLiteral("Authenticator einrichten"), ButtonVariant::filled,
                              Icon(AccountIcon::qrCode), QStringLiteral("authenticator-setup"));
-        setup->setEnabled(isNotFalse(summary, "authenticatorAvailable"));
+        auto *setupBusy = new ButtonBusyState(setup);
+        setupBusy->setAvailable(isNotFalse(summary, "authenticatorAvailable"));
+        setupBusy->setBusy(m_authenticatorBusy);
         connect(setup, &QPushButton::clicked, this, [this] { setupAuthenticator(); });
         if (handset) {
             setup->setMinimumHeight(48);
@@ -1404,6 +1440,7 @@ QWidget *ProfileSecurityPage::authenticatorSetupPanel(bool handset)
     auto *cancel = button(QStringLiteral("Abbrechen"), ButtonVariant::text, std::nullopt,
                           QStringLiteral("authenticator-cancel"));
     connect(open, &QPushButton::clicked, this, [this] { openAuthenticatorApp(); });
+    (new ButtonBusyState(confirm))->setBusy(m_authenticatorBusy);
     connect(confirm, &QPushButton::clicked, this, [this] { confirmAuthenticator(); });
     connect(cancel, &QPushButton::clicked, this, [this] { cancelAuthenticatorSetup(); });
     flow->addWidget(open);

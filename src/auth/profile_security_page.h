@@ -133,6 +133,8 @@ private:
     bool m_loadingProfile = true;
     bool m_savingProfile = false;
     bool m_changingPassword = false;
+    // An authenticator set-up or confirmation is waiting for the service.
+    bool m_authenticatorBusy = false;
     bool m_deleting = false;
     bool m_loadingDeletionImpact = true;
     std::optional<qint64> m_transferringCompanyId;

@@ -1,5 +1,6 @@
 #include "customers/customer_editor_page.h"
 
+#include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
 #include "core/json_readers.h"
@@ -52,6 +53,21 @@ const QColor kDirtyColor = colors::amber;
 const QColor kCleanColor = colors::green;
 constexpr int kDraftDelayMs = 350;
 constexpr int kNotesLimit = 1000;
+
+// A failure after which the service may still have carried the request out: the connection
+// broke, or a gateway answered in its place.
+bool answerMayBeLost(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TransportError &) {
+        return true;
+    } catch (const ApiError &error) {
+        return error.statusCode == 502 || error.statusCode == 504;
+    } catch (...) {
+        return false;
+    }
+}
 
 // One field of a row: the widget and its fixed width (0 stretches).
 struct RowItem
@@ -765,6 +781,7 @@ QCoro::Task<void> CustomerEditorPage::save()
 
     std::optional<CustomerDuplicateMatch> duplicate;
     std::optional<QJsonObject> saved;
+    bool createSent = false;
     std::exception_ptr failure;
     try {
         if (!isEditing() && !m_duplicateAccepted) {
@@ -779,8 +796,10 @@ QCoro::Task<void> CustomerEditorPage::save()
             if (isEditing())
                 answer = co_await updateCustomer(m_controller, asInt(m_customer->value(QStringLiteral("id"))),
                                                  body);
-            else
+            else {
+                createSent = true;
                 answer = co_await createCustomer(m_controller, body);
+            }
             if (!self)
                 co_return;
             saved = asMap(answer);
@@ -791,6 +810,10 @@ QCoro::Task<void> CustomerEditorPage::save()
     if (!self)
         co_return;
     if (failure) {
+        // Without an answer the service may have stored the customer: the next press checks
+        // the address again, which then finds it, instead of creating it once more.
+        if (createSent && answerMayBeLost(failure))
+            m_duplicateAccepted = false;
         snack(this, AppNotice::fromError(failure, defaultSnackFallback));
         m_saving = false;
         refreshButtons();

@@ -35,6 +35,8 @@ struct InvoiceBatchSendRow
     // The JSON text of the body the key was drawn for, and the same without the version.
     std::optional<QString> emailBody;
     std::optional<QString> emailContent;
+    // The invoice that body was built from: a retry under the kept key sends that same body.
+    QJsonObject emailInvoice;
     // The last attempt broke off or hit a gateway: the service may have sent the e-mail, so
     // a retry keeps the key even when the reload shows a newer version.
     bool deliveryUncertain = false;

@@ -370,14 +370,18 @@ QCoro::Task<void> InvoiceBatchSendRun::attemptRow(Row row)
     // the service can recognise an e-mail it already sent.
     const bool sameRequest = row->emailKey && (row->emailBody == bodyText ||
                                                (row->deliveryUncertain && row->emailContent == contentText));
-    if (!sameRequest)
+    if (!sameRequest) {
         row->emailKey = newIdempotencyKey(QStringLiteral("invoice-%1-email").arg(id));
-    row->emailBody = bodyText;
-    row->emailContent = contentText;
+        row->emailBody = bodyText;
+        row->emailContent = contentText;
+        row->emailInvoice = row->invoice;
+    }
     row->deliveryUncertain = false;
     request.idempotencyKey = *row->emailKey;
 
-    const QJsonObject invoice = row->invoice;
+    // A retry under the kept key is the same request: the body of its first attempt, even
+    // when a reload meanwhile brought a newer version.
+    const QJsonObject invoice = row->emailInvoice;
     bool deliveryFailed = false;
     try {
         co_await sendDocumentEmail(m_controller, DocumentEmailKind::invoice, invoice, request);

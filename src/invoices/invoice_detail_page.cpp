@@ -173,6 +173,13 @@ QCoro::Task<void> reloadCoreDataOf(AppController &controller, bool silent = fals
     throw StateError(message);
 }
 
+// A delivery whose page is gone sends nothing, so it must not end as sent.
+QCoro::Task<void> deliveryWithoutPage()
+{
+    failWithState(QStringLiteral("Die Rechnung konnte nicht gesendet werden."));
+    co_return;
+}
+
 bool isStateError(const std::exception_ptr &failure)
 {
     try {
@@ -600,9 +607,10 @@ QCoro::Task<void> InvoiceDetailPage::confirmPaymentStatus(QString status)
     AppController &controller = self->m_controller;
     const QJsonObject invoice = withId(*self->m_invoice, self->m_invoiceId);
     const QString wanted = status;
-    co_await self->runChange(
-        [&controller, invoice, wanted]() { return setInvoicePaymentStatus(controller, invoice, wanted); },
-        QStringLiteral("Zahlungsstatus wurde geändert."));
+    std::function<QCoro::Task<QJsonValue>()> request = [&controller, invoice, wanted]() {
+        return setInvoicePaymentStatus(controller, invoice, wanted);
+    };
+    co_await self->runChange(std::move(request), QStringLiteral("Zahlungsstatus wurde geändert."));
 }
 
 QCoro::Task<void> InvoiceDetailPage::startDunning()
@@ -1045,7 +1053,7 @@ QCoro::Task<void> InvoiceDetailPage::sendEmail()
     };
     inputs.onSend = [self, atOpen](DocumentEmailRequest request) -> QCoro::Task<void> {
         if (!self)
-            return []() -> QCoro::Task<void> { co_return; }();
+            return deliveryWithoutPage();
         return self->deliverInvoiceEmail(atOpen, std::move(request));
     };
     const bool sent = co_await showDocumentEmailDialog(this, std::move(inputs));
@@ -1088,14 +1096,19 @@ QCoro::Task<void> InvoiceDetailPage::deliverInvoiceEmail(QJsonObject invoiceAtOp
     const qint64 invoiceId = m_invoiceId;
     QJsonObject invoice = withId(m_invoice.value_or(invoiceAtOpen), invoiceId);
     const DocumentEmailRequest attempt = std::move(request);
+    // Only this attempt's own finalise changes how its failure reads; a later attempt's
+    // failure stays what it is, so that a refused key is dropped.
+    bool finalizedNow = false;
     std::exception_ptr failure;
     try {
         if (attempt.autoFinalize && !documentAllows(invoice, QStringLiteral("SEND"), false)) {
             const QString key = m_keys.keyFor(QStringLiteral("finalize"));
             const QJsonValue finalizeAnswer = co_await finalizeInvoice(controller, invoice, key);
-            const QJsonObject finalized = asMap(finalizeAnswer);
+            const QJsonObject finalized = withId(asMap(finalizeAnswer), invoiceId);
+            finalizedNow = true;
             if (!self)
-                co_return;
+                failWithState(QStringLiteral(
+                    "Die Rechnung wurde finalisiert, konnte aber nicht per E-Mail versendet werden."));
             // Finalised on the service: the key is spent and the page shows the new state.
             self->m_keys.clear(QStringLiteral("finalize"));
             self->m_finalizedDuringSend = true;
@@ -1107,7 +1120,7 @@ QCoro::Task<void> InvoiceDetailPage::deliverInvoiceEmail(QJsonObject invoiceAtOp
             ++self->m_invoiceSerial;
             self->m_conflict = false;
             self->rebuild();
-            invoice = withId(finalized, invoiceId);
+            invoice = finalized;
             if (!documentAllows(finalized, QStringLiteral("SEND"), true))
                 failWithState(
                     QStringLiteral("Die Rechnung wurde finalisiert, kann aber aktuell nicht versendet "
@@ -1130,7 +1143,7 @@ QCoro::Task<void> InvoiceDetailPage::deliverInvoiceEmail(QJsonObject invoiceAtOp
             dialog->closeWith(false);
         std::rethrow_exception(failure);
     }
-    if (!self || !self->m_finalizedDuringSend)
+    if (!finalizedNow)
         std::rethrow_exception(failure);
     failWithState(userFacingErrorMessage(
         failure,

@@ -325,6 +325,13 @@ private:
     bool m_saveConflict = false;
     bool m_reloadingAfterConflict = false;
     DocumentIdempotencyKeys m_keys{QStringLiteral("invoice-editor")};
+    // The body first sent under the "create" key: a retry under that key repeats it.
+    struct CreateAttempt
+    {
+        QString key;
+        QJsonObject body;
+    };
+    std::optional<CreateAttempt> m_createAttempt;
     QPointer<DocumentConflictBanner> m_banner;
 
     DocumentEditorLayout *m_layout;

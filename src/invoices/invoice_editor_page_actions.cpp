@@ -17,6 +17,7 @@
 #include "documents/invoice_line_draft.h"
 #include "documents/invoice_line_editor.h"
 #include "documents/invoice_plausibility.h"
+#include "documents/invoice_status_rules.h"
 #include "documents/pdf_files.h"
 #include "documents/rich_notes_controller.h"
 #include "documents/service_template_save_sheet.h"
@@ -81,6 +82,20 @@ bool isDeliveryRefusal(const std::exception_ptr &failure)
         std::rethrow_exception(failure);
     } catch (const DocumentEmailReplayedFailure &) {
         return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The service answered the create and refused it: nothing was stored, so the next attempt
+// is a new request with what the form holds then.
+bool createRefused(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError &error) {
+        return error.statusCode >= 400 && error.statusCode < 500 && error.statusCode != 408 &&
+               error.statusCode != 429;
     } catch (...) {
         return false;
     }
@@ -359,15 +374,24 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
 
     setBusy(true);
     QJsonObject created;
+    QJsonObject sent;
+    bool editedSinceSent = false;
+    std::optional<QJsonObject> customer;
     std::exception_ptr failure;
     try {
-        const std::optional<QJsonObject> customer = co_await ensureRecipientCustomer();
+        customer = co_await ensureRecipientCustomer();
         if (!self)
             co_return;
         const QJsonObject body = requestBody(customer);
         // The same key until a create succeeds: a retry after a lost answer is no second invoice.
         const QString key = m_keys.keyFor(kCreate);
-        const QJsonValue answer = co_await createInvoice(controller, body, key);
+        // A retry under that key is the same request, so that the service can recognise it;
+        // what was edited since follows as a change of the invoice it created.
+        if (!m_createAttempt || m_createAttempt->key != key)
+            m_createAttempt = CreateAttempt{key, body};
+        sent = m_createAttempt->body;
+        editedSinceSent = sent != body;
+        const QJsonValue answer = co_await createInvoice(controller, sent, key);
         created = asMap(answer);
     } catch (...) {
         failure = std::current_exception();
@@ -375,6 +399,10 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
     if (!self)
         co_return;
     if (failure) {
+        if (createRefused(failure)) {
+            m_keys.clear(kCreate);
+            m_createAttempt.reset();
+        }
         snack(this, failure, QStringLiteral("Die Rechnung konnte nicht erstellt werden."));
         setBusy(false);
         co_return;
@@ -382,21 +410,58 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
 
     // Stored: the page is the saved invoice from now on, whatever the follow-ups do.
     m_keys.clear(kCreate);
+    m_createAttempt.reset();
+    const QString typedNumber = m_invoiceNumber->text().trimmed();
+    const bool numberTypedSince =
+        editedSinceSent && isCustomInvoiceNumber(typedNumber, m_automaticInvoiceNumber) &&
+        typedNumber != asString(sent.value(QStringLiteral("invoiceNumber"))).trimmed();
     m_invoice = created;
     const QString number = asString(created.value(QStringLiteral("invoiceNumber"))).trimmed();
     if (!number.isEmpty()) {
         m_automaticInvoiceNumber = number;
-        setTextSilently(m_invoiceNumber, number);
+        if (!numberTypedSince)
+            setTextSilently(m_invoiceNumber, number);
     }
     m_hasUnsavedChanges = false;
     m_reviewState = DocumentEditorReviewState::notReviewed;
     redraw();
+
+    bool editsSaved = true;
+    if (editedSinceSent) {
+        // The repeated create stored the form as first sent; the edits since go as a change.
+        std::exception_ptr saveFailure;
+        QJsonObject saved;
+        try {
+            const QJsonObject changes = requestBody(customer);
+            const QJsonValue answer = co_await updateInvoice(controller, idOf(created), changes);
+            saved = asMap(answer);
+        } catch (...) {
+            saveFailure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (saveFailure) {
+            editsSaved = false;
+            m_hasUnsavedChanges = true;
+            if (!handleInvoiceSaveConflict(saveFailure))
+                snack(this, saveFailure,
+                      QStringLiteral("Die Rechnung wurde erstellt, die letzten Änderungen konnten aber nicht "
+                                     "gespeichert werden."));
+        } else {
+            m_invoice = saved;
+        }
+        redraw();
+    }
 
     co_await clearCreateDraftQuietly(controller);
     co_await reloadCoreDataQuietly(controller);
     if (!self)
         co_return;
 
+    if (!editsSaved) {
+        setBusy(false);
+        co_return;
+    }
     const qint64 id = idOf(created);
     Navigator *navigator = Navigator::of(this);
     if (thenEmail && id >= 1 && navigator) {
@@ -635,6 +700,9 @@ QCoro::Task<void> InvoiceEditorPage::deliverEmail(std::shared_ptr<Delivery> deli
     AppController &controller = m_controller;
     const std::shared_ptr<Delivery> state = delivery;
     const DocumentEmailRequest attempt = request;
+    // Only this attempt's own finalise changes how its failure reads; a later attempt's
+    // failure stays what it is, so that a refused key is dropped.
+    bool finalizedNow = false;
 
     if (attempt.autoFinalize && !canRunInvoiceServerAction(state->document, QStringLiteral("SEND"))) {
         const QString key = m_keys.keyFor(kFinalize);
@@ -651,8 +719,12 @@ QCoro::Task<void> InvoiceEditorPage::deliverEmail(std::shared_ptr<Delivery> deli
             failDelivery(userFacingErrorMessage(
                 failure,
                 QStringLiteral("Die Rechnung konnte nicht finalisiert und daher nicht versendet werden.")));
+        // The e-mail goes to this invoice even when the answer leaves its id out.
+        if (idOf(finalized) <= 0)
+            finalized.insert(QStringLiteral("id"), idOf(document));
         state->document = finalized;
         state->finalized = true;
+        finalizedNow = true;
         if (self) {
             m_keys.clear(kFinalize);
             m_invoice = finalized;
@@ -678,7 +750,7 @@ QCoro::Task<void> InvoiceEditorPage::deliverEmail(std::shared_ptr<Delivery> deli
         failure = std::current_exception();
     }
     if (failure) {
-        if (state->finalized && !isDeliveryRefusal(failure))
+        if (finalizedNow && !isDeliveryRefusal(failure))
             failDelivery(userFacingErrorMessage(
                 failure,
                 QStringLiteral(

@@ -84,6 +84,10 @@ ModalLayer *ModalLayer::open(QWidget *context, QWidget *content, ContentPlacer p
 ModalLayer *ModalLayer::openLayer(QWidget *context, ModalLayer *layer)
 {
     QWidget *content = layer->m_content;
+    // A dialog acts for the widget that opened it (a page, a card, another dialog) and
+    // goes with it: a page left by a sign-out or a link leaves no dialog behind that
+    // could still act for it. Queued, since the context is half destroyed when it says so.
+    connect(context, &QObject::destroyed, layer, &ModalLayer::close, Qt::QueuedConnection);
     OverlayHost *host = OverlayHost::of(context);
     QWidget *window = host->hostWindow();
     layer->m_focusBefore = window->focusWidget();

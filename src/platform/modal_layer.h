@@ -20,7 +20,8 @@ public:
     // Where the content goes inside the layer's rectangle, for contents with a place of their own.
     using ContentPlacer = std::function<QRect(const QRect &area, QWidget *content)>;
 
-    // Opens a layer over the window of the context widget.
+    // Opens a layer over the window of the context widget; it closes when the context is
+    // destroyed, and its content goes with it.
     static ModalLayer *open(QWidget *context, QWidget *content, Placement placement);
     static ModalLayer *open(QWidget *context, QWidget *content, ContentPlacer placer);
     ~ModalLayer() override;

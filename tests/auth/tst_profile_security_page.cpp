@@ -531,6 +531,73 @@ private slots:
         QTRY_COMPARE(s.buttonText("account-delete"), "Konto endgültig löschen");
     }
 
+    // A double click on "Eigentum übertragen" opens one chooser and transfers once.
+    void transferDoubleClickRunsOnce()
+    {
+        PageRig s;
+        s.rig.service.on(GET, "/api/auth/me/deletion-impact", StandInService::json(PageRig::impact(1)));
+        s.rig.service.on(GET, "/api/companies/7/access",
+                         StandInService::json(jsonList(R"([{"userId":9,"email":"lena@example.at"},)"
+                                                       R"({"userId":12,"email":"max@example.at"}])"))
+                             .delayed(150));
+        s.rig.service.on(POST, "/api/companies/7/access", StandInService::json(QJsonObject(), 201));
+        s.rig.service.on(DELETE, "/api/companies/7/access/9", StandInService::empty());
+        s.open(kDesktop);
+        QPushButton *transfer = s.shown<QPushButton>("ownership-transfer-7");
+        QVERIFY(transfer);
+        QTest::mouseClick(transfer, Qt::LeftButton);
+        if (QPushButton *again = s.shown<QPushButton>("ownership-transfer-7"))
+            QTest::mouseClick(again, Qt::LeftButton);
+        QPushButton *next = nullptr;
+        QTRY_VERIFY((next = s.shown<QPushButton>("ownership-transfer-next")));
+        QTest::qWait(300);
+        int choosers = 0;
+        for (QWidget *dialog : s.window->findChildren<QWidget *>("ownership-transfer-dialog"))
+            choosers += dialog->isVisible() ? 1 : 0;
+        QCOMPARE(choosers, 1);
+        QCOMPARE(s.rig.count(GET, "/api/companies/7/access"), 1);
+        QTest::mouseClick(next, Qt::LeftButton);
+        s.confirmDialogWith(true);
+        QTRY_VERIFY(s.snacks().contains("Eigentum wurde an max@example.at übertragen."));
+        QCOMPARE(s.rig.count(POST, "/api/companies/7/access"), 1);
+        QCOMPARE(s.rig.count(DELETE, "/api/companies/7/access/9"), 1);
+        QVERIFY(!s.window->findChild<ConfirmDialog *>());
+    }
+
+    // The authenticator's set-up and confirm buttons take no second press while the first runs.
+    void authenticatorButtonsRefuseASecondPress()
+    {
+        PageRig s;
+        const QString setupPath = "/api/auth/security/authenticator/setup";
+        const QString confirmPath = "/api/auth/security/authenticator/confirm";
+        s.rig.service.on(
+            POST, setupPath,
+            StandInService::json(json(R"({"secret":"ABCDEFGH","provisioningUri":"otpauth://x"})"))
+                .delayed(150));
+        s.rig.service.on(
+            POST, confirmPath,
+            StandInService::error(400, json(R"({"message":"Der Code ist nicht korrekt."})")).delayed(150));
+        s.open(kDesktop);
+        const auto pressTwice = [&s](const QString &name) {
+            QTest::mouseClick(s.shown<QPushButton>(name), Qt::LeftButton);
+            // Whatever shows under that name after the first press gets the second one.
+            if (QPushButton *again = s.shown<QPushButton>(name))
+                QTest::mouseClick(again, Qt::LeftButton);
+        };
+        pressTwice("authenticator-setup");
+        QTRY_VERIFY(s.shown<QWidget>("authenticator-setup-panel"));
+        QTest::qWait(300);
+        QCOMPARE(s.rig.count(POST, setupPath), 1);
+
+        s.type("authenticator-code", "111111");
+        pressTwice("authenticator-confirm");
+        QTRY_VERIFY(s.snacks().contains("Der Code ist nicht korrekt."));
+        QTest::qWait(300);
+        QCOMPARE(s.rig.count(POST, confirmPath), 1);
+        // Pressable again once the answer is in.
+        QTRY_VERIFY(s.shown<QPushButton>("authenticator-confirm")->isEnabled());
+    }
+
     void deletionWithExportsAndChecks()
     {
         PageRig s;

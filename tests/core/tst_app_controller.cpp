@@ -91,10 +91,12 @@ QCoro::Task<void> slowCall(AppController &controller, CallKind kind)
     case CallKind::bytes:
         co_await controller.requestBytes(GET, QStringLiteral("/api/slow"));
         break;
-    case CallKind::multipart:
-        co_await controller.requestMultipartJsonFile(kUploadPath, QStringLiteral("[]"), {},
+    case CallKind::multipart: {
+        const TextPairs noFields;
+        co_await controller.requestMultipartJsonFile(kUploadPath, QStringLiteral("[]"), noFields,
                                                      QStringLiteral("export.json"));
         break;
+    }
     }
 }
 

@@ -320,7 +320,8 @@ private slots:
             QJsonArray{json(R"({"id":5,"firstName":"Eva","lastName":"Huber",)"
                             R"("addressLine":"Hauptstraße 1","postalCode":"1010","city":"Wien"})")});
         s.open(QSize(1280, 900));
-        s.rig.service.on(POST, kCustomers, StandInService::error(502));
+        s.rig.service.on(POST, kCustomers,
+                         StandInService::error(422, QJsonObject{{"message", "Kunde wurde abgelehnt."}}));
         s.fillNew();
         s.clickSave();
         QTRY_VERIFY(s.dialog());
@@ -344,6 +345,59 @@ private slots:
         QCOMPARE(s.duplicateListLoads(), 2);
         QTest::keyClick(s.dialog(), Qt::Key_Escape);
         QTRY_VERIFY(!s.dialog());
+    }
+
+    // After "Trotzdem anlegen" a create that got no answer may have stored the customer: the next
+    // press checks the address again (and so finds it) rather than creating it once more. A
+    // refusal the service answered stored nothing and keeps the acceptance.
+    void duplicateAcceptanceAfterAFailedCreate_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("checksAgain");
+        QTest::newRow("connection broke") << true << 0 << true;
+        QTest::newRow("gateway") << false << 504 << true;
+        QTest::newRow("refused") << false << 422 << false;
+    }
+
+    void duplicateAcceptanceAfterAFailedCreate()
+    {
+        QFETCH(bool, dropped);
+        QFETCH(int, status);
+        QFETCH(bool, checksAgain);
+        EditorRig s;
+        const QJsonObject first = json(R"({"id":5,"firstName":"Eva","lastName":"Huber",)"
+                                       R"("addressLine":"Hauptstraße 1","postalCode":"1010","city":"Wien"})");
+        s.serveDuplicateList(QJsonArray{first});
+        s.open(QSize(1280, 900));
+        s.rig.service.onSequence(POST, kCustomers,
+                                 {dropped ? StandInService::dropped() : StandInService::error(status),
+                                  StandInService::json(json(R"({"id":43})"), 201)});
+        s.fillNew();
+        s.clickSave();
+        QTRY_VERIFY(s.dialog());
+        QTest::mouseClick(s.dialog()->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.rig.count(POST, kCustomers), 1);
+        QTRY_VERIFY(s.key<QPushButton>("customer-edit-save")->isEnabled());
+        QCOMPARE(s.duplicateListLoads(), 1);
+
+        // The lost create did store the customer.
+        QJsonObject stored = first;
+        stored.insert("id", 42);
+        s.serveDuplicateList(QJsonArray{first, stored});
+        s.clickSave();
+        if (checksAgain) {
+            QTRY_VERIFY(s.dialog());
+            QCOMPARE(s.duplicateListLoads(), 2);
+            QCOMPARE(s.rig.count(POST, kCustomers), 1);
+            QTest::mouseClick(s.dialog()->cancelButton(), Qt::LeftButton);
+            QTRY_VERIFY(!s.dialog());
+            QCOMPARE(s.rig.count(POST, kCustomers), 1);
+        } else {
+            QTRY_VERIFY(s.result->has_value());
+            QCOMPARE(s.rig.count(POST, kCustomers), 2);
+            QCOMPARE(s.duplicateListLoads(), 1);
+        }
     }
 
     void duplicateOpensTheExistingCustomer()

@@ -2,20 +2,23 @@
 #include "documents/document_files.h"
 #include "documents/invoice_line_editor.h"
 #include "e2e/journey_rig.h"
+#include "invoices/document_email_dialog.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_line_editor_sheet.h"
 #include "kit/snack_messenger.h"
+#include "kit/suggestion_fields.h"
 #include "platform/display_settings.h"
 
 #include <QJsonObject>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace torvana;
 using namespace torvana::test;
 using demo::DemoData;
 
-// An open invoice of the demo is paid, then cancelled with a credit note whose PDF opens; a
-// draft gets a further line on its detail page.
+// An open invoice of the demo is paid, then cancelled with a credit note whose PDF opens; another
+// is marked partly paid, then paid; a draft gets a further line on its detail page.
 class TestInvoiceJourneys : public QObject
 {
     Q_OBJECT
@@ -113,6 +116,101 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(4) == "%PDF");
     }
+    // The payment is recorded through the status choice, then through the toggle; the page keeps
+    // working after each answer.
+    void recordAPaymentThroughTheStatusChoice()
+    {
+        JourneyRig rig;
+        rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("home"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.controller().loading(), 10000);
+
+        const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
+        QJsonObject target;
+        for (const QJsonObject &invoice : rig.service->store().invoices.ofCompany(companyId)) {
+            if (invoice.value(QStringLiteral("status")).toString() == QLatin1String("SENT") &&
+                invoice.value(QStringLiteral("paymentStatus")).toString() == QLatin1String("OPEN") &&
+                invoice.value(QStringLiteral("documentType")).toString() == QLatin1String("INVOICE")) {
+                target = invoice;
+                break;
+            }
+        }
+        QVERIFY(!target.isEmpty());
+        const qint64 id = target.value(QStringLiteral("id")).toInteger();
+        const auto stored = [&rig, id] {
+            return rig.service->store().invoices.value(id).value(QStringLiteral("paymentStatus")).toString();
+        };
+
+        rig.app->openLink(QStringLiteral("/dashboard/rechnungen/%1").arg(id));
+        InvoiceDetailPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (page = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))) &&
+                !page->isLoading(),
+            10000);
+
+        rig.click(QStringLiteral("invoice-action-payment-choose"));
+        QTRY_VERIFY(rig.shown(QStringLiteral("invoice-payment-status-PARTIALLY_PAID")));
+        rig.click(QStringLiteral("invoice-payment-status-PARTIALLY_PAID"));
+        QTRY_VERIFY(rig.shown(QStringLiteral("confirm-dialog-confirm")));
+        rig.click(QStringLiteral("confirm-dialog-confirm"));
+        QTRY_COMPARE_WITH_TIMEOUT(stored(), QStringLiteral("PARTIALLY_PAID"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->invoice()->value(QStringLiteral("paymentStatus")).toString(),
+                                  QStringLiteral("PARTIALLY_PAID"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !page->isLoading() && rig.shown(QStringLiteral("invoice-action-payment-toggle")), 10000);
+        rig.shot(QStringLiteral("e2e-invoice-partly-paid"));
+
+        rig.click(QStringLiteral("invoice-action-payment-toggle"));
+        QTRY_VERIFY(rig.shown(QStringLiteral("confirm-dialog-confirm")));
+        rig.click(QStringLiteral("confirm-dialog-confirm"));
+        QTRY_COMPARE_WITH_TIMEOUT(stored(), QStringLiteral("PAID"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->invoice()->value(QStringLiteral("paymentStatus")).toString(),
+                                  QStringLiteral("PAID"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 10000);
+        QVERIFY(rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page")) == page);
+    }
+
+    // The session ends on the service while the e-mail dialog is open: the send is answered
+    // 401, the client signs out by itself, and the dialog goes with its page.
+    void sessionEndsWhileTheEmailDialogIsOpen()
+    {
+        JourneyRig rig;
+        rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("home"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.controller().loading(), 10000);
+
+        const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
+        qint64 id = 0;
+        for (const QJsonObject &invoice : rig.service->store().invoices.ofCompany(companyId)) {
+            if (invoice.value(QStringLiteral("status")).toString() == QLatin1String("SENT") &&
+                invoice.value(QStringLiteral("documentType")).toString() == QLatin1String("INVOICE")) {
+                id = invoice.value(QStringLiteral("id")).toInteger();
+                break;
+            }
+        }
+        QVERIFY(id > 0);
+        rig.app->openLink(QStringLiteral("/dashboard/rechnungen/%1").arg(id));
+        InvoiceDetailPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (page = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))) &&
+                !page->isLoading(),
+            10000);
+        rig.click(QStringLiteral("invoice-action-send"));
+        DocumentEmailDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = rig.shown<DocumentEmailDialog>(QString())), 10000);
+        dialog->recipientField()->lineEdit()->setText(QStringLiteral("buchhaltung@example.at"));
+        QPushButton *send = nullptr;
+        QTRY_VERIFY((send = rig.shown<QPushButton>(QStringLiteral("document-email-send"))) &&
+                    send->isEnabled());
+
+        rig.service->store().closeSession(rig.controller().token().value_or(QString()));
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("auth"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.app->findChildren<DocumentEmailDialog *>().isEmpty(), 10000);
+        QVERIFY(!rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page")));
+        QVERIFY(rig.shown(QStringLiteral("login-form")));
+    }
+
     void addALineToADraft()
     {
         JourneyRig rig;

@@ -264,8 +264,10 @@ private slots:
         QTest::qWait(50);
         saveScreenshot(m_window.get(), "invoice-batch-send-finished-desktop");
 
-        // The retry reloads the failed invoice and asks again under the same key.
-        const QByteArray key = m_rig->service.requests(POST, emailPath(2)).first().header("Idempotency-Key");
+        // The retry reloads the failed invoice and repeats the same request: the same key with
+        // the body of the first attempt, although the reload brought a newer version.
+        const auto firstTry = m_rig->service.requests(POST, emailPath(2)).first();
+        const QByteArray key = firstTry.header("Idempotency-Key");
         QTest::mouseClick(shown<QPushButton>("batch-send-retry"), Qt::LeftButton);
         QTRY_COMPARE(m_rig->count(POST, emailPath(2)), 2);
         QTRY_VERIFY(dialog->run()->finished());
@@ -274,7 +276,8 @@ private slots:
         QCOMPARE(m_rig->count(POST, emailPath(3)), 1);
         const auto retried = m_rig->service.requests(POST, emailPath(2)).last();
         QCOMPARE(retried.header("Idempotency-Key"), key);
-        QCOMPARE(retried.json().toObject().value("version").toInt(), 5);
+        QCOMPARE(retried.body, firstTry.body);
+        QCOMPARE(retried.json().toObject().value("version").toInt(), 3);
         QCOMPARE(dialog->progressLabel()->text(), "3 Rechnungen gesendet");
         QVERIFY(!shown<QPushButton>("batch-send-retry"));
         QTest::mouseClick(shown<QPushButton>("batch-send-done"), Qt::LeftButton);

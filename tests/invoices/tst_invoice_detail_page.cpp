@@ -3,12 +3,12 @@
 #include "documents/document_files.h"
 #include "invoices/document_email_dialog.h"
 #include "invoices/document_email_progress.h"
-#include "kit/suggestion_fields.h"
 #include "invoices/invoice_detail_page.h"
 #include "kit/app_menu_row.h"
 #include "kit/confirm_dialog.h"
 #include "kit/document_conflict_banner.h"
 #include "kit/snack_messenger.h"
+#include "kit/suggestion_fields.h"
 #include "kit/text_label.h"
 #include "platform/navigator.h"
 #include "support/await.h"
@@ -202,6 +202,10 @@ private slots:
     void sendRetriesDroppedAnswerWithSameKey();
     void draftIsFinalisedThenSent();
     void conflictDuringSendClosesDialog();
+    void emailDialogGoesWithItsPage_data();
+    void emailDialogGoesWithItsPage();
+    void pageGoneAfterFinaliseShowsNoSuccess();
+    void laterRefusalAfterFinalisingDropsTheKey();
     void handsetMainButtonAndSheet();
     void layouts_data();
     void layouts();
@@ -509,6 +513,109 @@ void TestInvoiceDetailPage::conflictDuringSendClosesDialog()
     QVERIFY(s.page->hasConflict());
     QTRY_VERIFY(s.shown("invoice-conflict-banner"));
     QVERIFY(!s.snackShown());
+}
+
+namespace {
+
+QPushButton *emailSendButton(const DetailRig &s)
+{
+    DocumentEmailDialog *dialog = s.emailDialog();
+    QPushButton *button =
+        dialog ? dialog->findChild<QPushButton *>(QStringLiteral("document-email-send")) : nullptr;
+    return button && button->isVisible() && button->isEnabled() ? button : nullptr;
+}
+
+QJsonObject finalizedDraft()
+{
+    QJsonObject finalized = draftInvoice();
+    finalized.insert("status", "FINALIZED");
+    finalized.insert("locked", true);
+    finalized.insert("version", 2);
+    finalized.insert("allowedActions", QJsonArray{"VIEW_PDF", "SEND", "EMAIL_PREPARE"});
+    return finalized;
+}
+
+} // namespace
+
+// A sign-out closes the pages above the first one; a link replaces the whole stack. Either
+// way the page's e-mail dialog goes with it and nothing is sent for a page that is gone.
+void TestInvoiceDetailPage::emailDialogGoesWithItsPage_data()
+{
+    QTest::addColumn<bool>("wholeStack");
+    QTest::newRow("pages above the first closed") << false;
+    QTest::newRow("stack replaced by a link") << true;
+}
+
+void TestInvoiceDetailPage::emailDialogGoesWithItsPage()
+{
+    QFETCH(bool, wholeStack);
+    DetailRig s;
+    s.open(openInvoice(), QSize(1280, 1000));
+    s.rig.service.on(POST, "/api/invoices/7/email",
+                     StandInService::json(json(R"({"deliveryStatus":"QUEUED"})")));
+    s.tapShown("invoice-action-send");
+    QTRY_VERIFY(emailSendButton(s));
+    if (wholeStack)
+        s.navigator->resetTo(new QWidget());
+    else
+        s.navigator->popToFirst();
+    QTRY_VERIFY(!s.page);
+    QTRY_VERIFY(s.window->findChildren<DocumentEmailDialog *>().isEmpty());
+    QTest::qWait(100);
+    QCOMPARE(s.rig.service.count(POST, "/api/invoices/7/email"), 0);
+}
+
+// The page goes while the automatic finalise runs: the e-mail is not sent for it, and no
+// dialog reports a send.
+void TestInvoiceDetailPage::pageGoneAfterFinaliseShowsNoSuccess()
+{
+    DetailRig s;
+    s.open(draftInvoice(), QSize(1280, 1000));
+    s.rig.service.on(PATCH, "/api/invoices/7/finalize", StandInService::json(finalizedDraft()).held());
+    s.rig.service.on(POST, "/api/invoices/7/email",
+                     StandInService::json(json(R"({"deliveryStatus":"QUEUED"})")));
+    s.tapShown("invoice-action-send");
+    QPushButton *send = nullptr;
+    QTRY_VERIFY((send = emailSendButton(s)));
+    QPointer<DocumentEmailDialog> dialog = s.emailDialog();
+    QTest::mouseClick(send, Qt::LeftButton);
+    QTRY_COMPARE(s.rig.service.heldCount(), 1);
+    s.navigator->popToFirst();
+    QTRY_VERIFY(!s.page);
+    s.rig.service.release();
+    QTest::qWait(DocumentEmailSendProgress::stepMs * 3);
+    QVERIFY(!dialog || dialog->sendState() != DocumentEmailDialog::SendState::sent);
+    QVERIFY(!dialog || !dialog->isVisible());
+    QCOMPARE(s.rig.service.count(POST, "/api/invoices/7/email"), 0);
+}
+
+// Finalised by the first attempt whose e-mail hit a gateway: the key stays for the repeat. The
+// repeat is refused (422): that refusal is the attempt's own and drops the key.
+void TestInvoiceDetailPage::laterRefusalAfterFinalisingDropsTheKey()
+{
+    DetailRig s;
+    s.open(draftInvoice(), QSize(1280, 1000));
+    s.rig.service.on(PATCH, "/api/invoices/7/finalize", StandInService::json(finalizedDraft()));
+    s.rig.service.on(GET, kInvoice, StandInService::json(finalizedDraft()));
+    s.rig.service.onSequence(
+        POST, "/api/invoices/7/email",
+        {StandInService::error(502),
+         StandInService::error(422, QJsonObject{{"message", "Schlüssel bereits verwendet."}}),
+         StandInService::json(json(R"({"deliveryStatus":"QUEUED","recipientEmail":"office@holzmann.at"})"))});
+    s.tapShown("invoice-action-send");
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        QPushButton *send = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((send = emailSendButton(s)), 10000);
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(s.rig.service.count(POST, "/api/invoices/7/email"), attempt, 10000);
+        if (attempt < 3)
+            QTRY_VERIFY_WITH_TIMEOUT(s.emailDialog() && s.emailDialog()->errorText(), 10000);
+    }
+    QCOMPARE(s.rig.service.count(PATCH, "/api/invoices/7/finalize"), 1);
+    const auto attempts = s.rig.service.requests(POST, "/api/invoices/7/email");
+    QCOMPARE(keyOf(attempts.at(1)), keyOf(attempts.at(0)));
+    QVERIFY(keyOf(attempts.at(2)) != keyOf(attempts.at(1)));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.page->isSending(), 10000);
 }
 
 void TestInvoiceDetailPage::handsetMainButtonAndSheet()

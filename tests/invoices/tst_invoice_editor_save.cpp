@@ -2,6 +2,7 @@
 #include "documents/document_editor_layout.h"
 #include "documents/document_preview_page.h"
 #include "documents/invoice_line_editor.h"
+#include "invoices/document_email_dialog.h"
 #include "invoices/invoice_editor_page.h"
 #include "kit/app_text_field.h"
 #include "kit/confirm_dialog.h"
@@ -212,6 +213,67 @@ private slots:
         QVERIFY(!rig.command("prepareEmail"));
     }
 
+    // Edited after a lost create answer: the retry first repeats the create as it was sent
+    // (same key, same body), then saves the edits as a change of what it created. A create the
+    // service refused stored nothing: the next attempt is a new request with the edits.
+    void createRetriedAfterEdits_data()
+    {
+        QTest::addColumn<bool>("answerLost");
+        QTest::newRow("answer lost") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void createRetriedAfterEdits()
+    {
+        QFETCH(bool, answerLost);
+        SaveRig rig;
+        rig.rig.service.on(POST, QStringLiteral("/api/customers"),
+                           StandInService::json(
+                               json(R"({"id":12,"firstName":"Eva","lastName":"Huber",)"
+                                    R"("addressLine":"Hauptstrasse 1","postalCode":"1010","city":"Wien"})")));
+        QJsonObject created = savedDraft(1);
+        created.insert("invoiceNumber", "RE-2026-0007");
+        rig.rig.service.onSequence(
+            POST, kInvoices,
+            {answerLost ? StandInService::dropped()
+                        : StandInService::error(422, QJsonObject{{"message", "Ungültige Rechnung."}}),
+             StandInService::json(created, 201)});
+        QJsonObject updated = savedDraft(2);
+        updated.insert("invoiceNumber", "RE-2026-0007");
+        rig.rig.service.on(PUT, kInvoices + "/41", StandInService::json(updated));
+        rig.open();
+        rig.fillNewInvoice();
+
+        rig.press("saveDraft");
+        QTRY_COMPARE(rig.rig.service.count(POST, kInvoices), 1);
+        QTRY_VERIFY(rig.command("saveDraft") && rig.command("saveDraft")->isEnabled());
+        QVERIFY(!rig.page->isPersisted());
+        rig.type(rig.page->lineEditor(0)->unitPriceEdit(), QStringLiteral("150"));
+
+        rig.press("saveDraft");
+        QTRY_VERIFY(rig.page->isPersisted());
+        QTRY_VERIFY(rig.said(QStringLiteral("Entwurf wurde gespeichert.")));
+        const auto posts = rig.rig.service.requests(POST, kInvoices);
+        QCOMPARE(posts.size(), 2);
+        const auto puts = rig.rig.service.requests(PUT, kInvoices + "/41");
+        if (answerLost) {
+            QCOMPARE(posts.at(1).header("Idempotency-Key"), posts.at(0).header("Idempotency-Key"));
+            QCOMPARE(posts.at(1).body, posts.at(0).body);
+            QCOMPARE(posts.at(1).json().toObject().value("netAmount").toDouble(), 100.0);
+            QCOMPARE(puts.size(), 1);
+            const QJsonObject change = puts.first().json().toObject();
+            QCOMPARE(change.value("version").toInt(), 1);
+            QCOMPARE(change.value("netAmount").toDouble(), 150.0);
+            QCOMPARE(change.value("invoiceNumber").toString(), QStringLiteral("RE-2026-0007"));
+            QCOMPARE(rig.page->invoice()->value("version").toInt(), 2);
+        } else {
+            QVERIFY(posts.at(1).header("Idempotency-Key") != posts.at(0).header("Idempotency-Key"));
+            QCOMPARE(posts.at(1).json().toObject().value("netAmount").toDouble(), 150.0);
+            QCOMPARE(puts.size(), 0);
+        }
+        QVERIFY(!rig.page->hasUnsavedChanges());
+    }
+
     void saveCarriesTheVersionAndAConflictAsksForAReload()
     {
         SaveRig rig;
@@ -340,6 +402,63 @@ private slots:
         QTRY_VERIFY(!rig.command("finalize"));
         QVERIFY(!rig.command("saveDraft"));
         QVERIFY(rig.command("send"));
+    }
+
+    // The e-mail dialog's automatic finalise, answered without the invoice's id; then the
+    // e-mail answers in turn. The e-mail goes to this invoice, and only the attempt that
+    // finalised reads its failure as a finalised-but-not-sent state that keeps the key: the
+    // next attempt's refusal drops it.
+    void sendFinalisesThenMails_data()
+    {
+        QTest::addColumn<QList<int>>("emailStatuses");
+        QTest::newRow("sent at once") << QList<int>{200};
+        QTest::newRow("gateway, then refused, then sent") << QList<int>{502, 422, 200};
+    }
+
+    void sendFinalisesThenMails()
+    {
+        QFETCH(QList<int>, emailStatuses);
+        SaveRig rig;
+        InvoiceEditorStart start;
+        start.invoice = savedDraft(3);
+        QJsonObject finalized = savedDraft(4);
+        finalized.remove("id");
+        finalized.insert("status", "FINALIZED");
+        finalized.insert("allowedActions", QJsonArray{"VIEW_PDF", "SEND", "EMAIL_PREPARE"});
+        rig.rig.service.on(PATCH, kInvoices + "/41/finalize", StandInService::json(finalized));
+        QList<StandInService::Answer> answers;
+        for (int status : emailStatuses)
+            answers << (status == 200 ? StandInService::json(QJsonObject{{"deliveryStatus", "QUEUED"}})
+                                      : StandInService::error(status));
+        rig.rig.service.onSequence(POST, QStringLiteral("/api/invoices/:id/email"), answers);
+        rig.open(start);
+        rig.press("review");
+        QTRY_COMPARE(rig.page->reviewState(), DocumentEditorReviewState::ready);
+        rig.press("send");
+        DocumentEmailDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = rig.window->findChild<DocumentEmailDialog *>()) && dialog->isVisible());
+        dialog->recipientField()->lineEdit()->setText(QStringLiteral("office@huber.at"));
+        for (int attempt = 1; attempt <= emailStatuses.size(); ++attempt) {
+            QPushButton *send = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (send = dialog->findChild<QPushButton *>(QStringLiteral("document-email-send"))) &&
+                    send->isVisible() && send->isEnabled(),
+                10000);
+            QTest::mouseClick(send, Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(rig.rig.service.count(POST, kInvoices + "/41/email"), attempt, 10000);
+            if (attempt < emailStatuses.size())
+                QTRY_VERIFY_WITH_TIMEOUT(dialog->errorText(), 10000);
+        }
+        QCOMPARE(rig.rig.service.count(PATCH, kInvoices + "/41/finalize"), 1);
+        QCOMPARE(rig.rig.service.count(POST, kInvoices + "/0/email"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.said(QStringLiteral("Rechnung wurde an office@huber.at gesendet.")),
+                                 10000);
+        QCOMPARE(rig.page->invoice()->value("id").toInt(), 41);
+        const auto attempts = rig.rig.service.requests(POST, kInvoices + "/41/email");
+        if (attempts.size() == 3) {
+            QCOMPARE(attempts.at(1).header("Idempotency-Key"), attempts.at(0).header("Idempotency-Key"));
+            QVERIFY(attempts.at(2).header("Idempotency-Key") != attempts.at(1).header("Idempotency-Key"));
+        }
     }
 
     // The preview renders the form as it stands, without storing it.

@@ -236,7 +236,7 @@ private slots:
         m_window->resize(1000, 700);
         auto outcome = std::make_shared<Outcome<int>>();
         auto open = [](QWidget *context, std::shared_ptr<Outcome<int>> outcome) -> QCoro::Task<void> {
-            outcome->value = co_await showAppBottomSheet<int>(context, [](AppBottomSheet *) -> QWidget * {
+            const AppSheetBuilder build = [](AppBottomSheet *) -> QWidget * {
                 auto *body = new QWidget;
                 auto *column = new QVBoxLayout(body);
                 for (int i = 0; i < 40; ++i)
@@ -244,7 +244,8 @@ private slots:
                 auto *footer = new QPushButton(QStringLiteral("Anwenden"));
                 footer->setObjectName(QStringLiteral("sheet-apply"));
                 return new AppSheetScaffold(QStringLiteral("Lange Liste"), QString(), body, footer);
-            });
+            };
+            outcome->value = co_await showAppBottomSheet<int>(context, build);
             outcome->done = true;
         };
         open(m_field, outcome);
