@@ -113,6 +113,31 @@ private slots:
         QTest::newRow("no extension added") << QStringLiteral("Bericht") << QStringLiteral("Bericht");
         QTest::newRow("long name keeps extension") << QString(200, QLatin1Char('x')) + QStringLiteral(".pdf")
                                                    << QString(116, QLatin1Char('x')) + QStringLiteral(".pdf");
+
+        QTest::newRow("device name") << QStringLiteral("CON") << QStringLiteral("_CON");
+        QTest::newRow("device name in any case, with extension")
+            << QStringLiteral("nul.pdf") << QStringLiteral("_nul.pdf");
+        QTest::newRow("numbered device with two extensions")
+            << QStringLiteral("Com1.tar.gz") << QStringLiteral("_Com1.tar.gz");
+        QTest::newRow("printer port") << QStringLiteral("LPT9") << QStringLiteral("_LPT9");
+        QTest::newRow("device name before a blank")
+            << QStringLiteral("aux .txt") << QStringLiteral("_aux .txt");
+        QTest::newRow("not a device: longer") << QStringLiteral("CONTO.pdf") << QStringLiteral("CONTO.pdf");
+        QTest::newRow("not a device: port zero") << QStringLiteral("COM0") << QStringLiteral("COM0");
+        QTest::newRow("dot behind a leading blank") << QStringLiteral(". .x") << QStringLiteral("x");
+        QTest::newRow("trailing dot") << QStringLiteral("RE 15.") << QStringLiteral("RE 15");
+        QTest::newRow("trailing dots and blanks") << QStringLiteral("RE 15 . .") << QStringLiteral("RE 15");
+        QTest::newRow("device name left after the trailing dot")
+            << QStringLiteral("PRN.") << QStringLiteral("_PRN");
+        QTest::newRow("cut name ends in a dot")
+            << QString(119, QLatin1Char('x')) + QStringLiteral(".yyyyyyyyyyyyyyy")
+            << QString(119, QLatin1Char('x'));
+        QTest::newRow("cut before the extension ends in a dot")
+            << QStringLiteral("Com") + QString(112, QLatin1Char('x')) + QStringLiteral("0.tar.gz")
+            << QStringLiteral("Com") + QString(112, QLatin1Char('x')) + QStringLiteral("0.gz");
+        QTest::newRow("long device name stays in length")
+            << QStringLiteral("CON. ") + QString(115, QLatin1Char('y')) + QStringLiteral(".pdf")
+            << QStringLiteral("_CON. ") + QString(110, QLatin1Char('y')) + QStringLiteral(".pdf");
     }
 
     void safeFileNames()
@@ -121,6 +146,8 @@ private slots:
         QFETCH(QString, safe);
         QCOMPARE(safeFileName(name), safe);
         QVERIFY(safeFileName(name).size() <= 120);
+        // A safe name passes again unchanged (archives make their entry names safe once more).
+        QCOMPARE(safeFileName(safe), safe);
     }
 
     void pdfFileNames_data()
