@@ -402,6 +402,14 @@ private slots:
         QTest::newRow("refused with its message")
             << 400 << json(R"({"message":"Ländercode fehlt."})") << int(VatIdResultBox::Tone::warning)
             << QStringList{"Ländercode fehlt."};
+        QTest::newRow("gateway page")
+            << 504 << json(R"({"message":"<html><body><h1>504 Gateway Time-out</h1></body></html>"})")
+            << int(VatIdResultBox::Tone::warning)
+            << QStringList{"VIES derzeit nicht erreichbar. Bitte später erneut versuchen."};
+        QTest::newRow("service unavailable with a page")
+            << 200 << json(R"({"valid":false,"userError":"SERVICE_UNAVAILABLE","message":" <p>Wartung</p>"})")
+            << int(VatIdResultBox::Tone::warning)
+            << QStringList{"VIES derzeit nicht erreichbar. Bitte später erneut versuchen."};
     }
 
     void vatCheck()

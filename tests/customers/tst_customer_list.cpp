@@ -422,6 +422,9 @@ void TestCustomerList::failureWithoutCacheShowsError_data()
                                      << 503 << "Dienst nicht erreichbar.";
     QTest::newRow("blank message") << QJsonValue(QJsonObject{{"message", "  "}}) << 500
                                    << "Bitte prüfe die Verbindung und versuche es erneut.";
+    QTest::newRow("gateway page")
+        << QJsonValue(QJsonObject{{"message", "<html><head><title>502 Bad Gateway</title></head></html>"}})
+        << 502 << "Bitte prüfe die Verbindung und versuche es erneut.";
 }
 
 void TestCustomerList::failureWithoutCacheShowsError()
