@@ -930,8 +930,7 @@ QCoro::Task<void> InvoiceDetailPage::saveInvoiceLines(QList<InvoiceLineDraft> dr
     const QString message = std::move(successMessage);
     const QJsonObject invoice = *m_invoice;
     const QJsonObject body =
-        invoiceRequestFromLineDrafts(invoice, drafts, companySmallBusiness(invoice),
-                                     controller.selectedCompanyId().value_or(0), Clock::today());
+        invoiceRequestFromLineDrafts(invoice, drafts, companySmallBusiness(invoice), Clock::today());
     m_savingLines = true;
     // Shown while the save runs, and kept when it fails, so that no edit is lost.
     m_pendingLineDrafts = std::move(drafts);
