@@ -727,7 +727,9 @@ QCoro::Task<void> InvoiceDetailPage::createCreditNote()
         co_await self->load();
         co_return;
     }
-    navigator->replaceTop(createInvoiceDetailPage(controller, creditId, false, false));
+    // In this page's own place: a page opened meanwhile stays on top.
+    if (!navigator->replacePage(self, createInvoiceDetailPage(controller, creditId, false, false)))
+        co_await self->load();
 }
 
 QCoro::Task<void> InvoiceDetailPage::deleteInvoice()
