@@ -659,7 +659,8 @@ QCoro::Task<void> ProfileSecurityPage::transferCompanyOwnership(QJsonObject comp
     if (!self || !chosen)
         co_return;
     const QString email = asString(chosen->value(QStringLiteral("email"))).trimmed();
-    const QString name = asString(chosen->value(QStringLiteral("displayName")), email);
+    // A member without a display name goes by the e-mail, as in the choice before.
+    const QString name = OwnershipTransferDialog::memberLabel(*chosen);
     ConfirmDialogOptions options;
     options.destructive = true;
     const std::optional<bool> confirmed = co_await confirmDialog(

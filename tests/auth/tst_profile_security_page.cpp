@@ -497,9 +497,10 @@ private slots:
     {
         PageRig s;
         s.rig.service.on(GET, "/api/auth/me/deletion-impact", StandInService::json(PageRig::impact(1)));
-        s.rig.service.on(GET, "/api/companies/7/access",
-                         StandInService::json(jsonList(R"([{"userId":9,"email":"lena@example.at"},)"
-                                                       R"({"userId":12,"email":"max@example.at"}])")));
+        s.rig.service.on(
+            GET, "/api/companies/7/access",
+            StandInService::json(jsonList(R"([{"userId":9,"email":"lena@example.at"},)"
+                                          R"({"userId":12,"displayName":"","email":"max@example.at"}])")));
         s.rig.service.on(POST, "/api/companies/7/access", StandInService::json(QJsonObject(), 201));
         s.rig.service.on(DELETE, "/api/companies/7/access/9",
                          StandInService::error(409, json(R"({"message":"Letzter Owner."})")));
