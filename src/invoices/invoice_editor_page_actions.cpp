@@ -23,6 +23,7 @@
 #include "invoices/document_email_dialog.h"
 #include "invoices/document_email_progress.h"
 #include "invoices/invoice_api.h"
+#include "invoices/invoice_editor_rules.h"
 #include "invoices/invoice_editor_workflow.h"
 #include "kit/app_text_field.h"
 #include "kit/austrian_date_field.h"
@@ -620,11 +621,7 @@ QCoro::Task<void> InvoiceEditorPage::sendByEmail()
     QString to = asString(delivery->answer.value(QStringLiteral("recipientEmail"))).trimmed();
     if (to.isEmpty())
         to = delivery->recipient;
-    QString text = (creditNote ? QStringLiteral("Gutschrift") : QStringLiteral("Rechnung")) +
-                   QStringLiteral(" wurde an ") + to + QStringLiteral(" gesendet.");
-    if (!sentence.isEmpty())
-        text += QLatin1Char(' ') + sentence;
-    snack(this, text, FeedbackSeverity::success);
+    snack(this, invoiceEditorSentText(creditNote, to, sentence), FeedbackSeverity::success);
     setBusy(false);
 }
 
