@@ -366,6 +366,7 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
         if (!self)
             co_return;
         const QJsonObject body = requestBody(customer);
+        m_sentEditCount = m_editCount;
         // The same key until a create succeeds: a retry after a lost answer is no second invoice.
         const QString key = m_keys.keyFor(kCreate);
         const QJsonValue answer = co_await createInvoice(controller, body, key);
@@ -389,18 +390,20 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
         m_automaticInvoiceNumber = number;
         setTextSilently(m_invoiceNumber, number);
     }
-    m_hasUnsavedChanges = false;
+    // What was typed while the create ran was not sent.
+    m_hasUnsavedChanges = m_editCount != m_sentEditCount;
     m_reviewState = DocumentEditorReviewState::notReviewed;
     redraw();
 
-    co_await clearCreateDraftQuietly(controller);
+    if (!m_otherDraftKept)
+        co_await clearCreateDraftQuietly(controller);
     co_await reloadCoreDataQuietly(controller);
     if (!self)
         co_return;
 
     const qint64 id = idOf(created);
     Navigator *navigator = Navigator::of(this);
-    if (thenEmail && id >= 1 && navigator) {
+    if (thenEmail && id >= 1 && navigator && !m_hasUnsavedChanges) {
         m_leaveAllowed = true;
         redraw();
         navigator->replaceTop(createInvoiceDetailPage(controller, id, false, true));
@@ -437,6 +440,7 @@ QCoro::Task<void> InvoiceEditorPage::saveDraft()
                 co_return;
         }
         const QJsonObject body = requestBody(customer);
+        m_sentEditCount = m_editCount;
         const QJsonValue answer = co_await updateInvoice(controller, id, body);
         saved = asMap(answer);
     } catch (...) {
@@ -465,7 +469,8 @@ QCoro::Task<void> InvoiceEditorPage::settleChange(QJsonObject answer, std::excep
     }
     // The service's answer is the page's state at once; the core data only follow it.
     m_invoice = answer;
-    m_hasUnsavedChanges = false;
+    // What was typed while the request ran was not sent.
+    m_hasUnsavedChanges = m_editCount != m_sentEditCount;
     m_saveConflict = false;
     redraw();
     snack(this, successText, FeedbackSeverity::success);
@@ -505,6 +510,7 @@ QCoro::Task<void> InvoiceEditorPage::finalizeDraft()
 
     setBusy(true);
     const QJsonObject invoice = *m_invoice;
+    m_sentEditCount = m_editCount;
     const QString key = m_keys.keyFor(kFinalize);
     QJsonObject finalized;
     std::exception_ptr failure;
