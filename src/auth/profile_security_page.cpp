@@ -55,6 +55,7 @@
 #include "kit/viewport_tracker.h"
 #include "platform/navigator.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -257,13 +258,15 @@ QCoro::Task<void> ProfileSecurityPage::loadProfile()
             co_return;
         applyUserProfile(user);
         m_loadingProfile = false;
-        rebuild();
+        refreshPart(Part::profile);
+        refreshProfileChrome();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (!self)
             co_return;
         m_loadingProfile = false;
-        rebuild();
+        refreshPart(Part::profile);
+        refreshProfileChrome();
         snack(this, QStringLiteral("Profil konnte nicht geladen werden: ") + failureText(failure));
     }
 }
@@ -286,9 +289,16 @@ QCoro::Task<void> ProfileSecurityPage::loadSecurity()
         }
         if (!self)
             co_return;
+        const bool hadPassword = passwordSet();
+        const bool couldChange = passwordChangeAvailable();
         m_security = summary;
         m_loginHistory = history;
-        rebuild();
+        // The password fields stay unless what they ask for has changed.
+        if (passwordSet() != hadPassword || passwordChangeAvailable() != couldChange)
+            refreshPart(Part::password);
+        refreshPart(Part::twoFactor);
+        refreshPart(Part::passkeys);
+        refreshPart(Part::history);
     } catch (...) {
         // The summary stays absent; the passkeys are still asked for.
     }
@@ -305,7 +315,7 @@ QCoro::Task<void> ProfileSecurityPage::loadSecurity()
                     passkeys.append(entry.toObject());
             }
             m_passkeys = passkeys;
-            rebuild();
+            refreshPart(Part::passkeys);
         }
     } catch (...) {
         // The list stays as it was.
@@ -317,20 +327,20 @@ QCoro::Task<void> ProfileSecurityPage::loadDeletionImpact(bool showError)
     QPointer<ProfileSecurityPage> self(this);
     m_loadingDeletionImpact = true;
     if (showError)
-        rebuild();
+        refreshPart(Part::deletion);
     try {
         const QJsonObject impact = co_await fetchDeletionImpact(m_controller);
         if (!self)
             co_return;
         m_deletionImpact = impact;
         m_loadingDeletionImpact = false;
-        rebuild();
+        refreshPart(Part::deletion);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (!self)
             co_return;
         m_loadingDeletionImpact = false;
-        rebuild();
+        refreshPart(Part::deletion);
         if (showError)
             snack(this, QStringLiteral("Auswirkungen konnten nicht geladen werden: ") + failureText(failure));
     }
@@ -689,7 +699,8 @@ QCoro::Task<void> ProfileSecurityPage::transferCompanyOwnership(QJsonObject comp
         co_return;
     }
     const QString email = asString(chosen->value(QStringLiteral("email"))).trimmed();
-    const QString name = asString(chosen->value(QStringLiteral("displayName")), email);
+    // A member without a display name goes by the e-mail, as in the choice before.
+    const QString name = OwnershipTransferDialog::memberLabel(*chosen);
     ConfirmDialogOptions options;
     options.destructive = true;
     const std::optional<bool> confirmed = co_await confirmDialog(
@@ -881,6 +892,7 @@ void ProfileSecurityPage::rebuild()
     m_subtitleLabels.clear();
     m_avatars.clear();
     m_saveButtons.clear();
+    m_partHolders.clear();
     if (m_body) {
         m_outer->removeWidget(m_body);
         m_body->hide();
@@ -960,49 +972,35 @@ void ProfileSecurityPage::buildDesktop(QVBoxLayout *content)
 {
     auto *profile = new SectionCard(QStringLiteral("Profil"));
     profile->setObjectName(QStringLiteral("profile-section"));
-    profile->addWidget(profileSummary(false));
-    profile->contentLayout()->addSpacing(4);
-    profile->addWidget(profileFormDesktop());
-    profile->addWidget(trailing(profileSaveButton(false)));
+    profile->addWidget(partHolder(Part::profile));
     content->addWidget(profile);
 
     auto *password = new SectionCard(QStringLiteral("Passwort"));
     password->setObjectName(QStringLiteral("password-section"));
-    password->addWidget(passwordSection(false));
+    password->addWidget(partHolder(Part::password));
     content->addWidget(password);
 
     auto *twoFactor = new SectionCard(QStringLiteral("Zwei-Faktor-Authentifizierung"));
     twoFactor->setObjectName(QStringLiteral("two-factor-section"));
-    twoFactor->addWidget(twoFactorSection(false));
+    twoFactor->addWidget(partHolder(Part::twoFactor));
     content->addWidget(twoFactor);
 
-    if (showsPasskeys()) {
-        auto *passkeys = new SectionCard(QStringLiteral("Passkeys"));
-        passkeys->setObjectName(QStringLiteral("passkey-section"));
-        passkeys->addWidget(passkeySection(false));
-        content->addWidget(passkeys);
-    }
+    content->addWidget(partHolder(Part::passkeys));
 
     auto *history = new SectionCard(QStringLiteral("Letzte Anmeldungen"));
     history->setObjectName(QStringLiteral("login-history-section"));
-    history->addWidget(loginHistorySection(false));
+    history->addWidget(partHolder(Part::history));
     content->addWidget(history);
 
     auto *account = new SectionCard(QStringLiteral("Konto"));
     account->setObjectName(QStringLiteral("account-deletion-section"));
-    account->addWidget(deletionSection(false));
+    account->addWidget(partHolder(Part::deletion));
     content->addWidget(account);
 }
 
 void ProfileSecurityPage::buildProfileHandset(QVBoxLayout *content)
 {
-    auto *account = new Card;
-    account->setObjectName(QStringLiteral("profile-account-card"));
-    auto *accountColumn = new QVBoxLayout(account);
-    accountColumn->setContentsMargins(16, 16, 16, 16);
-    accountColumn->addWidget(profileSummary(true));
-    content->addWidget(account);
-    content->addWidget(personalDataCardHandset());
+    content->addWidget(partHolder(Part::profile));
 
     AppMenuRow::Options options;
     options.subtitle = QStringLiteral("Passwort, 2FA und Passkeys");
@@ -1016,12 +1014,127 @@ void ProfileSecurityPage::buildProfileHandset(QVBoxLayout *content)
 
 void ProfileSecurityPage::buildSecurityHandset(QVBoxLayout *content)
 {
-    content->addWidget(passwordSection(true));
-    content->addWidget(twoFactorSection(true));
-    if (showsPasskeys())
-        content->addWidget(passkeySection(true));
-    content->addWidget(loginHistorySection(true));
-    content->addWidget(deletionSection(true));
+    content->addWidget(partHolder(Part::password));
+    content->addWidget(partHolder(Part::twoFactor));
+    content->addWidget(partHolder(Part::passkeys));
+    content->addWidget(partHolder(Part::history));
+    content->addWidget(partHolder(Part::deletion));
+}
+
+QWidget *ProfileSecurityPage::partHolder(Part part)
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (QWidget *content = buildPart(part))
+        column->addWidget(content);
+    else
+        holder->hide();
+    m_partHolders.insert(int(part), holder);
+    return holder;
+}
+
+QWidget *ProfileSecurityPage::buildPart(Part part)
+{
+    const bool handset = !desktop();
+    switch (part) {
+    case Part::profile: {
+        auto *box = new QWidget;
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        if (handset) {
+            column->setSpacing(16);
+            auto *account = new Card;
+            account->setObjectName(QStringLiteral("profile-account-card"));
+            auto *accountColumn = new QVBoxLayout(account);
+            accountColumn->setContentsMargins(16, 16, 16, 16);
+            accountColumn->addWidget(profileSummary(true));
+            column->addWidget(account);
+            column->addWidget(personalDataCardHandset());
+        } else {
+            column->setSpacing(0);
+            column->addWidget(profileSummary(false));
+            column->addSpacing(4);
+            column->addWidget(profileFormDesktop());
+            column->addWidget(trailing(profileSaveButton(false)));
+        }
+        return box;
+    }
+    case Part::password:
+        return passwordSection(handset);
+    case Part::twoFactor:
+        return twoFactorSection(handset);
+    case Part::passkeys: {
+        if (!showsPasskeys())
+            return nullptr;
+        if (handset)
+            return passkeySection(true);
+        auto *passkeys = new SectionCard(QStringLiteral("Passkeys"));
+        passkeys->setObjectName(QStringLiteral("passkey-section"));
+        passkeys->addWidget(passkeySection(false));
+        return passkeys;
+    }
+    case Part::history:
+        return loginHistorySection(handset);
+    case Part::deletion:
+        return deletionSection(handset);
+    }
+    return nullptr;
+}
+
+void ProfileSecurityPage::refreshPart(Part part)
+{
+    const QPointer<QWidget> holder = m_partHolders.value(int(part));
+    if (!holder)
+        return;
+    // The field being typed in is found again in the new part by its name.
+    QWidget *focus = QApplication::focusWidget();
+    QString focusName;
+    int cursor = -1;
+    const bool focusInside = focus && holder->isAncestorOf(focus);
+    if (focusInside) {
+        // The nearest name that only this control carries ("password-new", not the input
+        // name every field shares).
+        for (QWidget *widget = focus; widget && widget != holder; widget = widget->parentWidget()) {
+            const QString name = widget->objectName();
+            if (!name.isEmpty() && holder->findChildren<QWidget *>(name).size() == 1) {
+                focusName = name;
+                break;
+            }
+        }
+        if (auto *edit = qobject_cast<QLineEdit *>(focus))
+            cursor = edit->cursorPosition();
+    }
+    const bool editFocused = qobject_cast<QLineEdit *>(focus) != nullptr;
+    QLayout *column = holder->layout();
+    while (QLayoutItem *item = column->takeAt(0)) {
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    QWidget *fresh = buildPart(part);
+    if (!fresh) {
+        holder->hide();
+        return;
+    }
+    column->addWidget(fresh);
+    holder->show();
+    if (!focusInside)
+        return;
+    QWidget *named = fresh->objectName() == focusName ? fresh : fresh->findChild<QWidget *>(focusName);
+    if (focusName.isEmpty() || !named)
+        return;
+    QWidget *target = named;
+    if (editFocused && !qobject_cast<QLineEdit *>(named)) {
+        if (auto *edit = named->findChild<QLineEdit *>())
+            target = edit;
+    }
+    target->setFocus(Qt::OtherFocusReason);
+    if (auto *edit = qobject_cast<QLineEdit *>(target); edit && cursor >= 0)
+        edit->setCursorPosition(cursor);
 }
 
 QWidget *ProfileSecurityPage::profileSummary(bool handset)

@@ -3,6 +3,7 @@
 #include "auth/profile_rules.h"
 #include "kit/page_directory.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -78,8 +79,14 @@ private:
     QCoro::Task<void> deleteAccount();
 
     // --- Layout ---
+    // The parts a load refreshes on its own, in place, so that the rest of the page and
+    // the field being typed in stay as they are.
+    enum class Part { profile, password, twoFactor, passkeys, history, deletion };
     bool desktop() const;
     void rebuild();
+    QWidget *partHolder(Part part);
+    QWidget *buildPart(Part part);
+    void refreshPart(Part part);
     void refreshProfileChrome();
     void updateBackButton();
     QWidget *buildTopBar(const QString &title);
@@ -145,6 +152,7 @@ private:
     QWidget *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_backButton = nullptr;
+    QHash<int, QPointer<QWidget>> m_partHolders;
     // Parts that follow the typing without a rebuild.
     QList<QPointer<TextLabel>> m_previewLabels;
     QList<QPointer<TextLabel>> m_subtitleLabels;

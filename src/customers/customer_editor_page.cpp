@@ -710,6 +710,47 @@ bool CustomerEditorPage::validateForm()
     return passed;
 }
 
+AppTextField *CustomerEditorPage::textFieldFor(const QString &key) const
+{
+    if (key == QLatin1String("email"))
+        return m_email->field();
+    if (key == QLatin1String("titlePrefix"))
+        return m_titlePrefix->field();
+    if (key == QLatin1String("titleSuffix"))
+        return m_titleSuffix->field();
+    if (key == QLatin1String("uidNumber"))
+        return m_vatId->textField();
+    return m_text.value(key);
+}
+
+void CustomerEditorPage::showServiceFieldErrors(const std::exception_ptr &failure)
+{
+    QMap<QString, QString> messages;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError &error) {
+        messages = error.fields;
+    } catch (...) {
+    }
+    bool marked = false;
+    for (auto it = messages.cbegin(); it != messages.cend(); ++it) {
+        AppTextField *field = textFieldFor(it.key());
+        if (!field || it.value().trimmed().isEmpty())
+            continue;
+        field->setErrorText(it.value().trimmed());
+        // The service's word stands until the field is edited.
+        connect(
+            field, &AppTextField::textChanged, field, [field] { field->setErrorText(QString()); },
+            Qt::SingleShotConnection);
+        marked = true;
+    }
+    if (!marked)
+        return;
+    m_masterDataExpanded = true;
+    m_addressExpanded = true;
+    refreshSections();
+}
+
 void CustomerEditorPage::showCustomerValidationSection()
 {
     const bool masterIncomplete = !masterDataSectionComplete();
@@ -814,6 +855,7 @@ QCoro::Task<void> CustomerEditorPage::save()
         // the address again, which then finds it, instead of creating it once more.
         if (createSent && answerMayBeLost(failure))
             m_duplicateAccepted = false;
+        showServiceFieldErrors(failure);
         snack(this, AppNotice::fromError(failure, defaultSnackFallback));
         m_saving = false;
         refreshButtons();

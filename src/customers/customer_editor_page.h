@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <optional>
 
 class QPushButton;
@@ -96,6 +97,10 @@ private:
     void resolveCityFromPostalCode();
     bool validateForm();
     void showCustomerValidationSection();
+    // The text field of a form key (the service's field name), if the form has one.
+    AppTextField *textFieldFor(const QString &key) const;
+    // Shows each field message of a refused save at its field.
+    void showServiceFieldErrors(const std::exception_ptr &failure);
     void applyVatIdCompanyData(const QJsonObject &patch);
     void resetForm();
     bool canSave() const;

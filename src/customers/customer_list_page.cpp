@@ -2,6 +2,7 @@
 
 #include "core/api_error.h"
 #include "core/app_controller.h"
+#include "core/failure_text.h"
 #include "core/json_readers.h"
 #include "customers/customer_action_bar.h"
 #include "customers/customer_api.h"
@@ -55,7 +56,8 @@ QString loadFailureMessage(const std::exception_ptr &failure)
     try {
         std::rethrow_exception(failure);
     } catch (const ApiError &error) {
-        if (!error.message.trimmed().isEmpty())
+        // A gateway's HTML page is no message.
+        if (!error.message.trimmed().isEmpty() && !isMarkupMessage(error.message))
             return error.message;
     } catch (...) {
     }

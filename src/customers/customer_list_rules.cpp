@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <QRegularExpression>
+
 namespace torvana {
 
 namespace {
@@ -209,8 +211,11 @@ QString customerRegisterText(const QJsonObject &customer)
     const QString register_ = trimmedText(customer, "commercialRegisterNumber");
     if (!uid.isEmpty())
         parts.append(QStringLiteral("UID ") + uid);
+    // The editor asks for "FN 123456a": a number typed with its prefix keeps it once.
+    static const QRegularExpression prefixed(QStringLiteral("^FN(\\s|\\d)"),
+                                             QRegularExpression::CaseInsensitiveOption);
     if (!register_.isEmpty())
-        parts.append(QStringLiteral("FN ") + register_);
+        parts.append(prefixed.match(register_).hasMatch() ? register_ : QStringLiteral("FN ") + register_);
     const QString joined = joinNonEmpty(parts, QStringLiteral(" - "));
     return joined.isEmpty() ? QStringLiteral("-") : joined;
 }

@@ -1,6 +1,7 @@
 #include "customers/vat_id_check_field.h"
 
 #include "core/app_controller.h"
+#include "core/failure_text.h"
 #include "kit/app_text_field.h"
 #include "kit/button_busy_state.h"
 #include "kit/button_style.h"
@@ -251,10 +252,15 @@ VatIdResultBox::VatIdResultBox(const VatIdCheckResult &result, const QJsonObject
         m_lines.append(boxLine(QStringLiteral("Ungültig – im EU-Register nicht gefunden."), 700,
                                colors::destructiveRed, frame));
         break;
-    default:
-        m_lines.append(
-            boxLine(result.message.value_or(vatIdCheckUnavailableText()), 700, colors::warningInk, frame));
+    default: {
+        // A gateway's HTML page is no message.
+        const QString message = result.message.value_or(QString());
+        m_lines.append(boxLine(isMarkupMessage(message)
+                                   ? vatIdCheckUnavailableText()
+                                   : result.message.value_or(vatIdCheckUnavailableText()),
+                               700, colors::warningInk, frame));
         break;
+    }
     }
     for (TextLabel *line : m_lines)
         lines->addWidget(line);

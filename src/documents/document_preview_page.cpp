@@ -271,9 +271,10 @@ QCoro::Task<void> DocumentPreviewPage::print()
     QPointer<DocumentPreviewPage> self(this);
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(m_title);
-    // A4 first; the bytes are printed as they are, so margins only matter to the dialog.
-    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                       QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
+    // The pages are printed at their own size from corner to corner; A4 is what the dialog shows first.
+    printer->setFullPage(true);
+    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                       QPageLayout::Millimeter));
     auto *dialog = new QPrintDialog(printer.get(), this);
     dialog->setObjectName(QStringLiteral("document-preview-print-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -322,6 +323,29 @@ QCoro::Task<void> DocumentPreviewPage::share()
         snack(self, QString(), FeedbackSeverity::error, QStringLiteral("Teilen ist nicht möglich."));
 }
 
+QSize printImageSize(const QSizeF &points, int printerDpi)
+{
+    // Finer than a printer's own dots adds nothing but memory (an A4 page at 1200 dpi
+    // is over half a gigabyte as an image).
+    constexpr int kMostDotsPerInch = 600;
+    const double dotsPerPoint = qBound(1, printerDpi, kMostDotsPerInch) / 72.0;
+    return (points * dotsPerPoint).toSize().expandedTo(QSize(1, 1));
+}
+
+namespace {
+
+// The PDF page's own size from corner to corner: the PDF carries its own margins.
+QPageLayout pdfPageLayout(const QSizeF &points)
+{
+    const bool landscape = points.width() > points.height();
+    const QSizeF portrait = landscape ? points.transposed() : points;
+    return QPageLayout(QPageSize(portrait, QPageSize::Point),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Point);
+}
+
+} // namespace
+
 void printPdfBytes(const QByteArray &bytes, QPrinter &printer)
 {
     QByteArray data = bytes;
@@ -331,20 +355,26 @@ void printPdfBytes(const QByteArray &bytes, QPrinter &printer)
     document.load(&buffer);
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
         failState(QStringLiteral("Das PDF kann nicht gelesen werden."));
+    printer.setFullPage(true);
+    printer.setPageLayout(pdfPageLayout(document.pagePointSize(0)));
     QPainter painter;
     if (!painter.begin(&printer))
         failState(QStringLiteral("Der Drucker konnte nicht gestartet werden."));
-    const QRect target = printer.pageLayout().paintRectPixels(printer.resolution());
-    const double dotsPerPoint = printer.resolution() / 72.0;
     for (int page = 0; page < document.pageCount(); ++page) {
-        if (page > 0)
-            printer.newPage();
         const QSizeF points = document.pagePointSize(page);
-        QSize pixels = (points * dotsPerPoint).toSize();
-        pixels.scale(target.size(), Qt::KeepAspectRatio);
-        const QImage image = document.render(page, pixels);
-        const QRect place(QPoint(0, 0), image.size());
-        painter.drawImage(place, image);
+        if (page > 0) {
+            // A printer that cannot change the paper while printing keeps the first size.
+            printer.setPageLayout(pdfPageLayout(points));
+            printer.newPage();
+        }
+        const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
+        painter.resetTransform();
+        painter.setViewport(paper);
+        painter.setWindow(paper);
+        QSize place = printImageSize(points, printer.resolution());
+        place.scale(paper.size(), Qt::KeepAspectRatio);
+        const QImage image = document.render(page, printImageSize(points, printer.resolution()));
+        painter.drawImage(QRect(paper.topLeft(), place), image);
     }
     painter.end();
     document.close();

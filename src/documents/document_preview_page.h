@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QSize>
+#include <QSizeF>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -61,9 +63,14 @@ private:
     bool m_built = false;
 };
 
-// Prints every page of the PDF bytes on the printer, each scaled into the page. Throws a
-// StateError when the bytes are no readable PDF or the printer cannot start.
+// Prints every page of the PDF bytes on the printer at the page's own size, from corner to
+// corner, rendered at the printer's resolution (at most 600 dpi). Throws a StateError when
+// the bytes are no readable PDF or the printer cannot start.
 void printPdfBytes(const QByteArray &bytes, QPrinter &printer);
+
+// The pixel size a PDF page of the given size in points is rendered at for a printer of
+// the given resolution, which counts up to 600 dpi.
+QSize printImageSize(const QSizeF &points, int printerDpi);
 
 // Pushes a preview of the bytes and completes once it has been closed.
 QCoro::Task<void> previewPdfBytes(QWidget *context, QByteArray bytes, QString title);

@@ -26,6 +26,41 @@ bool isReserved(QChar c)
     return c.unicode() < 0x20 || c.unicode() == 0x7F || reserved.contains(c);
 }
 
+// Windows opens a device instead of a file for these names, with any extension.
+bool isWindowsDeviceName(const QString &name)
+{
+    const QString base = name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
+    static const QStringList plain{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                   QStringLiteral("NUL")};
+    if (plain.contains(base))
+        return true;
+    return base.size() == 4 &&
+           (base.startsWith(QStringLiteral("COM")) || base.startsWith(QStringLiteral("LPT"))) &&
+           base.at(3) >= QLatin1Char('1') && base.at(3) <= QLatin1Char('9');
+}
+
+// Windows drops a trailing dot or blank, so "RE 1." would become "RE 1".
+void chopTrailingDotsAndBlanks(QString &text)
+{
+    while (!text.isEmpty() && (text.back() == QLatin1Char('.') || text.back().isSpace()))
+        text.chop(1);
+}
+
+// At most limit characters; a short extension is kept.
+QString cappedFileName(QString text, int limit)
+{
+    if (text.size() <= limit)
+        return text;
+    const int dot = text.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > 0 && text.size() - dot <= kMaxKeptExtension ? text.mid(dot) : QString();
+    // The cut part must not end in a dot either: "a." + ".gz" would make "..".
+    QString head = text.left(limit - extension.size());
+    chopTrailingDotsAndBlanks(head);
+    text = head + extension;
+    chopTrailingDotsAndBlanks(text);
+    return text;
+}
+
 } // namespace
 
 QByteArray pdfBytesFromDataUrl(const QString &dataUrl)
@@ -54,18 +89,32 @@ QString safeFileName(const QString &name)
     // ".." could climb out of the folder on some file systems; a leading dot hides the file.
     while (text.contains(QStringLiteral("..")))
         text.replace(QStringLiteral(".."), QStringLiteral("."));
-    while (text.startsWith(QLatin1Char('.')))
+    while (!text.isEmpty() && (text.front() == QLatin1Char('.') || text.front().isSpace()))
         text.remove(0, 1);
-    text = text.trimmed();
+    chopTrailingDotsAndBlanks(text);
     if (text.isEmpty())
         return QStringLiteral("torvana-datei");
-    if (text.size() > kMaxNameLength) {
-        const int dot = text.lastIndexOf(QLatin1Char('.'));
-        const QString extension =
-            dot > 0 && text.size() - dot <= kMaxKeptExtension ? text.mid(dot) : QString();
-        text = text.left(kMaxNameLength - extension.size()).trimmed() + extension;
-    }
+    text = cappedFileName(text, kMaxNameLength);
+    if (isWindowsDeviceName(text))
+        text = QLatin1Char('_') + cappedFileName(text, kMaxNameLength - 1);
     return text;
+}
+
+QString uniqueBulkPdfName(const QString &label, QSet<QString> &taken)
+{
+    // The number goes before the length cap, so "-2" is never cut off and every
+    // number gives a name of its own: the loop ends for any label.
+    const QString base = safeFileName(label);
+    for (int number = 1;; ++number) {
+        const QString suffix = number == 1
+                                   ? QStringLiteral(".pdf")
+                                   : QLatin1Char('-') + QString::number(number) + QStringLiteral(".pdf");
+        const QString name = safeFileName(base.left(kMaxNameLength - suffix.size()) + suffix);
+        if (!taken.contains(name)) {
+            taken.insert(name);
+            return name;
+        }
+    }
 }
 
 QString pdfFileName(const QString &title)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 
 namespace torvana {
@@ -15,8 +16,13 @@ bool isPdfBytes(const QByteArray &bytes);
 
 // A name that is safe as a single file name: trimmed ("torvana-datei" when blank),
 // reserved characters and control characters replaced by "_", no ".." and no leading
-// dot, and at most 120 characters (an extension is kept).
+// dot, no trailing dot or blank, no Windows device name ("CON", "nul.pdf" get a leading "_"),
+// and at most 120 characters (an extension is kept). Its result passes through unchanged.
 QString safeFileName(const QString &name);
+
+// The safe PDF name of the label that is not yet among the taken ones ("N.pdf", "N-2.pdf" …);
+// it is added to them.
+QString uniqueBulkPdfName(const QString &label, QSet<QString> &taken);
 
 // safeFileName of the title, ending in ".pdf" (an existing ".pdf" in any case is kept).
 QString pdfFileName(const QString &title);

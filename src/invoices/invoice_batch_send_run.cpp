@@ -95,7 +95,7 @@ QCoro::Task<QString> customerAddress(AppController &controller, qint64 customerI
 
 std::optional<QString> batchSendAddressError(const QString &text)
 {
-    static const QRegularExpression address(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"),
+    static const QRegularExpression address(QStringLiteral("^\\S+@\\S+\\.\\S+$"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())

@@ -76,17 +76,18 @@ bool moveInvoiceLineDraft(QList<InvoiceLineDraft> &drafts, int index, int delta)
 }
 
 QJsonObject invoiceRequestFromLineDrafts(const QJsonObject &invoice, const QList<InvoiceLineDraft> &drafts,
-                                         bool smallBusiness, qint64 fallbackCompanyId, const QDate &today)
+                                         bool smallBusiness, const QDate &today)
 {
     const QJsonValue null(QJsonValue::Null);
     const InvoiceTotals totals = InvoiceTotals::fromLines(drafts, smallBusiness);
     QJsonObject body;
-    body.insert(QStringLiteral("companyId"),
-                asInt(invoice.value(QLatin1String("companyId")), fallbackCompanyId));
+    // The invoice's own company and customer name: a placeholder would overwrite what is stored.
+    const qint64 companyId = asInt(invoice.value(QLatin1String("companyId")));
+    body.insert(QStringLiteral("companyId"), companyId >= 1 ? QJsonValue(companyId) : null);
     const qint64 customerId = asInt(invoice.value(QLatin1String("customerId")));
     body.insert(QStringLiteral("customerId"), customerId >= 1 ? QJsonValue(customerId) : null);
     body.insert(QStringLiteral("invoiceNumber"), trimmedOr(invoice, "invoiceNumber", null));
-    body.insert(QStringLiteral("customerName"), trimmedOr(invoice, "customerName", QStringLiteral("Kunde")));
+    body.insert(QStringLiteral("customerName"), trimmedOr(invoice, "customerName", null));
     body.insert(QStringLiteral("customerPersonName"), trimmedOr(invoice, "customerPersonName", null));
     body.insert(QStringLiteral("customerEmail"), trimmedOr(invoice, "customerEmail", null));
     body.insert(QStringLiteral("customerGender"), storedOr(invoice, "customerGender", null));

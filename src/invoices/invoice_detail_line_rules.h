@@ -32,10 +32,10 @@ bool moveInvoiceLineDraft(QList<InvoiceLineDraft> &drafts, int index, int delta)
 
 // The whole invoice as the save sends it: every header field again from the stored
 // invoice, the drafts as its lines numbered 1, 2, 3 … and the totals computed from them.
-// `smallBusiness` is that of the invoice's own company; `fallbackCompanyId` stands in
-// when the invoice names no company. "status" stays out when none is stored.
+// `smallBusiness` is that of the invoice's own company. The company id and customer name
+// are the stored ones (null when none is stored); "status" stays out when none is stored.
 QJsonObject invoiceRequestFromLineDrafts(const QJsonObject &invoice, const QList<InvoiceLineDraft> &drafts,
-                                         bool smallBusiness, qint64 fallbackCompanyId, const QDate &today);
+                                         bool smallBusiness, const QDate &today);
 
 // The invoice with the drafts in place of its lines and the totals computed from them,
 // for showing edits that are not saved yet.

@@ -268,8 +268,11 @@ QCoro::Task<bool> InvoiceDetailPage::load()
     } else {
         self->m_invoice = invoice;
         ++self->m_invoiceSerial;
-        // The service's lines are the truth again; edits that failed to save are settled.
-        self->m_pendingLineDrafts.reset();
+        // Edits that failed to save stay over a reload of the same stored state; once the
+        // invoice has changed or its lines are locked they no longer fit it.
+        if (!self->m_savingLines && (!invoiceLinesEditable(invoice) ||
+                                     documentContract(invoice).version != self->m_pendingLinesVersion))
+            self->m_pendingLineDrafts.reset();
         self->resolveLinkedCustomer(invoice);
     }
     self->m_loading = false;
@@ -315,6 +318,9 @@ QCoro::Task<void> InvoiceDetailPage::editHeader(QJsonObject invoice)
 {
     const QPointer<InvoiceDetailPage> self(this);
     AppController &controller = m_controller;
+    const bool goOn = co_await confirmDropPendingLines();
+    if (!self || !goOn)
+        co_return;
     const std::optional<InvoiceHeaderEditOutcome> outcome =
         co_await showInvoiceHeaderEditDialog(this, controller, invoice);
     if (!self || !outcome)
@@ -443,6 +449,9 @@ QCoro::Task<void> InvoiceDetailPage::finalizeInvoiceWithPdf(bool fromPreview)
     if (!m_invoice)
         co_return;
     const QPointer<InvoiceDetailPage> self(this);
+    const bool goOn = co_await confirmDropPendingLines();
+    if (!self || !goOn || !self->m_invoice)
+        co_return;
     QString message;
     if (fromPreview)
         message = QStringLiteral("Der angezeigte Stand wird unveränderlich gespeichert. Prüfe die Vorschau, "
@@ -730,7 +739,9 @@ QCoro::Task<void> InvoiceDetailPage::createCreditNote()
         co_await self->load();
         co_return;
     }
-    navigator->replaceTop(createInvoiceDetailPage(controller, creditId, false, false));
+    // In this page's own place: a page opened meanwhile stays on top.
+    if (!navigator->replacePage(self, createInvoiceDetailPage(controller, creditId, false, false)))
+        co_await self->load();
 }
 
 QCoro::Task<void> InvoiceDetailPage::deleteInvoice()
@@ -933,11 +944,11 @@ QCoro::Task<void> InvoiceDetailPage::saveInvoiceLines(QList<InvoiceLineDraft> dr
     const QString message = std::move(successMessage);
     const QJsonObject invoice = *m_invoice;
     const QJsonObject body =
-        invoiceRequestFromLineDrafts(invoice, drafts, companySmallBusiness(invoice),
-                                     controller.selectedCompanyId().value_or(0), Clock::today());
+        invoiceRequestFromLineDrafts(invoice, drafts, companySmallBusiness(invoice), Clock::today());
     m_savingLines = true;
     // Shown while the save runs, and kept when it fails, so that no edit is lost.
     m_pendingLineDrafts = std::move(drafts);
+    m_pendingLinesVersion = documentContract(invoice).version;
     rebuild();
     QJsonObject answer;
     std::exception_ptr failure;
@@ -979,6 +990,26 @@ QCoro::Task<void> InvoiceDetailPage::saveInvoiceLines(QList<InvoiceLineDraft> dr
     self->rebuild();
 }
 
+QCoro::Task<bool> InvoiceDetailPage::confirmDropPendingLines()
+{
+    if (!m_pendingLineDrafts || m_savingLines)
+        co_return true;
+    const QPointer<InvoiceDetailPage> self(this);
+    ConfirmDialogOptions options;
+    options.tone = ConfirmDialogTone::warning;
+    const std::optional<bool> drop = co_await confirmDialog(
+        this, QStringLiteral("Verwerfen"),
+        QStringLiteral(
+            "Die Positionen zeigen Änderungen, die nicht gespeichert wurden. Diese Aktion verwendet "
+            "den gespeicherten Stand; die Änderungen gehen dabei verloren."),
+        QStringLiteral("Nicht gespeicherte Positionen verwerfen?"), options);
+    if (!self || drop != true)
+        co_return false;
+    self->m_pendingLineDrafts.reset();
+    self->rebuild();
+    co_return true;
+}
+
 InvoiceLineControls InvoiceDetailPage::lineControls(const QJsonObject &invoice)
 {
     const QPointer<InvoiceDetailPage> self(this);
@@ -1015,6 +1046,9 @@ QCoro::Task<void> InvoiceDetailPage::sendEmail()
     if (!m_invoice || m_sending)
         co_return;
     const QPointer<InvoiceDetailPage> self(this);
+    const bool goOn = co_await confirmDropPendingLines();
+    if (!self || !goOn || !self->m_invoice || self->m_sending)
+        co_return;
     const QJsonObject atOpen = *m_invoice;
     const bool locked = isInvoiceLocked(atOpen);
     const bool maySend = documentAllows(atOpen, QStringLiteral("SEND"), !locked);

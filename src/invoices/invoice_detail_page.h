@@ -105,6 +105,9 @@ private:
     QCoro::Task<bool> openLineSheet(QJsonObject invoice, std::shared_ptr<QList<InvoiceLineDraft>> drafts,
                                     int index, QString title);
     QCoro::Task<void> saveInvoiceLines(QList<InvoiceLineDraft> drafts, QString successMessage);
+    // Before a change that works on the stored invoice: kept line edits that did not save are
+    // dropped only when the user agrees. True when the change may go on.
+    QCoro::Task<bool> confirmDropPendingLines();
     InvoiceLineControls lineControls(const QJsonObject &invoice);
     QJsonObject shownLinesInvoice(const QJsonObject &invoice) const;
 
@@ -144,6 +147,8 @@ private:
     bool m_sending = false;
     bool m_savingLines = false;
     std::optional<QList<InvoiceLineDraft>> m_pendingLineDrafts;
+    // The version of the invoice the kept edits were made on.
+    std::optional<qint64> m_pendingLinesVersion;
     bool m_conflict = false;
     bool m_reloadingAfterConflict = false;
     bool m_sendDialogOpened = false;

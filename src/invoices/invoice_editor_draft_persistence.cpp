@@ -20,6 +20,7 @@
 #include "kit/app_segmented.h"
 #include "kit/app_text_field.h"
 #include "kit/austrian_date_field.h"
+#include "kit/confirm_dialog.h"
 #include "kit/date_input_arithmetic.h"
 #include "kit/feedback.h"
 #include "kit/suggestion_fields.h"
@@ -99,8 +100,54 @@ void InvoiceEditorPage::startSource(const InvoiceEditorStart &start)
         QTimer::singleShot(0, this, [this] { restoreCreateDraft(); });
         return;
     }
-    m_draftSavingEnabled = true;
     loadAutomaticInvoiceNumber();
+    QTimer::singleShot(0, this, [this] { startForCustomer(); });
+}
+
+QCoro::Task<void> InvoiceEditorPage::startForCustomer()
+{
+    QPointer self(this);
+    co_await claimStoredDraft();
+    if (self)
+        m_draftSavingEnabled = true;
+}
+
+// A new invoice that does not start from the stored draft would write over it: when that
+// draft holds another unfinished invoice, the user decides first.
+QCoro::Task<void> InvoiceEditorPage::claimStoredDraft()
+{
+    QPointer self(this);
+    AppController &controller = m_controller;
+    std::optional<QString> stored;
+    try {
+        stored = co_await AppDraftStore::read(controller, AppDraftKind::invoice);
+    } catch (...) {
+        // An unreadable store holds no draft to keep.
+    }
+    if (!self)
+        co_return;
+    const InvoiceDraftRestore other = readInvoiceDraftRecord(stored, std::nullopt);
+    InvoiceDraftDefaults defaults;
+    defaults.today = Clock::today();
+    defaults.defaultDueDays = defaultDueDays();
+    defaults.defaultTaxRate = defaultTaxRate();
+    if (other.outcome != InvoiceDraftRestore::Outcome::apply ||
+        !invoiceDraftHasContent(
+            other.form, other.customerId >= 1 ? std::optional<qint64>(other.customerId) : std::nullopt,
+            defaults))
+        co_return;
+    ConfirmDialogOptions options;
+    options.tone = ConfirmDialogTone::warning;
+    options.cancelLabel = QStringLiteral("Entwurf behalten");
+    const std::optional<bool> replace = co_await confirmDialog(
+        this, QStringLiteral("Ersetzen"),
+        QStringLiteral("Eine andere neue Rechnung ist noch nicht gespeichert. Ihr lokaler Entwurf wird "
+                       "durch diese Rechnung ersetzt. Behältst du ihn, legt diese Rechnung keinen lokalen "
+                       "Entwurf an."),
+        QStringLiteral("Offenen Rechnungsentwurf ersetzen?"), options);
+    if (!self)
+        co_return;
+    m_otherDraftKept = replace != true;
 }
 
 void InvoiceEditorPage::refreshDraftUi()
@@ -140,7 +187,8 @@ QWidget *InvoiceEditorPage::sourceLoadingBar()
 
 void InvoiceEditorPage::scheduleDraftSave()
 {
-    if (m_silentUpdate || m_invoice || !m_draftSavingEnabled || m_applyingSource || m_recurringMode)
+    if (m_silentUpdate || m_invoice || !m_draftSavingEnabled || m_applyingSource || m_recurringMode ||
+        m_otherDraftKept)
         return;
     m_draftSaveTimer->start();
 }
@@ -161,7 +209,7 @@ void InvoiceEditorPage::flushDraft()
 QCoro::Task<void> InvoiceEditorPage::saveCreateDraft()
 {
     m_draftSaveTimer->stop();
-    if (m_invoice || m_applyingSource || !draftSessionLasts())
+    if (m_invoice || m_applyingSource || m_otherDraftKept || !draftSessionLasts())
         co_return;
     AppController &controller = m_controller;
     try {
@@ -182,7 +230,7 @@ QCoro::Task<void> InvoiceEditorPage::saveCreateDraft()
 QCoro::Task<void> InvoiceEditorPage::clearCreateDraft()
 {
     m_draftSaveTimer->stop();
-    if (m_invoice || !draftSessionLasts())
+    if (m_invoice || m_otherDraftKept || !draftSessionLasts())
         co_return;
     try {
         co_await AppDraftStore::clear(m_controller, AppDraftKind::invoice);
@@ -469,11 +517,17 @@ QCoro::Task<void> InvoiceEditorPage::loadDuplicateSource(qint64 invoiceId)
     if (failure)
         snack(this, failure, QStringLiteral("Die Rechnung konnte nicht als Vorlage übernommen werden."));
     m_applyingSource = false;
-    m_draftSavingEnabled = true;
     setDuplicateLoading();
     loadAutomaticInvoiceNumber();
-    // The copy is the new invoice's draft at once. A recurring template keeps no local draft:
-    // its copy would replace the draft of another new invoice and come back as that one.
+    // The copy is the new invoice's draft at once, unless the user keeps another one. A
+    // recurring template keeps no local draft: its copy would replace the draft of another
+    // new invoice and come back as that one.
+    if (!m_recurringMode) {
+        co_await claimStoredDraft();
+        if (!self)
+            co_return;
+    }
+    m_draftSavingEnabled = true;
     if (applied && !m_recurringMode)
         co_await saveCreateDraft();
 }

@@ -704,6 +704,8 @@ void InvoiceEditorPage::fieldChanged()
 {
     if (m_silentUpdate)
         return;
+    if (!m_applyingSource)
+        ++m_editCount;
     // Every edit makes the last review stale; filling the form from a source is no edit.
     if (!m_applyingSource &&
         (!m_hasUnsavedChanges || m_reviewState != DocumentEditorReviewState::notReviewed)) {

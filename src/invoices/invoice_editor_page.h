@@ -266,6 +266,8 @@ private:
     QCoro::Task<void> saveCreateDraft();
     QCoro::Task<void> clearCreateDraft();
     QCoro::Task<void> restoreCreateDraft();
+    QCoro::Task<void> claimStoredDraft();
+    QCoro::Task<void> startForCustomer();
     bool hasCustomInvoiceNumber() const;
     bool hasCreateDraftContent() const;
     std::optional<qint64> selectedCustomerIdForDraft() const;
@@ -283,6 +285,8 @@ private:
 
     QTimer *m_draftSaveTimer = nullptr;
     bool m_draftSavingEnabled = false;
+    // The user kept another new invoice's local draft: this page neither writes nor clears it.
+    bool m_otherDraftKept = false;
     bool m_applyingSource = false;
     bool m_loadingSource = false;
     QPointer<QWidget> m_sourceLoadingBar;
@@ -318,6 +322,10 @@ private:
     DocumentEditorReviewState m_reviewState = DocumentEditorReviewState::notReviewed;
     bool m_sectionExpanded[4] = {true, false, false, false};
     bool m_hasUnsavedChanges = false;
+    // Counts the user's edits; a save compares it with the count its body was built at,
+    // so typing while a request runs stays unsaved.
+    quint64 m_editCount = 0;
+    quint64 m_sentEditCount = 0;
     bool m_silentUpdate = true;
     bool m_confirmingLeave = false;
     bool m_leaveAllowed = false;

@@ -24,6 +24,7 @@
 #include "invoices/document_email_dialog.h"
 #include "invoices/document_email_progress.h"
 #include "invoices/invoice_api.h"
+#include "invoices/invoice_editor_rules.h"
 #include "invoices/invoice_editor_workflow.h"
 #include "kit/app_text_field.h"
 #include "kit/austrian_date_field.h"
@@ -383,6 +384,7 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
         if (!self)
             co_return;
         const QJsonObject body = requestBody(customer);
+        m_sentEditCount = m_editCount;
         // The same key until a create succeeds: a retry after a lost answer is no second invoice.
         const QString key = m_keys.keyFor(kCreate);
         // A retry under that key is the same request, so that the service can recognise it;
@@ -422,7 +424,8 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
         if (!numberTypedSince)
             setTextSilently(m_invoiceNumber, number);
     }
-    m_hasUnsavedChanges = false;
+    // What was typed while the create ran was not sent.
+    m_hasUnsavedChanges = m_editCount != m_sentEditCount;
     m_reviewState = DocumentEditorReviewState::notReviewed;
     redraw();
 
@@ -433,6 +436,7 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
         QJsonObject saved;
         try {
             const QJsonObject changes = requestBody(customer);
+            m_sentEditCount = m_editCount;
             const QJsonValue answer = co_await updateInvoice(controller, idOf(created), changes);
             saved = asMap(answer);
         } catch (...) {
@@ -449,11 +453,13 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
                                      "gespeichert werden."));
         } else {
             m_invoice = saved;
+            m_hasUnsavedChanges = m_editCount != m_sentEditCount;
         }
         redraw();
     }
 
-    co_await clearCreateDraftQuietly(controller);
+    if (!m_otherDraftKept)
+        co_await clearCreateDraftQuietly(controller);
     co_await reloadCoreDataQuietly(controller);
     if (!self)
         co_return;
@@ -464,7 +470,7 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
     }
     const qint64 id = idOf(created);
     Navigator *navigator = Navigator::of(this);
-    if (thenEmail && id >= 1 && navigator) {
+    if (thenEmail && id >= 1 && navigator && !m_hasUnsavedChanges) {
         m_leaveAllowed = true;
         redraw();
         navigator->replaceTop(createInvoiceDetailPage(controller, id, false, true));
@@ -501,6 +507,7 @@ QCoro::Task<void> InvoiceEditorPage::saveDraft()
                 co_return;
         }
         const QJsonObject body = requestBody(customer);
+        m_sentEditCount = m_editCount;
         const QJsonValue answer = co_await updateInvoice(controller, id, body);
         saved = asMap(answer);
     } catch (...) {
@@ -529,7 +536,8 @@ QCoro::Task<void> InvoiceEditorPage::settleChange(QJsonObject answer, std::excep
     }
     // The service's answer is the page's state at once; the core data only follow it.
     m_invoice = answer;
-    m_hasUnsavedChanges = false;
+    // What was typed while the request ran was not sent.
+    m_hasUnsavedChanges = m_editCount != m_sentEditCount;
     m_saveConflict = false;
     redraw();
     snack(this, successText, FeedbackSeverity::success);
@@ -569,6 +577,7 @@ QCoro::Task<void> InvoiceEditorPage::finalizeDraft()
 
     setBusy(true);
     const QJsonObject invoice = *m_invoice;
+    m_sentEditCount = m_editCount;
     const QString key = m_keys.keyFor(kFinalize);
     QJsonObject finalized;
     std::exception_ptr failure;
@@ -685,11 +694,7 @@ QCoro::Task<void> InvoiceEditorPage::sendByEmail()
     QString to = asString(delivery->answer.value(QStringLiteral("recipientEmail"))).trimmed();
     if (to.isEmpty())
         to = delivery->recipient;
-    QString text = (creditNote ? QStringLiteral("Gutschrift") : QStringLiteral("Rechnung")) +
-                   QStringLiteral(" wurde an ") + to + QStringLiteral(" gesendet.");
-    if (!sentence.isEmpty())
-        text += QLatin1Char(' ') + sentence;
-    snack(this, text, FeedbackSeverity::success);
+    snack(this, invoiceEditorSentText(creditNote, to, sentence), FeedbackSeverity::success);
     setBusy(false);
 }
 

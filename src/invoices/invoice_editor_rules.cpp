@@ -129,4 +129,10 @@ std::optional<QString> validateRecipientText(const QString &text, bool required,
     return std::nullopt;
 }
 
+QString invoiceEditorSentText(bool creditNote, const QString &recipient, const QString &note)
+{
+    return (creditNote ? QStringLiteral("Gutschrift") : QStringLiteral("Rechnung")) +
+           QStringLiteral(" wurde an ") + recipient + QStringLiteral(" gesendet.") + note;
+}
+
 } // namespace torvana

@@ -21,6 +21,10 @@ std::optional<QString> validateInvoiceDueDate(const QString &dueDate, const QStr
 QString invoiceNumberHelpText(const QString &number, const QString &automaticNumber, bool loading,
                               bool failed);
 
+// "Rechnung wurde an … gesendet." with the note about the customer's address after it; the
+// note brings its own leading blank.
+QString invoiceEditorSentText(bool creditNote, const QString &recipient, const QString &note);
+
 // "Entwurf", "Finalisiert" … for the editor's header and summary; unknown statuses unchanged.
 QString invoiceEditorStatusLabel(const QString &status);
 

@@ -751,7 +751,9 @@ QCoro::Task<void> InvoiceListPage::confirmInvoicePaid(QJsonObject invoice)
                 co_await loadPage(m_page);
             co_return;
         }
-        snack(this, userFacingErrorMessage(failure, defaultSnackFallback));
+        // The service says why it refused; a technical text or a page becomes the fallback.
+        snack(this, userFacingErrorMessage(userFacingFailureText(failure, defaultSnackFallback),
+                                           defaultSnackFallback));
         co_return;
     }
 

@@ -55,15 +55,6 @@ QString bulkDownloadSkippedText(int skippedCount, bool skippedAreDrafts)
     return QLatin1Char(' ') + what + QStringLiteral(" ohne PDF übersprungen.");
 }
 
-QString uniqueBulkPdfName(const QString &label, QSet<QString> &taken)
-{
-    QString name = safeFileName(label + QStringLiteral(".pdf"));
-    for (int number = 2; taken.contains(name); ++number)
-        name = safeFileName(label + QLatin1Char('-') + QString::number(number) + QStringLiteral(".pdf"));
-    taken.insert(name);
-    return name;
-}
-
 QString bulkPdfArchiveName(const QDate &day)
 {
     return QStringLiteral("Rechnungen_") + day.toString(QStringLiteral("yyyy-MM-dd")) +

@@ -21,9 +21,6 @@ class AppController;
 QString batchMissingText(const QStringList &names);
 // " 2 Entwürfe ohne PDF übersprungen." and the like, with its leading blank; empty for none.
 QString bulkDownloadSkippedText(int skippedCount, bool skippedAreDrafts);
-// The safe PDF name of the label that is not yet among the taken ones ("N.pdf", "N-2.pdf" …);
-// it is added to them.
-QString uniqueBulkPdfName(const QString &label, QSet<QString> &taken);
 // "Rechnungen_2026-03-10.zip".
 QString bulkPdfArchiveName(const QDate &day);
 

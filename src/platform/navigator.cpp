@@ -84,6 +84,30 @@ QCoro::Task<QVariant> Navigator::replaceTop(QWidget *page, QVariant resultForRep
     co_return co_await slot;
 }
 
+bool Navigator::replacePage(QWidget *page, QWidget *replacement, QVariant resultForReplaced)
+{
+    std::size_t index = 0;
+    while (index < m_entries.size() && (!page || m_entries[index].page != page))
+        ++index;
+    if (index == m_entries.size() || !replacement) {
+        delete replacement;
+        return false;
+    }
+    if (index + 1 == m_entries.size()) {
+        Q_UNUSED(replaceTop(replacement, resultForReplaced));
+        return true;
+    }
+    // Below the top: the replacement waits hidden in the page's place.
+    Entry entry;
+    entry.page = replacement;
+    connect(replacement, &QObject::destroyed, this, &Navigator::pageDestroyed);
+    m_entries.insert(m_entries.begin() + std::ptrdiff_t(index), entry);
+    m_stack->insertWidget(int(index), replacement);
+    m_stack->setCurrentWidget(currentPage());
+    removeAt(index + 1, resultForReplaced);
+    return true;
+}
+
 ResultSlot Navigator::addPage(QWidget *page)
 {
     Entry entry;

@@ -37,6 +37,12 @@ public:
     // Puts the page in place of the top page, which completes with the given result.
     QCoro::Task<QVariant> replaceTop(QWidget *page, QVariant resultForReplaced = {});
 
+    // Puts the replacement in the page's own place, wherever it sits on the stack; the
+    // pages above stay, and the replacement is shown only when the page was on top. The
+    // page completes with the given result. Answers false, deleting the replacement, when
+    // the page is not on the stack.
+    bool replacePage(QWidget *page, QWidget *replacement, QVariant resultForReplaced = {});
+
     // Removes the top page with a result. The first page stays: answers false then.
     bool pop(QVariant result = {});
     // The way out a person takes (back key, mouse back button, leaving for another

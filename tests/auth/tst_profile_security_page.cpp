@@ -69,16 +69,24 @@ struct PageRig : ShellWindowRig
     {
         StandInService &s = rig.service;
         s.on(GET, "/api/auth/me", StandInService::json(lena()));
-        s.on(GET, "/api/auth/security",
-             StandInService::json(json(R"({"passwordSet":true,"authenticatorEnabled":false,)"
-                                       R"("passkeyAvailable":true,"loginHistory":[{"eventType":"REGISTER",)"
-                                       R"("provider":"EMAIL","loggedInAt":"2025-03-01T08:00:00Z",)"
-                                       R"("ipAddress":"10.0.0.1","countryName":"Österreich"}]})")));
+        s.on(GET, "/api/auth/security", StandInService::json(security()));
         s.on(GET, "/api/auth/login-history", StandInService::json(QJsonArray()));
-        s.on(GET, "/api/auth/security/passkeys",
-             StandInService::json(jsonList(R"([{"id":4,"name":"Laptop","createdAt":"2025-01-02T10:00:00Z"},)"
-                                           R"({"id":5,"name":" ","lastUsedAt":"2025-02-03T11:00:00Z"}])")));
+        s.on(GET, "/api/auth/security/passkeys", StandInService::json(passkeys()));
         s.on(GET, "/api/auth/me/deletion-impact", StandInService::json(impact(0)));
+    }
+
+    static QJsonObject security()
+    {
+        return json(R"({"passwordSet":true,"authenticatorEnabled":false,)"
+                    R"("passkeyAvailable":true,"loginHistory":[{"eventType":"REGISTER",)"
+                    R"("provider":"EMAIL","loggedInAt":"2025-03-01T08:00:00Z",)"
+                    R"("ipAddress":"10.0.0.1","countryName":"Österreich"}]})");
+    }
+
+    static QJsonArray passkeys()
+    {
+        return jsonList(R"([{"id":4,"name":"Laptop","createdAt":"2025-01-02T10:00:00Z"},)"
+                        R"({"id":5,"name":" ","lastUsedAt":"2025-02-03T11:00:00Z"}])");
     }
 
     static QJsonObject impact(int transfers)
@@ -181,6 +189,50 @@ private slots:
     {
         applyTestLook();
         SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
+    }
+
+    // The security summary, then the passkeys, and the deletion impact arrive while the user types:
+    // the field keeps the focus and every key, and a part that stays the same is not rebuilt.
+    void loadsLeaveTheTypingAlone_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("sameControl");
+        QTest::newRow("profile name") << "profile-first-name" << true;
+        QTest::newRow("password, whose part changes") << "password-new" << false;
+    }
+
+    void loadsLeaveTheTypingAlone()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, sameControl);
+        PageRig s;
+        s.rig.service.on(GET, "/api/auth/security", StandInService::json(PageRig::security()).held());
+        s.rig.service.on(GET, "/api/auth/me/deletion-impact",
+                         StandInService::json(PageRig::impact(0)).held());
+        s.rig.signIn(lena());
+        s.page = new ProfileSecurityPage(*s.rig.controller, ProfileSecuritySection::profile);
+        s.showPage(s.page, kDesktop);
+        QTRY_COMPARE(s.rig.service.count(GET, "/api/auth/me/deletion-impact"), 1);
+        QTRY_VERIFY(s.shown<AppTextField>(field) && s.shown<AppTextField>(field)->lineEdit()->isEnabled());
+        const QPointer<QLineEdit> typed = s.shown<AppTextField>(field)->lineEdit();
+        typed->setFocus();
+        typed->end(false);
+        QTest::keyClicks(typed, "ab");
+        const QString before = typed->text();
+
+        // The passkeys are asked for once the summary is in.
+        s.rig.service.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.page->isLoading(), 20000);
+        QTRY_VERIFY(s.shown<QWidget>("passkey-section"));
+        QTRY_VERIFY(s.shown<QPushButton>("account-delete"));
+        QTest::qWait(20);
+        auto *focused = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(focused);
+        QCOMPARE(bool(typed), sameControl);
+        if (sameControl)
+            QCOMPARE(focused, typed.data());
+        QTest::keyClicks(focused, "c");
+        QCOMPARE(s.shown<AppTextField>(field)->lineEdit()->text(), before + "c");
     }
 
     void rules_data()
@@ -497,9 +549,10 @@ private slots:
     {
         PageRig s;
         s.rig.service.on(GET, "/api/auth/me/deletion-impact", StandInService::json(PageRig::impact(1)));
-        s.rig.service.on(GET, "/api/companies/7/access",
-                         StandInService::json(jsonList(R"([{"userId":9,"email":"lena@example.at"},)"
-                                                       R"({"userId":12,"email":"max@example.at"}])")));
+        s.rig.service.on(
+            GET, "/api/companies/7/access",
+            StandInService::json(jsonList(R"([{"userId":9,"email":"lena@example.at"},)"
+                                          R"({"userId":12,"displayName":"","email":"max@example.at"}])")));
         s.rig.service.on(POST, "/api/companies/7/access", StandInService::json(QJsonObject(), 201));
         s.rig.service.on(DELETE, "/api/companies/7/access/9",
                          StandInService::error(409, json(R"({"message":"Letzter Owner."})")));

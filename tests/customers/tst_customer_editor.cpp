@@ -276,6 +276,35 @@ private slots:
         QTRY_VERIFY(s.storedDraft());
     }
 
+    // A refusal with field messages marks each field with its own message; editing a field
+    // clears its message.
+    void serviceFieldMessagesShowAtTheirFields()
+    {
+        EditorRig s;
+        s.open(QSize(1280, 900));
+        s.rig.service.on(POST, kCustomers,
+                         StandInService::error(400, json(R"({"message":"Ungültige Eingaben.",)"
+                                                         R"("code":"VALIDATION_FAILED","fields":{)"
+                                                         R"("email":"Diese Adresse ist gesperrt.",)"
+                                                         R"("uidNumber":"UID unbekannt.",)"
+                                                         R"("postalCode":"PLZ passt nicht zum Ort.",)"
+                                                         R"("unknownField":"wird nicht gezeigt"}})")));
+        s.fillNew();
+        s.type("email", "eva@huber.at");
+        s.clickSave();
+        QTRY_VERIFY(s.snackShown());
+        QCOMPARE(s.snackShown()->message, QStringLiteral("Bitte prüfe die markierten Eingaben."));
+        QTRY_COMPARE(s.field("email")->shownError(), QStringLiteral("Diese Adresse ist gesperrt."));
+        QCOMPARE(s.field("uidNumber")->shownError(), QStringLiteral("UID unbekannt."));
+        QCOMPARE(s.field("postalCode")->shownError(), QStringLiteral("PLZ passt nicht zum Ort."));
+        QVERIFY(s.field("postalCode")->isVisible());
+        QCOMPARE(s.field("lastName")->shownError(), QString());
+
+        s.type("email", "x");
+        QCOMPARE(s.field("email")->shownError(), QString());
+        QCOMPARE(s.field("postalCode")->shownError(), QStringLiteral("PLZ passt nicht zum Ort."));
+    }
+
     void duplicateWarning()
     {
         EditorRig s;
@@ -456,6 +485,14 @@ private slots:
         QTest::newRow("refused with its message")
             << 400 << json(R"({"message":"Ländercode fehlt."})") << int(VatIdResultBox::Tone::warning)
             << QStringList{"Ländercode fehlt."};
+        QTest::newRow("gateway page")
+            << 504 << json(R"({"message":"<html><body><h1>504 Gateway Time-out</h1></body></html>"})")
+            << int(VatIdResultBox::Tone::warning)
+            << QStringList{"VIES derzeit nicht erreichbar. Bitte später erneut versuchen."};
+        QTest::newRow("service unavailable with a page")
+            << 200 << json(R"({"valid":false,"userError":"SERVICE_UNAVAILABLE","message":" <p>Wartung</p>"})")
+            << int(VatIdResultBox::Tone::warning)
+            << QStringList{"VIES derzeit nicht erreichbar. Bitte später erneut versuchen."};
     }
 
     void vatCheck()

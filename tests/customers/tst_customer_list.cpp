@@ -284,6 +284,14 @@ void TestCustomerList::cardTexts()
     QCOMPARE(customerContactPreview(full), QString("Eva - e@x.at"));
     QCOMPARE(customerAddressPreview(full), QString("Gasse 1, 1010 Wien"));
     QCOMPARE(customerRegisterText(full), QString("UID ATU1"));
+    // A number typed as the editor's hint shows it keeps its one prefix.
+    for (const auto &[typed, shown] :
+         {std::pair{"FN 123456a", "FN 123456a"}, std::pair{"fn123456a", "fn123456a"},
+          std::pair{"123456a", "FN 123456a"}, std::pair{"FNX-7", "FN FNX-7"}}) {
+        QJsonObject withRegister;
+        withRegister.insert("commercialRegisterNumber", typed);
+        QCOMPARE(customerRegisterText(withRegister), QString(shown));
+    }
     QCOMPARE(customerCardWarning(full), QString());
     const QJsonObject bare = json(R"({"phone":"0664 1","city":"Graz"})");
     QCOMPARE(customerContactPreview(bare), QString("0664 1"));
@@ -422,6 +430,9 @@ void TestCustomerList::failureWithoutCacheShowsError_data()
                                      << 503 << "Dienst nicht erreichbar.";
     QTest::newRow("blank message") << QJsonValue(QJsonObject{{"message", "  "}}) << 500
                                    << "Bitte prüfe die Verbindung und versuche es erneut.";
+    QTest::newRow("gateway page")
+        << QJsonValue(QJsonObject{{"message", "<html><head><title>502 Bad Gateway</title></head></html>"}})
+        << 502 << "Bitte prüfe die Verbindung und versuche es erneut.";
 }
 
 void TestCustomerList::failureWithoutCacheShowsError()

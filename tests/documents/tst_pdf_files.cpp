@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonObject>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -52,6 +53,42 @@ QByteArray samplePdf()
     painter.drawText(QPointF(72, 72), QStringLiteral("Rechnung RE-15"));
     painter.end();
     return bytes;
+}
+
+const QColor kMark(0x10, 0x30, 0xC0);
+
+// One page per size given in points, filled red with a blue square of 40 points in its
+// top left corner: a print that shrinks or shifts the page moves the square.
+QByteArray markedPdf(const QList<QSizeF> &pages)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    const auto layoutOf = [](const QSizeF &points) {
+        const bool landscape = points.width() > points.height();
+        return QPageLayout(QPageSize(landscape ? points.transposed() : points, QPageSize::Point),
+                           landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+    };
+    writer.setPageLayout(layoutOf(pages.first()));
+    QPainter painter(&writer);
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(layoutOf(pages.at(i)));
+            writer.newPage();
+        }
+        painter.fillRect(QRectF(QPointF(0, 0), pages.at(i)), kFill);
+        painter.fillRect(QRectF(0, 0, 40, 40), kMark);
+    }
+    painter.end();
+    return bytes;
+}
+
+bool near(const QColor &pixel, const QColor &color)
+{
+    return qAbs(pixel.red() - color.red()) < 24 && qAbs(pixel.green() - color.green()) < 24 &&
+           qAbs(pixel.blue() - color.blue()) < 24;
 }
 
 int countNear(const QImage &image, const QColor &color)
@@ -113,6 +150,31 @@ private slots:
         QTest::newRow("no extension added") << QStringLiteral("Bericht") << QStringLiteral("Bericht");
         QTest::newRow("long name keeps extension") << QString(200, QLatin1Char('x')) + QStringLiteral(".pdf")
                                                    << QString(116, QLatin1Char('x')) + QStringLiteral(".pdf");
+
+        QTest::newRow("device name") << QStringLiteral("CON") << QStringLiteral("_CON");
+        QTest::newRow("device name in any case, with extension")
+            << QStringLiteral("nul.pdf") << QStringLiteral("_nul.pdf");
+        QTest::newRow("numbered device with two extensions")
+            << QStringLiteral("Com1.tar.gz") << QStringLiteral("_Com1.tar.gz");
+        QTest::newRow("printer port") << QStringLiteral("LPT9") << QStringLiteral("_LPT9");
+        QTest::newRow("device name before a blank")
+            << QStringLiteral("aux .txt") << QStringLiteral("_aux .txt");
+        QTest::newRow("not a device: longer") << QStringLiteral("CONTO.pdf") << QStringLiteral("CONTO.pdf");
+        QTest::newRow("not a device: port zero") << QStringLiteral("COM0") << QStringLiteral("COM0");
+        QTest::newRow("dot behind a leading blank") << QStringLiteral(". .x") << QStringLiteral("x");
+        QTest::newRow("trailing dot") << QStringLiteral("RE 15.") << QStringLiteral("RE 15");
+        QTest::newRow("trailing dots and blanks") << QStringLiteral("RE 15 . .") << QStringLiteral("RE 15");
+        QTest::newRow("device name left after the trailing dot")
+            << QStringLiteral("PRN.") << QStringLiteral("_PRN");
+        QTest::newRow("cut name ends in a dot")
+            << QString(119, QLatin1Char('x')) + QStringLiteral(".yyyyyyyyyyyyyyy")
+            << QString(119, QLatin1Char('x'));
+        QTest::newRow("cut before the extension ends in a dot")
+            << QStringLiteral("Com") + QString(112, QLatin1Char('x')) + QStringLiteral("0.tar.gz")
+            << QStringLiteral("Com") + QString(112, QLatin1Char('x')) + QStringLiteral("0.gz");
+        QTest::newRow("long device name stays in length")
+            << QStringLiteral("CON. ") + QString(115, QLatin1Char('y')) + QStringLiteral(".pdf")
+            << QStringLiteral("_CON. ") + QString(110, QLatin1Char('y')) + QStringLiteral(".pdf");
     }
 
     void safeFileNames()
@@ -121,6 +183,8 @@ private slots:
         QFETCH(QString, safe);
         QCOMPARE(safeFileName(name), safe);
         QVERIFY(safeFileName(name).size() <= 120);
+        // A safe name passes again unchanged (archives make their entry names safe once more).
+        QCOMPARE(safeFileName(safe), safe);
     }
 
     void pdfFileNames_data()
@@ -350,6 +414,67 @@ private slots:
         unused.setOutputFormat(QPrinter::PdfFormat);
         unused.setOutputFileName(dir.filePath(QStringLiteral("nichts.pdf")));
         QVERIFY_THROWS_EXCEPTION(StateError, printPdfBytes(QByteArray("kein pdf"), unused));
+    }
+
+    // Read back at full size: every page keeps its own size and fills it from corner to
+    // corner, whatever paper and margins the printer had before.
+    void printsEachPageAtItsOwnSize_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::newRow("printer at 300 dpi") << 300;
+        QTest::newRow("printer at 72 dpi") << 72;
+    }
+
+    void printsEachPageAtItsOwnSize()
+    {
+        QFETCH(int, resolution);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("druck.pdf")));
+        printer.setResolution(resolution);
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                          QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
+        const QList<QSizeF> sizes{QSizeF(595, 842), QSizeF(595, 420), QSizeF(300, 500)};
+        printPdfBytes(markedPdf(sizes), printer);
+
+        QPdfDocument printed;
+        printed.load(dir.filePath(QStringLiteral("druck.pdf")));
+        QCOMPARE(printed.status(), QPdfDocument::Status::Ready);
+        QCOMPARE(printed.pageCount(), sizes.size());
+        for (int page = 0; page < sizes.size(); ++page) {
+            const QSizeF points = printed.pagePointSize(page);
+            QVERIFY2(qAbs(points.width() - sizes.at(page).width()) < 1.5 &&
+                         qAbs(points.height() - sizes.at(page).height()) < 1.5,
+                     qPrintable(QStringLiteral("page %1 is %2 x %3 points")
+                                    .arg(page + 1)
+                                    .arg(points.width())
+                                    .arg(points.height())));
+            // One pixel per point: the mark sits in the corner at its size, the rest is the fill.
+            const QImage image = printed.render(page, points.toSize());
+            QVERIFY(near(image.pixelColor(3, 3), kMark));
+            QVERIFY(near(image.pixelColor(36, 36), kMark));
+            QVERIFY(near(image.pixelColor(44, 44), kFill));
+            QVERIFY(near(image.pixelColor(image.width() - 3, image.height() - 3), kFill));
+            QVERIFY(near(image.pixelColor(image.width() - 3, 3), kFill));
+        }
+    }
+
+    void printImageSizes_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("72 dpi: one pixel per point") << 72 << QSize(595, 842);
+        QTest::newRow("300 dpi") << 300 << QSize(2479, 3508);
+        QTest::newRow("600 dpi") << 600 << QSize(4958, 7017);
+        QTest::newRow("1200 dpi counts as 600") << 1200 << QSize(4958, 7017);
+    }
+
+    void printImageSizes()
+    {
+        QFETCH(int, resolution);
+        QFETCH(QSize, size);
+        QCOMPARE(printImageSize(QSizeF(595, 842), resolution), size);
     }
 
     void sharingSavesWhereTheUserPicks()

@@ -112,8 +112,11 @@ private slots:
                                << "E-Mail-Adresse fehlt.";
         QTest::newRow("no dot after the at sign") << "a@b"
                                                   << "Ungültige E-Mail-Adresse.";
-        QTest::newRow("two at signs") << "a@b@c.at"
-                                      << "Ungültige E-Mail-Adresse.";
+        QTest::newRow("two at signs pass the form check") << "a@b@c.d" << QString();
+        QTest::newRow("dot only before the at sign") << "a.b@c"
+                                                     << "Ungültige E-Mail-Adresse.";
+        QTest::newRow("tab inside") << "a\t@b.at"
+                                    << "Ungültige E-Mail-Adresse.";
         QTest::newRow("inner blank") << "an na@b.at"
                                      << "Ungültige E-Mail-Adresse.";
         QTest::newRow("fine, trimmed") << " office@holz.at " << QString();

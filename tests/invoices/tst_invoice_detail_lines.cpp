@@ -368,15 +368,41 @@ void TestInvoiceDetailLines::failedSaveKeepsTheEdits()
     QVERIFY(!s.page->pendingLineDrafts());
     QVERIFY(!s.shown("invoice-lines-unsaved"));
 
-    // A reload that succeeds settles kept edits too.
+    // A reload of the same stored state keeps the edits that failed to save.
     s.rig.service.on(PUT, kInvoice, StandInService::error(502));
     s.tapShown("invoice-line-move-down-0");
     QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), 3);
     QTRY_VERIFY(!s.page->isSavingLines());
     QVERIFY(s.page->pendingLineDrafts());
+    const int loads = s.rig.service.count(GET, kInvoice);
     s.tapShown("invoice-refresh");
+    QTRY_COMPARE(s.rig.service.count(GET, kInvoice), loads + 1);
+    QTRY_VERIFY(!s.page->isLoading());
+    QVERIFY(s.page->pendingLineDrafts());
+    QTRY_VERIFY(s.shown("invoice-lines-unsaved"));
+
+    // "Finalisieren" works on the stored lines: it asks before the edits go, and staying keeps them.
+    const auto question = [&s](const QString &title) -> ConfirmDialog * {
+        for (auto *dialog : s.window->findChildren<ConfirmDialog *>())
+            if (dialog->isVisible() && dialog->accessibleName() == title)
+                return dialog;
+        return nullptr;
+    };
+    const auto dropQuestion = [&question] { return question("Nicht gespeicherte Positionen verwerfen?"); };
+    s.tapShown("invoice-action-finalize");
+    QTRY_VERIFY(dropQuestion());
+    QTest::mouseClick(dropQuestion()->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!dropQuestion());
+    QVERIFY(s.page->pendingLineDrafts());
+    QVERIFY(s.shown("invoice-lines-unsaved"));
+
+    s.tapShown("invoice-action-finalize");
+    QTRY_VERIFY(dropQuestion());
+    QTest::mouseClick(dropQuestion()->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY(!s.page->pendingLineDrafts());
     QTRY_VERIFY(!s.shown("invoice-lines-unsaved"));
+    // The finalise question follows.
+    QTRY_VERIFY(question("Rechnung finalisieren?"));
 }
 
 void TestInvoiceDetailLines::conflictRaisesTheBanner()

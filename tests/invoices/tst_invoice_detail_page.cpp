@@ -198,6 +198,7 @@ private slots:
     void finalizeKeepsItsKeyForRetry();
     void conflictBannerStaysUntilReloadSucceeds();
     void creditNoteKeepsKeyAndOpensCreditNote();
+    void creditNoteReplacesOnlyItsOwnPage();
     void deleteLeavesThePage();
     void sendRetriesDroppedAnswerWithSameKey();
     void draftIsFinalisedThenSent();
@@ -413,6 +414,34 @@ void TestInvoiceDetailPage::creditNoteKeepsKeyAndOpensCreditNote()
     QTRY_VERIFY(top() && top()->invoiceId() == 99);
     QTRY_VERIFY(!s.page);
     QTRY_VERIFY(s.shown("invoice-relation-credited-open"));
+}
+
+void TestInvoiceDetailPage::creditNoteReplacesOnlyItsOwnPage()
+{
+    DetailRig s;
+    s.open(openInvoice(), QSize(1280, 1400));
+    const QString path = QStringLiteral("/api/invoices/7/credit-note");
+    QJsonObject credit = openInvoice();
+    credit.insert("id", 99);
+    credit.insert("documentType", "CREDIT_NOTE");
+    s.rig.service.on(POST, path, StandInService::json(credit, 201).held());
+    s.rig.service.on(GET, QStringLiteral("/api/invoices/99"), StandInService::json(credit));
+
+    s.tapShown("invoice-action-credit-note");
+    s.confirm(QStringLiteral("Gutschrift erstellen?"));
+    QTRY_COMPARE(s.rig.service.count(POST, path), 1);
+    // Another page is opened while the credit note is made.
+    auto *opened = new QWidget;
+    opened->setObjectName(QStringLiteral("opened-meanwhile"));
+    s.navigator->push(opened);
+    const int depth = s.navigator->depth();
+    s.rig.service.release();
+
+    QTRY_VERIFY(!s.page);
+    QCOMPARE(s.navigator->depth(), depth);
+    QCOMPARE(s.navigator->currentPage(), opened);
+    auto *below = qobject_cast<InvoiceDetailPage *>(s.navigator->pageAt(depth - 2));
+    QVERIFY(below && below->invoiceId() == 99);
 }
 
 void TestInvoiceDetailPage::deleteLeavesThePage()

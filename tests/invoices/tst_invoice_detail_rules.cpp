@@ -370,10 +370,10 @@ void TestInvoiceDetailRules::lineRequestBody_data()
            R"("customerCountry":"Deutschland","invoiceDate":"2025-06-01","dueDate":"2025-06-15",)"
            R"("status":"FINALIZED","paymentStatus":"PARTIALLY_PAID","currency":"CHF","notes":"<b>Danke</b>",)"
            R"("netAmount":0,"taxAmount":0,"version":7})";
-    // Nothing stored: placeholders and today, no status and no version.
+    // Nothing stored: no invented company or name, today, no status and no version.
     QTest::newRow("blank invoice")
         << R"({"customerId":0,"customerName":"  ","status":" ","invoiceDate":"","customerGender":" "})"
-        << R"({"companyId":9,"customerId":null,"invoiceNumber":null,"customerName":"Kunde",)"
+        << R"({"companyId":null,"customerId":null,"invoiceNumber":null,"customerName":null,)"
            R"("customerPersonName":null,"customerEmail":null,"customerGender":null,"customerUidNumber":null,)"
            R"("customerCommercialRegisterNumber":null,"customerAddressLine":null,"customerPostalCode":null,)"
            R"("customerCity":null,"customerCountry":"Österreich","invoiceDate":"2025-06-15","dueDate":null,)"
@@ -384,7 +384,7 @@ void TestInvoiceDetailRules::lineRequestBody()
 {
     QFETCH(QString, invoice);
     QFETCH(QString, expected);
-    QJsonObject body = invoiceRequestFromLineDrafts(json(invoice), {}, false, 9, QDate(2025, 6, 15));
+    QJsonObject body = invoiceRequestFromLineDrafts(json(invoice), {}, false, QDate(2025, 6, 15));
     QCOMPARE(body.take("lines"), QJsonValue(QJsonArray()));
     QCOMPARE(body, json(expected));
 }
@@ -400,7 +400,7 @@ void TestInvoiceDetailRules::lineRequestAmountsFollowTheFlag()
     drafts[1].id = 44;
     const QJsonObject invoice = json(R"({"companyId":1,"customerName":"Berger"})");
 
-    const QJsonObject regular = invoiceRequestFromLineDrafts(invoice, drafts, false, 1, QDate(2025, 6, 15));
+    const QJsonObject regular = invoiceRequestFromLineDrafts(invoice, drafts, false, QDate(2025, 6, 15));
     QCOMPARE(regular.value("netAmount").toDouble(), 149.97);
     QCOMPARE(regular.value("taxAmount").toDouble(), 27.0);
     const QJsonArray lines = regular.value("lines").toArray();
@@ -412,7 +412,7 @@ void TestInvoiceDetailRules::lineRequestAmountsFollowTheFlag()
     QCOMPARE(lines.at(1).toObject().value("taxRatePercent"), QJsonValue(10));
     QVERIFY(!regular.contains("grossAmount"));
 
-    const QJsonObject small = invoiceRequestFromLineDrafts(invoice, drafts, true, 1, QDate(2025, 6, 15));
+    const QJsonObject small = invoiceRequestFromLineDrafts(invoice, drafts, true, QDate(2025, 6, 15));
     QCOMPARE(small.value("netAmount").toDouble(), 149.97);
     QCOMPARE(small.value("taxAmount").toDouble(), 0.0);
     QCOMPARE(small.value("lines").toArray().at(1).toObject().value("taxRatePercent"), QJsonValue(0));

@@ -11,6 +11,26 @@ class InvoiceEditorRulesTest : public QObject
     Q_OBJECT
 
 private slots:
+    void sentTexts_data()
+    {
+        QTest::addColumn<bool>("creditNote");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("without note") << false << QString() << "Rechnung wurde an eva@huber.at gesendet.";
+        QTest::newRow("address stored at the customer")
+            << false << " Die E-Mail-Adresse wurde bei Huber KG hinterlegt."
+            << "Rechnung wurde an eva@huber.at gesendet. Die E-Mail-Adresse wurde bei Huber KG hinterlegt.";
+        QTest::newRow("credit note") << true << QString() << "Gutschrift wurde an eva@huber.at gesendet.";
+    }
+
+    void sentTexts()
+    {
+        QFETCH(bool, creditNote);
+        QFETCH(QString, note);
+        QFETCH(QString, text);
+        QCOMPARE(invoiceEditorSentText(creditNote, QStringLiteral("eva@huber.at"), note), text);
+    }
+
     void dueDateFollowsAtTheDefaultDistance_data()
     {
         QTest::addColumn<QString>("due");

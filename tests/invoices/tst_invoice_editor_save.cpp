@@ -274,6 +274,54 @@ private slots:
         QVERIFY(!rig.page->hasUnsavedChanges());
     }
 
+    // What is typed while a create or save runs was never sent: it stays unsaved and
+    // leaving asks.
+    void typingDuringASaveStaysUnsaved_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("create") << false;
+        QTest::newRow("save") << true;
+    }
+
+    void typingDuringASaveStaysUnsaved()
+    {
+        QFETCH(bool, stored);
+        SaveRig rig;
+        rig.rig.service.on(POST, QStringLiteral("/api/customers"),
+                           StandInService::json(
+                               json(R"({"id":12,"firstName":"Eva","lastName":"Huber",)"
+                                    R"("addressLine":"Hauptstrasse 1","postalCode":"1010","city":"Wien"})")));
+        QJsonObject created = savedDraft(1);
+        created.insert("invoiceNumber", "RE-2026-0007");
+        rig.rig.service.on(POST, kInvoices, StandInService::json(created, 201).held());
+        rig.rig.service.on(PUT, kInvoices + "/41", StandInService::json(savedDraft(4)).held());
+        InvoiceEditorStart start;
+        if (stored)
+            start.invoice = savedDraft(3);
+        rig.open(start);
+        if (stored)
+            rig.type(rig.page->cityField(), QStringLiteral("Wels"));
+        else
+            rig.fillNewInvoice();
+
+        rig.press("saveDraft");
+        QTRY_COMPARE(rig.rig.service.count(stored ? PUT : POST, stored ? kInvoices + "/41" : kInvoices), 1);
+        QLineEdit *typed = rig.page->lineEditor(0)->descriptionEdit();
+        typed->setFocus();
+        typed->end(false);
+        QTest::keyClicks(typed, QStringLiteral(" und Reinigung"));
+        rig.rig.service.release();
+
+        QTRY_VERIFY(rig.said(QStringLiteral("Entwurf wurde gespeichert.")));
+        QVERIFY(rig.page->isPersisted());
+        QVERIFY(rig.page->hasUnsavedChanges());
+        QVERIFY(typed->text().endsWith(QStringLiteral(" und Reinigung")));
+        QTRY_VERIFY(rig.command("saveDraft") && rig.command("saveDraft")->isEnabled());
+        rig.navigator->requestPop();
+        QTRY_VERIFY(rig.confirm());
+        QCOMPARE(rig.navigator->currentPage(), rig.page.data());
+    }
+
     void saveCarriesTheVersionAndAConflictAsksForAReload()
     {
         SaveRig rig;

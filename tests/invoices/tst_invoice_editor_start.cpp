@@ -378,6 +378,60 @@ private slots:
         saveScreenshot(s.window.get(), QStringLiteral("invoice-editor-duplicate"));
     }
 
+    // A copy or a new invoice for a customer does not start from the stored draft: when that
+    // draft holds another unfinished invoice, the user decides whether it is replaced.
+    void anotherDraftIsReplacedOnlyWhenTheUserSays_data()
+    {
+        QTest::addColumn<bool>("duplicate");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("copy, kept") << true << false;
+        QTest::newRow("copy, replaced") << true << true;
+        QTest::newRow("for a customer, kept") << false << false;
+        QTest::newRow("for a customer, replaced") << false << true;
+    }
+
+    void anotherDraftIsReplacedOnlyWhenTheUserSays()
+    {
+        QFETCH(bool, duplicate);
+        QFETCH(bool, replace);
+        StartRig s;
+        s.rig.service.on(GET, QStringLiteral("/api/invoices/5"), StandInService::json(lastYearsInvoice()));
+        s.rig.service.on(GET, QStringLiteral("/api/customers/9"), StandInService::json(customerNine()));
+        const QString other = R"({"form":{"customerLastName":"Entwurf"},"selectedCompanyId":1})";
+        s.rig.preferences->setText(s.draftKey(), other);
+        InvoiceEditorPage *page = nullptr;
+        if (duplicate) {
+            page =
+                s.push(createInvoiceEditorPageFromSource(*s.rig.controller, QJsonObject{{"id", 5}}, false));
+        } else {
+            InvoiceEditorStart start;
+            start.initialCustomer = customerNine();
+            page = s.open(start);
+        }
+        QTRY_VERIFY(s.dialog());
+        QCOMPARE(s.dialog()->cancelButton()->text(), QStringLiteral("Entwurf behalten"));
+        QCOMPARE(s.storedText(), std::optional<QString>(other));
+        QTest::mouseClick(replace ? s.dialog()->confirmButton() : s.dialog()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!s.dialog());
+        QTRY_VERIFY(page->draftSavingEnabled());
+
+        s.type(page->lineEditor(0)->descriptionEdit(), QStringLiteral("Wartung"));
+        QTest::qWait(500);
+        if (replace) {
+            QTRY_COMPARE(s.storedForm().value("lines").toArray().first().toObject().value("description"),
+                         QJsonValue(QStringLiteral("Wartung")));
+        } else {
+            QCOMPARE(s.storedText(), std::optional<QString>(other));
+            // Leaving without saving leaves the other draft too.
+            page->flushDraft();
+            s.navigator->requestPop();
+            QTRY_VERIFY(s.dialog());
+            QTest::mouseClick(s.dialog()->confirmButton(), Qt::LeftButton);
+            QTRY_VERIFY(!s.page);
+            QCOMPARE(s.storedText(), std::optional<QString>(other));
+        }
+    }
+
     // A customer of another company is not linked: the copy keeps the invoice's own recipient.
     void duplicateWithAForeignCustomerStaysUnlinked()
     {

@@ -446,6 +446,37 @@ private slots:
         QVERIFY(!s.snacks().contains("Geändert"));
     }
 
+    void aFailedMarkShowsTheServiceMessage_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("refused") << 422 << "Zahlungsstatus ist gesperrt."
+                                 << "Zahlungsstatus ist gesperrt.";
+        QTest::newRow("bad request") << 400 << "Rechnung ist storniert."
+                                     << "Rechnung ist storniert.";
+        QTest::newRow("gateway page") << 502 << "<html><body>Bad Gateway</body></html>"
+                                      << "Die Aktion konnte nicht abgeschlossen werden.";
+    }
+
+    void aFailedMarkShowsTheServiceMessage()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        ListRig s;
+        QJsonObject body;
+        body.insert("message", message);
+        s.rig.service.on(PATCH, "/api/invoices/1/payment-status", StandInService::error(status, body));
+        s.open(kDesktop);
+        QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
+        QTest::mouseClick(s.shown<InvoiceListCard>("invoice-card-1")->markPaidButton(), Qt::LeftButton);
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY((confirm = s.shown<QPushButton>("confirm-dialog-confirm")));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_VERIFY(s.snacks().contains(shown));
+    }
+
     void exportWritesWhatASpreadsheetReads()
     {
         ListRig s;

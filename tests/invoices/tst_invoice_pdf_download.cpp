@@ -1,6 +1,7 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
 #include "documents/document_files.h"
+#include "documents/pdf_files.h"
 #include "invoices/invoice_pdf_download.h"
 #include "kit/snack_messenger.h"
 #include "support/await.h"
@@ -149,6 +150,12 @@ private slots:
         QTest::newRow("three alike") << QStringList{"N", "N", "N"}
                                      << QStringList{"N.pdf", "N-2.pdf", "N-3.pdf"};
         QTest::newRow("no way out") << QStringList{"../../etc/passwd"} << QStringList{"_._etc_passwd.pdf"};
+        const QString longStart(130, QLatin1Char('7'));
+        QTest::newRow("long numbers sharing their start")
+            << QStringList{longStart + "1", longStart + "2", longStart + "3"}
+            << QStringList{QString(116, QLatin1Char('7')) + ".pdf", QString(114, QLatin1Char('7')) + "-2.pdf",
+                           QString(114, QLatin1Char('7')) + "-3.pdf"};
+        QTest::newRow("device names") << QStringList{"CON", "CON."} << QStringList{"_CON.pdf", "_CON-2.pdf"};
     }
 
     void uniqueNames()

@@ -121,6 +121,42 @@ private slots:
         QCOMPARE(detail->value.toString(), QStringLiteral("fertig"));
     }
 
+    void replacingAPageKeepsThePagesAboveIt()
+    {
+        Navigator navigator;
+        navigator.resize(400, 300);
+        navigator.show();
+        navigator.resetTo(page("list"));
+        auto *detail = page("detail");
+        auto detailOutcome = pushAndRecord(navigator, detail);
+        auto *history = page("history");
+        pushAndRecord(navigator, history);
+
+        auto *credit = page("credit");
+        QVERIFY(navigator.replacePage(detail, credit, 5));
+        QCOMPARE(navigator.depth(), 3);
+        QCOMPARE(navigator.pageAt(1), credit);
+        QCOMPARE(navigator.currentPage(), history);
+        QVERIFY(history->isVisible());
+        QVERIFY(!credit->isVisible());
+        QTRY_VERIFY(detailOutcome->done);
+        QCOMPARE(detailOutcome->value.toInt(), 5);
+
+        // Back from the page on top shows the replacement.
+        QVERIFY(navigator.pop());
+        QCOMPARE(navigator.currentPage(), credit);
+        QVERIFY(credit->isVisible());
+
+        // The top page itself is replaced in view; a page off the stack is refused.
+        auto *again = page("again");
+        QVERIFY(navigator.replacePage(credit, again));
+        QCOMPARE(navigator.currentPage(), again);
+        QPointer<QWidget> stray(page("stray"));
+        QVERIFY(!navigator.replacePage(credit, stray));
+        QVERIFY(stray.isNull());
+        QCOMPARE(navigator.depth(), 2);
+    }
+
     void pageDeletedElsewhereCompletesWithoutResult()
     {
         Navigator navigator;
