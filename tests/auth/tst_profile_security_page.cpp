@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 using namespace torvana;
@@ -596,6 +597,41 @@ private slots:
         setDocumentFileOpenerForTesting({});
         QDir(folder).remove("rechnungen-2024-unternehmen-17.zip");
         QDir(folder).remove("kunden-unternehmen-17.vcf");
+    }
+
+    // Every choice of the salutation shows whole, "Keine Anrede" the longest.
+    void salutationShowsWhole()
+    {
+        PageRig s;
+        s.open(kDesktop);
+        auto *box = s.shown<QComboBox>("profile-salutation");
+        QVERIFY(box);
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_Home);
+        QCOMPARE(box->currentText(), QStringLiteral("Keine Anrede"));
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.currentText = box->currentText();
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        for (int i = 0; i < box->count(); ++i)
+            QVERIFY2(field.width() >= box->fontMetrics().horizontalAdvance(box->itemText(i)),
+                     qPrintable(box->itemText(i)));
+        saveScreenshot(box->parentWidget()->parentWidget(), "profile-salutation");
+    }
+
+    // Only figures just loaded open the deletion dialog: a failed reload leaves it shut.
+    void failedImpactReloadOpensNoDialog()
+    {
+        PageRig s;
+        s.open(kDesktop);
+        s.rig.service.on(GET, "/api/auth/me/deletion-impact",
+                         StandInService::error(500, json(R"({"message":"Dienst nicht erreichbar"})")));
+        s.press("account-delete");
+        QTRY_VERIFY(!s.snacks().filter("Auswirkungen konnten nicht geladen werden").isEmpty());
+        QTest::qWait(50);
+        QVERIFY(!s.shown<QWidget>("delete-account-dialog"));
+        QCOMPARE(s.rig.count(DELETE, "/api/auth/me"), 0);
     }
 
     void handsetProfileOpensSecurity()
