@@ -2,17 +2,20 @@
 #include "documents/document_editor_layout.h"
 #include "documents/document_preview_page.h"
 #include "documents/invoice_line_editor.h"
+#include "invoices/document_email_dialog.h"
 #include "invoices/invoice_editor_page.h"
 #include "kit/app_text_field.h"
 #include "kit/confirm_dialog.h"
 #include "kit/document_conflict_banner.h"
 #include "kit/snack_messenger.h"
 #include "kit/suggestion_fields.h"
+#include "platform/modal_layer.h"
 #include "platform/navigator.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/json_fixture.h"
 #include "support/screenshot.h"
+#include "support/scroll_view.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
 
@@ -236,6 +239,11 @@ private slots:
             StandInService::error(409, QJsonObject{{"message", "Die Rechnung wurde geändert."}}));
         rig.snacks.clear();
         rig.type(rig.page->cityField(), QStringLiteral("Wels"));
+        // Saved from further down the page: the banner on top comes into view.
+        QScrollArea *scroll = scrollAreaAround(rig.page->cityField());
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
         rig.press("saveDraft");
         QTRY_VERIFY(rig.page->saveConflict());
         QCOMPARE(rig.rig.service.requests(PUT, kInvoices + "/41")
@@ -246,10 +254,12 @@ private slots:
                      .toInt(),
                  4);
         QTRY_VERIFY(rig.banner());
+        QTRY_VERIFY(inScrolledView(rig.banner()));
         QCOMPARE(rig.snackCount(), 0);
         QCOMPARE(rig.banner()->message(),
                  DocumentConflictBanner::messageFor(QStringLiteral("Diese Rechnung")));
         QTest::qWait(100);
+        QVERIFY(inScrolledView(rig.banner()));
         saveScreenshot(rig.window.get(), QStringLiteral("invoice-editor-1280-conflict"));
 
         // A failed reload keeps the banner; one that works replaces the page with the service's state.
@@ -340,6 +350,40 @@ private slots:
         QTRY_VERIFY(!rig.command("finalize"));
         QVERIFY(!rig.command("saveDraft"));
         QVERIFY(rig.command("send"));
+    }
+
+    // "PDF ansehen" in the e-mail dialog shows the preview over the dialog, not under it.
+    void previewFromTheEmailDialogLiesAboveIt()
+    {
+        SaveRig rig;
+        InvoiceEditorStart start;
+        start.invoice = savedDraft(3);
+        const QByteArray pdf = "%PDF-1.4\n%%EOF\n";
+        rig.rig.service.on(
+            POST, kInvoices + "/41/preview/pdf",
+            StandInService::json(QJsonObject{
+                {"pdfDataUrl", "data:application/pdf;base64," + QString::fromLatin1(pdf.toBase64())}}));
+        rig.rig.service.on(
+            GET, kInvoices + "/41/email/preview",
+            StandInService::json(QJsonObject{{"subject", "Rechnung"}, {"html", "<p>Hallo</p>"}}));
+        rig.open(start);
+        rig.press("review");
+        QTRY_COMPARE(rig.page->reviewState(), DocumentEditorReviewState::ready);
+        rig.press("send");
+        QPushButton *openPdf = nullptr;
+        QTRY_VERIFY((openPdf = rig.window->findChild<QPushButton *>("document-email-open-pdf")) &&
+                    openPdf->isVisible());
+        QTest::mouseClick(openPdf, Qt::LeftButton);
+        DocumentPreviewPage *shown = nullptr;
+        QTRY_VERIFY((shown = rig.window->findChild<DocumentPreviewPage *>()) && shown->isVisible());
+        ModalLayer *top = ModalLayer::topmostOf(rig.window.get());
+        QVERIFY(top);
+        QVERIFY(top->isAncestorOf(shown));
+        QVERIFY(!top->findChild<DocumentEmailDialog *>());
+        // Closing it leads back to the dialog.
+        QTest::mouseClick(rig.window->findChild<QPushButton *>("invoice-preview-close"), Qt::LeftButton);
+        QTRY_VERIFY(!rig.window->findChild<DocumentPreviewPage *>());
+        QVERIFY(rig.window->findChild<DocumentEmailDialog *>()->isVisible());
     }
 
     // The preview renders the form as it stands, without storing it.
