@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleOptionComboBox>
 #include <QTest>
 
 using namespace torvana;
@@ -609,14 +608,9 @@ private slots:
         box->setFocus(Qt::TabFocusReason);
         QTest::keyClick(box, Qt::Key_Home);
         QCOMPARE(box->currentText(), QStringLiteral("Keine Anrede"));
-        QStyleOptionComboBox option;
-        option.initFrom(box);
-        option.currentText = box->currentText();
-        const QRect field =
-            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
-        for (int i = 0; i < box->count(); ++i)
-            QVERIFY2(field.width() >= box->fontMetrics().horizontalAdvance(box->itemText(i)),
-                     qPrintable(box->itemText(i)));
+        // The box's size hint holds its longest choice with the paddings and the chevron.
+        QVERIFY2(box->width() >= box->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(box->width()).arg(box->sizeHint().width())));
         saveScreenshot(box->parentWidget()->parentWidget(), "profile-salutation");
     }
 
