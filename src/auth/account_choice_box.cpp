@@ -7,7 +7,7 @@
 
 namespace torvana {
 
-AccountChoiceBox::AccountChoiceBox(QWidget *parent) : QComboBox(parent)
+AccountChoiceBox::AccountChoiceBox(QWidget *parent) : AppComboBox(parent)
 {
     setMinimumHeight(48);
     setStyleSheet(QStringLiteral("QComboBox { background: %1; border: 1px solid %2; border-radius: 12px;"
@@ -22,7 +22,7 @@ AccountChoiceBox::AccountChoiceBox(QWidget *parent) : QComboBox(parent)
 
 void AccountChoiceBox::paintEvent(QPaintEvent *event)
 {
-    QComboBox::paintEvent(event);
+    AppComboBox::paintEvent(event);
     // The style sheet hides the platform's arrow; the kit's chevron takes its place.
     QPainter painter(this);
     const QRect slot(width() - 32, (height() - 20) / 2, 20, 20);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QComboBox>
+#include "kit/app_combo_box.h"
 
 namespace torvana {
 
 // A drop-down of the account pages, dressed like the form fields beside it, with a
 // chevron at its end.
-class AccountChoiceBox : public QComboBox
+class AccountChoiceBox : public AppComboBox
 {
     Q_OBJECT
 

@@ -93,6 +93,11 @@ void AuthTwoFactorStep::focusCode()
     m_code->input()->setFocus(Qt::OtherFocusReason);
 }
 
+void AuthTwoFactorStep::selectCode()
+{
+    m_code->input()->selectAll();
+}
+
 void AuthTwoFactorStep::refresh()
 {
     if (!m_built)

@@ -41,6 +41,7 @@ protected:
     QString currentCode() const override;
     void clearCode() override;
     void focusCode() override;
+    void selectCode() override;
     void refresh() override;
 
 private:

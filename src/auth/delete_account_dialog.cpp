@@ -6,6 +6,7 @@
 #include "auth/account_icons.h"
 #include "auth/account_outline_box.h"
 #include "core/app_controller.h"
+#include "core/clock.h"
 #include "core/failure_text.h"
 #include "core/json_readers.h"
 #include "documents/document_files.h"
@@ -144,7 +145,7 @@ DeleteAccountDialog::DeleteAccountDialog(AppController &controller, const QJsonO
     yearOptions.keyboardType = FieldKeyboardType::number;
     yearOptions.key = QStringLiteral("delete-account-year");
     m_year = new AppTextField(yearOptions, exportBox);
-    m_year->setText(QString::number(QDate::currentDate().year()));
+    m_year->setText(QString::number(Clock::today().year()));
     exportColumn->addWidget(m_year);
 
     auto *exportButtons = new QWidget(exportBox);

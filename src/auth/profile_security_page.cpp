@@ -235,7 +235,7 @@ QCoro::Task<void> ProfileSecurityPage::load()
     // The three run side by side; they write separate fields.
     QCoro::Task<void> profile = loadProfile();
     QCoro::Task<void> security = loadSecurity();
-    QCoro::Task<void> impact = loadDeletionImpact(false);
+    QCoro::Task<bool> impact = loadDeletionImpact(false);
     co_await std::move(profile);
     co_await std::move(security);
     co_await std::move(impact);
@@ -322,28 +322,32 @@ QCoro::Task<void> ProfileSecurityPage::loadSecurity()
     }
 }
 
-QCoro::Task<void> ProfileSecurityPage::loadDeletionImpact(bool showError)
+QCoro::Task<bool> ProfileSecurityPage::loadDeletionImpact(bool showError)
 {
     QPointer<ProfileSecurityPage> self(this);
+    // The newest load wins: an older answer, arriving late, neither shows nor counts.
+    const int serial = ++m_deletionImpactSerial;
     m_loadingDeletionImpact = true;
     if (showError)
         refreshPart(Part::deletion);
     try {
         const QJsonObject impact = co_await fetchDeletionImpact(m_controller);
-        if (!self)
-            co_return;
+        if (!self || serial != self->m_deletionImpactSerial)
+            co_return false;
         m_deletionImpact = impact;
         m_loadingDeletionImpact = false;
         refreshPart(Part::deletion);
+        co_return true;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        if (!self)
-            co_return;
+        if (!self || serial != self->m_deletionImpactSerial)
+            co_return false;
         m_loadingDeletionImpact = false;
         refreshPart(Part::deletion);
         if (showError)
             snack(this, QStringLiteral("Auswirkungen konnten nicht geladen werden: ") + failureText(failure));
     }
+    co_return false;
 }
 
 // --- Profile and password ---
@@ -752,8 +756,9 @@ QCoro::Task<void> ProfileSecurityPage::transferCompanyOwnership(QJsonObject comp
 QCoro::Task<void> ProfileSecurityPage::confirmDeleteAccount()
 {
     QPointer<ProfileSecurityPage> self(this);
-    co_await loadDeletionImpact(true);
-    if (!self || !m_deletionImpact)
+    // Only figures just loaded decide; a failed or overtaken reload leaves the dialog shut.
+    const bool fresh = co_await loadDeletionImpact(true);
+    if (!self || !fresh || !m_deletionImpact)
         co_return;
     const DeletionImpact impact = DeletionImpact::read(*m_deletionImpact);
     if (impact.ownershipTransfersRequired >= 1) {
@@ -1187,7 +1192,6 @@ QWidget *ProfileSecurityPage::profileFormDesktop()
     };
 
     auto *salutationSlot = new QWidget(form);
-    salutationSlot->setFixedWidth(140);
     auto *salutationColumn = new QVBoxLayout(salutationSlot);
     salutationColumn->setContentsMargins(0, 0, 0, 0);
     salutationColumn->setSpacing(6);
@@ -1200,6 +1204,9 @@ QWidget *ProfileSecurityPage::profileFormDesktop()
     salutation->addItem(QStringLiteral("Frau"), QStringLiteral("FRAU"));
     salutation->setCurrentIndex(qMax(0, salutation->findData(m_salutation)));
     salutation->setEnabled(enabled);
+    // As wide as its longest choice ("Keine Anrede") with the chevron, never narrower than 140.
+    salutation->ensurePolished();
+    salutationSlot->setFixedWidth(std::max(140, salutation->sizeHint().width()));
     connect(salutation, &QComboBox::currentIndexChanged, this, [this, salutation](int index) {
         m_salutation = index >= 0 ? salutation->itemData(index).toString() : QString();
         refreshProfileChrome();

@@ -51,7 +51,8 @@ private:
     QCoro::Task<void> load();
     QCoro::Task<void> loadProfile();
     QCoro::Task<void> loadSecurity();
-    QCoro::Task<void> loadDeletionImpact(bool showError);
+    // True when this load is the newest and its figures arrived.
+    QCoro::Task<bool> loadDeletionImpact(bool showError);
     void applyUserProfile(const QJsonObject &user);
 
     // --- Profile and password ---
@@ -144,6 +145,7 @@ private:
     bool m_authenticatorBusy = false;
     bool m_deleting = false;
     bool m_loadingDeletionImpact = true;
+    int m_deletionImpactSerial = 0;
     std::optional<qint64> m_transferringCompanyId;
     int m_loadsRunning = 0;
 

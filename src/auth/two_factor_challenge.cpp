@@ -76,6 +76,11 @@ QString twoFactorFailureMessage(const std::exception_ptr &failure)
     return kCheckFailed;
 }
 
+bool twoFactorFailureKeepsCode(const QString &message)
+{
+    return message == kConnectionFailed;
+}
+
 bool twoFactorChallengeInvalidated(const std::exception &failure)
 {
     const auto *error = dynamic_cast<const ApiError *>(&failure);

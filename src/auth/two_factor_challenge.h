@@ -39,6 +39,10 @@ QCoro::Task<QJsonObject> verifyTwoFactorChallenge(AppController &controller, Two
 QString twoFactorFailureMessage(const std::exception_ptr &failure);
 QString twoFactorFailureMessage(const std::exception &failure);
 
+// True for the text of a check that never reached the service: the code was not refused
+// and stays for another try.
+bool twoFactorFailureKeepsCode(const QString &message);
+
 // True when the service declared the challenge void; the form then only offers the way back.
 bool twoFactorChallengeInvalidated(const std::exception_ptr &failure);
 bool twoFactorChallengeInvalidated(const std::exception &failure);

@@ -113,6 +113,11 @@ void TwoFactorChallengePanel::focusCode()
     m_input->setFocus(Qt::OtherFocusReason);
 }
 
+void TwoFactorChallengePanel::selectCode()
+{
+    m_input->selectAll();
+}
+
 void TwoFactorChallengePanel::showEvent(QShowEvent *event)
 {
     TwoFactorForm::showEvent(event);

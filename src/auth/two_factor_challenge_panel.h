@@ -39,6 +39,7 @@ protected:
     QString currentCode() const override;
     void clearCode() override;
     void focusCode() override;
+    void selectCode() override;
     void refresh() override;
     void showEvent(QShowEvent *event) override;
 

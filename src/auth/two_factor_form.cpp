@@ -36,9 +36,17 @@ void TwoFactorForm::setHostState(bool busy, std::optional<QString> error, bool i
     m_invalidated = invalidated;
     refresh();
     // The input was disabled during the check and lost the focus with it; after a
-    // refused code the user types the next one straight away.
-    if (checkEnded && hasHostError() && !isExpired())
+    // failure the user types the next code straight away. A refused code is gone, so
+    // Enter cannot spend another attempt on it; a code that never reached the service
+    // stays, selected, for another try or to be typed over.
+    if (checkEnded && hasHostError() && !isExpired()) {
+        const bool keep = twoFactorFailureKeepsCode(*m_error);
+        if (!keep)
+            clearCode();
         focusCode();
+        if (keep)
+            selectCode();
+    }
 }
 
 bool TwoFactorForm::isExpired() const

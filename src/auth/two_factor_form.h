@@ -56,6 +56,8 @@ protected:
     virtual void clearCode() = 0;
     // Puts the keyboard focus into the code input.
     virtual void focusCode() = 0;
+    // Selects the whole code, so that typing replaces it.
+    virtual void selectCode() = 0;
     // Brings every control in line with the state.
     virtual void refresh() = 0;
 

@@ -1,5 +1,6 @@
 #include "customers/customer_choice_field.h"
 
+#include "kit/app_combo_box.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 
@@ -9,7 +10,7 @@
 namespace torvana {
 
 CustomerChoiceField::CustomerChoiceField(const QString &label, const QString &key, QWidget *parent)
-    : QWidget(parent), m_label(new TextLabel(label, this)), m_combo(new QComboBox(this))
+    : QWidget(parent), m_label(new TextLabel(label, this)), m_combo(new AppComboBox(this))
 {
     setObjectName(key);
     auto *column = new QVBoxLayout(this);

@@ -22,9 +22,9 @@
 #include "documents/document_editor_icons.h"
 #include "dunning/dunning_api.h"
 #include "dunning/dunning_notice_list.h"
-#include "kit/frame_swap.h"
 #include "kit/accessible_button.h"
 #include "kit/app_action_sheet.h"
+#include "kit/app_combo_box.h"
 #include "kit/app_segmented.h"
 #include "kit/busy_indicator.h"
 #include "kit/button_style.h"
@@ -37,6 +37,7 @@
 #include "kit/empty_state.h"
 #include "kit/entity_card.h"
 #include "kit/feedback.h"
+#include "kit/frame_swap.h"
 #include "kit/icon_view.h"
 #include "kit/info_box.h"
 #include "kit/navigation.h"
@@ -594,11 +595,15 @@ QWidget *CustomerDetailPage::desktopHeader(const QJsonObject &customer, QWidget 
              if (self)
                  self->mailCustomer(email);
          }});
+    // A number with nothing to dial is shown, but opens no empty "tel:" link.
+    std::function<void()> call;
+    if (!dialable.isEmpty())
+        call = [self, dialable] {
+            if (self)
+                self->callCustomer(dialable);
+        };
     entries.append({DocumentContextIcon::phone, QStringLiteral("Telefon"), trimmed(customer, "phone"),
-                    colors::green, [self, dialable] {
-                        if (self)
-                            self->callCustomer(dialable);
-                    }});
+                    colors::green, call});
     entries.append({DocumentContextIcon::locationPin,
                     QStringLiteral("Rechnungsadresse"),
                     customerBillingAddress(customer).trimmed(),
@@ -798,7 +803,7 @@ QWidget *CustomerDetailPage::documentControls(QWidget *parent)
     yearCaption->setTextFont(12, 700);
     yearCaption->setTextColor(colors::muted);
     card->addWidget(yearCaption);
-    auto *years = new QComboBox(card);
+    auto *years = new AppComboBox(card);
     years->setObjectName(QStringLiteral("customer-year-filter"));
     years->setAccessibleName(QStringLiteral("Dokumentjahr"));
     years->setIconSize(QSize(18, 18));

@@ -7,6 +7,7 @@
 #include "customers/customer_action_bar.h"
 #include "customers/customer_api.h"
 #include "customers/customer_choice_field.h"
+#include "customers/customer_filter_chips.h"
 #include "customers/customer_handset_controls.h"
 #include "customers/customer_list_cards.h"
 #include "customers/customer_phone_call.h"
@@ -426,6 +427,7 @@ QWidget *CustomerListPage::buildSearchField(bool desktop)
     clear->setToolTip(QStringLiteral("Suche löschen"));
     clear->setText(QStringLiteral("Suche löschen"));
     clear->setVisible(!m_query.search.trimmed().isEmpty());
+    m_searchClear = clear;
     connect(clear, &QAction::triggered, this, [this] { clearSearch(); });
     connect(field, &QLineEdit::textEdited, this, [this, clear](const QString &text) {
         clear->setVisible(!text.trimmed().isEmpty());
@@ -476,10 +478,10 @@ QWidget *CustomerListPage::buildDesktopControls()
 
     auto *filters = new QHBoxLayout;
     filters->setSpacing(12);
-    m_chips = new ListFilterChipBar(
+    m_filterChips = new CustomerFilterChips(
         filterChips(), m_query.filter, [this](const QString &value) { selectFilter(value); },
         QStringLiteral("Kunden filtern"));
-    filters->addWidget(m_chips, 1, Qt::AlignBottom);
+    filters->addWidget(m_filterChips, 1, Qt::AlignBottom);
     m_sortField = new CustomerChoiceField(QStringLiteral("Sortierung"), QStringLiteral("customer-sort"));
     QList<CustomerChoiceField::Entry> entries;
     for (const CustomerListChoice &choice : customerListSorts())
@@ -549,9 +551,11 @@ void CustomerListPage::buildLayout()
     if (m_dockedBar)
         m_dockedBar->deleteLater(), m_dockedBar->hide();
     m_search = nullptr;
+    m_searchClear = nullptr;
     m_sortField = nullptr;
     m_sortButton = nullptr;
     m_chips = nullptr;
+    m_filterChips = nullptr;
     m_resultLine = nullptr;
     m_resetButton = nullptr;
     m_createButton = nullptr;
@@ -624,6 +628,11 @@ void CustomerListPage::refreshControls()
         m_createButton->setEnabled(canCreateCustomer());
     if (m_chips)
         m_chips->setSelectedValue(m_query.filter);
+    if (m_filterChips)
+        m_filterChips->setSelectedValue(m_query.filter);
+    // Clearing or resetting empties the field without an edit of the person's own.
+    if (m_searchClear)
+        m_searchClear->setVisible(!m_query.search.trimmed().isEmpty());
     if (m_sortField && m_sortField->value() != m_query.sort) {
         QList<CustomerChoiceField::Entry> entries;
         for (const CustomerListChoice &choice : customerListSorts())

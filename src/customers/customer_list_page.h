@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QAction;
 class QLineEdit;
 class QScrollArea;
 class QTimer;
@@ -20,6 +21,7 @@ namespace torvana {
 
 class AppController;
 class CustomerChoiceField;
+class CustomerFilterChips;
 class ListFilterChipBar;
 class ListResultLine;
 class PageTopBar;
@@ -118,6 +120,8 @@ private:
     QPointer<QWidget> m_resetButton;
     QPointer<QWidget> m_createButton;
     QPointer<ListFilterChipBar> m_chips;
+    QPointer<CustomerFilterChips> m_filterChips;
+    QPointer<QAction> m_searchClear;
     QPointer<CustomerChoiceField> m_sortField;
     QPointer<QWidget> m_sortButton;
     QPointer<ListResultLine> m_resultLine;

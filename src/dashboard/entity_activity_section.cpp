@@ -218,9 +218,10 @@ QWidget *statePanel(Icon icon, bool busy, const QString &title, const QString &m
 
 EntityActivitySection::EntityActivitySection(AppController &controller, EntityActivityKind kind,
                                              qint64 entityId, bool initiallyExpanded,
-                                             std::function<void()> onShowAll, QWidget *parent)
+                                             std::function<void()> onShowAll, QWidget *parent,
+                                             int reloadToken)
     : QWidget(parent), m_controller(controller), m_kind(kind), m_entityId(entityId),
-      m_onShowAll(std::move(onShowAll)), m_expanded(initiallyExpanded)
+      m_onShowAll(std::move(onShowAll)), m_reloadToken(reloadToken), m_expanded(initiallyExpanded)
 {
     setObjectName(QStringLiteral("entity-activity-section"));
     m_column = columnOf(this, 0);

@@ -25,8 +25,9 @@ class TextLabel;
 class ViewportTracker;
 
 // The card "Aktivitätsverlauf" of a detail page: the entity's activity timeline, newest
-// first and grouped by day, paged by 20. A new reload token reloads its first page; the
-// show-all action, when given, sits behind the link "Gesamten Verlauf anzeigen".
+// first and grouped by day, paged by 20. Its first load goes with the reload token it is
+// built with; only a new token reloads its first page. The show-all action, when given,
+// sits behind the link "Gesamten Verlauf anzeigen".
 class EntityActivitySection : public QWidget
 {
     Q_OBJECT
@@ -34,7 +35,7 @@ class EntityActivitySection : public QWidget
 public:
     EntityActivitySection(AppController &controller, EntityActivityKind kind, qint64 entityId,
                           bool initiallyExpanded, std::function<void()> onShowAll = {},
-                          QWidget *parent = nullptr);
+                          QWidget *parent = nullptr, int reloadToken = 0);
 
     void setReloadToken(int token);
     int reloadToken() const { return m_reloadToken; }

@@ -4,17 +4,18 @@
 #include "documents/document_file_icons.h"
 #include "documents/document_files.h"
 #include "documents/pdf_files.h"
-#include "kit/page_top_bar.h"
 #include "kit/app_bar_title.h"
 #include "kit/busy_indicator.h"
 #include "kit/button_style.h"
 #include "kit/feedback.h"
 #include "kit/icon_view.h"
+#include "kit/page_top_bar.h"
 #include "kit/responsive_editor_action_bar.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
 #include "platform/dialog_result.h"
+#include "platform/modal_layer.h"
 #include "platform/navigator.h"
 
 #include <QBuffer>
@@ -386,6 +387,24 @@ QCoro::Task<void> previewPdfBytes(QWidget *context, QByteArray bytes, QString ti
     if (!navigator)
         co_return;
     co_await navigator->push(new DocumentPreviewPage(title, bytes));
+}
+
+void showPdfPreviewAbove(QWidget *context, const QByteArray &bytes, const QString &title,
+                         const QString &subtitle, const QString &closeKey)
+{
+    if (!context)
+        return;
+    QPushButton *close = createButton(QStringLiteral("Schließen"), ButtonVariant::outlined, IconKind::close);
+    close->setObjectName(closeKey);
+    auto *preview = new DocumentPreviewPage(title, bytes, subtitle, close);
+    ModalLayer *layer = ModalLayer::open(context, preview, [](const QRect &area, QWidget *) { return area; });
+    const QPointer<ModalLayer> guard(layer);
+    const auto dismiss = [guard] {
+        if (guard)
+            guard->deleteLater();
+    };
+    QObject::connect(close, &QPushButton::clicked, layer, dismiss);
+    QObject::connect(layer, &ModalLayer::dismissRequested, layer, dismiss);
 }
 
 } // namespace torvana

@@ -75,4 +75,10 @@ QSize printImageSize(const QSizeF &points, int printerDpi);
 // Pushes a preview of the bytes and completes once it has been closed.
 QCoro::Task<void> previewPdfBytes(QWidget *context, QByteArray bytes, QString title);
 
+// Shows a preview of the bytes over everything in the context's window, an open dialog
+// too, with a "Schließen" button keyed closeKey. Pushing a page would put it beneath the
+// dialog.
+void showPdfPreviewAbove(QWidget *context, const QByteArray &bytes, const QString &title,
+                         const QString &subtitle, const QString &closeKey);
+
 } // namespace torvana

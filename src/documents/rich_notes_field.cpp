@@ -127,6 +127,10 @@ RichNotesField::RichNotesField(RichNotesController *controller, RichNotesFieldOp
     m_edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_edit->installEventFilter(this);
     column->addWidget(m_edit);
+    // A press anywhere in the field, on a format button too, stops here and leaves the focus
+    // in the text; else a focusable page around the field would take it from the button.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(m_edit);
 
     m_helper = new TextLabel(m_options.helperText, this);
     m_helper->setObjectName(QStringLiteral("rich-notes-helper"));

@@ -6,6 +6,7 @@
 #include "core/json_readers.h"
 #include "documents/document_file_icons.h"
 #include "documents/service_template_search.h"
+#include "kit/accessible_button.h"
 #include "kit/app_bottom_sheet.h"
 #include "kit/button_style.h"
 #include "kit/feedback.h"
@@ -44,14 +45,20 @@ TextLabel *badge(const QString &text, const QColor &background, const QColor &fo
     return label;
 }
 
-// One template: icon, code and unit badges, name, description and price; a tap picks it.
+// One template: icon, code and unit badges, name, description and price; a tap, or Enter
+// or Space while it has the focus, picks it.
 class TemplateTile : public QWidget
 {
+    Q_OBJECT
+
 public:
     TemplateTile(const QJsonObject &serviceTemplate, std::function<void()> onTap, QWidget *parent)
         : QWidget(parent), m_onTap(std::move(onTap))
     {
         setObjectName(QStringLiteral("service-template-tile"));
+        installKitAccessibility();
+        setProperty("kitButton", true);
+        setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         const QString code = asString(serviceTemplate.value(QStringLiteral("serviceCode"))).trimmed();
@@ -119,12 +126,49 @@ protected:
         painter.fillPath(path, underMouse() ? colors::tile : colors::white);
         painter.setPen(QPen(colors::fieldBorder, 1));
         painter.drawPath(path);
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            QPainterPath ring;
+            ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
+            painter.strokePath(ring, QPen(themePrimaryTones(this).primary, 2));
+        }
     }
 
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            tap();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!event->isAutoRepeat() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+                                       event->key() == Qt::Key_Enter)) {
+            event->accept();
+            tap();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        update();
+        QWidget::focusInEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        update();
+        QWidget::focusOutEvent(event);
+    }
+
+public slots:
+    void tap()
+    {
+        if (m_onTap) {
+            const auto callback = m_onTap;
+            callback();
+        }
     }
 
 private:
@@ -306,3 +350,5 @@ QCoro::Task<std::optional<QJsonObject>> pickServiceTemplate(QWidget *context, Ap
 }
 
 } // namespace torvana
+
+#include "service_template_picker.moc"

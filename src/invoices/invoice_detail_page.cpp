@@ -28,7 +28,6 @@
 #include "invoices/invoice_header_edit_dialog.h"
 #include "invoices/invoice_line_editor_sheet.h"
 #include "invoices/invoice_relations_section.h"
-#include "kit/frame_swap.h"
 #include "kit/app_action_sheet.h"
 #include "kit/app_choice_card.h"
 #include "kit/app_sheet_scaffold.h"
@@ -44,12 +43,14 @@
 #include "kit/empty_state.h"
 #include "kit/error_messages.h"
 #include "kit/feedback.h"
+#include "kit/frame_swap.h"
 #include "kit/info_box.h"
 #include "kit/navigation.h"
 #include "kit/page_directory.h"
 #include "kit/page_scroll_area.h"
 #include "kit/page_top_bar.h"
 #include "kit/responsive_editor_action_bar.h"
+#include "kit/scroll_reveal.h"
 #include "kit/section_card.h"
 #include "kit/shell_icons.h"
 #include "kit/theme_tokens.h"
@@ -329,6 +330,7 @@ QCoro::Task<void> InvoiceDetailPage::editHeader(QJsonObject invoice)
         self->m_keys.clearAll();
         self->m_conflict = true;
         self->rebuild();
+        self->revealConflictBanner();
         co_return;
     }
     self->m_conflict = false;
@@ -414,6 +416,7 @@ bool InvoiceDetailPage::handleInvoiceConflict(const std::exception_ptr &failure)
     m_keys.clearAll();
     m_conflict = true;
     rebuild();
+    revealConflictBanner();
     return true;
 }
 
@@ -507,19 +510,7 @@ QCoro::Task<void> InvoiceDetailPage::openPdfPreview(QJsonObject invoice, bool ov
 
     if (overDialog) {
         // The e-mail dialog lies over the pages; its preview lies over the dialog.
-        QPushButton *close =
-            createButton(QStringLiteral("Schließen"), ButtonVariant::outlined, IconKind::close);
-        close->setObjectName(QStringLiteral("invoice-preview-close"));
-        auto *preview = new DocumentPreviewPage(title, bytes, subtitle, close);
-        ModalLayer *layer =
-            ModalLayer::open(this, preview, [](const QRect &area, QWidget *) { return area; });
-        const QPointer<ModalLayer> guard(layer);
-        const auto dismiss = [guard] {
-            if (guard)
-                guard->deleteLater();
-        };
-        QObject::connect(close, &QPushButton::clicked, layer, dismiss);
-        QObject::connect(layer, &ModalLayer::dismissRequested, layer, dismiss);
+        showPdfPreviewAbove(this, bytes, title, subtitle, QStringLiteral("invoice-preview-close"));
         co_return;
     }
 
@@ -1423,6 +1414,13 @@ QWidget *InvoiceDetailPage::actionSection(const QJsonObject &invoice, QWidget *p
     return card;
 }
 
+void InvoiceDetailPage::revealConflictBanner()
+{
+    // The action was taken further down; the banner with its way out sits on top.
+    if (m_frame)
+        revealInScrollArea(m_frame->findChild<QWidget *>(QStringLiteral("invoice-conflict-banner")));
+}
+
 QWidget *InvoiceDetailPage::conflictBanner(QWidget *parent)
 {
     const QPointer<InvoiceDetailPage> self(this);
@@ -1439,18 +1437,25 @@ QWidget *InvoiceDetailPage::conflictBanner(QWidget *parent)
 
 QWidget *InvoiceDetailPage::activitySection(QWidget *parent)
 {
+    // One card for the page's life: a rebuild moves it into the new frame, where it keeps
+    // what it loaded, paged in and opened; only a new load of the invoice reloads it.
+    if (m_activity) {
+        if (QWidget *previous = m_activity->parentWidget(); previous && previous->layout())
+            previous->layout()->removeWidget(m_activity);
+        m_activity->setReloadToken(m_loadGeneration);
+        return m_activity;
+    }
     const QPointer<InvoiceDetailPage> self(this);
     const qint64 invoiceId = m_invoiceId;
-    auto *section = new EntityActivitySection(
+    m_activity = new EntityActivitySection(
         m_controller, EntityActivityKind::invoice, invoiceId, true,
         [self, invoiceId] {
             if (self)
                 self->openPage(createInvoiceHistoryPage(self->m_controller, invoiceId), false);
         },
-        parent);
-    section->setObjectName(QStringLiteral("invoice-activity"));
-    section->setReloadToken(m_loadGeneration);
-    return section;
+        parent, m_loadGeneration);
+    m_activity->setObjectName(QStringLiteral("invoice-activity"));
+    return m_activity;
 }
 
 QWidget *InvoiceDetailPage::notFound(QWidget *parent, bool withRetry)

@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace torvana {
 
 class AppController;
+class EntityActivitySection;
 class ViewportTracker;
 
 // One saved invoice or credit note and what can be done with it: its summary, facts,
@@ -127,6 +128,7 @@ private:
     QWidget *handsetActionBar(QWidget *parent);
     QWidget *conflictBanner(QWidget *parent);
     QWidget *activitySection(QWidget *parent);
+    void revealConflictBanner();
     QWidget *notFound(QWidget *parent, bool withRetry);
     std::function<void()> handlerFor(const QString &id);
     bool companySmallBusiness(const QJsonObject &invoice) const;
@@ -161,6 +163,7 @@ private:
     bool m_handset = false;
     QVBoxLayout *m_column;
     QPointer<QWidget> m_frame;
+    QPointer<EntityActivitySection> m_activity;
     QPointer<QScrollArea> m_scroll;
     ViewportTracker *m_viewport;
 };

@@ -2,6 +2,7 @@
 
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
+#include "core/clock.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "documents/custom_units.h"
@@ -232,7 +233,7 @@ void InvoiceEditorPage::open(const InvoiceEditorStart &start)
     setTextSilently(m_country, documentText(invoice, "customerCountry",
                                             isAbsent(country) ? kEditorAustria : asString(country)));
 
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     const QString invoiceDate = isAbsent(invoice.value(QStringLiteral("invoiceDate")))
                                     ? dateInputText(today)
                                     : formatDateInput(asString(invoice.value(QStringLiteral("invoiceDate"))));
@@ -1514,7 +1515,7 @@ QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
     m_country->setText(kEditorAustria);
     m_customerGender.reset();
     m_gender->setCurrent(QStringLiteral("NONE"));
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     m_invoiceDate->setText(dateInputText(today));
     m_dueDate->setText(dateInputText(today.addDays(defaultDueDays())));
     m_notes->setMarkup(QString());

@@ -242,7 +242,8 @@ private:
     QCoro::Task<void> deliverEmail(std::shared_ptr<Delivery> delivery, DocumentEmailRequest request);
     QCoro::Task<void> reloadInvoiceContract();
     QCoro::Task<void> reloadInvoiceQuietly();
-    QCoro::Task<void> previewPdf();
+    // Above open dialogs (the e-mail dialog's "PDF ansehen") the preview lies over them.
+    QCoro::Task<void> previewPdf(bool aboveDialogs = false);
     bool handleInvoiceSaveConflict(const std::exception_ptr &failure);
     QCoro::Task<void> reloadAfterConflict();
     QCoro::Task<void> setupRecurring();

@@ -34,6 +34,7 @@
 #include "kit/feedback.h"
 #include "kit/mobile_editor_section.h"
 #include "kit/page_directory.h"
+#include "kit/scroll_reveal.h"
 #include "kit/suggestion_fields.h"
 #include "platform/navigator.h"
 
@@ -652,7 +653,7 @@ QCoro::Task<void> InvoiceEditorPage::sendByEmail()
     };
     inputs.onOpenPdf = [self] {
         if (self)
-            self->previewPdf();
+            self->previewPdf(true);
     };
 
     bool sent = false;
@@ -789,7 +790,7 @@ QCoro::Task<void> InvoiceEditorPage::reloadInvoiceQuietly()
 
 // --- Preview ---
 
-QCoro::Task<void> InvoiceEditorPage::previewPdf()
+QCoro::Task<void> InvoiceEditorPage::previewPdf(bool aboveDialogs)
 {
     QPointer self(this);
     AppController &controller = m_controller;
@@ -807,7 +808,11 @@ QCoro::Task<void> InvoiceEditorPage::previewPdf()
             pdfBytesFromDataUrl(asString(asMap(answer).value(QStringLiteral("pdfDataUrl"))));
         if (!self)
             co_return;
-        co_await previewPdfBytes(this, bytes, QStringLiteral("Rechnungs-PDF"));
+        if (aboveDialogs)
+            showPdfPreviewAbove(this, bytes, QStringLiteral("Rechnungs-PDF"), QString(),
+                                QStringLiteral("invoice-preview-close"));
+        else
+            co_await previewPdfBytes(this, bytes, QStringLiteral("Rechnungs-PDF"));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -836,6 +841,8 @@ bool InvoiceEditorPage::handleInvoiceSaveConflict(const std::exception_ptr &fail
     m_keys.clearAll();
     m_saveConflict = true;
     redraw();
+    // The save was pressed further down; the banner with its way out sits on top.
+    revealInScrollArea(m_banner);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "kit/button_style.h"
 #include "kit/flow_layout.h"
 #include "kit/sheet_choice_chip.h"
+#include "kit/sideways_scroll_row.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
@@ -140,16 +141,8 @@ InvoiceFilterSheet::InvoiceFilterSheet(AppBottomSheet *sheet, InvoiceFilterChoic
     yearLine->addWidget(
         makeChip(QStringLiteral("year"), QStringLiteral("ALL"), QStringLiteral("Alle Jahre"), true));
     yearLine->addStretch(1);
-    m_yearRow = new QScrollArea;
+    m_yearRow = new SidewaysScrollRow(yearStrip);
     m_yearRow->setObjectName(QStringLiteral("invoice-filter-years"));
-    m_yearRow->setWidget(yearStrip);
-    m_yearRow->setWidgetResizable(true);
-    m_yearRow->setFrameShape(QFrame::NoFrame);
-    m_yearRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_yearRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_yearRow->setFixedHeight(yearStrip->sizeHint().height());
-    m_yearRow->viewport()->setAutoFillBackground(false);
-    yearStrip->setAutoFillBackground(false);
     yearSection->addWidget(m_yearRow);
     column->addLayout(yearSection);
 

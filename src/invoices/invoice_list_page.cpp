@@ -20,6 +20,7 @@
 #include "invoices/invoice_selection_bar.h"
 #include "invoices/invoice_stat_card.h"
 #include "kit/app_bottom_sheet.h"
+#include "kit/app_combo_box.h"
 #include "kit/button_busy_state.h"
 #include "kit/button_style.h"
 #include "kit/card.h"
@@ -54,7 +55,6 @@
 #include "platform/display_settings.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -177,6 +177,19 @@ QString extraChipLabel(const QString &status)
         if (option.key == status)
             return option.label;
     return status;
+}
+
+// Empties the search field without a search of its own, and takes its clear icon with it.
+void emptyInvoiceSearchField(QLineEdit *field)
+{
+    if (!field)
+        return;
+    {
+        const QSignalBlocker block(field);
+        field->clear();
+    }
+    if (auto *clear = field->findChild<QAction *>(QStringLiteral("invoice-search-clear")))
+        clear->setVisible(false);
 }
 
 } // namespace
@@ -452,10 +465,7 @@ void InvoiceListPage::queueSearch(const QString &text)
 void InvoiceListPage::clearSearch()
 {
     m_filters.search.clear();
-    if (m_search && !m_search->text().isEmpty()) {
-        const QSignalBlocker block(m_search);
-        m_search->clear();
-    }
+    emptyInvoiceSearchField(m_search);
     m_searchTimer->stop();
     m_page = 0;
     loadPage(0);
@@ -492,10 +502,7 @@ void InvoiceListPage::selectStatusFilter(const QString &status)
 void InvoiceListPage::resetFilters()
 {
     m_filters.search.clear();
-    if (m_search) {
-        const QSignalBlocker block(m_search);
-        m_search->clear();
-    }
+    emptyInvoiceSearchField(m_search);
     m_searchTimer->stop();
     const bool yearChanged = m_filters.year != currentInvoiceYearFilter();
     m_filters.status = kAll;
@@ -963,7 +970,7 @@ void InvoiceListPage::buildLayout()
             auto *box = new QVBoxLayout;
             box->setSpacing(4);
             box->addWidget(fieldCaption(caption));
-            auto *select = new QComboBox;
+            auto *select = new AppComboBox;
             select->setObjectName(key);
             select->setAccessibleName(caption);
             select->setMinimumHeight(40);

@@ -718,6 +718,36 @@ private slots:
         QDir(folder).remove("kunden-unternehmen-17.vcf");
     }
 
+    // Every choice of the salutation shows whole, "Keine Anrede" the longest.
+    void salutationShowsWhole()
+    {
+        PageRig s;
+        s.open(kDesktop);
+        auto *box = s.shown<QComboBox>("profile-salutation");
+        QVERIFY(box);
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_Home);
+        QCOMPARE(box->currentText(), QStringLiteral("Keine Anrede"));
+        // The box's size hint holds its longest choice with the paddings and the chevron.
+        QVERIFY2(box->width() >= box->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(box->width()).arg(box->sizeHint().width())));
+        saveScreenshot(box->parentWidget()->parentWidget(), "profile-salutation");
+    }
+
+    // Only figures just loaded open the deletion dialog: a failed reload leaves it shut.
+    void failedImpactReloadOpensNoDialog()
+    {
+        PageRig s;
+        s.open(kDesktop);
+        s.rig.service.on(GET, "/api/auth/me/deletion-impact",
+                         StandInService::error(500, json(R"({"message":"Dienst nicht erreichbar"})")));
+        s.press("account-delete");
+        QTRY_VERIFY(!s.snacks().filter("Auswirkungen konnten nicht geladen werden").isEmpty());
+        QTest::qWait(50);
+        QVERIFY(!s.shown<QWidget>("delete-account-dialog"));
+        QCOMPARE(s.rig.count(DELETE, "/api/auth/me"), 0);
+    }
+
     void handsetProfileOpensSecurity()
     {
         PageRig s;

@@ -451,8 +451,9 @@ private slots:
         QCOMPARE(step->errorBanner()->title(),
                  std::optional<QString>(QStringLiteral("Code konnte nicht bestätigt werden")));
         QCOMPARE(step->errorBanner()->accessibleName(), QStringLiteral("Fehler: ") + shown);
-        // The code stays and another try is possible.
-        QCOMPARE(step->codeField()->code(), QStringLiteral("654321"));
+        // A refused code is gone; one that never reached the service stays. Another try
+        // is possible either way.
+        QCOMPARE(step->codeField()->code(), dropped ? QStringLiteral("654321") : QString());
         QVERIFY(step->codeField()->isEnabled());
         QVERIFY(step->confirmButton()->isEnabled());
         QVERIFY(!rig.controller->token());
@@ -462,19 +463,25 @@ private slots:
     void refusedCodeKeepsTheKeyboard_data()
     {
         QTest::addColumn<bool>("panel");
-        QTest::newRow("sign-in step") << false;
-        QTest::newRow("reset page panel") << true;
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("sign-in step, refused") << false << false;
+        QTest::newRow("sign-in step, connection lost") << false << true;
+        QTest::newRow("reset page panel, refused") << true << false;
+        QTest::newRow("reset page panel, connection lost") << true << true;
     }
 
-    // The input is disabled while the code is checked; after a refusal the next
-    // digits and Backspace go straight into it again.
+    // The input is disabled while the code is checked; after a failure the next code
+    // is typed straight into it again, and Enter sends that one, never the refused one.
     void refusedCodeKeepsTheKeyboard()
     {
         QFETCH(bool, panel);
+        QFETCH(bool, dropped);
         ControllerRig rig;
-        rig.service.on(
-            "POST", "/api/auth/two-factor/verify",
-            StandInService::error(400, QJsonObject{{"message", "Der Code ist falsch."}}).delayed(30));
+        StandInService::Answer failure =
+            dropped ? StandInService::dropped()
+                    : StandInService::error(400, QJsonObject{{"message", "Der Code ist falsch."}});
+        rig.service.onSequence("POST", "/api/auth/two-factor/verify",
+                               {failure.delayed(30), StandInService::error(400).held()});
         Host host(*rig.controller, challenge(), panel);
         host.show();
         QVERIFY(QTest::qWaitForWindowActive(&host));
@@ -491,10 +498,17 @@ private slots:
         QTRY_VERIFY(host.error.has_value());
         QVERIFY(input->isEnabled());
         QVERIFY(input->hasFocus());
+        // Refused: the boxes are empty. Never checked: the code stays, selected.
+        QCOMPARE(code(), dropped ? QStringLiteral("654321") : QString());
 
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
-        QCOMPARE(code(), QStringLiteral("654329"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("112233"));
+        QCOMPARE(code(), QStringLiteral("112233"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(rig.service.heldCount(), 1);
+        const auto sent = rig.service.requests("POST", "/api/auth/two-factor/verify");
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.last().json().toObject().value("code").toString(), QStringLiteral("112233"));
+        rig.service.release();
     }
 
     void voidChallengeLocksTheForm()

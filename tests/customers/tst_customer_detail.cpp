@@ -18,6 +18,7 @@
 #include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/json_fixture.h"
+#include "support/mouse_wheel.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -239,10 +241,12 @@ private slots:
     void failingListKeepsNotFound();
     void noCompanyRequestsNoDocuments();
     void yearFilterAndMore();
+    void wheelOverTheYearScrollsThePage();
     void staleLoadIsDropped();
     void deleteAsksFirst();
     void deleteFailureReenables();
     void contactLinks();
+    void phoneWithoutDigitsOpensNothing();
     void layoutFollowsWidth();
     void handsetPage();
 };
@@ -385,6 +389,38 @@ void TestCustomerDetail::yearFilterAndMore()
     QCOMPARE(s.page->state().yearFilter, QStringLiteral("ALL"));
 }
 
+// Scrolling the page past the year's drop-down moves the page; the drop-down takes the
+// wheel only once it has the focus.
+void TestCustomerDetail::wheelOverTheYearScrollsThePage()
+{
+    DetailRig s;
+    s.open(QSize(1280, 700));
+    auto *years = s.key<QComboBox>("customer-year-filter");
+    QCOMPARE(years->currentText(), QStringLiteral("2025"));
+    QScrollArea *scroll = nullptr;
+    for (QWidget *parent = years->parentWidget(); parent && !scroll; parent = parent->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(parent);
+    QVERIFY(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    const int before = bar->value();
+    const int requests = int(s.rig.service.requests().size());
+
+    test::turnWheel(years, -1);
+    QCOMPARE(years->currentText(), QStringLiteral("2025"));
+    QVERIFY(!years->hasFocus());
+    QVERIFY(bar->value() > before);
+    QTest::qWait(20);
+    QCOMPARE(s.page->state().yearFilter, QStringLiteral("2025"));
+    QCOMPARE(int(s.rig.service.requests().size()), requests);
+
+    // Focused (here by Tab's way of setting it), the wheel chooses.
+    years = s.key<QComboBox>("customer-year-filter");
+    years->setFocus(Qt::TabFocusReason);
+    test::turnWheel(years, -1);
+    QTRY_COMPARE(s.page->state().yearFilter, QStringLiteral("2024"));
+}
+
 void TestCustomerDetail::staleLoadIsDropped()
 {
     DetailRig s;
@@ -472,6 +508,25 @@ void TestCustomerDetail::contactLinks()
     QVERIFY(!opener.opened.at(1).hasQuery());
     QTRY_VERIFY(s.snackShown());
     QCOMPARE(s.snackShown()->message, QStringLiteral("E-Mail-Programm konnte nicht geöffnet werden."));
+}
+
+void TestCustomerDetail::phoneWithoutDigitsOpensNothing()
+{
+    DetailRig s;
+    RecordingOpener opener;
+    setExternalUrlOpener(&opener);
+    QJsonObject odd = customer();
+    odd.insert(QStringLiteral("phone"), QStringLiteral("auf Anfrage"));
+    s.rig.service.on(GET, kCustomer, StandInService::json(odd));
+    s.open(QSize(1280, 1400));
+    // The text still shows; there is no call to offer.
+    auto *tile = s.key<QWidget>("customer-info-Telefon");
+    QVERIFY(tile);
+    QVERIFY(!s.key<QWidget>("customer-call"));
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QTest::keyClick(tile, Qt::Key_Return);
+    QTest::qWait(20);
+    QVERIFY(opener.opened.isEmpty());
 }
 
 void TestCustomerDetail::layoutFollowsWidth()

@@ -1,6 +1,7 @@
 #include "core/app_controller.h"
 #include "core/json_readers.h"
 #include "customers/customer_choice_field.h"
+#include "customers/customer_filter_chips.h"
 #include "customers/customer_list_page.h"
 #include "customers/customer_list_rules.h"
 #include "kit/app_choice_card.h"
@@ -10,6 +11,7 @@
 #include "kit/list_group_header.h"
 #include "kit/list_pagination_footer.h"
 #include "kit/text_label.h"
+#include "kit/theme_tokens.h"
 #include "platform/navigator.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <limits>
@@ -198,6 +201,8 @@ private slots:
     void staleAnswerDropped();
     void handsetLetterGroups();
     void typingStaysResponsive();
+    void chosenChipIsFilledAndChecked();
+    void clearingTheSearchTakesItsIcon();
 };
 
 void TestCustomerList::letters_data()
@@ -339,7 +344,7 @@ void TestCustomerList::filterAndSortQueries()
     QCOMPARE(s.listRequests().last().query.hasQueryItem("profileStatus"), false);
     QCOMPARE(s.listRequests().last().queryValue("sort"), QString("lastName,asc"));
 
-    auto *chips = s.window->findChild<ListFilterChipBar *>();
+    auto *chips = s.window->findChild<CustomerFilterChips *>();
     QVERIFY(chips);
     QTest::mouseClick(chips->chip("CONTACT_MISSING"), Qt::LeftButton);
     QTRY_COMPARE(s.listRequests().last().queryValue("profileStatus"), QString("CONTACT_MISSING"));
@@ -404,7 +409,7 @@ void TestCustomerList::failureFallsBackToCache()
     QCOMPARE(s.rig.controller->customers().size(), 30);
 
     s.store->listAnswer = StandInService::error(503, QJsonObject{{"message", "Wartung"}});
-    QTest::mouseClick(s.window->findChild<ListFilterChipBar *>()->chip("CONTACT_MISSING"), Qt::LeftButton);
+    QTest::mouseClick(s.window->findChild<CustomerFilterChips *>()->chip("CONTACT_MISSING"), Qt::LeftButton);
     QTRY_VERIFY(!s.list->isLoading() && s.list->errorMessage());
     QCOMPARE(*s.list->errorMessage(), QString("Wartung"));
     // Every third customer has no e-mail and no phone: 10 of 30, sorted by last name.
@@ -466,10 +471,10 @@ void TestCustomerList::staleAnswerDropped()
         return request;
     }());
     s.store->listAnswer->held();
-    QTest::mouseClick(s.window->findChild<ListFilterChipBar *>()->chip("ADDRESS_COMPLETE"), Qt::LeftButton);
+    QTest::mouseClick(s.window->findChild<CustomerFilterChips *>()->chip("ADDRESS_COMPLETE"), Qt::LeftButton);
     QTRY_COMPARE(s.rig.service.heldCount(), 1);
     s.store->listAnswer.reset();
-    QTest::mouseClick(s.window->findChild<ListFilterChipBar *>()->chip("ALL"), Qt::LeftButton);
+    QTest::mouseClick(s.window->findChild<CustomerFilterChips *>()->chip("ALL"), Qt::LeftButton);
     QTRY_VERIFY(!s.list->isLoading());
     const QStringList fresh = s.shownNames();
     QCOMPARE(s.list->page(), 0);
@@ -566,6 +571,88 @@ void TestCustomerList::typingStaysResponsive()
     qInfo("longest blocked stretch (best of three rounds): %lld ms", best);
     QVERIFY(!s.shownNames().isEmpty());
     QVERIFY2(best <= bound, qPrintable(QString::number(best)));
+}
+
+namespace {
+
+// The button a line edit shows for one of its actions.
+QToolButton *actionButton(QLineEdit *field, const QString &action)
+{
+    for (auto *button : field->findChildren<QToolButton *>()) {
+        if (button->defaultAction() && button->defaultAction()->objectName() == action)
+            return button;
+    }
+    return nullptr;
+}
+
+// Near-white pixels (a white stroke, smoothed) in the rectangle of the image.
+int whitePixels(const QImage &image, const QRect &rect)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += pixel.red() >= 250 && pixel.green() >= 250 && pixel.blue() >= 250 ? 1 : 0;
+        }
+    return count;
+}
+
+} // namespace
+
+// The chip of the current filter is filled in the accent blue with a white check mark
+// before its white caption; the others are pale, without a mark.
+void TestCustomerList::chosenChipIsFilledAndChecked()
+{
+    ListRig s;
+    s.store->customers = manyCustomers(12);
+    s.open(QSize(1280, 860));
+    auto *chips = s.window->findChild<CustomerFilterChips *>();
+    QVERIFY(chips);
+    QTest::mouseClick(chips->chip("CONTACT_MISSING"), Qt::LeftButton);
+    QTRY_COMPARE(s.listRequests().last().queryValue("profileStatus"), QString("CONTACT_MISSING"));
+    QTRY_VERIFY(!s.list->isLoading());
+    chips = s.window->findChild<CustomerFilterChips *>();
+    // The pointer moves on, so that no hover tint is read.
+    QTest::mouseMove(s.window.get(), QPoint(2, s.window->height() - 2));
+    QTest::qWait(20);
+
+    const auto look = [](QAbstractButton *chip) {
+        const QImage image = chip->grab().toImage();
+        const double dpr = image.devicePixelRatio();
+        // The left part of the chip, inside its rounded ends and left of the caption.
+        const double caption = QFontMetricsF(kitFont(14, 700)).horizontalAdvance(chip->accessibleName());
+        const int captionLeft = int((chip->width() + 22 - caption) / 2);
+        const QRect mark(int(14 * dpr), int(8 * dpr), int((captionLeft - 16) * dpr),
+                         int((chip->height() - 16) * dpr));
+        return std::pair{image.pixelColor(int(8 * dpr), image.height() / 2),
+                         whitePixels(image, mark)};
+    };
+    const auto [chosenFill, chosenWhite] = look(chips->chip("CONTACT_MISSING"));
+    QCOMPARE(chosenFill, colors::primary);
+    QVERIFY2(chosenWhite > 5, qPrintable(QString::number(chosenWhite)));
+    const auto [otherFill, otherWhite] = look(chips->chip("ALL"));
+    QCOMPARE(otherFill, colors::tile);
+    QCOMPARE(otherWhite, 0);
+    saveScreenshot(chips->parentWidget(), "customer-list-filter-chips");
+}
+
+// "Suche löschen" empties the search and takes its own icon away with it.
+void TestCustomerList::clearingTheSearchTakesItsIcon()
+{
+    ListRig s;
+    s.store->customers = manyCustomers(12);
+    s.open(QSize(1280, 860));
+    QLineEdit *search = s.list->searchField();
+    QVERIFY(!actionButton(search, "customer-search-clear")->isVisible());
+    s.type("hub");
+    QToolButton *clear = actionButton(search, "customer-search-clear");
+    QTRY_VERIFY(clear->isVisible());
+    QTRY_VERIFY(s.listRequests().last().queryValue("search") == QString("hub"));
+    const int loads = s.listLoads();
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QTRY_COMPARE(s.listLoads(), loads + 1);
+    QVERIFY(s.list->searchField()->text().isEmpty());
+    QVERIFY(!actionButton(s.list->searchField(), "customer-search-clear")->isVisible());
 }
 
 QTEST_MAIN(TestCustomerList)

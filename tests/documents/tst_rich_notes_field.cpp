@@ -16,13 +16,19 @@ using namespace torvana;
 
 namespace {
 
-// A shown window of the width with a notes field on a controller.
+// A shown window of the width with a notes field on a controller, inside a page that
+// takes the focus on a click, as the editor frames do.
 struct NotesHost
 {
     explicit NotesHost(const QString &markup = QString(), int width = 1280) : controller(markup)
     {
         window.resize(width, 600);
-        auto *layout = new QVBoxLayout(&window);
+        auto *outer = new QVBoxLayout(&window);
+        outer->setContentsMargins(0, 0, 0, 0);
+        auto *page = new QWidget(&window);
+        page->setFocusPolicy(Qt::StrongFocus);
+        outer->addWidget(page);
+        auto *layout = new QVBoxLayout(page);
         RichNotesFieldOptions options;
         options.label = QStringLiteral("Notizen");
         options.key = QStringLiteral("notes");
@@ -40,6 +46,8 @@ struct NotesHost
 
     QTextEdit *edit() const { return field->textEdit(); }
     void click(RichNotesIcon icon) { QTest::mouseClick(field->button(icon), Qt::LeftButton); }
+    // Typed where the keyboard focus is, as a person types.
+    void type(const QString &keys) { QTest::keyClicks(QApplication::focusWidget(), keys); }
 
     RichNotesController controller;
     QWidget window;
@@ -69,14 +77,14 @@ private slots:
     void typingWithFormatButtons()
     {
         NotesHost host;
-        QTest::keyClicks(host.edit(), QStringLiteral("Hallo "));
+        host.type(QStringLiteral("Hallo "));
         host.click(RichNotesIcon::bold);
         QVERIFY(host.field->button(RichNotesIcon::bold)->isChecked());
         QVERIFY(host.edit()->hasFocus());
-        QTest::keyClicks(host.edit(), QStringLiteral("Welt"));
+        host.type(QStringLiteral("Welt"));
         host.click(RichNotesIcon::bold);
         QVERIFY(!host.field->button(RichNotesIcon::bold)->isChecked());
-        QTest::keyClicks(host.edit(), QStringLiteral("!"));
+        host.type(QStringLiteral("!"));
         QCOMPARE(host.controller.markup(), QStringLiteral("Hallo <b>Welt</b>!"));
         QCOMPARE(host.reported.last(), QStringLiteral("Hallo <b>Welt</b>!"));
         QVERIFY(shownFormatAt(host.edit(), 7).fontWeight() == QFont::Bold);
@@ -126,7 +134,7 @@ private slots:
         QCOMPARE(host.edit()->textCursor().position(), 6);
         QVERIFY(host.field->button(RichNotesIcon::bulletList)->isChecked());
         QCOMPARE(host.reported.last(), QStringLiteral("\u2022 eins"));
-        QTest::keyClicks(host.edit(), QStringLiteral("!"));
+        host.type(QStringLiteral("!"));
         host.click(RichNotesIcon::bulletList);
         QCOMPARE(host.controller.markup(), QStringLiteral("eins!"));
     }

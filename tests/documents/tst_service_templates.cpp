@@ -11,6 +11,7 @@
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -163,6 +164,37 @@ private slots:
         QVERIFY(picked->has_value());
         QCOMPARE((*picked)->value("serviceCode").toString(), QStringLiteral("A7"));
         QCOMPARE(rig.rig.service.requests().last().queryValue("size"), QStringLiteral("200"));
+    }
+
+    // From the search field, Tab reaches the tiles and Enter or Space picks one.
+    void pickerTilesFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void pickerTilesFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        TemplateRig rig(QJsonArray{entry("A1", "Beratung"), entry("B2", "Montage")});
+        std::optional<std::optional<QJsonObject>> picked;
+        auto run = [&]() -> QCoro::Task<void> {
+            picked = co_await pickServiceTemplate(rig.page, *rig.rig.controller);
+        };
+        run();
+        ServiceTemplatePicker *picker = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (picker = rig.window->findChild<ServiceTemplatePicker *>()); }));
+        QTRY_VERIFY(picker->isVisible());
+        picker->searchField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("service-template-tile"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("service-template-tile"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QTRY_VERIFY(picked.has_value());
+        QVERIFY(picked->has_value());
+        QCOMPARE((*picked)->value("serviceCode").toString(), QStringLiteral("B2"));
     }
 
     void closingThePickerYieldsNothing()

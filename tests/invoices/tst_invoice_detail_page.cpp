@@ -15,12 +15,15 @@
 #include "support/controller_rig.h"
 #include "support/json_fixture.h"
 #include "support/screenshot.h"
+#include "support/scroll_view.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace torvana;
@@ -197,6 +200,8 @@ private slots:
     void choosingTheCurrentStatusChangesNothing();
     void finalizeKeepsItsKeyForRetry();
     void conflictBannerStaysUntilReloadSucceeds();
+    void conflictBannerComesIntoView();
+    void activityLoadsOncePerView();
     void creditNoteKeepsKeyAndOpensCreditNote();
     void creditNoteReplacesOnlyItsOwnPage();
     void deleteLeavesThePage();
@@ -378,6 +383,61 @@ void TestInvoiceDetailPage::conflictBannerStaysUntilReloadSucceeds()
                       Qt::LeftButton);
     QTRY_VERIFY(!s.page->hasConflict());
     QTRY_VERIFY(!s.shown("invoice-conflict-banner"));
+}
+
+// The action was taken far down the page; its conflict banner on top scrolls into view.
+void TestInvoiceDetailPage::conflictBannerComesIntoView()
+{
+    DetailRig s;
+    s.open(openInvoice(), QSize(1280, 700));
+    QTRY_VERIFY(s.page->linkedCustomer());
+    QScrollBar *bar = nullptr;
+    for (auto *area : s.page->findChildren<QScrollArea *>()) {
+        if (area->isVisible() && area->verticalScrollBar()->maximum() > 0)
+            bar = area->verticalScrollBar();
+    }
+    QVERIFY(bar);
+    bar->setValue(bar->maximum());
+    s.rig.service.on(PATCH, "/api/invoices/7/payment-status",
+                     StandInService::error(409, json(R"({"message":"Version veraltet"})")));
+    s.tapShown("invoice-action-payment-toggle");
+    s.confirm(QStringLiteral("Rechnung als bezahlt markieren?"));
+    QTRY_VERIFY(s.shown("invoice-conflict-banner"));
+    QTRY_VERIFY(inScrolledView(s.shown("invoice-conflict-banner")));
+    // And it stays there once the page has settled.
+    QTest::qWait(50);
+    QVERIFY(inScrolledView(s.shown("invoice-conflict-banner")));
+}
+
+// The activity card loads once per view; a rebuild of the page (a new width, the linked
+// customer arriving) keeps the card as it is. A new load of the invoice reloads it.
+void TestInvoiceDetailPage::activityLoadsOncePerView()
+{
+    DetailRig s;
+    const QString activities = QStringLiteral("/api/invoices/7/activities");
+    s.rig.service.on(
+        GET, activities,
+        StandInService::json(json(R"({"content":[{"id":1,"eventType":"INVOICE_SENT","severity":"INFO",)"
+                                  R"("actorType":"USER","actorName":"Anna Huber","title":"Versendet",)"
+                                  R"("createdAt":"2025-06-01T09:15:00Z"}],"page":0,"size":20,)"
+                                  R"("totalElements":1,"totalPages":1})")));
+    s.open(openInvoice(), QSize(1280, 2400));
+    QTRY_VERIFY(s.page->linkedCustomer());
+    QTRY_VERIFY(s.shown("invoice-activity"));
+    QWidget *card = s.shown("invoice-activity");
+    QTest::qWait(50);
+    QCOMPARE(s.rig.service.count(GET, activities), 1);
+
+    s.window->resize(390, 2400);
+    QTest::qWait(100);
+    QTRY_VERIFY(s.shown("invoice-activity"));
+    QCOMPARE(s.shown("invoice-activity"), card);
+    QCOMPARE(s.rig.service.count(GET, activities), 1);
+
+    s.page->load();
+    QTRY_COMPARE(s.rig.service.count(GET, activities), 2);
+    QTest::qWait(50);
+    QCOMPARE(s.rig.service.count(GET, activities), 2);
 }
 
 void TestInvoiceDetailPage::creditNoteKeepsKeyAndOpensCreditNote()

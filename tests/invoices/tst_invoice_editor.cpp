@@ -1,4 +1,5 @@
 #include "core/app_controller.h"
+#include "core/clock.h"
 #include "core/formatting.h"
 #include "documents/document_choice_pill.h"
 #include "documents/document_editor_layout.h"
@@ -129,10 +130,13 @@ class InvoiceEditorTest : public QObject
 private slots:
     void newInvoiceStartsWithDefaults()
     {
+        // Today is the client's clock's, pinned here to a day that is surely not the real one.
+        const QDate today(2025, 6, 15);
+        Clock::setNowForTesting(QDateTime(today, QTime(10, 0)));
+        const auto unpin = qScopeGuard([] { Clock::setNowForTesting(std::nullopt); });
         EditorRig rig;
         rig.open(QSize(1280, 900));
         InvoiceEditorPage *page = rig.page;
-        const QDate today = QDate::currentDate();
         QCOMPARE(page->invoiceDateField()->text(), dateText(today));
         QCOMPARE(page->dueDateField()->text(), dateText(today.addDays(14)));
         QCOMPARE(page->currency(), QStringLiteral("EUR"));

@@ -1,3 +1,5 @@
+#include "support/scroll_view.h"
+#include "platform/modal_layer.h"
 #include "core/app_controller.h"
 #include "documents/document_editor_layout.h"
 #include "documents/document_preview_page.h"
@@ -450,6 +452,40 @@ private slots:
         QTRY_VERIFY(!rig.command("finalize"));
         QVERIFY(!rig.command("saveDraft"));
         QVERIFY(rig.command("send"));
+    }
+
+    // "PDF ansehen" in the e-mail dialog shows the preview over the dialog, not under it.
+    void previewFromTheEmailDialogLiesAboveIt()
+    {
+        SaveRig rig;
+        InvoiceEditorStart start;
+        start.invoice = savedDraft(3);
+        const QByteArray pdf = "%PDF-1.4\n%%EOF\n";
+        rig.rig.service.on(
+            POST, kInvoices + "/41/preview/pdf",
+            StandInService::json(QJsonObject{
+                {"pdfDataUrl", "data:application/pdf;base64," + QString::fromLatin1(pdf.toBase64())}}));
+        rig.rig.service.on(
+            GET, kInvoices + "/41/email/preview",
+            StandInService::json(QJsonObject{{"subject", "Rechnung"}, {"html", "<p>Hallo</p>"}}));
+        rig.open(start);
+        rig.press("review");
+        QTRY_COMPARE(rig.page->reviewState(), DocumentEditorReviewState::ready);
+        rig.press("send");
+        QPushButton *openPdf = nullptr;
+        QTRY_VERIFY((openPdf = rig.window->findChild<QPushButton *>("document-email-open-pdf")) &&
+                    openPdf->isVisible());
+        QTest::mouseClick(openPdf, Qt::LeftButton);
+        DocumentPreviewPage *shown = nullptr;
+        QTRY_VERIFY((shown = rig.window->findChild<DocumentPreviewPage *>()) && shown->isVisible());
+        ModalLayer *top = ModalLayer::topmostOf(rig.window.get());
+        QVERIFY(top);
+        QVERIFY(top->isAncestorOf(shown));
+        QVERIFY(!top->findChild<DocumentEmailDialog *>());
+        // Closing it leads back to the dialog.
+        QTest::mouseClick(rig.window->findChild<QPushButton *>("invoice-preview-close"), Qt::LeftButton);
+        QTRY_VERIFY(!rig.window->findChild<DocumentPreviewPage *>());
+        QVERIFY(rig.window->findChild<DocumentEmailDialog *>()->isVisible());
     }
 
     // The e-mail dialog's automatic finalise, answered without the invoice's id; then the

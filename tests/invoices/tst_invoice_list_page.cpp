@@ -19,6 +19,7 @@
 #include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/json_fixture.h"
+#include "support/mouse_wheel.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
@@ -29,8 +30,11 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
 
 using namespace torvana;
 using namespace torvana::test;
@@ -562,6 +566,72 @@ private slots:
         QTest::mouseClick(bar->clearButton(), Qt::LeftButton);
         QTRY_VERIFY(!s.shown<InvoiceSelectionBar>("invoice-selection-bar"));
         QVERIFY(!s.page->isSelecting());
+    }
+
+    // The year row of the filter sheet is wider than a handset or tablet: a mouse reaches
+    // its far end through the wheel or the scroll bar below it.
+    void filterSheetYearsReachableByMouse_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("handset") << kHandset;
+        QTest::newRow("tablet") << QSize(800, 1000);
+    }
+
+    void filterSheetYearsReachableByMouse()
+    {
+        QFETCH(QSize, size);
+        ListRig s;
+        s.open(size);
+        QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
+        s.press("invoice-filter-summary");
+        InvoiceFilterSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = s.shown<InvoiceFilterSheet>("invoice-filter-sheet")));
+        QScrollArea *row = sheet->yearRow();
+        QScrollBar *bar = row->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY(bar->isVisible());
+        // The chips keep their whole height above the bar.
+        SheetChoiceChip *last = sheet->chip("year", "2011");
+        QVERIFY(last->height() <= row->viewport()->height());
+
+        const auto reachable = [row, last] {
+            const QRect shown(last->mapTo(row->viewport(), QPoint(0, 0)), last->size());
+            return row->viewport()->rect().contains(shown);
+        };
+        bar->setValue(0);
+        QVERIFY(!reachable());
+        for (int notch = 0; notch < 40 && !reachable(); ++notch)
+            test::turnWheel(row->viewport(), -1, QPoint(4, 4));
+        QVERIFY(reachable());
+        QTest::mouseClick(last, Qt::LeftButton);
+        QVERIFY(last->isChosen());
+        QTest::qWait(50);
+        saveScreenshot(s.window.get(),
+                       QStringLiteral("invoice-filter-sheet-years-") + QTest::currentDataTag());
+    }
+
+    // "Suche löschen" empties the search and takes its icon with it.
+    void clearingTheSearchTakesItsIcon()
+    {
+        ListRig s;
+        s.open(kDesktop);
+        QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
+        auto *search = s.shown<QLineEdit>("invoice-search");
+        QVERIFY(search);
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("RE-1"));
+        QToolButton *clear = nullptr;
+        for (auto *button : search->findChildren<QToolButton *>())
+            if (button->defaultAction() && button->defaultAction()->objectName() == "invoice-search-clear")
+                clear = button;
+        QVERIFY(clear);
+        QTRY_VERIFY(clear->isVisible());
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QTRY_VERIFY(s.shown<QLineEdit>("invoice-search") &&
+                    s.shown<QLineEdit>("invoice-search")->text().isEmpty());
+        for (auto *button : s.shown<QLineEdit>("invoice-search")->findChildren<QToolButton *>())
+            if (button->defaultAction() && button->defaultAction()->objectName() == "invoice-search-clear")
+                QVERIFY(!button->isVisible());
     }
 
     void selectionDownloadsAndSends()
