@@ -151,7 +151,6 @@ CompanyEditorPage::CompanyEditorPage(AppController &controller, std::optional<QJ
     m_saveButton->setObjectName(QStringLiteral("company-editor-save"));
     m_saveButton->setIcon(kitIcon(Icon(CompanyIcon::save), Qt::white));
     m_saveBusy = new ButtonBusyState(m_saveButton);
-    m_saveBusy->setRingColor(Qt::white);
     connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
     m_cancelButton = createButton(QStringLiteral("Abbrechen"), ButtonVariant::outlined);
     m_cancelButton->setObjectName(QStringLiteral("company-editor-cancel"));

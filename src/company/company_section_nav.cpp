@@ -135,7 +135,8 @@ int CompanySectionNav::barHeight()
 
 QSize CompanySectionNav::sizeHint() const
 {
-    return {QWIDGETSIZE_MAX, barHeight()};
+    // The bar takes whatever width its page gives it.
+    return {320, barHeight()};
 }
 
 QSize CompanySectionNav::minimumSizeHint() const
