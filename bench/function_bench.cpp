@@ -266,17 +266,13 @@ BENCHMARK(recurringPreviewAtTheCap)
 
 void dunningCandidates(benchmark::State &state)
 {
-    // What the dunning page works out for each candidate card.
+    // What the dunning page works out for each candidate card, with every one of the 5,000
+    // sample invoices taken as a candidate (the service picks the real ones).
     const QList<QJsonObject> &all = invoices();
     const QJsonObject company;
     for (auto _ : state) {
-        int candidates = 0;
         for (const QJsonObject &invoice : all) {
-            if (!invoiceCanBeDunned(invoice))
-                continue;
-            ++candidates;
-            const QJsonValue last = invoice.value(QStringLiteral("lastDunningLevel"));
-            const QString level = nextDunningLevel(last);
+            const QString level = nextDunningLevel(invoice.value(QStringLiteral("lastDunningLevel")));
             benchmark::DoNotOptimize(dunningLevelLabel(level));
             benchmark::DoNotOptimize(defaultDunningDeadline(level));
             const QJsonValue nested = invoice.value(QStringLiteral("customer"));
@@ -290,7 +286,6 @@ void dunningCandidates(benchmark::State &state)
                                                     invoice.value(QStringLiteral("grossAmount")).toDouble()));
             benchmark::DoNotOptimize(dunningCustomerLabel(customer));
         }
-        benchmark::DoNotOptimize(candidates);
     }
 }
 BENCHMARK(dunningCandidates)->Name("dunning candidates of 5,000 invoices")->Unit(benchmark::kMillisecond);

@@ -17,9 +17,22 @@ QString dunningField(const QJsonObject &map, const char *key)
     return asString(map.value(QLatin1String(key))).trimmed();
 }
 
+// "yyyy-MM-dd" written by hand: a format string is parsed again on every call, and the
+// dunning page asks once per candidate.
 QString dunningIso(QDate date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return date.toString(Qt::ISODate);
+    QString text(10, QLatin1Char('-'));
+    QChar *out = text.data();
+    const auto write = [](QChar *at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            at[i] = QLatin1Char(char('0' + value % 10));
+    };
+    write(out, date.year(), 4);
+    write(out + 5, date.month(), 2);
+    write(out + 8, date.day(), 2);
+    return text;
 }
 
 // A number that cannot be an amount counts as nothing owed.
