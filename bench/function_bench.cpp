@@ -10,8 +10,10 @@
 #include "documents/invoice_line_amounts.h"
 #include "documents/invoice_status_rules.h"
 #include "documents/rich_notes_markup.h"
+#include "dunning/dunning_rules.h"
 #include "invoices/email_preview_text.h"
 #include "invoices/invoice_list_rules.h"
+#include "recurring/recurring_rules.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -234,6 +236,59 @@ void localInvoiceFallback(benchmark::State &state)
 BENCHMARK(localInvoiceFallback)
     ->Name("invoice list local fallback over 5,000 invoices")
     ->Unit(benchmark::kMillisecond);
+
+void recurringPreview(benchmark::State &state)
+{
+    // Ten years of weekly dates: every step is taken, none is skipped.
+    const int limit = 10 * 53;
+    for (auto _ : state) {
+        const QStringList dates =
+            recurringScheduleDates(std::nullopt, QStringLiteral("2025-03-14"), QStringLiteral("WEEKLY"), 1,
+                                   QStringLiteral("2025-03-14"), limit);
+        benchmark::DoNotOptimize(dates.size());
+    }
+}
+BENCHMARK(recurringPreview)
+    ->Name("recurring schedule preview, 10 years weekly")
+    ->Unit(benchmark::kMicrosecond);
+
+void recurringPreviewAtTheCap(benchmark::State &state)
+{
+    // A preview from far ahead walks every step up to the cap before it gives up.
+    for (auto _ : state)
+        benchmark::DoNotOptimize(recurringScheduleDates(std::nullopt, QStringLiteral("2200-01-01"),
+                                                        QStringLiteral("WEEKLY"), 1,
+                                                        QStringLiteral("2025-03-14")));
+}
+BENCHMARK(recurringPreviewAtTheCap)
+    ->Name("recurring schedule preview from beyond the step cap")
+    ->Unit(benchmark::kMicrosecond);
+
+void dunningCandidates(benchmark::State &state)
+{
+    // What the dunning page works out for each candidate card, with every one of the 5,000
+    // sample invoices taken as a candidate (the service picks the real ones).
+    const QList<QJsonObject> &all = invoices();
+    const QJsonObject company;
+    for (auto _ : state) {
+        for (const QJsonObject &invoice : all) {
+            const QString level = nextDunningLevel(invoice.value(QStringLiteral("lastDunningLevel")));
+            benchmark::DoNotOptimize(dunningLevelLabel(level));
+            benchmark::DoNotOptimize(defaultDunningDeadline(level));
+            const QJsonValue nested = invoice.value(QStringLiteral("customer"));
+            const QJsonObject customer = nested.isObject() ? nested.toObject() : invoice;
+            const bool business =
+                !customer.value(QStringLiteral("businessName")).toString().trimmed().isEmpty();
+            const double rate = suggestedDunningInterestRate(company, business);
+            benchmark::DoNotOptimize(formatDunningInterestRate(rate));
+            benchmark::DoNotOptimize(dunningAmounts(invoice.value(QStringLiteral("dueDate")).toString(),
+                                                    defaultDunningInterest(level), rate, 5,
+                                                    invoice.value(QStringLiteral("grossAmount")).toDouble()));
+            benchmark::DoNotOptimize(dunningCustomerLabel(customer));
+        }
+    }
+}
+BENCHMARK(dunningCandidates)->Name("dunning candidates of 5,000 invoices")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

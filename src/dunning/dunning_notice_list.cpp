@@ -5,6 +5,7 @@
 #include "documents/document_file_icons.h"
 #include "documents/document_files.h"
 #include "dunning/dunning_api.h"
+#include "dunning/dunning_rules.h"
 #include "kit/button_style.h"
 #include "kit/card.h"
 #include "kit/document_title_amount.h"
@@ -26,11 +27,6 @@
 namespace torvana {
 
 namespace {
-
-QColor levelColor(const QString &level)
-{
-    return level == QLatin1String("FINAL_DUNNING") ? colors::red : colors::amber;
-}
 
 QWidget *noticeCard(const QJsonObject &notice, const DunningNoticeList::Options &options, QWidget *parent)
 {
@@ -59,8 +55,9 @@ QWidget *noticeCard(const QJsonObject &notice, const DunningNoticeList::Options 
     }
     const QString level = text(notice, "level");
     column->addSpacing(6);
-    column->addWidget(new StatusPill(dunningLevelLabel(level), accentPillTone(levelColor(level)), card), 0,
-                      Qt::AlignLeft);
+    column->addWidget(new StatusPill(dunningLevelLabel(level),
+                                     accentPillTone(statusToneColor(dunningLevelTone(level))), card),
+                      0, Qt::AlignLeft);
 
     const bool byMail = text(notice, "delivery") == QLatin1String("EMAIL");
     QString channel = QStringLiteral("PDF");
@@ -113,17 +110,6 @@ QWidget *noticeCard(const QJsonObject &notice, const DunningNoticeList::Options 
 }
 
 } // namespace
-
-QString dunningLevelLabel(const QString &level)
-{
-    if (level == QLatin1String("PAYMENT_REMINDER"))
-        return QStringLiteral("Zahlungserinnerung");
-    if (level == QLatin1String("FIRST_DUNNING"))
-        return QStringLiteral("1. Mahnung");
-    if (level == QLatin1String("FINAL_DUNNING"))
-        return QStringLiteral("Letzte Mahnung");
-    return QStringLiteral("Mahnung");
-}
 
 QCoro::Task<void> openDunningNoticePdf(QWidget *context, AppController &controller, QJsonObject notice)
 {

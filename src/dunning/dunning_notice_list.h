@@ -13,9 +13,6 @@ namespace torvana {
 
 class AppController;
 
-// The label of a dunning level ("Zahlungserinnerung" …), "Mahnung" for anything else.
-QString dunningLevelLabel(const QString &level);
-
 // Fetches the notice's letter and opens it with the system's PDF viewer; a failure shows
 // a snack while the context exists.
 QCoro::Task<void> openDunningNoticePdf(QWidget *context, AppController &controller, QJsonObject notice);
