@@ -51,6 +51,7 @@ public:
                int needs = nothing);
 
     // Faults of the way between client and service, for trying the client's failure paths.
+    // They act on requests that come over the network, in the order they were added.
     void addFault(const DemoFault &fault);
     void clearFaults() { m_faults.clear(); }
     const QList<DemoFault> &faults() const { return m_faults; }
