@@ -122,8 +122,12 @@ std::optional<QJsonObject> customerFields(const QJsonObject &body, std::optional
         !email.match(fields.value(QStringLiteral("email")).toString()).hasMatch())
         messages.insert(QStringLiteral("email"),
                         QStringLiteral("Bitte gib eine gültige E-Mail-Adresse ein."));
-    // The VAT number is kept as given: only the register check looks at it, and it never
-    // stands in the way of saving (Swiss and other non-EU numbers are customers too).
+    // The VAT number is only tidied: the register check alone looks at it, and it never stands
+    // in the way of saving (Swiss and other non-EU numbers are customers too).
+    if (hasText(fields, QStringLiteral("uidNumber")))
+        fields.insert(
+            QStringLiteral("uidNumber"),
+            fields.value(QStringLiteral("uidNumber")).toString().toUpper().remove(QLatin1Char(' ')));
     const QString country = fields.value(QStringLiteral("country")).toString();
     // An Austrian postal code counts by its digits, so "A-1010" is 1010.
     const QString postalCode = fields.value(QStringLiteral("postalCode")).toString();

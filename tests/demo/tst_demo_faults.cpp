@@ -129,7 +129,7 @@ private slots:
         QTest::addColumn<bool>("committed");
         QTest::newRow("HTML 500, nothing saved") << "html500,POST,/api/customers" << true << 500 << false;
         QTest::newRow("empty 502, nothing saved") << "empty502,POST,/api/customers" << true << 502 << false;
-        QTest::newRow("dropped after saving") << "drop,POST,/api/customers" << false << 0 << true;
+        QTest::newRow("dropped after saving") << "drop,POST,/api/customers,1" << false << 0 << true;
         QTest::newRow("late but saved") << "delay=300,POST,/api/customers" << true << 201 << true;
         QTest::newRow("another route is untouched") << "drop,GET,/api/customers" << true << 201 << true;
     }

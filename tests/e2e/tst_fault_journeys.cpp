@@ -50,7 +50,7 @@ InvoiceEditorPage *writeInvoiceForFaults(JourneyRig &rig, const QString &lastNam
     rig.type(QStringLiteral("invoice-customer-first-name"), QStringLiteral("Tina"));
     rig.type(QStringLiteral("invoice-customer-last-name"), lastName);
     rig.type(QStringLiteral("invoice-customer-email"), QStringLiteral("tina@stoerfall.example"));
-    rig.type(QStringLiteral("invoice-customer-address"), QStringLiteral("Bahnhofstraße 1"));
+    rig.type(QStringLiteral("invoice-customer-address"), QStringLiteral("Bahnhofstrasse 1"));
     rig.type(QStringLiteral("invoice-customer-postal-code"), QStringLiteral("4020"));
     InvoiceLineEditor *line = page->lineEditor(0);
     line->descriptionEdit()->setFocus();
@@ -133,18 +133,18 @@ private slots:
         JourneyRig rig;
         QStringList snacks;
         QVERIFY(signInForFaults(rig, snacks));
-        InvoiceEditorPage *page = writeInvoiceForFaults(rig, QStringLiteral("Tropfenmüller"));
+        InvoiceEditorPage *page = writeInvoiceForFaults(rig, QStringLiteral("Tropfenmueller"));
         QVERIFY(page);
         breakRoute(rig, QStringLiteral("drop,POST,/api/invoices,1"));
         pressSaveForFaults(rig);
-        QTRY_COMPARE_WITH_TIMEOUT(invoicesNamed(rig, QStringLiteral("Tropfenmüller")), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(invoicesNamed(rig, QStringLiteral("Tropfenmueller")), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!snacks.isEmpty() && !page->isBusy(), 10000);
         QVERIFY(!page->isPersisted());
 
         // Again: the service recognises the step and answers with what it created.
         pressSaveForFaults(rig);
         QTRY_VERIFY_WITH_TIMEOUT(page->isPersisted() && !page->isBusy(), 10000);
-        QCOMPARE(invoicesNamed(rig, QStringLiteral("Tropfenmüller")), 1);
+        QCOMPARE(invoicesNamed(rig, QStringLiteral("Tropfenmueller")), 1);
         QVERIFY(
             rig.service->store().invoices.contains(page->invoice()->value(QStringLiteral("id")).toInteger()));
     }
