@@ -105,7 +105,8 @@ DemoAnswer setupAuthenticator(DemoStore &store, const DemoRequest &request)
 {
     DemoUser &user = *store.user(request.userId);
     if (user.twoFactor)
-        return DemoAnswer::conflict(QStringLiteral("Der Authenticator ist bereits aktiv."));
+        return DemoAnswer::refused(QStringLiteral("Der Authenticator ist bereits aktiv."),
+                                   QStringLiteral("AUTHENTICATOR_ALREADY_ACTIVE"));
     user.pendingAuthenticatorSecret = newSecret();
     QString formatted;
     for (int i = 0; i < user.pendingAuthenticatorSecret.size(); i += 4) {
@@ -218,8 +219,9 @@ DemoAnswer deleteAccount(DemoStore &store, const DemoRequest &request)
         return DemoAnswer::error(400, QStringLiteral("Das aktuelle Passwort ist nicht korrekt."),
                                  QStringLiteral("INVALID_PASSWORD"));
     if (deletionImpact(store, user).value(QStringLiteral("ownershipTransfersRequired")).toInt() > 0)
-        return DemoAnswer::conflict(
-            QStringLiteral("Übertrage zuerst das Eigentum aller gemeinsamen Unternehmen."));
+        return DemoAnswer::refused(
+            QStringLiteral("Übertrage zuerst das Eigentum aller gemeinsamen Unternehmen."),
+            QStringLiteral("OWNERSHIP_TRANSFER_REQUIRED"));
     for (const qint64 companyId : user.ownedCompanyIds)
         store.companies.remove(companyId);
     store.removeUser(user.id);
@@ -284,7 +286,8 @@ DemoAnswer revokeAccess(DemoStore &store, const DemoRequest &request)
     for (const DemoUser *user : store.usersOfCompany(companyId))
         owners += user->ownedCompanyIds.contains(companyId) ? 1 : 0;
     if (member->ownedCompanyIds.contains(companyId) && owners < 2)
-        return DemoAnswer::conflict(QStringLiteral("Ein Unternehmen braucht mindestens einen Owner."));
+        return DemoAnswer::refused(QStringLiteral("Ein Unternehmen braucht mindestens einen Owner."),
+                                   QStringLiteral("LAST_OWNER"));
     member->companyIds.removeAll(companyId);
     member->ownedCompanyIds.removeAll(companyId);
     return DemoAnswer::noContent();
@@ -325,6 +328,18 @@ DemoAnswer exportInvoiceYear(DemoStore &store, const DemoRequest &request)
     return bytes(zip, "application/zip");
 }
 
+// A vCard text value: line breaks and the separators escaped, so a name stays one field.
+QByteArray vcardText(QString value)
+{
+    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char(','), QStringLiteral("\\,"))
+        .replace(QLatin1Char(';'), QStringLiteral("\\;"))
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\\n"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+        .remove(QLatin1Char('\r'));
+    return value.toUtf8();
+}
+
 DemoAnswer exportCustomers(DemoStore &store, const DemoRequest &request)
 {
     const std::optional<QList<qint64>> scope = exportScope(store, request);
@@ -333,9 +348,19 @@ DemoAnswer exportCustomers(DemoStore &store, const DemoRequest &request)
     QByteArray vcf;
     for (const qint64 companyId : *scope) {
         for (const QJsonObject &customer : store.customers.ofCompany(companyId)) {
-            QString name = customer.value(QStringLiteral("name")).toString();
-            name.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-            vcf += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name.toUtf8() + "\r\nEND:VCARD\r\n";
+            vcf += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" +
+                   vcardText(customer.value(QStringLiteral("displayName")).toString()) +
+                   "\r\nN:" + vcardText(customer.value(QStringLiteral("lastName")).toString()) + ';' +
+                   vcardText(customer.value(QStringLiteral("firstName")).toString()) + ";;" +
+                   vcardText(customer.value(QStringLiteral("titlePrefix")).toString()) + ';' +
+                   vcardText(customer.value(QStringLiteral("titleSuffix")).toString());
+            const QString business = customer.value(QStringLiteral("businessName")).toString();
+            if (!business.isEmpty())
+                vcf += "\r\nORG:" + vcardText(business);
+            const QString email = customer.value(QStringLiteral("email")).toString();
+            if (!email.isEmpty())
+                vcf += "\r\nEMAIL:" + vcardText(email);
+            vcf += "\r\nEND:VCARD\r\n";
         }
     }
     return bytes(vcf, "text/vcard; charset=utf-8");

@@ -87,7 +87,7 @@ DemoAnswer registerAccount(DemoStore &store, const DemoRequest &request)
     if (!fields.isEmpty())
         return DemoAnswer::validation(fields);
     if (store.userByEmail(email))
-        return DemoAnswer::error(409, QStringLiteral("Für diese E-Mail-Adresse gibt es schon ein Konto."),
+        return DemoAnswer::error(422, QStringLiteral("Für diese E-Mail-Adresse gibt es schon ein Konto."),
                                  QStringLiteral("EMAIL_TAKEN"),
                                  {{QStringLiteral("email"), QStringLiteral("Diese E-Mail-Adresse ist bereits "
                                                                            "registriert.")}});

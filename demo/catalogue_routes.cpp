@@ -51,7 +51,8 @@ DemoAnswer createServiceTemplate(DemoStore &store, const DemoRequest &request)
         return DemoAnswer::validation(fields);
     for (const QJsonObject &entry : store.serviceTemplates.ofCompany(companyId)) {
         if (entry.value(QStringLiteral("serviceCode")).toString().compare(code, Qt::CaseInsensitive) == 0)
-            return DemoAnswer::conflict(QStringLiteral("Code ist bereits vergeben."));
+            return DemoAnswer::refused(QStringLiteral("Code ist bereits vergeben."),
+                                       QStringLiteral("SERVICE_CODE_TAKEN"));
     }
     QJsonObject record;
     record.insert(QStringLiteral("companyId"), companyId);

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace torvana::demo {
 
 namespace {
@@ -61,6 +63,15 @@ bool matchesProfile(const QJsonObject &customer, const QString &filter)
     return true;
 }
 
+bool isAustrianCountry(const QString &country)
+{
+    static const QStringList names = {QStringLiteral("österreich"), QStringLiteral("osterreich"),
+                                      QStringLiteral("oesterreich"), QStringLiteral("austria"),
+                                      QStringLiteral("at")};
+    const QString name = country.trimmed().toLower();
+    return name.isEmpty() || names.contains(name);
+}
+
 QString composeDisplayName(const QJsonObject &customer)
 {
     const QString business = customer.value(QStringLiteral("businessName")).toString();
@@ -111,22 +122,20 @@ std::optional<QJsonObject> customerFields(const QJsonObject &body, std::optional
         !email.match(fields.value(QStringLiteral("email")).toString()).hasMatch())
         messages.insert(QStringLiteral("email"),
                         QStringLiteral("Bitte gib eine gültige E-Mail-Adresse ein."));
-    if (hasText(fields, QStringLiteral("uidNumber"))) {
-        static const QRegularExpression uid(QStringLiteral("^[A-Z]{2}[0-9A-Z]{2,13}$"));
-        const QString value =
-            fields.value(QStringLiteral("uidNumber")).toString().toUpper().remove(QLatin1Char(' '));
-        fields.insert(QStringLiteral("uidNumber"), value);
-        if (!uid.match(value).hasMatch())
-            messages.insert(QStringLiteral("uidNumber"),
-                            QStringLiteral("Bitte gib eine gültige UID-Nummer ein."));
-    }
+    // The VAT number is only tidied: the register check alone looks at it, and it never stands
+    // in the way of saving (Swiss and other non-EU numbers are customers too).
+    if (hasText(fields, QStringLiteral("uidNumber")))
+        fields.insert(
+            QStringLiteral("uidNumber"),
+            fields.value(QStringLiteral("uidNumber")).toString().toUpper().remove(QLatin1Char(' ')));
     const QString country = fields.value(QStringLiteral("country")).toString();
-    const bool austria = country.isEmpty() || country == QStringLiteral("Österreich");
-    static const QRegularExpression austrianCode(QStringLiteral("^\\d{4}$"));
-    if (austria && hasText(fields, QStringLiteral("postalCode")) &&
-        !austrianCode.match(fields.value(QStringLiteral("postalCode")).toString()).hasMatch())
+    // An Austrian postal code counts by its digits, so "A-1010" is 1010.
+    const QString postalCode = fields.value(QStringLiteral("postalCode")).toString();
+    const auto digits =
+        std::count_if(postalCode.begin(), postalCode.end(), [](QChar c) { return c.isDigit(); });
+    if (isAustrianCountry(country) && !postalCode.isEmpty() && digits < 4)
         messages.insert(QStringLiteral("postalCode"),
-                        QStringLiteral("Österreichische Postleitzahlen haben 4 Ziffern."));
+                        QStringLiteral("Bitte gib eine vierstellige österreichische PLZ ein."));
     if (!messages.isEmpty()) {
         refusal = DemoAnswer::validation(messages);
         return std::nullopt;
@@ -297,10 +306,27 @@ DemoAnswer checkVatId(const DemoRequest &request)
         answer.insert(QStringLiteral("address"), QStringLiteral("Hafenstraße 3, 20457 Hamburg"));
         return DemoAnswer::json(answer);
     }
-    if (key == QLatin1String("ATU00000000")) {
-        answer.insert(QStringLiteral("valid"), false);
-        answer.insert(QStringLiteral("userError"), QStringLiteral("MS_UNAVAILABLE"));
-        return DemoAnswer::json(answer);
+    // Each failure answer of the register has its own sample number: ATU00000000 to ATU00000008.
+    static const QStringList registerFailures = {QStringLiteral("MS_UNAVAILABLE"),
+                                                 QStringLiteral("TIMEOUT"),
+                                                 QStringLiteral("SERVER_BUSY"),
+                                                 QStringLiteral("IP_BLOCKED"),
+                                                 QStringLiteral("MS_MAX_CONCURRENT_REQ"),
+                                                 QStringLiteral("MS_MAX_CONCURRENT_REQ_TIME"),
+                                                 QStringLiteral("GLOBAL_MAX_CONCURRENT_REQ"),
+                                                 QStringLiteral("GLOBAL_MAX_CONCURRENT_REQ_TIME"),
+                                                 QStringLiteral("SERVICE_UNAVAILABLE")};
+    if (key.startsWith(QLatin1String("ATU0000000"))) {
+        const qsizetype index = key.right(1).toInt();
+        if (index < registerFailures.size()) {
+            answer.insert(QStringLiteral("valid"), false);
+            answer.insert(QStringLiteral("userError"), registerFailures.at(index));
+            if (registerFailures.at(index) == QLatin1String("SERVICE_UNAVAILABLE"))
+                answer.insert(QStringLiteral("message"),
+                              QStringLiteral("Der VIES-Dienst ist gerade in Wartung. Bitte versuche es "
+                                             "später erneut."));
+            return DemoAnswer::json(answer);
+        }
     }
     if (key == QLatin1String("ATU99999999"))
         return DemoAnswer::error(502, QStringLiteral("Anfrage fehlgeschlagen."),

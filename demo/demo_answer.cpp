@@ -72,6 +72,11 @@ DemoAnswer DemoAnswer::conflict(const QString &message)
     return error(409, message, QStringLiteral("CONFLICT"));
 }
 
+DemoAnswer DemoAnswer::refused(const QString &message, const QString &code)
+{
+    return error(422, message, code);
+}
+
 DemoAnswer DemoAnswer::tooManyRequests(int retryAfterSeconds)
 {
     QJsonObject payload{{QStringLiteral("message"), QStringLiteral("Zu viele Versuche. Bitte warte kurz.")},

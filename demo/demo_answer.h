@@ -31,7 +31,10 @@ struct DemoAnswer
     static DemoAnswer notFound(const QString &message);
     static DemoAnswer forbidden();
     static DemoAnswer unauthenticated();
+    // 409: only for a change made on a stale version.
     static DemoAnswer conflict(const QString &message);
+    // 422: the request is understood but the action is refused in this state.
+    static DemoAnswer refused(const QString &message, const QString &code);
     static DemoAnswer tooManyRequests(int retryAfterSeconds);
 
     DemoAnswer &withHeader(QByteArray name, QByteArray value);

@@ -21,7 +21,8 @@ class DemoListQuery
 {
 public:
     static constexpr int kDefaultSize = 20;
-    static constexpr int kMaxSize = 100;
+    // The client asks for up to 200 units or templates at once; a smaller cap would cut lists silently.
+    static constexpr int kMaxSize = 1000;
 
     // Reads the keys; a refusal is written to `refusal` and nothing is answered.
     static std::optional<DemoListQuery> read(const DemoRequest &request, const QStringList &sortFields,

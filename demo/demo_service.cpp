@@ -6,6 +6,7 @@
 #include <QAbstractHttpServer>
 #include <QCryptographicHash>
 #include <QHttpServerRequest>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaEnum>
 #include <QPointer>
@@ -79,10 +80,58 @@ QString DemoService::baseUrl() const
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }
 
-void DemoService::route(const QString &method, const QString &pattern, Access access, Handler handler)
+void DemoService::route(const QString &method, const QString &pattern, Access access, Handler handler,
+                        int needs)
 {
     m_routes.append(Route{method.toUpper(), pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), access,
-                          std::move(handler)});
+                          std::move(handler), needs});
+}
+
+void DemoService::addFault(const DemoFault &fault)
+{
+    m_faults.append(fault);
+}
+
+std::optional<DemoFault> DemoService::takeFault(const DemoRequest &request)
+{
+    const QStringList segments = request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < m_faults.size(); ++i) {
+        DemoFault &fault = m_faults[i];
+        QHash<QString, QString> params;
+        if ((fault.method != QLatin1String("*") && fault.method != request.method) ||
+            !matches(fault.path.split(QLatin1Char('/'), Qt::SkipEmptyParts), segments, params))
+            continue;
+        const DemoFault found = fault;
+        if (fault.times > 0 && --fault.times == 0)
+            m_faults.removeAt(i);
+        return found;
+    }
+    return std::nullopt;
+}
+
+DemoAnswer DemoService::controlFaults(const DemoRequest &request)
+{
+    if (request.method == QLatin1String("DELETE")) {
+        clearFaults();
+        return DemoAnswer::noContent();
+    }
+    if (request.method == QLatin1String("POST")) {
+        const std::optional<QJsonObject> body = request.jsonObject();
+        const std::optional<DemoFault> fault = body ? DemoFault::fromJson(*body) : std::nullopt;
+        if (!fault)
+            return DemoAnswer::error(400,
+                                     QStringLiteral("Expected {\"kind\": html500|empty502|delay|drop, "
+                                                    "\"method\", \"path\", \"delayMs\", \"times\"}."),
+                                     QStringLiteral("INVALID_FAULT"));
+        addFault(*fault);
+    } else if (request.method != QLatin1String("GET")) {
+        return DemoAnswer::error(405, QStringLiteral("GET, POST or DELETE."),
+                                 QStringLiteral("METHOD_NOT_ALLOWED"));
+    }
+    QJsonArray list;
+    for (const DemoFault &fault : m_faults)
+        list.append(fault.toJson());
+    return DemoAnswer::json(list);
 }
 
 QString DemoService::newQrLoginLink()
@@ -93,16 +142,17 @@ QString DemoService::newQrLoginLink()
     return QStringLiteral("torvana://login/qr#") + m_store.issueQrLoginToken(user->id);
 }
 
-bool DemoService::matches(const Route &route, const QStringList &segments, QHash<QString, QString> &params)
+bool DemoService::matches(const QStringList &pattern, const QStringList &segments,
+                          QHash<QString, QString> &params)
 {
-    if (route.segments.size() != segments.size())
+    if (pattern.size() != segments.size())
         return false;
     QHash<QString, QString> found;
     for (qsizetype i = 0; i < segments.size(); ++i) {
-        const QString &pattern = route.segments.at(i);
-        if (pattern.startsWith(QLatin1Char(':')))
-            found.insert(pattern.mid(1), segments.at(i));
-        else if (pattern != segments.at(i))
+        const QString &part = pattern.at(i);
+        if (part.startsWith(QLatin1Char(':')))
+            found.insert(part.mid(1), segments.at(i));
+        else if (part != segments.at(i))
             return false;
     }
     params = std::move(found);
@@ -133,7 +183,7 @@ DemoAnswer DemoService::dispatch(DemoRequest &request)
     bool pathKnown = false;
     for (const Route &candidate : m_routes) {
         QHash<QString, QString> params;
-        if (!matches(candidate, segments, params))
+        if (!matches(candidate.segments, segments, params))
             continue;
         pathKnown = true;
         if (candidate.method == request.method) {
@@ -163,6 +213,22 @@ DemoAnswer DemoService::dispatch(DemoRequest &request)
         request.userId = *userId;
     }
 
+    if ((found->needs & version) != 0) {
+        const std::optional<QJsonObject> body = request.jsonObject();
+        if (!body)
+            return DemoAnswer::invalidBody();
+        const QJsonValue sent = body->value(QStringLiteral("version"));
+        if (!sent.isDouble())
+            return DemoAnswer::validation(
+                {{QStringLiteral("version"), QStringLiteral("Bitte sende die Version mit, auf der die "
+                                                            "Änderung beruht.")}});
+    }
+    if ((found->needs & idempotencyKey) != 0 && request.header("idempotency-key").trimmed().isEmpty())
+        return DemoAnswer::error(400,
+                                 QStringLiteral("Dieser Schritt braucht einen Idempotency-Key, damit eine "
+                                                "Wiederholung nicht doppelt ausgeführt wird."),
+                                 QStringLiteral("IDEMPOTENCY_KEY_REQUIRED"));
+
     try {
         return runIdempotent(*found, request);
     } catch (const std::exception &) {
@@ -183,12 +249,9 @@ DemoAnswer DemoService::runIdempotent(const Route &route, const DemoRequest &req
                               .arg(request.userId)
                               .arg(request.method, request.path, QString::fromLatin1(key));
     const QByteArray digest = QCryptographicHash::hash(request.body, QCryptographicHash::Sha256);
+    // The key names the step: a repeat is answered as the step was, whatever its body says now
+    // (a retry may carry a version that a reload brought in meanwhile), and never runs it twice.
     if (const DemoStore::KeptAnswer *kept = m_store.keptAnswer(scope)) {
-        if (kept->requestDigest != digest)
-            return DemoAnswer::error(422,
-                                     QStringLiteral("Dieser Idempotency-Key wurde schon für eine andere "
-                                                    "Anfrage verwendet."),
-                                     QStringLiteral("IDEMPOTENCY_KEY_REUSED"));
         DemoAnswer replay = kept->answer;
         return replay.withHeader("Idempotent-Replayed", "true");
     }
@@ -201,13 +264,55 @@ DemoAnswer DemoService::runIdempotent(const Route &route, const DemoRequest &req
 
 void DemoService::handle(DemoRequest request, QTcpSocket *socket)
 {
+    if (request.path == QLatin1String("/demo/faults")) {
+        // Only someone on this machine may break the demo's answers.
+        write(socket, socket->peerAddress().isLoopback()
+                          ? controlFaults(request)
+                          : DemoAnswer::error(403, QStringLiteral("Only from loopback."),
+                                              QStringLiteral("FORBIDDEN")));
+        return;
+    }
+
+    int delay = m_options.answerDelayMs;
+    if (const std::optional<DemoFault> fault = takeFault(request)) {
+        switch (fault->kind) {
+        case DemoFault::Kind::html500: {
+            emit served(request.method, request.path, 500);
+            DemoAnswer page;
+            page.status = 500;
+            page.contentType = "text/html";
+            page.body = "<!DOCTYPE html>\n<html><head><title>500 Internal Server Error</title></head>\n"
+                        "<body><h1>Internal Server Error</h1><p>The server encountered an internal error."
+                        "</p></body></html>\n";
+            write(socket, page);
+            return;
+        }
+        case DemoFault::Kind::empty502: {
+            emit served(request.method, request.path, 502);
+            DemoAnswer empty;
+            empty.status = 502;
+            empty.contentType.clear();
+            write(socket, empty);
+            return;
+        }
+        case DemoFault::Kind::drop:
+            // Served and committed; the answer is lost on the way.
+            answer(std::move(request));
+            socket->abort();
+            return;
+        case DemoFault::Kind::delay:
+            delay += fault->delayMs;
+            break;
+        }
+    }
+
     const DemoAnswer result = answer(std::move(request));
-    if (m_options.answerDelayMs <= 0) {
+    if (delay <= 0) {
         write(socket, result);
         return;
     }
     QPointer<QTcpSocket> guard(socket);
-    QTimer::singleShot(m_options.answerDelayMs, this, [guard, result] {
+    QTimer::singleShot(delay, this, [guard, result] {
         if (guard)
             write(guard, result);
     });
@@ -244,8 +349,17 @@ void DemoService::write(QTcpSocket *socket, const DemoAnswer &answer)
     case 409:
         reason = "Conflict";
         break;
+    case 422:
+        reason = "Unprocessable Entity";
+        break;
     case 428:
         reason = "Precondition Required";
+        break;
+    case 500:
+        reason = "Internal Server Error";
+        break;
+    case 502:
+        reason = "Bad Gateway";
         break;
     case 429:
         reason = "Too Many Requests";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo/demo_answer.h"
+#include "demo/demo_fault.h"
 #include "demo/demo_options.h"
 #include "demo/demo_request.h"
 #include "demo/demo_store.h"
@@ -26,6 +27,9 @@ class DemoService : public QObject
 
 public:
     enum class Access { open, signedIn };
+    // What a route insists on before its handler runs, as the service does for changes of a
+    // saved document (its "version") and for steps that must happen once ("Idempotency-Key").
+    enum Need { nothing = 0, version = 1, idempotencyKey = 2 };
     using Handler = std::function<DemoAnswer(const DemoRequest &)>;
 
     explicit DemoService(const DemoOptions &options = {}, QObject *parent = nullptr);
@@ -43,7 +47,14 @@ public:
 
     // Patterns are paths whose segments may be ":name". A signed-in route answers 401
     // without a valid bearer token and hands the handler the caller's user id.
-    void route(const QString &method, const QString &pattern, Access access, Handler handler);
+    void route(const QString &method, const QString &pattern, Access access, Handler handler,
+               int needs = nothing);
+
+    // Faults of the way between client and service, for trying the client's failure paths.
+    // They act on requests that come over the network, in the order they were added.
+    void addFault(const DemoFault &fault);
+    void clearFaults() { m_faults.clear(); }
+    const QList<DemoFault> &faults() const { return m_faults; }
 
     // "GET /api/unknown" for every request that no route served, oldest first.
     QStringList unknownRoutes() const { return m_unknownRoutes; }
@@ -70,19 +81,26 @@ private:
         QStringList segments;
         Access access;
         Handler handler;
+        int needs = nothing;
     };
 
     void handle(DemoRequest request, QTcpSocket *socket);
     DemoAnswer dispatch(DemoRequest &request);
     DemoAnswer runIdempotent(const Route &route, const DemoRequest &request);
-    static bool matches(const Route &route, const QStringList &segments, QHash<QString, QString> &params);
+    static bool matches(const QStringList &pattern, const QStringList &segments,
+                        QHash<QString, QString> &params);
     static void write(QTcpSocket *socket, const DemoAnswer &answer);
+    // The first fault for this request, counted as used; nothing when none applies.
+    std::optional<DemoFault> takeFault(const DemoRequest &request);
+    // The loopback-only endpoint "/demo/faults" that sets the faults while the demo runs.
+    DemoAnswer controlFaults(const DemoRequest &request);
 
     DemoOptions m_options;
     DemoStore m_store;
     std::unique_ptr<Server> m_server;
     quint16 m_port = 0;
     QList<Route> m_routes;
+    QList<DemoFault> m_faults;
     QStringList m_unknownRoutes;
     int m_servedCount = 0;
     qint64 m_requestNumber = 0;

@@ -116,6 +116,9 @@ public:
     DemoCollection recurringInvoices;
     // The companies' own invoice templates (JRXML).
     DemoCollection designTemplates;
+    // Every e-mail the service would have handed to the mail server, oldest first:
+    // {"documentType", "documentId", "recipientEmail", "sentAt"}.
+    QList<QJsonObject> sentMails;
 
     // --- Idempotency keys: the first answer under a key is the answer to every replay ---
     struct KeptAnswer

@@ -175,7 +175,8 @@ DemoAnswer saveTemplate(DemoStore &store, const DemoRequest &request, qint64 id)
             !store.hasCompanyAccess(request.userId, record.value(QStringLiteral("companyId")).toInteger()))
             return DemoAnswer::notFound(QStringLiteral("Die Vorlage wurde nicht gefunden."));
     } else if (store.designTemplates.ofCompany(*companyId).size() >= kMaxTemplates) {
-        return DemoAnswer::conflict(QStringLiteral("Es sind bereits drei eigene Vorlagen gespeichert."));
+        return DemoAnswer::refused(QStringLiteral("Es sind bereits drei eigene Vorlagen gespeichert."),
+                                   QStringLiteral("TEMPLATE_LIMIT_REACHED"));
     }
     const QString name = body->value(QStringLiteral("name")).toString().trimmed();
     const QString jrxml = body->value(QStringLiteral("jrxmlContent")).toString().trimmed();

@@ -167,7 +167,7 @@ DemoAnswer changeOfferStatus(DemoStore &store, const DemoRequest &request)
             QStringLiteral("Das Angebot wurde inzwischen geändert. Bitte lade es neu."));
     const QString effective = DemoDocuments::offerEffectiveStatus(*offer, store.today());
     if (effective != QLatin1String("SENT"))
-        return DemoAnswer::error(409,
+        return DemoAnswer::error(422,
                                  QStringLiteral("Nur ein versendetes, gültiges Angebot kann angenommen oder "
                                                 "abgelehnt werden."),
                                  QStringLiteral("ACTION_NOT_ALLOWED"));
@@ -229,8 +229,10 @@ void registerDocumentRoutes(DemoService &service)
                       return offer ? DemoAnswer::json(DemoDocuments::offerView(*offer, store.today()))
                                    : *refusal;
                   });
-    service.route(QStringLiteral("PATCH"), QStringLiteral("/api/offers/:id/status"), Access::signedIn,
-                  [&store](const DemoRequest &request) { return changeOfferStatus(store, request); });
+    service.route(
+        QStringLiteral("PATCH"), QStringLiteral("/api/offers/:id/status"), Access::signedIn,
+        [&store](const DemoRequest &request) { return changeOfferStatus(store, request); },
+        DemoService::version);
 }
 
 } // namespace torvana::demo

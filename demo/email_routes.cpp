@@ -173,7 +173,7 @@ DemoAnswer sendEmail(DemoStore &store, const MailKind &kind, const DemoRequest &
         documentView(store, kind, *document).value(QStringLiteral("allowedActions")).toArray();
     if (!allowed.contains(QStringLiteral("SEND")))
         return DemoAnswer::error(
-            409, kind.withArticle + QStringLiteral(" kann im aktuellen Status nicht versendet werden."),
+            422, kind.withArticle + QStringLiteral(" kann im aktuellen Status nicht versendet werden."),
             QStringLiteral("ACTION_NOT_ALLOWED"));
     const QString gatewayKey = request.path;
     if (recipient.endsWith(kFlakyGatewayDomain, Qt::CaseInsensitive) && !gatewayFailed.contains(gatewayKey)) {
@@ -197,6 +197,12 @@ DemoAnswer sendEmail(DemoStore &store, const MailKind &kind, const DemoRequest &
     updated.insert(QStringLiteral("version"), document->value(QStringLiteral("version")).toInteger() + 1);
     updated.insert(QStringLiteral("updatedAt"), sentAt);
     (store.*kind.collection).replace(request.idParam(), updated);
+    store.sentMails.append(QJsonObject{
+        {QStringLiteral("documentType"),
+         kind.collection == &DemoStore::invoices ? QStringLiteral("INVOICE") : QStringLiteral("OFFER")},
+        {QStringLiteral("documentId"), request.idParam()},
+        {QStringLiteral("recipientEmail"), recipient},
+        {QStringLiteral("sentAt"), sentAt}});
 
     QJsonObject answer = delivery;
     answer.insert(QStringLiteral("deliveryStatus"), QStringLiteral("ACCEPTED_BY_MAIL_SERVER"));
@@ -221,10 +227,12 @@ void registerEmailRoutes(DemoService &service)
         service.route(
             QStringLiteral("POST"), base + QStringLiteral("/preview"), Access::signedIn,
             [&store, mail](const DemoRequest &request) { return preview(store, *mail, request, true); });
-        service.route(QStringLiteral("POST"), base, Access::signedIn,
-                      [&store, mail, gatewayFailed](const DemoRequest &request) {
-                          return sendEmail(store, *mail, request, *gatewayFailed);
-                      });
+        service.route(
+            QStringLiteral("POST"), base, Access::signedIn,
+            [&store, mail, gatewayFailed](const DemoRequest &request) {
+                return sendEmail(store, *mail, request, *gatewayFailed);
+            },
+            DemoService::version | DemoService::idempotencyKey);
     }
 }
 

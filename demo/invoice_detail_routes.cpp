@@ -56,7 +56,7 @@ bool allows(DemoStore &store, const QJsonObject &invoice, const QString &action)
 
 DemoAnswer notAllowed(const QString &message)
 {
-    return DemoAnswer::error(409, message, QStringLiteral("ACTION_NOT_ALLOWED"));
+    return DemoAnswer::refused(message, QStringLiteral("ACTION_NOT_ALLOWED"));
 }
 
 QJsonObject touched(QJsonObject invoice, DemoStore &store)
@@ -230,10 +230,13 @@ DemoAnswer latestDelivery(DemoStore &store, const DemoRequest &request)
 void registerInvoiceDetailRoutes(DemoService &service)
 {
     DemoStore &store = service.store();
-    service.route(QStringLiteral("PATCH"), QStringLiteral("/api/invoices/:id/unlock"), Access::signedIn,
-                  [&store](const DemoRequest &request) { return unlock(store, request); });
-    service.route(QStringLiteral("POST"), QStringLiteral("/api/invoices/:id/credit-note"), Access::signedIn,
-                  [&store](const DemoRequest &request) { return creditNote(store, request); });
+    service.route(
+        QStringLiteral("PATCH"), QStringLiteral("/api/invoices/:id/unlock"), Access::signedIn,
+        [&store](const DemoRequest &request) { return unlock(store, request); }, DemoService::version);
+    service.route(
+        QStringLiteral("POST"), QStringLiteral("/api/invoices/:id/credit-note"), Access::signedIn,
+        [&store](const DemoRequest &request) { return creditNote(store, request); },
+        DemoService::version | DemoService::idempotencyKey);
     service.route(QStringLiteral("DELETE"), QStringLiteral("/api/invoices/:id"), Access::signedIn,
                   [&store](const DemoRequest &request) { return remove(store, request); });
     service.route(QStringLiteral("GET"), QStringLiteral("/api/invoices/:id/xml"), Access::signedIn,

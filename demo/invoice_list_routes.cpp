@@ -74,9 +74,10 @@ DemoAnswer changePaymentStatus(DemoStore &store, const DemoRequest &request)
         return DemoAnswer::invalidBody();
     const QString wanted = body->value(QStringLiteral("paymentStatus")).toString();
     if (wanted != QLatin1String("OPEN") && wanted != QLatin1String("PARTIALLY_PAID") &&
-        wanted != QLatin1String("PAID"))
-        return DemoAnswer::validation({{QStringLiteral("paymentStatus"),
-                                        QStringLiteral("Erlaubt sind OPEN, PARTIALLY_PAID und PAID.")}});
+        wanted != QLatin1String("PAID") && wanted != QLatin1String("OVERDUE"))
+        return DemoAnswer::validation(
+            {{QStringLiteral("paymentStatus"),
+              QStringLiteral("Erlaubt sind OPEN, PARTIALLY_PAID, PAID und OVERDUE.")}});
     const QJsonValue version = body->value(QStringLiteral("version"));
     if (!version.isUndefined() && !version.isNull() &&
         version.toInteger(-1) != invoice.value(QStringLiteral("version")).toInteger())
@@ -86,7 +87,7 @@ DemoAnswer changePaymentStatus(DemoStore &store, const DemoRequest &request)
     if (status == QLatin1String("DRAFT") || status == QLatin1String("CANCELLED") ||
         text(invoice, "documentType") == QLatin1String("CREDIT_NOTE"))
         return DemoAnswer::error(
-            409, QStringLiteral("Der Zahlungsstatus kann für diese Rechnung nicht geändert werden."),
+            422, QStringLiteral("Der Zahlungsstatus kann für diese Rechnung nicht geändert werden."),
             QStringLiteral("ACTION_NOT_ALLOWED"));
     QJsonObject updated = invoice;
     updated.insert(QStringLiteral("paymentStatus"), wanted);
@@ -103,9 +104,10 @@ void registerInvoiceListRoutes(DemoService &service)
     DemoStore &store = service.store();
     service.route(QStringLiteral("GET"), QStringLiteral("/api/invoices/summary"), Access::signedIn,
                   [&store](const DemoRequest &request) { return invoiceSummary(store, request); });
-    service.route(QStringLiteral("PATCH"), QStringLiteral("/api/invoices/:id/payment-status"),
-                  Access::signedIn,
-                  [&store](const DemoRequest &request) { return changePaymentStatus(store, request); });
+    service.route(
+        QStringLiteral("PATCH"), QStringLiteral("/api/invoices/:id/payment-status"), Access::signedIn,
+        [&store](const DemoRequest &request) { return changePaymentStatus(store, request); },
+        DemoService::version);
 }
 
 } // namespace torvana::demo

@@ -65,7 +65,7 @@ DemoAnswer staleAnswer()
 
 DemoAnswer notAllowed(const QString &message)
 {
-    return DemoAnswer::error(409, message, QStringLiteral("ACTION_NOT_ALLOWED"));
+    return DemoAnswer::refused(message, QStringLiteral("ACTION_NOT_ALLOWED"));
 }
 
 // One line's amounts as the service computes them: the net rounded to cents, the tax on
@@ -161,6 +161,7 @@ DemoAnswer createInvoice(DemoStore &store, const DemoRequest &request)
                         {QStringLiteral("pdfState"), QStringLiteral("NOT_CREATED")},
                         {QStringLiteral("deliveryStatus"), QStringLiteral("NOT_SENT")},
                         {QStringLiteral("paidAmount"), 0},
+                        {QStringLiteral("locked"), false},
                         {QStringLiteral("version"), 1}};
     if (const std::optional<DemoAnswer> refusal =
             takeContent(*body, invoice, smallBusinessCompany(store, companyId)))
@@ -247,8 +248,12 @@ DemoAnswer finalizeInvoice(DemoStore &store, const DemoRequest &request)
     const std::optional<QJsonObject> body = request.jsonObject();
     if (body && staleVersion(*body, *invoice))
         return staleAnswer();
-    if (text(*invoice, "status") != QLatin1String("DRAFT"))
-        return notAllowed(QStringLiteral("Nur ein Entwurf kann finalisiert werden."));
+    // A draft, or a finalised invoice that was unlocked for changes and is finalised again.
+    if (!DemoDocuments::invoiceView(*invoice, store.today())
+             .value(QStringLiteral("allowedActions"))
+             .toArray()
+             .contains(QStringLiteral("FINALIZE")))
+        return notAllowed(QStringLiteral("Diese Rechnung kann nicht finalisiert werden."));
     QJsonObject finalized = *invoice;
     const qint64 companyId = invoice->value(QStringLiteral("companyId")).toInteger();
     if (text(finalized, "invoiceNumber").isEmpty())
@@ -256,7 +261,10 @@ DemoAnswer finalizeInvoice(DemoStore &store, const DemoRequest &request)
             QStringLiteral("invoiceNumber"),
             nextNumber(store, companyId, QDate::fromString(text(finalized, "invoiceDate"), Qt::ISODate)));
     const QString now = DemoStore::timestamp(store.now());
-    finalized.insert(QStringLiteral("status"), QStringLiteral("FINALIZED"));
+    // An unlocked invoice that was sent stays sent; it is locked again with its new content.
+    if (text(finalized, "status") == QLatin1String("DRAFT"))
+        finalized.insert(QStringLiteral("status"), QStringLiteral("FINALIZED"));
+    finalized.insert(QStringLiteral("locked"), true);
     finalized.insert(QStringLiteral("finalizedAt"), now);
     finalized.insert(QStringLiteral("snapshotState"), QStringLiteral("CREATED"));
     finalized.insert(QStringLiteral("pdfState"), QStringLiteral("AVAILABLE"));
@@ -320,12 +328,17 @@ DemoAnswer previewSavedInvoice(DemoStore &store, const DemoRequest &request)
 void registerInvoiceSaveRoutes(DemoService &service)
 {
     DemoStore &store = service.store();
-    service.route(QStringLiteral("POST"), QStringLiteral("/api/invoices"), Access::signedIn,
-                  [&store](const DemoRequest &request) { return createInvoice(store, request); });
-    service.route(QStringLiteral("PUT"), QStringLiteral("/api/invoices/:id"), Access::signedIn,
-                  [&store](const DemoRequest &request) { return updateInvoice(store, request); });
-    service.route(QStringLiteral("PATCH"), QStringLiteral("/api/invoices/:id/finalize"), Access::signedIn,
-                  [&store](const DemoRequest &request) { return finalizeInvoice(store, request); });
+    service.route(
+        QStringLiteral("POST"), QStringLiteral("/api/invoices"), Access::signedIn,
+        [&store](const DemoRequest &request) { return createInvoice(store, request); },
+        DemoService::idempotencyKey);
+    service.route(
+        QStringLiteral("PUT"), QStringLiteral("/api/invoices/:id"), Access::signedIn,
+        [&store](const DemoRequest &request) { return updateInvoice(store, request); }, DemoService::version);
+    service.route(
+        QStringLiteral("PATCH"), QStringLiteral("/api/invoices/:id/finalize"), Access::signedIn,
+        [&store](const DemoRequest &request) { return finalizeInvoice(store, request); },
+        DemoService::version | DemoService::idempotencyKey);
     service.route(QStringLiteral("POST"), QStringLiteral("/api/invoices/preview/pdf"), Access::signedIn,
                   [&store](const DemoRequest &request) { return previewNewInvoice(store, request); });
     service.route(QStringLiteral("POST"), QStringLiteral("/api/invoices/:id/preview/pdf"), Access::signedIn,

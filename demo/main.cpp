@@ -44,7 +44,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the sample data."),
                                         QStringLiteral("seed"), QString::number(DemoOptions().seed));
     const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("Print every request."));
-    parser.addOptions({portOption, dataOption, delayOption, scaleOption, seedOption, logOption});
+    const QCommandLineOption faultOption(
+        QStringLiteral("fault"),
+        QStringLiteral("A fault on the routes that match, repeatable: KIND,METHOD,PATH[,TIMES] with KIND "
+                       "html500 (HTML error page, not served), empty502 (empty 502, not served), delay=MS "
+                       "(served late) or drop (served, then the connection closes without an answer); "
+                       "METHOD may be *, PATH segments may be :name, TIMES limits how often it happens. "
+                       "Example: drop,POST,/api/invoices,1. While running: GET, POST or DELETE "
+                       "/demo/faults from this machine."),
+        QStringLiteral("fault"));
+    parser.addOptions({portOption, dataOption, delayOption, scaleOption, seedOption, logOption, faultOption});
     parser.process(app);
 
     DemoOptions options;
@@ -69,11 +78,23 @@ int main(int argc, char *argv[])
         options.dataSet = DemoDataSet::empty;
     else if (dataSet != QLatin1String("demo"))
         ok = false;
+    QList<DemoFault> faults;
+    for (const QString &text : parser.values(faultOption)) {
+        const std::optional<DemoFault> fault = DemoFault::fromText(text);
+        if (!fault) {
+            std::fprintf(stderr, "Invalid value for --fault: %s\n", qPrintable(text));
+            ok = false;
+        } else {
+            faults.append(*fault);
+        }
+    }
     if (!ok) {
         parser.showHelp(2);
     }
 
     DemoService service(options);
+    for (const DemoFault &fault : faults)
+        service.addFault(fault);
     if (!service.listen()) {
         std::fprintf(stderr, "The demo service cannot listen on 127.0.0.1:%u.\n", unsigned(options.port));
         return 1;
@@ -84,7 +105,8 @@ int main(int argc, char *argv[])
           << "  Second factor:  " << DemoData::kTwoFactorEmail << "  /  " << DemoData::kPassword << "  (code "
           << service.store().twoFactorCode() << ")\n"
           << "  Onboarding:     " << DemoData::kOnboardingEmail << "  /  " << DemoData::kPassword << "\n"
-          << "  QR login link:  " << service.newQrLoginLink() << "  (valid once, for 30 minutes)\n";
+          << "  QR login link:  " << service.newQrLoginLink() << "  (valid once, for 30 minutes)\n"
+          << "  Faults:         " << service.baseUrl() << "/demo/faults  (from this machine; see --help)\n";
     out().flush();
 
     QObject::connect(&service, &DemoService::resetLinkSent, [](const QString &email, const QString &link) {

@@ -34,7 +34,7 @@ private slots:
         const DemoAnswer fourth =
             call(service, token, "POST", "/api/invoice-design-templates",
                  QJsonObject{{"companyId", companyId}, {"name", "Vier"}, {"jrxmlContent", jrxml}});
-        QCOMPARE(fourth.status, 409);
+        QCOMPARE(fourth.status, 422);
         // Updating one of the three is not limited.
         const DemoAnswer updated =
             call(service, token, "PUT", QStringLiteral("/api/invoice-design-templates/%1").arg(ids[0]),

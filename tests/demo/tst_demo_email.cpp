@@ -71,7 +71,7 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("recipient");
         QTest::addColumn<int>("expected");
-        QTest::newRow("draft cannot be sent") << QStringLiteral("DRAFT") << QStringLiteral("a@b.at") << 409;
+        QTest::newRow("draft cannot be sent") << QStringLiteral("DRAFT") << QStringLiteral("a@b.at") << 422;
         QTest::newRow("bad address") << QStringLiteral("FINALIZED") << QStringLiteral("a@b") << 400;
     }
 
@@ -84,9 +84,10 @@ private slots:
         const QString token = login(service);
         const qint64 id = invoiceWithStatus(service, status);
         QVERIFY(id > 0);
+        const QJsonValue version = service.store().invoices.value(id).value("version");
         const DemoAnswer answer =
             call(service, token, QStringLiteral("POST"), QStringLiteral("/api/invoices/%1/email").arg(id),
-                 QJsonObject{{"recipientEmail", recipient}}, "k");
+                 QJsonObject{{"recipientEmail", recipient}, {"version", version}}, "k");
         QCOMPARE(answer.status, expected);
         QCOMPARE(service.store().invoices.value(id).value("status").toString(), status);
     }

@@ -333,7 +333,7 @@ void TestDemoService::createdServiceTemplateIsListed()
     const QJsonObject page =
         Demo::json(demo.call("GET", "/api/service-templates?companyId=1&size=200", {}, token));
     QVERIFY(values(page, "serviceCode").contains("A99"));
-    QCOMPARE(demo.call("POST", "/api/service-templates", body, token).status, 409);
+    QCOMPARE(demo.call("POST", "/api/service-templates", body, token).status, 422);
     QJsonObject other = body;
     other.insert("serviceCode", "A98");
     QCOMPARE(
@@ -376,11 +376,13 @@ void TestDemoService::idempotencyKeyReplaysTheFirstAnswer()
     QCOMPARE(replay.status, 201);
     QCOMPARE(replay.body, first.body);
     QCOMPARE(demo.service.store().customers.size(), before + 1);
-    // The same key for another body is a mistake of the caller.
-    QCOMPARE(demo.call("POST", "/api/customers", QJsonObject{{"companyId", 1}, {"lastName", "Anders"}}, token,
-                       "customer-create-1")
-                 .status,
-             422);
+    // The key names the step: another body under it still gets the first answer, and no second record.
+    const DemoAnswer changed =
+        demo.call("POST", "/api/customers", QJsonObject{{"companyId", 1}, {"lastName", "Anders"}}, token,
+                  "customer-create-1");
+    QCOMPARE(changed.status, 201);
+    QCOMPARE(changed.body, first.body);
+    QCOMPARE(demo.service.store().customers.size(), before + 1);
     // A refused request leaves its key free for the corrected one.
     QCOMPARE(
         demo.call("POST", "/api/customers", QJsonObject{{"companyId", 1}}, token, "customer-create-2").status,
@@ -586,7 +588,7 @@ void TestDemoService::registrationChecksItsBody()
                        QJsonObject{
                            {"email", " Demo@Torvana.at "}, {"password", "lang-genug"}, {"displayName", ""}})
                  .status,
-             409);
+             422);
     const DemoAnswer created =
         demo.call("POST", "/api/auth/email/register",
                   QJsonObject{{"email", "max@example.at"}, {"password", "lang-genug"}});

@@ -28,6 +28,17 @@ private slots:
         QTest::newRow("register unavailable") << "AT"
                                               << "U00000000" << 200 << "false"
                                               << "MS_UNAVAILABLE";
+        const QStringList failures = {"TIMEOUT",
+                                      "SERVER_BUSY",
+                                      "IP_BLOCKED",
+                                      "MS_MAX_CONCURRENT_REQ",
+                                      "MS_MAX_CONCURRENT_REQ_TIME",
+                                      "GLOBAL_MAX_CONCURRENT_REQ",
+                                      "GLOBAL_MAX_CONCURRENT_REQ_TIME",
+                                      "SERVICE_UNAVAILABLE"};
+        for (int i = 0; i < failures.size(); ++i)
+            QTest::addRow("register answers %s", qPrintable(failures.at(i)))
+                << "AT" << QStringLiteral("U0000000%1").arg(i + 1) << 200 << "false" << failures.at(i);
         QTest::newRow("failure") << "AT"
                                  << "U99999999" << 502 << QString() << QString();
         QTest::newRow("no number") << "AT"
@@ -55,6 +66,8 @@ private slots:
         const QJsonObject body = QJsonDocument::fromJson(answer.body).object();
         QCOMPARE(body.value("valid").toBool() ? QStringLiteral("true") : QStringLiteral("false"), valid);
         QCOMPARE(body.value("userError").toString(), userError);
+        if (userError == "SERVICE_UNAVAILABLE")
+            QVERIFY(!body.value("message").toString().isEmpty());
         if (valid == "true") {
             QVERIFY(!body.value("name").toString().isEmpty());
             QVERIFY(body.value("address").toString().contains('\n'));

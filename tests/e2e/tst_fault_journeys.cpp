@@ -1,0 +1,245 @@
+#include "demo/demo_data.h"
+#include "demo/demo_fault.h"
+#include "documents/invoice_line_editor.h"
+#include "e2e/journey_rig.h"
+#include "invoices/invoice_detail_page.h"
+#include "invoices/invoice_editor_page.h"
+#include "kit/app_text_field.h"
+#include "kit/snack_messenger.h"
+#include "platform/display_settings.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace torvana;
+using namespace torvana::test;
+using demo::DemoData;
+using demo::DemoFault;
+
+namespace {
+
+bool signInForFaults(JourneyRig &rig, QStringList &snacks)
+{
+    rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
+    if (!QTest::qWaitFor([&rig] { return rig.mode() == QLatin1String("home"); }, 10000) ||
+        !QTest::qWaitFor([&rig] { return !rig.controller().loading(); }, 10000))
+        return false;
+    QObject::connect(SnackMessenger::of(rig.app.get()), &SnackMessenger::noticeShown, rig.app.get(),
+                     [&snacks](const AppNotice &notice) { snacks << notice.message; });
+    return true;
+}
+
+void breakRoute(JourneyRig &rig, const QString &fault)
+{
+    const std::optional<DemoFault> read = DemoFault::fromText(fault);
+    QVERIFY2(read, qPrintable(fault));
+    rig.service->addFault(*read);
+}
+
+// A new invoice for a private customer with one line, written in the editor.
+InvoiceEditorPage *writeInvoiceForFaults(JourneyRig &rig, const QString &lastName)
+{
+    rig.app->openLink(QStringLiteral("/dashboard/rechnungen/neu"));
+    InvoiceEditorPage *page = nullptr;
+    QTest::qWaitFor(
+        [&] { return (page = rig.shown<InvoiceEditorPage>(QStringLiteral("invoice-editor-page"))); }, 10000);
+    if (!page)
+        return nullptr;
+    QTest::qWaitFor([page] { return !page->automaticInvoiceNumber().isEmpty(); }, 10000);
+    rig.type(QStringLiteral("invoice-customer-first-name"), QStringLiteral("Tina"));
+    rig.type(QStringLiteral("invoice-customer-last-name"), lastName);
+    rig.type(QStringLiteral("invoice-customer-email"), QStringLiteral("tina@stoerfall.example"));
+    rig.type(QStringLiteral("invoice-customer-address"), QStringLiteral("Bahnhofstrasse 1"));
+    rig.type(QStringLiteral("invoice-customer-postal-code"), QStringLiteral("4020"));
+    InvoiceLineEditor *line = page->lineEditor(0);
+    line->descriptionEdit()->setFocus();
+    QTest::keyClicks(line->descriptionEdit(), QStringLiteral("Fehlersuche"));
+    line->unitPriceEdit()->setFocus();
+    line->unitPriceEdit()->selectAll();
+    QTest::keyClicks(line->unitPriceEdit(), QStringLiteral("120"));
+    return page;
+}
+
+// Presses "save" as a person would, passing over the catalogue's offer.
+void pressSaveForFaults(JourneyRig &rig)
+{
+    rig.click(QStringLiteral("document-action-saveDraft"));
+    if (QTest::qWaitFor([&rig] { return rig.shown(QStringLiteral("service-template-skip")); }, 5000))
+        rig.click(QStringLiteral("service-template-skip"));
+}
+
+int invoicesNamed(JourneyRig &rig, const QString &lastName)
+{
+    int count = 0;
+    for (const QJsonObject &invoice : rig.service->store().invoices.all())
+        count += invoice.value(QStringLiteral("customerName")).toString().contains(lastName) ? 1 : 0;
+    return count;
+}
+
+int mailsFor(JourneyRig &rig, qint64 invoiceId)
+{
+    int count = 0;
+    for (const QJsonObject &mail : rig.service->store().sentMails)
+        count += mail.value(QStringLiteral("documentId")).toInteger() == invoiceId ? 1 : 0;
+    return count;
+}
+
+QJsonObject invoiceForFaults(JourneyRig &rig, const QString &status)
+{
+    const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
+    for (const QJsonObject &invoice : rig.service->store().invoices.ofCompany(companyId)) {
+        if (invoice.value(QStringLiteral("status")).toString() == status &&
+            invoice.value(QStringLiteral("documentType")).toString() == QLatin1String("INVOICE") &&
+            !invoice.value(QStringLiteral("customerEmail")).toString().isEmpty())
+            return invoice;
+    }
+    return {};
+}
+
+InvoiceDetailPage *openDetailForFaults(JourneyRig &rig, qint64 id)
+{
+    rig.app->openLink(QStringLiteral("/dashboard/rechnungen/%1").arg(id));
+    InvoiceDetailPage *page = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            page = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
+            return page && !page->isLoading() && page->invoiceId() == id;
+        },
+        10000);
+    return page;
+}
+
+} // namespace
+
+// The way to the service breaks: the answer to a step that the service has done is lost, or
+// a proxy answers with its own error page. The person tries again; nothing is done twice and
+// nothing typed is lost.
+class TestFaultJourneys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { DisplaySettings::instance().setReduceMotion(true); }
+    void cleanup()
+    {
+        const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
+        QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
+                                                unserved.join(QStringLiteral(", "))));
+    }
+
+    void createAnswerLostAfterSaving()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForFaults(rig, snacks));
+        InvoiceEditorPage *page = writeInvoiceForFaults(rig, QStringLiteral("Tropfenmueller"));
+        QVERIFY(page);
+        breakRoute(rig, QStringLiteral("drop,POST,/api/invoices,1"));
+        pressSaveForFaults(rig);
+        QTRY_COMPARE_WITH_TIMEOUT(invoicesNamed(rig, QStringLiteral("Tropfenmueller")), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!snacks.isEmpty() && !page->isBusy(), 10000);
+        QVERIFY(!page->isPersisted());
+
+        // Again: the service recognises the step and answers with what it created.
+        pressSaveForFaults(rig);
+        QTRY_VERIFY_WITH_TIMEOUT(page->isPersisted() && !page->isBusy(), 10000);
+        QCOMPARE(invoicesNamed(rig, QStringLiteral("Tropfenmueller")), 1);
+        QVERIFY(
+            rig.service->store().invoices.contains(page->invoice()->value(QStringLiteral("id")).toInteger()));
+    }
+
+    void finaliseAnswerLostAfterFinalising()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForFaults(rig, snacks));
+        const QJsonObject draft = invoiceForFaults(rig, QStringLiteral("DRAFT"));
+        QVERIFY(!draft.isEmpty());
+        const qint64 id = draft.value(QStringLiteral("id")).toInteger();
+        const qint64 version = draft.value(QStringLiteral("version")).toInteger();
+        InvoiceDetailPage *page = openDetailForFaults(rig, id);
+        QVERIFY(page);
+        breakRoute(rig, QStringLiteral("drop,PATCH,/api/invoices/:id/finalize,1"));
+
+        rig.click(QStringLiteral("invoice-action-finalize"));
+        QTRY_VERIFY(rig.shown(QStringLiteral("confirm-dialog-confirm")));
+        rig.click(QStringLiteral("confirm-dialog-confirm"));
+        QTRY_VERIFY_WITH_TIMEOUT(!snacks.isEmpty(), 10000);
+        QCOMPARE(rig.service->store().invoices.value(id).value(QStringLiteral("status")).toString(),
+                 QStringLiteral("FINALIZED"));
+
+        // The person finalises again and is told it worked; the service finalised once.
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && rig.shown(QStringLiteral("invoice-action-finalize")),
+                                 10000);
+        rig.click(QStringLiteral("invoice-action-finalize"));
+        QTRY_VERIFY(rig.shown(QStringLiteral("confirm-dialog-confirm")));
+        rig.click(QStringLiteral("confirm-dialog-confirm"));
+        QTRY_VERIFY_WITH_TIMEOUT(snacks.contains(QStringLiteral("Rechnung wurde finalisiert.")), 10000);
+        QCOMPARE(rig.service->store().invoices.value(id).value(QStringLiteral("version")).toInteger(),
+                 version + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(page->invoice()->value(QStringLiteral("status")).toString(),
+                                  QStringLiteral("FINALIZED"), 10000);
+    }
+
+    void sendAnswerLostAfterSending()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForFaults(rig, snacks));
+        const QJsonObject finalized = invoiceForFaults(rig, QStringLiteral("FINALIZED"));
+        QVERIFY(!finalized.isEmpty());
+        const qint64 id = finalized.value(QStringLiteral("id")).toInteger();
+        InvoiceDetailPage *page = openDetailForFaults(rig, id);
+        QVERIFY(page);
+        breakRoute(rig, QStringLiteral("drop,POST,/api/invoices/:id/email,1"));
+
+        rig.click(QStringLiteral("invoice-action-send"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("document-email-dialog")), 10000);
+        QTRY_VERIFY(rig.shown(QStringLiteral("document-email-send")) &&
+                    rig.shown(QStringLiteral("document-email-send"))->isEnabled());
+        rig.click(QStringLiteral("document-email-send"));
+        QTRY_COMPARE_WITH_TIMEOUT(mailsFor(rig, id), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("document-email-error")), 10000);
+        rig.shot(QStringLiteral("e2e-email-answer-lost"));
+
+        // Sending again learns that the mail went out: no second one.
+        QTRY_VERIFY(rig.shown(QStringLiteral("document-email-send")) &&
+                    rig.shown(QStringLiteral("document-email-send"))->isEnabled());
+        rig.click(QStringLiteral("document-email-send"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("document-email-dialog")), 15000);
+        QCOMPARE(mailsFor(rig, id), 1);
+        QCOMPARE(rig.service->store().invoices.value(id).value(QStringLiteral("status")).toString(),
+                 QStringLiteral("SENT"));
+    }
+
+    void proxyErrorPageShowsTheFallback()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForFaults(rig, snacks));
+        InvoiceEditorPage *page = writeInvoiceForFaults(rig, QStringLiteral("Proxyhuber"));
+        QVERIFY(page);
+        breakRoute(rig, QStringLiteral("html500,POST,/api/invoices,1"));
+        pressSaveForFaults(rig);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            snacks.contains(QStringLiteral("Die Rechnung konnte nicht erstellt werden.")), 10000);
+        for (const QString &snack : std::as_const(snacks))
+            QVERIFY2(!snack.contains(QLatin1Char('<')), qPrintable(snack));
+        rig.shot(QStringLiteral("e2e-proxy-error-page"));
+
+        // Nothing was created and nothing typed is gone; the next try saves it once.
+        QTRY_VERIFY(!page->isBusy());
+        QCOMPARE(invoicesNamed(rig, QStringLiteral("Proxyhuber")), 0);
+        QVERIFY(!page->isPersisted());
+        QCOMPARE(rig.shown<AppTextField>(QStringLiteral("invoice-customer-last-name"))->text(),
+                 QStringLiteral("Proxyhuber"));
+        QCOMPARE(page->lineEditor(0)->descriptionEdit()->text(), QStringLiteral("Fehlersuche"));
+        pressSaveForFaults(rig);
+        QTRY_VERIFY_WITH_TIMEOUT(page->isPersisted() && !page->isBusy(), 10000);
+        QCOMPARE(invoicesNamed(rig, QStringLiteral("Proxyhuber")), 1);
+    }
+};
+
+QTEST_MAIN(TestFaultJourneys)
+#include "tst_fault_journeys.moc"
