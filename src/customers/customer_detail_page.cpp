@@ -22,7 +22,6 @@
 #include "documents/document_editor_icons.h"
 #include "dunning/dunning_api.h"
 #include "dunning/dunning_notice_list.h"
-#include "kit/frame_swap.h"
 #include "kit/accessible_button.h"
 #include "kit/app_action_sheet.h"
 #include "kit/app_segmented.h"
@@ -37,6 +36,7 @@
 #include "kit/empty_state.h"
 #include "kit/entity_card.h"
 #include "kit/feedback.h"
+#include "kit/frame_swap.h"
 #include "kit/icon_view.h"
 #include "kit/info_box.h"
 #include "kit/navigation.h"
@@ -111,7 +111,7 @@ QString documentAmount(const QJsonObject &document)
 
 QColor offerStatusColor(const QJsonObject &offer)
 {
-    return statusToneColor(offerListStatusTone(offer));
+    return statusToneColor(offerStatusTone(offer));
 }
 
 // A status word never wraps: the badge is kept as wide as its desktop text needs.
@@ -466,12 +466,12 @@ QWidget *CustomerDetailPage::buildDesktop()
     bar->setObjectName(QStringLiteral("customer-detail-app-bar"));
     bar->addBackButton(this);
     QToolButton *refresh = createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
-                                         QStringLiteral("customer-detail-refresh"), bar);
+                                                  QStringLiteral("customer-detail-refresh"), bar);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     bar->addAction(refresh);
     if (customer) {
         QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Kunde bearbeiten"),
-                                          QStringLiteral("customer-detail-edit"), bar);
+                                                   QStringLiteral("customer-detail-edit"), bar);
         const QJsonObject shown = *customer;
         connect(edit, &QToolButton::clicked, this, [this, shown] { editCustomer(shown); });
         bar->addAction(edit);
@@ -969,12 +969,13 @@ QWidget *CustomerDetailPage::buildHandset()
     if (customer) {
         const QJsonObject shown = *customer;
         QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Kunde bearbeiten"),
-                                          QStringLiteral("customer-detail-edit"), bar);
+                                                   QStringLiteral("customer-detail-edit"), bar);
         edit->setEnabled(!m_state.loading);
         connect(edit, &QToolButton::clicked, this, [this, shown] { editCustomer(shown); });
         bar->addAction(edit);
-        QToolButton *more = createTopBarIconButton(IconKind::moreHorizontal, QStringLiteral("Weitere Aktionen"),
-                                          QStringLiteral("customer-detail-more"), bar);
+        QToolButton *more =
+            createTopBarIconButton(IconKind::moreHorizontal, QStringLiteral("Weitere Aktionen"),
+                                   QStringLiteral("customer-detail-more"), bar);
         more->setEnabled(!m_state.loading);
         connect(more, &QToolButton::clicked, this, [this, shown] { showHandsetMoreActions(shown); });
         bar->addAction(more);
