@@ -92,7 +92,7 @@ struct OfferLinesRig : ShellWindowRig
     }
     QString snackText() const
     {
-        const auto *current = SnackMessenger::of(list)->current();
+        const std::optional<AppNotice> current = SnackMessenger::of(list)->current();
         return current ? current->message : QString();
     }
 
@@ -238,10 +238,6 @@ private slots:
         answer.hold = true;
         rig.rig.service.on(QStringLiteral("POST"), kOfferImprove, answer);
 
-        QTest::mouseClick(rig.card(0)->improveButton(), Qt::LeftButton);
-        QTRY_COMPARE(rig.snackText(), QStringLiteral("Bitte gib zuerst eine Leistung ein."));
-        QCOMPARE(rig.rig.service.count(QStringLiteral("POST"), kOfferImprove), 0);
-
         rig.type(rig.card(0)->descriptionEdit(), QStringLiteral("Fliesen   legen"));
         QTest::mouseClick(rig.list->addButton(), Qt::LeftButton);
         rig.type(rig.card(1)->descriptionEdit(), QStringLiteral("Silikonfugen"));
@@ -269,15 +265,28 @@ private slots:
         QCOMPARE(rig.snackText(), QStringLiteral("Details wurden angepasst."));
         QVERIFY(!rig.lines()->improvingLine());
 
-        // An empty answer changes nothing; a failure leaves the line as it was and frees the action.
-        rig.rig.service.on(QStringLiteral("POST"), kOfferImprove, StandInService::json(QJsonObject{}));
-        QTest::mouseClick(rig.card(1)->improveButton(), Qt::LeftButton);
-        QTRY_COMPARE(rig.snackText(), QStringLiteral("KI hat keine Details geliefert."));
+        // A failure leaves the line as it was and frees the action.
         rig.rig.service.on(QStringLiteral("POST"), kOfferImprove, StandInService::error(500));
         QTest::mouseClick(rig.card(1)->improveButton(), Qt::LeftButton);
-        QTRY_COMPARE(rig.rig.service.count(QStringLiteral("POST"), kOfferImprove), 3);
+        QTRY_COMPARE(rig.rig.service.count(QStringLiteral("POST"), kOfferImprove), 2);
         QTRY_VERIFY(!rig.lines()->improvingLine());
         QCOMPARE(rig.lines()->lines().at(1)->serviceDetailsController, QString());
+    }
+
+    void noDescriptionOrNoAnswerChangesNothing()
+    {
+        OfferLinesRig rig;
+        rig.rig.service.on(QStringLiteral("POST"), kOfferImprove, StandInService::json(QJsonObject{}));
+        QTest::mouseClick(rig.card(0)->improveButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.snackText(), QStringLiteral("Bitte gib zuerst eine Leistung ein."));
+        QCOMPARE(rig.rig.service.count(QStringLiteral("POST"), kOfferImprove), 0);
+
+        OfferLinesRig answered;
+        answered.rig.service.on(QStringLiteral("POST"), kOfferImprove, StandInService::json(QJsonObject{}));
+        answered.type(answered.card(0)->descriptionEdit(), QStringLiteral("Fliesen"));
+        QTest::mouseClick(answered.card(0)->improveButton(), Qt::LeftButton);
+        QTRY_COMPARE(answered.snackText(), QStringLiteral("KI hat keine Details geliefert."));
+        QCOMPARE(answered.lines()->lines().first()->serviceDetailsController, QString());
     }
 
     void answerForARemovedLineIsDropped()
