@@ -42,7 +42,6 @@ class DocumentEditorLayout;
 class EmailSuggestionField;
 class InfoBox;
 class InvoiceEditorHandsetView;
-class DocumentLineList;
 class InvoiceLineDraft;
 class InvoiceLineEditor;
 class MobileEditorSection;
@@ -92,7 +91,7 @@ public:
     bool invoiceNumberFailed() const { return m_invoiceNumberFailed; }
     std::optional<QString> customerGender() const { return m_customerGender; }
     QString currency() const { return m_currency; }
-    int lineCount() const;
+    int lineCount() const { return int(m_lines.size()); }
     InvoiceLineDraft lineDraft(int index) const;
     InvoiceLineEditor *lineEditor(int index) const;
     // Shows whether every section is complete and opens the first that is not.
@@ -202,7 +201,14 @@ private:
     QCoro::Task<void> pickCustomer();
     QCoro::Task<void> createCustomer();
 
+    QCoro::Task<void> addTemplateLine();
+    QCoro::Task<void> applyTemplateToLine(int index);
+    QCoro::Task<void> improveLineDetails(std::shared_ptr<InvoiceLineDraft> line);
     QString invoiceLineAiContext(const InvoiceLineDraft &line) const;
+    InvoiceLineEditor *appendLineEditor(std::shared_ptr<InvoiceLineDraft> line, int at);
+    void renumberLines();
+    // Removes every line with its editor; the caller adds what follows.
+    void dropLines();
 
     QCoro::Task<void> discardCreateValues();
     void handlePopInvoked(bool didPop);
@@ -294,9 +300,10 @@ private:
     std::optional<QJsonObject> m_linkedCustomer;
     std::optional<QString> m_customerGender;
     QString m_currency = QStringLiteral("EUR");
-    // The positions: their cards and every operation on them.
-    DocumentLineList *m_lineList = nullptr;
+    QList<std::shared_ptr<InvoiceLineDraft>> m_lines;
+    QList<InvoiceLineEditor *> m_lineEditors;
     QStringList m_customUnitNames;
+    std::shared_ptr<InvoiceLineDraft> m_improvingLine;
 
     bool m_recipientEditedByHand = false;
     bool m_busy = false;
@@ -335,6 +342,7 @@ private:
     DateOffsetQuickSelect *m_paymentTerm = nullptr;
     RichNotesController *m_notes = nullptr;
     RichNotesField *m_notesField = nullptr;
+    QVBoxLayout *m_linesColumn = nullptr;
     QPushButton *m_addLine = nullptr;
     QPushButton *m_addTemplateLine = nullptr;
     QWidget *m_placeholderPanel = nullptr;
@@ -397,6 +405,7 @@ private:
     // Lends a desktop field to a handset card; the desktop gets it back on the way out.
     QWidget *lendToHandset(QWidget *widget);
     bool onlyBlankLine() const;
+    QCoro::Task<std::optional<QString>> requestImprovedLineDetails(InvoiceLineDraft line);
 
     std::optional<bool> m_handsetRecipientFieldsVisible;
     QWidget *m_recipientFields = nullptr;

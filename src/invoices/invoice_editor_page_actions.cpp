@@ -3,8 +3,6 @@
 
 #include "invoices/invoice_editor_page.h"
 
-#include "documents/document_line_list.h"
-
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
@@ -131,7 +129,10 @@ DocumentRecipientDraft InvoiceEditorPage::recipientDraft() const
 
 QList<InvoiceLineDraft> InvoiceEditorPage::lineDrafts() const
 {
-    return m_lineList->drafts();
+    QList<InvoiceLineDraft> lines;
+    for (const auto &line : m_lines)
+        lines.append(*line);
+    return lines;
 }
 
 QJsonObject InvoiceEditorPage::requestBody(const std::optional<QJsonObject> &invoiceCustomer) const
@@ -170,7 +171,7 @@ void InvoiceEditorPage::releaseFocus()
 bool InvoiceEditorPage::fieldsValid()
 {
     bool valid = AppTextField::validateAll(this);
-    for (InvoiceLineEditor *editor : m_lineList->editors())
+    for (InvoiceLineEditor *editor : std::as_const(m_lineEditors))
         valid = editor->validate() && valid;
     return valid;
 }
@@ -205,7 +206,7 @@ QList<DocumentReviewIssue> InvoiceEditorPage::plausibilityIssues() const
     if (!customer && m_structuredRecipient)
         customer = findMatchingDocumentCustomer(m_controller.customers(), recipientDraft());
     QList<InvoicePlausibilityLine> lines;
-    for (const auto &line : m_lineList->lines()) {
+    for (const auto &line : m_lines) {
         InvoicePlausibilityLine checked;
         checked.description = line->descriptionController;
         checked.quantity = line->quantity();
@@ -235,7 +236,7 @@ QCoro::Task<void> InvoiceEditorPage::applyPlausibilityDecision(DocumentPlausibil
     if (isDocumentEditorHandset(this)) {
         // Phones edit a line on its own page.
         const int index = chosen.target->lineNumber - 1;
-        if (index >= 0 && index < m_lineList->count())
+        if (index >= 0 && index < m_lines.size())
             co_await openHandsetLineEditor(index, chosen.target->field);
         co_return;
     }
@@ -252,7 +253,7 @@ QCoro::Task<void> InvoiceEditorPage::applyPlausibilityDecision(DocumentPlausibil
             co_return;
     }
     QList<QPointer<InvoiceLineEditor>> editors;
-    for (InvoiceLineEditor *editor : m_lineList->editors())
+    for (InvoiceLineEditor *editor : std::as_const(m_lineEditors))
         editors.append(editor);
     co_await focusInvoiceLineField(editors, *chosen.target);
 }
