@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QTextStream>
 #include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 // Resources of a static library are registered by hand.
 static void initDemoResources()
@@ -145,6 +147,62 @@ QString slug(const QString &text)
     }
     return result;
 }
+
+// How offers written before lines existed kept their scope of work: a numbered block
+// at the end of the notes, one item per line with its details, amount and date.
+QString legacyScopeNotes(const QJsonArray &lines)
+{
+    QStringList block{QStringLiteral("Wir freuen uns auf Ihren Auftrag."),
+                      QStringLiteral("Leistungsumfang:")};
+    for (const QJsonValue &value : lines) {
+        const QJsonObject line = value.toObject();
+        const QString unit = line.value(QStringLiteral("unitType")).toString();
+        const QString label = unit == QLatin1String("HOUR")    ? QStringLiteral("Stunde")
+                              : unit == QLatin1String("FLAT")  ? QStringLiteral("pauschal")
+                              : unit == QLatin1String("PIECE") ? QStringLiteral("Stück")
+                                                               : QStringLiteral("Einheit");
+        const auto number = [](double value) {
+            return QString::number(value, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+        };
+        block << QString::number(line.value(QStringLiteral("position")).toInt()) + QStringLiteral(". ") +
+                     line.value(QStringLiteral("description")).toString();
+        block << QStringLiteral("Leistungsdetails: ") +
+                     line.value(QStringLiteral("serviceDetails")).toString();
+        block << number(line.value(QStringLiteral("quantity")).toDouble()) + QLatin1Char(' ') + label +
+                     QStringLiteral(" zu ") + number(line.value(QStringLiteral("unitPrice")).toDouble()) +
+                     QStringLiteral(" EUR");
+        const QDate date =
+            QDate::fromString(line.value(QStringLiteral("serviceDate")).toString(), Qt::ISODate);
+        if (date.isValid())
+            block << QStringLiteral("Datum: ") + date.toString(QStringLiteral("dd.MM.yyyy"));
+    }
+    return block.join(QLatin1Char('\n'));
+}
+
+// Offers that show every state and deadline the screens tell apart; days count from today.
+struct OfferShowcase
+{
+    const char *status;
+    std::optional<int> validInDays;
+    bool legacyNotes;
+};
+
+const OfferShowcase kOfferShowcase[] = {
+    {"DRAFT", -10, false},
+    {"SENT", 0, false},
+    {"SENT", 1, false},
+    {"SENT", 7, false},
+    {"SENT", 10, false},
+    {"SENT", -1, false},
+    {"SENT", -2, false},
+    {"EXPIRED", 5, false},
+    {"DECLINED", 3, false},
+    {"CANCELLED", -20, false},
+    {"SENT", std::nullopt, false},
+    {"SENT", 20, true},
+    {"DRAFT", 14, true},
+    {"DECLINED", -5, true},
+};
 
 QString isoDate(const QDate &date)
 {
@@ -446,9 +504,36 @@ private:
         document.insert(QStringLiteral("grossAmount"), sign * cents(lines.net + lines.tax));
     }
 
+    // Takes no random numbers, so the data drawn after it stays the same.
+    void showcase(QJsonObject &offer, const OfferShowcase &shown) const
+    {
+        const QString status = QString::fromLatin1(shown.status);
+        offer.insert(QStringLiteral("status"), status);
+        if (shown.validInDays) {
+            const QDate validUntil = m_today.addDays(*shown.validInDays);
+            offer.insert(QStringLiteral("validUntil"), isoDate(validUntil));
+            offer.insert(QStringLiteral("offerDate"), isoDate(std::min(m_today, validUntil.addDays(-30))));
+        } else {
+            offer.remove(QStringLiteral("validUntil"));
+        }
+        if (status == QLatin1String("DRAFT")) {
+            offer.insert(QStringLiteral("pdfState"), QStringLiteral("NOT_CREATED"));
+            offer.insert(QStringLiteral("deliveryStatus"), QStringLiteral("NOT_SENT"));
+            offer.remove(QStringLiteral("latestEmailDelivery"));
+        } else {
+            offer.insert(QStringLiteral("pdfState"), QStringLiteral("AVAILABLE"));
+        }
+        if (shown.legacyNotes) {
+            offer.insert(QStringLiteral("notes"),
+                         legacyScopeNotes(offer.value(QStringLiteral("lines")).toArray()));
+            offer.remove(QStringLiteral("lines"));
+        }
+    }
+
     void addOffers(qint64 companyId, int count)
     {
         QList<QJsonObject> offers;
+        std::size_t showcased = 0;
         for (int i = 0; i < count; ++i) {
             const QDate date = recentDay();
             const QDate validUntil = date.addDays(30);
@@ -487,6 +572,9 @@ private:
             offer.insert(QStringLiteral("version"), 1 + int(m_random.bounded(3)));
             offer.insert(QStringLiteral("createdAt"), stamp(date, m_random.bounded(300)));
             offer.insert(QStringLiteral("updatedAt"), stamp(date, 400 + m_random.bounded(300)));
+            // Accepted offers stay as drawn: invoices are made from them.
+            if (status != QLatin1String("ACCEPTED") && showcased < std::size(kOfferShowcase))
+                showcase(offer, kOfferShowcase[showcased++]);
             offers.append(offer);
         }
         numberAndStore(offers, QStringLiteral("offerDate"), QStringLiteral("offerNumber"),

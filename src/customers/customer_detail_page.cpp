@@ -107,7 +107,7 @@ QString documentAmount(const QJsonObject &document)
 
 QColor offerStatusColor(const QJsonObject &offer)
 {
-    return statusToneColor(offerListStatusTone(offer));
+    return statusToneColor(offerStatusTone(offer));
 }
 
 // A status word never wraps: the badge is kept as wide as its desktop text needs.
@@ -462,12 +462,12 @@ QWidget *CustomerDetailPage::buildDesktop()
     bar->setObjectName(QStringLiteral("customer-detail-app-bar"));
     bar->addBackButton(this);
     QToolButton *refresh = createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
-                                         QStringLiteral("customer-detail-refresh"), bar);
+                                                  QStringLiteral("customer-detail-refresh"), bar);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     bar->addAction(refresh);
     if (customer) {
         QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Kunde bearbeiten"),
-                                          QStringLiteral("customer-detail-edit"), bar);
+                                                   QStringLiteral("customer-detail-edit"), bar);
         const QJsonObject shown = *customer;
         connect(edit, &QToolButton::clicked, this, [this, shown] { editCustomer(shown); });
         bar->addAction(edit);
@@ -969,12 +969,13 @@ QWidget *CustomerDetailPage::buildHandset()
     if (customer) {
         const QJsonObject shown = *customer;
         QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Kunde bearbeiten"),
-                                          QStringLiteral("customer-detail-edit"), bar);
+                                                   QStringLiteral("customer-detail-edit"), bar);
         edit->setEnabled(!m_state.loading);
         connect(edit, &QToolButton::clicked, this, [this, shown] { editCustomer(shown); });
         bar->addAction(edit);
-        QToolButton *more = createTopBarIconButton(IconKind::moreHorizontal, QStringLiteral("Weitere Aktionen"),
-                                          QStringLiteral("customer-detail-more"), bar);
+        QToolButton *more =
+            createTopBarIconButton(IconKind::moreHorizontal, QStringLiteral("Weitere Aktionen"),
+                                   QStringLiteral("customer-detail-more"), bar);
         more->setEnabled(!m_state.loading);
         connect(more, &QToolButton::clicked, this, [this, shown] { showHandsetMoreActions(shown); });
         bar->addAction(more);

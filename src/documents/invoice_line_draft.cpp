@@ -183,4 +183,16 @@ void InvoiceLineDraft::setQuantity(double value)
     quantityController = quantityText(value);
 }
 
+bool InvoiceLineDraft::hasContent(double defaultTaxRate, const QString &newLineUnitType) const
+{
+    for (const QString *text : {&serviceCodeController, &descriptionController, &serviceDetailsController,
+                                &serviceDateController, &customUnitNameController}) {
+        if (!text->trimmed().isEmpty())
+            return true;
+    }
+    const auto differs = [](double a, double b) { return std::abs(a - b) > 0.001; };
+    return unitType != newLineUnitType || differs(quantity(), 1) || differs(unitPrice(), 0) ||
+           differs(taxRate(), defaultTaxRate);
+}
+
 } // namespace torvana

@@ -58,6 +58,8 @@ public:
     // Takes the other line's values; position and id stay.
     void copyValuesFrom(const InvoiceLineDraft &other);
     void setQuantity(double value);
+    // Whether the line differs from an untouched new line of that unit and tax rate.
+    bool hasContent(double defaultTaxRate, const QString &newLineUnitType) const;
 };
 
 } // namespace torvana

@@ -54,7 +54,7 @@ InvoiceDueHint dueHintForDays(int days)
 
 } // namespace
 
-std::optional<int> invoiceCalendarDaysUntil(const QString &isoDate)
+std::optional<int> documentCalendarDaysUntil(const QString &isoDate)
 {
     const std::optional<QDate> date = parseIsoCalendarDate(isoDate);
     if (!date)
@@ -105,7 +105,7 @@ std::optional<InvoiceDueHint> invoiceListDueHint(const QJsonObject &invoice)
     if (isCreditNote(invoice) || lifecycleStatus(invoice) == QLatin1String("DRAFT") ||
         !isOpenInvoice(invoice))
         return std::nullopt;
-    const std::optional<int> days = invoiceCalendarDaysUntil(dueDate(invoice));
+    const std::optional<int> days = documentCalendarDaysUntil(dueDate(invoice));
     if (!days)
         return std::nullopt;
     return dueHintForDays(*days);
@@ -134,8 +134,8 @@ std::optional<InvoiceDueHint> invoiceDetailDueHint(const QJsonObject &invoice)
     const QString status = lifecycleStatus(invoice);
     if (status == QLatin1String("DRAFT")) {
         // The payment term: days from the invoice date to the due date.
-        const int days = invoiceCalendarDaysUntil(due).value_or(0) -
-                         invoiceCalendarDaysUntil(text(invoice, "invoiceDate").trimmed()).value_or(0);
+        const int days = documentCalendarDaysUntil(due).value_or(0) -
+                         documentCalendarDaysUntil(text(invoice, "invoiceDate").trimmed()).value_or(0);
         if (days < 1)
             return InvoiceDueHint{QStringLiteral("Sofort fällig"), InvoiceDueHintTone::neutral};
         return InvoiceDueHint{QStringLiteral("Zahlungsziel %1 %2")
@@ -145,7 +145,7 @@ std::optional<InvoiceDueHint> invoiceDetailDueHint(const QJsonObject &invoice)
     }
     if (text(invoice, "paymentStatus") == QLatin1String("PAID") || status == QLatin1String("CANCELLED"))
         return std::nullopt;
-    const std::optional<int> days = invoiceCalendarDaysUntil(due);
+    const std::optional<int> days = documentCalendarDaysUntil(due);
     if (!days)
         return std::nullopt;
     return dueHintForDays(*days);
@@ -188,7 +188,7 @@ bool isInvoiceDetailOverdue(const QJsonObject &invoice)
         return false;
     if (overdueDays(invoice) > 0)
         return true;
-    const std::optional<int> days = invoiceCalendarDaysUntil(dueDate(invoice));
+    const std::optional<int> days = documentCalendarDaysUntil(dueDate(invoice));
     return days && *days < 0;
 }
 

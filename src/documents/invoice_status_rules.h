@@ -33,7 +33,7 @@ struct InvoiceHeaderStatus
 };
 
 // Calendar days from today to the ISO date (negative when past); nothing when the text is no date.
-std::optional<int> invoiceCalendarDaysUntil(const QString &isoDate);
+std::optional<int> documentCalendarDaysUntil(const QString &isoDate);
 
 QString invoiceStatusLabel(const QJsonObject &invoice);
 StatusTone invoiceStatusTone(const QJsonObject &invoice);

@@ -2,6 +2,7 @@
 
 #include "core/core_data_api.h"
 #include "core/json_readers.h"
+#include "invoices/invoice_api.h"
 
 namespace torvana {
 
@@ -11,6 +12,14 @@ QCoro::Task<QList<QJsonObject>> searchOffers(AppController &controller, qint64 c
     const ListPageQuery query = searchPageQuery(companyId, term, limit);
     const QJsonValue answer = co_await fetchOfferPage(controller, query, OfferOrder::unordered);
     co_return pageContent(answer);
+}
+
+QCoro::Task<QString> improveOfferLineDetails(AppController &controller, QString description,
+                                             QString serviceDetails, QString documentContext)
+{
+    const QString kind = QStringLiteral("OFFER_LINE");
+    co_return co_await improveDocumentLineDetails(controller, description, serviceDetails, kind,
+                                                  documentContext);
 }
 
 } // namespace torvana

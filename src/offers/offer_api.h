@@ -14,4 +14,8 @@ class AppController;
 QCoro::Task<QList<QJsonObject>> searchOffers(AppController &controller, qint64 companyId, QString term,
                                              int limit);
 
+// New service details for an offer line, written by the service's text improvement.
+QCoro::Task<QString> improveOfferLineDetails(AppController &controller, QString description,
+                                             QString serviceDetails, QString documentContext);
+
 } // namespace torvana

@@ -113,6 +113,21 @@ void TestDemoService::sampleDataIsTheSameForTheSameSeed()
             Demo::json(first.call("GET", "/api/invoices?companyId=1&size=1&status=" + status, {}, token));
         QVERIFY2(page.value("totalElements").toInt() > 0, qPrintable(status));
     }
+    // Offers in every status, with deadlines around today and some from before lines existed.
+    QSet<QString> offerStatuses;
+    QSet<QString> deadlines;
+    int scopeNotes = 0;
+    for (const QJsonObject &offer : first.service.store().offers.all()) {
+        offerStatuses.insert(offer.value("status").toString());
+        const QDate until = QDate::fromString(offer.value("validUntil").toString(), Qt::ISODate);
+        deadlines.insert(until.isValid() ? QString::number(Demo::fixedDay().today.daysTo(until)) : "none");
+        if (!offer.contains("lines") && offer.value("notes").toString().contains("\nLeistungsumfang:\n1. "))
+            ++scopeNotes;
+    }
+    QCOMPARE(offerStatuses, (QSet<QString>{"DRAFT", "SENT", "ACCEPTED", "DECLINED", "EXPIRED", "CANCELLED"}));
+    for (const QString days : {"-1", "0", "1", "7", "10", "none"})
+        QVERIFY2(deadlines.contains(days), qPrintable(days));
+    QCOMPARE(scopeNotes, 3);
     // Postal codes and places come from the Austrian table.
     for (const QJsonObject &customer : first.service.store().customers.all()) {
         const QString code = customer.value("postalCode").toString();

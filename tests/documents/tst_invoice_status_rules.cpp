@@ -93,7 +93,7 @@ void TestInvoiceStatusRules::calendarDays()
 {
     QFETCH(QString, date);
     QFETCH(int, days);
-    QCOMPARE(invoiceCalendarDaysUntil(date).value_or(-999), days);
+    QCOMPARE(documentCalendarDaysUntil(date).value_or(-999), days);
 }
 
 void TestInvoiceStatusRules::overdue_data()
