@@ -165,6 +165,11 @@ private slots:
             << "  Stück " << none << "Diese Einheit ist bereits als Standardeinheit vorhanden.";
         QTest::newRow("stueck in capitals")
             << "STUECK" << none << "Diese Einheit ist bereits als Standardeinheit vorhanden.";
+        QTest::newRow("hour in small letters, blanks inside")
+            << "  stunde " << none << "Diese Einheit ist bereits als Standardeinheit vorhanden.";
+        QTest::newRow("unit in capitals")
+            << "EINHEIT" << none << "Diese Einheit ist bereits als Standardeinheit vorhanden.";
+        QTest::newRow("flat") << "Pauschal" << none << "Diese Einheit ist bereits als Standardeinheit vorhanden.";
         QTest::newRow("freitext") << "Freitext" << none
                                   << "Diese Einheit ist bereits als Standardeinheit vorhanden.";
         QTest::newRow("type key is no label") << "HOUR" << none << "";
