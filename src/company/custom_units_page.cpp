@@ -314,6 +314,18 @@ void CustomUnitsPage::rebuildUnitList()
         }
         delete item;
     }
+    // Shown now rather than on the layout's next pass, so the list never flashes empty.
+    struct ShowWhenFilled
+    {
+        QVBoxLayout *list;
+        ~ShowWhenFilled()
+        {
+            for (int i = 0; i < list->count(); ++i) {
+                if (QWidget *widget = list->itemAt(i)->widget())
+                    widget->show();
+            }
+        }
+    } showWhenFilled{m_list};
     if (m_loading) {
         auto *box = new QWidget(m_listHost);
         box->setObjectName(QStringLiteral("custom-units-loading"));
@@ -375,8 +387,11 @@ QWidget *CustomUnitsPage::unitRow(const QJsonObject &unit, QWidget *parent)
     auto *label = new TextLabel(name, row);
     label->setTextFont(16, 700);
     label->setTextColor(colors::ink);
-    label->setWrapping(true);
-    layout->addWidget(label, 1);
+    // One line keeps every row at its own height; a long name ends in an ellipsis.
+    label->setWrapping(false);
+    label->setMaxLines(1);
+    label->setMinimumWidth(40);
+    layout->addWidget(label, 1, Qt::AlignVCenter);
 
     auto *editButton = new QToolButton(row);
     editButton->setObjectName(QStringLiteral("custom-unit-edit-") + QString::number(id));

@@ -169,6 +169,18 @@ void ServiceTemplatesPage::rebuildList()
         }
         delete item;
     }
+    // Shown now rather than on the layout's next pass, so the list never flashes empty.
+    struct ShowWhenFilled
+    {
+        QVBoxLayout *list;
+        ~ShowWhenFilled()
+        {
+            for (int i = 0; i < list->count(); ++i) {
+                if (QWidget *widget = list->itemAt(i)->widget())
+                    widget->show();
+            }
+        }
+    } showWhenFilled{m_list};
     if (!m_controller.selectedCompanyId())
         return;
     if (m_templates.isEmpty()) {

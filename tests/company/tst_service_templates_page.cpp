@@ -171,7 +171,7 @@ private slots:
         TemplatesRig s;
         s.open();
         QCOMPARE(s.tileNames(), (QStringList{"Erstberatung", "Fliesen verlegen", "Anfahrt"}));
-        const QUrlQuery query = s.rig.service.requests("GET", "/api/service-templates").first().query;
+        const QUrlQuery query = s.rig.service.requests("GET", "/api/service-templates").last().query;
         QCOMPARE(query.queryItemValue("size"), QStringLiteral("200"));
         QCOMPARE(query.queryItemValue("companyId"), QStringLiteral("5"));
         auto *tiling = s.shown<ServiceTemplateTile>("service-template-3");
@@ -198,6 +198,7 @@ private slots:
         s.open();
         s.rig.service.on("POST", "/api/service-templates",
                          StandInService::json(storedTemplate(9, "A1", "Beratung", "FLAT", 100), 201));
+        const int loads = s.rig.service.count("GET", "/api/service-templates");
         s.click("service-template-create");
         QTRY_VERIFY(s.editor());
         ServiceTemplateEditorPage *editor = s.editor();
@@ -231,7 +232,7 @@ private slots:
         // The page reloads and says so.
         QTRY_VERIFY(s.snacks.contains("Leistungsvorlage wurde gespeichert."));
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
-        QCOMPARE(s.rig.service.count("GET", "/api/service-templates"), 2);
+        QCOMPARE(s.rig.service.count("GET", "/api/service-templates"), loads + 1);
     }
 
     void invalidInputSendsNothingAndShowsTheLimits()
@@ -298,9 +299,10 @@ private slots:
 
         // Leaving without saving reloads the list and says nothing.
         s.snacks.clear();
+        const int loads = s.rig.service.count("GET", "/api/service-templates");
         s.click("service-template-cancel");
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
-        QTRY_COMPARE(s.rig.service.count("GET", "/api/service-templates"), 2);
+        QTRY_COMPARE(s.rig.service.count("GET", "/api/service-templates"), loads + 1);
         QTest::qWait(50);
         QVERIFY(s.snacks.isEmpty());
     }
@@ -315,12 +317,13 @@ private slots:
         s.answerDialog(false);
         QCOMPARE(s.rig.service.count("DELETE", "/api/service-templates/2"), 0);
 
+        const int loads = s.rig.service.count("GET", "/api/service-templates");
         s.click("service-template-actions-2");
         s.click("service-template-delete-2");
         s.answerDialog(true);
         QTRY_COMPARE(s.rig.service.count("DELETE", "/api/service-templates/2"), 1);
         QTRY_VERIFY(s.snacks.contains("Leistungsvorlage wurde gelöscht."));
-        QCOMPARE(s.rig.service.count("GET", "/api/service-templates"), 2);
+        QCOMPARE(s.rig.service.count("GET", "/api/service-templates"), loads + 1);
     }
 
     void screenshots_data()

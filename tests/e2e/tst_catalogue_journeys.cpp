@@ -148,6 +148,7 @@ private slots:
         picker->searchField()->setFocus();
         QTest::keyClicks(picker->searchField(), QStringLiteral("Paletten"));
         QTRY_COMPARE(picker->shownTemplates().size(), 1);
+        QTRY_VERIFY(rig.shown(QStringLiteral("service-template-tile")));
         rig.click(QStringLiteral("service-template-tile"));
         QTRY_COMPARE(line->descriptionEdit()->text(), QStringLiteral("Palettenlieferung"));
         QCOMPARE(line->serviceCodeEdit()->text(), QStringLiteral("P1"));

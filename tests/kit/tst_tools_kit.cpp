@@ -50,10 +50,12 @@ private slots:
         ToolsPanelTitle title(QStringLiteral("Eigene Einheiten"), QStringLiteral("Untertitel"),
                               QStringLiteral("1.200 Einheiten"));
         title.resize(600, title.heightForWidth(600));
+        title.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&title));
         QVERIFY(!title.isTrailingWrapped());
         const int wide = title.heightForWidth(600);
         title.resize(140, title.heightForWidth(140));
-        QVERIFY(title.isTrailingWrapped());
+        QTRY_VERIFY(title.isTrailingWrapped());
         QVERIFY(title.heightForWidth(140) > wide);
         QVERIFY(title.trailingLabel()->geometry().top() >= title.titleLabel()->geometry().bottom());
     }
