@@ -290,6 +290,7 @@ void CustomUnitsPage::refresh()
                                   customUnitCountText(m_units.size()), m_unitsPanel);
     m_title->setObjectName(QStringLiteral("custom-units-title"));
     m_titleSlot->addWidget(m_title);
+    m_title->show();
 
     m_search->setVisible(customUnitSearchShown(m_units.size()));
     const bool editing = m_editingId.has_value();
