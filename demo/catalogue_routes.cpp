@@ -63,6 +63,7 @@ DemoAnswer createServiceTemplate(DemoStore &store, const DemoRequest &request)
                   body->value(QStringLiteral("unitType")).toString(QStringLiteral("HOUR")));
     record.insert(QStringLiteral("customUnitName"), body->value(QStringLiteral("customUnitName")));
     record.insert(QStringLiteral("unitPrice"), body->value(QStringLiteral("unitPrice")).toDouble());
+    record.insert(QStringLiteral("version"), 1);
     const qint64 id = store.serviceTemplates.insert(record);
     return DemoAnswer::json(store.serviceTemplates.value(id), 201);
 }
@@ -83,6 +84,161 @@ DemoAnswer listCustomUnits(DemoStore &store, const DemoRequest &request)
     return DemoAnswer::json(query->pageOf(units));
 }
 
+// The catalogue entry of the path, when the user may reach its company.
+std::optional<QJsonObject> pathCatalogueEntry(DemoStore &store, DemoCollection &collection,
+                                              const DemoRequest &request, const QString &missing,
+                                              std::optional<DemoAnswer> &refusal)
+{
+    const qint64 id = request.idParam();
+    if (!collection.contains(id)) {
+        refusal = DemoAnswer::notFound(missing);
+        return std::nullopt;
+    }
+    const QJsonObject entry = collection.value(id);
+    if (!store.hasCompanyAccess(request.userId, entry.value(QStringLiteral("companyId")).toInteger())) {
+        refusal = DemoAnswer::forbidden();
+        return std::nullopt;
+    }
+    return entry;
+}
+
+// A change that names a version must name the stored one; without one it applies.
+std::optional<DemoAnswer> staleCatalogueVersion(const QJsonObject &stored, const QJsonObject &body,
+                                                const QString &message)
+{
+    const QJsonValue version = body.value(QStringLiteral("version"));
+    if (!version.isUndefined() && !version.isNull() &&
+        version.toInteger(-1) != stored.value(QStringLiteral("version")).toInteger(1))
+        return DemoAnswer::conflict(message);
+    return std::nullopt;
+}
+
+// The entry stays with its company; a body that names another one is refused.
+std::optional<DemoAnswer> movedCatalogueEntry(const QJsonObject &stored, const QJsonObject &body)
+{
+    const QJsonValue company = body.value(QStringLiteral("companyId"));
+    if (!company.isUndefined() && !company.isNull() &&
+        company.toInteger(-1) != stored.value(QStringLiteral("companyId")).toInteger())
+        return DemoAnswer::validation(
+            {{QStringLiteral("companyId"), QStringLiteral("Der Eintrag bleibt bei seinem Unternehmen.")}});
+    return std::nullopt;
+}
+
+DemoAnswer updateServiceTemplate(DemoStore &store, const DemoRequest &request)
+{
+    std::optional<DemoAnswer> refusal;
+    const std::optional<QJsonObject> stored = pathCatalogueEntry(
+        store, store.serviceTemplates, request, QStringLiteral("Die Vorlage wurde nicht gefunden."), refusal);
+    if (!stored)
+        return *refusal;
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return DemoAnswer::invalidBody();
+    if (std::optional<DemoAnswer> stale = staleCatalogueVersion(
+            *stored, *body, QStringLiteral("Die Vorlage wurde inzwischen geändert. Bitte lade sie neu.")))
+        return *stale;
+    if (std::optional<DemoAnswer> moved = movedCatalogueEntry(*stored, *body))
+        return *moved;
+    const QString code = body->value(QStringLiteral("serviceCode")).toString().trimmed();
+    const QString name = body->value(QStringLiteral("name")).toString().trimmed();
+    QMap<QString, QString> fields;
+    if (code.isEmpty())
+        fields.insert(QStringLiteral("serviceCode"), QStringLiteral("Code ist erforderlich."));
+    if (name.isEmpty())
+        fields.insert(QStringLiteral("name"), QStringLiteral("Bezeichnung ist erforderlich."));
+    if (!fields.isEmpty())
+        return DemoAnswer::validation(fields);
+    QJsonObject updated = *stored;
+    updated.insert(QStringLiteral("serviceCode"), code);
+    updated.insert(QStringLiteral("name"), name);
+    updated.insert(QStringLiteral("description"), body->value(QStringLiteral("description")));
+    updated.insert(QStringLiteral("unitType"),
+                   body->value(QStringLiteral("unitType")).toString(QStringLiteral("HOUR")));
+    updated.insert(QStringLiteral("customUnitName"), body->value(QStringLiteral("customUnitName")));
+    updated.insert(QStringLiteral("unitPrice"), body->value(QStringLiteral("unitPrice")).toDouble());
+    updated.insert(QStringLiteral("version"), stored->value(QStringLiteral("version")).toInteger(1) + 1);
+    store.serviceTemplates.replace(request.idParam(), updated);
+    return DemoAnswer::json(updated);
+}
+
+DemoAnswer deleteServiceTemplate(DemoStore &store, const DemoRequest &request)
+{
+    std::optional<DemoAnswer> refusal;
+    if (!pathCatalogueEntry(store, store.serviceTemplates, request,
+                            QStringLiteral("Die Vorlage wurde nicht gefunden."), refusal))
+        return *refusal;
+    store.serviceTemplates.remove(request.idParam());
+    return DemoAnswer::noContent();
+}
+
+std::optional<QString> customUnitNameOf(const QJsonObject &body, std::optional<DemoAnswer> &refusal)
+{
+    const QString name = body.value(QStringLiteral("name")).toString().simplified();
+    if (name.isEmpty() || name.size() > 80) {
+        refusal = DemoAnswer::validation(
+            {{QStringLiteral("name"), name.isEmpty() ? QStringLiteral("Name ist erforderlich.")
+                                                     : QStringLiteral("Höchstens 80 Zeichen.")}});
+        return std::nullopt;
+    }
+    return body.value(QStringLiteral("name")).toString().trimmed();
+}
+
+DemoAnswer createCustomUnit(DemoStore &store, const DemoRequest &request)
+{
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return DemoAnswer::invalidBody();
+    const qint64 companyId = body->value(QStringLiteral("companyId")).toInteger(0);
+    if (companyId < 1)
+        return DemoAnswer::validation(
+            {{QStringLiteral("companyId"), QStringLiteral("Bitte gib ein Unternehmen an.")}});
+    if (!store.hasCompanyAccess(request.userId, companyId))
+        return DemoAnswer::forbidden();
+    std::optional<DemoAnswer> refusal;
+    const std::optional<QString> name = customUnitNameOf(*body, refusal);
+    if (!name)
+        return *refusal;
+    const qint64 id = store.customUnits.insert(QJsonObject{{QStringLiteral("companyId"), companyId},
+                                                           {QStringLiteral("name"), *name},
+                                                           {QStringLiteral("version"), 1}});
+    return DemoAnswer::json(store.customUnits.value(id), 201);
+}
+
+DemoAnswer updateCustomUnit(DemoStore &store, const DemoRequest &request)
+{
+    std::optional<DemoAnswer> refusal;
+    const std::optional<QJsonObject> stored = pathCatalogueEntry(
+        store, store.customUnits, request, QStringLiteral("Die Einheit wurde nicht gefunden."), refusal);
+    if (!stored)
+        return *refusal;
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return DemoAnswer::invalidBody();
+    if (std::optional<DemoAnswer> stale = staleCatalogueVersion(
+            *stored, *body, QStringLiteral("Die Einheit wurde inzwischen geändert. Bitte lade sie neu.")))
+        return *stale;
+    if (std::optional<DemoAnswer> moved = movedCatalogueEntry(*stored, *body))
+        return *moved;
+    const std::optional<QString> name = customUnitNameOf(*body, refusal);
+    if (!name)
+        return *refusal;
+    QJsonObject updated = *stored;
+    updated.insert(QStringLiteral("name"), *name);
+    updated.insert(QStringLiteral("version"), stored->value(QStringLiteral("version")).toInteger(1) + 1);
+    store.customUnits.replace(request.idParam(), updated);
+    return DemoAnswer::json(updated);
+}
+
+DemoAnswer deleteCustomUnit(DemoStore &store, const DemoRequest &request)
+{
+    std::optional<DemoAnswer> refusal;
+    if (!pathCatalogueEntry(store, store.customUnits, request,
+                            QStringLiteral("Die Einheit wurde nicht gefunden."), refusal))
+        return *refusal;
+    store.customUnits.remove(request.idParam());
+    return DemoAnswer::noContent();
+}
+
 } // namespace
 
 void registerCatalogueRoutes(DemoService &service)
@@ -94,8 +250,22 @@ void registerCatalogueRoutes(DemoService &service)
     service.route(QStringLiteral("POST"), QStringLiteral("/api/service-templates"),
                   DemoService::Access::signedIn,
                   [&store](const DemoRequest &request) { return createServiceTemplate(store, request); });
+    service.route(QStringLiteral("PUT"), QStringLiteral("/api/service-templates/:id"),
+                  DemoService::Access::signedIn,
+                  [&store](const DemoRequest &request) { return updateServiceTemplate(store, request); });
+    service.route(QStringLiteral("DELETE"), QStringLiteral("/api/service-templates/:id"),
+                  DemoService::Access::signedIn,
+                  [&store](const DemoRequest &request) { return deleteServiceTemplate(store, request); });
     service.route(QStringLiteral("GET"), QStringLiteral("/api/custom-units"), DemoService::Access::signedIn,
                   [&store](const DemoRequest &request) { return listCustomUnits(store, request); });
+    service.route(QStringLiteral("POST"), QStringLiteral("/api/custom-units"), DemoService::Access::signedIn,
+                  [&store](const DemoRequest &request) { return createCustomUnit(store, request); });
+    service.route(QStringLiteral("PUT"), QStringLiteral("/api/custom-units/:id"),
+                  DemoService::Access::signedIn,
+                  [&store](const DemoRequest &request) { return updateCustomUnit(store, request); });
+    service.route(QStringLiteral("DELETE"), QStringLiteral("/api/custom-units/:id"),
+                  DemoService::Access::signedIn,
+                  [&store](const DemoRequest &request) { return deleteCustomUnit(store, request); });
 }
 
 } // namespace torvana::demo

@@ -376,7 +376,8 @@ private:
     {
         for (const char *name : {"Tag", "Monat", "Seite", "km", "Lizenz", "Übernachtung"}) {
             m_store.customUnits.insert(QJsonObject{{QStringLiteral("companyId"), companyId},
-                                                   {QStringLiteral("name"), QString::fromUtf8(name)}});
+                                                   {QStringLiteral("name"), QString::fromUtf8(name)},
+                                                   {QStringLiteral("version"), 1}});
         }
     }
 

@@ -6,6 +6,21 @@
 
 namespace torvana {
 
+namespace {
+
+const QString &customUnitsPath()
+{
+    static const QString path = QStringLiteral("/api/custom-units");
+    return path;
+}
+
+QString catalogueEntryPath(const QString &collection, qint64 id)
+{
+    return collection + QLatin1Char('/') + QString::number(id);
+}
+
+} // namespace
+
 QCoro::Task<QList<QJsonObject>> listCompanies(AppController &controller)
 {
     // The same list the core load reads; core owns its endpoint.
@@ -32,8 +47,7 @@ QCoro::Task<QJsonValue> fetchCustomUnitPage(AppController &controller, qint64 co
     query.insert(QStringLiteral("size"), QStringLiteral("200"));
     query.insert(QStringLiteral("companyId"), QString::number(companyId));
     const RequestOptions options = RequestOptions().withQuery(query);
-    co_return co_await controller.request(QStringLiteral("GET"), QStringLiteral("/api/custom-units"),
-                                          options);
+    co_return co_await controller.request(QStringLiteral("GET"), customUnitsPath(), options);
 }
 
 QCoro::Task<QList<QJsonObject>> listServiceTemplates(AppController &controller, qint64 companyId)
@@ -51,6 +65,37 @@ QCoro::Task<QJsonValue> createServiceTemplate(AppController &controller, QJsonOb
 {
     const RequestOptions options = RequestOptions().withBody(body);
     co_return co_await controller.request(QStringLiteral("POST"), serviceTemplatesPath(), options);
+}
+
+QCoro::Task<QJsonValue> updateServiceTemplate(AppController &controller, qint64 templateId, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("PUT"),
+                                          catalogueEntryPath(serviceTemplatesPath(), templateId), options);
+}
+
+QCoro::Task<void> deleteServiceTemplate(AppController &controller, qint64 templateId)
+{
+    co_await controller.request(QStringLiteral("DELETE"),
+                                catalogueEntryPath(serviceTemplatesPath(), templateId));
+}
+
+QCoro::Task<QJsonValue> createCustomUnit(AppController &controller, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("POST"), customUnitsPath(), options);
+}
+
+QCoro::Task<QJsonValue> updateCustomUnit(AppController &controller, qint64 unitId, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("PUT"),
+                                          catalogueEntryPath(customUnitsPath(), unitId), options);
+}
+
+QCoro::Task<void> deleteCustomUnit(AppController &controller, qint64 unitId)
+{
+    co_await controller.request(QStringLiteral("DELETE"), catalogueEntryPath(customUnitsPath(), unitId));
 }
 
 } // namespace torvana

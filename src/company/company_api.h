@@ -28,4 +28,13 @@ QCoro::Task<QList<QJsonObject>> listServiceTemplates(AppController &controller, 
 // Creates a service template from the body; answers the stored template.
 QCoro::Task<QJsonValue> createServiceTemplate(AppController &controller, QJsonObject body);
 
+// Changes the template with the body; answers the stored template.
+QCoro::Task<QJsonValue> updateServiceTemplate(AppController &controller, qint64 templateId, QJsonObject body);
+QCoro::Task<void> deleteServiceTemplate(AppController &controller, qint64 templateId);
+
+// The company's own units: create and rename with companyId and name, and delete.
+QCoro::Task<QJsonValue> createCustomUnit(AppController &controller, QJsonObject body);
+QCoro::Task<QJsonValue> updateCustomUnit(AppController &controller, qint64 unitId, QJsonObject body);
+QCoro::Task<void> deleteCustomUnit(AppController &controller, qint64 unitId);
+
 } // namespace torvana

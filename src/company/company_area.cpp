@@ -27,6 +27,7 @@ void registerCompanyArea(AreaRegistry &registry)
         more.icon = Icon(AreaIcon::list);
         more.title = QStringLiteral("Leistungsvorlagen");
         more.subtitle = QStringLiteral("Wiederverwendbare Positionen");
+        more.key = QStringLiteral("more-service-templates");
         AppController *owner = &controller;
         more.buildPage = [owner] { return createServiceTemplatesPage(*owner); };
         return more;
@@ -43,6 +44,7 @@ void registerCompanyArea(AreaRegistry &registry)
         more.icon = Icon(AreaIcon::ruler);
         more.title = QStringLiteral("Eigene Einheiten");
         more.subtitle = QStringLiteral("Für Positionen und Vorlagen");
+        more.key = QStringLiteral("more-custom-units");
         AppController *owner = &controller;
         more.buildPage = [owner] { return createCustomUnitsPage(*owner); };
         return more;

@@ -35,6 +35,7 @@ public:
     }
 
     QHash<qint64, CacheEntry> entries;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
 };
 
 CustomUnitCache *cacheOf(AppController &controller, bool create)
@@ -113,6 +114,19 @@ void invalidateCompanyCustomUnits(AppController &controller, std::optional<qint6
         cache->entries.remove(*companyId);
     else
         cache->entries.clear();
+    cache->listeners.removeIf([](const auto &listener) { return listener.first.isNull(); });
+    // A copy: a callback may subscribe again or end its receiver.
+    const auto listeners = cache->listeners;
+    for (const auto &[receiver, callback] : listeners) {
+        if (receiver)
+            callback();
+    }
+}
+
+void onCompanyCustomUnitsInvalidated(AppController &controller, QObject *receiver,
+                                     std::function<void()> callback)
+{
+    cacheOf(controller, true)->listeners.append({QPointer<QObject>(receiver), std::move(callback)});
 }
 
 int compareCustomUnitNames(const QString &a, const QString &b)

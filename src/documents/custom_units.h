@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace torvana {
@@ -25,6 +26,10 @@ QCoro::Task<QStringList> loadCompanyCustomUnitNames(AppController &controller);
 // Forgets the company's names, or every company's without an id, so that the next load
 // asks the service again (after the catalogue changed).
 void invalidateCompanyCustomUnits(AppController &controller, std::optional<qint64> companyId);
+// Calls back, as long as the receiver lives, after the controller's names were dropped,
+// so that an open editor offers the changed catalogue at once.
+void onCompanyCustomUnitsInvalidated(AppController &controller, QObject *receiver,
+                                     std::function<void()> callback);
 
 // Orders names case-insensitively with umlauts read as their base letters ("ß" as "ss").
 int compareCustomUnitNames(const QString &a, const QString &b);

@@ -250,6 +250,8 @@ void InvoiceEditorPage::open(const InvoiceEditorStart &start)
     // What runs on its own once the page is there.
     startSource(start);
     loadCustomUnits();
+    // A unit added or renamed meanwhile is offered without reopening the editor.
+    onCompanyCustomUnitsInvalidated(m_controller, this, [this] { loadCustomUnits(); });
     resolveCustomerCityFromPostalCode(false);
     m_silentUpdate = false;
     redraw();

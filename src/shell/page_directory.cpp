@@ -4,6 +4,8 @@
 #include "auth/onboarding_page.h"
 #include "auth/profile_security_page.h"
 #include "company/company_editor_page.h"
+#include "company/custom_units_page.h"
+#include "company/service_templates_page.h"
 #include "core/json_readers.h"
 #include "customers/customer_detail_page.h"
 #include "customers/customer_editor_page.h"
@@ -154,14 +156,14 @@ QWidget *createCompanyTeamPage(AppController &, qint64, const QString &companyNa
     return new PlaceholderPage(QStringLiteral("Team & Rollen"), companyName.trimmed());
 }
 
-QWidget *createServiceTemplatesPage(AppController &)
+QWidget *createServiceTemplatesPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Leistungsvorlagen"));
+    return new ServiceTemplatesPage(controller);
 }
 
-QWidget *createCustomUnitsPage(AppController &)
+QWidget *createCustomUnitsPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Eigene Einheiten"));
+    return new CustomUnitsPage(controller);
 }
 
 QWidget *createCompanyEditorPage(AppController &controller, const std::optional<QJsonObject> &company,

@@ -84,6 +84,7 @@ private slots:
     void anotherCompanysDataIsForbidden();
     void createdCustomerIsInTheNextList();
     void createdServiceTemplateIsListed();
+    void catalogueEntriesChangeWithTheirVersion();
     void invoicePdfIsARealPdf();
     void idempotencyKeyReplaysTheFirstAnswer();
     void staleVersionIsAConflict();
@@ -354,6 +355,45 @@ void TestDemoService::createdServiceTemplateIsListed()
     QCOMPARE(
         demo.call("POST", "/api/service-templates", other, demo.signIn(DemoData::kOnboardingEmail)).status,
         403);
+}
+
+void TestDemoService::catalogueEntriesChangeWithTheirVersion()
+{
+    Demo demo;
+    const QString token = demo.signIn();
+    const DemoAnswer created =
+        demo.call("POST", "/api/custom-units", QJsonObject{{"companyId", 1}, {"name", " Palette "}}, token);
+    QCOMPARE(created.status, 201);
+    const QJsonObject unit = Demo::json(created);
+    QCOMPARE(unit.value("name").toString(), QStringLiteral("Palette"));
+    const QString unitPath = QStringLiteral("/api/custom-units/%1").arg(unit.value("id").toInteger());
+    // Without a version the change applies; a stale one is refused.
+    const DemoAnswer renamed =
+        demo.call("PUT", unitPath, QJsonObject{{"companyId", 1}, {"name", "Paletten"}}, token);
+    QCOMPARE(renamed.status, 200);
+    QCOMPARE(Demo::json(renamed).value("version").toInt(), 2);
+    QCOMPARE(demo.call("PUT", unitPath, QJsonObject{{"companyId", 1}, {"name", "X"}, {"version", 1}}, token).status,
+             409);
+    QCOMPARE(demo.call("PUT", unitPath, QJsonObject{{"companyId", 2}, {"name", "X"}}, token).status, 400);
+    QCOMPARE(demo.call("POST", "/api/custom-units", QJsonObject{{"companyId", 1}, {"name", "  "}}, token).status,
+             400);
+    QCOMPARE(demo.call("DELETE", unitPath, {}, demo.signIn(DemoData::kOnboardingEmail)).status, 403);
+    QCOMPARE(demo.call("DELETE", unitPath, {}, token).status, 204);
+    QVERIFY(!values(Demo::json(demo.call("GET", "/api/custom-units?companyId=1&size=200", {}, token)), "name")
+                 .contains("Paletten"));
+
+    const QJsonObject stored = demo.service.store().serviceTemplates.ofCompany(1).first();
+    const QString templatePath = QStringLiteral("/api/service-templates/%1").arg(stored.value("id").toInteger());
+    QJsonObject change{{"companyId", 1},    {"serviceCode", "Z9"},  {"name", "Neu"},
+                       {"unitType", "FLAT"}, {"customUnitName", QJsonValue::Null}, {"unitPrice", 12.5}};
+    const DemoAnswer changed = demo.call("PUT", templatePath, change, token);
+    QCOMPARE(changed.status, 200);
+    QCOMPARE(Demo::json(changed).value("unitType").toString(), QStringLiteral("FLAT"));
+    QCOMPARE(Demo::json(changed).value("version").toInt(), stored.value("version").toInt() + 1);
+    change.insert("version", stored.value("version"));
+    QCOMPARE(demo.call("PUT", templatePath, change, token).status, 409);
+    QCOMPARE(demo.call("DELETE", templatePath, {}, token).status, 204);
+    QCOMPARE(demo.call("DELETE", templatePath, {}, token).status, 404);
 }
 
 void TestDemoService::invoicePdfIsARealPdf()

@@ -165,6 +165,12 @@ private slots:
             << "  Stück " << none << "Diese Einheit ist bereits als Standardeinheit vorhanden.";
         QTest::newRow("stueck in capitals")
             << "STUECK" << none << "Diese Einheit ist bereits als Standardeinheit vorhanden.";
+        QTest::newRow("hour in small letters, blanks inside")
+            << "  stunde " << none << "Diese Einheit ist bereits als Standardeinheit vorhanden.";
+        QTest::newRow("unit in capitals")
+            << "EINHEIT" << none << "Diese Einheit ist bereits als Standardeinheit vorhanden.";
+        QTest::newRow("flat") << "Pauschal" << none
+                              << "Diese Einheit ist bereits als Standardeinheit vorhanden.";
         QTest::newRow("freitext") << "Freitext" << none
                                   << "Diese Einheit ist bereits als Standardeinheit vorhanden.";
         QTest::newRow("type key is no label") << "HOUR" << none << "";
@@ -305,6 +311,16 @@ private slots:
         invalidateCompanyCustomUnits(c, std::nullopt);
         QCOMPARE(test::await(loadCompanyCustomUnitNames(c)), QStringList{"Monat"});
         QCOMPARE(rig.unitRequests(), 4);
+
+        // Open editors hear of every drop while they live.
+        int heard = 0;
+        auto *editor = new QObject;
+        onCompanyCustomUnitsInvalidated(c, editor, [&heard] { ++heard; });
+        invalidateCompanyCustomUnits(c, 5);
+        QCOMPARE(heard, 1);
+        delete editor;
+        invalidateCompanyCustomUnits(c, 5);
+        QCOMPARE(heard, 1);
     }
 
     void failedLoadGivesStaleNames()

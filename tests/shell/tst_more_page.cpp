@@ -1,6 +1,8 @@
 #include "auth/onboarding_page.h"
 #include "auth/onboarding_top_bar.h"
 #include "auth/profile_security_page.h"
+#include "company/custom_units_page.h"
+#include "company/service_templates_page.h"
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
 #include "customers/customer_list_page.h"
@@ -251,6 +253,17 @@ void MorePageTest::rowsPushTheirPages()
         QTRY_VERIFY(designer->hasTopBar());
         auto *back = designer->findChild<QWidget *>(QStringLiteral("page-back"));
         QVERIFY(back && back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
+        return;
+    }
+    if (pageTitle == "Leistungsvorlagen" || pageTitle == "Eigene Einheiten") {
+        // The catalogue pages are built: each has its own bar with the way back.
+        QWidget *catalogue = s.navigator->currentPage();
+        QVERIFY(pageTitle == "Leistungsvorlagen" ? bool(qobject_cast<ServiceTemplatesPage *>(catalogue))
+                                                 : bool(qobject_cast<CustomUnitsPage *>(catalogue)));
+        auto *back = catalogue->findChild<QWidget *>(QStringLiteral("page-back"));
+        QTRY_VERIFY(back && back->isVisible());
         QTest::mouseClick(back, Qt::LeftButton);
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
         return;

@@ -1,0 +1,27 @@
+#include "kit/tools_page_scroll_area.h"
+
+#include "kit/tools_panel.h"
+#include "kit/viewport_tracker.h"
+
+#include <QVBoxLayout>
+
+namespace torvana {
+
+ToolsPageScrollArea::ToolsPageScrollArea(QWidget *parent) : QScrollArea(parent), m_content(new QWidget)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    m_content->setObjectName(QStringLiteral("tools-page-content"));
+    m_content->setAutoFillBackground(false);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setSpacing(0);
+    setWidget(m_content);
+    m_viewport = new ViewportTracker(
+        this, [this] { m_column->setContentsMargins(toolsPagePadding(m_viewport->current())); });
+    m_column->setContentsMargins(toolsPagePadding(m_viewport->current()));
+}
+
+} // namespace torvana
