@@ -84,13 +84,7 @@ QCoro::Task<QJsonValue> fetchCompanies(AppController &controller)
 {
     QueryMap query;
     query.insert(QStringLiteral("size"), QStringLiteral("50"));
-    return get(controller, companiesPath(), query);
-}
-
-const QString &companiesPath()
-{
-    static const QString path = QStringLiteral("/api/companies");
-    return path;
+    return get(controller, QStringLiteral("/api/companies"), query);
 }
 
 QCoro::Task<QJsonValue> fetchInvoicePage(AppController &controller, ListPageQuery query, InvoiceOrder order)

@@ -3,7 +3,6 @@
 #include "auth/auth_screen.h"
 #include "auth/onboarding_page.h"
 #include "auth/profile_security_page.h"
-#include "company/company_editor_page.h"
 #include "company/custom_units_page.h"
 #include "company/service_templates_page.h"
 #include "core/json_readers.h"
@@ -166,10 +165,11 @@ QWidget *createCustomUnitsPage(AppController &controller)
     return new CustomUnitsPage(controller);
 }
 
-QWidget *createCompanyEditorPage(AppController &controller, const std::optional<QJsonObject> &company,
-                                 CompanyEditorSection section, bool onboarding)
+QWidget *createCompanyEditorPage(AppController &, const std::optional<QJsonObject> &company,
+                                 CompanyEditorSection, bool)
 {
-    return new CompanyEditorPage(controller, company, section, onboarding);
+    return new PlaceholderPage(company ? QStringLiteral("Unternehmen bearbeiten")
+                                       : QStringLiteral("Unternehmen anlegen"));
 }
 
 QWidget *createDunningPage(AppController &, bool)
