@@ -245,6 +245,8 @@ ServiceTemplatePicker::ServiceTemplatePicker(QList<QJsonObject> templates, QWidg
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("service-template-list"));
+    // Tab goes from the search straight to the tiles, which take the focus themselves.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     // The list lies on the white sheet.

@@ -47,6 +47,11 @@
 
 namespace torvana {
 
+DocumentEmailSendProgress *DocumentEmailDialog::progress() const
+{
+    return m_progress;
+}
+
 namespace {
 
 constexpr int messageLimit = 1000;

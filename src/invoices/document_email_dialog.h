@@ -83,7 +83,7 @@ public:
     QString replyToAddress() const;
     bool previewExpanded() const { return m_previewExpanded; }
     DocumentEmailPreview *preview() const { return m_preview; }
-    DocumentEmailSendProgress *progress() const { return m_progress; }
+    DocumentEmailSendProgress *progress() const;
     EmailSuggestionField *recipientField() const { return m_recipient; }
     AppTextField *messageField() const { return m_message; }
 

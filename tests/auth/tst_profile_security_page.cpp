@@ -29,6 +29,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+Q_DECLARE_METATYPE(torvana::ProfileSecuritySection)
+
 using namespace torvana;
 using namespace torvana::test;
 
@@ -625,7 +627,7 @@ private slots:
         const QString confirmPath = "/api/auth/security/authenticator/confirm";
         s.rig.service.on(
             POST, setupPath,
-            StandInService::json(json(R"({"secret":"ABCDEFGH","provisioningUri":"otpauth://x"})"))
+            StandInService::json(QJsonObject{{"secret", "ABCDEFGH"}, {"provisioningUri", "otpauth://x"}})
                 .delayed(150));
         s.rig.service.on(
             POST, confirmPath,
@@ -809,8 +811,6 @@ private:
         return texts;
     }
 };
-
-Q_DECLARE_METATYPE(torvana::ProfileSecuritySection)
 
 QTEST_MAIN(ProfileSecurityPageTest)
 #include "tst_profile_security_page.moc"

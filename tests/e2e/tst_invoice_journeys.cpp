@@ -205,7 +205,8 @@ private slots:
 
         rig.service->store().closeSession(rig.controller().token().value_or(QString()));
         QTest::mouseClick(send, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("auth"), 10000);
+        // The page came from a link, so the sign-in shows through the link's own gate.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("login-form")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(rig.app->findChildren<DocumentEmailDialog *>().isEmpty(), 10000);
         QVERIFY(!rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page")));
         QVERIFY(rig.shown(QStringLiteral("login-form")));
