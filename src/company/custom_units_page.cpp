@@ -22,7 +22,7 @@
 #include "kit/theme_tokens.h"
 #include "kit/tools_bottom_action_bar.h"
 #include "kit/tools_icons.h"
-#include "kit/tools_page_scroll_area.h"
+#include "kit/page_scroll_area.h"
 #include "kit/tools_panel.h"
 #include "kit/tools_status_note.h"
 
@@ -147,20 +147,13 @@ CustomUnitsPage::CustomUnitsPage(AppController &controller, QWidget *parent)
                                QStringLiteral("Für Rechnungen, Angebote und Vorlagen"), this);
     bar->setObjectName(QStringLiteral("custom-units-app-bar"));
     bar->addBackButton(this);
-    auto *reload = new QToolButton(bar);
-    reload->setObjectName(QStringLiteral("custom-units-refresh"));
-    reload->setToolTip(QStringLiteral("Aktualisieren"));
-    reload->setAccessibleName(QStringLiteral("Aktualisieren"));
-    reload->setIcon(kitIcon(IconKind::refresh, colors::ink));
-    reload->setIconSize(QSize(22, 22));
-    reload->setFixedSize(40, 40);
-    reload->setAutoRaise(true);
-    reload->setCursor(Qt::PointingHandCursor);
+    QToolButton *reload = createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
+                                                 QStringLiteral("custom-units-refresh"), bar);
     connect(reload, &QToolButton::clicked, this, [this] { load(); });
     bar->addAction(reload);
     column->addWidget(bar);
 
-    auto *scroll = new ToolsPageScrollArea(this);
+    auto *scroll = new PageScrollArea(this, &toolsPagePadding);
     scroll->setObjectName(QStringLiteral("custom-units-scroll"));
     QWidget *content = scroll->content();
     QVBoxLayout *contentColumn = scroll->contentLayout();

@@ -17,7 +17,7 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/tools_bottom_action_bar.h"
-#include "kit/tools_page_scroll_area.h"
+#include "kit/page_scroll_area.h"
 #include "kit/tools_panel.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
@@ -142,7 +142,7 @@ ServiceTemplateEditorPage::ServiceTemplateEditorPage(AppController &controller,
     bar->addBackButton(this);
     column->addWidget(bar);
 
-    auto *scroll = new ToolsPageScrollArea(this);
+    auto *scroll = new PageScrollArea(this, &toolsPagePadding);
     scroll->setObjectName(QStringLiteral("service-template-editor-scroll"));
     QWidget *content = scroll->content();
     QVBoxLayout *contentColumn = scroll->contentLayout();

@@ -24,7 +24,8 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/tools_bottom_action_bar.h"
-#include "kit/tools_page_scroll_area.h"
+#include "kit/page_scroll_area.h"
+#include "kit/tools_panel.h"
 #include "kit/tools_status_note.h"
 #include "platform/navigator.h"
 
@@ -56,15 +57,8 @@ ServiceTemplatesPage::ServiceTemplatesPage(AppController &controller, QWidget *p
                                QStringLiteral("Für Rechnungen und Angebote"), this);
     bar->setObjectName(QStringLiteral("service-templates-app-bar"));
     bar->addBackButton(this);
-    auto *reload = new QToolButton(bar);
-    reload->setObjectName(QStringLiteral("service-templates-refresh"));
-    reload->setToolTip(QStringLiteral("Aktualisieren"));
-    reload->setAccessibleName(QStringLiteral("Aktualisieren"));
-    reload->setIcon(kitIcon(IconKind::refresh, colors::ink));
-    reload->setIconSize(QSize(22, 22));
-    reload->setFixedSize(40, 40);
-    reload->setAutoRaise(true);
-    reload->setCursor(Qt::PointingHandCursor);
+    QToolButton *reload = createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
+                                                 QStringLiteral("service-templates-refresh"), bar);
     connect(reload, &QToolButton::clicked, this, [this] {
         if (!m_loading)
             load();
@@ -76,7 +70,7 @@ ServiceTemplatesPage::ServiceTemplatesPage(AppController &controller, QWidget *p
     m_spinner->setObjectName(QStringLiteral("service-templates-loading"));
     column->addWidget(m_spinner, 1, Qt::AlignCenter);
 
-    m_scroll = new ToolsPageScrollArea(this);
+    m_scroll = new PageScrollArea(this, &toolsPagePadding);
     m_scroll->setObjectName(QStringLiteral("service-templates-scroll"));
     QWidget *content = m_scroll->content();
     QVBoxLayout *contentColumn = m_scroll->contentLayout();

@@ -19,7 +19,7 @@ class AppController;
 class AppMenuRow;
 class BusyIndicator;
 class ToolsBottomActionBar;
-class ToolsPageScrollArea;
+class PageScrollArea;
 class ToolsStatusNote;
 
 // The selected company's service templates: searched, opened in the template editor,
@@ -57,7 +57,7 @@ private:
     int m_loadSequence = 0;
 
     BusyIndicator *m_spinner;
-    ToolsPageScrollArea *m_scroll;
+    PageScrollArea *m_scroll;
     QWidget *m_frame;
     ToolsStatusNote *m_noCompany;
     QLineEdit *m_search;

@@ -6,7 +6,8 @@
 
 namespace torvana {
 
-PageScrollArea::PageScrollArea(QWidget *parent) : QScrollArea(parent), m_content(new QWidget)
+PageScrollArea::PageScrollArea(QWidget *parent, PaddingRule padding)
+    : QScrollArea(parent), m_content(new QWidget)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -19,8 +20,8 @@ PageScrollArea::PageScrollArea(QWidget *parent) : QScrollArea(parent), m_content
     m_column->setSpacing(0);
     setWidget(m_content);
     m_viewport = new ViewportTracker(
-        this, [this] { m_column->setContentsMargins(adaptivePagePadding(m_viewport->current())); });
-    m_column->setContentsMargins(adaptivePagePadding(m_viewport->current()));
+        this, [this, padding] { m_column->setContentsMargins(padding(m_viewport->current())); });
+    m_column->setContentsMargins(padding(m_viewport->current()));
 }
 
 } // namespace torvana

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "kit/viewport.h"
+
+#include <QMargins>
 #include <QScrollArea>
 
 class QVBoxLayout;
@@ -9,13 +12,16 @@ namespace torvana {
 class ViewportTracker;
 
 // The scrolling body of a page: frameless and transparent over the page background,
-// vertical only, its column padded by the width class's page padding.
+// vertical only, its column padded by the width class's page padding (or another padding
+// rule, such as the tool pages').
 class PageScrollArea : public QScrollArea
 {
     Q_OBJECT
 
 public:
-    explicit PageScrollArea(QWidget *parent = nullptr);
+    using PaddingRule = QMargins (*)(AppViewportClass);
+
+    explicit PageScrollArea(QWidget *parent = nullptr, PaddingRule padding = &adaptivePagePadding);
 
     QWidget *content() const { return m_content; }
     QVBoxLayout *contentLayout() const { return m_column; }

@@ -6,6 +6,7 @@
 #include "documents/invoice_line_editor.h"
 #include "documents/invoice_unit_field.h"
 #include "documents/service_template_picker.h"
+#include "e2e/journey_invoice_steps.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_editor_page.h"
 #include "kit/app_text_field.h"
@@ -52,30 +53,6 @@ bool openFromMore(JourneyRig &rig, const QString &row)
 void goBack(JourneyRig &rig)
 {
     rig.app->navigator()->requestPop();
-}
-
-InvoiceEditorPage *openNewInvoice(JourneyRig &rig)
-{
-    QTest::keyClick(rig.app.get(), Qt::Key_K, Qt::ControlModifier);
-    if (!QTest::qWaitFor([&rig] { return rig.shown(QStringLiteral("command-palette-field")); }))
-        return nullptr;
-    rig.type(QStringLiteral("command-palette-field"), QStringLiteral("Neue Rechnung"));
-    QWidget *action = nullptr;
-    QTest::qWaitFor([&] {
-        const QRegularExpression key(QStringLiteral("^command-palette-row-action-.*Neue Rechnung$"));
-        for (QWidget *row : rig.app->findChildren<QWidget *>(key)) {
-            if (row->isVisible())
-                action = row;
-        }
-        return action != nullptr;
-    });
-    if (!action)
-        return nullptr;
-    QTest::mouseClick(action, Qt::LeftButton, {}, action->rect().center());
-    InvoiceEditorPage *page = nullptr;
-    QTest::qWaitFor(
-        [&] { return (page = rig.shown<InvoiceEditorPage>(QStringLiteral("invoice-editor-page"))); });
-    return page;
 }
 
 } // namespace

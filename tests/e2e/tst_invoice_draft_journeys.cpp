@@ -2,6 +2,7 @@
 #include "documents/invoice_line_draft.h"
 #include "documents/invoice_line_editor.h"
 #include "documents/rich_notes_field.h"
+#include "e2e/journey_invoice_steps.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_editor_page.h"
 #include "kit/app_text_field.h"
@@ -34,31 +35,6 @@ void collectSnacks(JourneyRig &rig, QStringList &snacks)
 {
     QObject::connect(SnackMessenger::of(rig.app.get()), &SnackMessenger::noticeShown, rig.app.get(),
                      [&snacks](const AppNotice &notice) { snacks << notice.message; });
-}
-
-// "Neue Rechnung" from the command palette.
-InvoiceEditorPage *openNewInvoice(JourneyRig &rig)
-{
-    QTest::keyClick(rig.app.get(), Qt::Key_K, Qt::ControlModifier);
-    if (!QTest::qWaitFor([&rig] { return rig.shown(QStringLiteral("command-palette-field")); }))
-        return nullptr;
-    rig.type(QStringLiteral("command-palette-field"), QStringLiteral("Neue Rechnung"));
-    QWidget *action = nullptr;
-    QTest::qWaitFor([&] {
-        const QRegularExpression key(QStringLiteral("^command-palette-row-action-.*Neue Rechnung$"));
-        for (QWidget *row : rig.app->findChildren<QWidget *>(key)) {
-            if (row->isVisible())
-                action = row;
-        }
-        return action != nullptr;
-    });
-    if (!action)
-        return nullptr;
-    QTest::mouseClick(action, Qt::LeftButton, {}, action->rect().center());
-    InvoiceEditorPage *page = nullptr;
-    QTest::qWaitFor(
-        [&] { return (page = rig.shown<InvoiceEditorPage>(QStringLiteral("invoice-editor-page"))); });
-    return page;
 }
 
 // A customer of the company with a name, an address and an e-mail.

@@ -125,6 +125,7 @@ private slots:
     void signingOutClosesPushedPages();
     void brandFollowsTheSelectedCompany();
     void windowOpensCentred();
+    void firstFrameIsTheSplashThenTheRootStarts();
     void forwardedLinksReachTheRouter_data();
     void forwardedLinksReachTheRouter();
 };
@@ -217,6 +218,34 @@ void TestTorvanaApp::brandFollowsTheSelectedCompany()
     QCOMPARE(app.theme().primary, colors::primary);
     QCOMPARE(QApplication::palette().color(QPalette::Highlight),
              app.theme().palette.color(QPalette::Highlight));
+}
+
+void TestTorvanaApp::firstFrameIsTheSplashThenTheRootStarts()
+{
+    ControllerRig rig;
+    const QString baseUrl = rig.service.baseUrl();
+    auto secure = rig.secure;
+    auto preferences = rig.preferences;
+    TorvanaApp app([secure, preferences, baseUrl] {
+        return std::make_unique<AppController>(secure, preferences, baseUrl);
+    });
+    app.resize(1280, 860);
+    app.show();
+    // Nothing heavy before the first frame: no boot, no router, no sign-in screen.
+    QVERIFY(!app.started());
+    QVERIFY(app.findChild<SplashScreen *>(QStringLiteral("start-splash")));
+    QVERIFY(!app.findChild<QWidget *>(QStringLiteral("auth")));
+
+    // Once that splash has painted, the rest follows and the start splash goes.
+    QTRY_VERIFY(app.started());
+    QTRY_VERIFY(app.findChild<QWidget *>(QStringLiteral("auth")));
+    QTRY_VERIFY(!app.findChild<SplashScreen *>(QStringLiteral("start-splash")));
+
+    // A window that is never shown starts without a frame.
+    TorvanaApp hidden([secure, preferences, baseUrl] {
+        return std::make_unique<AppController>(secure, preferences, baseUrl);
+    });
+    QTRY_VERIFY(hidden.started());
 }
 
 void TestTorvanaApp::windowOpensCentred()
