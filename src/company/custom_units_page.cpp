@@ -17,6 +17,7 @@
 #include "kit/feedback.h"
 #include "kit/icon_view.h"
 #include "kit/page_top_bar.h"
+#include "kit/search_line_edit.h"
 #include "kit/plain_tooltip.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
@@ -175,17 +176,8 @@ CustomUnitsPage::CustomUnitsPage(AppController &controller, QWidget *parent)
     m_search->setObjectName(QStringLiteral("custom-unit-search"));
     m_search->setPlaceholderText(QStringLiteral("Einheiten durchsuchen"));
     m_search->setAccessibleName(QStringLiteral("Einheiten durchsuchen"));
-    m_search->setMinimumHeight(44);
-    m_search->addAction(kitIcon(IconKind::search, colors::muted), QLineEdit::LeadingPosition);
-    m_clearSearch = m_search->addAction(kitIcon(IconKind::close, colors::muted), QLineEdit::TrailingPosition);
-    m_clearSearch->setObjectName(QStringLiteral("custom-unit-search-clear"));
-    m_clearSearch->setToolTip(QStringLiteral("Suche zurücksetzen"));
-    m_clearSearch->setVisible(false);
-    connect(m_clearSearch, &QAction::triggered, m_search, &QLineEdit::clear);
-    connect(m_search, &QLineEdit::textChanged, this, [this] {
-        m_clearSearch->setVisible(!m_search->text().trimmed().isEmpty());
-        rebuildUnitList();
-    });
+    decorateSearchField(m_search, QStringLiteral("custom-unit-search-clear"));
+    connect(m_search, &QLineEdit::textChanged, this, [this] { rebuildUnitList(); });
     m_unitsPanel->addWidget(m_search);
 
     m_listHost = new QWidget(m_unitsPanel);

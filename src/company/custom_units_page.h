@@ -70,7 +70,6 @@ private:
     QVBoxLayout *m_titleSlot;
     QWidget *m_title = nullptr;
     QLineEdit *m_search;
-    QAction *m_clearSearch;
     QWidget *m_listHost;
     QVBoxLayout *m_list;
     AppTextField *m_name;

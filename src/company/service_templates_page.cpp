@@ -21,6 +21,7 @@
 #include "kit/empty_state.h"
 #include "kit/feedback.h"
 #include "kit/page_top_bar.h"
+#include "kit/search_line_edit.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/tools_bottom_action_bar.h"
@@ -87,17 +88,8 @@ ServiceTemplatesPage::ServiceTemplatesPage(AppController &controller, QWidget *p
     m_search->setObjectName(QStringLiteral("service-template-search"));
     m_search->setPlaceholderText(QStringLiteral("Code, Name, Einheit oder Preis"));
     m_search->setAccessibleName(QStringLiteral("Vorlagen durchsuchen"));
-    m_search->setMinimumHeight(44);
-    m_search->addAction(kitIcon(IconKind::search, colors::muted), QLineEdit::LeadingPosition);
-    m_clearSearch = m_search->addAction(kitIcon(IconKind::close, colors::muted), QLineEdit::TrailingPosition);
-    m_clearSearch->setObjectName(QStringLiteral("service-template-search-clear"));
-    m_clearSearch->setToolTip(QStringLiteral("Suche zurücksetzen"));
-    m_clearSearch->setVisible(false);
-    connect(m_clearSearch, &QAction::triggered, m_search, &QLineEdit::clear);
-    connect(m_search, &QLineEdit::textChanged, this, [this] {
-        m_clearSearch->setVisible(!m_search->text().trimmed().isEmpty());
-        rebuildList();
-    });
+    decorateSearchField(m_search, QStringLiteral("service-template-search-clear"));
+    connect(m_search, &QLineEdit::textChanged, this, [this] { rebuildList(); });
     contentColumn->addWidget(m_search);
 
     m_listHost = new QWidget(content);

@@ -61,7 +61,6 @@ private:
     QWidget *m_frame;
     ToolsStatusNote *m_noCompany;
     QLineEdit *m_search;
-    QAction *m_clearSearch;
     QWidget *m_listHost;
     QVBoxLayout *m_list;
     QWidget *m_unitsGroup;
