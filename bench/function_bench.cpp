@@ -264,27 +264,57 @@ BENCHMARK(recurringPreviewAtTheCap)
     ->Name("recurring schedule preview from beyond the step cap")
     ->Unit(benchmark::kMicrosecond);
 
+// The service's candidate maps for the 5,000 sample invoices, every one taken as overdue: the
+// keys a candidate carries, each level in turn.
+const QList<QJsonObject> &dunningCandidateMaps()
+{
+    static const QList<QJsonObject> maps = [] {
+        const QStringList lastLevels = {QString(), QStringLiteral("PAYMENT_REMINDER"),
+                                        QStringLiteral("FIRST_DUNNING")};
+        QList<QJsonObject> out;
+        qsizetype index = 0;
+        for (const QJsonObject &invoice : invoices()) {
+            const QString last = lastLevels.at(index++ % lastLevels.size());
+            const auto copy = [&invoice](const char *key) { return invoice.value(QLatin1String(key)); };
+            out.append(QJsonObject{{QStringLiteral("invoiceId"), copy("id")},
+                                   {QStringLiteral("invoiceVersion"), copy("version")},
+                                   {QStringLiteral("invoiceNumber"), copy("invoiceNumber")},
+                                   {QStringLiteral("customerName"), copy("customerName")},
+                                   {QStringLiteral("customerEmail"), copy("customerEmail")},
+                                   {QStringLiteral("grossAmount"), copy("grossAmount")},
+                                   {QStringLiteral("currency"), QStringLiteral("EUR")},
+                                   {QStringLiteral("dueDate"), copy("dueDate")},
+                                   {QStringLiteral("overdueDays"), 30},
+                                   {QStringLiteral("lastLevel"), last},
+                                   {QStringLiteral("lastNoticeDate"), QString()},
+                                   {QStringLiteral("suggestedInterestRatePercent"), 10.65},
+                                   {QStringLiteral("salutation"), QStringLiteral("Sehr geehrte Damen und Herren")}});
+        }
+        return out;
+    }();
+    return maps;
+}
+
 void dunningCandidates(benchmark::State &state)
 {
-    // What the dunning page works out for each candidate card, with every one of the 5,000
-    // sample invoices taken as a candidate (the service picks the real ones).
-    const QList<QJsonObject> &all = invoices();
-    const QJsonObject company;
+    // What the dunning page works out for each candidate card: level, label, deadline, rate and
+    // amounts. Keys are Latin-1, as in the client's readers.
+    const QList<QJsonObject> &all = dunningCandidateMaps();
     for (auto _ : state) {
-        for (const QJsonObject &invoice : all) {
-            const QString level = nextDunningLevel(invoice.value(QStringLiteral("lastDunningLevel")));
+        for (const QJsonObject &candidate : all) {
+            const QJsonValue named = candidate.value(QLatin1String("nextLevel"));
+            const QString level = named.isString() && !named.toString().isEmpty()
+                                      ? named.toString()
+                                      : nextDunningLevel(candidate.value(QLatin1String("lastLevel")));
             benchmark::DoNotOptimize(dunningLevelLabel(level));
             benchmark::DoNotOptimize(defaultDunningDeadline(level));
-            const QJsonValue nested = invoice.value(QStringLiteral("customer"));
-            const QJsonObject customer = nested.isObject() ? nested.toObject() : invoice;
-            const bool business =
-                !customer.value(QStringLiteral("businessName")).toString().trimmed().isEmpty();
-            const double rate = suggestedDunningInterestRate(company, business);
+            const QJsonValue suggested = candidate.value(QLatin1String("suggestedInterestRatePercent"));
+            const double rate = suggested.isDouble() ? suggested.toDouble() : 4.0;
             benchmark::DoNotOptimize(formatDunningInterestRate(rate));
-            benchmark::DoNotOptimize(dunningAmounts(invoice.value(QStringLiteral("dueDate")).toString(),
+            benchmark::DoNotOptimize(dunningAmounts(candidate.value(QLatin1String("dueDate")).toString(),
                                                     defaultDunningInterest(level), rate, 5,
-                                                    invoice.value(QStringLiteral("grossAmount")).toDouble()));
-            benchmark::DoNotOptimize(dunningCustomerLabel(customer));
+                                                    candidate.value(QLatin1String("grossAmount")).toDouble()));
+            benchmark::DoNotOptimize(candidate.value(QLatin1String("customerName")).toString());
         }
     }
 }
@@ -298,6 +328,7 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Austria));
     Clock::setNowForTesting(QDateTime(kToday, QTime(9, 30)));
     (void)invoices(); // the sample data is built once, outside every figure
+    (void)dunningCandidateMaps();
 
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;

@@ -8,6 +8,14 @@ std::optional<QDateTime> &pinnedNow()
     static std::optional<QDateTime> value;
     return value;
 }
+
+// The local day of the pinned time, worked out once per pin: converting to local time reads the
+// zone rules, and lists ask for today once per row.
+QDate &pinnedToday()
+{
+    static QDate value;
+    return value;
+}
 } // namespace
 
 QDateTime Clock::now()
@@ -17,8 +25,11 @@ QDateTime Clock::now()
 
 QDate Clock::today()
 {
-    if (pinnedNow())
-        return pinnedNow()->toLocalTime().date();
+    if (pinnedNow()) {
+        if (!pinnedToday().isValid())
+            pinnedToday() = pinnedNow()->toLocalTime().date();
+        return pinnedToday();
+    }
     // A local-time lookup checks the zone file on every call, and lists ask for today once
     // per row; the day holds until its local midnight, which the UTC clock tells cheaply.
     struct Day
@@ -40,6 +51,7 @@ QDate Clock::today()
 void Clock::setNowForTesting(std::optional<QDateTime> now)
 {
     pinnedNow() = std::move(now);
+    pinnedToday() = QDate();
 }
 
 } // namespace torvana

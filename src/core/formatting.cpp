@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -204,17 +205,49 @@ bool hasNonZeroDigit(const QString &digits)
 }
 
 // Writes |value| with the given fraction digits, "." grouping and "," decimals. The
-// minus is left to the caller, which drops it when the shown value is zero.
+// minus is left to the caller, which drops it when the shown value is zero. Lists write
+// thousands of amounts, so the digits are made in one stack buffer; std::to_chars rounds
+// the exact binary value as QString::number does, apart from exact ties.
 QString absoluteNumberText(double value, int fractionDigits, bool grouping)
 {
-    const QString fixed = QString::number(std::fabs(value), 'f', fractionDigits);
-    const qsizetype point = fixed.indexOf(QLatin1Char('.'));
-    const QString integerPart = point < 0 ? fixed : fixed.left(point);
-    const QString fractionPart = point < 0 ? QString() : fixed.mid(point + 1);
-    QString text = grouping ? groupThousands(integerPart) : integerPart;
-    if (!fractionPart.isEmpty())
-        text += QLatin1Char(',') + fractionPart;
-    return text;
+    const double magnitude = std::fabs(value);
+    // std::to_chars breaks an exact tie to even, QString::number rounds it up (0.125 gives
+    // "0.13"): an exact tie takes the slow path. 2 * 10^digits is exact up to 22 digits.
+    const bool fast = std::isfinite(magnitude) && fractionDigits >= 0 && fractionDigits <= 22 && [&] {
+        const double scale = 2 * std::pow(10.0, fractionDigits);
+        const double twice = magnitude * scale;
+        return !(std::fma(magnitude, scale, -twice) == 0 && std::fmod(twice, 2.0) == 1.0);
+    }();
+    char digits[400];
+    const std::to_chars_result written = fast
+        ? std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, fractionDigits)
+        : std::to_chars_result{nullptr, std::errc::value_too_large};
+    if (written.ec != std::errc()) {
+        const QString fixed = QString::number(std::fabs(value), 'f', fractionDigits);
+        const qsizetype point = fixed.indexOf(QLatin1Char('.'));
+        const QString integerPart = point < 0 ? fixed : fixed.left(point);
+        const QString fractionPart = point < 0 ? QString() : fixed.mid(point + 1);
+        QString text = grouping ? groupThousands(integerPart) : integerPart;
+        if (!fractionPart.isEmpty())
+            text += QLatin1Char(',') + fractionPart;
+        return text;
+    }
+    const char *end = written.ptr;
+    const char *point = std::find(static_cast<const char *>(digits), end, '.');
+    const qsizetype integerDigits = point - digits;
+    char out[560];
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < integerDigits; ++i) {
+        if (grouping && i > 0 && (integerDigits - i) % 3 == 0)
+            out[length++] = '.';
+        out[length++] = digits[i];
+    }
+    if (point != end && point + 1 != end) {
+        out[length++] = ',';
+        for (const char *c = point + 1; c != end; ++c)
+            out[length++] = *c;
+    }
+    return QString::fromLatin1(out, length);
 }
 
 QString currencyCode(const QString &currency)

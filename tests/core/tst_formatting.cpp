@@ -2,6 +2,7 @@
 #include "core/formatting.h"
 
 #include <QtTest>
+#include <QRandomGenerator>
 
 #include <cmath>
 #include <ctime>
@@ -63,6 +64,7 @@ private slots:
     void parseDecimalInputReadsBothMarks();
     void formatDecimalShowsFractions_data();
     void formatDecimalShowsFractions();
+    void formatDecimalMatchesQtDigits();
     void thousandsGroups_data();
     void thousandsGroups();
     void fileSizeLabelPicksTheUnit_data();
@@ -507,6 +509,12 @@ void TestFormatting::formatDecimalShowsFractions_data()
     QTest::newRow("negative") << true << -1234.25 << true << 2 << 0 << "-1.234,25";
     QTest::newRow("negative shown as zero") << true << -0.001 << true << 2 << 0 << "0";
     QTest::newRow("absent") << false << 0.0 << true << 2 << 0 << "0";
+    // Exact binary ties round up, values just below a tie round down.
+    QTest::newRow("exact tie rounds up") << true << 0.125 << true << 2 << 0 << "0,13";
+    QTest::newRow("exact whole tie") << true << 2.5 << true << 0 << 0 << "3";
+    QTest::newRow("just below a tie") << true << 1.115 << true << 2 << 0 << "1,11";
+    QTest::newRow("huge") << true << 1e21 << true << 2 << 0 << "1.000.000.000.000.000.000.000";
+    QTest::newRow("grouping at every third digit") << true << 123456789.0 << true << 0 << 0 << "123.456.789";
 }
 
 void TestFormatting::formatDecimalShowsFractions()
@@ -521,6 +529,24 @@ void TestFormatting::formatDecimalShowsFractions()
     QCOMPARE(formatDecimal(input, DecimalFormat{grouping, maxDigits, minDigits}), expected);
     if (!grouping)
         QCOMPARE(formatDecimalInput(input, maxDigits, minDigits), expected);
+}
+
+// The fast digit writer must give Qt's digits for every value, ties and near-ties included.
+void TestFormatting::formatDecimalMatchesQtDigits()
+{
+    QRandomGenerator random(20261215);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = int(random.bounded(5));
+        const double scale = std::pow(10.0, digits);
+        double value = 0;
+        switch (i % 3) {
+        case 0: value = random.bounded(1e7); break;
+        case 1: value = (double(random.bounded(1000000)) + 0.5) / scale; break; // ties
+        default: value = std::nextafter((double(random.bounded(100000)) + 0.5) / scale, 0.0); break;
+        }
+        const QString expected = QString::number(value, 'f', digits).replace(QLatin1Char('.'), QLatin1Char(','));
+        QCOMPARE(formatDecimal(value, DecimalFormat{false, digits, digits}), expected);
+    }
 }
 
 void TestFormatting::thousandsGroups_data()
