@@ -24,10 +24,12 @@
 #include "kit/viewport.h"
 #include "kit/viewport_tracker.h"
 #include "platform/display_settings.h"
+#include "platform/modal_layer.h"
 #include "platform/navigator.h"
 #include "platform/page_close_guard.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -738,18 +740,20 @@ void CompanyEditorPage::closeWith(const QJsonObject &saved)
 void CompanyEditorPage::showConflict(bool conflict)
 {
     m_conflict = conflict;
-    if (!conflict) {
-        if (m_banner)
-            m_banner->deleteLater();
-        return;
-    }
-    if (m_banner)
+    if (m_banner) {
+        // Its own reload button may be what called us: it goes once the click is through.
+        m_banner->hide();
+        m_banner->setObjectName(QString());
         m_banner->deleteLater();
+    }
+    if (!conflict)
+        return;
     m_banner = new DocumentConflictBanner(
         QStringLiteral("Das Unternehmen"), [this] { reloadAfterConflict(); }, m_reloading);
     m_banner->setObjectName(QStringLiteral("company-editor-conflict"));
     // Under the introduction, above everything the user might be looking for.
     m_formColumn->insertWidget(1, m_banner);
+    m_banner->show();
 }
 
 QCoro::Task<void> CompanyEditorPage::reloadAfterConflict()
@@ -802,6 +806,7 @@ QCoro::Task<bool> CompanyEditorPage::confirmLeave()
     if (m_askingToDiscard || m_saving)
         co_return false;
     m_askingToDiscard = true;
+    const int question = ++m_discardQuestions;
     ConfirmDialogOptions options;
     options.cancelLabel = QStringLiteral("Weiterbearbeiten");
     options.destructive = true;
@@ -810,9 +815,22 @@ QCoro::Task<bool> CompanyEditorPage::confirmLeave()
         isEditing() ? QStringLiteral("Deine Änderungen am Unternehmen wurden noch nicht gespeichert.")
                     : QStringLiteral("Die eingegebenen Unternehmensdaten werden verworfen.");
     const QString title = QStringLiteral("Ungespeicherte Änderungen?");
-    const std::optional<bool> answer = co_await confirmDialog(this, confirmLabel, message, title, options);
+    QCoro::Task<std::optional<bool>> asking = confirmDialog(this, confirmLabel, message, title, options);
+    // The question counts as open only while it is shown: once it is answered, the next
+    // way out asks again at once, even before this coroutine has taken the answer.
+    if (ModalLayer *layer = ModalLayer::topmostOf(this)) {
+        if (auto *dialog = qobject_cast<QDialog *>(layer->content())) {
+            connect(dialog, &QDialog::finished, this, [this, question] {
+                if (question == m_discardQuestions)
+                    m_askingToDiscard = false;
+            });
+        }
+    }
+    const std::optional<bool> answer = co_await std::move(asking);
     if (!self)
         co_return true;
+    if (question != m_discardQuestions)
+        co_return false; // a newer question decides
     m_askingToDiscard = false;
     if (answer.value_or(false) != true)
         co_return false;

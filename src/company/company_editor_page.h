@@ -108,6 +108,7 @@ private:
     bool m_showErrors = false;
     bool m_leaveAllowed = false;
     bool m_askingToDiscard = false;
+    int m_discardQuestions = 0; // counts the questions asked, so only the newest one decides
     bool m_jumping = false;
     bool m_conflict = false;
     bool m_reloading = false;

@@ -278,12 +278,25 @@ private slots:
                  QStringLiteral("Deine Änderungen am Unternehmen wurden noch nicht gespeichert."));
         QCOMPARE(s.dialog()->cancelButton()->text(), QStringLiteral("Weiterbearbeiten"));
         QTest::mouseClick(s.dialog()->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(!s.dialog());
-        QVERIFY(!s.closed());
-        QVERIFY(s.key<CompanySwitchRow>("company-small-business")->value());
+        QVERIFY(!s.dialog());
 
-        // The navigator's back asks the same question.
-        s.navigator->requestPop();
+        // Every next way out asks again, also one taken right after the answer.
+        s.tap("company-editor-close");
+        QTRY_VERIFY(s.dialog());
+        QTest::mouseClick(s.dialog()->cancelButton(), Qt::LeftButton);
+        QVERIFY(!s.dialog());
+        QTest::keyClick(s.page, Qt::Key_Escape);
+        QTRY_VERIFY(s.dialog());
+        QTest::mouseClick(s.dialog()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!s.dialog());
+        QTest::qWait(20);
+        QVERIFY(!s.closed());
+        QCOMPARE(s.navigator->currentPage(), s.page.data());
+        QVERIFY(s.key<CompanySwitchRow>("company-small-business")->value());
+        QCOMPARE(s.status(), QStringLiteral("Ungespeicherte Änderungen"));
+
+        // The back key asks the same question.
+        QTest::keyClick(s.navigator, Qt::Key_Back);
         QTRY_VERIFY(s.dialog());
         QCOMPARE(s.dialog()->confirmButton()->text(), QStringLiteral("Änderungen verwerfen"));
         QTest::mouseClick(s.dialog()->confirmButton(), Qt::LeftButton);

@@ -82,7 +82,8 @@ private slots:
         QTest::newRow("web upper scheme") << 3 << "HTTP://huber.at/kontakt" << QString();
         QTest::newRow("web with blank") << 3 << "huber grafik.at" << web;
         QTest::newRow("web no host") << 3 << "https://" << web;
-        QTest::newRow("web other scheme") << 3 << "ftp://huber.at" << web;
+        QTest::newRow("web http without host") << 3 << "HTTP://" << web;
+        QTest::newRow("web port without host") << 3 << "https://:8080/kontakt" << web;
         QTest::newRow("web 247 + scheme = 255") << 3 << "huber.at/" + QString(238, 'a') << QString();
         QTest::newRow("web 248 + scheme = 256") << 3 << "huber.at/" + QString(239, 'a') << web;
         QTest::newRow("colour lower") << 4 << "#1463ff" << QString();

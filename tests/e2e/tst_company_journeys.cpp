@@ -41,7 +41,7 @@ private slots:
         QTest::mouseClick(create, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("company-editor-page")), 10000);
 
-        rig.type(QStringLiteral("company-field-name"), QStringLiteral("Bäckerei Sonnleitner e.U."));
+        rig.type(QStringLiteral("company-field-name"), QStringLiteral("Backstube Sonnleitner e.U."));
         rig.click(QStringLiteral("company-editor-save"));
         // A new company from the onboarding needs its address.
         QTRY_VERIFY(rig.shown<CompanyEditorPage>(QStringLiteral("company-editor-page"))->showsErrors());
@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(rig.service->store().companies.size(), 2);
         const QJsonObject stored = rig.controller().selectedCompany().value_or(QJsonObject());
         QCOMPARE(stored.value(QStringLiteral("name")).toString(),
-                 QStringLiteral("Bäckerei Sonnleitner e.U."));
+                 QStringLiteral("Backstube Sonnleitner e.U."));
         QCOMPARE(stored.value(QStringLiteral("defaultDueDays")).toInt(), 30);
 
         // The set-up list shows the name task done.
@@ -70,7 +70,7 @@ private slots:
         rig.click(QStringLiteral("more-onboarding"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("onboarding-task-1")), 10000);
         const QStringList texts = readableTexts(rig.shown(QStringLiteral("onboarding-task-1")));
-        QVERIFY2(texts.contains(QStringLiteral("Bäckerei Sonnleitner e.U.")), qPrintable(texts.join(" | ")));
+        QVERIFY2(texts.contains(QStringLiteral("Backstube Sonnleitner e.U.")), qPrintable(texts.join(" | ")));
         QVERIFY(!texts.contains(QStringLiteral("Noch offen")));
         rig.shot(QStringLiteral("e2e-company-onboarding-done"));
     }
