@@ -393,6 +393,7 @@ private slots:
         QFETCH(QSize, size);
         CompanyEditorRig s(QJsonArray{storedCompany()});
         s.open(size, storedCompany(), CompanyEditorSection::identity);
+        QTest::qWait(50);
         saveScreenshot(s.window.get(), QStringLiteral("company-editor-top-%1").arg(size.width()));
         s.clear("iban");
         s.type("iban", "AT61 1904 3002 3457 320");

@@ -72,6 +72,7 @@ private slots:
         const QStringList texts = readableTexts(rig.shown(QStringLiteral("onboarding-task-1")));
         QVERIFY2(texts.contains(QStringLiteral("Backstube Sonnleitner e.U.")), qPrintable(texts.join(" | ")));
         QVERIFY(!texts.contains(QStringLiteral("Noch offen")));
+        QVERIFY2(texts.contains(QStringLiteral("Erledigt")), qPrintable(texts.join(" | ")));
         rig.shot(QStringLiteral("e2e-company-onboarding-done"));
     }
 
