@@ -1,6 +1,7 @@
 #include "company/company_editor_page.h"
 
 #include "company/company_api.h"
+#include "company/company_business_type_cards.h"
 #include "company/company_form_controls.h"
 #include "company/company_icons.h"
 #include "company/company_section_nav.h"
@@ -31,6 +32,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -105,8 +107,8 @@ public:
 CompanyEditorPage::CompanyEditorPage(AppController &controller, std::optional<QJsonObject> company,
                                      CompanyEditorSection initialSection, bool onboarding, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_company(std::move(company)),
-      m_initialSection(initialSection), m_onboarding(onboarding), m_park(new QWidget(this)),
-      m_column(new QVBoxLayout(this))
+      m_initialSection(initialSection), m_onboarding(onboarding),
+      m_detectsLegalForm(onboarding || !m_company), m_park(new QWidget(this)), m_column(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("company-editor-page"));
     setFocusPolicy(Qt::StrongFocus);
@@ -192,7 +194,10 @@ void CompanyEditorPage::createFields()
         name.hint = QStringLiteral("z. B. Test Unternehmen e.U.");
     name.validator = companyNameValidator;
     name.capitalization = FieldCapitalization::words;
-    addField(QStringLiteral("name"), name);
+    CompanyTextField *nameField = addField(QStringLiteral("name"), name);
+    // Only what the user types guesses the legal form, not the name the company came with.
+    connect(nameField->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString &text) { handleCompanyNameChanged(text); });
 
     CompanyTextFieldOptions street;
     street.label = QStringLiteral("Straße und Hausnummer");
@@ -244,7 +249,11 @@ void CompanyEditorPage::createFields()
 
     // Shown by the legal-form block for a free-text legal form.
     CompanyTextFieldOptions customLegalForm;
-    customLegalForm.label = QStringLiteral("Rechtsform");
+    customLegalForm.label =
+        m_onboarding ? QStringLiteral("Rechtsform") : QStringLiteral("Rechtsform Freitext");
+    customLegalForm.hint = m_onboarding ? QStringLiteral("z. B. e.U. oder andere Rechtsform")
+                                        : QStringLiteral("z. B. Verein, e.U. oder andere Rechtsform");
+    customLegalForm.validator = customLegalFormValidator;
     addField(QStringLiteral("customLegalForm"), customLegalForm);
 
     CompanyTextFieldOptions iban;
@@ -411,7 +420,147 @@ QWidget *CompanyEditorPage::anchorBlock(CompanyEditorSection section, const QLis
 QList<QWidget *> CompanyEditorPage::identityFields()
 {
     // The legal-form block goes under the name; it carries the business-type anchor.
-    return {m_fields.value(QStringLiteral("name")), anchorBlock(CompanyEditorSection::businessType, {})};
+    return {m_fields.value(QStringLiteral("name")),
+            anchorBlock(CompanyEditorSection::businessType, {legalFormBlock()})};
+}
+
+QWidget *CompanyEditorPage::legalFormBlock()
+{
+    auto *block = new QWidget();
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 10, 0, 0);
+    column->setSpacing(16);
+    if (m_onboarding) {
+        m_businessTypes = new CompanyBusinessTypeCards(
+            selectedBusinessTypeId(),
+            [this](const CompanyBusinessTypeOption &option) { selectBusinessType(option); });
+        column->addWidget(
+            companyColumn({new CompanyFieldLabel(QStringLiteral("Unternehmensart")), m_businessTypes}, 0));
+    } else {
+        const AppSegmented::Options personTypes = {
+            {QStringLiteral("NATURAL_PERSON"), QStringLiteral("Natürliche Person")},
+            {QStringLiteral("LEGAL_PERSON"), QStringLiteral("Juristische Person")}};
+        m_personType = new AppSegmented(
+            personTypes, m_choices.personType,
+            [this](const QVariant &value) { selectPersonType(value.toString()); },
+            QStringLiteral("Personenart"));
+        m_personType->setObjectName(QStringLiteral("company-person-type"));
+        column->addWidget(
+            companyColumn({new CompanyFieldLabel(QStringLiteral("Personenart")), m_personType}, 0));
+        const CompanyChoicePills::Options forms = {{QString(), QStringLiteral("Keine Rechtsform")},
+                                                   {QStringLiteral("OG"), QStringLiteral("OG")},
+                                                   {QStringLiteral("KG"), QStringLiteral("KG")},
+                                                   {QStringLiteral("GMBH"), QStringLiteral("GmbH")},
+                                                   {QStringLiteral("AG"), QStringLiteral("AG")},
+                                                   {QStringLiteral("FREITEXT"), QStringLiteral("Freitext")}};
+        m_legalFormPills = new CompanyChoicePills(QStringLiteral("Rechtsform"), m_choices.legalForm, forms,
+                                                  [this](const QString &value) { selectLegalForm(value); });
+        m_legalFormPills->setObjectName(QStringLiteral("company-legal-form"));
+        column->addWidget(m_legalFormPills);
+    }
+    auto *slot = new QWidget(block);
+    m_customLegalFormSlot = new QVBoxLayout(slot);
+    m_customLegalFormSlot->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(slot);
+    return block;
+}
+
+QString CompanyEditorPage::selectedBusinessTypeId() const
+{
+    const CompanyTextField *custom = m_fields.value(QStringLiteral("customLegalForm"));
+    return companyBusinessTypeIdFor(custom ? custom->text() : QString(), m_choices.legalForm,
+                                    m_choices.personType);
+}
+
+void CompanyEditorPage::refreshLegalForm()
+{
+    const bool legalPerson = m_choices.personType == QLatin1String("LEGAL_PERSON");
+    const bool freeText = legalPerson && m_choices.legalForm == QLatin1String("FREITEXT");
+    bool customShown = freeText;
+    if (m_businessTypes) {
+        const QString selected = selectedBusinessTypeId();
+        m_businessTypes->setSelectedId(selected);
+        customShown = freeText && selected == QLatin1String("sonstiges");
+    }
+    if (m_personType)
+        m_personType->setCurrent(legalPerson ? QStringLiteral("LEGAL_PERSON")
+                                             : QStringLiteral("NATURAL_PERSON"));
+    if (m_legalFormPills) {
+        static const QStringList codes = {QStringLiteral("OG"), QStringLiteral("KG"), QStringLiteral("GMBH"),
+                                          QStringLiteral("AG"), QStringLiteral("FREITEXT")};
+        m_legalFormPills->setSelected(codes.contains(m_choices.legalForm) ? m_choices.legalForm : QString());
+        m_legalFormPills->setVisible(legalPerson);
+    }
+    if (!m_customLegalFormSlot)
+        return;
+    // A hidden field is parked outside the form, so saving does not check it.
+    CompanyTextField *custom = m_fields.value(QStringLiteral("customLegalForm"));
+    QWidget *slot = m_customLegalFormSlot->parentWidget();
+    if (customShown && custom->parentWidget() != slot) {
+        custom->setParent(slot);
+        m_customLegalFormSlot->addWidget(custom);
+        custom->show();
+    } else if (!customShown && custom->parentWidget() != m_park) {
+        m_customLegalFormSlot->removeWidget(custom);
+        custom->setParent(m_park);
+    }
+    slot->setVisible(customShown);
+}
+
+void CompanyEditorPage::handleCompanyNameChanged(const QString &name)
+{
+    // Until the user picks a type or form, the name may tell it.
+    if (!m_detectsLegalForm || m_legalFormChosen)
+        return;
+    const std::optional<DetectedLegalForm> detected = detectLegalFormFromCompanyName(name);
+    if (!detected)
+        return;
+    CompanyTextField *custom = m_fields.value(QStringLiteral("customLegalForm"));
+    if (detected->legalForm == QLatin1String("FREITEXT")) {
+        if (detected->customLegalForm && *detected->customLegalForm != custom->text())
+            custom->setText(*detected->customLegalForm);
+    } else if (!custom->text().isEmpty()) {
+        custom->setText(QString());
+    }
+    m_choices.personType = QStringLiteral("LEGAL_PERSON");
+    m_choices.legalForm = detected->legalForm;
+    handleDraftChanged();
+}
+
+void CompanyEditorPage::selectPersonType(const QString &personType)
+{
+    const bool natural = personType != QLatin1String("LEGAL_PERSON");
+    if (natural)
+        m_fields.value(QStringLiteral("customLegalForm"))->setText(QString());
+    m_legalFormChosen = true;
+    m_choices.personType = natural ? QStringLiteral("NATURAL_PERSON") : QStringLiteral("LEGAL_PERSON");
+    if (natural)
+        m_choices.legalForm.clear();
+    handleDraftChanged();
+}
+
+void CompanyEditorPage::selectLegalForm(const QString &legalForm)
+{
+    m_legalFormChosen = true;
+    m_choices.legalForm = legalForm;
+    handleDraftChanged();
+}
+
+void CompanyEditorPage::selectBusinessType(const CompanyBusinessTypeOption &option)
+{
+    const bool wasOther = selectedBusinessTypeId() == QLatin1String("sonstiges");
+    CompanyTextField *custom = m_fields.value(QStringLiteral("customLegalForm"));
+    const bool natural = option.personType != QLatin1String("LEGAL_PERSON");
+    if (natural)
+        custom->setText(QString());
+    else if (option.legalForm == QLatin1String("FREITEXT") && option.customLegalForm)
+        custom->setText(*option.customLegalForm);
+    else if (option.legalForm != QLatin1String("FREITEXT") || !wasOther)
+        custom->setText(QString()); // choosing "Sonstiges" again keeps the typed text
+    m_legalFormChosen = true;
+    m_choices.personType = option.personType;
+    m_choices.legalForm = natural ? QString() : option.legalForm;
+    handleDraftChanged();
 }
 
 QList<QWidget *> CompanyEditorPage::addressFields()
@@ -536,6 +685,7 @@ void CompanyEditorPage::refresh()
     // While saving the form takes no input.
     m_form->setAttribute(Qt::WA_TransparentForMouseEvents, m_saving);
     refreshExplanations();
+    refreshLegalForm();
 }
 
 void CompanyEditorPage::refreshExplanations()

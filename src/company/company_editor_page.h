@@ -1,5 +1,6 @@
 #pragma once
 
+#include "company/company_business_type.h"
 #include "company/company_editor_form.h"
 #include "kit/page_directory.h"
 
@@ -23,6 +24,8 @@ class AppController;
 class AppSegmented;
 class ButtonBusyState;
 class CompanyActionBar;
+class CompanyBusinessTypeCards;
+class CompanyChoicePills;
 class CompanyStatusLine;
 class CompanySectionNav;
 class CompanySwitchRow;
@@ -64,6 +67,8 @@ public:
     // Asks before unsaved input is dropped; true when the page may go.
     QCoro::Task<bool> confirmLeave();
     void jumpToSection(CompanyEditorSection section);
+    // The business type the person type and legal form stand for.
+    QString selectedBusinessTypeId() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -86,6 +91,12 @@ private:
     QList<QWidget *> brandingFields();
     QList<QWidget *> lateInterestFields();
     bool addressRequired() const { return m_onboarding && !m_company; }
+    QWidget *legalFormBlock();
+    void handleCompanyNameChanged(const QString &name);
+    void selectPersonType(const QString &personType);
+    void selectLegalForm(const QString &legalForm);
+    void selectBusinessType(const CompanyBusinessTypeOption &option);
+    void refreshLegalForm();
 
     void handleDraftChanged();
     void refresh();
@@ -101,6 +112,8 @@ private:
     std::optional<QJsonObject> m_company;
     CompanyEditorSection m_initialSection;
     bool m_onboarding;
+    bool m_detectsLegalForm; // a new company, or one opened from the onboarding
+    bool m_legalFormChosen = false;
 
     CompanyFormValues m_choices; // the values that are not texts
     QJsonObject m_savedSnapshot;
@@ -126,6 +139,10 @@ private:
     QVBoxLayout *m_formColumn = nullptr;
     QPointer<DocumentConflictBanner> m_banner;
     CompanySwitchRow *m_smallBusiness = nullptr;
+    AppSegmented *m_personType = nullptr;
+    CompanyChoicePills *m_legalFormPills = nullptr;
+    CompanyBusinessTypeCards *m_businessTypes = nullptr;
+    QVBoxLayout *m_customLegalFormSlot = nullptr;
     CompanySwitchRow *m_whiteLabel = nullptr;
     AppSegmented *m_brandStyle = nullptr;
     CompanyActionBar *m_actionBar = nullptr;

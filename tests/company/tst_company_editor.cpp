@@ -120,7 +120,7 @@ private slots:
         s.open(QSize(1280, 860));
         s.rig.service.on(POST, kCompanies,
                          StandInService::json(json(R"({"id":9,"name":"Holz e.U.","version":1})"), 201));
-        s.type("name", "Holz e.U.");
+        s.type("name", "Tischlerei Holz");
         s.type("iban", "at61 1904 3002 3457 3201");
         QCOMPARE(s.field("iban")->helperLabel()->text(), QStringLiteral("AT61 1904 3002 3457 3201"));
         s.type("bic", "giba at ww");
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(s.rig.count(GET, kCompanies), loads + 1);
         const QJsonObject body = s.rig.service.requests(POST, kCompanies).first().json().toObject();
         const QJsonObject expected = json(
-            R"({"name":"Holz e.U.","addressLine":null,"postalCode":null,"city":null,"phone":null,"email":null,)"
+            R"({"name":"Tischlerei Holz","addressLine":null,"postalCode":null,"city":null,"phone":null,"email":null,)"
             R"("website":"https://holz.at","uidNumber":null,"customLegalForm":null,"commercialRegisterNumber":null,)"
             R"("iban":"AT611904300234573201","bic":"GIBAATWW","bankName":null,"brandPrimaryColor":"#081331",)"
             R"("brandSecondaryColor":"#1463FF","brandAccentColor":"#1463FF","defaultDueDays":30,)"
