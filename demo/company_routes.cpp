@@ -1,6 +1,9 @@
 #include "demo/demo_list_query.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
+#include "demo/demo_store.h"
+
+#include <QStringList>
 
 namespace torvana::demo {
 
@@ -33,6 +36,113 @@ DemoAnswer getCompany(DemoStore &store, const DemoRequest &request)
     return DemoAnswer::json(store.companies.value(id));
 }
 
+// What a company's owner may write; the record keeps its id, version, role and stamps.
+const QStringList &editableCompanyKeys()
+{
+    static const QStringList keys = {"name",
+                                     "addressLine",
+                                     "postalCode",
+                                     "city",
+                                     "phone",
+                                     "email",
+                                     "website",
+                                     "uidNumber",
+                                     "customLegalForm",
+                                     "commercialRegisterNumber",
+                                     "iban",
+                                     "bic",
+                                     "bankName",
+                                     "brandPrimaryColor",
+                                     "brandSecondaryColor",
+                                     "brandAccentColor",
+                                     "defaultDueDays",
+                                     "invoiceNumberFormat",
+                                     "offerNumberFormat",
+                                     "baseInterestRatePercent",
+                                     "latePaymentInterestSurchargePercent",
+                                     "personType",
+                                     "legalForm",
+                                     "smallBusiness",
+                                     "whiteLabelEnabled",
+                                     "logoDataUrl",
+                                     "brandStyle",
+                                     "invoiceTemplate"};
+    return keys;
+}
+
+std::optional<DemoAnswer> refuseCompanyFields(const QJsonObject &body)
+{
+    if (body.value(QStringLiteral("name")).toString().trimmed().isEmpty())
+        return DemoAnswer::validation(
+            {{QStringLiteral("name"), QStringLiteral("Bitte gib einen Unternehmensnamen ein.")}});
+    const QJsonValue dueDays = body.value(QStringLiteral("defaultDueDays"));
+    if (!dueDays.isUndefined() && !dueDays.isNull() &&
+        (!dueDays.isDouble() || dueDays.toDouble() < 0 || dueDays.toDouble() > 3650))
+        return DemoAnswer::validation(
+            {{QStringLiteral("defaultDueDays"), QStringLiteral("Bitte gib 0 bis 3650 Tage ein.")}});
+    return std::nullopt;
+}
+
+void applyCompanyFields(QJsonObject &company, const QJsonObject &body)
+{
+    for (const QString &key : editableCompanyKeys()) {
+        if (body.contains(key))
+            company.insert(key, body.value(key));
+    }
+}
+
+DemoAnswer createCompany(DemoStore &store, const DemoRequest &request)
+{
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return DemoAnswer::invalidBody();
+    DemoUser *user = store.user(request.userId);
+    // An account keeps exactly one company.
+    if (!user->companyIds.isEmpty())
+        return DemoAnswer::error(400, QStringLiteral("Du kannst aktuell maximal ein Unternehmen anlegen."),
+                                 QStringLiteral("COMPANY_LIMIT_REACHED"));
+    if (const std::optional<DemoAnswer> refusal = refuseCompanyFields(*body))
+        return *refusal;
+    const QString now = DemoStore::timestamp(store.now());
+    QJsonObject company{{QStringLiteral("currency"), QStringLiteral("EUR")},
+                        {QStringLiteral("country"), QStringLiteral("Österreich")},
+                        {QStringLiteral("role"), QStringLiteral("OWNER")},
+                        {QStringLiteral("version"), 1},
+                        {QStringLiteral("createdAt"), now},
+                        {QStringLiteral("updatedAt"), now}};
+    applyCompanyFields(company, *body);
+    const qint64 id = store.companies.insert(company);
+    user->companyIds.append(id);
+    user->ownedCompanyIds.append(id);
+    return DemoAnswer::json(store.companies.value(id), 201);
+}
+
+DemoAnswer updateCompany(DemoStore &store, const DemoRequest &request)
+{
+    const qint64 id = request.idParam();
+    if (!store.companies.contains(id))
+        return DemoAnswer::notFound(QStringLiteral("Das Unternehmen wurde nicht gefunden."));
+    if (!store.hasCompanyAccess(request.userId, id))
+        return DemoAnswer::forbidden();
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return DemoAnswer::invalidBody();
+    const QJsonObject stored = store.companies.value(id);
+    const QJsonValue version = body->value(QStringLiteral("version"));
+    if (!version.isUndefined() && !version.isNull() &&
+        version.toInteger(-1) != stored.value(QStringLiteral("version")).toInteger())
+        return DemoAnswer::conflict(
+            QStringLiteral("Das Unternehmen wurde inzwischen geändert. Bitte lade es neu."));
+    if (const std::optional<DemoAnswer> refusal = refuseCompanyFields(*body))
+        return *refusal;
+    QJsonObject updated = stored;
+    applyCompanyFields(updated, *body);
+    updated.insert(QStringLiteral("version"), stored.value(QStringLiteral("version")).toInteger() + 1);
+    updated.insert(QStringLiteral("updatedAt"), DemoStore::timestamp(store.now()));
+    store.companies.replace(id, updated);
+    return DemoAnswer::json(updated);
+}
+
 } // namespace
 
 void registerCompanyRoutes(DemoService &service)
@@ -42,6 +152,10 @@ void registerCompanyRoutes(DemoService &service)
                   [&store](const DemoRequest &request) { return listCompanies(store, request); });
     service.route(QStringLiteral("GET"), QStringLiteral("/api/companies/:id"), DemoService::Access::signedIn,
                   [&store](const DemoRequest &request) { return getCompany(store, request); });
+    service.route(QStringLiteral("POST"), QStringLiteral("/api/companies"), DemoService::Access::signedIn,
+                  [&store](const DemoRequest &request) { return createCompany(store, request); });
+    service.route(QStringLiteral("PUT"), QStringLiteral("/api/companies/:id"), DemoService::Access::signedIn,
+                  [&store](const DemoRequest &request) { return updateCompany(store, request); });
 }
 
 } // namespace torvana::demo

@@ -64,6 +64,7 @@ void registerAccountArea(AreaRegistry &registry)
     onboardingRow.row = [](AppController &controller) -> std::optional<MoreRow> {
         MoreRow more;
         more.icon = Icon(AreaIcon::flag);
+        more.key = QStringLiteral("more-onboarding");
         more.title = QStringLiteral("Einrichtung");
         more.subtitle = QStringLiteral("Geführter Start für dein Unternehmen");
         AppController *owner = &controller;

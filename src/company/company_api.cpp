@@ -28,6 +28,19 @@ QCoro::Task<QList<QJsonObject>> listCompanies(AppController &controller)
     co_return pageContent(answer);
 }
 
+QCoro::Task<QJsonValue> createCompany(AppController &controller, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("POST"), companiesPath(), options);
+}
+
+QCoro::Task<QJsonValue> updateCompany(AppController &controller, qint64 companyId, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    const QString path = companiesPath() + QLatin1Char('/') + QString::number(companyId);
+    co_return co_await controller.request(QStringLiteral("PUT"), path, options);
+}
+
 QCoro::Task<QJsonValue> fetchCustomUnitPage(AppController &controller, qint64 companyId)
 {
     QueryMap query;

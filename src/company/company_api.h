@@ -13,6 +13,12 @@ class AppController;
 // The companies of the signed-in account, as the service lists them.
 QCoro::Task<QList<QJsonObject>> listCompanies(AppController &controller);
 
+// Creates the account's company from the body; answers the stored company.
+QCoro::Task<QJsonValue> createCompany(AppController &controller, QJsonObject body);
+
+// Saves the company under its id; the body carries the version it was read at.
+QCoro::Task<QJsonValue> updateCompany(AppController &controller, qint64 companyId, QJsonObject body);
+
 // The first page (at most 200) of the company's own unit names, as the service sends it.
 QCoro::Task<QJsonValue> fetchCustomUnitPage(AppController &controller, qint64 companyId);
 

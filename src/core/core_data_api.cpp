@@ -84,7 +84,13 @@ QCoro::Task<QJsonValue> fetchCompanies(AppController &controller)
 {
     QueryMap query;
     query.insert(QStringLiteral("size"), QStringLiteral("50"));
-    return get(controller, QStringLiteral("/api/companies"), query);
+    return get(controller, companiesPath(), query);
+}
+
+const QString &companiesPath()
+{
+    static const QString path = QStringLiteral("/api/companies");
+    return path;
 }
 
 QCoro::Task<QJsonValue> fetchInvoicePage(AppController &controller, ListPageQuery query, InvoiceOrder order)

@@ -48,6 +48,8 @@ QCoro::Task<QJsonValue> fetchCustomerPage(AppController &controller, ListPageQue
 // search term.
 QCoro::Task<QList<QJsonObject>> fetchCustomerPages(AppController &controller, qint64 companyId,
                                                    QString search, int maxPages);
+// The companies' collection; a company's own path is this, "/" and its id.
+const QString &companiesPath();
 // The customers' collection; a customer's own path is this, "/" and its id.
 const QString &customersPath();
 // The invoices' collection; an invoice's own path is this, "/" and its id.

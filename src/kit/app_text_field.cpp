@@ -263,6 +263,15 @@ std::optional<QString> AppTextField::validate()
     return validationMessage();
 }
 
+void AppTextField::setHelperText(const QString &text)
+{
+    if (m_options.helperText == text)
+        return;
+    m_options.helperText = text;
+    m_helper->setText(text);
+    refreshMessages();
+}
+
 void AppTextField::setErrorText(const QString &text)
 {
     m_options.errorText = text;

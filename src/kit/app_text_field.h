@@ -69,6 +69,8 @@ public:
     std::optional<QString> validate();
     // The validation message without showing it.
     std::optional<QString> validationMessage() const;
+    // The explanation under the field; an empty text hides it.
+    void setHelperText(const QString &text);
     // The caller's error text; shown at once, an empty text removes it.
     void setErrorText(const QString &text);
     // The message under the field now, empty without one.

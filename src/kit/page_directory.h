@@ -20,8 +20,19 @@ class AppController;
 // the shell shows it at its current width.
 using OpenDestination = std::function<bool(Destination destination)>;
 
-// The sections of the company editor that can be opened first.
-enum class CompanyEditorSection { identity, businessType, tax, address, documents, bank };
+// The sections of the company editor, in the order of the form; each can be opened first.
+enum class CompanyEditorSection {
+    identity,
+    businessType,
+    address,
+    contact,
+    tax,
+    bank,
+    documents,
+    templateChoice, // "template": the template choice inside the documents card
+    branding,
+    lateInterest
+};
 
 // The sections of the profile and security page that can be opened first.
 enum class ProfileSecuritySection { profile, security };

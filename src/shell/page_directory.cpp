@@ -3,6 +3,7 @@
 #include "auth/auth_screen.h"
 #include "auth/onboarding_page.h"
 #include "auth/profile_security_page.h"
+#include "company/company_editor_page.h"
 #include "company/custom_units_page.h"
 #include "company/service_templates_page.h"
 #include "core/json_readers.h"
@@ -165,11 +166,10 @@ QWidget *createCustomUnitsPage(AppController &controller)
     return new CustomUnitsPage(controller);
 }
 
-QWidget *createCompanyEditorPage(AppController &, const std::optional<QJsonObject> &company,
-                                 CompanyEditorSection, bool)
+QWidget *createCompanyEditorPage(AppController &controller, const std::optional<QJsonObject> &company,
+                                 CompanyEditorSection section, bool onboarding)
 {
-    return new PlaceholderPage(company ? QStringLiteral("Unternehmen bearbeiten")
-                                       : QStringLiteral("Unternehmen anlegen"));
+    return new CompanyEditorPage(controller, company, section, onboarding);
 }
 
 QWidget *createDunningPage(AppController &, bool)

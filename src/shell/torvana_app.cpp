@@ -124,11 +124,19 @@ void TorvanaApp::handleRootModeChanged()
         return;
     m_rootMode = mode;
     // After the screens have followed the change, pages pushed during the old mode
-    // (above the shell, say) close, so signing out leaves nothing behind.
+    // (above the shell, say) close, so signing out leaves nothing behind. Only those:
+    // a page the new mode opened meanwhile (the onboarding's company editor) stays.
     const QPointer<Navigator> navigator(m_navigator);
-    QTimer::singleShot(0, this, [navigator] {
-        if (navigator)
-            navigator->popToFirst();
+    QList<QPointer<QWidget>> oldPages;
+    for (int index = 1; navigator && index < navigator->depth(); ++index)
+        oldPages.append(navigator->pageAt(index));
+    if (oldPages.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [navigator, oldPages] {
+        for (auto page = oldPages.crbegin(); navigator && page != oldPages.crend(); ++page) {
+            if (*page)
+                navigator->remove(*page);
+        }
     });
 }
 

@@ -2,6 +2,7 @@
 #include "auth/onboarding_progress_card.h"
 #include "auth/onboarding_task_card.h"
 #include "auth/onboarding_top_bar.h"
+#include "company/company_editor_page.h"
 #include "core/app_controller.h"
 #include "kit/action_row.h"
 #include "kit/app_menu_group.h"
@@ -139,6 +140,9 @@ struct OnboardingRig : ShellWindowRig
 
     QString openedTitle() const
     {
+        if (auto *editor = qobject_cast<CompanyEditorPage *>(navigator->currentPage()))
+            return editor->isEditing() ? QStringLiteral("Unternehmen bearbeiten")
+                                       : QStringLiteral("Unternehmen anlegen");
         auto *placeholder = qobject_cast<PlaceholderPage *>(navigator->currentPage());
         return placeholder ? placeholder->title() : QString();
     }

@@ -150,7 +150,8 @@ void TestSignInJourneys::registerAndReachTheOnboarding()
     // The company editor opens and, closed again, the onboarding reloads and stays.
     rig.click(QStringLiteral("onboarding-continue"));
     QTRY_COMPARE(rig.app->navigator()->depth(), 2);
-    rig.click(QStringLiteral("page-back"));
+    QTRY_VERIFY(rig.shown(QStringLiteral("company-editor-page")));
+    rig.click(QStringLiteral("company-editor-close"));
     QTRY_COMPARE(rig.app->navigator()->depth(), 1);
     QTRY_VERIFY(!rig.controller().loading());
     QCOMPARE(rig.mode(), QStringLiteral("onboarding"));

@@ -1,3 +1,4 @@
+#include "company/company_editor_page.h"
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
@@ -878,12 +879,12 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
         {createOverviewPage(c, [](Destination) { return false; }), "Übersicht"},
         {createOfferEditorPage(c), "Neues Angebot"},
         {createCompanyTeamPage(c, 4, " Holz GmbH "), "Team & Rollen"},
-        {createCompanyEditorPage(c, std::nullopt, CompanyEditorSection::address, true),
-         "Unternehmen anlegen"},
-        {createCompanyEditorPage(c, QJsonObject{{"id", 4}}, CompanyEditorSection::tax, true),
-         "Unternehmen bearbeiten"},
         {createToolsPage(c), "Rechner"},
     };
+    std::unique_ptr<QWidget> companyEditor(
+        createCompanyEditorPage(c, QJsonObject{{"id", 4}}, CompanyEditorSection::tax, true));
+    QVERIFY(qobject_cast<CompanyEditorPage *>(companyEditor.get()));
+    QVERIFY(qobject_cast<CompanyEditorPage *>(companyEditor.get())->isEditing());
     std::unique_ptr<QWidget> invoiceEditor(createInvoiceEditorPage(c));
     QVERIFY(qobject_cast<InvoiceEditorPage *>(invoiceEditor.get()));
     QVERIFY(!invoiceEditor->parent());

@@ -123,6 +123,7 @@ private slots:
     void storedSessionLandsInTheShell();
     void withoutSessionSplashThenSignIn();
     void signingOutClosesPushedPages();
+    void aPageOpenedByTheNewModeStays();
     void brandFollowsTheSelectedCompany();
     void windowOpensCentred();
     void firstFrameIsTheSplashThenTheRootStarts();
@@ -187,6 +188,33 @@ void TestTorvanaApp::signingOutClosesPushedPages()
     QCOMPARE(navigator->currentPage(), root);
     QCOMPARE(root->mode(), RootMode::auth);
     QVERIFY(root->findChild<QWidget *>(QStringLiteral("auth"))->isVisible());
+}
+
+void TestTorvanaApp::aPageOpenedByTheNewModeStays()
+{
+    AppRig rig(&AppRig::signedIn);
+    QTRY_COMPARE(rig.root()->mode(), RootMode::home);
+    Navigator *navigator = rig.app->navigator();
+    QPointer<QWidget> old = new PlaceholderPage(QStringLiteral("Rechnung"));
+    Q_UNUSED(navigator->push(old));
+    // A page opened in the same turn as the change, before the old pages are closed
+    // (the onboarding's company editor right after signing in).
+    AppController &controller = rig.app->controller();
+    QPointer<QWidget> opened;
+    QObject context;
+    connect(&controller, &AppController::changed, &context, [&] {
+        if (!opened && rootModeFor(controller) == RootMode::auth) {
+            opened = new PlaceholderPage(QStringLiteral("Hilfe"));
+            Q_UNUSED(navigator->push(opened));
+        }
+    });
+
+    await(controller.logout());
+
+    QTRY_VERIFY(!old);
+    QVERIFY(opened);
+    QCOMPARE(navigator->depth(), 2);
+    QCOMPARE(navigator->currentPage(), opened.data());
 }
 
 void TestTorvanaApp::brandFollowsTheSelectedCompany()
