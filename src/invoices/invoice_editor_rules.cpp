@@ -86,14 +86,6 @@ QString normalizedInvoiceCurrency(const QString &value)
     return letters.match(code).hasMatch() ? code : QStringLiteral("EUR");
 }
 
-QString aiRequestText(const QString &text, int limit, bool singleLine)
-{
-    QString result = singleLine ? text.simplified() : text.trimmed();
-    if (result.size() > limit)
-        result = result.left(limit).trimmed();
-    return result;
-}
-
 std::optional<QString> validateRecipientEmail(const QString &text)
 {
     const QString email = text.trimmed();

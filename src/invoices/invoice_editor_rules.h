@@ -31,10 +31,6 @@ QString invoiceEditorStatusLabel(const QString &status);
 // Three letters A to Z, upper-cased; anything else is "EUR".
 QString normalizedInvoiceCurrency(const QString &value);
 
-// Text for the text-improvement service: at most `limit` characters, trimmed; with
-// `singleLine` every run of white space becomes one blank.
-QString aiRequestText(const QString &text, int limit, bool singleLine);
-
 // The recipient's e-mail: empty passes, else a plausible address of at most 254 characters.
 std::optional<QString> validateRecipientEmail(const QString &text);
 // The recipient's postal code; Austrian codes (an empty country counts as Austria) need
