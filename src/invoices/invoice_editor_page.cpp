@@ -14,6 +14,7 @@
 #include "documents/document_editor_workflow_command.h"
 #include "documents/document_line_list.h"
 #include "documents/document_recipient_names.h"
+#include "documents/document_recipient_rules.h"
 #include "documents/invoice_line_amounts.h"
 #include "documents/invoice_line_draft.h"
 #include "documents/invoice_line_editor.h"
@@ -806,32 +807,16 @@ void InvoiceEditorPage::setShowValidation(bool show)
 
 bool InvoiceEditorPage::isRecipientComplete() const
 {
-    if (validateRecipientEmail(m_email->text()))
-        return false;
-    const QString address = m_address->text().trimmed();
-    if (address.isEmpty() || address.size() > 200)
-        return false;
-    if (validateRecipientPostalCode(m_postalCode->text(), m_country->text()))
-        return false;
-    const QString city = m_city->text().trimmed();
-    if (city.isEmpty() || city.size() > 120)
-        return false;
-    if (m_structuredRecipient) {
-        const QString first = m_firstName->text().trimmed();
-        const QString last = m_lastName->text().trimmed();
-        return !first.isEmpty() && first.size() <= 120 && !last.isEmpty() && last.size() <= 120 &&
-               m_businessName->text().trimmed().size() <= 200;
-    }
-    return !m_customerName->text().trimmed().isEmpty();
+    if (m_structuredRecipient)
+        return isStructuredDocumentRecipientComplete(recipientDraft());
+    // A stored invoice names its recipient in one field and still needs the address.
+    return isDocumentRecipientAddressComplete(recipientDraft()) &&
+           !m_customerName->text().trimmed().isEmpty();
 }
 
 QString InvoiceEditorPage::recipientSummary() const
 {
-    const QString name = displayCustomerName();
-    if (name.isEmpty())
-        return QStringLiteral("Kunde auswählen oder eingeben");
-    const QString city = m_city->text().trimmed();
-    return city.isEmpty() ? name : name + QStringLiteral(" · ") + city;
+    return documentRecipientSectionSummary(displayCustomerName(), m_city->text());
 }
 
 bool InvoiceEditorPage::isInvoiceSectionComplete() const
@@ -1169,10 +1154,11 @@ void InvoiceEditorPage::onRecipientIdentityChanged()
     if (m_silentUpdate)
         return;
     if (m_structuredRecipient && m_linkedCustomer) {
-        // The typed person is no longer the picked customer: its own data goes with it.
+        // The typed person is no longer the picked customer: its own data goes with it,
+        // while an address the user typed stays.
+        m_email->setText(recipientEmailAfterUnlinking(m_email->text(), *m_linkedCustomer));
         m_linkedCustomer.reset();
         m_recipientEditedByHand = true;
-        m_email->setText(QString());
         m_customerGender.reset();
         m_gender->setCurrent(QStringLiteral("NONE"));
         m_uidNumber->setText(QString());

@@ -31,14 +31,4 @@ QString invoiceEditorStatusLabel(const QString &status);
 // Three letters A to Z, upper-cased; anything else is "EUR".
 QString normalizedInvoiceCurrency(const QString &value);
 
-// The recipient's e-mail: empty passes, else a plausible address of at most 254 characters.
-std::optional<QString> validateRecipientEmail(const QString &text);
-// The recipient's postal code; Austrian codes (an empty country counts as Austria) need
-// four digits.
-std::optional<QString> validateRecipientPostalCode(const QString &postalCode, const QString &country);
-// A text field's length rule: `required` fields answer blank text with `emptyMessage`,
-// text longer than `maxLength` after trimming with `tooLongMessage`.
-std::optional<QString> validateRecipientText(const QString &text, bool required, int maxLength,
-                                             const QString &emptyMessage, const QString &tooLongMessage);
-
 } // namespace torvana

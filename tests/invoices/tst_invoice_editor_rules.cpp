@@ -1,4 +1,5 @@
 #include "documents/document_editor_texts.h"
+#include "documents/document_recipient_rules.h"
 #include "invoices/invoice_editor_rules.h"
 
 #include <QTest>
