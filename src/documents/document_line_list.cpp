@@ -49,6 +49,17 @@ QList<InvoiceLineDraft> DocumentLineList::drafts() const
     return drafts;
 }
 
+bool DocumentLineList::isComplete(bool smallBusiness) const
+{
+    if (m_lines.isEmpty())
+        return false;
+    for (const auto &line : m_lines) {
+        if (!line->isValid(smallBusiness))
+            return false;
+    }
+    return true;
+}
+
 void DocumentLineList::refresh()
 {
     const int total = count();

@@ -59,6 +59,8 @@ public:
     int count() const { return int(m_lines.size()); }
     InvoiceLineEditor *editor(int index) const { return m_editors.value(index); }
     QList<InvoiceLineDraft> drafts() const;
+    // Every line is valid for the given tax mode (the list never is empty).
+    bool isComplete(bool smallBusiness) const;
     // The line whose details are being rewritten; at most one at a time.
     std::shared_ptr<InvoiceLineDraft> improvingLine() const { return m_improvingLine; }
 

@@ -3,6 +3,8 @@
 
 #include "invoices/invoice_editor_page.h"
 
+#include "documents/document_editor_texts.h"
+
 #include "documents/document_line_list.h"
 
 #include "core/app_controller.h"
@@ -365,7 +367,7 @@ void InvoiceEditorPage::applyCreateDraftPayload(const QJsonObject &form, qint64 
     m_dueDate->setText(isAbsent(dueDateValue) ? dateInputText(dueBase.addDays(defaultDueDays()))
                                               : formatDateInput(asString(dueDateValue)));
 
-    m_currency = normalizedInvoiceCurrency(text("currency"));
+    m_currency = normalizedDocumentCurrency(text("currency"));
     m_notes->setMarkup(text("notes"));
     m_linkedCustomer = findCustomerForDraft(customerId);
 

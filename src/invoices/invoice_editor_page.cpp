@@ -163,7 +163,7 @@ void InvoiceEditorPage::open(const InvoiceEditorStart &start)
     const QJsonObject known = customer.value_or(QJsonObject());
 
     m_notes = new RichNotesController(asString(invoice.value(QStringLiteral("notes"))), this);
-    m_currency = normalizedInvoiceCurrency(asString(invoice.value(QStringLiteral("currency"))));
+    m_currency = normalizedDocumentCurrency(asString(invoice.value(QStringLiteral("currency"))));
 
     // Lines first: the sections show them.
     DocumentLineListSetup lineSetup;
@@ -841,12 +841,7 @@ QString InvoiceEditorPage::invoiceSectionSummary() const
 
 bool InvoiceEditorPage::isPositionsSectionComplete() const
 {
-    const bool small = smallBusiness();
-    for (const auto &line : m_lineList->lines()) {
-        if (!line->isValid(small))
-            return false;
-    }
-    return true;
+    return m_lineList->isComplete(smallBusiness());
 }
 
 QString InvoiceEditorPage::positionsSectionSummary() const

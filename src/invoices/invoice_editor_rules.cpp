@@ -78,13 +78,6 @@ QString invoiceEditorStatusLabel(const QString &status)
     return labels.value(status, status);
 }
 
-QString normalizedInvoiceCurrency(const QString &value)
-{
-    static const QRegularExpression letters(QStringLiteral("^[A-Z]{3}$"));
-    const QString code = value.trimmed().toUpper();
-    return letters.match(code).hasMatch() ? code : QStringLiteral("EUR");
-}
-
 QString invoiceEditorSentText(bool creditNote, const QString &recipient, const QString &note)
 {
     return (creditNote ? QStringLiteral("Gutschrift") : QStringLiteral("Rechnung")) +

@@ -28,7 +28,4 @@ QString invoiceEditorSentText(bool creditNote, const QString &recipient, const Q
 // "Entwurf", "Finalisiert" … for the editor's header and summary; unknown statuses unchanged.
 QString invoiceEditorStatusLabel(const QString &status);
 
-// Three letters A to Z, upper-cased; anything else is "EUR".
-QString normalizedInvoiceCurrency(const QString &value);
-
 } // namespace torvana

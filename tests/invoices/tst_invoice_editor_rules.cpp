@@ -179,8 +179,8 @@ private slots:
         QCOMPARE(documentAiRequestText(QStringLiteral("  a \n\t b  "), 500, true), QStringLiteral("a b"));
         QCOMPARE(documentAiRequestText(QStringLiteral(" a\nb "), 2000, false), QStringLiteral("a\nb"));
         QCOMPARE(documentAiRequestText(QStringLiteral("abcdef"), 3, true), QStringLiteral("abc"));
-        QCOMPARE(normalizedInvoiceCurrency(QStringLiteral(" chf ")), QStringLiteral("CHF"));
-        QCOMPARE(normalizedInvoiceCurrency(QStringLiteral("E1R")), QStringLiteral("EUR"));
+        QCOMPARE(normalizedDocumentCurrency(QStringLiteral(" chf ")), QStringLiteral("CHF"));
+        QCOMPARE(normalizedDocumentCurrency(QStringLiteral("E1R")), QStringLiteral("EUR"));
     }
 };
 
