@@ -96,4 +96,38 @@ std::optional<QJsonObject> pathDocument(DemoStore &store, const DemoCollection &
     return document;
 }
 
+std::optional<QJsonObject> createBody(DemoStore &store, const DemoRequest &request,
+                                      std::optional<DemoAnswer> &refusal)
+{
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body) {
+        refusal = DemoAnswer::invalidBody();
+        return std::nullopt;
+    }
+    const qint64 companyId = body->value(QStringLiteral("companyId")).toInteger();
+    if (!store.companies.contains(companyId) || !store.hasCompanyAccess(request.userId, companyId)) {
+        refusal = DemoAnswer::forbidden();
+        return std::nullopt;
+    }
+    return body;
+}
+
+QJsonObject newDraft(qint64 companyId)
+{
+    return QJsonObject{{QStringLiteral("companyId"), companyId},
+                       {QStringLiteral("status"), QStringLiteral("DRAFT")},
+                       {QStringLiteral("snapshotState"), QStringLiteral("NOT_CREATED")},
+                       {QStringLiteral("pdfState"), QStringLiteral("NOT_CREATED")},
+                       {QStringLiteral("deliveryStatus"), QStringLiteral("NOT_SENT")},
+                       {QStringLiteral("locked"), false},
+                       {QStringLiteral("version"), 1}};
+}
+
+void stampCreated(DemoStore &store, QJsonObject &document)
+{
+    const QString now = DemoStore::timestamp(store.now());
+    document.insert(QStringLiteral("createdAt"), now);
+    document.insert(QStringLiteral("updatedAt"), now);
+}
+
 } // namespace torvana::demo::DocumentSave

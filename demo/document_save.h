@@ -35,6 +35,15 @@ std::optional<QJsonObject> pathDocument(DemoStore &store, const DemoCollection &
                                         const DemoRequest &request, const QString &notFound,
                                         std::optional<DemoAnswer> &refusal);
 
+// The body of a create when it names a company the caller may write to; else the refusal.
+std::optional<QJsonObject> createBody(DemoStore &store, const DemoRequest &request,
+                                      std::optional<DemoAnswer> &refusal);
+// A new draft of the company as the service starts it: nothing rendered or sent, unlocked,
+// version 1.
+QJsonObject newDraft(qint64 companyId);
+// Creation and change stamps of a new record.
+void stampCreated(DemoStore &store, QJsonObject &document);
+
 } // namespace DocumentSave
 
 } // namespace torvana::demo

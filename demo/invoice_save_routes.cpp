@@ -81,22 +81,15 @@ std::optional<DemoAnswer> takeContent(const QJsonObject &body, QJsonObject &invo
 
 DemoAnswer createInvoice(DemoStore &store, const DemoRequest &request)
 {
-    const std::optional<QJsonObject> body = request.jsonObject();
+    std::optional<DemoAnswer> bodyRefusal;
+    const std::optional<QJsonObject> body = DocumentSave::createBody(store, request, bodyRefusal);
     if (!body)
-        return DemoAnswer::invalidBody();
+        return *bodyRefusal;
     const qint64 companyId = body->value(QStringLiteral("companyId")).toInteger();
-    if (!store.companies.contains(companyId) || !store.hasCompanyAccess(request.userId, companyId))
-        return DemoAnswer::forbidden();
-    QJsonObject invoice{{QStringLiteral("companyId"), companyId},
-                        {QStringLiteral("documentType"), QStringLiteral("INVOICE")},
-                        {QStringLiteral("status"), QStringLiteral("DRAFT")},
-                        {QStringLiteral("paymentStatus"), QStringLiteral("OPEN")},
-                        {QStringLiteral("snapshotState"), QStringLiteral("NOT_CREATED")},
-                        {QStringLiteral("pdfState"), QStringLiteral("NOT_CREATED")},
-                        {QStringLiteral("deliveryStatus"), QStringLiteral("NOT_SENT")},
-                        {QStringLiteral("paidAmount"), 0},
-                        {QStringLiteral("locked"), false},
-                        {QStringLiteral("version"), 1}};
+    QJsonObject invoice = DocumentSave::newDraft(companyId);
+    invoice.insert(QStringLiteral("documentType"), QStringLiteral("INVOICE"));
+    invoice.insert(QStringLiteral("paymentStatus"), QStringLiteral("OPEN"));
+    invoice.insert(QStringLiteral("paidAmount"), 0);
     if (const std::optional<DemoAnswer> refusal =
             takeContent(*body, invoice, smallBusinessCompany(store, companyId)))
         return *refusal;
@@ -109,9 +102,7 @@ DemoAnswer createInvoice(DemoStore &store, const DemoRequest &request)
     invoice.insert(QStringLiteral("invoiceNumber"), number);
     invoice.insert(QStringLiteral("companyName"),
                    store.companies.value(companyId).value(QStringLiteral("name")));
-    const QString now = DemoStore::timestamp(store.now());
-    invoice.insert(QStringLiteral("createdAt"), now);
-    invoice.insert(QStringLiteral("updatedAt"), now);
+    DocumentSave::stampCreated(store, invoice);
     const qint64 id = store.invoices.insert(invoice);
     return DemoAnswer::json(DemoDocuments::invoiceView(store.invoices.value(id), store.today()), 201);
 }

@@ -54,20 +54,13 @@ std::optional<DemoAnswer> takeOfferContent(const QJsonObject &body, QJsonObject 
 
 DemoAnswer createOffer(DemoStore &store, const DemoRequest &request)
 {
-    const std::optional<QJsonObject> body = request.jsonObject();
+    std::optional<DemoAnswer> bodyRefusal;
+    const std::optional<QJsonObject> body = DocumentSave::createBody(store, request, bodyRefusal);
     if (!body)
-        return DemoAnswer::invalidBody();
+        return *bodyRefusal;
     const qint64 companyId = body->value(QStringLiteral("companyId")).toInteger();
-    if (!store.companies.contains(companyId) || !store.hasCompanyAccess(request.userId, companyId))
-        return DemoAnswer::forbidden();
-    QJsonObject offer{{QStringLiteral("companyId"), companyId},
-                      {QStringLiteral("status"), QStringLiteral("DRAFT")},
-                      {QStringLiteral("currency"), QStringLiteral("EUR")},
-                      {QStringLiteral("snapshotState"), QStringLiteral("NOT_CREATED")},
-                      {QStringLiteral("pdfState"), QStringLiteral("NOT_CREATED")},
-                      {QStringLiteral("deliveryStatus"), QStringLiteral("NOT_SENT")},
-                      {QStringLiteral("locked"), false},
-                      {QStringLiteral("version"), 1}};
+    QJsonObject offer = DocumentSave::newDraft(companyId);
+    offer.insert(QStringLiteral("currency"), QStringLiteral("EUR"));
     if (const std::optional<DemoAnswer> refusal =
             takeOfferContent(*body, offer, DocumentSave::smallBusinessCompany(store, companyId)))
         return *refusal;
@@ -76,9 +69,7 @@ DemoAnswer createOffer(DemoStore &store, const DemoRequest &request)
                  DocumentSave::nextNumber(store.offers, companyId, QStringLiteral("offerNumber"),
                                           QStringLiteral("AN"),
                                           QDate::fromString(trimmedText(*body, "offerDate"), Qt::ISODate)));
-    const QString now = DemoStore::timestamp(store.now());
-    offer.insert(QStringLiteral("createdAt"), now);
-    offer.insert(QStringLiteral("updatedAt"), now);
+    DocumentSave::stampCreated(store, offer);
     const qint64 id = store.offers.insert(offer);
     return DemoAnswer::json(DemoDocuments::offerView(store.offers.value(id), store.today()), 201);
 }
