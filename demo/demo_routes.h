@@ -15,6 +15,7 @@ void registerCustomerRoutes(DemoService &service);
 void registerInvoiceEditorRoutes(DemoService &service);
 // Before the document routes: "preview" would otherwise be read as an invoice id.
 void registerInvoiceSaveRoutes(DemoService &service);
+void registerOfferSaveRoutes(DemoService &service);
 void registerDocumentRoutes(DemoService &service);
 void registerInvoiceListRoutes(DemoService &service);
 void registerCatalogueRoutes(DemoService &service);

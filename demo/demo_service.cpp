@@ -57,6 +57,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerInvoiceListRoutes(*this);
     registerInvoiceEditorRoutes(*this);
     registerInvoiceSaveRoutes(*this);
+    registerOfferSaveRoutes(*this);
     registerDocumentRoutes(*this);
     registerCatalogueRoutes(*this);
     registerDunningRoutes(*this);

@@ -3,6 +3,7 @@
 #include "demo/demo_pdf.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
+#include "demo/document_save.h"
 
 #include <QLocale>
 
@@ -133,17 +134,7 @@ std::optional<QJsonObject> pathDocument(DemoStore &store, DemoCollection &collec
                                         const DemoRequest &request, const QString &missing,
                                         std::optional<DemoAnswer> &refusal)
 {
-    const qint64 id = request.idParam();
-    if (!collection.contains(id)) {
-        refusal = DemoAnswer::notFound(missing);
-        return std::nullopt;
-    }
-    const QJsonObject document = collection.value(id);
-    if (!store.hasCompanyAccess(request.userId, document.value(QStringLiteral("companyId")).toInteger())) {
-        refusal = DemoAnswer::forbidden();
-        return std::nullopt;
-    }
-    return document;
+    return DocumentSave::pathDocument(store, collection, request, missing, refusal);
 }
 
 DemoAnswer changeOfferStatus(DemoStore &store, const DemoRequest &request)
@@ -160,9 +151,7 @@ DemoAnswer changeOfferStatus(DemoStore &store, const DemoRequest &request)
     if (wanted != QLatin1String("ACCEPTED") && wanted != QLatin1String("DECLINED"))
         return DemoAnswer::validation(
             {{QStringLiteral("status"), QStringLiteral("Erlaubt sind ACCEPTED und DECLINED.")}});
-    const QJsonValue version = body->value(QStringLiteral("version"));
-    if (!version.isUndefined() && !version.isNull() &&
-        version.toInteger(-1) != offer->value(QStringLiteral("version")).toInteger())
+    if (DocumentSave::staleVersion(*body, *offer))
         return DemoAnswer::conflict(
             QStringLiteral("Das Angebot wurde inzwischen geändert. Bitte lade es neu."));
     const QString effective = DemoDocuments::offerEffectiveStatus(*offer, store.today());

@@ -1,6 +1,7 @@
 #include "demo/demo_list_query.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
+#include "demo/document_save.h"
 
 namespace torvana::demo {
 
@@ -19,16 +20,10 @@ DemoAnswer nextInvoiceNumber(DemoStore &store, const DemoRequest &request)
     if (!date.isValid())
         return DemoAnswer::validation(
             {{QStringLiteral("invoiceDate"), QStringLiteral("Bitte gib ein gültiges Rechnungsdatum an.")}});
-    const QString prefix = QStringLiteral("RE-%1-").arg(date.year());
-    int highest = 0;
-    for (const QJsonObject &invoice : store.invoices.ofCompany(*companyId)) {
-        const QString number = invoice.value(QStringLiteral("invoiceNumber")).toString();
-        if (number.startsWith(prefix))
-            highest = std::max(highest, number.mid(prefix.size()).toInt());
-    }
     return DemoAnswer::json(
         QJsonObject{{QStringLiteral("invoiceNumber"),
-                     prefix + QStringLiteral("%1").arg(highest + 1, 4, 10, QLatin1Char('0'))}});
+                     DocumentSave::nextNumber(store.invoices, *companyId, QStringLiteral("invoiceNumber"),
+                                              QStringLiteral("RE"), date)}});
 }
 
 // A deterministic rewrite instead of a language model: the details tidied into full

@@ -2,6 +2,7 @@
 #include "demo/demo_pdf.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
+#include "demo/document_save.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -17,27 +18,19 @@ using Access = DemoService::Access;
 
 const QString kNotFound = QStringLiteral("Die Rechnung wurde nicht gefunden.");
 
-double cents(double amount)
-{
-    return std::round(amount * 100) / 100;
-}
+using DocumentSave::cents;
+using DocumentSave::smallBusinessCompany;
+using DocumentSave::staleVersion;
 
 QString text(const QJsonObject &record, const char *key)
 {
-    return record.value(QLatin1String(key)).toString().trimmed();
+    return DocumentSave::trimmedText(record, key);
 }
 
-// The next free number of the company's "RE-<year>-" series.
 QString nextNumber(DemoStore &store, qint64 companyId, const QDate &date)
 {
-    const QString prefix = QStringLiteral("RE-%1-").arg(date.year());
-    int highest = 0;
-    for (const QJsonObject &invoice : store.invoices.ofCompany(companyId)) {
-        const QString number = text(invoice, "invoiceNumber");
-        if (number.startsWith(prefix))
-            highest = std::max(highest, number.mid(prefix.size()).toInt());
-    }
-    return prefix + QStringLiteral("%1").arg(highest + 1, 4, 10, QLatin1Char('0'));
+    return DocumentSave::nextNumber(store.invoices, companyId, QStringLiteral("invoiceNumber"),
+                                    QStringLiteral("RE"), date);
 }
 
 bool numberTaken(DemoStore &store, qint64 companyId, const QString &number, qint64 exceptId)
@@ -50,13 +43,6 @@ bool numberTaken(DemoStore &store, qint64 companyId, const QString &number, qint
     return false;
 }
 
-bool staleVersion(const QJsonObject &body, const QJsonObject &stored)
-{
-    const QJsonValue version = body.value(QStringLiteral("version"));
-    return !version.isUndefined() && !version.isNull() &&
-           version.toInteger(-1) != stored.value(QStringLiteral("version")).toInteger();
-}
-
 DemoAnswer staleAnswer()
 {
     return DemoAnswer::conflict(
@@ -66,26 +52,6 @@ DemoAnswer staleAnswer()
 DemoAnswer notAllowed(const QString &message)
 {
     return DemoAnswer::refused(message, QStringLiteral("ACTION_NOT_ALLOWED"));
-}
-
-// One line's amounts as the service computes them: the net rounded to cents, the tax on
-// the rounded net (none for a small business), the gross as their sum.
-struct LineAmounts
-{
-    double net = 0;
-    double tax = 0;
-    double gross = 0;
-};
-
-LineAmounts lineAmounts(const QJsonObject &line, bool smallBusiness)
-{
-    LineAmounts amounts;
-    amounts.net = cents(line.value(QStringLiteral("quantity")).toDouble() *
-                        line.value(QStringLiteral("unitPrice")).toDouble());
-    const double rate = smallBusiness ? 0 : line.value(QStringLiteral("taxRatePercent")).toDouble();
-    amounts.tax = cents(amounts.net * rate / 100);
-    amounts.gross = cents(amounts.net + amounts.tax);
-    return amounts;
 }
 
 // What a create or a save may write: recipient, dates, notes and lines. The service keeps
@@ -109,60 +75,21 @@ std::optional<DemoAnswer> takeContent(const QJsonObject &body, QJsonObject &invo
                             "customerAddressLine", "customerPostalCode", "customerCity", "customerCountry",
                             "invoiceDate", "dueDate", "currency", "notes"})
         invoice.insert(QLatin1String(key), body.value(QLatin1String(key)));
-    // A line that names its id keeps it; new lines get ids after the highest one.
-    qint64 nextId = 1;
-    for (const QJsonValue &line : lines)
-        nextId = std::max(nextId, line.toObject().value(QStringLiteral("id")).toInteger() + 1);
-    QJsonArray stored;
-    double net = 0;
-    double tax = 0;
-    double gross = 0;
-    for (int i = 0; i < lines.size(); ++i) {
-        QJsonObject line = lines.at(i).toObject();
-        if (line.value(QStringLiteral("id")).toInteger() < 1)
-            line.insert(QStringLiteral("id"), nextId++);
-        line.insert(QStringLiteral("position"), i + 1);
-        const LineAmounts amounts = lineAmounts(line, smallBusiness);
-        if (smallBusiness)
-            line.insert(QStringLiteral("taxRatePercent"), 0);
-        line.insert(QStringLiteral("netAmount"), amounts.net);
-        line.insert(QStringLiteral("taxAmount"), amounts.tax);
-        line.insert(QStringLiteral("grossAmount"), amounts.gross);
-        net = cents(net + amounts.net);
-        tax = cents(tax + amounts.tax);
-        gross = cents(gross + amounts.gross);
-        stored.append(line);
-    }
-    invoice.insert(QStringLiteral("lines"), stored);
-    invoice.insert(QStringLiteral("netAmount"), net);
-    invoice.insert(QStringLiteral("taxAmount"), tax);
-    invoice.insert(QStringLiteral("grossAmount"), gross);
+    DocumentSave::takeLines(lines, invoice, smallBusiness);
     return std::nullopt;
-}
-
-bool smallBusinessCompany(DemoStore &store, qint64 companyId)
-{
-    return store.companies.value(companyId).value(QStringLiteral("smallBusiness")).toBool();
 }
 
 DemoAnswer createInvoice(DemoStore &store, const DemoRequest &request)
 {
-    const std::optional<QJsonObject> body = request.jsonObject();
+    std::optional<DemoAnswer> bodyRefusal;
+    const std::optional<QJsonObject> body = DocumentSave::createBody(store, request, bodyRefusal);
     if (!body)
-        return DemoAnswer::invalidBody();
+        return *bodyRefusal;
     const qint64 companyId = body->value(QStringLiteral("companyId")).toInteger();
-    if (!store.companies.contains(companyId) || !store.hasCompanyAccess(request.userId, companyId))
-        return DemoAnswer::forbidden();
-    QJsonObject invoice{{QStringLiteral("companyId"), companyId},
-                        {QStringLiteral("documentType"), QStringLiteral("INVOICE")},
-                        {QStringLiteral("status"), QStringLiteral("DRAFT")},
-                        {QStringLiteral("paymentStatus"), QStringLiteral("OPEN")},
-                        {QStringLiteral("snapshotState"), QStringLiteral("NOT_CREATED")},
-                        {QStringLiteral("pdfState"), QStringLiteral("NOT_CREATED")},
-                        {QStringLiteral("deliveryStatus"), QStringLiteral("NOT_SENT")},
-                        {QStringLiteral("paidAmount"), 0},
-                        {QStringLiteral("locked"), false},
-                        {QStringLiteral("version"), 1}};
+    QJsonObject invoice = DocumentSave::newDraft(companyId);
+    invoice.insert(QStringLiteral("documentType"), QStringLiteral("INVOICE"));
+    invoice.insert(QStringLiteral("paymentStatus"), QStringLiteral("OPEN"));
+    invoice.insert(QStringLiteral("paidAmount"), 0);
     if (const std::optional<DemoAnswer> refusal =
             takeContent(*body, invoice, smallBusinessCompany(store, companyId)))
         return *refusal;
@@ -175,9 +102,7 @@ DemoAnswer createInvoice(DemoStore &store, const DemoRequest &request)
     invoice.insert(QStringLiteral("invoiceNumber"), number);
     invoice.insert(QStringLiteral("companyName"),
                    store.companies.value(companyId).value(QStringLiteral("name")));
-    const QString now = DemoStore::timestamp(store.now());
-    invoice.insert(QStringLiteral("createdAt"), now);
-    invoice.insert(QStringLiteral("updatedAt"), now);
+    DocumentSave::stampCreated(store, invoice);
     const qint64 id = store.invoices.insert(invoice);
     return DemoAnswer::json(DemoDocuments::invoiceView(store.invoices.value(id), store.today()), 201);
 }
@@ -186,17 +111,7 @@ DemoAnswer createInvoice(DemoStore &store, const DemoRequest &request)
 std::optional<QJsonObject> pathInvoice(DemoStore &store, const DemoRequest &request,
                                        std::optional<DemoAnswer> &refusal)
 {
-    const qint64 id = request.idParam();
-    if (!store.invoices.contains(id)) {
-        refusal = DemoAnswer::notFound(kNotFound);
-        return std::nullopt;
-    }
-    const QJsonObject invoice = store.invoices.value(id);
-    if (!store.hasCompanyAccess(request.userId, invoice.value(QStringLiteral("companyId")).toInteger())) {
-        refusal = DemoAnswer::forbidden();
-        return std::nullopt;
-    }
-    return invoice;
+    return DocumentSave::pathDocument(store, store.invoices, request, kNotFound, refusal);
 }
 
 QJsonObject stored(DemoStore &store, qint64 id, QJsonObject invoice)

@@ -34,4 +34,11 @@ QString documentAiRequestText(const QString &text, int maxLength, bool singleLin
     return result;
 }
 
+QString normalizedDocumentCurrency(const QString &value)
+{
+    static const QRegularExpression letters(QStringLiteral("^[A-Z]{3}$"));
+    const QString code = value.trimmed().toUpper();
+    return letters.match(code).hasMatch() ? code : QStringLiteral("EUR");
+}
+
 } // namespace torvana

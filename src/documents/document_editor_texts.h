@@ -18,4 +18,7 @@ std::optional<QString> validateMaxLength(const QString &value, int maxLength,
 // to the limit.
 QString documentAiRequestText(const QString &text, int maxLength, bool singleLine = false);
 
+// A document's currency code: three letters A to Z, upper-cased; anything else is "EUR".
+QString normalizedDocumentCurrency(const QString &value);
+
 } // namespace torvana

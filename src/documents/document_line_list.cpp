@@ -49,6 +49,17 @@ QList<InvoiceLineDraft> DocumentLineList::drafts() const
     return drafts;
 }
 
+bool DocumentLineList::isComplete(bool smallBusiness) const
+{
+    if (m_lines.isEmpty())
+        return false;
+    for (const auto &line : m_lines) {
+        if (!line->isValid(smallBusiness))
+            return false;
+    }
+    return true;
+}
+
 void DocumentLineList::refresh()
 {
     const int total = count();
@@ -88,15 +99,24 @@ InvoiceLineEditor *DocumentLineList::insertCard(int at, std::shared_ptr<InvoiceL
     return card;
 }
 
-void DocumentLineList::dropCard(int index)
+void DocumentLineList::dropCard(int index, CardDrop when)
 {
     InvoiceLineEditor *card = m_editors.takeAt(index);
     card->disconnect(this);
     m_column->removeWidget(card);
-    card->hide();
-    // The press that asked for this may still be running inside the card.
-    card->deleteLater();
     m_lines.removeAt(index);
+    if (when == CardDrop::now) {
+        delete card;
+        return;
+    }
+    card->hide();
+    // The press that asked for this is still running inside the card.
+    card->deleteLater();
+}
+
+QWidget *DocumentLineList::host()
+{
+    return m_setup.host ? m_setup.host : this;
 }
 
 void DocumentLineList::changedByList()
@@ -162,7 +182,7 @@ void DocumentLineList::removeLine(int index)
 {
     if (index < 0 || index >= count() || count() <= 1)
         return;
-    dropCard(index);
+    dropCard(index, CardDrop::later);
     changedByList();
 }
 
@@ -196,11 +216,12 @@ void DocumentLineList::takeOver(const QList<InvoiceLineDraft> &values,
 QCoro::Task<std::optional<QJsonObject>> DocumentLineList::pickTemplate()
 {
     QPointer self(this);
+    QPointer<QWidget> context(host());
     try {
-        co_return co_await pickServiceTemplate(this, *m_setup.controller);
+        co_return co_await pickServiceTemplate(context, *m_setup.controller);
     } catch (...) {
-        if (self)
-            snack(this, std::current_exception());
+        if (self && context)
+            snack(context, std::current_exception());
     }
     co_return std::nullopt;
 }
@@ -260,7 +281,7 @@ QCoro::Task<void> DocumentLineList::improveLineDetails(std::shared_ptr<InvoiceLi
     if (!self)
         co_return;
     if (failure)
-        snack(this, failure);
+        snack(host(), failure);
     const int index = int(m_lines.indexOf(target));
     if (m_improvingLine == target)
         m_improvingLine.reset();
@@ -268,7 +289,7 @@ QCoro::Task<void> DocumentLineList::improveLineDetails(std::shared_ptr<InvoiceLi
         target->serviceDetailsController = *improved;
         m_editors.at(index)->reload();
         changedByList();
-        snack(this, QStringLiteral("Details wurden angepasst."), FeedbackSeverity::success);
+        snack(host(), QStringLiteral("Details wurden angepasst."), FeedbackSeverity::success);
     } else {
         refresh();
     }
@@ -280,7 +301,7 @@ QCoro::Task<std::optional<QString>> DocumentLineList::requestImprovedLineDetails
     const InvoiceLineDraft target = line;
     const QString description = documentAiRequestText(target.descriptionController, 500, true);
     if (description.isEmpty()) {
-        snack(this, QStringLiteral("Bitte gib zuerst eine Leistung ein."), FeedbackSeverity::warning);
+        snack(host(), QStringLiteral("Bitte gib zuerst eine Leistung ein."), FeedbackSeverity::warning);
         co_return std::nullopt;
     }
     const QString details = documentAiRequestText(target.serviceDetailsController, 2000, false);
@@ -291,7 +312,7 @@ QCoro::Task<std::optional<QString>> DocumentLineList::requestImprovedLineDetails
     if (!text.isEmpty())
         co_return text;
     if (self)
-        snack(this, QStringLiteral("KI hat keine Details geliefert."), FeedbackSeverity::warning);
+        snack(host(), QStringLiteral("KI hat keine Details geliefert."), FeedbackSeverity::warning);
     co_return std::nullopt;
 }
 

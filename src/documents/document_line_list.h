@@ -31,6 +31,10 @@ QPushButton *documentLineActionButton(const QString &label, const Icon &icon, co
 struct DocumentLineListSetup
 {
     AppController *controller = nullptr;
+    // Where the template picker and the list's notices open: the page, which stays visible
+    // while the list's own section is folded or another frame shows the lines. The list
+    // itself when none is given.
+    QWidget *host = nullptr;
     // A fresh line at the position, not yet in the list.
     std::function<InvoiceLineDraft(int position)> newLine;
     // The facts about the document the text improvement of one line is given.
@@ -55,6 +59,8 @@ public:
     int count() const { return int(m_lines.size()); }
     InvoiceLineEditor *editor(int index) const { return m_editors.value(index); }
     QList<InvoiceLineDraft> drafts() const;
+    // Every line is valid for the given tax mode (the list never is empty).
+    bool isComplete(bool smallBusiness) const;
     // The line whose details are being rewritten; at most one at a time.
     std::shared_ptr<InvoiceLineDraft> improvingLine() const { return m_improvingLine; }
 
@@ -104,7 +110,11 @@ private:
     // The picked template; a failure is shown here and gives none.
     QCoro::Task<std::optional<QJsonObject>> pickTemplate();
     InvoiceLineEditor *insertCard(int at, std::shared_ptr<InvoiceLineDraft> line);
-    void dropCard(int index);
+    // A card whose own button asked for this goes later; any other goes at once, so that
+    // nothing looking through the page meets a card of a line that is gone.
+    enum class CardDrop { now, later };
+    void dropCard(int index, CardDrop when = CardDrop::now);
+    QWidget *host();
     void changedByList();
 
     DocumentLineListSetup m_setup;

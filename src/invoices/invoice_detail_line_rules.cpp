@@ -3,6 +3,7 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "documents/document_contract.h"
+#include "documents/document_editor_texts.h"
 #include "documents/invoice_line_amounts.h"
 #include "documents/rich_notes_markup.h"
 #include "invoices/invoice_detail_actions.h"
@@ -146,22 +147,23 @@ QString invoiceLineAiContext(const QJsonObject &invoice, const std::optional<QJs
             lines.append(label + value);
     };
     add(QStringLiteral("Anbieter: "), text(company, "name").trimmed());
-    add(QStringLiteral("Kunde: "), aiRequestText(text(invoice, "customerName"), 180, true));
+    add(QStringLiteral("Kunde: "), documentAiRequestText(text(invoice, "customerName"), 180, true));
     add(QStringLiteral("Rechnungsdatum: "), dateText(invoice, "invoiceDate"));
     add(QStringLiteral("Fällig bis: "), dateText(invoice, "dueDate"));
     if (isSmallBusiness(company))
         lines.append(QStringLiteral("Steuerhinweis: Kleinunternehmer, keine Umsatzsteuer."));
     if (index >= 0 && index < drafts.size())
         add(QStringLiteral("Leistungsdatum der Zeile: "), drafts.at(index).serviceDateController.trimmed());
-    add(QStringLiteral("Notizen: "), aiRequestText(richNotesToPlainText(text(invoice, "notes")), 420, true));
+    add(QStringLiteral("Notizen: "),
+        documentAiRequestText(richNotesToPlainText(text(invoice, "notes")), 420, true));
     QStringList others;
     for (int i = 0; i < drafts.size() && others.size() < 5; ++i) {
         if (i == index || drafts.at(i).descriptionController.trimmed().isEmpty())
             continue;
-        others.append(aiRequestText(drafts.at(i).descriptionController, 90, true));
+        others.append(documentAiRequestText(drafts.at(i).descriptionController, 90, true));
     }
     add(QStringLiteral("Weitere Rechnungspositionen: "), others.join(QStringLiteral("; ")));
-    return aiRequestText(lines.join(QLatin1Char('\n')), 2000, false);
+    return documentAiRequestText(lines.join(QLatin1Char('\n')), 2000, false);
 }
 
 } // namespace torvana

@@ -3,6 +3,10 @@
 
 #include "invoices/invoice_editor_page.h"
 
+#include "documents/document_editor_texts.h"
+
+#include "documents/document_line_list.h"
+
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
 #include "core/clock.h"
@@ -290,8 +294,8 @@ QJsonObject InvoiceEditorPage::createDraftPayload() const
     form.insert(QStringLiteral("currency"), m_currency);
     form.insert(QStringLiteral("notes"), m_notes->markup());
     QJsonArray lines;
-    for (int i = 0; i < m_lines.size(); ++i)
-        lines.append(lineDraftPayload(*m_lines.at(i), i + 1));
+    for (int i = 0; i < m_lineList->count(); ++i)
+        lines.append(lineDraftPayload(*m_lineList->lines().at(i), i + 1));
     form.insert(QStringLiteral("lines"), lines);
     return form;
 }
@@ -363,21 +367,15 @@ void InvoiceEditorPage::applyCreateDraftPayload(const QJsonObject &form, qint64 
     m_dueDate->setText(isAbsent(dueDateValue) ? dateInputText(dueBase.addDays(defaultDueDays()))
                                               : formatDateInput(asString(dueDateValue)));
 
-    m_currency = normalizedInvoiceCurrency(text("currency"));
+    m_currency = normalizedDocumentCurrency(text("currency"));
     m_notes->setMarkup(text("notes"));
     m_linkedCustomer = findCustomerForDraft(customerId);
 
-    dropLines();
-    const QJsonArray lines = form.value(QStringLiteral("lines")).toArray();
-    if (lines.isEmpty()) {
-        m_lines.append(std::make_shared<InvoiceLineDraft>(1, defaultTaxRate()));
-    } else {
-        for (const QJsonValue &line : lines)
-            m_lines.append(std::make_shared<InvoiceLineDraft>(InvoiceLineDraft::fromMap(asMap(line))));
-    }
-    for (int i = 0; i < m_lines.size(); ++i)
-        appendLineEditor(m_lines.at(i), i);
-    renumberLines();
+    QList<InvoiceLineDraft> restored;
+    for (const QJsonValue &line : form.value(QStringLiteral("lines")).toArray())
+        restored.append(InvoiceLineDraft::fromMap(asMap(line)));
+    m_lineList->setLines(restored);
+    m_lineList->renumber();
 
     m_cityFromPostalCode = m_city->text().trimmed().isEmpty();
     resolveCustomerCityFromPostalCode(false);

@@ -4,6 +4,8 @@
 
 #include "invoices/invoice_editor_page.h"
 
+#include "documents/document_line_list.h"
+
 #include "core/app_controller.h"
 #include "core/formatting.h"
 #include "documents/document_amount_texts.h"
@@ -565,7 +567,7 @@ DocumentEditorCard *InvoiceEditorPage::handsetPositionsCard()
     view.addTemplateLine->setObjectName(QStringLiteral("invoice-add-template-line"));
     view.addTemplateLine->setIcon(kitIcon(Icon(LineEditorIcon::list), colors::primary));
     view.addTemplateLine->setMinimumHeight(48);
-    connect(view.addTemplateLine, &QPushButton::clicked, this, [this] { addTemplateLine(); });
+    connect(view.addTemplateLine, &QPushButton::clicked, this, [this] { m_lineList->addTemplateLine(); });
     buttonColumn->addWidget(view.addLine);
     buttonColumn->addWidget(view.addTemplateLine);
     view.amounts = host(QMargins(16, 12, 16, 16), QStringLiteral("invoice-handset-amounts"));
@@ -579,8 +581,8 @@ DocumentEditorCard *InvoiceEditorPage::handsetPositionsCard()
 
 bool InvoiceEditorPage::onlyBlankLine() const
 {
-    return m_lines.size() == 1 &&
-           !invoiceDraftLineHasContent(draftLineMap(*m_lines.first()), defaultTaxRate());
+    return m_lineList->count() == 1 &&
+           !invoiceDraftLineHasContent(draftLineMap(*m_lineList->lines().first()), defaultTaxRate());
 }
 
 bool InvoiceEditorPage::handsetShowsLines() const
@@ -600,7 +602,7 @@ std::optional<QString> InvoiceEditorPage::handsetLineIssue(const InvoiceLineDraf
 
 QWidget *InvoiceEditorPage::handsetLineRow(int index)
 {
-    const InvoiceLineDraft &line = *m_lines.at(index);
+    const InvoiceLineDraft &line = *m_lineList->lines().at(index);
     DocumentLineListRow::Content content;
     content.position = index + 1;
     content.description = line.descriptionController;
@@ -629,7 +631,7 @@ void InvoiceEditorPage::refreshHandsetPositions(const InvoiceTotals &totals)
                      m_showValidation ? QStringLiteral("checked") : QString()};
     if (shows) {
         const bool small = smallBusiness();
-        for (const auto &line : std::as_const(m_lines))
+        for (const auto &line : m_lineList->lines())
             rows << line->descriptionController << line->quantityController << line->unitPriceController
                  << line->taxRateController << line->unitType << line->customUnitNameController
                  << QString::number(int(line->isValid(small)));
@@ -644,7 +646,7 @@ void InvoiceEditorPage::refreshHandsetPositions(const InvoiceTotals &totals)
             auto *column = new QVBoxLayout(shown);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(6);
-            for (int i = 0; i < m_lines.size(); ++i) {
+            for (int i = 0; i < m_lineList->count(); ++i) {
                 if (i > 0)
                     column->addWidget(new HorizontalDivider(1, shown));
                 column->addWidget(handsetLineRow(i));
@@ -666,7 +668,7 @@ void InvoiceEditorPage::refreshHandsetPositions(const InvoiceTotals &totals)
     if (shows) {
         const bool small = smallBusiness();
         QList<double> rates;
-        for (const auto &line : std::as_const(m_lines))
+        for (const auto &line : m_lineList->lines())
             rates << (small ? 0.0 : line->taxRate());
         const QList<DocumentAmountRow> amountRows =
             documentTaxAmountRows(m_currency, rates, small, totals.net, totals.tax);
@@ -734,13 +736,13 @@ QCoro::Task<void> InvoiceEditorPage::openHandsetLineEditor(std::optional<int> in
     QPointer self(this);
     const std::optional<int> at = index;
     const std::optional<DocumentLineField> field = focus;
-    if (at && (*at < 0 || *at >= m_lines.size()))
+    if (at && (*at < 0 || *at >= m_lineList->count()))
         co_return;
     const bool isNew = !at.has_value();
     // Decided now: the first line of a new invoice is replaced only while it stays untouched.
     const bool replaceBlank = isNew && onlyBlankLine();
-    const int position = !isNew ? *at + 1 : replaceBlank ? 1 : int(m_lines.size()) + 1;
-    const std::shared_ptr<InvoiceLineDraft> existing = isNew ? nullptr : m_lines.at(*at);
+    const int position = !isNew ? *at + 1 : replaceBlank ? 1 : m_lineList->count() + 1;
+    const std::shared_ptr<InvoiceLineDraft> existing = isNew ? nullptr : m_lineList->lines().at(*at);
 
     QString subtitle =
         m_recurringMode ? QStringLiteral("Rechnungsvorlage") : QStringLiteral("Rechnungsentwurf");
@@ -762,7 +764,7 @@ QCoro::Task<void> InvoiceEditorPage::openHandsetLineEditor(std::optional<int> in
     inputs.onImproveDetails = [page = QPointer<InvoiceEditorPage>(this)](InvoiceLineDraft line) {
         if (!page)
             return noImprovement();
-        return page->requestImprovedLineDetails(std::move(line));
+        return page->m_lineList->requestImprovedLineDetails(std::move(line));
     };
     inputs.canMoveUp = !isNew && *at > 0;
     inputs.canDuplicate = !isNew;
@@ -778,7 +780,7 @@ QCoro::Task<void> InvoiceEditorPage::openHandsetLineEditor(std::optional<int> in
 
     if (existing) {
         // The page showed this line; it may have moved meanwhile, never to another line.
-        const int now = int(m_lines.indexOf(existing));
+        const int now = int(m_lineList->lines().indexOf(existing));
         if (now < 0)
             co_return;
         if (result->action == DocumentLineEditAction::deleteLine) {
@@ -786,7 +788,7 @@ QCoro::Task<void> InvoiceEditorPage::openHandsetLineEditor(std::optional<int> in
             co_return;
         }
         existing->copyValuesFrom(result->line);
-        if (InvoiceLineEditor *editor = m_lineEditors.value(now))
+        if (InvoiceLineEditor *editor = m_lineList->editor(now))
             editor->reload();
         switch (result->action) {
         case DocumentLineEditAction::moveUp:
@@ -806,68 +808,20 @@ QCoro::Task<void> InvoiceEditorPage::openHandsetLineEditor(std::optional<int> in
 
     if (result->action == DocumentLineEditAction::deleteLine)
         co_return;
-    auto line = std::make_shared<InvoiceLineDraft>(position, defaultTaxRate());
-    line->copyValuesFrom(result->line);
     if (replaceBlank && onlyBlankLine()) {
-        InvoiceLineEditor *blank = m_lineEditors.takeAt(0);
-        blank->disconnect(this);
-        m_linesColumn->removeWidget(blank);
-        blank->hide();
-        blank->deleteLater();
-        m_lines.removeAt(0);
+        const QList<InvoiceLineDraft> taken{result->line};
+        m_lineList->takeOver(taken, [](const InvoiceLineDraft &) { return true; });
+    } else {
+        m_lineList->appendLine(result->line);
     }
-    m_lines.append(line);
-    appendLineEditor(line, int(m_lines.size()) - 1);
-    renumberLines();
-    fieldChanged();
-    redraw();
     scheduleDraftSave();
 }
 
 void InvoiceEditorPage::removeHandsetLine(int index)
 {
-    if (index < 0 || index >= m_lines.size())
-        return;
-    if (m_lines.size() >= 2) {
-        removeLine(index);
-        scheduleDraftSave();
-        return;
-    }
     // The invoice never ends up without a line: a fresh one takes the last one's place.
-    InvoiceLineEditor *editor = m_lineEditors.takeAt(index);
-    editor->disconnect(this);
-    m_linesColumn->removeWidget(editor);
-    editor->hide();
-    editor->deleteLater();
-    m_lines.removeAt(index);
-    auto fresh = std::make_shared<InvoiceLineDraft>(1, defaultTaxRate());
-    m_lines.append(fresh);
-    appendLineEditor(fresh, 0);
-    renumberLines();
-    fieldChanged();
-    redraw();
+    m_lineList->removeOrRenewLine(index);
     scheduleDraftSave();
-}
-
-QCoro::Task<std::optional<QString>> InvoiceEditorPage::requestImprovedLineDetails(InvoiceLineDraft line)
-{
-    QPointer self(this);
-    AppController &controller = m_controller;
-    const InvoiceLineDraft target = line;
-    const QString description = aiRequestText(target.descriptionController, 500, true);
-    if (description.isEmpty()) {
-        snack(this, QStringLiteral("Bitte gib zuerst eine Leistung ein."), FeedbackSeverity::warning);
-        co_return std::nullopt;
-    }
-    const QString details = aiRequestText(target.serviceDetailsController, 2000, false);
-    const QString context = invoiceLineAiContext(target);
-    const QString answer = co_await improveInvoiceLineDetails(controller, description, details, context);
-    const QString text = aiRequestText(answer, 2000, false);
-    if (!text.isEmpty())
-        co_return text;
-    if (self)
-        snack(this, QStringLiteral("KI hat keine Details geliefert."), FeedbackSeverity::warning);
-    co_return std::nullopt;
 }
 
 } // namespace torvana

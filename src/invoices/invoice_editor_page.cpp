@@ -10,8 +10,11 @@
 #include "documents/document_customer_linking.h"
 #include "documents/document_editor_header.h"
 #include "documents/document_editor_layout.h"
+#include "documents/document_editor_texts.h"
 #include "documents/document_editor_workflow_command.h"
+#include "documents/document_line_list.h"
 #include "documents/document_recipient_names.h"
+#include "documents/document_recipient_rules.h"
 #include "documents/invoice_line_amounts.h"
 #include "documents/invoice_line_draft.h"
 #include "documents/invoice_line_editor.h"
@@ -142,9 +145,9 @@ InvoiceEditorPage::~InvoiceEditorPage()
 {
     flushDraft();
     m_invoiceNumberTimer->stop();
-    // The line cards go before the drafts they share.
-    qDeleteAll(m_lineEditors);
-    m_lineEditors.clear();
+    // The line cards go while the page can still hear them.
+    m_lineList->disconnect(this);
+    delete m_lineList;
 }
 
 void InvoiceEditorPage::open(const InvoiceEditorStart &start)
@@ -160,16 +163,30 @@ void InvoiceEditorPage::open(const InvoiceEditorStart &start)
     const QJsonObject known = customer.value_or(QJsonObject());
 
     m_notes = new RichNotesController(asString(invoice.value(QStringLiteral("notes"))), this);
-    m_currency = normalizedInvoiceCurrency(asString(invoice.value(QStringLiteral("currency"))));
+    m_currency = normalizedDocumentCurrency(asString(invoice.value(QStringLiteral("currency"))));
 
     // Lines first: the sections show them.
-    const QJsonArray lines = invoice.value(QStringLiteral("lines")).toArray();
-    if (lines.isEmpty()) {
-        m_lines.append(std::make_shared<InvoiceLineDraft>(1, defaultTaxRate()));
-    } else {
-        for (const QJsonValue &line : lines)
-            m_lines.append(std::make_shared<InvoiceLineDraft>(InvoiceLineDraft::fromMap(asMap(line))));
-    }
+    DocumentLineListSetup lineSetup;
+    lineSetup.controller = &m_controller;
+    lineSetup.host = this;
+    lineSetup.newLine = [this](int position) { return InvoiceLineDraft(position, defaultTaxRate()); };
+    lineSetup.aiContext = [this](const InvoiceLineDraft &line) { return invoiceLineAiContext(line); };
+    lineSetup.improveDetails = [controller = &m_controller](QString description, QString details,
+                                                            QString context) {
+        return improveInvoiceLineDetails(*controller, std::move(description), std::move(details),
+                                         std::move(context));
+    };
+    m_lineList = new DocumentLineList(std::move(lineSetup), this);
+    connect(m_lineList, &DocumentLineList::linesChanged, this, [this] {
+        fieldChanged();
+        redraw();
+    });
+    connect(m_lineList, &DocumentLineList::lineEdited, this, [this] { fieldChanged(); });
+    connect(m_lineList, &DocumentLineList::lineAmountsChanged, this, [this] { redraw(); });
+    QList<InvoiceLineDraft> stored;
+    for (const QJsonValue &line : invoice.value(QStringLiteral("lines")).toArray())
+        stored.append(InvoiceLineDraft::fromMap(asMap(line)));
+    m_lineList->setLines(stored);
 
     auto build = [&](int i, QWidget *content, const QString &title, IconKind icon) {
         MobileEditorSection::State state;
@@ -243,9 +260,6 @@ void InvoiceEditorPage::open(const InvoiceEditorStart &start)
     m_invoiceDate->setText(invoiceDate);
     m_dueDate->setText(dueDate);
     m_lastInvoiceDateInput = invoiceDate;
-
-    for (int i = 0; i < m_lines.size(); ++i)
-        appendLineEditor(m_lines.at(i), i);
 
     // What runs on its own once the page is there.
     startSource(start);
@@ -595,29 +609,20 @@ QWidget *InvoiceEditorPage::buildPositionsContent()
     if (m_recurringMode)
         column->addWidget(buildPlaceholderPanel());
 
-    auto *lines = new QWidget(content);
-    m_linesColumn = new QVBoxLayout(lines);
-    m_linesColumn->setContentsMargins(0, 0, 0, 0);
-    m_linesColumn->setSpacing(12);
-    column->addWidget(lines);
+    column->addWidget(m_lineList);
 
     auto *actions = new QWidget(content);
     auto *row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     auto makeButton = [actions](const QString &label, Icon icon, const QString &key) {
-        auto *button = createButton(label, ButtonVariant::outlined, std::nullopt, actions);
-        button->setObjectName(key);
-        button->setIcon(kitIcon(icon, colors::primary));
-        button->setIconSize(QSize(18, 18));
-        button->setMinimumHeight(48);
-        return button;
+        return documentLineActionButton(label, icon, key, actions);
     };
     m_addTemplateLine = makeButton(QStringLiteral("Vorlage einfügen"), Icon(LineEditorIcon::list),
                                    QStringLiteral("invoice-add-template-line"));
     m_addLine = makeButton(QStringLiteral("Position hinzufügen"), Icon(IconKind::add),
                            QStringLiteral("invoice-add-line"));
-    connect(m_addTemplateLine, &QPushButton::clicked, this, [this] { addTemplateLine(); });
+    connect(m_addTemplateLine, &QPushButton::clicked, this, [this] { m_lineList->addTemplateLine(); });
     connect(m_addLine, &QPushButton::clicked, this, [this] { addLine(); });
     row->addWidget(m_addTemplateLine, 1);
     row->addWidget(m_addLine, 1);
@@ -724,14 +729,19 @@ bool InvoiceEditorPage::isPersisted() const
     return m_invoice && asInt(m_invoice->value(QStringLiteral("id"))) > 0;
 }
 
+int InvoiceEditorPage::lineCount() const
+{
+    return m_lineList->count();
+}
+
 InvoiceLineDraft InvoiceEditorPage::lineDraft(int index) const
 {
-    return *m_lines.at(index);
+    return *m_lineList->lines().at(index);
 }
 
 InvoiceLineEditor *InvoiceEditorPage::lineEditor(int index) const
 {
-    return m_lineEditors.value(index);
+    return m_lineList->editor(index);
 }
 
 bool InvoiceEditorPage::smallBusiness() const
@@ -787,7 +797,7 @@ void InvoiceEditorPage::setShowValidation(bool show)
             m_handsetRecipientFieldsVisible = true;
         // Both frames: on a phone the fields stand in the handset cards.
         AppTextField::validateAll(this);
-        for (InvoiceLineEditor *editor : std::as_const(m_lineEditors))
+        for (InvoiceLineEditor *editor : m_lineList->editors())
             editor->validate();
     }
     redraw();
@@ -797,32 +807,16 @@ void InvoiceEditorPage::setShowValidation(bool show)
 
 bool InvoiceEditorPage::isRecipientComplete() const
 {
-    if (validateRecipientEmail(m_email->text()))
-        return false;
-    const QString address = m_address->text().trimmed();
-    if (address.isEmpty() || address.size() > 200)
-        return false;
-    if (validateRecipientPostalCode(m_postalCode->text(), m_country->text()))
-        return false;
-    const QString city = m_city->text().trimmed();
-    if (city.isEmpty() || city.size() > 120)
-        return false;
-    if (m_structuredRecipient) {
-        const QString first = m_firstName->text().trimmed();
-        const QString last = m_lastName->text().trimmed();
-        return !first.isEmpty() && first.size() <= 120 && !last.isEmpty() && last.size() <= 120 &&
-               m_businessName->text().trimmed().size() <= 200;
-    }
-    return !m_customerName->text().trimmed().isEmpty();
+    if (m_structuredRecipient)
+        return isStructuredDocumentRecipientComplete(recipientDraft());
+    // A stored invoice names its recipient in one field and still needs the address.
+    return isDocumentRecipientAddressComplete(recipientDraft()) &&
+           !m_customerName->text().trimmed().isEmpty();
 }
 
 QString InvoiceEditorPage::recipientSummary() const
 {
-    const QString name = displayCustomerName();
-    if (name.isEmpty())
-        return QStringLiteral("Kunde auswählen oder eingeben");
-    const QString city = m_city->text().trimmed();
-    return city.isEmpty() ? name : name + QStringLiteral(" · ") + city;
+    return documentRecipientSectionSummary(displayCustomerName(), m_city->text());
 }
 
 bool InvoiceEditorPage::isInvoiceSectionComplete() const
@@ -847,19 +841,12 @@ QString InvoiceEditorPage::invoiceSectionSummary() const
 
 bool InvoiceEditorPage::isPositionsSectionComplete() const
 {
-    if (m_lines.isEmpty())
-        return false;
-    const bool small = smallBusiness();
-    for (const auto &line : m_lines) {
-        if (!line->isValid(small))
-            return false;
-    }
-    return true;
+    return m_lineList->isComplete(smallBusiness());
 }
 
 QString InvoiceEditorPage::positionsSectionSummary() const
 {
-    const int count = int(m_lines.size());
+    const int count = m_lineList->count();
     return QString::number(count) +
            (count == 1 ? QStringLiteral(" Position") : QStringLiteral(" Positionen")) +
            QStringLiteral(" · ") + formatMoney(totals().gross, m_currency);
@@ -1052,28 +1039,10 @@ void InvoiceEditorPage::refreshCustomerPanel()
 
 void InvoiceEditorPage::refreshLines()
 {
-    const int count = int(m_lines.size());
-    for (int i = 0; i < count; ++i) {
-        const std::shared_ptr<InvoiceLineDraft> line = m_lines.at(i);
-        // Actions find their line when pressed, so a move never leaves one pointing elsewhere.
-        auto indexOf = [this, line] { return int(m_lines.indexOf(line)); };
-        InvoiceLineEditorOptions options;
-        options.currency = m_currency;
-        options.onChanged = [this] { redraw(); };
-        options.smallBusiness = smallBusiness();
-        options.customUnitNames = m_customUnitNames;
-        options.onPickTemplate = [this, indexOf] { applyTemplateToLine(indexOf()); };
-        options.onImproveDetails = [this, line] { improveLineDetails(line); };
-        options.improvingDetails = m_improvingLine == line;
-        if (i > 0)
-            options.onMoveUp = [this, indexOf] { moveLine(indexOf(), indexOf() - 1); };
-        if (i < count - 1)
-            options.onMoveDown = [this, indexOf] { moveLine(indexOf(), indexOf() + 1); };
-        options.onDuplicate = [this, indexOf] { duplicateLine(indexOf()); };
-        if (count > 1)
-            options.onDelete = [this, indexOf] { removeLine(indexOf()); };
-        m_lineEditors.at(i)->setOptions(i, options);
-    }
+    m_lineList->setCurrency(m_currency);
+    m_lineList->setSmallBusiness(smallBusiness());
+    m_lineList->setCustomUnitNames(m_customUnitNames);
+    m_lineList->refresh();
 }
 
 void InvoiceEditorPage::refreshPlaceholderPanel()
@@ -1081,8 +1050,8 @@ void InvoiceEditorPage::refreshPlaceholderPanel()
     if (!m_placeholderPreview)
         return;
     QStringList previews;
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const QString description = m_lines.at(i)->descriptionController;
+    for (int i = 0; i < m_lineList->count(); ++i) {
+        const QString description = m_lineList->lines().at(i)->descriptionController;
         if (description.contains(QLatin1Char('{')))
             previews << QStringLiteral("Zeile %1: %2").arg(i + 1).arg(description);
     }
@@ -1180,10 +1149,11 @@ void InvoiceEditorPage::onRecipientIdentityChanged()
     if (m_silentUpdate)
         return;
     if (m_structuredRecipient && m_linkedCustomer) {
-        // The typed person is no longer the picked customer: its own data goes with it.
+        // The typed person is no longer the picked customer: its own data goes with it,
+        // while an address the user typed stays.
+        m_email->setText(recipientEmailAfterUnlinking(m_email->text(), *m_linkedCustomer));
         m_linkedCustomer.reset();
         m_recipientEditedByHand = true;
-        m_email->setText(QString());
         m_customerGender.reset();
         m_gender->setCurrent(QStringLiteral("NONE"));
         m_uidNumber->setText(QString());
@@ -1272,141 +1242,24 @@ QCoro::Task<void> InvoiceEditorPage::createCustomer()
 
 // --- Lines ---
 
-InvoiceLineEditor *InvoiceEditorPage::appendLineEditor(std::shared_ptr<InvoiceLineDraft> line, int at)
-{
-    InvoiceLineEditorOptions options;
-    options.currency = m_currency;
-    options.smallBusiness = smallBusiness();
-    auto *editor = new InvoiceLineEditor(std::move(line), at, options, m_linesColumn->parentWidget());
-    connect(editor, &InvoiceLineEditor::edited, this, [this] { fieldChanged(); });
-    m_lineEditors.insert(at, editor);
-    m_linesColumn->insertWidget(at, editor);
-    return editor;
-}
-
-void InvoiceEditorPage::dropLines()
-{
-    for (InvoiceLineEditor *editor : std::as_const(m_lineEditors)) {
-        editor->disconnect(this);
-        m_linesColumn->removeWidget(editor);
-        editor->hide();
-        editor->deleteLater();
-    }
-    m_lineEditors.clear();
-    m_lines.clear();
-    m_improvingLine.reset();
-}
-
-void InvoiceEditorPage::renumberLines()
-{
-    for (int i = 0; i < m_lines.size(); ++i)
-        m_lines.at(i)->positionController = QString::number(i + 1);
-}
-
 void InvoiceEditorPage::addLine()
 {
-    auto line = std::make_shared<InvoiceLineDraft>(int(m_lines.size()) + 1, defaultTaxRate());
-    m_lines.append(line);
-    appendLineEditor(line, int(m_lines.size()) - 1);
-    renumberLines();
-    fieldChanged();
-    redraw();
+    m_lineList->addLine();
 }
 
 void InvoiceEditorPage::duplicateLine(int index)
 {
-    if (index < 0 || index >= m_lines.size())
-        return;
-    auto copy = std::make_shared<InvoiceLineDraft>(m_lines.at(index)->duplicate(index + 2));
-    m_lines.insert(index + 1, copy);
-    appendLineEditor(copy, index + 1);
-    renumberLines();
-    fieldChanged();
-    redraw();
+    m_lineList->duplicateLine(index);
 }
 
 void InvoiceEditorPage::moveLine(int from, int to)
 {
-    if (from < 0 || from >= m_lines.size() || to < 0 || to >= m_lines.size() || from == to)
-        return;
-    m_lines.move(from, to);
-    InvoiceLineEditor *editor = m_lineEditors.takeAt(from);
-    m_lineEditors.insert(to, editor);
-    m_linesColumn->removeWidget(editor);
-    m_linesColumn->insertWidget(to, editor);
-    renumberLines();
-    fieldChanged();
-    redraw();
+    m_lineList->moveLine(from, to);
 }
 
 void InvoiceEditorPage::removeLine(int index)
 {
-    if (index < 0 || index >= m_lines.size() || m_lines.size() <= 1)
-        return;
-    InvoiceLineEditor *editor = m_lineEditors.takeAt(index);
-    editor->disconnect(this);
-    m_linesColumn->removeWidget(editor);
-    editor->hide();
-    // The press that asked for this may still be running inside the card.
-    editor->deleteLater();
-    m_lines.removeAt(index);
-    renumberLines();
-    fieldChanged();
-    redraw();
-}
-
-QCoro::Task<void> InvoiceEditorPage::addTemplateLine()
-{
-    QPointer self(this);
-    std::optional<QJsonObject> picked;
-    try {
-        picked = co_await pickServiceTemplate(this, m_controller);
-    } catch (...) {
-        if (self)
-            snack(this, std::current_exception());
-        co_return;
-    }
-    if (!self || !picked)
-        co_return;
-    const bool fillOnly = m_lines.size() == 1 && m_lines.first()->descriptionController.trimmed().isEmpty() &&
-                          m_lines.first()->unitPrice() == 0;
-    if (fillOnly) {
-        m_lines.first()->applyServiceTemplate(*picked);
-        m_lineEditors.first()->reload();
-    } else {
-        auto line = std::make_shared<InvoiceLineDraft>(int(m_lines.size()) + 1, defaultTaxRate());
-        line->applyServiceTemplate(*picked);
-        m_lines.append(line);
-        appendLineEditor(line, int(m_lines.size()) - 1);
-    }
-    renumberLines();
-    fieldChanged();
-    redraw();
-}
-
-QCoro::Task<void> InvoiceEditorPage::applyTemplateToLine(int index)
-{
-    QPointer self(this);
-    if (index < 0 || index >= m_lines.size())
-        co_return;
-    const std::shared_ptr<InvoiceLineDraft> line = m_lines.at(index);
-    std::optional<QJsonObject> picked;
-    try {
-        picked = co_await pickServiceTemplate(this, m_controller);
-    } catch (...) {
-        if (self)
-            snack(this, std::current_exception());
-        co_return;
-    }
-    if (!self || !picked)
-        co_return;
-    const int now = int(m_lines.indexOf(line));
-    if (now < 0)
-        co_return;
-    line->applyServiceTemplate(*picked);
-    m_lineEditors.at(now)->reload();
-    fieldChanged();
-    redraw();
+    m_lineList->removeLine(index);
 }
 
 QString InvoiceEditorPage::invoiceLineAiContext(const InvoiceLineDraft &line) const
@@ -1418,70 +1271,36 @@ QString InvoiceEditorPage::invoiceLineAiContext(const InvoiceLineDraft &line) co
             lines << label + value;
     };
     add(QStringLiteral("Anbieter: "), asString(company.value(QStringLiteral("name"))));
-    add(QStringLiteral("Kunde: "), aiRequestText(displayCustomerName(), 180, true));
+    add(QStringLiteral("Kunde: "), documentAiRequestText(displayCustomerName(), 180, true));
     add(QStringLiteral("Rechnungsdatum: "), m_invoiceDate->text().trimmed());
     add(QStringLiteral("Fällig bis: "), m_dueDate->text().trimmed());
     if (company.value(QStringLiteral("smallBusiness")).toBool())
         lines << QStringLiteral("Steuerhinweis: Kleinunternehmer, keine Umsatzsteuer.");
     add(QStringLiteral("Leistungsdatum der Zeile: "), line.serviceDateController.trimmed());
-    add(QStringLiteral("Notizen: "), aiRequestText(m_notes->text(), 420, true));
-    return aiRequestText(lines.join(QLatin1Char('\n')), 2000, false);
-}
-
-QCoro::Task<void> InvoiceEditorPage::improveLineDetails(std::shared_ptr<InvoiceLineDraft> line)
-{
-    QPointer self(this);
-    const std::shared_ptr<InvoiceLineDraft> target = line;
-    if (m_improvingLine)
-        co_return;
-    m_improvingLine = target;
-    redraw();
-
-    std::optional<QString> improved;
-    std::exception_ptr failure;
-    try {
-        improved = co_await requestImprovedLineDetails(*target);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        snack(this, failure);
-    const int index = int(m_lines.indexOf(target));
-    if (improved && index >= 0) {
-        target->serviceDetailsController = *improved;
-        m_lineEditors.at(index)->reload();
-        fieldChanged();
-        snack(this, QStringLiteral("Details wurden angepasst."), FeedbackSeverity::success);
-    }
-    if (m_improvingLine == target)
-        m_improvingLine.reset();
-    redraw();
+    add(QStringLiteral("Notizen: "), documentAiRequestText(m_notes->text(), 420, true));
+    return documentAiRequestText(lines.join(QLatin1Char('\n')), 2000, false);
 }
 
 void InvoiceEditorPage::insertPlaceholder(const QString &token)
 {
-    if (m_lines.isEmpty())
-        return;
-    int index = int(m_lines.size()) - 1;
+    int index = m_lineList->count() - 1;
     bool focused = false;
-    for (int i = 0; i < m_lineEditors.size(); ++i) {
-        if (m_lineEditors.at(i)->descriptionEdit()->hasFocus()) {
+    for (int i = 0; i < m_lineList->count(); ++i) {
+        if (m_lineList->editor(i)->descriptionEdit()->hasFocus()) {
             index = i;
             focused = true;
             break;
         }
     }
-    QLineEdit *edit = m_lineEditors.at(index)->descriptionEdit();
+    QLineEdit *edit = m_lineList->editor(index)->descriptionEdit();
     if (focused) {
         edit->insert(token); // replaces a selection, else goes in at the caret
     } else {
         edit->setText(edit->text() + token);
         edit->setCursorPosition(int(edit->text().size()));
     }
-    m_lines.at(index)->descriptionController = edit->text();
-    m_lineEditors.at(index)->refreshAmounts();
+    m_lineList->lines().at(index)->descriptionController = edit->text();
+    m_lineList->editor(index)->refreshAmounts();
     fieldChanged();
     redraw();
 }
@@ -1522,9 +1341,7 @@ QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
     m_dueDate->setText(dateInputText(today.addDays(defaultDueDays())));
     m_notes->setMarkup(QString());
     m_currency = QStringLiteral("EUR");
-    dropLines();
-    m_lines.append(std::make_shared<InvoiceLineDraft>(1, defaultTaxRate()));
-    appendLineEditor(m_lines.first(), 0);
+    m_lineList->setLines({});
     m_linkedCustomer.reset();
     m_recipientEditedByHand = false;
     m_cityFromPostalCode = false;

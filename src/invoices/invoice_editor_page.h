@@ -42,6 +42,7 @@ class DocumentEditorLayout;
 class EmailSuggestionField;
 class InfoBox;
 class InvoiceEditorHandsetView;
+class DocumentLineList;
 class InvoiceLineDraft;
 class InvoiceLineEditor;
 class MobileEditorSection;
@@ -91,7 +92,7 @@ public:
     bool invoiceNumberFailed() const { return m_invoiceNumberFailed; }
     std::optional<QString> customerGender() const { return m_customerGender; }
     QString currency() const { return m_currency; }
-    int lineCount() const { return int(m_lines.size()); }
+    int lineCount() const;
     InvoiceLineDraft lineDraft(int index) const;
     InvoiceLineEditor *lineEditor(int index) const;
     // Shows whether every section is complete and opens the first that is not.
@@ -201,14 +202,7 @@ private:
     QCoro::Task<void> pickCustomer();
     QCoro::Task<void> createCustomer();
 
-    QCoro::Task<void> addTemplateLine();
-    QCoro::Task<void> applyTemplateToLine(int index);
-    QCoro::Task<void> improveLineDetails(std::shared_ptr<InvoiceLineDraft> line);
     QString invoiceLineAiContext(const InvoiceLineDraft &line) const;
-    InvoiceLineEditor *appendLineEditor(std::shared_ptr<InvoiceLineDraft> line, int at);
-    void renumberLines();
-    // Removes every line with its editor; the caller adds what follows.
-    void dropLines();
 
     QCoro::Task<void> discardCreateValues();
     void handlePopInvoked(bool didPop);
@@ -305,10 +299,9 @@ private:
     std::optional<QJsonObject> m_linkedCustomer;
     std::optional<QString> m_customerGender;
     QString m_currency = QStringLiteral("EUR");
-    QList<std::shared_ptr<InvoiceLineDraft>> m_lines;
-    QList<InvoiceLineEditor *> m_lineEditors;
+    // The positions: their cards and every operation on them.
+    DocumentLineList *m_lineList = nullptr;
     QStringList m_customUnitNames;
-    std::shared_ptr<InvoiceLineDraft> m_improvingLine;
 
     bool m_recipientEditedByHand = false;
     bool m_busy = false;
@@ -358,7 +351,6 @@ private:
     DateOffsetQuickSelect *m_paymentTerm = nullptr;
     RichNotesController *m_notes = nullptr;
     RichNotesField *m_notesField = nullptr;
-    QVBoxLayout *m_linesColumn = nullptr;
     QPushButton *m_addLine = nullptr;
     QPushButton *m_addTemplateLine = nullptr;
     QWidget *m_placeholderPanel = nullptr;
@@ -421,7 +413,6 @@ private:
     // Lends a desktop field to a handset card; the desktop gets it back on the way out.
     QWidget *lendToHandset(QWidget *widget);
     bool onlyBlankLine() const;
-    QCoro::Task<std::optional<QString>> requestImprovedLineDetails(InvoiceLineDraft line);
 
     std::optional<bool> m_handsetRecipientFieldsVisible;
     QWidget *m_recipientFields = nullptr;

@@ -3,6 +3,8 @@
 
 #include "invoices/invoice_editor_page.h"
 
+#include "documents/document_line_list.h"
+
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
@@ -146,10 +148,7 @@ DocumentRecipientDraft InvoiceEditorPage::recipientDraft() const
 
 QList<InvoiceLineDraft> InvoiceEditorPage::lineDrafts() const
 {
-    QList<InvoiceLineDraft> lines;
-    for (const auto &line : m_lines)
-        lines.append(*line);
-    return lines;
+    return m_lineList->drafts();
 }
 
 QJsonObject InvoiceEditorPage::requestBody(const std::optional<QJsonObject> &invoiceCustomer) const
@@ -188,7 +187,7 @@ void InvoiceEditorPage::releaseFocus()
 bool InvoiceEditorPage::fieldsValid()
 {
     bool valid = AppTextField::validateAll(this);
-    for (InvoiceLineEditor *editor : std::as_const(m_lineEditors))
+    for (InvoiceLineEditor *editor : m_lineList->editors())
         valid = editor->validate() && valid;
     return valid;
 }
@@ -223,7 +222,7 @@ QList<DocumentReviewIssue> InvoiceEditorPage::plausibilityIssues() const
     if (!customer && m_structuredRecipient)
         customer = findMatchingDocumentCustomer(m_controller.customers(), recipientDraft());
     QList<InvoicePlausibilityLine> lines;
-    for (const auto &line : m_lines) {
+    for (const auto &line : m_lineList->lines()) {
         InvoicePlausibilityLine checked;
         checked.description = line->descriptionController;
         checked.quantity = line->quantity();
@@ -253,7 +252,7 @@ QCoro::Task<void> InvoiceEditorPage::applyPlausibilityDecision(DocumentPlausibil
     if (isDocumentEditorHandset(this)) {
         // Phones edit a line on its own page.
         const int index = chosen.target->lineNumber - 1;
-        if (index >= 0 && index < m_lines.size())
+        if (index >= 0 && index < m_lineList->count())
             co_await openHandsetLineEditor(index, chosen.target->field);
         co_return;
     }
@@ -270,7 +269,7 @@ QCoro::Task<void> InvoiceEditorPage::applyPlausibilityDecision(DocumentPlausibil
             co_return;
     }
     QList<QPointer<InvoiceLineEditor>> editors;
-    for (InvoiceLineEditor *editor : std::as_const(m_lineEditors))
+    for (InvoiceLineEditor *editor : m_lineList->editors())
         editors.append(editor);
     co_await focusInvoiceLineField(editors, *chosen.target);
 }

@@ -2,7 +2,6 @@
 
 #include "core/formatting.h"
 #include "documents/invoice_status_rules.h"
-#include "kit/austrian_postal_codes.h"
 #include "kit/date_input_arithmetic.h"
 
 #include <QDate>
@@ -77,56 +76,6 @@ QString invoiceEditorStatusLabel(const QString &status)
         {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")},
     };
     return labels.value(status, status);
-}
-
-QString normalizedInvoiceCurrency(const QString &value)
-{
-    static const QRegularExpression letters(QStringLiteral("^[A-Z]{3}$"));
-    const QString code = value.trimmed().toUpper();
-    return letters.match(code).hasMatch() ? code : QStringLiteral("EUR");
-}
-
-QString aiRequestText(const QString &text, int limit, bool singleLine)
-{
-    QString result = singleLine ? text.simplified() : text.trimmed();
-    if (result.size() > limit)
-        result = result.left(limit).trimmed();
-    return result;
-}
-
-std::optional<QString> validateRecipientEmail(const QString &text)
-{
-    const QString email = text.trimmed();
-    if (email.isEmpty())
-        return std::nullopt;
-    static const QRegularExpression shape(QStringLiteral("^\\S+@\\S+\\.\\S+$"));
-    if (!shape.match(email).hasMatch())
-        return QStringLiteral("Bitte gib eine gültige E-Mail-Adresse ein.");
-    if (email.size() > 254)
-        return QStringLiteral("Die E-Mail-Adresse darf höchstens 254 Zeichen lang sein.");
-    return std::nullopt;
-}
-
-std::optional<QString> validateRecipientPostalCode(const QString &postalCode, const QString &country)
-{
-    if (postalCode.trimmed().size() > 20)
-        return QStringLiteral("Die PLZ darf höchstens 20 Zeichen lang sein.");
-    if (isAustrianCountry(country))
-        return validateAustrianPostalCode(postalCode);
-    if (postalCode.trimmed().isEmpty())
-        return QStringLiteral("Bitte gib die PLZ ein.");
-    return std::nullopt;
-}
-
-std::optional<QString> validateRecipientText(const QString &text, bool required, int maxLength,
-                                             const QString &emptyMessage, const QString &tooLongMessage)
-{
-    const QString trimmed = text.trimmed();
-    if (required && trimmed.isEmpty())
-        return emptyMessage;
-    if (trimmed.size() > maxLength)
-        return tooLongMessage;
-    return std::nullopt;
 }
 
 QString invoiceEditorSentText(bool creditNote, const QString &recipient, const QString &note)

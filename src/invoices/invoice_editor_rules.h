@@ -28,21 +28,4 @@ QString invoiceEditorSentText(bool creditNote, const QString &recipient, const Q
 // "Entwurf", "Finalisiert" … for the editor's header and summary; unknown statuses unchanged.
 QString invoiceEditorStatusLabel(const QString &status);
 
-// Three letters A to Z, upper-cased; anything else is "EUR".
-QString normalizedInvoiceCurrency(const QString &value);
-
-// Text for the text-improvement service: at most `limit` characters, trimmed; with
-// `singleLine` every run of white space becomes one blank.
-QString aiRequestText(const QString &text, int limit, bool singleLine);
-
-// The recipient's e-mail: empty passes, else a plausible address of at most 254 characters.
-std::optional<QString> validateRecipientEmail(const QString &text);
-// The recipient's postal code; Austrian codes (an empty country counts as Austria) need
-// four digits.
-std::optional<QString> validateRecipientPostalCode(const QString &postalCode, const QString &country);
-// A text field's length rule: `required` fields answer blank text with `emptyMessage`,
-// text longer than `maxLength` after trimming with `tooLongMessage`.
-std::optional<QString> validateRecipientText(const QString &text, bool required, int maxLength,
-                                             const QString &emptyMessage, const QString &tooLongMessage);
-
 } // namespace torvana

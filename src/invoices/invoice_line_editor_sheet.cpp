@@ -3,6 +3,7 @@
 #include "core/app_controller.h"
 #include "documents/custom_units.h"
 #include "documents/document_editor_icons.h"
+#include "documents/document_editor_texts.h"
 #include "documents/invoice_line_editor.h"
 #include "documents/service_template_picker.h"
 #include "invoices/invoice_api.h"
@@ -172,7 +173,7 @@ QCoro::Task<void> InvoiceLineEditorSheet::pickTemplate()
 QCoro::Task<void> InvoiceLineEditorSheet::improveDetails()
 {
     QPointer self(this);
-    const QString description = aiRequestText(m_in.line->descriptionController, 500, true);
+    const QString description = documentAiRequestText(m_in.line->descriptionController, 500, true);
     if (description.isEmpty()) {
         snack(this, QStringLiteral("Bitte gib zuerst eine Leistung ein."), FeedbackSeverity::info);
         co_return;
@@ -181,8 +182,8 @@ QCoro::Task<void> InvoiceLineEditorSheet::improveDetails()
         co_return;
     m_improving = true;
     refreshOptions();
-    const QString details = aiRequestText(m_in.line->serviceDetailsController, 2000, false);
-    const QString context = aiRequestText(m_in.aiDocumentContext, 2000, false);
+    const QString details = documentAiRequestText(m_in.line->serviceDetailsController, 2000, false);
+    const QString context = documentAiRequestText(m_in.aiDocumentContext, 2000, false);
     std::exception_ptr failure;
     QString answer;
     try {
@@ -196,7 +197,7 @@ QCoro::Task<void> InvoiceLineEditorSheet::improveDetails()
     if (failure) {
         snack(this, failure);
     } else {
-        const QString improved = aiRequestText(answer, 2000, false);
+        const QString improved = documentAiRequestText(answer, 2000, false);
         if (improved.isEmpty()) {
             snack(this, QStringLiteral("KI hat keine Details geliefert."), FeedbackSeverity::info);
         } else {

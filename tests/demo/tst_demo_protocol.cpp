@@ -360,6 +360,69 @@ private slots:
         QVERIFY(!someone.isEmpty());
         QVERIFY(vcf.contains(QStringLiteral("FN:") + QString(someone).replace(",", "\\,")));
     }
+
+    // An offer is numbered when created, its save carries the version, and a stale one is a 409
+    // that changes nothing; an offer that is no longer open for changes is refused, not a conflict.
+    void offersAreCreatedAndSavedWithTheirVersion()
+    {
+        ProtocolDemo demo;
+        const QJsonObject line{{"description", "Beratung"},
+                               {"quantity", 2},
+                               {"unitPrice", 80},
+                               {"taxRatePercent", 20},
+                               {"unitType", "HOUR"}};
+        QJsonObject body{{"companyId", 1},
+                         {"customerName", "Eva Huber"},
+                         {"offerDate", "2025-06-16"},
+                         {"validUntil", "2025-07-16"},
+                         {"bindingType", "BINDING"},
+                         {"status", "DRAFT"},
+                         {"lines", QJsonArray{line}}};
+        QCOMPARE(demo.call("POST", "/api/offers", body).status, 400); // no key
+        const DemoAnswer created = demo.call("POST", "/api/offers", body, "offer-create-1");
+        QCOMPARE(created.status, 201);
+        QJsonObject offer = ProtocolDemo::object(created);
+        QVERIFY(offer.value("offerNumber").toString().startsWith("AN-2025-"));
+        QCOMPARE(offer.value("version").toInteger(), 1);
+        QCOMPARE(offer.value("grossAmount").toDouble(), 192.0);
+        QCOMPARE(offer.value("effectiveStatus").toString(), QStringLiteral("DRAFT"));
+        const qint64 id = offer.value("id").toInteger();
+        const QString path = QStringLiteral("/api/offers/%1").arg(id);
+        // The next offer takes the next number of the series.
+        const DemoAnswer second = demo.call("POST", "/api/offers", body, "offer-create-2");
+        const QString first = offer.value("offerNumber").toString();
+        QCOMPARE(ProtocolDemo::object(second).value("offerNumber").toString().mid(8).toInt(),
+                 first.mid(8).toInt() + 1);
+
+        body.insert("version", 1);
+        body.insert("notes", "Danke");
+        const DemoAnswer saved = demo.call("PUT", path, body);
+        QCOMPARE(saved.status, 200);
+        QCOMPARE(ProtocolDemo::object(saved).value("version").toInteger(), 2);
+        QCOMPARE(ProtocolDemo::object(demo.call("GET", path)).value("notes").toString(),
+                 QStringLiteral("Danke"));
+
+        const DemoAnswer stale = demo.call("PUT", path, body);
+        QCOMPARE(stale.status, 409);
+        QCOMPARE(demo.service->store().offers.value(id).value("version").toInteger(), 2);
+
+        body.insert("validUntil", "2025-06-01");
+        body.insert("version", 2);
+        QCOMPARE(demo.call("PUT", path, body).status, 400);
+
+        for (const QJsonObject &candidate : demo.service->store().offers.ofCompany(1)) {
+            if (candidate.value("status").toString() != QLatin1String("DECLINED"))
+                continue;
+            QJsonObject change = body;
+            change.insert("version", candidate.value("version"));
+            change.insert("validUntil", QJsonValue());
+            const DemoAnswer refused = demo.call(
+                "PUT", QStringLiteral("/api/offers/%1").arg(candidate.value("id").toInteger()), change);
+            QCOMPARE(refused.status, 422);
+            QCOMPARE(refused.errorCode(), QStringLiteral("ACTION_NOT_ALLOWED"));
+            break;
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDemoProtocol)

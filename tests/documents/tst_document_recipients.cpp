@@ -1,6 +1,7 @@
 #include "documents/document_customer_linking.h"
 #include "documents/document_recipient_draft.h"
 #include "documents/document_recipient_names.h"
+#include "documents/document_recipient_rules.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/json_fixture.h"
@@ -410,6 +411,95 @@ private slots:
                                                                         QString(), withEmail)),
                  QString());
         QVERIFY(rig.service.requests().isEmpty());
+    }
+
+    // One rule for every editor's recipient section: a typed person with an address, the
+    // postal code checked against the country, every length limit after trimming.
+    void structuredRecipientCompleteness_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<bool>("addressComplete");
+        QTest::newRow("as typed") << QString() << QString() << true << true;
+        QTest::newRow("no first name") << "firstName"
+                                       << "  " << false << true;
+        QTest::newRow("long last name") << "lastName" << QString(121, QLatin1Char('x')) << false << true;
+        QTest::newRow("long title") << "titlePrefix" << QString(21, QLatin1Char('x')) << false << true;
+        QTest::newRow("long company") << "businessName" << QString(201, QLatin1Char('x')) << false << true;
+        QTest::newRow("bad e-mail") << "email"
+                                    << "eva@huber" << false << false;
+        QTest::newRow("no address") << "addressLine"
+                                    << "" << false << false;
+        QTest::newRow("no city") << "city"
+                                 << " " << false << false;
+        QTest::newRow("three-digit Austrian code") << "postalCode"
+                                                   << "101" << false << false;
+        QTest::newRow("German code, other country") << "country"
+                                                    << "Deutschland" << true << true;
+        QTest::newRow("long country") << "country" << QString(121, QLatin1Char('x')) << false << false;
+    }
+
+    void structuredRecipientCompleteness()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, complete);
+        QFETCH(bool, addressComplete);
+        DocumentRecipientDraft draft;
+        draft.titlePrefix = QStringLiteral("Mag.");
+        draft.firstName = QStringLiteral("Eva");
+        draft.lastName = QStringLiteral("Huber");
+        draft.email = QStringLiteral("eva@huber.at");
+        draft.addressLine = QStringLiteral("Hauptstrasse 1");
+        draft.postalCode = QStringLiteral("1010");
+        draft.city = QStringLiteral("Wien");
+        QString *target = field == "firstName"      ? &draft.firstName
+                          : field == "lastName"     ? &draft.lastName
+                          : field == "titlePrefix"  ? &draft.titlePrefix
+                          : field == "businessName" ? &draft.businessName
+                          : field == "email"        ? &draft.email
+                          : field == "addressLine"  ? &draft.addressLine
+                          : field == "city"         ? &draft.city
+                          : field == "postalCode"   ? &draft.postalCode
+                          : field == "country"      ? &draft.country
+                                                    : nullptr;
+        if (target)
+            *target = value;
+        QCOMPARE(isStructuredDocumentRecipientComplete(draft), complete);
+        QCOMPARE(isDocumentRecipientAddressComplete(draft), addressComplete);
+    }
+
+    void recipientSectionSummary()
+    {
+        QCOMPARE(documentRecipientSectionSummary(QString(), QStringLiteral("Wien")),
+                 QStringLiteral("Kunde auswählen oder eingeben"));
+        QCOMPARE(documentRecipientSectionSummary(QStringLiteral("Eva Huber"), QStringLiteral(" Wien ")),
+                 QStringLiteral("Eva Huber · Wien"));
+        QCOMPARE(documentRecipientSectionSummary(QStringLiteral("Eva Huber"), QStringLiteral("  ")),
+                 QStringLiteral("Eva Huber"));
+    }
+
+    void unlinkingKeepsATypedEmail_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("the customer's own") << "office@huber.at"
+                                            << "";
+        QTest::newRow("own, other case and blanks") << " Office@Huber.at "
+                                                    << "";
+        QTest::newRow("typed by the user") << "eva@huber.at"
+                                           << "eva@huber.at";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void unlinkingKeepsATypedEmail()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, kept);
+        const QJsonObject customer{{"id", 12}, {"email", "office@huber.at"}};
+        QCOMPARE(recipientEmailAfterUnlinking(shown, customer), kept);
     }
 };
 

@@ -304,6 +304,13 @@ private slots:
         QTest::mouseClick(page->pickCustomerButton(), Qt::LeftButton);
         QTest::qWait(20);
         QCOMPARE(page->cityField()->text(), QStringLiteral("Wien"));
+
+        // An address the user typed is theirs: fixing the name afterwards unlinks but keeps it.
+        page->applyCustomer(customer);
+        rig.type(page->emailField()->lineEdit(), QStringLiteral("karl@holzbau.at"));
+        rig.type(page->lastNameField(), QStringLiteral("Bergmann"));
+        QVERIFY(!page->linkedCustomer());
+        QCOMPARE(page->emailField()->text(), QStringLiteral("karl@holzbau.at"));
     }
 
     void savedInvoiceUsesTheFreeTextRecipient()

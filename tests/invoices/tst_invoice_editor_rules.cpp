@@ -1,3 +1,5 @@
+#include "documents/document_editor_texts.h"
+#include "documents/document_recipient_rules.h"
 #include "invoices/invoice_editor_rules.h"
 
 #include <QTest>
@@ -174,11 +176,11 @@ private slots:
 
     void textsForTheImprovement()
     {
-        QCOMPARE(aiRequestText(QStringLiteral("  a \n\t b  "), 500, true), QStringLiteral("a b"));
-        QCOMPARE(aiRequestText(QStringLiteral(" a\nb "), 2000, false), QStringLiteral("a\nb"));
-        QCOMPARE(aiRequestText(QStringLiteral("abcdef"), 3, true), QStringLiteral("abc"));
-        QCOMPARE(normalizedInvoiceCurrency(QStringLiteral(" chf ")), QStringLiteral("CHF"));
-        QCOMPARE(normalizedInvoiceCurrency(QStringLiteral("E1R")), QStringLiteral("EUR"));
+        QCOMPARE(documentAiRequestText(QStringLiteral("  a \n\t b  "), 500, true), QStringLiteral("a b"));
+        QCOMPARE(documentAiRequestText(QStringLiteral(" a\nb "), 2000, false), QStringLiteral("a\nb"));
+        QCOMPARE(documentAiRequestText(QStringLiteral("abcdef"), 3, true), QStringLiteral("abc"));
+        QCOMPARE(normalizedDocumentCurrency(QStringLiteral(" chf ")), QStringLiteral("CHF"));
+        QCOMPARE(normalizedDocumentCurrency(QStringLiteral("E1R")), QStringLiteral("EUR"));
     }
 };
 
