@@ -8,6 +8,8 @@ QCoro::Task<ListPageOutcome> ListPageLoader::load(QObject *context, int page, Fe
                                                   std::function<bool()> sameScope)
 {
     QPointer<QObject> guard(context);
+    // Read before any wait: the loader may be gone when an answer arrives.
+    const int pageSize = m_pageSize;
     ListPageOutcome outcome;
     for (;;) {
         const int ticket = m_requests.start();
@@ -16,7 +18,7 @@ QCoro::Task<ListPageOutcome> ListPageLoader::load(QObject *context, int page, Fe
         try {
             QCoro::Task<QJsonValue> request = fetch(page);
             const QJsonValue answer = co_await std::move(request);
-            outcome.result = PageResult::fromResponse(answer, page, m_pageSize);
+            outcome.result = PageResult::fromResponse(answer, page, pageSize);
         } catch (...) {
             outcome.failure = std::current_exception();
         }
