@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QList>
-#include <QMap>
-#include <QString>
-#include <QWidget>
+#include "kit/list_filter_sheet.h"
 
-class QScrollArea;
+#include <QList>
+#include <QString>
+#include <QVariantMap>
 
 namespace torvana {
 
 class AppBottomSheet;
-class SheetChoiceChip;
 
 // The year, status and sort of the invoice list as the filter sheet hands them back.
 struct InvoiceFilterChoice
@@ -23,9 +21,8 @@ struct InvoiceFilterChoice
     static InvoiceFilterChoice fromVariant(const QVariantMap &map);
 };
 
-// The handset list's sheet to pick year, status and sort. Only "Anwenden" hands the
-// choice back; closing it any other way leaves the list as it was.
-class InvoiceFilterSheet : public QWidget
+// The handset invoice list's sheet to pick year, status and sort.
+class InvoiceFilterSheet : public ListFilterSheet
 {
     Q_OBJECT
 
@@ -33,25 +30,7 @@ public:
     InvoiceFilterSheet(AppBottomSheet *sheet, InvoiceFilterChoice initial, QList<int> years,
                        QWidget *parent = nullptr);
 
-    InvoiceFilterChoice choice() const { return m_choice; }
-    QScrollArea *yearRow() const { return m_yearRow; }
-    SheetChoiceChip *chip(const QString &group, const QString &value) const;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void apply();
-    void reset();
-    void refreshChips();
-    void centreChosenYear();
-
-    AppBottomSheet *m_sheet;
-    InvoiceFilterChoice m_choice;
-    QScrollArea *m_yearRow = nullptr;
-    // Chips by group ("year", "status", "sort") and value.
-    QMap<QString, QMap<QString, SheetChoiceChip *>> m_chips;
-    bool m_centred = false;
+    InvoiceFilterChoice choice() const;
 };
 
 } // namespace torvana

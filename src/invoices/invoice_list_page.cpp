@@ -7,6 +7,7 @@
 #include "core/formatting.h"
 #include "core/invoice_overdue.h"
 #include "core/json_readers.h"
+#include "core/list_page_loader.h"
 #include "documents/document_contract.h"
 #include "documents/document_files.h"
 #include "documents/invoice_status_rules.h"
@@ -39,6 +40,7 @@
 #include "kit/icons.h"
 #include "kit/list_filter_chip_bar.h"
 #include "kit/list_group_header.h"
+#include "kit/list_page_parts.h"
 #include "kit/list_pagination_footer.h"
 #include "kit/list_result_line.h"
 #include "kit/list_square_icon_button.h"
@@ -76,35 +78,6 @@ const QString kDefaultSort = QStringLiteral("invoiceDate,desc");
 const QString kStatKeys[] = {QStringLiteral("ALL"), QStringLiteral("OPEN"), QStringLiteral("OVERDUE"),
                              QStringLiteral("DRAFT"), QStringLiteral("PAID")};
 
-// Views go later: the tap that asked for the new ones may still run inside one of them.
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
-// A widget added to a shown layout appears only on the next turn of the event loop;
-// showing the new views at once keeps a rebuilt list from flashing empty.
-void showItems(QLayout *layout)
-{
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem *item = layout->itemAt(i);
-        if (QWidget *widget = item->widget()) {
-            if (!widget->isHidden() || !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
-                widget->show();
-        } else if (QLayout *inner = item->layout()) {
-            showItems(inner);
-        }
-    }
-}
-
 // The list already shows what was sent; a failed core reload only leaves older figures.
 QCoro::Task<void> reloadCoreSilently(AppController &controller)
 {
@@ -112,16 +85,6 @@ QCoro::Task<void> reloadCoreSilently(AppController &controller)
         co_await controller.loadCoreData();
     } catch (...) {
     }
-}
-
-QVBoxLayout *columnOf(QWidget *widget)
-{
-    auto *column = qobject_cast<QVBoxLayout *>(widget->layout());
-    if (!column) {
-        column = new QVBoxLayout(widget);
-        column->setContentsMargins(0, 0, 0, 0);
-    }
-    return column;
 }
 
 QString amountOf(const QJsonObject &invoice)
@@ -238,8 +201,8 @@ InvoiceListPage::InvoiceListPage(AppController &controller, bool embedded, QWidg
 InvoiceListPage::~InvoiceListPage()
 {
     m_searchTimer->stop();
-    ++m_pageRequest;
-    ++m_totalsRequest;
+    m_pageLoader.dropAll();
+    m_totalsRequests.dropAll();
 }
 
 bool InvoiceListPage::desktop() const
@@ -267,19 +230,7 @@ bool InvoiceListPage::initialLoading() const
 
 QString InvoiceListPage::pageErrorMessage() const
 {
-    const QString fallback = QStringLiteral("Bitte prüfe die Verbindung und versuche es erneut.");
-    if (!m_loadError)
-        return fallback;
-    try {
-        std::rethrow_exception(m_loadError);
-    } catch (const ApiError &error) {
-        if (error.message.trimmed().isEmpty())
-            return fallback;
-        // A service page in HTML is no message.
-        return userFacingFailureText(m_loadError, fallback);
-    } catch (...) {
-    }
-    return fallback;
+    return listPageErrorMessage(m_loadError);
 }
 
 QList<int> InvoiceListPage::yearOptions() const
@@ -294,8 +245,8 @@ QCoro::Task<void> InvoiceListPage::loadPage(std::optional<int> requested)
     QPointer self(this);
     const int pageIndex = requested.value_or(m_page);
     const std::optional<qint64> companyId = m_controller.selectedCompanyId();
-    const int generation = ++m_pageRequest;
     if (!companyId) {
+        m_pageLoader.dropAll();
         m_page = 0;
         m_pageResult = PageResult::initial();
         m_loadError = nullptr;
@@ -306,37 +257,33 @@ QCoro::Task<void> InvoiceListPage::loadPage(std::optional<int> requested)
     m_loading = true;
     m_loadError = nullptr;
     refresh();
-    QueryMap query = invoiceFilterQuery(*companyId, m_filters);
-    query.insert(QStringLiteral("page"), QString::number(pageIndex));
-    query.insert(QStringLiteral("size"), QString::number(kPageSize));
-    std::exception_ptr failure;
-    PageResult answer;
-    try {
-        const QJsonValue value = co_await fetchInvoiceListPage(m_controller, query);
-        answer = PageResult::fromResponse(value, pageIndex, kPageSize);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || generation != m_pageRequest)
+    const QueryMap filterQuery = invoiceFilterQuery(*companyId, m_filters);
+    AppController &controller = m_controller;
+    const ListPageLoader::Fetch fetch = [&controller, filterQuery](int page) {
+        QueryMap query = filterQuery;
+        query.insert(QStringLiteral("page"), QString::number(page));
+        query.insert(QStringLiteral("size"), QString::number(kPageSize));
+        return fetchInvoiceListPage(controller, query);
+    };
+    const std::function<bool()> sameCompany = [&controller, companyId] {
+        return controller.selectedCompanyId() == companyId;
+    };
+    const ListPageOutcome outcome = co_await m_pageLoader.load(this, pageIndex, fetch, sameCompany);
+    if (!self || outcome.kind == ListPageOutcome::Kind::dropped)
         co_return;
-    if (failure) {
+    if (outcome.kind == ListPageOutcome::Kind::failed) {
         if (!m_controller.invoices().isEmpty()) {
-            m_pageResult = localInvoiceFallbackPage(m_controller.invoices(), m_filters, pageIndex);
+            m_pageResult =
+                localInvoiceFallbackPage(m_controller.invoices(), m_filters, outcome.requestedPage);
             m_page = m_pageResult.page;
         }
-        m_loadError = failure;
+        m_loadError = outcome.failure;
         m_loading = false;
         refresh();
         co_return;
     }
-    if (m_controller.selectedCompanyId() != companyId)
-        co_return;
-    if (answer.items.isEmpty() && pageIndex > 0 && answer.totalPages > 0 && pageIndex >= answer.totalPages) {
-        co_await loadPage(answer.totalPages - 1);
-        co_return;
-    }
-    m_page = answer.page;
-    m_pageResult = answer;
+    m_page = outcome.result.page;
+    m_pageResult = outcome.result;
     m_loading = false;
     refresh();
 }
@@ -346,7 +293,7 @@ QCoro::Task<void> InvoiceListPage::loadStatTotals()
     QPointer self(this);
     const std::optional<qint64> companyId = m_controller.selectedCompanyId();
     const QString year = m_filters.year;
-    const int generation = ++m_totalsRequest;
+    const int generation = m_totalsRequests.start();
     if (!companyId) {
         m_statCounts.reset();
         m_amountTexts.clear();
@@ -364,7 +311,7 @@ QCoro::Task<void> InvoiceListPage::loadStatTotals()
     if (!self)
         co_return;
     if (answered && readableSummary(summary)) {
-        if (generation != m_totalsRequest)
+        if (!m_totalsRequests.isNewest(generation))
             co_return;
         InvoiceCounts counts;
         QMap<QString, QString> amounts;
@@ -403,7 +350,7 @@ QCoro::Task<void> InvoiceListPage::loadStatTotals()
         if (!self)
             co_return;
     }
-    if (generation != m_totalsRequest)
+    if (!m_totalsRequests.isNewest(generation))
         co_return;
     m_amountTexts.clear();
     m_statCounts = anyFailed ? localInvoiceStatTotals(m_controller.invoices(), year) : std::optional(counts);
@@ -923,10 +870,10 @@ void InvoiceListPage::buildLayout()
     m_builtDesktop = desktop();
     m_headKey.clear();
     m_bodyKey.clear();
-    QVBoxLayout *column = columnOf(m_content);
+    QVBoxLayout *column = listColumnOf(m_content);
     column->setSpacing(0);
     m_selectionBar = nullptr;
-    clearLayout(column);
+    clearListLayout(column);
     for (QObject *child : m_content->children())
         if (child->isWidgetType())
             delete child;
@@ -945,7 +892,7 @@ void InvoiceListPage::buildLayout()
 
     m_headTop = new QWidget;
     m_headTop->setObjectName(QStringLiteral("invoice-list-head"));
-    columnOf(m_headTop)->setSpacing(m_builtDesktop ? 10 : 12);
+    listColumnOf(m_headTop)->setSpacing(m_builtDesktop ? 10 : 12);
     m_search = makeSearchField(m_builtDesktop);
 
     if (m_builtDesktop) {
@@ -957,7 +904,7 @@ void InvoiceListPage::buildLayout()
         tools->setContentsMargins(adaptiveCardPadding(this));
         tools->setSpacing(12);
         m_headBottom = new QWidget;
-        columnOf(m_headBottom)->setSpacing(12);
+        listColumnOf(m_headBottom)->setSpacing(12);
         tools->addWidget(m_headBottom);
         auto *searchBox = new QVBoxLayout;
         searchBox->setSpacing(4);
@@ -1001,7 +948,7 @@ void InvoiceListPage::buildLayout()
         list->addWidget(m_search);
         list->addSpacing(12);
         m_headBottom = new QWidget;
-        columnOf(m_headBottom)->setSpacing(12);
+        listColumnOf(m_headBottom)->setSpacing(12);
         list->addWidget(m_headBottom);
         list->addSpacing(12);
     }
@@ -1019,7 +966,7 @@ void InvoiceListPage::buildLayout()
     list->addWidget(m_body);
 
     m_pagerHolder = new QWidget;
-    auto *pagerColumn = columnOf(m_pagerHolder);
+    auto *pagerColumn = listColumnOf(m_pagerHolder);
     pagerColumn->setContentsMargins(0, m_builtDesktop ? 12 : 4, 0, 0);
     auto onPage = [this](int page) { loadPage(page); };
     if (m_builtDesktop) {
@@ -1048,7 +995,7 @@ void InvoiceListPage::buildLayout()
     list->addStretch(1);
 
     m_dockedSlot = new QWidget(m_content);
-    columnOf(m_dockedSlot);
+    listColumnOf(m_dockedSlot);
     column->addWidget(m_dockedSlot);
 }
 
@@ -1074,7 +1021,7 @@ void InvoiceListPage::refresh()
     }
     for (QWidget *part : {m_headTop, m_headBottom, m_body})
         if (part)
-            showItems(part->layout());
+            showListItems(part->layout());
 
     const bool rows = !m_pageResult.items.isEmpty();
     m_progress->setVisible(m_loading && rows);
@@ -1146,12 +1093,12 @@ QString InvoiceListPage::bodyKey() const
 
 void InvoiceListPage::refreshDesktopHead()
 {
-    QVBoxLayout *top = columnOf(m_headTop);
-    clearLayout(top);
+    QVBoxLayout *top = listColumnOf(m_headTop);
+    clearListLayout(top);
     top->addWidget(makeStatCards());
 
-    QVBoxLayout *tools = columnOf(m_headBottom);
-    clearLayout(tools);
+    QVBoxLayout *tools = listColumnOf(m_headBottom);
+    clearListLayout(tools);
     auto *actions = new QWidget;
     auto *actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
@@ -1223,16 +1170,16 @@ void InvoiceListPage::refreshDesktopHead()
 
 void InvoiceListPage::refreshHandsetHead()
 {
-    QVBoxLayout *top = columnOf(m_headTop);
-    clearLayout(top);
+    QVBoxLayout *top = listColumnOf(m_headTop);
+    clearListLayout(top);
     if (!m_embedded && !m_selecting)
         top->addWidget(makeCreateButton());
     if (!m_amountTexts.isEmpty() && !m_selecting)
         top->addWidget(makeSummaryTiles(false));
     m_headTop->setVisible(top->count() > 0);
 
-    QVBoxLayout *bottom = columnOf(m_headBottom);
-    clearLayout(bottom);
+    QVBoxLayout *bottom = listColumnOf(m_headBottom);
+    clearListLayout(bottom);
     QList<ListFilterChipData> chips{{kAll, QStringLiteral("Alle"), std::nullopt},
                                     {QStringLiteral("DRAFT"), QStringLiteral("Entwürfe"), std::nullopt},
                                     {QStringLiteral("OPEN"), QStringLiteral("Offen"), std::nullopt},
@@ -1316,8 +1263,8 @@ void InvoiceListPage::refreshHandsetHead()
 
 void InvoiceListPage::refreshBody()
 {
-    QVBoxLayout *body = columnOf(m_body);
-    clearLayout(body);
+    QVBoxLayout *body = listColumnOf(m_body);
+    clearListLayout(body);
     const QList<QJsonObject> &items = m_pageResult.items;
     if (initialLoading()) {
         auto *skeleton = new DataListSkeleton(4, QStringLiteral("Rechnungen werden geladen"));
@@ -1454,7 +1401,7 @@ void InvoiceListPage::refreshSelectionBar()
             m_selectionBar->setParent(m_content);
             m_selectionBar->show();
         } else {
-            columnOf(m_dockedSlot)->addWidget(m_selectionBar);
+            listColumnOf(m_dockedSlot)->addWidget(m_selectionBar);
         }
     } else {
         m_selectionBar->setData(data);

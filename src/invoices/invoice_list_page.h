@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/list_page_loader.h"
 #include "core/page_result.h"
 #include "invoices/invoice_list_rules.h"
 
@@ -120,14 +121,14 @@ private:
     QTimer *m_searchTimer;
     bool m_loading = false;
     std::exception_ptr m_loadError;
-    int m_pageRequest = 0;
+    ListPageLoader m_pageLoader{10};
     std::optional<qint64> m_observedCompanyId;
     const void *m_observedCoreItems = nullptr;
     int m_observedRevision = -1;
     bool m_observedLoadingCore = false;
     std::optional<InvoiceCounts> m_statCounts;
     QMap<QString, QString> m_amountTexts;
-    int m_totalsRequest = 0;
+    NewestLoadCounter m_totalsRequests;
     bool m_exporting = false;
     bool m_selecting = false;
     QList<std::pair<qint64, QJsonObject>> m_selection;

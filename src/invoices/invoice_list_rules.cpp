@@ -4,6 +4,7 @@
 #include "core/formatting.h"
 #include "core/invoice_overdue.h"
 #include "core/json_readers.h"
+#include "core/list_page_loading.h"
 #include "documents/document_contract.h"
 
 #include <QJsonArray>
@@ -18,10 +19,7 @@ const QString kAll = QStringLiteral("ALL");
 
 bool inYear(const QJsonObject &invoice, const QString &year)
 {
-    if (year == kAll)
-        return true;
-    const std::optional<QDateTime> date = parseIsoDate(text(invoice, "invoiceDate"));
-    return date && QString::number(date->date().year()) == year;
+    return recordInYearFilter(invoice, QStringLiteral("invoiceDate"), year);
 }
 
 } // namespace
@@ -91,7 +89,7 @@ QString invoicePaymentWord(const QString &paymentStatus)
 
 QString currentInvoiceYearFilter()
 {
-    return QString::number(Clock::now().date().year());
+    return currentYearFilter();
 }
 
 QList<int> invoiceYearOptions(int currentYear, const QString &selected)
@@ -160,50 +158,24 @@ QString invoiceHaystack(const QJsonObject &invoice)
 
 int compareInvoices(const QJsonObject &a, const QJsonObject &b, const QString &sort)
 {
-    const QStringList parts = sort.split(QLatin1Char(','));
-    const QString field = parts.value(0);
-    const bool descending = parts.size() > 1 && parts.at(1) == QLatin1String("desc");
-    if (field == QLatin1String("dueDate")) {
-        const bool blankA = asString(a.value(field)).trimmed().isEmpty();
-        const bool blankB = asString(b.value(field)).trimmed().isEmpty();
-        if (blankA != blankB)
-            return blankA ? 1 : -1;
-    }
-    int result = 0;
-    if (field == QLatin1String("grossAmount")) {
-        const double x = asDouble(a.value(field));
-        const double y = asDouble(b.value(field));
-        result = x < y ? -1 : (x > y ? 1 : 0);
-    } else {
-        result = asString(a.value(field)).toLower().compare(asString(b.value(field)).toLower());
-        result = result < 0 ? -1 : (result > 0 ? 1 : 0);
-    }
-    if (result == 0) {
-        const qint64 x = asInt(a.value(QStringLiteral("id")));
-        const qint64 y = asInt(b.value(QStringLiteral("id")));
-        result = x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return descending ? -result : result;
+    static const LocalSortFields fields{{QStringLiteral("grossAmount")}, {QStringLiteral("dueDate")}};
+    return compareListRecords(a, b, sort, fields);
 }
 
 QList<QJsonObject> localInvoiceCandidates(const QList<QJsonObject> &invoices,
                                           const InvoiceListFilters &filters, bool applyStatusFilter)
 {
     const QString search = filters.search.trimmed().toLower();
-    QList<QJsonObject> kept;
-    for (const QJsonObject &invoice : invoices) {
-        if (!inYear(invoice, filters.year))
-            continue;
-        if (applyStatusFilter && !invoiceMatchesStatusFilter(invoice, filters.status))
-            continue;
-        if (!search.isEmpty() && !invoiceHaystack(invoice).contains(search))
-            continue;
-        kept.append(invoice);
-    }
-    std::stable_sort(kept.begin(), kept.end(), [&filters](const QJsonObject &a, const QJsonObject &b) {
-        return compareInvoices(a, b, filters.sort) < 0;
-    });
-    return kept;
+    return filterAndSortRecords(
+        invoices,
+        [&](const QJsonObject &invoice) {
+            return inYear(invoice, filters.year) &&
+                   (!applyStatusFilter || invoiceMatchesStatusFilter(invoice, filters.status)) &&
+                   (search.isEmpty() || invoiceHaystack(invoice).contains(search));
+        },
+        [&filters](const QJsonObject &a, const QJsonObject &b) {
+            return compareInvoices(a, b, filters.sort);
+        });
 }
 
 PageResult localInvoiceFallbackPage(const QList<QJsonObject> &invoices, const InvoiceListFilters &filters,

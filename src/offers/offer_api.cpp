@@ -1,8 +1,12 @@
 #include "offers/offer_api.h"
 
+#include "core/app_controller.h"
 #include "core/core_data_api.h"
 #include "core/json_readers.h"
+#include "documents/document_contract.h"
 #include "invoices/invoice_api.h"
+
+#include <limits>
 
 namespace torvana {
 
@@ -12,6 +16,31 @@ QCoro::Task<QList<QJsonObject>> searchOffers(AppController &controller, qint64 c
     const ListPageQuery query = searchPageQuery(companyId, term, limit);
     const QJsonValue answer = co_await fetchOfferPage(controller, query, OfferOrder::unordered);
     co_return pageContent(answer);
+}
+
+QCoro::Task<QJsonValue> fetchOfferListPage(AppController &controller, QueryMap query)
+{
+    const RequestOptions options = RequestOptions().withQuery(std::move(query));
+    co_return co_await controller.request(QStringLiteral("GET"), offersPath(), options);
+}
+
+QCoro::Task<QList<QJsonObject>> fetchAllListedOffers(AppController &controller, QueryMap query)
+{
+    // Every page the service reports: an export that stops early would look complete.
+    co_return co_await controller.requestAllPages(offersPath(), std::move(query),
+                                                  std::numeric_limits<int>::max());
+}
+
+QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, QJsonObject offer, QString status)
+{
+    const QString path = offersPath() + QLatin1Char('/') +
+                         QString::number(asInt(offer.value(QStringLiteral("id")))) +
+                         QStringLiteral("/status");
+    QJsonObject change;
+    change.insert(QStringLiteral("status"), status);
+    const QJsonObject body = documentMutationBody(offer, change);
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("PATCH"), path, options);
 }
 
 QCoro::Task<QString> improveOfferLineDetails(AppController &controller, QString description,

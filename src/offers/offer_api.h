@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/request_options.h"
+
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -13,6 +16,13 @@ class AppController;
 // The company's offers the service finds for the search term: the first page of `limit`.
 QCoro::Task<QList<QJsonObject>> searchOffers(AppController &controller, qint64 companyId, QString term,
                                              int limit);
+
+// One page of the offer list for the list's query (company, filters, sort, page, size).
+QCoro::Task<QJsonValue> fetchOfferListPage(AppController &controller, QueryMap query);
+// Every page the service reports for the list's filters, read by 100.
+QCoro::Task<QList<QJsonObject>> fetchAllListedOffers(AppController &controller, QueryMap query);
+// Marks the offer ACCEPTED or DECLINED, with its version; the answer is the changed offer.
+QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, QJsonObject offer, QString status);
 
 // New service details for an offer line, written by the service's text improvement.
 QCoro::Task<QString> improveOfferLineDetails(AppController &controller, QString description,

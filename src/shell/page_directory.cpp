@@ -16,6 +16,7 @@
 #include "invoices/invoice_editor_page.h"
 #include "invoices/invoice_history_page.h"
 #include "invoices/invoice_list_page.h"
+#include "offers/offer_list_page.h"
 #include "platform/navigator.h"
 #include "shell/placeholder_page.h"
 
@@ -126,9 +127,9 @@ QCoro::Task<std::optional<QJsonObject>> pickDocumentCustomer(QWidget *context, A
     return openCustomerPicker(context, controller, allowCreate, std::move(selectedCustomer));
 }
 
-QWidget *createOfferListPage(AppController &, bool)
+QWidget *createOfferListPage(AppController &controller, bool embedded)
 {
-    return new PlaceholderPage(QStringLiteral("Angebote"));
+    return new OfferListPage(controller, embedded);
 }
 
 QWidget *createOfferDetailPage(AppController &, qint64)

@@ -329,7 +329,8 @@ void OnboardingPageTest::launchActionsNeedACompany()
         const int loads = s.rig.count(GET, kCompanies);
         s.click(offers);
         QTRY_COMPARE(s.navigator->depth(), 2);
-        QCOMPARE(s.openedTitle(), QStringLiteral("Angebote"));
+        QCOMPARE(QString::fromLatin1(s.navigator->currentPage()->metaObject()->className()),
+                 QStringLiteral("torvana::OfferListPage"));
         s.goBack();
         QTRY_COMPARE(s.rig.count(GET, kCompanies), loads + 1);
     }

@@ -207,7 +207,7 @@ void TestAppRouter::routeTable_data()
 
     // Offers and customers.
     QTest::newRow("offer list") << "/dashboard/angebote"
-                                << "gate:list:Angebote/Angebote" << qint64(0) << QString();
+                                << "gate:list:Angebote/torvana::OfferListPage" << qint64(0) << QString();
     QTest::newRow("new offer") << "/dashboard/angebote/neu"
                                << "gate:Neues Angebot" << qint64(0) << QString();
     QTest::newRow("offer 4") << "/dashboard/angebote/4"

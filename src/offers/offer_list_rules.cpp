@@ -1,0 +1,272 @@
+#include "offers/offer_list_rules.h"
+
+#include "core/formatting.h"
+#include "core/json_readers.h"
+#include "core/list_page_loading.h"
+#include "documents/document_contract.h"
+#include "offers/offer_status_rules.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace torvana {
+
+namespace {
+
+const QString kOfferAll = QStringLiteral("ALL");
+const QString kOfferDefaultSort = QStringLiteral("offerDate,desc");
+
+QString offerLabelOf(const QList<OfferListOption> &options, const QString &key)
+{
+    for (const OfferListOption &option : options)
+        if (option.key == key)
+            return option.label;
+    return key;
+}
+
+} // namespace
+
+const QList<OfferListOption> &offerStatusFilterOptions()
+{
+    static const QList<OfferListOption> options{
+        {kOfferAll, QStringLiteral("Alle Angebote")},
+        {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
+        {QStringLiteral("SENT"), QStringLiteral("Versendet")},
+        {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen")},
+        {QStringLiteral("DECLINED"), QStringLiteral("Abgelehnt")},
+        {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen")},
+        {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")},
+    };
+    return options;
+}
+
+const QList<OfferListOption> &offerValidityFilterOptions()
+{
+    static const QList<OfferListOption> options{
+        {kOfferAll, QStringLiteral("Alle Fristen")},
+        {QStringLiteral("ACTIVE"), QStringLiteral("Offen")},
+        {QStringLiteral("EXPIRING"), QStringLiteral("Bald fällig")},
+        {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen")},
+        {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen")},
+    };
+    return options;
+}
+
+const QList<OfferListOption> &offerSortOptions()
+{
+    static const QList<OfferListOption> options{
+        {QStringLiteral("offerDate,desc"), QStringLiteral("Datum: neueste zuerst")},
+        {QStringLiteral("offerDate,asc"), QStringLiteral("Datum: älteste zuerst")},
+        {QStringLiteral("offerNumber,desc"), QStringLiteral("Nummer: absteigend")},
+        {QStringLiteral("offerNumber,asc"), QStringLiteral("Nummer: aufsteigend")},
+        {QStringLiteral("grossAmount,desc"), QStringLiteral("Betrag: höchster zuerst")},
+        {QStringLiteral("grossAmount,asc"), QStringLiteral("Betrag: niedrigster zuerst")},
+        {QStringLiteral("customerName,asc"), QStringLiteral("Kunde: A–Z")},
+        {QStringLiteral("customerName,desc"), QStringLiteral("Kunde: Z–A")},
+        {QStringLiteral("validUntil,asc"), QStringLiteral("Gültigkeit: endet zuerst")},
+    };
+    return options;
+}
+
+QString offerSortLabel(const QString &sort)
+{
+    return offerLabelOf(offerSortOptions(), sort);
+}
+
+QString offerStatusFilterLabel(const QString &status)
+{
+    return offerLabelOf(offerStatusFilterOptions(), status);
+}
+
+QString offerStatusWord(const QString &effectiveStatus)
+{
+    static const QMap<QString, QString> words{
+        {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
+        {QStringLiteral("SENT"), QStringLiteral("Versendet")},
+        {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen")},
+        {QStringLiteral("DECLINED"), QStringLiteral("Abgelehnt")},
+        {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen")},
+        {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")},
+    };
+    return words.value(effectiveStatus);
+}
+
+bool offerFiltersActive(const OfferListFilters &filters)
+{
+    return !filters.search.trimmed().isEmpty() || filters.status != kOfferAll ||
+           filters.validity != kOfferAll || filters.year != currentYearFilter() ||
+           filters.sort != kOfferDefaultSort;
+}
+
+QueryMap offerPageQuery(qint64 companyId, const OfferListFilters &filters, int page)
+{
+    QueryMap query = offerExportQuery(companyId, filters);
+    query.insert(QStringLiteral("page"), QString::number(page));
+    query.insert(QStringLiteral("size"), QStringLiteral("10"));
+    // The list asks with the search key even when it is blank.
+    query.insert(QStringLiteral("search"), filters.search.trimmed());
+    return query;
+}
+
+QueryMap offerTotalsQuery(qint64 companyId, const QString &validity, const QString &year)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    query.insert(QStringLiteral("page"), QStringLiteral("0"));
+    query.insert(QStringLiteral("size"), QStringLiteral("1"));
+    if (validity != kOfferAll)
+        query.insert(QStringLiteral("validity"), validity);
+    if (year != kOfferAll)
+        query.insert(QStringLiteral("year"), year);
+    return query;
+}
+
+QueryMap offerExportQuery(qint64 companyId, const OfferListFilters &filters)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    query.insert(QStringLiteral("sort"), filters.sort);
+    const QString search = filters.search.trimmed();
+    if (!search.isEmpty())
+        query.insert(QStringLiteral("search"), search);
+    if (filters.status != kOfferAll)
+        query.insert(QStringLiteral("status"), filters.status);
+    if (filters.validity != kOfferAll)
+        query.insert(QStringLiteral("validity"), filters.validity);
+    if (filters.year != kOfferAll)
+        query.insert(QStringLiteral("year"), filters.year);
+    return query;
+}
+
+bool offerMatchesStatusFilter(const QJsonObject &offer, const QString &status)
+{
+    if (status == kOfferAll)
+        return true;
+    const QString effective = documentEffectiveStatus(offer);
+    if (status == QLatin1String("EXPIRED"))
+        return isOfferExpired(offer) || effective == status;
+    return effective == status;
+}
+
+bool offerMatchesValidity(const QJsonObject &offer, const QString &validity)
+{
+    if (validity == QLatin1String("ACTIVE"))
+        return isOfferActive(offer);
+    if (validity == QLatin1String("EXPIRING"))
+        return isOfferExpiring(offer);
+    if (validity == QLatin1String("EXPIRED"))
+        return isOfferExpired(offer);
+    if (validity == QLatin1String("ACCEPTED"))
+        return documentEffectiveStatus(offer) == validity;
+    return true;
+}
+
+QString offerHaystack(const QJsonObject &offer)
+{
+    const QString currency = asString(offer.value(QStringLiteral("currency")));
+    const QStringList parts{
+        text(offer, "offerNumber"),
+        text(offer, "customerName"),
+        text(offer, "companyName"),
+        text(offer, "customerEmail"),
+        offerStatusWord(documentEffectiveStatus(offer)),
+        text(offer, "bindingType"),
+        asString(
+            asMap(offer.value(QStringLiteral("latestEmailDelivery"))).value(QStringLiteral("statusLabel"))),
+        formatMoney(offer.value(QStringLiteral("grossAmount")),
+                    currency.isEmpty() ? QStringLiteral("EUR") : currency),
+    };
+    return parts.join(QLatin1Char(' ')).toLower();
+}
+
+int compareOffers(const QJsonObject &a, const QJsonObject &b, const QString &sort)
+{
+    static const LocalSortFields fields{{QStringLiteral("grossAmount")}, {}};
+    return compareListRecords(a, b, sort, fields);
+}
+
+QList<QJsonObject> localOfferCandidates(const QList<QJsonObject> &offers, const OfferListFilters &filters)
+{
+    const QString search = filters.search.trimmed().toLower();
+    return filterAndSortRecords(
+        offers,
+        [&](const QJsonObject &offer) {
+            return recordInYearFilter(offer, QStringLiteral("offerDate"), filters.year) &&
+                   (search.isEmpty() || offerHaystack(offer).contains(search)) &&
+                   offerMatchesStatusFilter(offer, filters.status) &&
+                   offerMatchesValidity(offer, filters.validity);
+        },
+        [&filters](const QJsonObject &a, const QJsonObject &b) { return compareOffers(a, b, filters.sort); });
+}
+
+PageResult localOfferFallbackPage(const QList<QJsonObject> &offers, const OfferListFilters &filters, int page)
+{
+    return PageResult::fromItems(localOfferCandidates(offers, filters), page);
+}
+
+QMap<QString, int> offerStatusCounts(const QList<QJsonObject> &offers, int total)
+{
+    QMap<QString, int> counts;
+    for (const OfferListOption &option : offerStatusFilterOptions())
+        counts.insert(option.key, 0);
+    for (const QJsonObject &offer : offers) {
+        const QString effective = documentEffectiveStatus(offer);
+        for (const char *key : {"DRAFT", "SENT", "ACCEPTED", "DECLINED", "CANCELLED"})
+            if (effective == QLatin1String(key))
+                ++counts[QLatin1String(key)];
+        if (isOfferExpired(offer))
+            ++counts[QStringLiteral("EXPIRED")];
+    }
+    counts[kOfferAll] = total;
+    return counts;
+}
+
+QMap<QString, int> localOfferValidityTotals(const QList<QJsonObject> &offers, const QString &year)
+{
+    QMap<QString, int> totals{{kOfferAll, 0}, {QStringLiteral("ACTIVE"), 0}, {QStringLiteral("EXPIRING"), 0}};
+    for (const QJsonObject &offer : offers) {
+        if (!recordInYearFilter(offer, QStringLiteral("offerDate"), year))
+            continue;
+        for (auto total = totals.begin(); total != totals.end(); ++total)
+            if (offerMatchesValidity(offer, total.key()))
+                ++total.value();
+    }
+    return totals;
+}
+
+QList<int> offerYearOptions(const QList<QJsonObject> &offers)
+{
+    QSet<int> years{currentYearFilter().toInt()};
+    for (const QJsonObject &offer : offers) {
+        const std::optional<QDateTime> date = parseIsoDate(text(offer, "offerDate"));
+        if (!date)
+            continue;
+        const int year = date->date().year();
+        if (year >= 1900 && year <= 2100)
+            years.insert(year);
+    }
+    QList<int> sorted(years.begin(), years.end());
+    std::sort(sorted.begin(), sorted.end(), std::greater<int>());
+    return sorted;
+}
+
+QString offerFilterSummary(const OfferListFilters &filters)
+{
+    QStringList parts;
+    if (filters.status != kOfferAll)
+        parts.append(offerStatusFilterLabel(filters.status));
+    parts.append(filters.year == kOfferAll ? QStringLiteral("Alle Jahre")
+                                           : QStringLiteral("Jahr ") + filters.year);
+    if (filters.sort != kOfferDefaultSort)
+        parts.append(offerSortLabel(filters.sort));
+    return parts.join(QStringLiteral(" · "));
+}
+
+int offerFilterBadgeCount(const OfferListFilters &filters)
+{
+    return int(filters.status != kOfferAll) + int(filters.year != currentYearFilter()) +
+           int(filters.sort != kOfferDefaultSort);
+}
+
+} // namespace torvana

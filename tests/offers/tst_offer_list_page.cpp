@@ -1,0 +1,607 @@
+#include "core/app_controller.h"
+#include "core/clock.h"
+#include "documents/document_files.h"
+#include "kit/data_list_error.h"
+#include "kit/entity_card.h"
+#include "kit/list_filter_chip_bar.h"
+#include "kit/list_filter_sheet.h"
+#include "kit/sheet_choice_chip.h"
+#include "kit/snack_messenger.h"
+#include "kit/text_label.h"
+#include "offers/offer_list_page.h"
+#include "offers/offer_list_rules.h"
+#include "support/await.h"
+#include "support/controller_rig.h"
+#include "support/json_fixture.h"
+#include "support/screenshot.h"
+#include "support/shell_window_rig.h"
+#include "support/test_look.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace torvana;
+using namespace torvana::test;
+
+namespace {
+
+const QString GET = QStringLiteral("GET");
+const QString PATCH = QStringLiteral("PATCH");
+const QString kOffers = QStringLiteral("/api/offers");
+const QSize kDesktop(1280, 900);
+const QSize kHandset(390, 844);
+
+QJsonObject offer(qint64 id, const QString &status, const QString &date, const QString &validUntil,
+                  const QJsonArray &actions = QJsonArray())
+{
+    static const QStringList names{"Tischlerei Holz", "Bäckerei Mayr", "Gasthof Post", "Elektro Wagner",
+                                   "Anna Huber"};
+    QJsonObject made{{"id", id},
+                     {"offerNumber", QStringLiteral("AN-2026-%1").arg(id, 3, 10, QChar('0'))},
+                     {"customerName", names.at(int(id % names.size()))},
+                     {"offerDate", date},
+                     {"validUntil", validUntil},
+                     {"grossAmount", 100.0 * double(id) + 0.5},
+                     {"netAmount", 80.0 * double(id)},
+                     {"taxAmount", 20.0 * double(id) + 0.5},
+                     {"currency", "EUR"},
+                     {"status", status},
+                     {"version", 3}};
+    if (!actions.isEmpty())
+        made.insert("allowedActions", actions);
+    return made;
+}
+
+// What a company has in March 2026: sent, expiring, expired, accepted, drafts, over two months.
+QList<QJsonObject> sampleOffers()
+{
+    return {offer(1, "SENT", "2026-03-04", "2026-03-18", QJsonArray{"ACCEPT", "DECLINE"}),
+            offer(2, "DRAFT", "2026-03-02", ""),
+            offer(3, "SENT", "2026-02-20", "2026-03-01", QJsonArray{"ACCEPT", "DECLINE"}),
+            offer(4, "ACCEPTED", "2026-02-11", "2026-03-11"),
+            offer(5, "SENT", "2026-02-05", "2026-04-30", QJsonArray{"ACCEPT", "DECLINE"}),
+            offer(6, "DECLINED", "2026-01-15", "2026-02-15")};
+}
+
+QJsonArray arrayOf(const QList<QJsonObject> &items)
+{
+    QJsonArray list;
+    for (const QJsonObject &item : items)
+        list.append(item);
+    return list;
+}
+
+QJsonObject listPageOf(const QList<QJsonObject> &items, int page, int total, int size = 10)
+{
+    return QJsonObject{{"content", arrayOf(items)},
+                       {"page", page},
+                       {"size", size},
+                       {"totalElements", total},
+                       {"totalPages", (total + size - 1) / size}};
+}
+
+struct OfferListRig : ShellWindowRig
+{
+    using Answer = std::function<StandInService::Answer(const StandInService::Request &)>;
+
+    OfferListRig()
+    {
+        applyTestLook();
+        Clock::setNowForTesting(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
+        rig.serveCompanies(QJsonArray{company(1, "Tischlerei Holz"), company(2, "Gasthof Post")});
+        core = sampleOffers();
+        service = sampleOffers();
+        listAnswer = [this](const StandInService::Request &request) {
+            const int page = request.queryValue("page").toInt();
+            return StandInService::json(listPageOf(service.mid(page * 10, 10), page, int(service.size())));
+        };
+        totalsAnswer = [](const StandInService::Request &request) {
+            const QString validity = request.queryValue("validity");
+            const int n = validity.isEmpty() ? 6 : (validity == "ACTIVE" ? 3 : 1);
+            return StandInService::json(QJsonObject{{"content", QJsonArray()}, {"totalElements", n}});
+        };
+        rig.service.on(GET, kOffers, [this](const StandInService::Request &request) {
+            const QString size = request.queryValue("size");
+            if (size == "10")
+                return listAnswer(request);
+            if (size == "1" && !request.query.hasQueryItem("sort"))
+                return totalsAnswer(request);
+            if (exportAnswer && request.query.hasQueryItem("status"))
+                return exportAnswer(request);
+            return StandInService::json(test::page(arrayOf(core)));
+        });
+    }
+
+    ~OfferListRig()
+    {
+        window.reset();
+        rig.service.on(GET, kOffers, StandInService::json(test::page({})));
+    }
+
+    void open(QSize size, bool embedded = false)
+    {
+        rig.signIn();
+        QVERIFY(rig.controller->selectedCompanyId());
+        page = new OfferListPage(*rig.controller, embedded);
+        showPage(page, size);
+    }
+
+    QList<StandInService::Request> listRequests() const
+    {
+        QList<StandInService::Request> found;
+        for (const auto &request : rig.service.requests(GET, kOffers))
+            if (request.queryValue("size") == "10")
+                found.append(request);
+        return found;
+    }
+
+    QList<StandInService::Request> totalsRequests() const
+    {
+        QList<StandInService::Request> found;
+        for (const auto &request : rig.service.requests(GET, kOffers))
+            if (request.queryValue("size") == "1" && !request.query.hasQueryItem("sort"))
+                found.append(request);
+        return found;
+    }
+
+    QStringList snacks() const
+    {
+        QStringList messages;
+        auto *messenger = SnackMessenger::of(page);
+        if (messenger->current())
+            messages << messenger->current()->message;
+        for (const AppNotice &notice : messenger->waiting())
+            messages << notice.message;
+        return messages;
+    }
+
+    template <typename T = QWidget> T *shown(const QString &name) const
+    {
+        for (T *candidate : window->findChildren<T *>(name))
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+
+    void press(const QString &name) const
+    {
+        QTRY_VERIFY2(shown<QWidget>(name), qPrintable(name));
+        QTest::mouseClick(shown<QWidget>(name), Qt::LeftButton);
+    }
+
+    void choose(const QString &select, const QString &value) const
+    {
+        QTRY_VERIFY2(shown<QComboBox>(select), qPrintable(select));
+        auto *combo = shown<QComboBox>(select);
+        const int index = combo->findData(value);
+        QVERIFY2(index >= 0, qPrintable(value));
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    QList<QJsonObject> core;
+    QList<QJsonObject> service;
+    Answer listAnswer;
+    Answer totalsAnswer;
+    Answer exportAnswer;
+    OfferListPage *page = nullptr;
+};
+
+QList<qint64> shownOfferIds(const OfferListPage *page)
+{
+    QList<qint64> ids;
+    for (const QJsonObject &item : page->pageResult().items)
+        ids.append(item.value("id").toInteger());
+    return ids;
+}
+
+} // namespace
+
+class OfferListPageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void cleanup() { setDocumentFileOpenerForTesting({}); }
+
+    void opensWithCoreOffersThenLoadsPageAndTotals()
+    {
+        OfferListRig s;
+        s.service = {offer(41, "SENT", "2026-03-05", "2026-03-19")};
+        s.open(kDesktop);
+        QCOMPARE(s.page->pageResult().totalItems, 6); // the core offers of this year at once
+        QTRY_COMPARE(shownOfferIds(s.page), QList<qint64>{41});
+        const auto first = s.listRequests().first();
+        // A blank search is left out by the request layer, as for every list.
+        QCOMPARE(first.query.queryItems().size(), 5);
+        QCOMPARE(first.queryValue("companyId"), "1");
+        QCOMPARE(first.queryValue("page"), "0");
+        QCOMPARE(first.queryValue("year"), "2026");
+        QCOMPARE(first.queryValue("sort"), "offerDate,desc");
+        QTRY_COMPARE(s.totalsRequests().size(), 3);
+        QStringList validities;
+        for (const auto &request : s.totalsRequests()) {
+            QCOMPARE(request.queryValue("year"), "2026");
+            QVERIFY(!request.query.hasQueryItem("search") && !request.query.hasQueryItem("status"));
+            validities << request.queryValue("validity");
+        }
+        validities.sort();
+        QCOMPARE(validities, (QStringList{"", "ACTIVE", "EXPIRING"}));
+        QTRY_COMPARE(s.page->validityTotals().value_or(QMap<QString, int>()).value("ACTIVE"), 3);
+    }
+
+    void filterControlsBecomeTheQuery_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("status") << "offer-status-filter"
+                                << "EXPIRED"
+                                << "status"
+                                << "EXPIRED";
+        QTest::newRow("validity") << "offer-validity-filter"
+                                  << "EXPIRING"
+                                  << "validity"
+                                  << "EXPIRING";
+        QTest::newRow("every year sends no year") << "offer-year-filter"
+                                                  << "ALL"
+                                                  << "year"
+                                                  << "";
+        QTest::newRow("sort by validity") << "offer-sort"
+                                          << "validUntil,asc"
+                                          << "sort"
+                                          << "validUntil,asc";
+    }
+
+    void filterControlsBecomeTheQuery()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, value);
+        QFETCH(QString, key);
+        QFETCH(QString, sent);
+        OfferListRig s;
+        s.open(kDesktop);
+        QTRY_COMPARE(s.listRequests().size(), 1);
+        QTRY_VERIFY(!s.page->isLoading());
+        s.choose(select, value);
+        QTRY_COMPARE(s.listRequests().size(), 2);
+        QCOMPARE(s.listRequests().last().query.hasQueryItem(key), !sent.isEmpty());
+        QCOMPARE(s.listRequests().last().queryValue(key), sent);
+        QCOMPARE(s.listRequests().last().queryValue("page"), "0");
+        if (key == "year") {
+            // The totals follow the year: none of them carries one, and the tiles say so.
+            QTRY_COMPARE(s.totalsRequests().size(), 6);
+            for (const auto &request : s.totalsRequests().mid(3))
+                QVERIFY(!request.query.hasQueryItem("year"));
+            QTRY_VERIFY(s.shown<QWidget>("offer-metric-ACTIVE"));
+            QVERIFY(s.shown<QWidget>("offer-metric-ACTIVE")->accessibleName().startsWith("Offen"));
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(s.totalsRequests().size(), 3);
+        }
+        s.press("offer-reset-filters");
+        QTRY_COMPARE(s.listRequests().size(), 3);
+        QCOMPARE(s.listRequests().last().queryValue("year"), "2026");
+        QVERIFY(!s.page->filtersActive());
+    }
+
+    void typingSendsOneRequestAndStaleAnswersAreDropped()
+    {
+        OfferListRig s;
+        s.open(kDesktop);
+        QTRY_COMPARE(s.listRequests().size(), 1);
+        QTRY_VERIFY(!s.page->isLoading());
+        s.listAnswer = [](const StandInService::Request &request) {
+            if (request.queryValue("search") == "alt")
+                return StandInService::json(listPageOf({offer(1, "SENT", "2026-01-01", "")}, 0, 1))
+                    .delayed(400);
+            return StandInService::json(listPageOf({offer(2, "SENT", "2026-01-01", "")}, 0, 1));
+        };
+        auto *search = s.shown<QLineEdit>("offer-search");
+        search->setFocus();
+        QTest::keyClicks(search, "al");
+        QTest::qWait(150);
+        QTest::keyClicks(search, "t");
+        QTest::qWait(200);
+        QCOMPARE(s.listRequests().size(), 1);
+        QTRY_COMPARE(s.listRequests().size(), 2);
+        QCOMPARE(s.listRequests().last().queryValue("search"), "alt");
+        search->setText("neu");
+        QTRY_COMPARE(s.listRequests().size(), 3);
+        QTRY_COMPARE(shownOfferIds(s.page), QList<qint64>{2});
+        QTest::qWait(500);
+        QCOMPARE(shownOfferIds(s.page), QList<qint64>{2});
+    }
+
+    void aCompanySwitchDropsTheRunningAnswer()
+    {
+        OfferListRig s;
+        s.open(kDesktop, true);
+        QTRY_VERIFY(!s.page->isLoading());
+        s.listAnswer = [](const StandInService::Request &request) {
+            if (request.queryValue("companyId") == "1")
+                return StandInService::json(listPageOf({offer(11, "SENT", "2026-03-01", "")}, 0, 1))
+                    .delayed(500);
+            return StandInService::json(listPageOf({offer(22, "SENT", "2026-03-01", "")}, 0, 1));
+        };
+        const int totalsBefore = int(s.totalsRequests().size());
+        s.page->loadPage(0);
+        QTRY_COMPARE(s.listRequests().last().queryValue("companyId"), "1");
+        await(s.rig.controller->setSelectedCompany(2));
+        QTRY_COMPARE(shownOfferIds(s.page), QList<qint64>{22});
+        QTest::qWait(600);
+        QCOMPARE(shownOfferIds(s.page), QList<qint64>{22});
+        QVERIFY(s.totalsRequests().size() >= totalsBefore + 3);
+        QCOMPARE(s.totalsRequests().last().queryValue("companyId"), "2");
+    }
+
+    void aPageBeyondTheEndShowsTheLastPage()
+    {
+        OfferListRig s;
+        s.listAnswer = [](const StandInService::Request &request) {
+            const int page = request.queryValue("page").toInt();
+            if (page >= 2)
+                return StandInService::json(listPageOf({}, page, 20));
+            return StandInService::json(listPageOf({offer(100 + page, "SENT", "2026-01-01", "")}, page, 20));
+        };
+        s.open(kDesktop);
+        QTRY_VERIFY(!s.page->isLoading());
+        await(s.page->loadPage(3));
+        QCOMPARE(s.listRequests().last().queryValue("page"), "1");
+        QCOMPARE(s.page->page(), 1);
+        QCOMPARE(shownOfferIds(s.page), QList<qint64>{101});
+    }
+
+    void unreachableServiceUsesTheCoreOffers()
+    {
+        OfferListRig s;
+        s.listAnswer = [](const StandInService::Request &) { return StandInService::error(503); };
+        s.totalsAnswer = s.listAnswer;
+        s.open(kDesktop);
+        QTRY_VERIFY(s.page->hasLoadError());
+        QVERIFY(!s.shown<DataListError>("offer-list-error"));
+        QCOMPARE(shownOfferIds(s.page), (QList<qint64>{1, 2, 3, 4, 5, 6}));
+        // Counted on the device for the year: 3 and 5 are open offers, 1 too; 1 expires soon.
+        QTRY_VERIFY(s.page->validityTotals().has_value());
+        QCOMPARE(s.page->validityTotals()->value("ALL"), 6);
+        QCOMPARE(s.page->validityTotals()->value("ACTIVE"), 3);
+        QCOMPARE(s.page->validityTotals()->value("EXPIRING"), 1);
+        s.choose("offer-status-filter", "EXPIRED");
+        QTRY_COMPARE(shownOfferIds(s.page), QList<qint64>{3});
+        s.choose("offer-status-filter", "ALL");
+        s.choose("offer-sort", "grossAmount,desc");
+        QTRY_COMPARE(shownOfferIds(s.page), (QList<qint64>{6, 5, 4, 3, 2, 1}));
+        QVERIFY(s.page->hasLoadError());
+    }
+
+    void withoutCoreOffersAFailedLoadShowsTheErrorCard()
+    {
+        OfferListRig s;
+        s.core.clear();
+        s.listAnswer = [](const StandInService::Request &) {
+            return StandInService::error(500, json(R"({"message":"Wartungsarbeiten"})"));
+        };
+        s.open(kDesktop);
+        QTRY_VERIFY(s.shown<DataListError>("offer-list-error"));
+        QCOMPARE(s.page->pageErrorMessage(), "Wartungsarbeiten");
+    }
+
+    void rowsOfferDecisionsOnlyWhereTheyMayBeMade()
+    {
+        OfferListRig s;
+        QJsonObject undated = offer(7, "SENT", "2026-03-01", "", QJsonArray{"ACCEPT"});
+        QJsonObject undatedWithoutActions = offer(8, "SENT", "2026-03-01", "");
+        QJsonObject unnumbered = offer(9, "DRAFT", "2026-03-01", "");
+        unnumbered.remove("offerNumber");
+        s.service = {offer(1, "SENT", "2026-03-04", "2026-03-18", QJsonArray{"ACCEPT", "DECLINE"}),
+                     offer(3, "SENT", "2026-02-20", "2026-03-01", QJsonArray{"ACCEPT", "DECLINE"}), undated,
+                     undatedWithoutActions, unnumbered};
+        s.open(kDesktop);
+        QTRY_VERIFY(s.shown<QWidget>("offer-card-9"));
+        QVERIFY(s.shown<QPushButton>("offer-accept-1") && s.shown<QPushButton>("offer-decline-1"));
+        QVERIFY(!s.shown<QPushButton>("offer-accept-3") &&
+                !s.shown<QPushButton>("offer-decline-3")); // expired
+        QVERIFY(s.shown<QPushButton>("offer-accept-7") && !s.shown<QPushButton>("offer-decline-7"));
+        QVERIFY(!s.shown<QPushButton>("offer-accept-8"));
+        QCOMPARE(s.shown<EntityCard>("offer-card-9")->titleLabel()->text(), "Angebot");
+
+        // Without a valid-until date the guard speaks and nothing is sent.
+        s.press("offer-accept-7");
+        QTRY_VERIFY(s.snacks().contains(
+            QString::fromUtf8("Bitte gib ein Gültig-bis-Datum an, bevor du den Angebotsstatus änderst.")));
+        QVERIFY(!s.shown<QWidget>("confirm-dialog"));
+        QCOMPARE(s.rig.count(PATCH, "/api/offers/7/status"), 0);
+
+        // Cancelling the confirmation sends nothing either.
+        s.press("offer-decline-1");
+        s.press("confirm-dialog-cancel");
+        QTRY_VERIFY(!s.shown<QWidget>("confirm-dialog"));
+        QCOMPARE(s.rig.count(PATCH, "/api/offers/1/status"), 0);
+    }
+
+    void aDecisionSendsTheVersion()
+    {
+        OfferListRig s;
+        QJsonObject accepted = offer(1, "ACCEPTED", "2026-03-04", "2026-03-18");
+        accepted.insert("version", 4);
+        s.rig.service.on(PATCH, "/api/offers/1/status", StandInService::json(accepted));
+        s.open(kDesktop);
+        s.press("offer-accept-1");
+        s.press("confirm-dialog-confirm");
+        QTRY_COMPARE(s.rig.count(PATCH, "/api/offers/1/status"), 1);
+        const QJsonObject body =
+            s.rig.service.requests(PATCH, "/api/offers/1/status").first().json().toObject();
+        QCOMPARE(body.value("status").toString(), "ACCEPTED");
+        QCOMPARE(body.value("version").toInt(), 3);
+        QTRY_VERIFY(s.snacks().contains("Angebot wurde als angenommen markiert."));
+    }
+
+    void aConflictOnADecisionOffersToReload_data()
+    {
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("keep editing") << false;
+        QTest::newRow("reload") << true;
+    }
+
+    void aConflictOnADecisionOffersToReload()
+    {
+        QFETCH(bool, reload);
+        OfferListRig s;
+        s.rig.service.on(PATCH, "/api/offers/1/status",
+                         StandInService::error(409, json(R"({"message":"Geändert"})")));
+        s.open(kDesktop);
+        QTRY_VERIFY(!s.page->isLoading());
+        s.press("offer-decline-1");
+        s.press("confirm-dialog-confirm");
+        QTRY_COMPARE(s.rig.count(PATCH, "/api/offers/1/status"), 1);
+        QTRY_VERIFY(s.shown<QWidget>("confirm-dialog"));
+        const int loads = int(s.listRequests().size());
+        s.press(reload ? "confirm-dialog-confirm" : "confirm-dialog-cancel");
+        QTRY_VERIFY(!s.shown<QWidget>("confirm-dialog"));
+        if (reload) {
+            QTRY_VERIFY(s.listRequests().size() > loads);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(s.listRequests().size(), loads);
+        }
+        QVERIFY(!s.snacks().contains("Geändert"));
+    }
+
+    void exportPagesThroughEveryOffer()
+    {
+        OfferListRig s;
+        QList<QJsonObject> many;
+        for (int i = 1; i <= 6000; ++i) {
+            QJsonObject made = offer(i, "SENT", "2025-06-01", "2025-07-01");
+            if (i == 1) {
+                made.insert("customerName", "=SUMME(A1:A9)");
+                made.remove("currency");
+            }
+            many.append(made);
+        }
+        s.exportAnswer = [&many](const StandInService::Request &request) {
+            const int page = request.queryValue("page").toInt();
+            return StandInService::json(listPageOf(many.mid(page * 100, 100), page, int(many.size()), 100));
+        };
+        QString written;
+        setDocumentFileOpenerForTesting([&written](const QString &path) {
+            written = path;
+            return true;
+        });
+        s.open(kDesktop);
+        QTRY_VERIFY(!s.page->isLoading());
+        s.choose("offer-year-filter", "ALL");
+        QTRY_VERIFY(!s.page->isLoading());
+        s.choose("offer-status-filter", "EXPIRED");
+        QTRY_VERIFY(!s.page->isLoading());
+        await(s.page->exportOffers());
+        QCOMPARE(QFileInfo(written).fileName(), "angebote-alle.csv");
+        int pages = 0;
+        for (const auto &request : s.rig.service.requests(GET, kOffers))
+            if (request.queryValue("size") == "100" && request.queryValue("status") == "EXPIRED") {
+                ++pages;
+                QVERIFY(!request.query.hasQueryItem("search"));
+                QVERIFY(!request.query.hasQueryItem("year"));
+            }
+        QCOMPARE(pages, 60);
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 6001);
+        const QStringList first = lines.at(1).split(';');
+        QCOMPARE(first.at(3), "'=SUMME(A1:A9)");
+        QCOMPARE(first.at(7), QString());
+        QCOMPARE(first.at(8), "Abgelaufen");
+        QCOMPARE(lines.at(6000).split(';').at(0), "AN-2026-6000");
+        QVERIFY(s.snacks().contains("6000 Angebote exportiert."));
+        QVERIFY(!s.page->isExporting());
+    }
+
+    void anExportThatWritesNothingSaysNothingWasWritten()
+    {
+        OfferListRig s;
+        setDocumentFileOpenerForTesting([](const QString &) { return false; });
+        s.open(kDesktop);
+        QTRY_VERIFY(!s.page->isLoading());
+        s.exportAnswer = [](const StandInService::Request &) {
+            return StandInService::json(listPageOf({}, 0, 0));
+        };
+        s.choose("offer-status-filter", "CANCELLED");
+        QTRY_VERIFY(!s.page->isLoading());
+        await(s.page->exportOffers());
+        QTRY_VERIFY(s.snacks().contains("Keine Angebote zum Exportieren."));
+        QVERIFY(!s.page->isExporting());
+    }
+
+    void handsetGroupsByMonthAndFiltersInTheSheet()
+    {
+        OfferListRig s;
+        s.open(kHandset, true);
+        QTRY_VERIFY(s.shown<QWidget>("offer-card-1"));
+        QTRY_VERIFY(s.page->validityTotals().has_value());
+        QTest::qWait(50);
+        saveScreenshot(s.window.get(), "offer-list-handset");
+        QVERIFY(!s.shown<QWidget>("offer-create")); // embedded: no create button in the header
+
+        s.press("offer-filter-summary");
+        ListFilterSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = s.shown<ListFilterSheet>("offer-filter-sheet")));
+        QVERIFY(sheet->chip("year", "2026")->isChosen());
+        QTest::mouseClick(sheet->chip("status", "DECLINED"), Qt::LeftButton);
+        QTest::mouseClick(sheet->chip("validity", "EXPIRED"), Qt::LeftButton);
+        QTest::mouseClick(sheet->chip("sort", "validUntil,asc"), Qt::LeftButton);
+        QTest::qWait(50);
+        saveScreenshot(s.window.get(), "offer-filter-sheet-handset");
+        // "Zurücksetzen" only resets the drafts; closing drops them.
+        s.press("offer-filter-reset");
+        QVERIFY(sheet->chip("status", "ALL")->isChosen());
+        QTest::mouseClick(sheet->chip("year", "ALL"), Qt::LeftButton);
+        QTest::mouseClick(sheet->chip("status", "DECLINED"), Qt::LeftButton);
+        const int before = int(s.listRequests().size());
+        const int totalsBefore = int(s.totalsRequests().size());
+        s.press("offer-filter-apply");
+        QTRY_COMPARE(s.listRequests().size(), before + 1);
+        QCOMPARE(s.listRequests().last().queryValue("status"), "DECLINED");
+        QVERIFY(!s.listRequests().last().query.hasQueryItem("year"));
+        QVERIFY(!s.listRequests().last().query.hasQueryItem("validity"));
+        QTRY_COMPARE(s.totalsRequests().size(), totalsBefore + 3); // the year changed
+        QTRY_VERIFY(s.shown<QWidget>("offer-result-line"));
+
+        s.page->resetFilters();
+        QTRY_VERIFY(s.shown<ListFilterChipBar>("offer-validity-chips"));
+        auto *chips = s.shown<ListFilterChipBar>("offer-validity-chips");
+        QCOMPARE(chips->selectedValue(), "ALL");
+    }
+
+    void desktopLooksFinished()
+    {
+        OfferListRig s;
+        QJsonObject bounced = offer(5, "SENT", "2026-02-05", "2026-04-30", QJsonArray{"ACCEPT", "DECLINE"});
+        bounced.insert("latestEmailDelivery",
+                       QJsonObject{{"status", "BOUNCED"}, {"statusLabel", "Unzustellbar"}});
+        s.service[4] = bounced;
+        s.open(kDesktop);
+        QTRY_VERIFY(s.shown<QWidget>("offer-card-1"));
+        QTRY_VERIFY(s.page->validityTotals().has_value());
+        QTest::qWait(50);
+        saveScreenshot(s.window.get(), "offer-list-desktop");
+        // With every match on the page each status carries its count.
+        auto *status = s.shown<QComboBox>("offer-status-filter");
+        QCOMPARE(status->itemText(0), "Alle Angebote (6)");
+        QCOMPARE(status->itemText(status->findData("EXPIRED")), "Abgelaufen (1)");
+    }
+};
+
+QTEST_MAIN(OfferListPageTest)
+#include "tst_offer_list_page.moc"
