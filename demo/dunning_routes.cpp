@@ -70,7 +70,8 @@ double companyInterestRate(const QJsonObject &company, bool business)
     if (!business)
         return 4;
     const double base = company.value(QStringLiteral("baseInterestRatePercent")).toDouble(1.53);
-    const double surcharge = company.value(QStringLiteral("latePaymentInterestSurchargePercent")).toDouble(9.12);
+    const double surcharge =
+        company.value(QStringLiteral("latePaymentInterestSurchargePercent")).toDouble(9.12);
     return std::round((base + surcharge) * 1000.0) / 1000.0;
 }
 
@@ -110,8 +111,10 @@ std::optional<QJsonObject> candidateOf(DemoStore &store, const QJsonObject &invo
         {QStringLiteral("customerId"), customerId > 0 ? QJsonValue(customerId) : QJsonValue()},
         {QStringLiteral("customerName"), invoice.value(QStringLiteral("customerName"))},
         {QStringLiteral("customerEmail"), noticeText(invoice, "customerEmail")},
-        {QStringLiteral("grossAmount"), roundedCents(open > 0 ? open : invoice.value("grossAmount").toDouble())},
-        {QStringLiteral("currency"), invoice.value(QStringLiteral("currency")).toString(QStringLiteral("EUR"))},
+        {QStringLiteral("grossAmount"),
+         roundedCents(open > 0 ? open : invoice.value("grossAmount").toDouble())},
+        {QStringLiteral("currency"),
+         invoice.value(QStringLiteral("currency")).toString(QStringLiteral("EUR"))},
         {QStringLiteral("dueDate"), invoice.value(QStringLiteral("dueDate"))},
         {QStringLiteral("overdueDays"), view.value(QStringLiteral("overdueDays"))},
         {QStringLiteral("lastLevel"), lastLevel.isEmpty() ? QJsonValue() : QJsonValue(lastLevel)},
@@ -136,7 +139,8 @@ DemoAnswer listCandidates(DemoStore &store, const DemoRequest &request)
             candidates.append(*candidate);
     // The longest overdue first.
     std::stable_sort(candidates.begin(), candidates.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return a.value(QStringLiteral("overdueDays")).toInt() > b.value(QStringLiteral("overdueDays")).toInt();
+        return a.value(QStringLiteral("overdueDays")).toInt() >
+               b.value(QStringLiteral("overdueDays")).toInt();
     });
     QJsonArray items;
     for (const QJsonObject &candidate : candidates)
@@ -195,7 +199,8 @@ std::optional<DunningDraft> readDunningBody(DemoStore &store, const DemoRequest 
     const bool interest = body->value(QStringLiteral("interestEnabled")).toBool();
     const double rate = body->value(QStringLiteral("interestRatePercent")).toDouble();
     if (interest && (!(rate > 0) || rate > 30))
-        fields.insert(QStringLiteral("interestRatePercent"), QStringLiteral("Bitte einen Zinssatz bis 30 % angeben."));
+        fields.insert(QStringLiteral("interestRatePercent"),
+                      QStringLiteral("Bitte einen Zinssatz bis 30 % angeben."));
     const QString message = noticeText(*body, "message");
     if (message.size() > 4000)
         fields.insert(QStringLiteral("message"), QStringLiteral("Der Text ist zu lang."));
@@ -204,7 +209,8 @@ std::optional<DunningDraft> readDunningBody(DemoStore &store, const DemoRequest 
         fields.insert(QStringLiteral("delivery"), QStringLiteral("Unbekannte Versandart."));
     const QString recipient = noticeText(*body, "recipientEmail").trimmed();
     if (delivery == QLatin1String("EMAIL") && !address.match(recipient).hasMatch())
-        fields.insert(QStringLiteral("recipientEmail"), QStringLiteral("Bitte gib eine gültige E-Mail-Adresse ein."));
+        fields.insert(QStringLiteral("recipientEmail"),
+                      QStringLiteral("Bitte gib eine gültige E-Mail-Adresse ein."));
 
     DunningDraft draft;
     QJsonObject &notice = draft.notice;
@@ -223,7 +229,8 @@ std::optional<DunningDraft> readDunningBody(DemoStore &store, const DemoRequest 
         }
         if (body->value(QStringLiteral("invoiceVersion")).toInteger(-1) !=
             invoice.value(QStringLiteral("version")).toInteger()) {
-            refusal = DemoAnswer::conflict(QStringLiteral("Die Rechnung wurde inzwischen geändert. Bitte lade sie neu."));
+            refusal = DemoAnswer::conflict(
+                QStringLiteral("Die Rechnung wurde inzwischen geändert. Bitte lade sie neu."));
             return std::nullopt;
         }
         const std::optional<QJsonObject> candidate = candidateOf(store, invoice);
@@ -233,7 +240,8 @@ std::optional<DunningDraft> readDunningBody(DemoStore &store, const DemoRequest 
             return std::nullopt;
         }
         if (open > candidate->value(QStringLiteral("grossAmount")).toDouble() + 0.000001)
-            fields.insert(QStringLiteral("openAmount"), QStringLiteral("Der Betrag übersteigt die Rechnung."));
+            fields.insert(QStringLiteral("openAmount"),
+                          QStringLiteral("Der Betrag übersteigt die Rechnung."));
         for (const char *key : {"companyId", "customerId", "customerName", "invoiceNumber", "currency"})
             notice.insert(QLatin1String(key), invoice.value(QLatin1String(key)));
         notice.insert(QStringLiteral("invoiceId"), invoiceId);
@@ -254,7 +262,8 @@ std::optional<DunningDraft> readDunningBody(DemoStore &store, const DemoRequest 
             fields.insert(QStringLiteral("claimTitle"), QStringLiteral("Bitte gib an, worum es geht."));
         const QDate claimDue = QDate::fromString(noticeText(*body, "claimDueDate"), Qt::ISODate);
         if (!claimDue.isValid() || claimDue > today)
-            fields.insert(QStringLiteral("claimDueDate"), QStringLiteral("Die Forderung muss bereits fällig sein."));
+            fields.insert(QStringLiteral("claimDueDate"),
+                          QStringLiteral("Die Forderung muss bereits fällig sein."));
         QJsonObject customer;
         const QJsonValue customerId = body->value(QStringLiteral("customerId"));
         if (!customerId.isNull() && !customerId.isUndefined()) {
@@ -327,14 +336,17 @@ DemoAnswer previewEmail(DemoStore &store, const DemoRequest &request)
     const QLocale austria(QLocale::German, QLocale::Austria);
     const QString total = austria.toString(notice.value(QStringLiteral("totalAmount")).toDouble(), 'f', 2) +
                           QStringLiteral(" €");
-    const QString deadline =
-        QDate::fromString(noticeText(notice, "paymentDeadline"), Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy"));
+    const QString deadline = QDate::fromString(noticeText(notice, "paymentDeadline"), Qt::ISODate)
+                                 .toString(QStringLiteral("dd.MM.yyyy"));
     QString html = QStringLiteral("<html><body><p>%1,</p>").arg(draft->salutation.toHtmlEscaped());
-    html += QStringLiteral("<p style=\"white-space: pre-line\">%1</p>").arg(plainLetter(draft->message).toHtmlEscaped());
+    html += QStringLiteral("<p style=\"white-space: pre-line\">%1</p>")
+                .arg(plainLetter(draft->message).toHtmlEscaped());
     html += QStringLiteral("<ul><li>Offener Gesamtbetrag: %1</li><li>Zahlbar bis %2</li></ul>")
                 .arg(total.toHtmlEscaped(), deadline);
-    html += QStringLiteral("<p>Mit freundlichen Gr&uuml;&szlig;en<br>%1</p></body></html>").arg(company.toHtmlEscaped());
-    return DemoAnswer::json(QJsonObject{{QStringLiteral("subject"), subject}, {QStringLiteral("html"), html}});
+    html += QStringLiteral("<p>Mit freundlichen Gr&uuml;&szlig;en<br>%1</p></body></html>")
+                .arg(company.toHtmlEscaped());
+    return DemoAnswer::json(
+        QJsonObject{{QStringLiteral("subject"), subject}, {QStringLiteral("html"), html}});
 }
 
 QByteArray letterPdf(const DunningDraft &draft)
@@ -386,15 +398,18 @@ DemoAnswer createNotice(DemoStore &store, const DemoRequest &request, QSet<QStri
                                                  : label + QStringLiteral(" als PDF erstellt"));
     QString fileLabel = draft->documentLabel;
     fileLabel.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]+")), QStringLiteral("-"));
-    notice.insert(QStringLiteral("pdfFileName"), QStringLiteral("Mahnung-") + fileLabel + QStringLiteral(".pdf"));
+    notice.insert(QStringLiteral("pdfFileName"),
+                  QStringLiteral("Mahnung-") + fileLabel + QStringLiteral(".pdf"));
     if (email) {
-        notice.insert(QStringLiteral("emailDelivery"),
-                      QJsonObject{{QStringLiteral("status"), QStringLiteral("ACCEPTED_BY_MAIL_SERVER")},
-                                  {QStringLiteral("statusLabel"), QStringLiteral("Vom Mailserver angenommen")}});
-        store.sentMails.append(QJsonObject{{QStringLiteral("documentType"), QStringLiteral("DUNNING")},
-                                           {QStringLiteral("documentId"), notice.value(QStringLiteral("invoiceId"))},
-                                           {QStringLiteral("recipientEmail"), draft->recipientEmail},
-                                           {QStringLiteral("sentAt"), createdAt}});
+        notice.insert(
+            QStringLiteral("emailDelivery"),
+            QJsonObject{{QStringLiteral("status"), QStringLiteral("ACCEPTED_BY_MAIL_SERVER")},
+                        {QStringLiteral("statusLabel"), QStringLiteral("Vom Mailserver angenommen")}});
+        store.sentMails.append(
+            QJsonObject{{QStringLiteral("documentType"), QStringLiteral("DUNNING")},
+                        {QStringLiteral("documentId"), notice.value(QStringLiteral("invoiceId"))},
+                        {QStringLiteral("recipientEmail"), draft->recipientEmail},
+                        {QStringLiteral("sentAt"), createdAt}});
     }
     const qint64 id = store.dunningNotices.insert(notice);
     notice.insert(QStringLiteral("id"), id);
@@ -491,7 +506,9 @@ void registerDunningRoutes(DemoService &service)
     auto gatewayFailed = std::make_shared<QSet<QString>>();
     service.route(
         QStringLiteral("POST"), QStringLiteral("/api/dunning/notices"), Access::signedIn,
-        [&store, gatewayFailed](const DemoRequest &request) { return createNotice(store, request, *gatewayFailed); },
+        [&store, gatewayFailed](const DemoRequest &request) {
+            return createNotice(store, request, *gatewayFailed);
+        },
         DemoService::idempotencyKey);
 }
 

@@ -56,19 +56,20 @@ QCoro::Task<QJsonObject> fetchDunningCandidate(AppController &controller, qint64
 QCoro::Task<QJsonObject> previewDunningEmail(AppController &controller, QJsonObject body)
 {
     const RequestOptions options = RequestOptions().withBody(body);
-    const QJsonValue answer =
-        co_await controller.request(QStringLiteral("POST"), QStringLiteral("/api/dunning/preview/email"), options);
+    const QJsonValue answer = co_await controller.request(
+        QStringLiteral("POST"), QStringLiteral("/api/dunning/preview/email"), options);
     co_return asMap(answer);
 }
 
 QCoro::Task<QByteArray> previewDunningPdf(AppController &controller, QJsonObject body)
 {
     const RequestOptions options = RequestOptions().withBody(body);
-    co_return co_await controller.requestBytes(QStringLiteral("POST"), QStringLiteral("/api/dunning/preview/pdf"),
-                                               options);
+    co_return co_await controller.requestBytes(QStringLiteral("POST"),
+                                               QStringLiteral("/api/dunning/preview/pdf"), options);
 }
 
-QCoro::Task<QJsonObject> createDunningNotice(AppController &controller, QJsonObject body, QString idempotencyKey)
+QCoro::Task<QJsonObject> createDunningNotice(AppController &controller, QJsonObject body,
+                                             QString idempotencyKey)
 {
     TextPairs headers;
     headers.append({QStringLiteral("Idempotency-Key"), idempotencyKey});

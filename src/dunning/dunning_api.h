@@ -25,6 +25,7 @@ QCoro::Task<QJsonObject> previewDunningEmail(AppController &controller, QJsonObj
 QCoro::Task<QByteArray> previewDunningPdf(AppController &controller, QJsonObject body);
 // Creates the notice (and sends it with delivery "EMAIL"); the key lets the service
 // recognise a repeated attempt.
-QCoro::Task<QJsonObject> createDunningNotice(AppController &controller, QJsonObject body, QString idempotencyKey);
+QCoro::Task<QJsonObject> createDunningNotice(AppController &controller, QJsonObject body,
+                                             QString idempotencyKey);
 
 } // namespace torvana

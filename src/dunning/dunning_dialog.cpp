@@ -128,9 +128,9 @@ void DunningDialog::fillIn(const DunningClaimDraft &draft)
     }
     m_interestRate = formatDunningInterestRate(rate);
     m_message->setMarkup(dunningDefaultMessage(m_level));
-    m_recipientEmail = (m_candidate ? asString(m_candidate->value(QLatin1String("customerEmail")))
-                                    : draft.recipientEmail)
-                           .trimmed();
+    m_recipientEmail =
+        (m_candidate ? asString(m_candidate->value(QLatin1String("customerEmail"))) : draft.recipientEmail)
+            .trimmed();
     m_delivery = m_recipientEmail.isEmpty() ? QStringLiteral("PDF") : QStringLiteral("EMAIL");
     if (!m_candidate) {
         m_claimCustomerId = draft.customerId;
@@ -437,10 +437,12 @@ QCoro::Task<void> DunningDialog::runPdfPreview()
         co_return;
     m_pdfLoading = false;
     if (failure)
-        m_error = userFacingErrorMessage(failure, QStringLiteral("Das Mahnschreiben konnte nicht geladen werden."));
+        m_error =
+            userFacingErrorMessage(failure, QStringLiteral("Das Mahnschreiben konnte nicht geladen werden."));
     rebuild();
     if (!failure)
-        showPdfPreviewAbove(this, bytes, title, headerSubtitle(), QStringLiteral("dunning-pdf-preview-close"));
+        showPdfPreviewAbove(this, bytes, title, headerSubtitle(),
+                            QStringLiteral("dunning-pdf-preview-close"));
 }
 
 // ---------------------------------------------------------------- sending
@@ -501,7 +503,8 @@ QCoro::Task<void> DunningDialog::runSend()
         m_sending = false;
         m_sent = false;
         m_step = 1;
-        m_error = userFacingErrorMessage(failure, QStringLiteral("Die Mahnung konnte nicht erstellt werden."));
+        m_error =
+            userFacingErrorMessage(failure, QStringLiteral("Die Mahnung konnte nicht erstellt werden."));
         rebuild();
         co_return;
     }

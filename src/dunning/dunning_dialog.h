@@ -197,8 +197,8 @@ private:
 
 // Opens the dialog over the context's window and answers the created notice, or nothing
 // when it was closed without one. A notice made as PDF is downloaded and opened here.
-QCoro::Task<std::optional<QJsonObject>> showDunningDialog(QWidget *context, AppController &controller,
-                                                          std::optional<QJsonObject> candidate,
-                                                          std::optional<DunningClaimDraft> draft = std::nullopt);
+QCoro::Task<std::optional<QJsonObject>>
+showDunningDialog(QWidget *context, AppController &controller, std::optional<QJsonObject> candidate,
+                  std::optional<DunningClaimDraft> draft = std::nullopt);
 
 } // namespace torvana

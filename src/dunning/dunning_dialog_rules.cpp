@@ -148,12 +148,13 @@ double dunningTypedMoney(const QString &text)
 bool dunningLetterValid(const DunningLetterInput &input, int maxMessageMarkup)
 {
     const bool claim = !input.candidate;
-    if (claim && (dunningRecipientNameError(input.recipientName) || dunningClaimTitleError(input.claimTitle) ||
-                  dunningClaimDueDateError(input.claimDueDate)))
+    if (claim && (dunningRecipientNameError(input.recipientName) ||
+                  dunningClaimTitleError(input.claimTitle) || dunningClaimDueDateError(input.claimDueDate)))
         return false;
     if (dunningRecipientAddressError(input.recipientAddress) || dunningDeadlineError(input.deadline))
         return false;
-    if (dunningOpenAmountError(input.openAmount, dunningCandidateGross(input), dunningCandidateCurrency(input)))
+    if (dunningOpenAmountError(input.openAmount, dunningCandidateGross(input),
+                               dunningCandidateCurrency(input)))
         return false;
     if (validateDunningFee(input.fee))
         return false;
@@ -174,14 +175,14 @@ QJsonObject dunningRequestBody(const DunningLetterInput &input)
         body.insert(QStringLiteral("invoiceVersion"), QJsonValue::Null);
         body.insert(QStringLiteral("companyId"),
                     input.companyId ? QJsonValue(*input.companyId) : QJsonValue(QJsonValue::Null));
-        body.insert(QStringLiteral("customerId"),
-                    input.claimCustomerId ? QJsonValue(*input.claimCustomerId) : QJsonValue(QJsonValue::Null));
+        body.insert(QStringLiteral("customerId"), input.claimCustomerId ? QJsonValue(*input.claimCustomerId)
+                                                                        : QJsonValue(QJsonValue::Null));
         body.insert(QStringLiteral("recipientName"), input.recipientName.trimmed());
         const QString address = input.recipientAddress.trimmed();
         // A linked customer brings its own address; text typed before the link is not sent.
-        body.insert(QStringLiteral("recipientAddress"),
-                    !input.claimCustomerId && !address.isEmpty() ? QJsonValue(address)
-                                                                 : QJsonValue(QJsonValue::Null));
+        body.insert(QStringLiteral("recipientAddress"), !input.claimCustomerId && !address.isEmpty()
+                                                            ? QJsonValue(address)
+                                                            : QJsonValue(QJsonValue::Null));
         body.insert(QStringLiteral("claimTitle"), input.claimTitle.trimmed());
         body.insert(QStringLiteral("claimDueDate"), dateInputToIso(input.claimDueDate));
     }

@@ -154,10 +154,7 @@ public:
     QSize sizeHint() const override { return layout()->sizeHint().expandedTo(QSize(200, 48)); }
     QSize minimumSizeHint() const override { return layout()->minimumSize().expandedTo(QSize(120, 48)); }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        return std::max(48, layout()->heightForWidth(width));
-    }
+    int heightForWidth(int width) const override { return std::max(48, layout()->heightForWidth(width)); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -391,8 +388,8 @@ void DunningDialog::refreshDerived()
         m_grossHint->setVisible(differs);
     }
     if (m_interestDays) {
-        const QString due =
-            m_candidate ? asString(m_candidate->value(QLatin1String("dueDate"))) : dateInputToIso(m_claimDueDate);
+        const QString due = m_candidate ? asString(m_candidate->value(QLatin1String("dueDate")))
+                                        : dateInputToIso(m_claimDueDate);
         const bool known = parseIsoDate(due).has_value();
         m_interestDays->setText(dunningDaysText(amounts.interestDays) + QStringLiteral(" seit Fälligkeit"));
         m_interestDays->setVisible(known);
@@ -401,14 +398,16 @@ void DunningDialog::refreshDerived()
         m_salutation->setText(salutation() + QLatin1Char(','));
     if (m_customerAddress) {
         const QString address =
-            m_claimCustomer ? dunningCustomerAddress(*m_claimCustomer).replace(QLatin1Char('\n'), QStringLiteral(", "))
-                            : QString();
+            m_claimCustomer
+                ? dunningCustomerAddress(*m_claimCustomer).replace(QLatin1Char('\n'), QStringLiteral(", "))
+                : QString();
         m_customerAddress->setText(address);
         m_customerAddress->setVisible(!address.isEmpty());
     }
     if (m_subject) {
-        const QString subject =
-            m_previewAnswer ? asString(m_previewAnswer->value(QLatin1String("subject"))).trimmed() : QString();
+        const QString subject = m_previewAnswer
+                                    ? asString(m_previewAnswer->value(QLatin1String("subject"))).trimmed()
+                                    : QString();
         if (auto *value = m_subject->parentWidget())
             value->setVisible(!subject.isEmpty());
         m_subject->setText(subject);
@@ -423,8 +422,8 @@ void DunningDialog::refreshDerived()
             }
             delete item;
         }
-        const auto addRow = [this, rows](const QString &label, double value, const QString &detail, bool divider,
-                                         bool emphasised, const QString &key) {
+        const auto addRow = [this, rows](const QString &label, double value, const QString &detail,
+                                         bool divider, bool emphasised, const QString &key) {
             BillingAmountRow::Options options;
             options.label = label;
             options.value = formatMoney(value, currency());
@@ -435,20 +434,23 @@ void DunningDialog::refreshDerived()
             options.valueKey = key;
             rows->addWidget(new BillingAmountRow(options, m_summaryHost));
         };
-        addRow(isClaim() ? QStringLiteral("Betrag") : QStringLiteral("Offener Betrag"), amounts.openAmount, QString(),
-               false, false, QStringLiteral("dunning-summary-open"));
-        addRow(QStringLiteral("Mahnspesen"), amounts.fee, QString(), true, false, QStringLiteral("dunning-summary-fee"));
+        addRow(isClaim() ? QStringLiteral("Betrag") : QStringLiteral("Offener Betrag"), amounts.openAmount,
+               QString(), false, false, QStringLiteral("dunning-summary-open"));
+        addRow(QStringLiteral("Mahnspesen"), amounts.fee, QString(), true, false,
+               QStringLiteral("dunning-summary-fee"));
         if (m_interestEnabled) {
             const QString detail = amounts.interestRate > 0
                                        ? formatDunningInterestRate(amounts.interestRate) +
-                                             QStringLiteral(" % p. a. für ") + dunningDaysText(amounts.interestDays)
+                                             QStringLiteral(" % p. a. für ") +
+                                             dunningDaysText(amounts.interestDays)
                                        : QString();
             addRow(QStringLiteral("Verzugszinsen"), amounts.interest, detail, true, false,
                    QStringLiteral("dunning-summary-interest"));
         }
         const std::optional<QDate> deadline = parseFlexibleDate(m_deadline);
         addRow(QStringLiteral("Gesamtforderung"), amounts.total,
-               deadline ? QStringLiteral("zahlbar bis ") + deadline->toString(QStringLiteral("dd.MM.yyyy")) : QString(),
+               deadline ? QStringLiteral("zahlbar bis ") + deadline->toString(QStringLiteral("dd.MM.yyyy"))
+                        : QString(),
                true, true, QStringLiteral("dunning-total"));
     }
 }
@@ -459,7 +461,8 @@ QString DunningDialog::runningSummary(bool withRecipient) const
         m_candidate ? asString(m_candidate->value(QLatin1String("dueDate"))) : dateInputToIso(m_claimDueDate),
         m_interestEnabled, parseDecimalInput(m_interestRate), parseDecimalInput(m_fee).value_or(0),
         parseDecimalInput(m_openAmount).value_or(0));
-    QString text = formatMoney(amounts.total, currency()) + QStringLiteral(" bis ") + formatDateInput(m_deadline);
+    QString text =
+        formatMoney(amounts.total, currency()) + QStringLiteral(" bis ") + formatDateInput(m_deadline);
     const QString recipient = m_recipientEmail.trimmed();
     if (withRecipient && m_step == 1 && m_delivery == QLatin1String("EMAIL") && !recipient.isEmpty())
         text += QStringLiteral(" an ") + recipient;
@@ -643,7 +646,8 @@ QWidget *DunningDialog::buildDialogActions()
         cancel->setMinimumHeight(48);
         connect(cancel, &QPushButton::clicked, this, &DunningDialog::reject);
         row->addWidget(cancel);
-        QPushButton *next = createButton(QStringLiteral("Weiter"), ButtonVariant::filled, IconKind::arrowForward);
+        QPushButton *next =
+            createButton(QStringLiteral("Weiter"), ButtonVariant::filled, IconKind::arrowForward);
         next->setObjectName(QStringLiteral("dunning-next"));
         next->setMinimumHeight(48);
         next->setLayoutDirection(Qt::RightToLeft);
@@ -670,7 +674,8 @@ QWidget *DunningDialog::buildBottomBar()
         auto *amount = new BillingBarAmount(QStringLiteral("Gesamtforderung"), QString(), content);
         m_barAmount = amount->amountWidget();
         m_barAmount->setObjectName(QStringLiteral("dunning-bar-total"));
-        QPushButton *next = createButton(QStringLiteral("Weiter"), ButtonVariant::filled, IconKind::arrowForward);
+        QPushButton *next =
+            createButton(QStringLiteral("Weiter"), ButtonVariant::filled, IconKind::arrowForward);
         next->setObjectName(QStringLiteral("dunning-next"));
         next->setMinimumHeight(48);
         next->setLayoutDirection(Qt::RightToLeft);
@@ -721,8 +726,9 @@ QWidget *DunningDialog::buildSendProgress()
     if (!m_progress) {
         const QString recipient =
             m_delivery == QLatin1String("EMAIL") ? m_recipientEmail.trimmed() : QString();
-        m_progress = new DocumentEmailSendProgress(dunningLevelLabel(m_level) + QStringLiteral(" wird gesendet"),
-                                                   recipient, dunningSendingSteps(isClaim()), minHeight, this);
+        m_progress =
+            new DocumentEmailSendProgress(dunningLevelLabel(m_level) + QStringLiteral(" wird gesendet"),
+                                          recipient, dunningSendingSteps(isClaim()), minHeight, this);
         m_progress->setObjectName(QStringLiteral("dunning-send-progress"));
         m_progress->setSent(m_sent);
     }
@@ -758,9 +764,8 @@ QWidget *DunningDialog::buildContent()
                 lines->addWidget(highlight);
             }
             column->addLayout(lines);
-            column->addWidget(
-                new AppStepHeader(m_step + 1, 2, m_step == 0 ? QStringLiteral("Mahnung") : QStringLiteral("Versand"),
-                                  content));
+            column->addWidget(new AppStepHeader(
+                m_step + 1, 2, m_step == 0 ? QStringLiteral("Mahnung") : QStringLiteral("Versand"), content));
         }
     }
     if (m_dialogFrame) {
@@ -812,7 +817,8 @@ QWidget *DunningDialog::buildLetterStep()
         m_customerAddress->setMaxLines(2);
         m_customerAddress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         linkRow->addWidget(m_customerAddress, 1);
-        QPushButton *pick = createButton(QStringLiteral("Kunde wählen"), ButtonVariant::text, IconKind::person);
+        QPushButton *pick =
+            createButton(QStringLiteral("Kunde wählen"), ButtonVariant::text, IconKind::person);
         pick->setObjectName(QStringLiteral("dunning-pick-customer"));
         connect(pick, &QPushButton::clicked, this, &DunningDialog::pickCustomer);
         linkRow->addWidget(pick, 0, Qt::AlignRight | Qt::AlignTop);
@@ -927,8 +933,8 @@ QWidget *DunningDialog::buildLetterStep()
             m_deadline = deadlineGuard->text();
             letterEdited();
         };
-        children.append(new DateOffsetQuickSelect(QStringLiteral("Frist"), todayHolder, deadlineField->lineEdit(),
-                                                  {7, 10, 14}, quick));
+        children.append(new DateOffsetQuickSelect(QStringLiteral("Frist"), todayHolder,
+                                                  deadlineField->lineEdit(), {7, 10, 14}, quick));
         cards->addWidget(new BillingSectionCard(QStringLiteral("Stufe und Frist"), children, 16));
     }
 
@@ -945,7 +951,9 @@ QWidget *DunningDialog::buildLetterStep()
         open.minFractionDigits = 2;
         const std::optional<double> gross = grossAmount();
         const QString money = currency();
-        open.validator = [gross, money](const QString &text) { return dunningOpenAmountError(text, gross, money); };
+        open.validator = [gross, money](const QString &text) {
+            return dunningOpenAmountError(text, gross, money);
+        };
         open.onChanged = [this](const QString &text) {
             m_openAmount = text;
             letterEdited();
@@ -1013,7 +1021,8 @@ QWidget *DunningDialog::buildLetterStep()
 
     {
         QList<QWidget *> children;
-        auto *salutationValue = new BillingLabeledValue(QStringLiteral("Anrede"), salutation() + QLatin1Char(','));
+        auto *salutationValue =
+            new BillingLabeledValue(QStringLiteral("Anrede"), salutation() + QLatin1Char(','));
         m_salutation = salutationValue->valueWidget();
         m_salutation->setObjectName(QStringLiteral("dunning-salutation"));
         children.append(salutationValue);
@@ -1024,8 +1033,9 @@ QWidget *DunningDialog::buildLetterStep()
         text.maxMarkupLength = 4000;
         text.onChanged = [this](const QString &) { letterEdited(); };
         children.append(new RichNotesField(m_message, text));
-        children.append(new BillingHintText(QStringLiteral("Betrag und Frist stehen im Schreiben automatisch unter dem Text."),
-                                            colors::muted));
+        children.append(new BillingHintText(
+            QStringLiteral("Betrag und Frist stehen im Schreiben automatisch unter dem Text."),
+            colors::muted));
         cards->addWidget(new BillingSectionCard(QStringLiteral("Mahntext"), children, 16));
     }
 
@@ -1086,9 +1096,9 @@ QWidget *DunningDialog::buildDeliveryStep()
                   : QStringLiteral("Mahnschreiben und Rechnung als PDF im Anhang"),
         IconKind::mail, email, [this] { chooseDelivery(QStringLiteral("EMAIL")); },
         QStringLiteral("dunning-delivery-EMAIL"));
-    auto *pdfCard = new AppChoiceCard(QStringLiteral("Nur PDF"), QStringLiteral("Zum Ausdrucken oder für die Post"),
-                                      IconKind::document, !email, [this] { chooseDelivery(QStringLiteral("PDF")); },
-                                      QStringLiteral("dunning-delivery-PDF"));
+    auto *pdfCard = new AppChoiceCard(
+        QStringLiteral("Nur PDF"), QStringLiteral("Zum Ausdrucken oder für die Post"), IconKind::document,
+        !email, [this] { chooseDelivery(QStringLiteral("PDF")); }, QStringLiteral("dunning-delivery-PDF"));
     column->addWidget(new BillingFieldPair(mailCard, pdfCard, 12, 480));
 
     if (email) {
@@ -1097,16 +1107,18 @@ QWidget *DunningDialog::buildDeliveryStep()
             m_emailField->setText(m_recipientEmail);
         recipient.append(m_emailField);
         if (m_candidate && asString(m_candidate->value(QLatin1String("customerEmail"))).trimmed().isEmpty()) {
-            auto *hint =
-                new BillingHintText(QStringLiteral("Beim Kunden ist keine E-Mail-Adresse hinterlegt."), colors::muted);
+            auto *hint = new BillingHintText(
+                QStringLiteral("Beim Kunden ist keine E-Mail-Adresse hinterlegt."), colors::muted);
             hint->setObjectName(QStringLiteral("dunning-no-customer-email"));
             recipient.append(hint);
         }
         const std::optional<QJsonObject> company = m_controller.selectedCompany();
-        const QString replyTo = company ? asString(company->value(QLatin1String("email"))).trimmed() : QString();
+        const QString replyTo =
+            company ? asString(company->value(QLatin1String("email"))).trimmed() : QString();
         if (!replyTo.isEmpty()) {
-            auto *reply = new BillingLabeledValue(QStringLiteral("Antworten an"), replyTo,
-                                                  QStringLiteral("Antworten des Kunden gehen an deine Firmen-E-Mail."));
+            auto *reply =
+                new BillingLabeledValue(QStringLiteral("Antworten an"), replyTo,
+                                        QStringLiteral("Antworten des Kunden gehen an deine Firmen-E-Mail."));
             reply->setObjectName(QStringLiteral("dunning-reply-to"));
             recipient.append(reply);
         }
@@ -1126,8 +1138,8 @@ QWidget *DunningDialog::buildDeliveryStep()
         column->addWidget(new BillingSectionCard(QStringLiteral("E-Mail-Vorschau"), preview, 12));
     } else {
         QList<QWidget *> letter;
-        letter.append(
-            new BillingHintText(QStringLiteral("Das Mahnschreiben wird gespeichert und als PDF geöffnet."), colors::muted));
+        letter.append(new BillingHintText(
+            QStringLiteral("Das Mahnschreiben wird gespeichert und als PDF geöffnet."), colors::muted));
         letter.append(buildPdfPreviewButton());
         column->addWidget(new BillingSectionCard(QStringLiteral("Mahnschreiben"), letter, 16));
     }

@@ -19,8 +19,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -37,7 +37,8 @@ const QString kPreviewPath = QStringLiteral("/api/dunning/preview/email");
 const QString kNoticesPath = QStringLiteral("/api/dunning/notices");
 const QString kPost = QStringLiteral("POST");
 
-QJsonObject dunningCandidate(const QString &lastLevel = QString(), const QString &email = QStringLiteral("office@berger.at"))
+QJsonObject dunningCandidate(const QString &lastLevel = QString(),
+                             const QString &email = QStringLiteral("office@berger.at"))
 {
     QJsonObject candidate{{QStringLiteral("invoiceId"), 42},
                           {QStringLiteral("invoiceVersion"), 3},
@@ -63,10 +64,12 @@ struct DunningOutcome
     std::optional<QJsonObject> notice;
 };
 
-QCoro::Task<void> openDunning(QWidget *context, AppController *controller, std::optional<QJsonObject> candidate,
-                              std::optional<DunningClaimDraft> draft, std::shared_ptr<DunningOutcome> outcome)
+QCoro::Task<void> openDunning(QWidget *context, AppController *controller,
+                              std::optional<QJsonObject> candidate, std::optional<DunningClaimDraft> draft,
+                              std::shared_ptr<DunningOutcome> outcome)
 {
-    outcome->notice = co_await showDunningDialog(context, *controller, std::move(candidate), std::move(draft));
+    outcome->notice =
+        co_await showDunningDialog(context, *controller, std::move(candidate), std::move(draft));
     outcome->done = true;
 }
 
@@ -98,8 +101,9 @@ struct DunningRig : ShellWindowRig
                        });
         rig.service.on(kPost, kPreviewPath, [](const StandInService::Request &request) {
             const QString to = request.json().toObject().value(QStringLiteral("recipientEmail")).toString();
-            return StandInService::json(QJsonObject{{QStringLiteral("subject"), QStringLiteral("Mahnung an ") + to},
-                                                    {QStringLiteral("text"), QStringLiteral("Guten Tag")}});
+            return StandInService::json(
+                QJsonObject{{QStringLiteral("subject"), QStringLiteral("Mahnung an ") + to},
+                            {QStringLiteral("text"), QStringLiteral("Guten Tag")}});
         });
         rig.signIn();
     }
@@ -108,7 +112,8 @@ struct DunningRig : ShellWindowRig
                         std::optional<DunningClaimDraft> draft = std::nullopt)
     {
         showPage(new QWidget(), size);
-        openDunning(navigator->currentPage(), rig.controller.get(), std::move(candidate), std::move(draft), outcome);
+        openDunning(navigator->currentPage(), rig.controller.get(), std::move(candidate), std::move(draft),
+                    outcome);
         auto *dialog = window->findChild<DunningDialog *>();
         QTest::qWait(30);
         return dialog;
@@ -181,28 +186,56 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString past = QStringLiteral("Die Frist darf nicht in der Vergangenheit liegen.");
         const QString rate = QStringLiteral("Bitte einen Zinssatz bis 30 % angeben.");
-        QTest::newRow("amount above gross") << false << "dunning-open-amount" << "1200,51" << "Höchstens € 1.200,50.";
-        QTest::newRow("amount zero") << false << "dunning-open-amount" << "0" << "Bitte gib den offenen Betrag ein.";
-        QTest::newRow("amount below gross") << false << "dunning-open-amount" << "1000" << "";
-        QTest::newRow("fee above limit") << false << "dunning-fee" << "10000,01" << "Höchstens 10.000.";
-        QTest::newRow("fee at limit") << false << "dunning-fee" << "10000" << "";
-        QTest::newRow("fee empty") << false << "dunning-fee" << "" << "";
-        QTest::newRow("rate above 30") << false << "dunning-interest-rate" << "30,01" << rate;
-        QTest::newRow("rate zero") << false << "dunning-interest-rate" << "0" << rate;
-        QTest::newRow("rate 30") << false << "dunning-interest-rate" << "30" << "";
-        QTest::newRow("deadline yesterday") << false << "dunning-deadline" << "13.03.2026" << past;
-        QTest::newRow("deadline today") << false << "dunning-deadline" << "14.03.2026" << "";
-        QTest::newRow("deadline in 90 days") << false << "dunning-deadline" << "12.06.2026" << "";
-        QTest::newRow("deadline in 91 days") << false << "dunning-deadline" << "13.06.2026"
+        QTest::newRow("amount above gross") << false << "dunning-open-amount"
+                                            << "1200,51"
+                                            << "Höchstens € 1.200,50.";
+        QTest::newRow("amount zero") << false << "dunning-open-amount"
+                                     << "0"
+                                     << "Bitte gib den offenen Betrag ein.";
+        QTest::newRow("amount below gross") << false << "dunning-open-amount"
+                                            << "1000"
+                                            << "";
+        QTest::newRow("fee above limit") << false << "dunning-fee"
+                                         << "10000,01"
+                                         << "Höchstens 10.000.";
+        QTest::newRow("fee at limit") << false << "dunning-fee"
+                                      << "10000"
+                                      << "";
+        QTest::newRow("fee empty") << false << "dunning-fee"
+                                   << ""
+                                   << "";
+        QTest::newRow("rate above 30") << false << "dunning-interest-rate"
+                                       << "30,01" << rate;
+        QTest::newRow("rate zero") << false << "dunning-interest-rate"
+                                   << "0" << rate;
+        QTest::newRow("rate 30") << false << "dunning-interest-rate"
+                                 << "30"
+                                 << "";
+        QTest::newRow("deadline yesterday") << false << "dunning-deadline"
+                                            << "13.03.2026" << past;
+        QTest::newRow("deadline today") << false << "dunning-deadline"
+                                        << "14.03.2026"
+                                        << "";
+        QTest::newRow("deadline in 90 days") << false << "dunning-deadline"
+                                             << "12.06.2026"
+                                             << "";
+        QTest::newRow("deadline in 91 days") << false << "dunning-deadline"
+                                             << "13.06.2026"
                                              << "Höchstens 90 Tage ab heute.";
-        QTest::newRow("deadline impossible") << false << "dunning-deadline" << "31.02.2026"
+        QTest::newRow("deadline impossible") << false << "dunning-deadline"
+                                             << "31.02.2026"
                                              << "Bitte gib ein gültiges Datum ein.";
-        QTest::newRow("claim without name") << true << "dunning-recipient-name" << ""
+        QTest::newRow("claim without name") << true << "dunning-recipient-name"
+                                            << ""
                                             << "Bitte gib an, wer gemahnt wird.";
-        QTest::newRow("claim without title") << true << "dunning-claim-title" << "" << "Bitte gib an, worum es geht.";
-        QTest::newRow("claim due tomorrow") << true << "dunning-claim-due-date" << "15.03.2026"
+        QTest::newRow("claim without title") << true << "dunning-claim-title"
+                                             << ""
+                                             << "Bitte gib an, worum es geht.";
+        QTest::newRow("claim due tomorrow") << true << "dunning-claim-due-date"
+                                            << "15.03.2026"
                                             << "Die Forderung muss bereits fällig sein.";
-        QTest::newRow("claim without amount") << true << "dunning-open-amount" << ""
+        QTest::newRow("claim without amount") << true << "dunning-open-amount"
+                                              << ""
                                               << "Bitte gib den offenen Betrag ein.";
     }
 
@@ -238,12 +271,15 @@ private slots:
         QCOMPARE(s.line("dunning-deadline")->text(), QStringLiteral("21.03.2026"));
         QCOMPARE(s.line("dunning-open-amount")->text(), QStringLiteral("1200,50"));
         QCOMPARE(s.line("dunning-interest-rate")->text(), QStringLiteral("10,65"));
-        QCOMPARE(s.key<TextLabel>("dunning-last-level")->text(), QStringLiteral("Zuletzt: 1. Mahnung am 22.02.2026"));
-        QCOMPARE(s.key<TextLabel>("dunning-dialog-overdue")->text(), QStringLiteral("seit 30 Tagen überfällig"));
+        QCOMPARE(s.key<TextLabel>("dunning-last-level")->text(),
+                 QStringLiteral("Zuletzt: 1. Mahnung am 22.02.2026"));
+        QCOMPARE(s.key<TextLabel>("dunning-dialog-overdue")->text(),
+                 QStringLiteral("seit 30 Tagen überfällig"));
         QCOMPARE(s.key<TextLabel>("dunning-salutation")->text(), QStringLiteral("Sehr geehrte Frau Berger,"));
         // 1200.50 × 10.65 % × 30 days = 10.51 interest.
         QCOMPARE(s.key<TextLabel>("dunning-total")->text(), QStringLiteral("€ 1.211,01"));
-        QCOMPARE(s.key<TextLabel>("dunning-interest-days")->text(), QStringLiteral("30 Tage seit Fälligkeit"));
+        QCOMPARE(s.key<TextLabel>("dunning-interest-days")->text(),
+                 QStringLiteral("30 Tage seit Fälligkeit"));
         QVERIFY(!s.key<TextLabel>("dunning-gross-hint")->isVisible());
         s.typeInto(QStringLiteral("dunning-open-amount"), QStringLiteral("1000"));
         QVERIFY(s.key<TextLabel>("dunning-gross-hint")->isVisible());
@@ -268,7 +304,8 @@ private slots:
         edit->moveCursor(QTextCursor::End);
         edit->insertPlainText(QString(4001, QLatin1Char('x')));
         s.tap(QStringLiteral("dunning-next"));
-        QTRY_COMPARE(s.errorAt(QStringLiteral("dunning-message")), QStringLiteral("Höchstens 4.000 Zeichen."));
+        QTRY_COMPARE(s.errorAt(QStringLiteral("dunning-message")),
+                     QStringLiteral("Höchstens 4.000 Zeichen."));
         QCOMPARE(dialog->step(), 0);
     }
 
@@ -360,7 +397,8 @@ private slots:
         QCOMPARE(dialog->requestBody().value(QStringLiteral("recipientEmail")).toString(),
                  QStringLiteral("mahnung@example.at"));
         QCOMPARE(s.line("dunning-interest-rate")->text(), QStringLiteral("4"));
-        QCOMPARE(s.key<TextLabel>("dunning-salutation")->text(), QStringLiteral("Sehr geehrte Frau Anna Berg,"));
+        QCOMPARE(s.key<TextLabel>("dunning-salutation")->text(),
+                 QStringLiteral("Sehr geehrte Frau Anna Berg,"));
     }
 
     void previewDebouncedAndNewestWins()
@@ -371,7 +409,8 @@ private slots:
         QTRY_COMPARE(dialog->step(), 1);
         // Entering the delivery step asks at once.
         QTRY_COMPARE(s.rig.count(kPost, kPreviewPath), 1);
-        QTRY_COMPARE(s.key<TextLabel>("dunning-email-subject")->text(), QStringLiteral("Mahnung an office@berger.at"));
+        QTRY_COMPARE(s.key<TextLabel>("dunning-email-subject")->text(),
+                     QStringLiteral("Mahnung an office@berger.at"));
 
         QLineEdit *email = s.line("dunning-recipient-email");
         email->setFocus();
@@ -391,8 +430,8 @@ private slots:
         // An older answer that arrives last is dropped.
         s.rig.service.on(kPost, kPreviewPath, [](const StandInService::Request &request) {
             const QString to = request.json().toObject().value(QStringLiteral("recipientEmail")).toString();
-            StandInService::Answer answer =
-                StandInService::json(QJsonObject{{QStringLiteral("subject"), QStringLiteral("Mahnung an ") + to}});
+            StandInService::Answer answer = StandInService::json(
+                QJsonObject{{QStringLiteral("subject"), QStringLiteral("Mahnung an ") + to}});
             if (to.endsWith(QLatin1String("1")))
                 answer.held();
             return answer;
@@ -404,7 +443,8 @@ private slots:
                      QStringLiteral("Mahnung an office@berger.atxyz12"));
         s.rig.service.release();
         QTest::qWait(200);
-        QCOMPARE(s.key<TextLabel>("dunning-email-subject")->text(), QStringLiteral("Mahnung an office@berger.atxyz12"));
+        QCOMPARE(s.key<TextLabel>("dunning-email-subject")->text(),
+                 QStringLiteral("Mahnung an office@berger.atxyz12"));
 
         // No preview for a PDF.
         const int asked = s.rig.count(kPost, kPreviewPath);
@@ -423,11 +463,11 @@ private slots:
         QVERIFY(!dialog->idempotencyKey());
 
         // A dropped answer keeps the key: the repeat carries the same one.
-        s.rig.service.onSequence(
-            kPost, kNoticesPath,
-            {StandInService::dropped(),
-             StandInService::error(422, QJsonObject{{QStringLiteral("message"), QStringLiteral("Abgelehnt.")}}),
-             StandInService::error(409), StandInService::json(QJsonObject{}).held()});
+        s.rig.service.onSequence(kPost, kNoticesPath,
+                                 {StandInService::dropped(),
+                                  StandInService::error(422, QJsonObject{{QStringLiteral("message"),
+                                                                          QStringLiteral("Abgelehnt.")}}),
+                                  StandInService::error(409), StandInService::json(QJsonObject{}).held()});
         s.tap(QStringLiteral("dunning-send"));
         QTRY_COMPARE(s.rig.count(kPost, kNoticesPath), 1);
         QTRY_VERIFY(dialog->errorText());
@@ -448,8 +488,8 @@ private slots:
         s.tap(QStringLiteral("dunning-send"));
         QTRY_COMPARE(s.rig.count(kPost, kNoticesPath), 3);
         QTRY_VERIFY(!dialog->isSending());
-        const QString third = QString::fromLatin1(
-            s.rig.service.requests(kPost, kNoticesPath).at(2).header("Idempotency-Key"));
+        const QString third =
+            QString::fromLatin1(s.rig.service.requests(kPost, kNoticesPath).at(2).header("Idempotency-Key"));
         // An edit drops the key too.
         s.typeInto(QStringLiteral("dunning-recipient-email"), QStringLiteral("buchhaltung@berger.at"));
         QVERIFY(!dialog->idempotencyKey());
@@ -476,17 +516,18 @@ private slots:
         QVERIFY(third != first);
         QVERIFY(QString::fromLatin1(sent.at(3).header("Idempotency-Key")) != third);
         const QJsonObject body = sent.at(3).json().toObject();
-        const QJsonObject expected{{QStringLiteral("invoiceId"), 42},
-                                   {QStringLiteral("invoiceVersion"), 3},
-                                   {QStringLiteral("level"), QStringLiteral("PAYMENT_REMINDER")},
-                                   {QStringLiteral("paymentDeadline"), QStringLiteral("2026-03-24")},
-                                   {QStringLiteral("openAmount"), 1200.5},
-                                   {QStringLiteral("feeAmount"), 5},
-                                   {QStringLiteral("interestEnabled"), false},
-                                   {QStringLiteral("interestRatePercent"), QJsonValue()},
-                                   {QStringLiteral("message"), dunningDefaultMessage(QStringLiteral("PAYMENT_REMINDER"))},
-                                   {QStringLiteral("delivery"), QStringLiteral("EMAIL")},
-                                   {QStringLiteral("recipientEmail"), QStringLiteral("buchhaltung@berger.at")}};
+        const QJsonObject expected{
+            {QStringLiteral("invoiceId"), 42},
+            {QStringLiteral("invoiceVersion"), 3},
+            {QStringLiteral("level"), QStringLiteral("PAYMENT_REMINDER")},
+            {QStringLiteral("paymentDeadline"), QStringLiteral("2026-03-24")},
+            {QStringLiteral("openAmount"), 1200.5},
+            {QStringLiteral("feeAmount"), 5},
+            {QStringLiteral("interestEnabled"), false},
+            {QStringLiteral("interestRatePercent"), QJsonValue()},
+            {QStringLiteral("message"), dunningDefaultMessage(QStringLiteral("PAYMENT_REMINDER"))},
+            {QStringLiteral("delivery"), QStringLiteral("EMAIL")},
+            {QStringLiteral("recipientEmail"), QStringLiteral("buchhaltung@berger.at")}};
         QCOMPARE(body, expected);
     }
 
@@ -522,10 +563,11 @@ private slots:
             opened.append(path);
             return true;
         });
-        s.rig.service.on(kPost, kNoticesPath,
-                         StandInService::json(QJsonObject{{QStringLiteral("id"), 77},
-                                                          {QStringLiteral("level"), QStringLiteral("PAYMENT_REMINDER")},
-                                                          {QStringLiteral("delivery"), QStringLiteral("PDF")}}));
+        s.rig.service.on(
+            kPost, kNoticesPath,
+            StandInService::json(QJsonObject{{QStringLiteral("id"), 77},
+                                             {QStringLiteral("level"), QStringLiteral("PAYMENT_REMINDER")},
+                                             {QStringLiteral("delivery"), QStringLiteral("PDF")}}));
         s.rig.service.on(QStringLiteral("GET"), QStringLiteral("/api/dunning/notices/77/pdf"),
                          StandInService::text(QStringLiteral("%PDF-1.4 x"), 200, "application/pdf"));
         DunningDialog *dialog = s.open(QSize(1280, 900), dunningCandidate(QString(), QString()));
@@ -538,7 +580,8 @@ private slots:
         QCOMPARE(s.rig.count(QStringLiteral("GET"), QStringLiteral("/api/dunning/notices/77/pdf")), 1);
         QCOMPARE(opened.size(), 1);
         QVERIFY(opened.first().endsWith(QStringLiteral("/Mahnung.pdf")));
-        QCOMPARE(dunningCreatedMessage(*s.outcome->notice), QStringLiteral("Zahlungserinnerung als PDF erstellt."));
+        QCOMPARE(dunningCreatedMessage(*s.outcome->notice),
+                 QStringLiteral("Zahlungserinnerung als PDF erstellt."));
         setDocumentFileOpenerForTesting({});
     }
 
@@ -564,8 +607,8 @@ private slots:
         draft.claimDueDate = QStringLiteral("2026-03-01");
         draft.openAmount = 850;
         draft.recipientEmail = QStringLiteral("office@hv-ost.at");
-        DunningDialog *dialog = s.open(size, claim ? std::nullopt : std::optional(dunningCandidate("FIRST_DUNNING")),
-                                       draft);
+        DunningDialog *dialog =
+            s.open(size, claim ? std::nullopt : std::optional(dunningCandidate("FIRST_DUNNING")), draft);
         QCOMPARE(dialog->isDialogFrame(), size.width() >= 600);
         QCOMPARE(dialog->isWide(), size.width() >= 900);
         const QString name = QStringLiteral("dunning-dialog-") + QString::fromLatin1(QTest::currentDataTag());
@@ -579,8 +622,9 @@ private slots:
         QVERIFY(s.key<QLabel>("dunning-running-summary"));
         QVERIFY(dialog->runningSummary(false).contains(QStringLiteral(" bis 21.03.2026")) ||
                 dialog->runningSummary(false).contains(QStringLiteral(" bis 24.03.2026")));
-        QCOMPARE(s.key<QPushButton>("dunning-send")->text(),
-                 claim ? QStringLiteral("Zahlungserinnerung senden") : QStringLiteral("Letzte Mahnung senden"));
+        QCOMPARE(s.key<QPushButton>("dunning-send")->text(), claim
+                                                                 ? QStringLiteral("Zahlungserinnerung senden")
+                                                                 : QStringLiteral("Letzte Mahnung senden"));
     }
 };
 

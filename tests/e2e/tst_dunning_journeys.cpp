@@ -3,10 +3,10 @@
 #include "documents/document_files.h"
 #include "dunning/dunning_dialog.h"
 #include "dunning/dunning_rules.h"
-#include "kit/text_label.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_detail_page.h"
 #include "kit/snack_messenger.h"
+#include "kit/text_label.h"
 #include "support/readable_texts.h"
 
 #include <QJsonObject>
@@ -102,9 +102,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-dialog")), 10000);
         rig.shot(QStringLiteral("e2e-dunning-letter"));
         rig.click(QStringLiteral("dunning-next"));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.shown<TextLabel>(QStringLiteral("dunning-email-subject")) &&
-                                     !rig.shown<TextLabel>(QStringLiteral("dunning-email-subject"))->text().isEmpty(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.shown<TextLabel>(QStringLiteral("dunning-email-subject")) &&
+                !rig.shown<TextLabel>(QStringLiteral("dunning-email-subject"))->text().isEmpty(),
+            10000);
         rig.shot(QStringLiteral("e2e-dunning-delivery"));
         auto *dialog = rig.shown<DunningDialog>(QStringLiteral("dunning-dialog"));
         const QString label = dunningLevelLabel(dialog->level());
@@ -157,7 +158,8 @@ private slots:
         rig.click(QStringLiteral("dunning-next"));
         QTRY_VERIFY(rig.shown(QStringLiteral("dunning-delivery-PDF")));
         rig.click(QStringLiteral("dunning-delivery-PDF"));
-        QTRY_COMPARE(rig.shown<QPushButton>(QStringLiteral("dunning-send"))->text(), QStringLiteral("PDF erstellen"));
+        QTRY_COMPARE(rig.shown<QPushButton>(QStringLiteral("dunning-send"))->text(),
+                     QStringLiteral("PDF erstellen"));
         rig.click(QStringLiteral("dunning-send"));
         QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("dunning-dialog")), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
@@ -165,10 +167,11 @@ private slots:
         QFile file(opened.first());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().startsWith("%PDF"));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            std::any_of(snacks.cbegin(), snacks.cend(),
-                        [](const QString &text) { return text.endsWith(QStringLiteral(" als PDF erstellt.")); }),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(snacks.cbegin(), snacks.cend(),
+                                             [](const QString &text) {
+                                                 return text.endsWith(QStringLiteral(" als PDF erstellt."));
+                                             }),
+                                 10000);
         setDocumentFileOpenerForTesting({});
     }
 
@@ -185,7 +188,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-dialog")), 10000);
         rig.click(QStringLiteral("dunning-next"));
         QTRY_VERIFY(rig.shown(QStringLiteral("dunning-recipient-email")));
-        QLineEdit *email = rig.shown<QWidget>(QStringLiteral("dunning-recipient-email"))->findChild<QLineEdit *>();
+        QLineEdit *email =
+            rig.shown<QWidget>(QStringLiteral("dunning-recipient-email"))->findChild<QLineEdit *>();
         email->setFocus();
         email->selectAll();
         QTest::keyClicks(email, QStringLiteral("kunde@stoerung.example"));
