@@ -8,6 +8,7 @@ namespace torvana {
 namespace {
 
 const QString kNoticesPath = QStringLiteral("/api/dunning/notices");
+const QString kCandidatesPath = QStringLiteral("/api/dunning/candidates");
 
 } // namespace
 
@@ -27,6 +28,54 @@ QCoro::Task<QByteArray> fetchDunningNoticePdf(AppController &controller, qint64 
     return controller.requestBytes(QStringLiteral("GET"), kNoticesPath + QLatin1Char('/') +
                                                               QString::number(noticeId) +
                                                               QStringLiteral("/pdf"));
+}
+
+QCoro::Task<QList<QJsonObject>> fetchDunningCandidates(AppController &controller, qint64 companyId)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    const RequestOptions options = RequestOptions().withQuery(query);
+    const QJsonValue answer = co_await controller.request(QStringLiteral("GET"), kCandidatesPath, options);
+    QList<QJsonObject> candidates;
+    if (answer.isArray()) {
+        // Elements that are not objects count as empty records.
+        for (const QJsonValue &item : answer.toArray())
+            candidates.append(asMap(item));
+        co_return candidates;
+    }
+    co_return pageContent(answer);
+}
+
+QCoro::Task<QJsonObject> fetchDunningCandidate(AppController &controller, qint64 invoiceId)
+{
+    const QJsonValue answer = co_await controller.request(
+        QStringLiteral("GET"), kCandidatesPath + QLatin1Char('/') + QString::number(invoiceId));
+    co_return asMap(answer);
+}
+
+QCoro::Task<QJsonObject> previewDunningEmail(AppController &controller, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    const QJsonValue answer = co_await controller.request(
+        QStringLiteral("POST"), QStringLiteral("/api/dunning/preview/email"), options);
+    co_return asMap(answer);
+}
+
+QCoro::Task<QByteArray> previewDunningPdf(AppController &controller, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.requestBytes(QStringLiteral("POST"),
+                                               QStringLiteral("/api/dunning/preview/pdf"), options);
+}
+
+QCoro::Task<QJsonObject> createDunningNotice(AppController &controller, QJsonObject body,
+                                             QString idempotencyKey)
+{
+    TextPairs headers;
+    headers.append({QStringLiteral("Idempotency-Key"), idempotencyKey});
+    const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
+    const QJsonValue answer = co_await controller.request(QStringLiteral("POST"), kNoticesPath, options);
+    co_return asMap(answer);
 }
 
 } // namespace torvana

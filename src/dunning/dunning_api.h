@@ -15,4 +15,17 @@ QCoro::Task<QList<QJsonObject>> fetchCustomerDunningNotices(AppController &contr
 // The letter of a notice as PDF bytes.
 QCoro::Task<QByteArray> fetchDunningNoticePdf(AppController &controller, qint64 noticeId);
 
+// The overdue invoices of the company that can be dunned, in the service's order.
+QCoro::Task<QList<QJsonObject>> fetchDunningCandidates(AppController &controller, qint64 companyId);
+// The candidate of one invoice, as the dunning dialog is opened with it.
+QCoro::Task<QJsonObject> fetchDunningCandidate(AppController &controller, qint64 invoiceId);
+// The e-mail a notice with this body would send; never creates anything.
+QCoro::Task<QJsonObject> previewDunningEmail(AppController &controller, QJsonObject body);
+// The letter a notice with this body would carry, as PDF bytes.
+QCoro::Task<QByteArray> previewDunningPdf(AppController &controller, QJsonObject body);
+// Creates the notice (and sends it with delivery "EMAIL"); the key lets the service
+// recognise a repeated attempt.
+QCoro::Task<QJsonObject> createDunningNotice(AppController &controller, QJsonObject body,
+                                             QString idempotencyKey);
+
 } // namespace torvana

@@ -8,6 +8,9 @@
 #include "core/state_error.h"
 #include "customers/customer_record_texts.h"
 #include "dashboard/entity_activity_section.h"
+#include "dunning/dunning_api.h"
+#include "dunning/dunning_dialog.h"
+#include "dunning/dunning_rules.h"
 #include "documents/document_context_address.h"
 #include "documents/document_context_section.h"
 #include "documents/document_contract.h"
@@ -615,8 +618,29 @@ QCoro::Task<void> InvoiceDetailPage::confirmPaymentStatus(QString status)
 
 QCoro::Task<void> InvoiceDetailPage::startDunning()
 {
-    // Dunning notices are written on the dunning page; the invoice shows what came of it.
-    co_await openPage(createDunningPage(m_controller, false), true);
+    const QPointer<InvoiceDetailPage> self(this);
+    AppController &controller = m_controller;
+    const qint64 invoiceId = m_invoiceId;
+    std::optional<QJsonObject> notice;
+    try {
+        const QJsonObject candidate = co_await fetchDunningCandidate(controller, invoiceId);
+        if (!self)
+            co_return;
+        notice = co_await showDunningDialog(self, controller, candidate);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self)
+            snack(self, failure, kDunningFallback);
+        co_return;
+    }
+    if (!self || !notice)
+        co_return;
+    snack(self, dunningCreatedMessage(*notice), FeedbackSeverity::success);
+    co_await self->load();
+    if (!self)
+        co_return;
+    // Nobody waits for the shared lists; the notice already stands.
+    self->reloadCoreData(true);
 }
 
 QCoro::Task<void> InvoiceDetailPage::openFile(QString kind)

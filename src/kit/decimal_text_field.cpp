@@ -74,6 +74,15 @@ DecimalTextField::DecimalTextField(DecimalTextFieldOptions options, QWidget *par
         m_suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
         placeSuffix();
     }
+    if (!m_options.prefix.isEmpty()) {
+        m_prefix = new TextLabel(m_options.prefix, line);
+        m_prefix->setObjectName(QStringLiteral("decimal-text-field-prefix"));
+        m_prefix->setTextFont(14, 400);
+        m_prefix->setTextColor(colors::muted);
+        m_prefix->setWrapping(false);
+        m_prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
+        placeSuffix();
+    }
 }
 
 QLineEdit *DecimalTextField::lineEdit() const
@@ -153,14 +162,24 @@ void DecimalTextField::rewrite(const QString &text)
 
 void DecimalTextField::placeSuffix()
 {
-    if (!m_suffix)
-        return;
     QLineEdit *line = lineEdit();
-    const int width = m_suffix->sizeHint().width();
     constexpr int inset = 14;
-    m_suffix->setGeometry(line->width() - inset - width, 0, width, line->height());
-    m_suffix->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-    line->setTextMargins(0, 0, width + 6, 0);
+    int right = 0;
+    int left = 0;
+    if (m_suffix) {
+        const int width = m_suffix->sizeHint().width();
+        m_suffix->setGeometry(line->width() - inset - width, 0, width, line->height());
+        m_suffix->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+        right = width + 6;
+    }
+    if (m_prefix) {
+        const int width = m_prefix->sizeHint().width();
+        m_prefix->setGeometry(inset, 0, width, line->height());
+        m_prefix->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+        left = width + 2;
+    }
+    if (m_suffix || m_prefix)
+        line->setTextMargins(left, 0, right, 0);
 }
 
 } // namespace torvana

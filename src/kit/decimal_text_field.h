@@ -42,6 +42,8 @@ struct DecimalTextFieldOptions
     std::optional<double> minimum;
     // Shown after the input, for example "%".
     QString suffix;
+    // Shown before the input, for example "€ ".
+    QString prefix;
     QString key;
 };
 
@@ -62,6 +64,7 @@ public:
     AppTextField *field() const { return m_field; }
     QLineEdit *lineEdit() const;
     TextLabel *suffixLabel() const { return m_suffix; }
+    TextLabel *prefixLabel() const { return m_prefix; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -75,6 +78,7 @@ private:
     DecimalTextFieldOptions m_options;
     AppTextField *m_field = nullptr;
     TextLabel *m_suffix = nullptr;
+    TextLabel *m_prefix = nullptr;
 };
 
 } // namespace torvana

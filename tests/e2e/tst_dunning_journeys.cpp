@@ -1,0 +1,210 @@
+#include "demo/demo_data.h"
+#include "demo/demo_documents.h"
+#include "documents/document_files.h"
+#include "dunning/dunning_dialog.h"
+#include "dunning/dunning_rules.h"
+#include "e2e/journey_rig.h"
+#include "invoices/invoice_detail_page.h"
+#include "kit/snack_messenger.h"
+#include "kit/text_label.h"
+#include "support/readable_texts.h"
+
+#include <QJsonObject>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace torvana;
+using namespace torvana::test;
+using demo::DemoData;
+
+namespace {
+
+bool signInForDunning(JourneyRig &rig, QStringList &snacks)
+{
+    rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
+    if (!QTest::qWaitFor([&rig] { return rig.mode() == QLatin1String("home"); }, 10000) ||
+        !QTest::qWaitFor([&rig] { return !rig.controller().loading(); }, 10000))
+        return false;
+    QObject::connect(SnackMessenger::of(rig.app.get()), &SnackMessenger::noticeShown, rig.app.get(),
+                     [&snacks](const AppNotice &notice) { snacks << notice.message; });
+    return true;
+}
+
+// An overdue invoice of the signed-in company, with or without a customer e-mail.
+QJsonObject overdueInvoiceForDunning(JourneyRig &rig, bool withEmail, qint64 except = 0)
+{
+    const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
+    const QDate today = rig.service->store().today();
+    for (const QJsonObject &invoice : rig.service->store().invoices.ofCompany(companyId)) {
+        if (invoice.value(QStringLiteral("documentType")).toString() != QLatin1String("INVOICE") ||
+            !demo::DemoDocuments::isOverdueInvoice(invoice, today) ||
+            invoice.value(QStringLiteral("id")).toInteger() == except ||
+            invoice.value(QStringLiteral("customerId")).toInteger() <= 0)
+            continue;
+        if (withEmail == !invoice.value(QStringLiteral("customerEmail")).toString().isEmpty())
+            return invoice;
+    }
+    return {};
+}
+
+InvoiceDetailPage *openInvoiceForDunning(JourneyRig &rig, qint64 id)
+{
+    rig.app->openLink(QStringLiteral("/dashboard/rechnungen/%1").arg(id));
+    InvoiceDetailPage *page = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            page = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
+            return page && !page->isLoading() && page->invoiceId() == id;
+        },
+        10000);
+    return page;
+}
+
+int noticesOf(JourneyRig &rig, qint64 invoiceId)
+{
+    int count = 0;
+    for (const QJsonObject &notice : rig.service->store().dunningNotices.all())
+        if (notice.value(QStringLiteral("invoiceId")).toInteger() == invoiceId)
+            ++count;
+    return count;
+}
+
+} // namespace
+
+class DunningJourneys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void cleanup()
+    {
+        const QStringList unserved = JourneyRig::unservedRequests();
+        JourneyRig::unservedRequests().clear();
+        QVERIFY2(unserved.isEmpty(), qPrintable(unserved.join(QStringLiteral(", "))));
+    }
+
+    void dunByEmailThenSeeTheNotice()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForDunning(rig, snacks));
+        const QJsonObject invoice = overdueInvoiceForDunning(rig, true);
+        QVERIFY(!invoice.isEmpty());
+        const qint64 id = invoice.value(QStringLiteral("id")).toInteger();
+        const QString email = invoice.value(QStringLiteral("customerEmail")).toString();
+        const int before = noticesOf(rig, id);
+        QVERIFY(openInvoiceForDunning(rig, id));
+
+        rig.click(QStringLiteral("invoice-action-dunning"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-dialog")), 10000);
+        rig.shot(QStringLiteral("e2e-dunning-letter"));
+        rig.click(QStringLiteral("dunning-next"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.shown<TextLabel>(QStringLiteral("dunning-email-subject")) &&
+                !rig.shown<TextLabel>(QStringLiteral("dunning-email-subject"))->text().isEmpty(),
+            10000);
+        rig.shot(QStringLiteral("e2e-dunning-delivery"));
+        auto *dialog = rig.shown<DunningDialog>(QStringLiteral("dunning-dialog"));
+        const QString label = dunningLevelLabel(dialog->level());
+        rig.click(QStringLiteral("dunning-send"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("dunning-dialog")), 15000);
+        QCOMPARE(noticesOf(rig, id), before + 1);
+        const QString message = label + QStringLiteral(" an ") + email + QStringLiteral(" gesendet.");
+        QTRY_VERIFY_WITH_TIMEOUT(snacks.contains(message), 10000);
+        QCOMPARE(rig.service->store().sentMails.last().value(QStringLiteral("documentType")).toString(),
+                 QStringLiteral("DUNNING"));
+
+        // The invoice's history names the notice after the page reloaded.
+        const QString title = label + QStringLiteral(" an ") + email;
+        QTRY_VERIFY_WITH_TIMEOUT(readableTexts(rig.app.get()).join(QLatin1Char('\n')).contains(title), 15000);
+
+        // And the customer's page lists it.
+        const qint64 customerId = invoice.value(QStringLiteral("customerId")).toInteger();
+        rig.app->openLink(QStringLiteral("/dashboard/kunden/%1").arg(customerId));
+        qint64 noticeId = 0;
+        for (const QJsonObject &notice : rig.service->store().dunningNotices.all())
+            if (notice.value(QStringLiteral("invoiceId")).toInteger() == id)
+                noticeId = std::max(noticeId, notice.value(QStringLiteral("id")).toInteger());
+        // The third section of the customer's documents: its dunning notices.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("customer-document-section")), 15000);
+        QTRY_VERIFY(rig.shown(QStringLiteral("app-segment-2")));
+        rig.click(QStringLiteral("app-segment-2"));
+        const QString card = QStringLiteral("dunning-notice-") + QString::number(noticeId);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(card), 15000);
+        rig.shot(QStringLiteral("e2e-dunning-customer-notices"));
+    }
+
+    void dunAsPdfAndGetTheFile()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QStringList opened;
+        setDocumentFileOpenerForTesting([&opened](const QString &path) {
+            opened.append(path);
+            return true;
+        });
+        QVERIFY(signInForDunning(rig, snacks));
+        QJsonObject invoice = overdueInvoiceForDunning(rig, false);
+        if (invoice.isEmpty())
+            invoice = overdueInvoiceForDunning(rig, true);
+        QVERIFY(!invoice.isEmpty());
+        const qint64 id = invoice.value(QStringLiteral("id")).toInteger();
+        QVERIFY(openInvoiceForDunning(rig, id));
+        rig.click(QStringLiteral("invoice-action-dunning"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-dialog")), 10000);
+        rig.click(QStringLiteral("dunning-next"));
+        QTRY_VERIFY(rig.shown(QStringLiteral("dunning-delivery-PDF")));
+        rig.click(QStringLiteral("dunning-delivery-PDF"));
+        QTRY_COMPARE(rig.shown<QPushButton>(QStringLiteral("dunning-send"))->text(),
+                     QStringLiteral("PDF erstellen"));
+        rig.click(QStringLiteral("dunning-send"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("dunning-dialog")), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+        QVERIFY(opened.first().endsWith(QStringLiteral(".pdf")));
+        QFile file(opened.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("%PDF"));
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(snacks.cbegin(), snacks.cend(),
+                                             [](const QString &text) {
+                                                 return text.endsWith(QStringLiteral(" als PDF erstellt."));
+                                             }),
+                                 10000);
+        setDocumentFileOpenerForTesting({});
+    }
+
+    void failingDeliveryKeepsTheLetterAndRetries()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForDunning(rig, snacks));
+        const QJsonObject invoice = overdueInvoiceForDunning(rig, true);
+        const qint64 id = invoice.value(QStringLiteral("id")).toInteger();
+        const int before = noticesOf(rig, id);
+        QVERIFY(openInvoiceForDunning(rig, id));
+        rig.click(QStringLiteral("invoice-action-dunning"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-dialog")), 10000);
+        rig.click(QStringLiteral("dunning-next"));
+        QTRY_VERIFY(rig.shown(QStringLiteral("dunning-recipient-email")));
+        QLineEdit *email =
+            rig.shown<QWidget>(QStringLiteral("dunning-recipient-email"))->findChild<QLineEdit *>();
+        email->setFocus();
+        email->selectAll();
+        QTest::keyClicks(email, QStringLiteral("kunde@stoerung.example"));
+        rig.click(QStringLiteral("dunning-send"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-dialog-error")), 15000);
+        auto *dialog = rig.shown<DunningDialog>(QStringLiteral("dunning-dialog"));
+        QVERIFY(dialog->idempotencyKey());
+        QCOMPARE(noticesOf(rig, id), before);
+        rig.shot(QStringLiteral("e2e-dunning-failed"));
+        // The same attempt again goes through.
+        rig.click(QStringLiteral("dunning-send"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("dunning-dialog")), 15000);
+        QCOMPARE(noticesOf(rig, id), before + 1);
+    }
+};
+
+QTEST_MAIN(DunningJourneys)
+#include "tst_dunning_journeys.moc"
