@@ -1,5 +1,7 @@
 #include "demo/demo_documents.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 
 namespace torvana::demo::DemoDocuments {
@@ -159,6 +161,18 @@ bool offerMatchesValidity(const QJsonObject &offer, const QString &validity, con
     if (validity == QLatin1String("EXPIRED"))
         return effective == QLatin1String("EXPIRED");
     return effective == QLatin1String("ACCEPTED");
+}
+
+QString nextInvoiceNumber(const QList<QJsonObject> &companyInvoices, const QDate &date)
+{
+    const QString prefix = QStringLiteral("RE-%1-").arg(date.year());
+    int highest = 0;
+    for (const QJsonObject &invoice : companyInvoices) {
+        const QString number = invoice.value(QStringLiteral("invoiceNumber")).toString().trimmed();
+        if (number.startsWith(prefix))
+            highest = std::max(highest, number.mid(prefix.size()).toInt());
+    }
+    return prefix + QStringLiteral("%1").arg(highest + 1, 4, 10, QLatin1Char('0'));
 }
 
 } // namespace torvana::demo::DemoDocuments

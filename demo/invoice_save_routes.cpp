@@ -30,14 +30,7 @@ QString text(const QJsonObject &record, const char *key)
 // The next free number of the company's "RE-<year>-" series.
 QString nextNumber(DemoStore &store, qint64 companyId, const QDate &date)
 {
-    const QString prefix = QStringLiteral("RE-%1-").arg(date.year());
-    int highest = 0;
-    for (const QJsonObject &invoice : store.invoices.ofCompany(companyId)) {
-        const QString number = text(invoice, "invoiceNumber");
-        if (number.startsWith(prefix))
-            highest = std::max(highest, number.mid(prefix.size()).toInt());
-    }
-    return prefix + QStringLiteral("%1").arg(highest + 1, 4, 10, QLatin1Char('0'));
+    return DemoDocuments::nextInvoiceNumber(store.invoices.ofCompany(companyId), date);
 }
 
 bool numberTaken(DemoStore &store, qint64 companyId, const QString &number, qint64 exceptId)
