@@ -96,6 +96,11 @@ public:
         m_edit->setParent(this);
         m_toggle->setParent(this);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // A new text size may change the arrangement without changing the width.
+        connect(&DisplaySettings::instance(), &DisplaySettings::changed, this, [this] {
+            place();
+            updateGeometry();
+        });
     }
 
     bool isStacked() const { return stackedAt(width()); }
@@ -111,7 +116,10 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent *) override
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+private:
+    void place()
     {
         const int w = width();
         const int edit = std::max(48, m_edit->sizeHint().height());
@@ -129,7 +137,6 @@ protected:
             updateGeometry();
     }
 
-private:
     static bool stackedAt(int width) { return DisplaySettings::instance().scaledWidth(width) < 300; }
 
     QPushButton *m_edit;
