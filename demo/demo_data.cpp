@@ -786,7 +786,8 @@ private:
             for (const QJsonObject &invoice : m_store.invoices.ofCompany(companyId)) {
                 if (invoice.value(QStringLiteral("customerId")).toInteger() ==
                         customer.value(QStringLiteral("id")).toInteger() &&
-                    invoice.value(QStringLiteral("documentType")).toString() != QLatin1String("CREDIT_NOTE") &&
+                    invoice.value(QStringLiteral("documentType")).toString() !=
+                        QLatin1String("CREDIT_NOTE") &&
                     !invoice.contains(QStringLiteral("recurringInvoiceId")))
                     written.append(invoice);
             }

@@ -14,8 +14,8 @@ namespace torvana::demo {
 namespace {
 
 const QString kSeriesNotFound = QStringLiteral("Die wiederkehrende Rechnung wurde nicht gefunden.");
-const QStringList kSeriesIntervals{QStringLiteral("WEEKLY"), QStringLiteral("MONTHLY"), QStringLiteral("QUARTERLY"),
-                                   QStringLiteral("YEARLY")};
+const QStringList kSeriesIntervals{QStringLiteral("WEEKLY"), QStringLiteral("MONTHLY"),
+                                   QStringLiteral("QUARTERLY"), QStringLiteral("YEARLY")};
 
 QString seriesText(const QJsonObject &record, const char *key)
 {
@@ -38,7 +38,9 @@ QDate scheduleStep(const QDate &start, const QString &interval, int count, int s
 {
     if (interval == QLatin1String("WEEKLY"))
         return start.addDays(qint64(7) * count * step);
-    const int months = interval == QLatin1String("QUARTERLY") ? 3 : interval == QLatin1String("YEARLY") ? 12 : 1;
+    const int months = interval == QLatin1String("QUARTERLY") ? 3
+                       : interval == QLatin1String("YEARLY")  ? 12
+                                                              : 1;
     const int offset = start.month() - 1 + count * step * months;
     const int year = start.year() + offset / 12;
     const int month = offset % 12 + 1;
@@ -80,10 +82,12 @@ int seriesIsoWeek(const QDate &date)
 QString fillPlaceholders(const QString &text, const QDate &date)
 {
     static const QStringList months{
-        QStringLiteral("Jänner"), QStringLiteral("Februar"), QStringLiteral("März"),     QStringLiteral("April"),
-        QStringLiteral("Mai"),    QStringLiteral("Juni"),    QStringLiteral("Juli"),     QStringLiteral("August"),
-        QStringLiteral("September"), QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember")};
-    static const QRegularExpression pattern(QStringLiteral("\\{\\{(monat|woche|jahr|datum)\\}\\}|\\{(monat|woche|jahr|datum)\\}"));
+        QStringLiteral("Jänner"),  QStringLiteral("Februar"),  QStringLiteral("März"),
+        QStringLiteral("April"),   QStringLiteral("Mai"),      QStringLiteral("Juni"),
+        QStringLiteral("Juli"),    QStringLiteral("August"),   QStringLiteral("September"),
+        QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember")};
+    static const QRegularExpression pattern(
+        QStringLiteral("\\{\\{(monat|woche|jahr|datum)\\}\\}|\\{(monat|woche|jahr|datum)\\}"));
     QString result;
     qsizetype last = 0;
     QRegularExpressionMatchIterator it = pattern.globalMatch(text);
@@ -115,9 +119,11 @@ QJsonObject invoiceForRun(DemoStore &store, const QJsonObject &series, const QDa
         invoice.remove(QLatin1String(key));
     const QDate templateDate = seriesDate(invoiceTemplate, "invoiceDate");
     const QDate templateDue = seriesDate(invoiceTemplate, "dueDate");
-    const qint64 dueDays =
-        templateDate.isValid() && templateDue.isValid() ? std::max<qint64>(0, templateDate.daysTo(templateDue)) : 14;
-    const bool smallBusiness = store.companies.value(companyId).value(QStringLiteral("smallBusiness")).toBool();
+    const qint64 dueDays = templateDate.isValid() && templateDue.isValid()
+                               ? std::max<qint64>(0, templateDate.daysTo(templateDue))
+                               : 14;
+    const bool smallBusiness =
+        store.companies.value(companyId).value(QStringLiteral("smallBusiness")).toBool();
     QJsonArray lines;
     double net = 0;
     double tax = 0;
@@ -127,7 +133,8 @@ QJsonObject invoiceForRun(DemoStore &store, const QJsonObject &series, const QDa
         line.insert(QStringLiteral("id"), position);
         line.insert(QStringLiteral("position"), position++);
         for (const char *key : {"description", "serviceDetails"})
-            line.insert(QLatin1String(key), fillPlaceholders(line.value(QLatin1String(key)).toString(), runDate));
+            line.insert(QLatin1String(key),
+                        fillPlaceholders(line.value(QLatin1String(key)).toString(), runDate));
         const double lineNet = seriesCents(line.value(QStringLiteral("quantity")).toDouble() *
                                            line.value(QStringLiteral("unitPrice")).toDouble());
         const double rate = smallBusiness ? 0 : line.value(QStringLiteral("taxRatePercent")).toDouble();
@@ -141,12 +148,13 @@ QJsonObject invoiceForRun(DemoStore &store, const QJsonObject &series, const QDa
     }
     const QString now = DemoStore::timestamp(store.now());
     invoice.insert(QStringLiteral("companyId"), companyId);
-    invoice.insert(QStringLiteral("companyName"), store.companies.value(companyId).value(QStringLiteral("name")));
+    invoice.insert(QStringLiteral("companyName"),
+                   store.companies.value(companyId).value(QStringLiteral("name")));
     invoice.insert(QStringLiteral("documentType"), QStringLiteral("INVOICE"));
     invoice.insert(QStringLiteral("invoiceDate"), runDate.toString(Qt::ISODate));
     invoice.insert(QStringLiteral("dueDate"), runDate.addDays(dueDays).toString(Qt::ISODate));
-    invoice.insert(QStringLiteral("notes"), fillPlaceholders(invoiceTemplate.value(QStringLiteral("notes")).toString(),
-                                                             runDate));
+    invoice.insert(QStringLiteral("notes"),
+                   fillPlaceholders(invoiceTemplate.value(QStringLiteral("notes")).toString(), runDate));
     invoice.insert(QStringLiteral("lines"), lines);
     invoice.insert(QStringLiteral("netAmount"), net);
     invoice.insert(QStringLiteral("taxAmount"), tax);
@@ -191,23 +199,26 @@ void runDueSeries(DemoStore &store)
             continue;
         const qint64 seriesId = series.value(QStringLiteral("id")).toInteger();
         const bool send = seriesText(series, "mode") == QLatin1String("SEND");
-        const QString email = seriesText(series.value(QStringLiteral("template")).toObject(), "customerEmail");
+        const QString email =
+            seriesText(series.value(QStringLiteral("template")).toObject(), "customerEmail");
         int written = 0;
         std::optional<QDate> following = next;
         while (following && *following <= today && written < 100) {
             if (send && email.isEmpty()) {
-                series.insert(QStringLiteral("lastError"),
-                              QStringLiteral("Die Rechnung konnte nicht versendet werden: Für die Vorlage ist "
-                                             "keine Kunden-E-Mail hinterlegt."));
+                series.insert(
+                    QStringLiteral("lastError"),
+                    QStringLiteral("Die Rechnung konnte nicht versendet werden: Für die Vorlage ist "
+                                   "keine Kunden-E-Mail hinterlegt."));
                 break;
             }
             const QJsonObject invoice = invoiceForRun(store, series, *following, send);
             const qint64 invoiceId = store.invoices.insert(invoice);
             if (send)
-                store.sentMails.append(QJsonObject{{QStringLiteral("documentType"), QStringLiteral("INVOICE")},
-                                                   {QStringLiteral("documentId"), invoiceId},
-                                                   {QStringLiteral("recipientEmail"), email},
-                                                   {QStringLiteral("sentAt"), DemoStore::timestamp(store.now())}});
+                store.sentMails.append(
+                    QJsonObject{{QStringLiteral("documentType"), QStringLiteral("INVOICE")},
+                                {QStringLiteral("documentId"), invoiceId},
+                                {QStringLiteral("recipientEmail"), email},
+                                {QStringLiteral("sentAt"), DemoStore::timestamp(store.now())}});
             ++written;
             following = firstRunFrom(series, following->addDays(1));
         }
@@ -285,8 +296,9 @@ DemoAnswer seriesInvoices(DemoStore &store, const DemoRequest &request)
     }
     query->sort(invoices);
     const QDate today = store.today();
-    return DemoAnswer::json(
-        query->pageOf(invoices, [today](const QJsonObject &invoice) { return DemoDocuments::invoiceView(invoice, today); }));
+    return DemoAnswer::json(query->pageOf(invoices, [today](const QJsonObject &invoice) {
+        return DemoDocuments::invoiceView(invoice, today);
+    }));
 }
 
 // The schedule and mode of a create or change; a refusal when something is missing or wrong.
@@ -311,13 +323,15 @@ std::optional<DemoAnswer> takeSchedule(const QJsonObject &body, QJsonObject &ser
     const QDate end = seriesDate(body, "endDate");
     if (!endValue.isNull() && !endValue.isUndefined() && !seriesText(body, "endDate").isEmpty() &&
         (!end.isValid() || (start.isValid() && end < start)))
-        fields.insert(QStringLiteral("endDate"), QStringLiteral("Das Enddatum muss am oder nach dem Start liegen."));
+        fields.insert(QStringLiteral("endDate"),
+                      QStringLiteral("Das Enddatum muss am oder nach dem Start liegen."));
     const QString mode = seriesText(body, "mode");
     if (mode != QLatin1String("DRAFT") && mode != QLatin1String("SEND"))
         fields.insert(QStringLiteral("mode"), QStringLiteral("Unbekannter Modus."));
     const QJsonObject invoiceTemplate = body.value(QStringLiteral("template")).toObject();
     if (invoiceTemplate.value(QStringLiteral("lines")).toArray().isEmpty())
-        fields.insert(QStringLiteral("template"), QStringLiteral("Die Vorlage braucht mindestens eine Position."));
+        fields.insert(QStringLiteral("template"),
+                      QStringLiteral("Die Vorlage braucht mindestens eine Position."));
     if (mode == QLatin1String("SEND") && seriesText(invoiceTemplate, "customerEmail").isEmpty())
         fields.insert(QStringLiteral("mode"),
                       QStringLiteral("Für den automatischen Versand ist eine Kunden-E-Mail erforderlich."));
@@ -327,8 +341,8 @@ std::optional<DemoAnswer> takeSchedule(const QJsonObject &body, QJsonObject &ser
     series.insert(QStringLiteral("interval"), interval);
     series.insert(QStringLiteral("intervalCount"), count);
     series.insert(QStringLiteral("startDate"), start.toString(Qt::ISODate));
-    series.insert(QStringLiteral("endDate"), end.isValid() ? QJsonValue(end.toString(Qt::ISODate))
-                                                           : QJsonValue(QJsonValue::Null));
+    series.insert(QStringLiteral("endDate"),
+                  end.isValid() ? QJsonValue(end.toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null));
     series.insert(QStringLiteral("mode"), mode);
     return std::nullopt;
 }
@@ -363,7 +377,8 @@ DemoAnswer createSeries(DemoStore &store, const DemoRequest &request)
     series.insert(QStringLiteral("template"), storedTemplate(*body, companyId));
     series.insert(QStringLiteral("createdAt"), now);
     series.insert(QStringLiteral("updatedAt"), now);
-    series.insert(QStringLiteral("nextRunDate"), isoOrNull(firstRunFrom(series, seriesDate(series, "startDate"))));
+    series.insert(QStringLiteral("nextRunDate"),
+                  isoOrNull(firstRunFrom(series, seriesDate(series, "startDate"))));
     const qint64 id = store.recurringInvoices.insert(series);
     series.insert(QStringLiteral("id"), id);
     store.recurringInvoices.replace(id, series);
@@ -405,11 +420,11 @@ DemoAnswer updateSeries(DemoStore &store, const DemoRequest &request)
         return *rejected;
     const qint64 companyId = stored->value(QStringLiteral("companyId")).toInteger();
     series.insert(QStringLiteral("template"), storedTemplate(*body, companyId));
-    const bool scheduleChanged = seriesText(series, "startDate") != seriesText(*stored, "startDate") ||
-                                 seriesText(series, "interval") != seriesText(*stored, "interval") ||
-                                 series.value(QStringLiteral("intervalCount")) !=
-                                     stored->value(QStringLiteral("intervalCount")) ||
-                                 seriesText(series, "endDate") != seriesText(*stored, "endDate");
+    const bool scheduleChanged =
+        seriesText(series, "startDate") != seriesText(*stored, "startDate") ||
+        seriesText(series, "interval") != seriesText(*stored, "interval") ||
+        series.value(QStringLiteral("intervalCount")) != stored->value(QStringLiteral("intervalCount")) ||
+        seriesText(series, "endDate") != seriesText(*stored, "endDate");
     if (scheduleChanged) {
         // A series that already wrote invoices goes on from today; a fresh one from its start.
         QDate from = seriesDate(series, "startDate");
@@ -435,7 +450,8 @@ DemoAnswer setSeriesActive(DemoStore &store, const DemoRequest &request)
     if (!body)
         return DemoAnswer::invalidBody();
     if (!body->value(QStringLiteral("active")).isBool())
-        return DemoAnswer::validation({{QStringLiteral("active"), QStringLiteral("Bitte sende true oder false.")}});
+        return DemoAnswer::validation(
+            {{QStringLiteral("active"), QStringLiteral("Bitte sende true oder false.")}});
     if (staleSeries(body->value(QStringLiteral("version")), *stored))
         return staleSeriesAnswer();
     if (!seriesText(*stored, "deletedAt").isEmpty())
@@ -460,8 +476,9 @@ DemoAnswer archiveSeries(DemoStore &store, const DemoRequest &request)
     bool ok = false;
     const qint64 version = request.queryValue(QStringLiteral("version")).toLongLong(&ok);
     if (!ok)
-        return DemoAnswer::validation({{QStringLiteral("version"), QStringLiteral("Bitte sende die Version mit, "
-                                                                                  "auf der die Änderung beruht.")}});
+        return DemoAnswer::validation(
+            {{QStringLiteral("version"), QStringLiteral("Bitte sende die Version mit, "
+                                                        "auf der die Änderung beruht.")}});
     if (version != stored->value(QStringLiteral("version")).toInteger())
         return staleSeriesAnswer();
     if (!seriesText(*stored, "deletedAt").isEmpty())
@@ -488,7 +505,8 @@ void registerRecurringRoutes(DemoService &service)
                   [&store](const DemoRequest &request) { return listSeries(store, request); });
     service.route(
         QStringLiteral("POST"), QStringLiteral("/api/recurring-invoices"), Access::signedIn,
-        [&store](const DemoRequest &request) { return createSeries(store, request); }, DemoService::idempotencyKey);
+        [&store](const DemoRequest &request) { return createSeries(store, request); },
+        DemoService::idempotencyKey);
     service.route(QStringLiteral("GET"), QStringLiteral("/api/recurring-invoices/:id"), Access::signedIn,
                   [&store](const DemoRequest &request) { return oneSeries(store, request); });
     service.route(
@@ -496,11 +514,13 @@ void registerRecurringRoutes(DemoService &service)
         [&store](const DemoRequest &request) { return updateSeries(store, request); }, DemoService::version);
     service.route(QStringLiteral("DELETE"), QStringLiteral("/api/recurring-invoices/:id"), Access::signedIn,
                   [&store](const DemoRequest &request) { return archiveSeries(store, request); });
-    service.route(QStringLiteral("GET"), QStringLiteral("/api/recurring-invoices/:id/invoices"), Access::signedIn,
+    service.route(QStringLiteral("GET"), QStringLiteral("/api/recurring-invoices/:id/invoices"),
+                  Access::signedIn,
                   [&store](const DemoRequest &request) { return seriesInvoices(store, request); });
     service.route(
         QStringLiteral("PUT"), QStringLiteral("/api/recurring-invoices/:id/active"), Access::signedIn,
-        [&store](const DemoRequest &request) { return setSeriesActive(store, request); }, DemoService::version);
+        [&store](const DemoRequest &request) { return setSeriesActive(store, request); },
+        DemoService::version);
 }
 
 } // namespace torvana::demo

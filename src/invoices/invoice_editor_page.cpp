@@ -1087,7 +1087,9 @@ void InvoiceEditorPage::refreshPlaceholderPanel()
     for (int i = 0; i < m_lines.size(); ++i) {
         const QString description = m_lines.at(i)->descriptionController;
         if (description.contains(QLatin1Char('{')))
-            previews << QStringLiteral("Zeile %1: %2").arg(i + 1).arg(previewRecurringText(description, invoiceDate));
+            previews << QStringLiteral("Zeile %1: %2")
+                            .arg(i + 1)
+                            .arg(previewRecurringText(description, invoiceDate));
     }
     m_placeholderPreview->setText(previews.join(QLatin1Char('\n')));
     m_placeholderPreview->setVisible(!previews.isEmpty());

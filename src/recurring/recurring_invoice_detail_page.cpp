@@ -157,10 +157,12 @@ QCoro::Task<std::optional<QJsonObject>> toggleRecurringSeries(QWidget *context, 
                                  : QStringLiteral("Wiederkehrende Rechnung fortsetzen?");
     const QString confirm = active ? QStringLiteral("Pausieren") : QStringLiteral("Fortsetzen");
     const QString message =
-        active ? QStringLiteral("Bis zum Fortsetzen werden keine neuen Abrechnungen gestartet. Bereits begonnene "
-                                "Versandvorgänge können noch abgeschlossen werden.")
-               : QStringLiteral("Die Abrechnung wird wieder aktiviert. Fällige Abrechnungen werden nachgeholt; je "
-                                "nach Einstellung werden sie sofort versendet.");
+        active ? QStringLiteral(
+                     "Bis zum Fortsetzen werden keine neuen Abrechnungen gestartet. Bereits begonnene "
+                     "Versandvorgänge können noch abgeschlossen werden.")
+               : QStringLiteral(
+                     "Die Abrechnung wird wieder aktiviert. Fällige Abrechnungen werden nachgeholt; je "
+                     "nach Einstellung werden sie sofort versendet.");
     const std::optional<bool> confirmed = co_await confirmDialog(context, confirm, message, title, options);
     if (confirmed != true || !page)
         co_return std::nullopt;
@@ -282,8 +284,9 @@ QCoro::Task<void> RecurringInvoiceDetailPage::archive()
     options.headerIcon = Icon(RecurringIcon::archive);
     const QString confirm = QStringLiteral("Archivieren");
     const QString title = QStringLiteral("Rechnungsvorlage archivieren?");
-    const QString message = QStringLiteral("Die wiederkehrende Abrechnung endet damit endgültig. Bereits erstellte "
-                                           "Rechnungen und die Historie bleiben erhalten.");
+    const QString message =
+        QStringLiteral("Die wiederkehrende Abrechnung endet damit endgültig. Bereits erstellte "
+                       "Rechnungen und die Historie bleiben erhalten.");
     const std::optional<bool> confirmed = co_await confirmDialog(this, confirm, message, title, options);
     if (!self || confirmed != true || !m_series)
         co_return;
@@ -342,7 +345,8 @@ void RecurringInvoiceDetailPage::rebuild()
     }
     QString customer;
     if (m_series)
-        customer = asString(recurringDetailTemplate(*m_series).value(QStringLiteral("customerName"))).trimmed();
+        customer =
+            asString(recurringDetailTemplate(*m_series).value(QStringLiteral("customerName"))).trimmed();
     auto *bar = new PageTopBar(recurringDetailName(m_series), customer, this);
     bar->setObjectName(QStringLiteral("recurring-detail-app-bar"));
     bar->addBackButton(this);
@@ -407,9 +411,10 @@ QWidget *RecurringInvoiceDetailPage::content()
         column->addWidget(new InfoBox(IconKind::warning, QStringLiteral("Aktion erforderlich"), lastError));
     const bool archived = recurringIsArchived(series);
     if (archived)
-        column->addWidget(new InfoBox(IconKind::info, QStringLiteral("Archiviert"),
-                                      QStringLiteral("Diese Vorlage ist archiviert. Die Rechnungshistorie bleibt "
-                                                     "erhalten.")));
+        column->addWidget(
+            new InfoBox(IconKind::info, QStringLiteral("Archiviert"),
+                        QStringLiteral("Diese Vorlage ist archiviert. Die Rechnungshistorie bleibt "
+                                       "erhalten.")));
     column->addWidget(statusCard());
     column->addWidget(detailsCard());
     auto *historyBox = new QWidget;
@@ -435,9 +440,10 @@ QWidget *RecurringInvoiceDetailPage::statusCard()
     statusRow->setContentsMargins(0, 0, 0, 0);
     statusRow->setSpacing(10);
     statusRow->addWidget(new StatusPill(status, recurringStatusTone(status), statusLine));
-    auto *created = new TextLabel(count == 1 ? QStringLiteral("1 Rechnung erstellt")
-                                             : QString::number(count) + QStringLiteral(" Rechnungen erstellt"),
-                                  statusLine);
+    auto *created =
+        new TextLabel(count == 1 ? QStringLiteral("1 Rechnung erstellt")
+                                 : QString::number(count) + QStringLiteral(" Rechnungen erstellt"),
+                      statusLine);
     created->setObjectName(QStringLiteral("recurring-created-count"));
     created->setTextColor(colors::muted);
     statusRow->addWidget(created, 1);
@@ -456,7 +462,8 @@ QWidget *RecurringInvoiceDetailPage::statusCard()
     label->setTextFont(13, 600);
     label->setTextColor(colors::muted);
     nextColumn->addWidget(label);
-    auto *date = new TextLabel(next.isEmpty() ? QStringLiteral("Keine weitere") : recurringDetailDate(next), nextTexts);
+    auto *date = new TextLabel(next.isEmpty() ? QStringLiteral("Keine weitere") : recurringDetailDate(next),
+                               nextTexts);
     date->setObjectName(QStringLiteral("recurring-next-run"));
     date->setTextFont(22, 700);
     date->setTextColor(colors::ink);
@@ -480,10 +487,12 @@ QWidget *RecurringInvoiceDetailPage::statusCard()
     if (!next.isEmpty()) {
         const QString end = asString(series.value(QStringLiteral("endDate")));
         const QJsonValue intervalValue = series.value(QStringLiteral("interval"));
-        const QString interval = intervalValue.isUndefined() || intervalValue.isNull() ? QStringLiteral("MONTHLY")
-                                                                                        : asString(intervalValue);
+        const QString interval = intervalValue.isUndefined() || intervalValue.isNull()
+                                     ? QStringLiteral("MONTHLY")
+                                     : asString(intervalValue);
         const QJsonValue countValue = series.value(QStringLiteral("intervalCount"));
-        const int intervalCount = countValue.isUndefined() || countValue.isNull() ? 1 : int(asInt(countValue));
+        const int intervalCount =
+            countValue.isUndefined() || countValue.isNull() ? 1 : int(asInt(countValue));
         const QJsonValue startValue = series.value(QStringLiteral("startDate"));
         const QString start = startValue.isUndefined() || startValue.isNull() ? next : asString(startValue);
         const std::optional<QString> endDate = end.isEmpty() ? std::nullopt : std::optional<QString>(end);
@@ -493,7 +502,8 @@ QWidget *RecurringInvoiceDetailPage::statusCard()
                 later << formatDate(day);
         }
         if (!later.isEmpty()) {
-            auto *after = new BillingLabeledValue(QStringLiteral("Danach"), later.join(QStringLiteral(" · ")));
+            auto *after =
+                new BillingLabeledValue(QStringLiteral("Danach"), later.join(QStringLiteral(" · ")));
             after->setObjectName(QStringLiteral("recurring-following-dates"));
             children << after;
         }
@@ -515,8 +525,10 @@ QWidget *RecurringInvoiceDetailPage::detailsCard()
                                                           ? QStringLiteral("–")
                                                           : asString(customer)),
         new BillingDetailRow(QStringLiteral("Wiederholung"), recurringSeriesIntervalText(series)),
-        new BillingDetailRow(QStringLiteral("Start"), formatDate(asString(series.value(QStringLiteral("startDate"))))),
-        new BillingDetailRow(QStringLiteral("Ende"), end.isEmpty() ? QStringLiteral("Unbefristet") : formatDate(end)),
+        new BillingDetailRow(QStringLiteral("Start"),
+                             formatDate(asString(series.value(QStringLiteral("startDate"))))),
+        new BillingDetailRow(QStringLiteral("Ende"),
+                             end.isEmpty() ? QStringLiteral("Unbefristet") : formatDate(end)),
         new BillingDetailRow(QStringLiteral("Bei Fälligkeit"), mode.value_or(QStringLiteral("–")))};
     const QString amount = recurringTemplateAmount(invoiceTemplate);
     if (!amount.isEmpty())
@@ -547,7 +559,8 @@ QWidget *RecurringInvoiceDetailPage::history()
         return new DataListError(QStringLiteral("Die Rechnungshistorie konnte nicht geladen werden."),
                                  [this] { load(); });
     if (!m_invoices || m_invoices->isEmpty()) {
-        auto *hint = new TextLabel(QStringLiteral("Aus dieser Vorlage wurden noch keine Rechnungen erstellt."));
+        auto *hint =
+            new TextLabel(QStringLiteral("Aus dieser Vorlage wurden noch keine Rechnungen erstellt."));
         hint->setObjectName(QStringLiteral("recurring-history-empty"));
         hint->setTextColor(colors::muted);
         return hint;
@@ -560,7 +573,8 @@ QWidget *RecurringInvoiceDetailPage::history()
     for (const QJsonObject &invoice : std::as_const(*m_invoices)) {
         DocumentListCardData data;
         const QJsonValue number = invoice.value(QStringLiteral("invoiceNumber"));
-        data.title = number.isUndefined() || number.isNull() ? QStringLiteral("Rechnungsentwurf") : asString(number);
+        data.title =
+            number.isUndefined() || number.isNull() ? QStringLiteral("Rechnungsentwurf") : asString(number);
         const QJsonValue currency = invoice.value(QStringLiteral("currency"));
         data.amount = formatMoney(invoice.value(QStringLiteral("grossAmount")),
                                   currency.isUndefined() || currency.isNull() ? QStringLiteral("EUR")
@@ -588,15 +602,18 @@ QWidget *RecurringInvoiceDetailPage::archiveSection()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(new HorizontalDivider(1, section));
-    auto *hint = new BillingHintText(QStringLiteral("Archivieren beendet die Serie endgültig. Bereits erstellte "
-                                                    "Rechnungen bleiben erhalten."),
-                                     colors::muted, section);
+    auto *hint =
+        new BillingHintText(QStringLiteral("Archivieren beendet die Serie endgültig. Bereits erstellte "
+                                           "Rechnungen bleiben erhalten."),
+                            colors::muted, section);
     column->addWidget(hint);
-    auto *archive = createButton(QStringLiteral("Archivieren"), ButtonVariant::outlined, std::nullopt, section);
+    auto *archive =
+        createButton(QStringLiteral("Archivieren"), ButtonVariant::outlined, std::nullopt, section);
     archive->setObjectName(QStringLiteral("recurring-archive"));
     archive->setIcon(kitIcon(Icon(RecurringIcon::archive), colors::red));
     archive->setMinimumHeight(48);
-    archive->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(colors::red.name()));
+    archive->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(colors::red.name()));
     archive->setEnabled(!m_busy);
     connect(archive, &QPushButton::clicked, this, [this] { this->archive(); });
     column->addWidget(archive, 0, Qt::AlignLeft);
@@ -617,7 +634,8 @@ QWidget *RecurringInvoiceDetailPage::bottomBar()
         auto *toggle = createButton(active ? QStringLiteral("Pausieren") : QStringLiteral("Fortsetzen"),
                                     ButtonVariant::outlined);
         toggle->setObjectName(QStringLiteral("recurring-toggle"));
-        toggle->setIcon(kitIcon(active ? Icon(RecurringIcon::pause) : Icon(RecurringIcon::play), colors::primary));
+        toggle->setIcon(
+            kitIcon(active ? Icon(RecurringIcon::pause) : Icon(RecurringIcon::play), colors::primary));
         toggle->setMinimumHeight(48);
         toggle->setEnabled(!m_busy);
         connect(toggle, &QPushButton::clicked, this, [this] { this->toggle(); });

@@ -53,7 +53,8 @@ namespace torvana {
 namespace {
 
 constexpr int kRecurringNameLimit = 120;
-const QString kRecurringSaveFallback = QStringLiteral("Die wiederkehrende Rechnung konnte nicht gespeichert werden.");
+const QString kRecurringSaveFallback =
+    QStringLiteral("Die wiederkehrende Rechnung konnte nicht gespeichert werden.");
 
 // A broken connection or a gateway: the service may have created the series.
 bool recurringCreateOutcomeOpen(const std::exception_ptr &failure)
@@ -135,7 +136,8 @@ std::optional<QString> recurringEndDateError(const QString &endText, const QStri
 }
 
 QJsonObject recurringSeriesRequest(const RecurringSeriesForm &form, bool active,
-                                   const std::optional<QJsonObject> &existing, const QJsonObject &invoiceTemplate,
+                                   const std::optional<QJsonObject> &existing,
+                                   const QJsonObject &invoiceTemplate,
                                    std::optional<qint64> selectedCompanyId)
 {
     QJsonObject body;
@@ -143,8 +145,8 @@ QJsonObject recurringSeriesRequest(const RecurringSeriesForm &form, bool active,
     body.insert(QStringLiteral("interval"), form.interval);
     body.insert(QStringLiteral("intervalCount"), form.intervalCount);
     body.insert(QStringLiteral("startDate"), form.startIso);
-    body.insert(QStringLiteral("endDate"), form.endIso.isEmpty() ? QJsonValue(QJsonValue::Null)
-                                                                 : QJsonValue(form.endIso));
+    body.insert(QStringLiteral("endDate"),
+                form.endIso.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(form.endIso));
     body.insert(QStringLiteral("mode"), form.mode);
     body.insert(QStringLiteral("active"), active);
     if (existing)
@@ -315,7 +317,8 @@ QStringList RecurringInvoiceDialog::previewHints() const
             hints << QStringLiteral("Bis zum Enddatum ist keine Rechnung mehr fällig.");
     }
     if (dates.size() == recurringPreviewLimit && !end)
-        hints << QStringLiteral("Danach weiter ") + recurringLowerFirst(recurringIntervalText(interval(), intervalCount())) +
+        hints << QStringLiteral("Danach weiter ") +
+                     recurringLowerFirst(recurringIntervalText(interval(), intervalCount())) +
                      QLatin1Char('.');
     if (interval() != QLatin1String("WEEKLY") && start && start->day() > 28)
         hints << QStringLiteral("In Monaten ohne den %1. gilt der letzte Tag des Monats.").arg(start->day());
@@ -394,7 +397,9 @@ QWidget *RecurringInvoiceDialog::buildForm()
     endOptions.label = QStringLiteral("Enddatum (optional)");
     endOptions.required = false;
     endOptions.key = QStringLiteral("recurring-end");
-    endOptions.validator = [this](const QString &text) { return recurringEndDateError(text, m_start->text()); };
+    endOptions.validator = [this](const QString &text) {
+        return recurringEndDateError(text, m_start->text());
+    };
     m_end = new AustrianDateField(endOptions);
     connect(m_start->field(), &AppTextField::textChanged, this, [this] { fieldEdited(); });
     connect(m_end->field(), &AppTextField::textChanged, this, [this] { fieldEdited(); });
@@ -407,26 +412,26 @@ QWidget *RecurringInvoiceDialog::buildForm()
     m_previewHost = new QVBoxLayout(preview);
     m_previewHost->setContentsMargins(0, 0, 0, 0);
 
-    column->addWidget(new BillingSectionCard(QStringLiteral("Wiederholung"), {chips, m_customPanel, dates, preview},
-                                             16, QMargins(16, 16, 16, 16), form));
+    column->addWidget(new BillingSectionCard(QStringLiteral("Wiederholung"),
+                                             {chips, m_customPanel, dates, preview}, 16,
+                                             QMargins(16, 16, 16, 16), form));
 
     // What happens on each due date.
-    m_draftCard = new AppChoiceCard(QStringLiteral("Entwurf erstellen"),
-                                    QStringLiteral("Du prüfst die Rechnung und sendest sie selbst."),
-                                    IconKind::document, m_mode == QLatin1String("DRAFT"),
-                                    [this] { chooseMode(QStringLiteral("DRAFT")); },
-                                    QStringLiteral("recurring-mode-DRAFT"));
-    m_sendCard = new AppChoiceCard(QStringLiteral("Sofort versenden"), sendSubtitle(), IconKind::send,
-                                   m_mode == QLatin1String("SEND"), [this] { chooseMode(QStringLiteral("SEND")); },
-                                   QStringLiteral("recurring-mode-SEND"));
+    m_draftCard = new AppChoiceCard(
+        QStringLiteral("Entwurf erstellen"), QStringLiteral("Du prüfst die Rechnung und sendest sie selbst."),
+        IconKind::document, m_mode == QLatin1String("DRAFT"), [this] { chooseMode(QStringLiteral("DRAFT")); },
+        QStringLiteral("recurring-mode-DRAFT"));
+    m_sendCard = new AppChoiceCard(
+        QStringLiteral("Sofort versenden"), sendSubtitle(), IconKind::send, m_mode == QLatin1String("SEND"),
+        [this] { chooseMode(QStringLiteral("SEND")); }, QStringLiteral("recurring-mode-SEND"));
     m_modeError = new TextLabel;
     m_modeError->setObjectName(QStringLiteral("recurring-mode-error"));
     m_modeError->setTextFont(13, 600);
     m_modeError->setTextColor(colors::red);
     m_modeError->hide();
     column->addWidget(new BillingSectionCard(QStringLiteral("Bei Fälligkeit"),
-                                             {recurringColumn({m_draftCard, m_sendCard}, 10), m_modeError}, 16,
-                                             QMargins(16, 16, 16, 16), form));
+                                             {recurringColumn({m_draftCard, m_sendCard}, 10), m_modeError},
+                                             16, QMargins(16, 16, 16, 16), form));
 
     // The placeholders the template's texts may carry.
     auto *intro = new TextLabel(QStringLiteral("Platzhalter in Positionen und Rechnungshinweisen:"));
@@ -434,9 +439,9 @@ QWidget *RecurringInvoiceDialog::buildForm()
     auto *tokens = new TextLabel(QStringLiteral("{monat} · {woche} · {jahr} · {datum}"));
     tokens->setTextFont(14, 700);
     tokens->setTextColor(colors::ink);
-    auto *explain =
-        new TextLabel(QStringLiteral("Monat und Kalenderwoche beziehen sich auf das Rechnungsdatum. Zahlungsziel "
-                                     "und Leistungsdaten werden relativ zum Rechnungsdatum übernommen."));
+    auto *explain = new TextLabel(
+        QStringLiteral("Monat und Kalenderwoche beziehen sich auf das Rechnungsdatum. Zahlungsziel "
+                       "und Leistungsdaten werden relativ zum Rechnungsdatum übernommen."));
     explain->setTextColor(colors::muted);
     column->addWidget(new BillingTintedPanel(recurringColumn({intro, tokens, explain}, 6)));
     column->addStretch(1);
@@ -639,7 +644,8 @@ void RecurringInvoiceDialog::rebuildFrame()
         head.closeKey = QStringLiteral("recurring-dialog-close");
         head.closeLabel = QStringLiteral("Schließen");
         head.closeEnabled = !m_saving;
-        column->addWidget(createDialogDesktopHeader(head, [this] { reject(); }, m_frame));
+        column->addWidget(createDialogDesktopHeader(
+            head, [this] { reject(); }, m_frame));
         column->addWidget(new HorizontalDivider(1, m_frame));
         m_scroll = createDialogBodyScroll(m_form, QMargins(24, 20, 24, 20),
                                           QStringLiteral("recurring-dialog-scroll"), m_frame);
@@ -707,8 +713,9 @@ QCoro::Task<bool> RecurringInvoiceDialog::confirmSending()
     QPointer self(this);
     const QDate today = Clock::today();
     const QDate start = parseFlexibleDate(m_start->text()).value_or(today);
-    QString message = QStringLiteral("Rechnungen werden zu den festgelegten Terminen automatisch finalisiert und an ") +
-                      templateEmail() + QStringLiteral(" versendet.");
+    QString message =
+        QStringLiteral("Rechnungen werden zu den festgelegten Terminen automatisch finalisiert und an ") +
+        templateEmail() + QStringLiteral(" versendet.");
     if (start < today)
         message += QStringLiteral(" Bereits fällige Termine werden nachgeholt und ebenfalls versendet.");
     message += QStringLiteral(" Bereits versendete Rechnungen können nicht zurückgeholt werden.");
@@ -804,7 +811,8 @@ QCoro::Task<void> RecurringInvoiceDialog::runSave()
         m_scroll->verticalScrollBar()->setValue(0);
 }
 
-QCoro::Task<std::optional<QJsonObject>> openRecurringInvoiceDialog(QWidget *context, AppController &controller,
+QCoro::Task<std::optional<QJsonObject>> openRecurringInvoiceDialog(QWidget *context,
+                                                                   AppController &controller,
                                                                    std::optional<QJsonObject> existing,
                                                                    QJsonObject invoiceTemplate)
 {

@@ -45,7 +45,8 @@ struct RecurringSeriesForm
 // The body of the create (no series) or update request: the form, whether the series runs,
 // the series' version as received, the company and a fresh-draft copy of the template.
 QJsonObject recurringSeriesRequest(const RecurringSeriesForm &form, bool active,
-                                   const std::optional<QJsonObject> &existing, const QJsonObject &invoiceTemplate,
+                                   const std::optional<QJsonObject> &existing,
+                                   const QJsonObject &invoiceTemplate,
                                    std::optional<qint64> selectedCompanyId);
 
 // Sets up a new recurring series from an invoice template, or edits the schedule of an
@@ -147,7 +148,8 @@ private:
 
 // Shows the dialog over the context's window; completes with the saved series, or nothing
 // when the user left without saving.
-QCoro::Task<std::optional<QJsonObject>> openRecurringInvoiceDialog(QWidget *context, AppController &controller,
+QCoro::Task<std::optional<QJsonObject>> openRecurringInvoiceDialog(QWidget *context,
+                                                                   AppController &controller,
                                                                    std::optional<QJsonObject> existing,
                                                                    QJsonObject invoiceTemplate);
 

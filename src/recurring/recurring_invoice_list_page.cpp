@@ -96,7 +96,8 @@ Card *createRecurringSeriesCard(const QJsonObject &series, std::function<void()>
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     QStringList rhythm{recurringSeriesIntervalText(series)};
-    if (const std::optional<QString> mode = recurringModeLabel(asString(series.value(QStringLiteral("mode")))))
+    if (const std::optional<QString> mode =
+            recurringModeLabel(asString(series.value(QStringLiteral("mode")))))
         rhythm << *mode;
     row->addWidget(recurringCardLine(rhythm.join(QStringLiteral(" · ")), colors::muted, 400, rhythmRow), 1);
     const QString status = recurringStatusText(series);
@@ -185,8 +186,9 @@ QWidget *RecurringInvoiceListPage::body()
     if (!m_series && m_error)
         return new DataListError(*m_error, [this] { load(); });
     if (!m_series || m_series->isEmpty())
-        return new EmptyState(Icon(IconKind::calendar), QStringLiteral("Noch keine wiederkehrenden Rechnungen"),
-                              QStringLiteral("Erstelle eine Rechnungsvorlage und wähle das Abrechnungsintervall."));
+        return new EmptyState(
+            Icon(IconKind::calendar), QStringLiteral("Noch keine wiederkehrenden Rechnungen"),
+            QStringLiteral("Erstelle eine Rechnungsvorlage und wähle das Abrechnungsintervall."));
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("recurring-list"));
     auto *column = new QVBoxLayout(list);
@@ -194,7 +196,8 @@ QWidget *RecurringInvoiceListPage::body()
     column->setSpacing(8);
     for (const QJsonObject &series : std::as_const(*m_series)) {
         const qint64 id = asInt(series.value(QStringLiteral("id")));
-        column->addWidget(createRecurringSeriesCard(series, [this, id] { open(id); }, list));
+        column->addWidget(createRecurringSeriesCard(
+            series, [this, id] { open(id); }, list));
     }
     return list;
 }
@@ -215,8 +218,9 @@ void RecurringInvoiceListPage::rebuild()
     bar->addBackButton(this);
     const bool company = m_controller.selectedCompanyId().has_value();
     if (company) {
-        QToolButton *refresh = createTopBarIconButton(Icon(IconKind::refresh), QStringLiteral("Aktualisieren"),
-                                                      QStringLiteral("recurring-list-refresh"), bar);
+        QToolButton *refresh =
+            createTopBarIconButton(Icon(IconKind::refresh), QStringLiteral("Aktualisieren"),
+                                   QStringLiteral("recurring-list-refresh"), bar);
         refresh->setEnabled(!m_loading);
         connect(refresh, &QToolButton::clicked, this, [this] { load(); });
         bar->addAction(refresh);

@@ -198,7 +198,8 @@ QWidget *createRecurringInvoiceEditorPage(AppController &controller, const std::
     return new InvoiceEditorPage(controller, start);
 }
 
-QCoro::Task<std::optional<QJsonObject>> showRecurringInvoiceDialog(QWidget *context, AppController &controller,
+QCoro::Task<std::optional<QJsonObject>> showRecurringInvoiceDialog(QWidget *context,
+                                                                   AppController &controller,
                                                                    std::optional<QJsonObject> series,
                                                                    QJsonObject invoiceTemplate)
 {

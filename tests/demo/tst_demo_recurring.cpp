@@ -96,7 +96,8 @@ private slots:
         change.insert("version", 1);
         QCOMPARE(call(service, path, token, "PUT", change).status, 200);
         QCOMPARE(call(service, path, token, "PUT", change).status, 409);
-        QCOMPARE(call(service, path + "/active", token, "PUT", QJsonObject{{"active", false}, {"version", 1}}).status,
+        QCOMPARE(call(service, path + "/active", token, "PUT", QJsonObject{{"active", false}, {"version", 1}})
+                     .status,
                  409);
         const DemoAnswer paused =
             call(service, path + "/active", token, "PUT", QJsonObject{{"active", false}, {"version", 2}});
@@ -176,7 +177,8 @@ private:
     }
 
     static DemoAnswer call(DemoService &service, const QString &pathAndQuery, const QString &token,
-                           const char *method = "GET", const QJsonObject &body = {}, const QByteArray &key = {})
+                           const char *method = "GET", const QJsonObject &body = {},
+                           const QByteArray &key = {})
     {
         DemoRequest request;
         request.method = QString::fromLatin1(method);

@@ -110,7 +110,8 @@ private slots:
         const qint64 seriesId = detail->series()->value(QStringLiteral("id")).toInteger();
         const QJsonObject stored = rig.service->store().recurringInvoices.value(seriesId);
         QCOMPARE(stored.value(QStringLiteral("interval")).toString(), QStringLiteral("MONTHLY"));
-        QCOMPARE(stored.value(QStringLiteral("name")).toString(), QStringLiteral("Rechnung für Rita Serienkundin"));
+        QCOMPARE(stored.value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Rechnung für Rita Serienkundin"));
         QCOMPARE(stored.value(QStringLiteral("generatedInvoiceCount")).toInt(), 1);
         rig.shot(QStringLiteral("e2e-recurring-detail"));
 
@@ -118,42 +119,46 @@ private slots:
         rig.click(QStringLiteral("page-back"));
         QVERIFY(openSeriesList(rig));
         QWidget *card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                     for (QWidget *candidate :
-                                          rig.app->findChildren<QWidget *>(QStringLiteral("recurring-series-card")))
-                                         if (candidate->isVisible() &&
-                                             candidate->accessibleName() == QStringLiteral("Rechnung für Rita Serienkundin"))
-                                             card = candidate;
-                                     return card != nullptr;
-                                 }()),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ([&] {
+                for (QWidget *candidate :
+                     rig.app->findChildren<QWidget *>(QStringLiteral("recurring-series-card")))
+                    if (candidate->isVisible() &&
+                        candidate->accessibleName() == QStringLiteral("Rechnung für Rita Serienkundin"))
+                        card = candidate;
+                return card != nullptr;
+            }()),
+            10000);
         rig.shot(QStringLiteral("e2e-recurring-list"));
         QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-toggle")), 10000);
 
         // Pause, then resume.
-        QCOMPARE(rig.shown<QPushButton>(QStringLiteral("recurring-toggle"))->text(), QStringLiteral("Pausieren"));
+        QCOMPARE(rig.shown<QPushButton>(QStringLiteral("recurring-toggle"))->text(),
+                 QStringLiteral("Pausieren"));
         rig.click(QStringLiteral("recurring-toggle"));
         QVERIFY(confirmShown(rig));
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown<QPushButton>(QStringLiteral("recurring-toggle")) &&
                                      rig.shown<QPushButton>(QStringLiteral("recurring-toggle"))->text() ==
                                          QStringLiteral("Fortsetzen"),
                                  10000);
-        QVERIFY(!rig.service->store().recurringInvoices.value(seriesId).value(QStringLiteral("active")).toBool());
+        QVERIFY(
+            !rig.service->store().recurringInvoices.value(seriesId).value(QStringLiteral("active")).toBool());
         rig.click(QStringLiteral("recurring-toggle"));
         QVERIFY(confirmShown(rig));
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown<QPushButton>(QStringLiteral("recurring-toggle")) &&
                                      rig.shown<QPushButton>(QStringLiteral("recurring-toggle"))->text() ==
                                          QStringLiteral("Pausieren"),
                                  10000);
-        QVERIFY(rig.service->store().recurringInvoices.value(seriesId).value(QStringLiteral("active")).toBool());
+        QVERIFY(
+            rig.service->store().recurringInvoices.value(seriesId).value(QStringLiteral("active")).toBool());
 
         // The invoice the series wrote opens.
         QTRY_VERIFY(rig.shown(QStringLiteral("recurring-history-invoice")));
         rig.click(QStringLiteral("recurring-history-invoice"));
         InvoiceDetailPage *invoice = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((invoice = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (invoice = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("invoice-recurring-link")), 10000);
         rig.shot(QStringLiteral("e2e-recurring-invoice"));
     }

@@ -38,7 +38,8 @@ QJsonObject invoiceTemplate(const QString &email = QStringLiteral("office@muster
             {"invoiceDate", "2026-03-10"},
             {"currency", "EUR"},
             {"grossAmount", 120},
-            {"lines", QJsonArray{QJsonObject{{"description", "Wartung {monat}"}, {"quantity", 1}, {"unitPrice", 100}}}}};
+            {"lines", QJsonArray{QJsonObject{
+                          {"description", "Wartung {monat}"}, {"quantity", 1}, {"unitPrice", 100}}}}};
 }
 
 QJsonObject storedSeries()
@@ -66,7 +67,8 @@ struct DialogOutcome
 QCoro::Task<void> openDialog(QWidget *context, AppController &controller, std::optional<QJsonObject> existing,
                              QJsonObject templ, std::shared_ptr<DialogOutcome> outcome)
 {
-    outcome->series = co_await openRecurringInvoiceDialog(context, controller, std::move(existing), std::move(templ));
+    outcome->series =
+        co_await openRecurringInvoiceDialog(context, controller, std::move(existing), std::move(templ));
     outcome->done = true;
 }
 
@@ -157,19 +159,50 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("other");
         QTest::addColumn<QString>("message");
-        QTest::newRow("name blank") << "name" << "   " << "" << "Bitte gib eine Bezeichnung ein.";
-        QTest::newRow("name 121") << "name" << QString(121, QLatin1Char('x')) << "" << "Maximal 120 Zeichen.";
-        QTest::newRow("name 120") << "name" << QString(120, QLatin1Char('x')) << "" << "";
-        QTest::newRow("count letters") << "count" << "ab" << "" << "Mindestens 1.";
-        QTest::newRow("count 0") << "count" << "0" << "" << "Mindestens 1.";
-        QTest::newRow("count 120") << "count" << " 120 " << "" << "";
-        QTest::newRow("count 121") << "count" << "121" << "" << "Maximal 120.";
-        QTest::newRow("end empty") << "end" << " " << "01.02.2026" << "";
-        QTest::newRow("end impossible") << "end" << "31.02.2026" << "01.02.2026" << "Bitte gib ein gültiges Datum ein.";
-        QTest::newRow("end before start")
-            << "end" << "31.01.2026" << "01.02.2026" << "Das Enddatum muss am oder nach dem Startdatum liegen.";
-        QTest::newRow("end same day") << "end" << "01.02.2026" << "01.02.2026" << "";
-        QTest::newRow("end, start unreadable") << "end" << "01.01.2026" << "xx" << "";
+        QTest::newRow("name blank") << "name"
+                                    << "   "
+                                    << ""
+                                    << "Bitte gib eine Bezeichnung ein.";
+        QTest::newRow("name 121") << "name" << QString(121, QLatin1Char('x')) << ""
+                                  << "Maximal 120 Zeichen.";
+        QTest::newRow("name 120") << "name" << QString(120, QLatin1Char('x')) << ""
+                                  << "";
+        QTest::newRow("count letters") << "count"
+                                       << "ab"
+                                       << ""
+                                       << "Mindestens 1.";
+        QTest::newRow("count 0") << "count"
+                                 << "0"
+                                 << ""
+                                 << "Mindestens 1.";
+        QTest::newRow("count 120") << "count"
+                                   << " 120 "
+                                   << ""
+                                   << "";
+        QTest::newRow("count 121") << "count"
+                                   << "121"
+                                   << ""
+                                   << "Maximal 120.";
+        QTest::newRow("end empty") << "end"
+                                   << " "
+                                   << "01.02.2026"
+                                   << "";
+        QTest::newRow("end impossible") << "end"
+                                        << "31.02.2026"
+                                        << "01.02.2026"
+                                        << "Bitte gib ein gültiges Datum ein.";
+        QTest::newRow("end before start") << "end"
+                                          << "31.01.2026"
+                                          << "01.02.2026"
+                                          << "Das Enddatum muss am oder nach dem Startdatum liegen.";
+        QTest::newRow("end same day") << "end"
+                                      << "01.02.2026"
+                                      << "01.02.2026"
+                                      << "";
+        QTest::newRow("end, start unreadable") << "end"
+                                               << "01.01.2026"
+                                               << "xx"
+                                               << "";
     }
 
     void validators()
@@ -192,7 +225,8 @@ private slots:
     void newSeriesPostsTheSeriesWithItsTemplate()
     {
         RecurringDialogRig s;
-        s.rig.service.on(kPost, kSeriesPath, StandInService::json(QJsonObject{{"id", 41}, {"name", "x"}}, 201));
+        s.rig.service.on(kPost, kSeriesPath,
+                         StandInService::json(QJsonObject{{"id", 41}, {"name", "x"}}, 201));
         RecurringInvoiceDialog *dialog = s.open();
         QVERIFY(dialog);
         QCOMPARE(dialog->title(), QStringLiteral("Serie einrichten"));
@@ -263,7 +297,8 @@ private slots:
         QTRY_VERIFY(s.outcome->done);
         QVERIFY(!s.confirm());
         QCOMPARE(s.rig.count(kPut, kSeriesPath + QStringLiteral("/9")), 1);
-        const QJsonObject body = s.rig.service.requests(kPut, kSeriesPath + QStringLiteral("/9")).first().json().toObject();
+        const QJsonObject body =
+            s.rig.service.requests(kPut, kSeriesPath + QStringLiteral("/9")).first().json().toObject();
         QCOMPARE(body.value("name").toString(), QStringLiteral("Wartung neu"));
         QCOMPARE(body.value("interval").toString(), QStringLiteral("WEEKLY"));
         QCOMPARE(body.value("intervalCount").toInt(), 2);
@@ -274,7 +309,10 @@ private slots:
         QCOMPARE(body.value("version"), QJsonValue(5));
         // The template has no company: the selected one.
         QCOMPARE(body.value("companyId"), QJsonValue(1));
-        QVERIFY(s.rig.service.requests(kPut, kSeriesPath + QStringLiteral("/9")).first().header("Idempotency-Key").isEmpty());
+        QVERIFY(s.rig.service.requests(kPut, kSeriesPath + QStringLiteral("/9"))
+                    .first()
+                    .header("Idempotency-Key")
+                    .isEmpty());
     }
 
     // A customer name of 200 characters: the prefill is cut to 120.
@@ -284,7 +322,8 @@ private slots:
         QJsonObject templ = invoiceTemplate();
         templ.insert("customerName", QString(200, QLatin1Char('M')));
         s.open(std::nullopt, templ);
-        QCOMPARE(s.field("recurring-name")->text(), (QStringLiteral("Rechnung für ") + QString(200, 'M')).left(120));
+        QCOMPARE(s.field("recurring-name")->text(),
+                 (QStringLiteral("Rechnung für ") + QString(200, 'M')).left(120));
         QVERIFY(s.field("recurring-name")->shownError().isEmpty());
     }
 
@@ -329,17 +368,23 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::addColumn<QStringList>("dates");
         QTest::addColumn<QStringList>("hints");
-        QTest::newRow("month end") << "MONTHLY-1" << "31.01.2026" << ""
-                                   << QStringList{"2026-01-31", "2026-02-28", "2026-03-31"}
+        QTest::newRow("month end") << "MONTHLY-1"
+                                   << "31.01.2026"
+                                   << "" << QStringList{"2026-01-31", "2026-02-28", "2026-03-31"}
                                    << QStringList{"Danach weiter monatlich.",
                                                   "In Monaten ohne den 31. gilt der letzte Tag des Monats."};
         QTest::newRow("weekly, no month-end hint")
-            << "WEEKLY-1" << "31.01.2026" << "" << QStringList{"2026-01-31", "2026-02-07", "2026-02-14"}
+            << "WEEKLY-1"
+            << "31.01.2026"
+            << "" << QStringList{"2026-01-31", "2026-02-07", "2026-02-14"}
             << QStringList{"Danach weiter wöchentlich."};
-        QTest::newRow("end equals start") << "MONTHLY-1" << "10.03.2026" << "10.03.2026"
-                                          << QStringList{"2026-03-10"} << QStringList();
+        QTest::newRow("end equals start") << "MONTHLY-1"
+                                          << "10.03.2026"
+                                          << "10.03.2026" << QStringList{"2026-03-10"} << QStringList();
         QTest::newRow("end before start")
-            << "MONTHLY-1" << "10.03.2026" << "09.03.2026" << QStringList()
+            << "MONTHLY-1"
+            << "10.03.2026"
+            << "09.03.2026" << QStringList()
             << QStringList{"Termine erscheinen nach Eingabe von Startdatum und Wiederholung."};
     }
 
@@ -386,11 +431,12 @@ private slots:
             Q_UNUSED(fresh);
             if (++answers == 1)
                 return StandInService::dropped();
-            return StandInService::json(QJsonObject{{"id", 41}, {"version", 1}, {"name", "Rechnung für Muster GmbH"}},
-                                        201);
+            return StandInService::json(
+                QJsonObject{{"id", 41}, {"version", 1}, {"name", "Rechnung für Muster GmbH"}}, 201);
         });
-        s.rig.service.on(kPut, kSeriesPath + QStringLiteral("/41"),
-                         StandInService::json(QJsonObject{{"id", 41}, {"version", 2}, {"name", "Neu benannt"}}));
+        s.rig.service.on(
+            kPut, kSeriesPath + QStringLiteral("/41"),
+            StandInService::json(QJsonObject{{"id", 41}, {"version", 2}, {"name", "Neu benannt"}}));
         RecurringInvoiceDialog *dialog = s.open();
         s.press(QStringLiteral("recurring-save"));
         QTRY_VERIFY(!s.error().isEmpty());
@@ -483,9 +529,10 @@ private slots:
         ConfirmDialog *confirm = nullptr;
         QTRY_VERIFY((confirm = t.confirm()));
         QCOMPARE(confirm->messageLabel()->text(),
-                 QStringLiteral("Rechnungen werden zu den festgelegten Terminen automatisch finalisiert und an "
-                                "office@muster.at versendet. Bereits fällige Termine werden nachgeholt und ebenfalls "
-                                "versendet. Bereits versendete Rechnungen können nicht zurückgeholt werden."));
+                 QStringLiteral(
+                     "Rechnungen werden zu den festgelegten Terminen automatisch finalisiert und an "
+                     "office@muster.at versendet. Bereits fällige Termine werden nachgeholt und ebenfalls "
+                     "versendet. Bereits versendete Rechnungen können nicht zurückgeholt werden."));
         QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!t.confirm());
         QTest::qWait(100);
@@ -496,8 +543,9 @@ private slots:
         QTRY_VERIFY((confirm = t.confirm()));
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(t.outcome->done);
-        QCOMPARE(t.rig.service.requests(kPost, kSeriesPath).first().json().toObject().value("mode").toString(),
-                 QStringLiteral("SEND"));
+        QCOMPARE(
+            t.rig.service.requests(kPost, kSeriesPath).first().json().toObject().value("mode").toString(),
+            QStringLiteral("SEND"));
     }
 
     // Below 600 pixels the dialog fills the window with the flow header and bottom bar.

@@ -44,8 +44,9 @@ QJsonObject runningSeries()
             {"active", true},
             {"version", 3},
             {"generatedInvoiceCount", 1},
-            {"template",
-             QJsonObject{{"customerName", " Muster GmbH "}, {"customerEmail", "office@muster.at"}, {"grossAmount", 120}}}};
+            {"template", QJsonObject{{"customerName", " Muster GmbH "},
+                                     {"customerEmail", "office@muster.at"},
+                                     {"grossAmount", 120}}}};
 }
 
 QJsonObject endedSeries()
@@ -94,7 +95,8 @@ struct PagesRig : ShellWindowRig
 {
     explicit PagesRig(bool withCompany = true)
     {
-        rig.serveCompanies(withCompany ? QJsonArray{company(1, QStringLiteral("Tischlerei Holz"))} : QJsonArray());
+        rig.serveCompanies(withCompany ? QJsonArray{company(1, QStringLiteral("Tischlerei Holz"))}
+                                       : QJsonArray());
         rig.signIn();
     }
 
@@ -191,11 +193,13 @@ private slots:
         s.showList(size);
         QTRY_VERIFY(s.shown(QStringLiteral("recurring-list")));
         QCOMPARE(s.rig.service.requests(kGet, kList).first().queryValue("companyId"), QStringLiteral("1"));
-        const QList<QWidget *> cards = s.shown(QStringLiteral("recurring-list"))->findChildren<QWidget *>(
-            QStringLiteral("recurring-series-card"), Qt::FindDirectChildrenOnly);
+        const QList<QWidget *> cards = s.shown(QStringLiteral("recurring-list"))
+                                           ->findChildren<QWidget *>(QStringLiteral("recurring-series-card"),
+                                                                     Qt::FindDirectChildrenOnly);
         QCOMPARE(cards.size(), 2);
         const QStringList first = shownTexts(cards.at(0));
-        QVERIFY2(first.contains("Wartung Musterhaus") && first.contains("€ 120,00"), qPrintable(first.join('|')));
+        QVERIFY2(first.contains("Wartung Musterhaus") && first.contains("€ 120,00"),
+                 qPrintable(first.join('|')));
         QVERIFY(first.contains("Muster GmbH · 1 Rechnung"));
         QVERIFY(first.contains("Monatlich · Sofort versenden"));
         QVERIFY(first.contains("Nächste Rechnung: 15.03.2026 · in 2 Tagen"));
@@ -252,12 +256,14 @@ private slots:
         const QStringList texts = shownTexts(s.window.get());
         for (const char *expected :
              {"1 Rechnung erstellt", "15.03.2026", "in 2 Tagen · wird automatisch versendet", "Danach",
-              "15.04.2026 · 15.05.2026 · 15.06.2026", "Monatlich", "15.01.2026", "Unbefristet", "Sofort versenden",
-              "€ 120,00 je Rechnung", "Erstellte Rechnungen", "RE-2026-0031", "Rechnungsentwurf"})
+              "15.04.2026 · 15.05.2026 · 15.06.2026", "Monatlich", "15.01.2026", "Unbefristet",
+              "Sofort versenden", "€ 120,00 je Rechnung", "Erstellte Rechnungen", "RE-2026-0031",
+              "Rechnungsentwurf"})
             QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(s.shown(QStringLiteral("recurring-edit-schedule")));
         QVERIFY(s.shown(QStringLiteral("recurring-archive")));
-        QCOMPARE(s.shown<QPushButton>(QStringLiteral("recurring-toggle"))->text(), QStringLiteral("Pausieren"));
+        QCOMPARE(s.shown<QPushButton>(QStringLiteral("recurring-toggle"))->text(),
+                 QStringLiteral("Pausieren"));
         saveScreenshot(s.window.get(), QStringLiteral("recurring-detail-") + QTest::currentDataTag());
     }
 
@@ -306,9 +312,10 @@ private slots:
 
         s.press(QStringLiteral("recurring-toggle"));
         QTRY_VERIFY((confirm = s.confirm()));
-        QCOMPARE(confirm->messageLabel()->text(),
-                 QStringLiteral("Bis zum Fortsetzen werden keine neuen Abrechnungen gestartet. Bereits begonnene "
-                                "Versandvorgänge können noch abgeschlossen werden."));
+        QCOMPARE(
+            confirm->messageLabel()->text(),
+            QStringLiteral("Bis zum Fortsetzen werden keine neuen Abrechnungen gestartet. Bereits begonnene "
+                           "Versandvorgänge können noch abgeschlossen werden."));
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(s.snacks, QStringList{"Der Server enthält bereits einen neueren Stand."});
         const QJsonObject body =
@@ -337,7 +344,8 @@ private slots:
         QCOMPARE(confirm->tone(), ConfirmDialogTone::danger);
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(s.snacks.size(), 1);
-        QTRY_VERIFY(s.shown(QStringLiteral("recurring-archive")) && s.shown(QStringLiteral("recurring-archive"))->isEnabled());
+        QTRY_VERIFY(s.shown(QStringLiteral("recurring-archive")) &&
+                    s.shown(QStringLiteral("recurring-archive"))->isEnabled());
         QVERIFY(s.shown(QStringLiteral("recurring-edit-template"))->isEnabled());
         QCOMPARE(s.rig.service.requests(kDelete, kSeven).first().queryValue("version"), QStringLiteral("3"));
 
@@ -346,7 +354,8 @@ private slots:
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(s.result->has_value());
         QCOMPARE(s.result->value(), QVariant(true));
-        QTRY_COMPARE_WITH_TIMEOUT(s.snacks.last(), QStringLiteral("Rechnungsvorlage wurde archiviert."), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.snacks.last(), QStringLiteral("Rechnungsvorlage wurde archiviert."),
+                                  8000);
     }
 
     // Enlarged text stacks the bottom bar's buttons earlier.
