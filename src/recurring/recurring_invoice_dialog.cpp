@@ -696,7 +696,8 @@ void RecurringInvoiceDialog::reject()
 {
     if (m_saving || m_asking)
         return;
-    finish(std::nullopt);
+    // A series created before a later change failed exists: the caller learns of it.
+    finish(m_created);
 }
 
 void RecurringInvoiceDialog::finish(std::optional<QJsonObject> series)
@@ -781,6 +782,7 @@ QCoro::Task<void> RecurringInvoiceDialog::runSave()
             if (sent != body) {
                 // Edited after the answer was lost: the created series takes the edits.
                 m_existing = saved;
+                m_created = saved;
                 QJsonObject update = body;
                 update.insert(QStringLiteral("version"), saved.value(QStringLiteral("version")));
                 const qint64 id = asInt(saved.value(QStringLiteral("id")));

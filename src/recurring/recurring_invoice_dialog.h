@@ -137,6 +137,8 @@ private:
     // under the same key and with the body of its first attempt.
     std::optional<QString> m_createKey;
     std::optional<QJsonObject> m_pendingCreate;
+    // The series this dialog created, once the service confirmed it.
+    std::optional<QJsonObject> m_created;
     std::shared_ptr<std::optional<QJsonObject>> m_outcome = std::make_shared<std::optional<QJsonObject>>();
 
     bool m_fullScreen = false;

@@ -463,6 +463,31 @@ private slots:
         }
     }
 
+    // The series exists once the repeated create answered, even when the edit after it fails:
+    // the dialog then edits that series, and leaving it hands the series to the caller.
+    void failedEditAfterRecoveredCreateKeepsTheSeries()
+    {
+        RecurringDialogRig s;
+        s.rig.service.onSequence(
+            kPost, kSeriesPath,
+            {StandInService::dropped(), StandInService::json(QJsonObject{{"id", 41}, {"version", 1}}, 201)});
+        s.rig.service.on(kPut, kSeriesPath + QStringLiteral("/41"), StandInService::error(500));
+        RecurringInvoiceDialog *dialog = s.open();
+        s.press(QStringLiteral("recurring-save"));
+        QTRY_VERIFY(!s.error().isEmpty());
+        retype(s.line(QStringLiteral("recurring-name")), QStringLiteral("Neu benannt"));
+        s.press(QStringLiteral("recurring-save"));
+        QTRY_COMPARE(s.rig.count(kPut, kSeriesPath + QStringLiteral("/41")), 1);
+        QTRY_VERIFY(!dialog->isSaving());
+        QVERIFY(!s.error().isEmpty());
+        QCOMPARE(dialog->title(), QStringLiteral("Serie bearbeiten"));
+        QCOMPARE(s.field("recurring-name")->text(), QStringLiteral("Neu benannt"));
+        s.press(QStringLiteral("recurring-cancel"));
+        QTRY_VERIFY(s.outcome->done);
+        QCOMPARE(s.outcome->series->value("id").toInt(), 41);
+        QCOMPARE(s.rig.count(kPost, kSeriesPath), 2);
+    }
+
     // A refused create is no lost answer: the next attempt is a new request with a new key.
     void refusedCreateTakesANewKey()
     {
