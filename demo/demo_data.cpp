@@ -780,7 +780,30 @@ private:
                 {QStringLiteral("template"), invoiceTemplate},
                 {QStringLiteral("createdAt"), stamp(created, 200)},
                 {QStringLiteral("updatedAt"), stamp(created, 260)}};
-            m_store.recurringInvoices.insert(series);
+            const qint64 seriesId = m_store.recurringInvoices.insert(series);
+            // Its history: the customer's latest invoices count as written by the series.
+            QList<QJsonObject> written;
+            for (const QJsonObject &invoice : m_store.invoices.ofCompany(companyId)) {
+                if (invoice.value(QStringLiteral("customerId")).toInteger() ==
+                        customer.value(QStringLiteral("id")).toInteger() &&
+                    invoice.value(QStringLiteral("documentType")).toString() !=
+                        QLatin1String("CREDIT_NOTE") &&
+                    !invoice.contains(QStringLiteral("recurringInvoiceId")))
+                    written.append(invoice);
+            }
+            std::sort(written.begin(), written.end(), [](const QJsonObject &a, const QJsonObject &b) {
+                return a.value(QStringLiteral("invoiceDate")).toString() >
+                       b.value(QStringLiteral("invoiceDate")).toString();
+            });
+            written = written.mid(0, 4 - i);
+            for (QJsonObject invoice : written) {
+                invoice.insert(QStringLiteral("recurringInvoiceId"), seriesId);
+                invoice.insert(QStringLiteral("recurringInvoiceName"), QString::fromUtf8(plan.name));
+                m_store.invoices.replace(invoice.value(QStringLiteral("id")).toInteger(), invoice);
+            }
+            series = m_store.recurringInvoices.value(seriesId);
+            series.insert(QStringLiteral("generatedInvoiceCount"), int(written.size()));
+            m_store.recurringInvoices.replace(seriesId, series);
         }
     }
 

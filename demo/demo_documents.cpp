@@ -1,5 +1,7 @@
 #include "demo/demo_documents.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 
 namespace torvana::demo::DemoDocuments {

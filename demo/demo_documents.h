@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,7 @@ QString offerEffectiveStatus(const QJsonObject &offer, const QDate &today);
 const QStringList &offerStatusFilters();
 const QStringList &offerValidityFilters();
 bool offerMatchesValidity(const QJsonObject &offer, const QString &validity, const QDate &today);
+
 
 } // namespace DemoDocuments
 

@@ -163,6 +163,8 @@ bool DemoService::matches(const QStringList &pattern, const QStringList &segment
 DemoAnswer DemoService::answer(DemoRequest request)
 {
     ++m_servedCount;
+    for (const std::function<void()> &work : std::as_const(m_clockWork))
+        work();
     DemoAnswer result = dispatch(request);
     // Every refusal carries a reference, as the real service's do.
     if (!result.isSuccess() && result.contentType.startsWith("application/json")) {

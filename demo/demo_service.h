@@ -50,6 +50,10 @@ public:
     void route(const QString &method, const QString &pattern, Access access, Handler handler,
                int needs = nothing);
 
+    // Work the service does on its own as its clock moves (a scheduler): runs before every
+    // request is answered, so the answer already shows it.
+    void addClockWork(std::function<void()> work) { m_clockWork.append(std::move(work)); }
+
     // Faults of the way between client and service, for trying the client's failure paths.
     // They act on requests that come over the network, in the order they were added.
     void addFault(const DemoFault &fault);
@@ -101,6 +105,7 @@ private:
     quint16 m_port = 0;
     QList<Route> m_routes;
     QList<DemoFault> m_faults;
+    QList<std::function<void()>> m_clockWork;
     QStringList m_unknownRoutes;
     int m_servedCount = 0;
     qint64 m_requestNumber = 0;

@@ -57,8 +57,9 @@ public:
 
     // The service's clock; tests move it forward to let things expire.
     QDateTime now() const { return QDateTime::currentDateTimeUtc().addSecs(m_clockOffsetSeconds); }
-    void advanceClock(int seconds) { m_clockOffsetSeconds += seconds; }
-    QDate today() const { return m_today; }
+    void advanceClock(qint64 seconds) { m_clockOffsetSeconds += seconds; }
+    // The service's day: the day it was started for, moved on by whole days of the clock.
+    QDate today() const { return m_today.addDays(m_clockOffsetSeconds / 86400); }
     void setToday(const QDate &today) { m_today = today; }
 
     // --- Accounts ---
@@ -147,7 +148,7 @@ private:
     };
     static QByteArray hashPassword(const QByteArray &salt, const QString &password);
 
-    int m_clockOffsetSeconds = 0;
+    qint64 m_clockOffsetSeconds = 0;
     QDate m_today = QDate::currentDate();
     qint64 m_nextUserId = 1;
     std::map<qint64, DemoUser> m_users;

@@ -49,6 +49,7 @@
 #include "kit/theme_tokens.h"
 #include "platform/navigator.h"
 #include "platform/page_close_guard.h"
+#include "recurring/recurring_rules.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -1049,11 +1050,15 @@ void InvoiceEditorPage::refreshPlaceholderPanel()
 {
     if (!m_placeholderPreview)
         return;
+    // The descriptions as the invoice of the current invoice date will read them.
+    const QString invoiceDate = m_invoiceDate ? dateInputToIso(m_invoiceDate->text()) : QString();
     QStringList previews;
     for (int i = 0; i < m_lineList->count(); ++i) {
         const QString description = m_lineList->lines().at(i)->descriptionController;
         if (description.contains(QLatin1Char('{')))
-            previews << QStringLiteral("Zeile %1: %2").arg(i + 1).arg(description);
+            previews << QStringLiteral("Zeile %1: %2")
+                            .arg(i + 1)
+                            .arg(previewRecurringText(description, invoiceDate));
     }
     m_placeholderPreview->setText(previews.join(QLatin1Char('\n')));
     m_placeholderPreview->setVisible(!previews.isEmpty());

@@ -51,7 +51,8 @@ ConfirmDialog::ConfirmDialog(const QString &confirmLabel, const QString &message
     m_titleRow = new QHBoxLayout;
     m_titleRow->setContentsMargins(20, 20, 20, 0);
     m_titleRow->setSpacing(12);
-    m_headerIcon = new IconTile(options.icon.value_or(look.icon), 40, 22, look.strong, this);
+    m_headerIcon = new IconTile(options.headerIcon.value_or(Icon(options.icon.value_or(look.icon))), 40, 22,
+                                look.strong, this);
     m_headerIcon->setObjectName(QStringLiteral("confirm-dialog-icon"));
     m_headerIcon->setRadius(-1);
     m_headerIcon->setFill(look.light);

@@ -44,6 +44,8 @@ struct ConfirmDialogOptions
     // Makes cancel the prominent button that has the focus.
     bool emphasizeCancel = false;
     std::optional<IconKind> icon;
+    // An icon of a feature's own set in the header; it takes precedence over `icon`.
+    std::optional<Icon> headerIcon;
     std::optional<ConfirmDialogSummaryData> summary;
     std::optional<ConfirmDialogTone> tone;
 };

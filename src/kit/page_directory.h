@@ -105,6 +105,10 @@ QWidget *createCompanyEditorPage(AppController &controller, const std::optional<
 QWidget *createDunningPage(AppController &controller, bool embedded);
 QWidget *createRecurringInvoiceListPage(AppController &controller);
 QWidget *createRecurringInvoiceDetailPage(AppController &controller, qint64 seriesId);
+// The invoice editor for a series' template: a new one without `series`, else the
+// template of the given series.
+QWidget *createRecurringInvoiceEditorPage(AppController &controller,
+                                          const std::optional<QJsonObject> &series);
 // Edits the recurring series (a new one without `series`) made from the invoice template;
 // completes with the saved series, or nothing when the user left without saving.
 QCoro::Task<std::optional<QJsonObject>> showRecurringInvoiceDialog(QWidget *context,

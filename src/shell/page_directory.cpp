@@ -18,6 +18,9 @@
 #include "invoices/invoice_list_page.h"
 #include "offers/offer_list_page.h"
 #include "platform/navigator.h"
+#include "recurring/recurring_invoice_detail_page.h"
+#include "recurring/recurring_invoice_dialog.h"
+#include "recurring/recurring_invoice_list_page.h"
 #include "shell/placeholder_page.h"
 
 namespace torvana {
@@ -178,23 +181,30 @@ QWidget *createDunningPage(AppController &, bool)
     return new PlaceholderPage(QStringLiteral("Mahnungen"));
 }
 
-QWidget *createRecurringInvoiceListPage(AppController &)
+QWidget *createRecurringInvoiceListPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Wiederkehrende Rechnungen"));
+    return new RecurringInvoiceListPage(controller);
 }
 
-QWidget *createRecurringInvoiceDetailPage(AppController &, qint64)
+QWidget *createRecurringInvoiceDetailPage(AppController &controller, qint64 seriesId)
 {
-    return new PlaceholderPage(QStringLiteral("Wiederkehrende Rechnung"));
+    return new RecurringInvoiceDetailPage(controller, seriesId);
 }
 
-QCoro::Task<std::optional<QJsonObject>> showRecurringInvoiceDialog(QWidget *context, AppController &,
-                                                                   std::optional<QJsonObject>, QJsonObject)
+QWidget *createRecurringInvoiceEditorPage(AppController &controller, const std::optional<QJsonObject> &series)
 {
-    // Until the series editor exists its place says so, and nothing is saved.
-    if (Navigator *navigator = context ? Navigator::of(context) : nullptr)
-        co_await navigator->push(new PlaceholderPage(QStringLiteral("Wiederkehrende Rechnung")));
-    co_return std::nullopt;
+    InvoiceEditorStart start;
+    start.recurringMode = true;
+    start.recurringInvoice = series;
+    return new InvoiceEditorPage(controller, start);
+}
+
+QCoro::Task<std::optional<QJsonObject>> showRecurringInvoiceDialog(QWidget *context,
+                                                                   AppController &controller,
+                                                                   std::optional<QJsonObject> series,
+                                                                   QJsonObject invoiceTemplate)
+{
+    return openRecurringInvoiceDialog(context, controller, std::move(series), std::move(invoiceTemplate));
 }
 
 QWidget *createTransactionAnalysisPage(AppController &)

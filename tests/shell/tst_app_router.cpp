@@ -183,9 +183,10 @@ void TestAppRouter::routeTable_data()
     QTest::newRow("new invoice is no id") << "/dashboard/rechnungen/neu"
                                           << "gate:Neue Rechnung" << qint64(0) << QString();
     QTest::newRow("recurring is no id") << "/dashboard/rechnungen/wiederkehrend"
-                                        << "gate:Wiederkehrende Rechnungen" << qint64(0) << QString();
-    QTest::newRow("recurring series") << "/dashboard/rechnungen/wiederkehrend/12"
-                                      << "gate:Wiederkehrende Rechnung" << qint64(12) << QString();
+                                        << "gate:torvana::RecurringInvoiceListPage" << qint64(0) << QString();
+    QTest::newRow("recurring series")
+        << "/dashboard/rechnungen/wiederkehrend/12"
+        << "gate:torvana::RecurringInvoiceDetailPage" << qint64(12) << QString();
     QTest::newRow("recurring series 0") << "/dashboard/rechnungen/wiederkehrend/0"
                                         << "invalid:Link ungültig" << qint64(0) << QString();
     QTest::newRow("dunning") << "/dashboard/mahnungen"

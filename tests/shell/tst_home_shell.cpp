@@ -13,6 +13,7 @@
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
 #include "platform/page_close_guard.h"
+#include "recurring/recurring_invoice_list_page.h"
 #include "shell/company_brand_mark.h"
 #include "shell/create_sheet.h"
 #include "shell/desktop_navigation.h"
@@ -780,8 +781,7 @@ void HomeShellTest::palettePageChoiceIsPushed()
     palette.close(
         ShellPaletteChoice{{}, [&controller] { return createRecurringInvoiceListPage(controller); }});
     QTRY_COMPARE(s.navigator->depth(), 2);
-    QCOMPARE(qobject_cast<PlaceholderPage *>(s.navigator->currentPage())->title(),
-             QStringLiteral("Wiederkehrende Rechnungen"));
+    QVERIFY(qobject_cast<RecurringInvoiceListPage *>(s.navigator->currentPage()));
     QCOMPARE(s.shell->shownLabel(), QStringLiteral("Übersicht"));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/display_settings.h"
 #include "platform/external_url.h"
 #include "platform/navigator.h"
+#include "recurring/recurring_invoice_list_page.h"
 #include "shell/home_shell.h"
 #include "shell/more_page.h"
 #include "shell/placeholder_page.h"
@@ -253,6 +254,16 @@ void MorePageTest::rowsPushTheirPages()
         QTRY_VERIFY(designer->hasTopBar());
         auto *back = designer->findChild<QWidget *>(QStringLiteral("page-back"));
         QVERIFY(back && back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
+        return;
+    }
+    if (pageTitle == "Wiederkehrende Rechnungen") {
+        // The series list is built: it has its own bar with the way back.
+        auto *series = qobject_cast<RecurringInvoiceListPage *>(s.navigator->currentPage());
+        QVERIFY(series);
+        auto *back = series->findChild<QWidget *>(QStringLiteral("page-back"));
+        QTRY_VERIFY(back && back->isVisible());
         QTest::mouseClick(back, Qt::LeftButton);
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
         return;
