@@ -4,6 +4,8 @@
 #include "company/company_business_type_cards.h"
 #include "company/company_form_controls.h"
 #include "company/company_icons.h"
+#include "company/company_logo.h"
+#include "company/company_logo_picker.h"
 #include "company/company_section_nav.h"
 #include "company/company_validators.h"
 #include "core/api_error.h"
@@ -337,6 +339,8 @@ void CompanyEditorPage::fillFrom(const std::optional<QJsonObject> &company)
         m_whiteLabel->setValue(values.whiteLabelEnabled);
     if (m_brandStyle)
         m_brandStyle->setCurrent(values.brandStyle);
+    if (m_logoPicker)
+        m_logoPicker->setDataUrl(values.logoDataUrl);
 }
 
 CompanyFormValues CompanyEditorPage::currentValues() const
@@ -617,6 +621,12 @@ QList<QWidget *> CompanyEditorPage::brandingFields()
                                  handleDraftChanged();
                              });
     m_whiteLabel->setObjectName(QStringLiteral("company-white-label"));
+    m_logoPicker = new CompanyLogoPicker([this] { pickLogo(); },
+                                         [this] {
+                                             m_choices.logoDataUrl.clear();
+                                             handleDraftChanged();
+                                         });
+    m_logoPicker->setDataUrl(m_choices.logoDataUrl);
     auto *colours = new CompanyFieldPair(m_fields.value(QStringLiteral("brandPrimaryColor")),
                                          m_fields.value(QStringLiteral("brandSecondaryColor")), 280, 1, 1);
     const AppSegmented::Options styles = {{QStringLiteral("CLASSIC"), QStringLiteral("Klassisch")},
@@ -632,7 +642,7 @@ QList<QWidget *> CompanyEditorPage::brandingFields()
         QStringLiteral("Markenstil"));
     m_brandStyle->setObjectName(QStringLiteral("company-brand-style"));
     QWidget *style = companyColumn({new CompanyFieldLabel(QStringLiteral("Markenstil")), m_brandStyle}, 0);
-    return {m_whiteLabel, colours, m_fields.value(QStringLiteral("brandAccentColor")), style};
+    return {m_logoPicker, m_whiteLabel, colours, m_fields.value(QStringLiteral("brandAccentColor")), style};
 }
 
 QList<QWidget *> CompanyEditorPage::lateInterestFields()
@@ -684,6 +694,7 @@ void CompanyEditorPage::refresh()
     m_closeButton->setEnabled(!m_saving);
     // While saving the form takes no input.
     m_form->setAttribute(Qt::WA_TransparentForMouseEvents, m_saving);
+    m_logoPicker->setDataUrl(values.logoDataUrl);
     refreshExplanations();
     refreshLegalForm();
 }
@@ -784,6 +795,58 @@ void CompanyEditorPage::syncActiveSection()
             candidate = section;
     }
     setActiveSection(candidate);
+}
+
+// --- Logo ---
+
+QCoro::Task<void> CompanyEditorPage::pickLogo()
+{
+    QPointer<CompanyEditorPage> self(this);
+    if (m_preparingLogo || m_saving)
+        co_return;
+    m_preparingLogo = true;
+    QCoro::Task<std::optional<LogoFile>> choosing = chooseLogoFile(this);
+    const std::optional<LogoFile> file = co_await std::move(choosing);
+    if (!self)
+        co_return;
+    if (!file || file->bytes.isEmpty()) {
+        m_preparingLogo = false;
+        co_return;
+    }
+    if (file->bytes.size() > kLogoFileByteLimit) {
+        m_preparingLogo = false;
+        snack(this, kLogoTooLargeMessage, FeedbackSeverity::warning);
+        co_return;
+    }
+    const QString mediaType = logoMediaTypeForFileName(file->fileName);
+    std::optional<LogoChoices> choices;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<LogoChoices> preparing = prepareLogoChoicesInBackground(file->bytes, mediaType);
+        choices = co_await std::move(preparing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return; // the editor closed meanwhile: the result is dropped
+    if (failure) {
+        m_preparingLogo = false;
+        snack(this, failure, defaultSnackFallback);
+        co_return;
+    }
+    QCoro::Task<std::optional<PreparedLogo>> asking = confirmLogoImport(this, std::move(*choices));
+    const std::optional<PreparedLogo> chosen = co_await std::move(asking);
+    if (!self)
+        co_return;
+    m_preparingLogo = false;
+    if (!chosen)
+        co_return;
+    m_choices.logoDataUrl = chosen->dataUrl;
+    handleDraftChanged();
+    snack(this,
+          QStringLiteral("Logo wurde vorbereitet (") + fileSizeLabel(chosen->bytes.size()) +
+              QStringLiteral(")."),
+          FeedbackSeverity::success);
 }
 
 // --- Saving ---
