@@ -2,6 +2,7 @@
 
 #include "company/company_api.h"
 #include "company/company_business_type_cards.h"
+#include "company/company_editor_sections.h"
 #include "company/company_form_controls.h"
 #include "company/company_icons.h"
 #include "company/company_logo.h"
@@ -14,6 +15,7 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "kit/app_segmented.h"
+#include "kit/austrian_postal_codes.h"
 #include "kit/button_busy_state.h"
 #include "kit/button_style.h"
 #include "kit/confirm_dialog.h"
@@ -171,6 +173,7 @@ CompanyEditorPage::CompanyEditorPage(AppController &controller, std::optional<QJ
     applyPadding();
 
     m_savedSnapshot = companyFormSnapshot(currentValues());
+    loadTemplatePreviews();
     refresh();
 }
 
@@ -211,7 +214,9 @@ void CompanyEditorPage::createFields()
     postal.validator = companyRequiredText(required, QStringLiteral("Bitte gib die Postleitzahl ein."));
     postal.keyboardType = FieldKeyboardType::number;
     postal.tabularFigures = true;
-    addField(QStringLiteral("postalCode"), postal);
+    CompanyTextField *postalField = addField(QStringLiteral("postalCode"), postal);
+    connect(postalField->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString &text) { handlePostalCodeChanged(text); });
 
     CompanyTextFieldOptions city;
     city.label = QStringLiteral("Ort");
@@ -384,6 +389,9 @@ QWidget *CompanyEditorPage::buildForm()
         limit->setObjectName(QStringLiteral("company-editor-limit"));
         m_formColumn->addWidget(limit);
     }
+
+    m_completeness = new CompanyCompletenessCard(content);
+    m_formColumn->addWidget(m_completeness);
 
     using S = CompanyEditorSection;
     m_formColumn->addWidget(sectionCard(S::identity, QStringLiteral("Stammdaten"), identityFields()));
@@ -607,7 +615,22 @@ QList<QWidget *> CompanyEditorPage::documentFields()
     return {m_fields.value(QStringLiteral("defaultDueDays")),
             m_fields.value(QStringLiteral("invoiceNumberFormat")),
             m_fields.value(QStringLiteral("offerNumberFormat")),
-            anchorBlock(CompanyEditorSection::templateChoice, {})};
+            anchorBlock(CompanyEditorSection::templateChoice, {templateChoice()})};
+}
+
+QWidget *CompanyEditorPage::templateChoice()
+{
+    QList<QWidget *> rows = {new CompanyFieldLabel(QStringLiteral("Rechnungsvorlage"))};
+    for (const CompanyInvoiceTemplateOption &option : companyInvoiceTemplateOptions()) {
+        auto *card = new CompanyTemplateChoiceCard(option);
+        connect(card, &QAbstractButton::clicked, this, [this, value = option.value] {
+            m_choices.invoiceTemplate = value;
+            handleDraftChanged();
+        });
+        m_templateCards.append(card);
+        rows.append(card);
+    }
+    return companyColumn(rows, 8);
 }
 
 QList<QWidget *> CompanyEditorPage::brandingFields()
@@ -695,6 +718,15 @@ void CompanyEditorPage::refresh()
     // While saving the form takes no input.
     m_form->setAttribute(Qt::WA_TransparentForMouseEvents, m_saving);
     m_logoPicker->setDataUrl(values.logoDataUrl);
+    m_completeness->setItems(setup);
+    const QString selectedTemplate = selectableInvoiceTemplateValue(values.invoiceTemplate);
+    for (CompanyTemplateChoiceCard *card : std::as_const(m_templateCards)) {
+        const QString value = card->option().value;
+        const std::optional<QByteArray> preview =
+            m_templatePreviews.contains(value) ? std::optional<QByteArray>(m_templatePreviews.value(value))
+                                               : std::nullopt;
+        card->setState(value == selectedTemplate, preview, m_previewsLoading);
+    }
     refreshExplanations();
     refreshLegalForm();
 }
@@ -795,6 +827,37 @@ void CompanyEditorPage::syncActiveSection()
             candidate = section;
     }
     setActiveSection(candidate);
+}
+
+void CompanyEditorPage::handlePostalCodeChanged(const QString &postalCode)
+{
+    // A known code names the place, also over a city typed before.
+    const std::optional<QString> place = resolveAustrianCityFromPostalCode(postalCode);
+    CompanyTextField *city = m_fields.value(QStringLiteral("city"));
+    if (place && trimCompanyText(city->text()) != *place)
+        city->setText(*place);
+}
+
+QCoro::Task<void> CompanyEditorPage::loadTemplatePreviews()
+{
+    QPointer<CompanyEditorPage> self(this);
+    m_previewsLoading = true;
+    const qint64 companyId = m_company ? asInt(m_company->value(QStringLiteral("id"))) : 0;
+    AppController &controller = m_controller;
+    QHash<QString, QByteArray> previews;
+    try {
+        QCoro::Task<QJsonValue> loading = fetchInvoiceTemplatePreviews(controller, companyId);
+        const QJsonValue answer = co_await std::move(loading);
+        previews = readInvoiceTemplatePreviews(answer);
+    } catch (...) {
+        // Without previews the cards show their sketch; nothing to tell the user.
+    }
+    if (!self)
+        co_return;
+    for (auto it = previews.constBegin(); it != previews.constEnd(); ++it)
+        m_templatePreviews.insert(it.key(), it.value());
+    m_previewsLoading = false;
+    refresh();
 }
 
 // --- Logo ---

@@ -4,8 +4,10 @@
 #include "company/company_editor_form.h"
 #include "kit/page_directory.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -98,6 +100,7 @@ private:
     QList<QWidget *> taxFields();
     QList<QWidget *> bankFields();
     QList<QWidget *> documentFields();
+    QWidget *templateChoice();
     QList<QWidget *> brandingFields();
     QList<QWidget *> lateInterestFields();
     bool addressRequired() const { return m_onboarding && !m_company; }
@@ -159,7 +162,7 @@ private:
     CompanyLogoPicker *m_logoPicker = nullptr;
     bool m_preparingLogo = false;
     CompanyCompletenessCard *m_completeness = nullptr;
-    CompanyTemplateChoiceCard *m_templateCard = nullptr;
+    QList<CompanyTemplateChoiceCard *> m_templateCards;
     QHash<QString, QByteArray> m_templatePreviews;
     bool m_previewsLoading = false;
     AppSegmented *m_brandStyle = nullptr;
