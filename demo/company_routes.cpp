@@ -3,6 +3,8 @@
 #include "demo/demo_service.h"
 #include "demo/demo_store.h"
 
+#include <QFile>
+#include <QJsonArray>
 #include <QStringList>
 
 namespace torvana::demo {
@@ -143,6 +145,27 @@ DemoAnswer updateCompany(DemoStore &store, const DemoRequest &request)
     return DemoAnswer::json(updated);
 }
 
+// One preview per offered invoice template, as a small picture of its first page.
+DemoAnswer listInvoiceTemplatePreviews(DemoStore &store, const DemoRequest &request)
+{
+    const QString companyId = request.queryValue(QStringLiteral("companyId"));
+    if (!companyId.isEmpty()) {
+        const qint64 id = companyId.toLongLong();
+        if (!store.user(request.userId)->companyIds.contains(id))
+            return DemoAnswer::forbidden();
+    }
+    static const QByteArray preview = [] {
+        QFile file(QStringLiteral(":/demo/minimal_modern_preview.png"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QJsonArray previews;
+    previews.append(
+        QJsonObject{{QStringLiteral("template"), QStringLiteral("MINIMAL_MODERN")},
+                    {QStringLiteral("imageDataUrl"),
+                     QStringLiteral("data:image/png;base64,") + QString::fromLatin1(preview.toBase64())}});
+    return DemoAnswer::json(previews);
+}
+
 } // namespace
 
 void registerCompanyRoutes(DemoService &service)
@@ -156,6 +179,10 @@ void registerCompanyRoutes(DemoService &service)
                   [&store](const DemoRequest &request) { return createCompany(store, request); });
     service.route(QStringLiteral("PUT"), QStringLiteral("/api/companies/:id"), DemoService::Access::signedIn,
                   [&store](const DemoRequest &request) { return updateCompany(store, request); });
+    service.route(QStringLiteral("GET"), QStringLiteral("/api/invoice-template-previews"),
+                  DemoService::Access::signedIn, [&store](const DemoRequest &request) {
+                      return listInvoiceTemplatePreviews(store, request);
+                  });
 }
 
 } // namespace torvana::demo

@@ -34,6 +34,16 @@ QCoro::Task<QJsonValue> createCompany(AppController &controller, QJsonObject bod
     co_return co_await controller.request(QStringLiteral("POST"), companiesPath(), options);
 }
 
+QCoro::Task<QJsonValue> fetchInvoiceTemplatePreviews(AppController &controller, qint64 companyId)
+{
+    QueryMap query;
+    if (companyId >= 1)
+        query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    const RequestOptions options = RequestOptions().withQuery(query);
+    co_return co_await controller.request(QStringLiteral("GET"),
+                                          QStringLiteral("/api/invoice-template-previews"), options);
+}
+
 QCoro::Task<QJsonValue> updateCompany(AppController &controller, qint64 companyId, QJsonObject body)
 {
     const RequestOptions options = RequestOptions().withBody(body);

@@ -19,6 +19,9 @@ QCoro::Task<QJsonValue> createCompany(AppController &controller, QJsonObject bod
 // Saves the company under its id; the body carries the version it was read at.
 QCoro::Task<QJsonValue> updateCompany(AppController &controller, qint64 companyId, QJsonObject body);
 
+// The invoice templates' preview pictures, for the company when its id is at least 1.
+QCoro::Task<QJsonValue> fetchInvoiceTemplatePreviews(AppController &controller, qint64 companyId);
+
 // The first page (at most 200) of the company's own unit names, as the service sends it.
 QCoro::Task<QJsonValue> fetchCustomUnitPage(AppController &controller, qint64 companyId);
 

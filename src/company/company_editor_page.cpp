@@ -2,8 +2,11 @@
 
 #include "company/company_api.h"
 #include "company/company_business_type_cards.h"
+#include "company/company_editor_sections.h"
 #include "company/company_form_controls.h"
 #include "company/company_icons.h"
+#include "company/company_logo.h"
+#include "company/company_logo_picker.h"
 #include "company/company_section_nav.h"
 #include "company/company_validators.h"
 #include "core/api_error.h"
@@ -12,6 +15,7 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "kit/app_segmented.h"
+#include "kit/austrian_postal_codes.h"
 #include "kit/button_busy_state.h"
 #include "kit/button_style.h"
 #include "kit/confirm_dialog.h"
@@ -169,6 +173,7 @@ CompanyEditorPage::CompanyEditorPage(AppController &controller, std::optional<QJ
     applyPadding();
 
     m_savedSnapshot = companyFormSnapshot(currentValues());
+    loadTemplatePreviews();
     refresh();
 }
 
@@ -209,7 +214,9 @@ void CompanyEditorPage::createFields()
     postal.validator = companyRequiredText(required, QStringLiteral("Bitte gib die Postleitzahl ein."));
     postal.keyboardType = FieldKeyboardType::number;
     postal.tabularFigures = true;
-    addField(QStringLiteral("postalCode"), postal);
+    CompanyTextField *postalField = addField(QStringLiteral("postalCode"), postal);
+    connect(postalField->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString &text) { handlePostalCodeChanged(text); });
 
     CompanyTextFieldOptions city;
     city.label = QStringLiteral("Ort");
@@ -337,6 +344,8 @@ void CompanyEditorPage::fillFrom(const std::optional<QJsonObject> &company)
         m_whiteLabel->setValue(values.whiteLabelEnabled);
     if (m_brandStyle)
         m_brandStyle->setCurrent(values.brandStyle);
+    if (m_logoPicker)
+        m_logoPicker->setDataUrl(values.logoDataUrl);
 }
 
 CompanyFormValues CompanyEditorPage::currentValues() const
@@ -380,6 +389,9 @@ QWidget *CompanyEditorPage::buildForm()
         limit->setObjectName(QStringLiteral("company-editor-limit"));
         m_formColumn->addWidget(limit);
     }
+
+    m_completeness = new CompanyCompletenessCard(content);
+    m_formColumn->addWidget(m_completeness);
 
     using S = CompanyEditorSection;
     m_formColumn->addWidget(sectionCard(S::identity, QStringLiteral("Stammdaten"), identityFields()));
@@ -603,7 +615,22 @@ QList<QWidget *> CompanyEditorPage::documentFields()
     return {m_fields.value(QStringLiteral("defaultDueDays")),
             m_fields.value(QStringLiteral("invoiceNumberFormat")),
             m_fields.value(QStringLiteral("offerNumberFormat")),
-            anchorBlock(CompanyEditorSection::templateChoice, {})};
+            anchorBlock(CompanyEditorSection::templateChoice, {templateChoice()})};
+}
+
+QWidget *CompanyEditorPage::templateChoice()
+{
+    QList<QWidget *> rows = {new CompanyFieldLabel(QStringLiteral("Rechnungsvorlage"))};
+    for (const CompanyInvoiceTemplateOption &option : companyInvoiceTemplateOptions()) {
+        auto *card = new CompanyTemplateChoiceCard(option);
+        connect(card, &QAbstractButton::clicked, this, [this, value = option.value] {
+            m_choices.invoiceTemplate = value;
+            handleDraftChanged();
+        });
+        m_templateCards.append(card);
+        rows.append(card);
+    }
+    return companyColumn(rows, 8);
 }
 
 QList<QWidget *> CompanyEditorPage::brandingFields()
@@ -617,6 +644,12 @@ QList<QWidget *> CompanyEditorPage::brandingFields()
                                  handleDraftChanged();
                              });
     m_whiteLabel->setObjectName(QStringLiteral("company-white-label"));
+    m_logoPicker = new CompanyLogoPicker([this] { pickLogo(); },
+                                         [this] {
+                                             m_choices.logoDataUrl.clear();
+                                             handleDraftChanged();
+                                         });
+    m_logoPicker->setDataUrl(m_choices.logoDataUrl);
     auto *colours = new CompanyFieldPair(m_fields.value(QStringLiteral("brandPrimaryColor")),
                                          m_fields.value(QStringLiteral("brandSecondaryColor")), 280, 1, 1);
     const AppSegmented::Options styles = {{QStringLiteral("CLASSIC"), QStringLiteral("Klassisch")},
@@ -632,7 +665,7 @@ QList<QWidget *> CompanyEditorPage::brandingFields()
         QStringLiteral("Markenstil"));
     m_brandStyle->setObjectName(QStringLiteral("company-brand-style"));
     QWidget *style = companyColumn({new CompanyFieldLabel(QStringLiteral("Markenstil")), m_brandStyle}, 0);
-    return {m_whiteLabel, colours, m_fields.value(QStringLiteral("brandAccentColor")), style};
+    return {m_logoPicker, m_whiteLabel, colours, m_fields.value(QStringLiteral("brandAccentColor")), style};
 }
 
 QList<QWidget *> CompanyEditorPage::lateInterestFields()
@@ -684,6 +717,16 @@ void CompanyEditorPage::refresh()
     m_closeButton->setEnabled(!m_saving);
     // While saving the form takes no input.
     m_form->setAttribute(Qt::WA_TransparentForMouseEvents, m_saving);
+    m_logoPicker->setDataUrl(values.logoDataUrl);
+    m_completeness->setItems(setup);
+    const QString selectedTemplate = selectableInvoiceTemplateValue(values.invoiceTemplate);
+    for (CompanyTemplateChoiceCard *card : std::as_const(m_templateCards)) {
+        const QString value = card->option().value;
+        const std::optional<QByteArray> preview =
+            m_templatePreviews.contains(value) ? std::optional<QByteArray>(m_templatePreviews.value(value))
+                                               : std::nullopt;
+        card->setState(value == selectedTemplate, preview, m_previewsLoading);
+    }
     refreshExplanations();
     refreshLegalForm();
 }
@@ -784,6 +827,89 @@ void CompanyEditorPage::syncActiveSection()
             candidate = section;
     }
     setActiveSection(candidate);
+}
+
+void CompanyEditorPage::handlePostalCodeChanged(const QString &postalCode)
+{
+    // A known code names the place, also over a city typed before.
+    const std::optional<QString> place = resolveAustrianCityFromPostalCode(postalCode);
+    CompanyTextField *city = m_fields.value(QStringLiteral("city"));
+    if (place && trimCompanyText(city->text()) != *place)
+        city->setText(*place);
+}
+
+QCoro::Task<void> CompanyEditorPage::loadTemplatePreviews()
+{
+    QPointer<CompanyEditorPage> self(this);
+    m_previewsLoading = true;
+    const qint64 companyId = m_company ? asInt(m_company->value(QStringLiteral("id"))) : 0;
+    AppController &controller = m_controller;
+    QHash<QString, QByteArray> previews;
+    try {
+        QCoro::Task<QJsonValue> loading = fetchInvoiceTemplatePreviews(controller, companyId);
+        const QJsonValue answer = co_await std::move(loading);
+        previews = readInvoiceTemplatePreviews(answer);
+    } catch (...) {
+        // Without previews the cards show their sketch; nothing to tell the user.
+    }
+    if (!self)
+        co_return;
+    for (auto it = previews.constBegin(); it != previews.constEnd(); ++it)
+        m_templatePreviews.insert(it.key(), it.value());
+    m_previewsLoading = false;
+    refresh();
+}
+
+// --- Logo ---
+
+QCoro::Task<void> CompanyEditorPage::pickLogo()
+{
+    QPointer<CompanyEditorPage> self(this);
+    if (m_preparingLogo || m_saving)
+        co_return;
+    m_preparingLogo = true;
+    QCoro::Task<std::optional<LogoFile>> choosing = chooseLogoFile(this);
+    const std::optional<LogoFile> file = co_await std::move(choosing);
+    if (!self)
+        co_return;
+    if (!file || file->bytes.isEmpty()) {
+        m_preparingLogo = false;
+        co_return;
+    }
+    if (file->bytes.size() > kLogoFileByteLimit) {
+        m_preparingLogo = false;
+        snack(this, kLogoTooLargeMessage, FeedbackSeverity::warning);
+        co_return;
+    }
+    const QString mediaType = logoMediaTypeForFileName(file->fileName);
+    std::optional<LogoChoices> choices;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<LogoChoices> preparing = prepareLogoChoicesInBackground(file->bytes, mediaType);
+        choices = co_await std::move(preparing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return; // the editor closed meanwhile: the result is dropped
+    if (failure) {
+        m_preparingLogo = false;
+        snack(this, failure, defaultSnackFallback);
+        co_return;
+    }
+    QCoro::Task<std::optional<PreparedLogo>> asking = confirmLogoImport(this, std::move(*choices));
+    const std::optional<PreparedLogo> chosen = co_await std::move(asking);
+    if (!self)
+        co_return;
+    m_preparingLogo = false;
+    if (!chosen)
+        co_return;
+    m_choices.logoDataUrl = chosen->dataUrl;
+    handleDraftChanged();
+    snack(this,
+          QStringLiteral("Logo wurde vorbereitet (") + fileSizeLabel(chosen->bytes.size()) +
+              QStringLiteral(")."),
+          FeedbackSeverity::success);
 }
 
 // --- Saving ---

@@ -4,8 +4,10 @@
 #include "company/company_editor_form.h"
 #include "kit/page_directory.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -26,6 +28,9 @@ class ButtonBusyState;
 class CompanyActionBar;
 class CompanyBusinessTypeCards;
 class CompanyChoicePills;
+class CompanyLogoPicker;
+class CompanyCompletenessCard;
+class CompanyTemplateChoiceCard;
 class CompanyStatusLine;
 class CompanySectionNav;
 class CompanySwitchRow;
@@ -69,6 +74,13 @@ public:
     void jumpToSection(CompanyEditorSection section);
     // The business type the person type and legal form stand for.
     QString selectedBusinessTypeId() const;
+    // Asks for a picture, prepares it for the documents' logo frame and, once the user
+    // takes a variant, makes it the logo to save.
+    QCoro::Task<void> pickLogo();
+    bool isPreparingLogo() const { return m_preparingLogo; }
+    // The template preview images the service sent, by template value.
+    const QHash<QString, QByteArray> &templatePreviews() const { return m_templatePreviews; }
+    bool previewsLoading() const { return m_previewsLoading; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -88,6 +100,7 @@ private:
     QList<QWidget *> taxFields();
     QList<QWidget *> bankFields();
     QList<QWidget *> documentFields();
+    QWidget *templateChoice();
     QList<QWidget *> brandingFields();
     QList<QWidget *> lateInterestFields();
     bool addressRequired() const { return m_onboarding && !m_company; }
@@ -98,6 +111,8 @@ private:
     void selectBusinessType(const CompanyBusinessTypeOption &option);
     void refreshLegalForm();
 
+    void handlePostalCodeChanged(const QString &postalCode);
+    QCoro::Task<void> loadTemplatePreviews();
     void handleDraftChanged();
     void refresh();
     void refreshExplanations();
@@ -144,6 +159,12 @@ private:
     CompanyBusinessTypeCards *m_businessTypes = nullptr;
     QVBoxLayout *m_customLegalFormSlot = nullptr;
     CompanySwitchRow *m_whiteLabel = nullptr;
+    CompanyLogoPicker *m_logoPicker = nullptr;
+    bool m_preparingLogo = false;
+    CompanyCompletenessCard *m_completeness = nullptr;
+    QList<CompanyTemplateChoiceCard *> m_templateCards;
+    QHash<QString, QByteArray> m_templatePreviews;
+    bool m_previewsLoading = false;
     AppSegmented *m_brandStyle = nullptr;
     CompanyActionBar *m_actionBar = nullptr;
     CompanyStatusLine *m_status = nullptr;

@@ -37,6 +37,19 @@ void drawIcon(QPainter &painter, CompanyIcon icon)
         painter.drawPath(label);
         break;
     }
+    case CompanyIcon::image: {
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(3.5, 4.5, 17, 15), 2, 2);
+        painter.drawPath(frame);
+        painter.drawEllipse(QPointF(9, 9.5), 1.6, 1.6);
+        painter.drawPath(glyph::polyline({{4, 17.5}, {9.5, 12.5}, {13, 15.5}, {15.5, 13}, {20, 17}}));
+        break;
+    }
+    case CompanyIcon::upload:
+        painter.drawLine(QPointF(12, 15), QPointF(12, 4));
+        painter.drawPath(glyph::polyline({{7.5, 8.5}, {12, 4}, {16.5, 8.5}}));
+        painter.drawPath(glyph::polyline({{4.5, 15}, {4.5, 20}, {19.5, 20}, {19.5, 15}}));
+        break;
     }
 }
 

@@ -1,12 +1,17 @@
 #include "auth/onboarding_task_card.h"
 #include "company/company_editor_page.h"
+#include "company/company_logo_picker.h"
 #include "demo/demo_data.h"
 #include "documents/invoice_line_editor.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_editor_page.h"
+#include "kit/page_directory.h"
 #include "platform/display_settings.h"
+#include "platform/navigator.h"
 #include "support/readable_texts.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -134,6 +139,55 @@ private slots:
         rig.click(QStringLiteral("document-action-review"));
         QTest::qWait(200);
         QVERIFY(!rig.shown(QStringLiteral("document-review-issue-company-iban")));
+    }
+
+    void theDemoAccountUploadsALogoAndSeesItAgain()
+    {
+        JourneyRig rig;
+        demo::DemoStore &store = rig.service->store();
+        const qint64 companyId = store.userByEmail(DemoData::kDemoEmail)->companyIds.first();
+        rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("home"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.controller().loading(), 10000);
+
+        QImage picture(800, 200, QImage::Format_RGB32);
+        picture.fill(QColor(0x14, 0x63, 0xFF));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        setLogoFileChooserForTesting([png](QWidget *) -> QCoro::Task<std::optional<LogoFile>> {
+            co_return LogoFile{QStringLiteral("logo.png"), png};
+        });
+
+        // The editor as the company list opens it, on the selected company.
+        const auto openEditor = [&rig] {
+            rig.app->navigator()->push(createCompanyEditorPage(rig.controller(),
+                                                               rig.controller().companies().first(),
+                                                               CompanyEditorSection::branding, false));
+        };
+        openEditor();
+        CompanyEditorPage *editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (editor = rig.shown<CompanyEditorPage>(QStringLiteral("company-editor-page"))), 10000);
+        rig.click(QStringLiteral("company-logo-pick"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("company-logo-take")), 10000);
+        rig.click(QStringLiteral("company-logo-take"));
+        QTRY_VERIFY(!editor->currentValues().logoDataUrl.isEmpty());
+        const QString logo = editor->currentValues().logoDataUrl;
+        rig.click(QStringLiteral("company-editor-save"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("company-editor-page")), 10000);
+        QCOMPARE(store.companies.value(companyId).value(QStringLiteral("logoDataUrl")).toString(), logo);
+
+        openEditor();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (editor = rig.shown<CompanyEditorPage>(QStringLiteral("company-editor-page"))), 10000);
+        auto *picker = rig.shown<CompanyLogoPicker>(QStringLiteral("company-logo-picker"));
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->showsLogo());
+        QCOMPARE(editor->currentValues().logoDataUrl, logo);
+        rig.shot(QStringLiteral("e2e-company-logo"));
+        setLogoFileChooserForTesting({});
     }
 };
 

@@ -1,0 +1,345 @@
+#include "company/company_editor_page.h"
+#include "company/company_form_controls.h"
+#include "company/company_logo.h"
+#include "company/company_logo_picker.h"
+#include "core/app_controller.h"
+#include "core/failure_text.h"
+#include "kit/snack_messenger.h"
+#include "kit/text_label.h"
+#include "platform/display_settings.h"
+#include "platform/navigator.h"
+#include "support/await.h"
+#include "support/controller_rig.h"
+#include "support/json_fixture.h"
+#include "support/screenshot.h"
+#include "support/shell_window_rig.h"
+#include "support/test_look.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace torvana;
+using namespace torvana::test;
+
+namespace {
+
+// A picture of that size: a blue field with a white bar, encoded in the format.
+QByteArray logoTestImage(int width, int height, const char *format = "png")
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(0x14, 0x63, 0xFF));
+    QPainter painter(&image);
+    painter.fillRect(QRect(width / 4, height / 3, width / 2, std::max(1, height / 3)), Qt::white);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.write(image);
+    return bytes;
+}
+
+// The picture padded with bytes after its end, which decoders ignore, to an exact size.
+QByteArray logoTestImageOfSize(qint64 size, const char *format = "png")
+{
+    QByteArray bytes = logoTestImage(400, 400, format);
+    bytes.append(QByteArray(size - bytes.size(), '\0'));
+    return bytes;
+}
+
+QImage logoPixels(const PreparedLogo &logo)
+{
+    return QImage::fromData(logo.bytes, "PNG");
+}
+
+struct LogoEditorRig : ShellWindowRig
+{
+    LogoEditorRig()
+    {
+        applyTestLook();
+        SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
+        rig.serveCompanies(QJsonArray{company()});
+        rig.signIn();
+        showPage(new QWidget(), QSize(1100, 860));
+        page = new CompanyEditorPage(*rig.controller, company(), CompanyEditorSection::branding, false);
+        auto run = [](Navigator *on, QWidget *pushed) -> QCoro::Task<void> { co_await on->push(pushed); };
+        run(navigator, page);
+        QTRY_VERIFY(page->isVisible());
+    }
+
+    static QJsonObject company()
+    {
+        return json(R"({"id":4,"name":"Tischlerei Holz","version":3,"invoiceTemplate":"MINIMAL_MODERN"})");
+    }
+
+    // Hands the file to the next "Logo auswählen".
+    void offer(const QString &fileName, const QByteArray &bytes)
+    {
+        setLogoFileChooser([fileName, bytes](QWidget *) -> QCoro::Task<std::optional<LogoFile>> {
+            co_return LogoFile{fileName, bytes};
+        });
+        tap("company-logo-pick");
+    }
+
+    static void setLogoFileChooser(LogoFileChooser chooser)
+    {
+        setLogoFileChooserForTesting(std::move(chooser));
+    }
+
+    CompanyLogoConfirmDialog *dialog() const
+    {
+        for (auto *candidate : window->findChildren<CompanyLogoConfirmDialog *>()) {
+            if (candidate->isVisible())
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    QString snackText() const
+    {
+        const std::optional<AppNotice> notice = SnackMessenger::of(window.get())->current();
+        return notice ? notice->message : QString();
+    }
+
+    QPointer<CompanyEditorPage> page;
+};
+
+} // namespace
+
+class CompanyLogoTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { DisplaySettings::instance().setReduceMotion(true); }
+    void cleanup()
+    {
+        setLogoFileChooserForTesting({});
+        SnackMessenger::setDisplayDuration(std::chrono::milliseconds(4000));
+    }
+
+    void cropIsSuggestedByShape_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("crop");
+        QTest::newRow("square") << 500 << 500 << true;
+        QTest::newRow("900 x 224, 0.2 % off") << 900 << 224 << false;
+        QTest::newRow("the frame itself") << 890 << 221 << false;
+        QTest::newRow("wide banner") << 2000 << 200 << true;
+        QTest::newRow("no height") << 10 << 0 << true;
+    }
+
+    void cropIsSuggestedByShape()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, crop);
+        QCOMPARE(logoNeedsCrop(width, height), crop);
+    }
+
+    void variantsFitTheFrame()
+    {
+        // The frame's own size gives the same picture twice.
+        const LogoChoices exact = prepareLogoChoices(logoTestImage(890, 221), QStringLiteral("image/png"));
+        QCOMPARE(exact.info.width, 890);
+        QCOMPARE(exact.optimised.bytes, exact.cropped.bytes);
+        QCOMPARE(exact.optimised.label, QStringLiteral("Optimiert"));
+        QCOMPARE(exact.cropped.label, QStringLiteral("Zugeschnitten"));
+        QVERIFY(exact.cropped.dataUrl.startsWith(QStringLiteral("data:image/png;base64,")));
+
+        // A tall logo: contained, it leaves transparent margins left and right; covering,
+        // it fills the frame.
+        const LogoChoices tall = prepareLogoChoices(logoTestImage(100, 1000), QStringLiteral("image/png"));
+        const QImage contained = logoPixels(tall.optimised);
+        QCOMPARE(contained.size(), QSize(890, 221));
+        QCOMPARE(qAlpha(contained.pixel(5, 110)), 0);
+        QCOMPARE(qAlpha(contained.pixel(884, 110)), 0);
+        QCOMPARE(qAlpha(contained.pixel(445, 110)), 255);
+        const QImage covering = logoPixels(tall.cropped);
+        QCOMPARE(qAlpha(covering.pixel(0, 0)), 255);
+        QCOMPARE(qAlpha(covering.pixel(889, 220)), 255);
+
+        const QRectF rect = logoDestinationRect(100, 1000, false);
+        QCOMPARE(rect, QRectF(433.95, 0, 22.1, 221));
+    }
+
+    void theOriginalIsOfferedUpToOneMebibyte_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("1048576 bytes") << qint64(1048576) << true;
+        QTest::newRow("1048577 bytes") << qint64(1048577) << false;
+    }
+
+    void theOriginalIsOfferedUpToOneMebibyte()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, offered);
+        const QByteArray bytes = logoTestImageOfSize(size, "jpeg");
+        const LogoChoices choices = prepareLogoChoices(bytes, QStringLiteral("image/jpeg"));
+        QCOMPARE(choices.original.has_value(), offered);
+        if (offered) {
+            QCOMPARE(choices.original->label, QStringLiteral("Original"));
+            QCOMPARE(choices.original->bytes.size(), size);
+            QVERIFY(choices.original->dataUrl.startsWith(QStringLiteral("data:image/jpeg;base64,")));
+        }
+    }
+
+    void mediaTypeAndStoredLogo()
+    {
+        QCOMPARE(logoMediaTypeForFileName(QStringLiteral("Logo.JPG")), QStringLiteral("image/jpeg"));
+        QCOMPARE(logoMediaTypeForFileName(QStringLiteral("a.jpeg")), QStringLiteral("image/jpeg"));
+        QCOMPARE(logoMediaTypeForFileName(QStringLiteral("a.webp")), QStringLiteral("image/webp"));
+        QCOMPARE(logoMediaTypeForFileName(QStringLiteral("a.png")), QStringLiteral("image/png"));
+        QCOMPARE(decodeLogoDataUrl(QStringLiteral("data:image/png;base64,QUJD")), QByteArray("ABC"));
+        QVERIFY(!decodeLogoDataUrl(QStringLiteral("QUJD")));
+        QVERIFY(!decodeLogoDataUrl(QStringLiteral("data:image/png;base64,%%%")));
+        QVERIFY(!decodeLogoDataUrl(QStringLiteral("  ")));
+    }
+
+    void webpIsRead()
+    {
+        const QByteArray webp = logoTestImage(300, 300, "webp");
+        QVERIFY2(!webp.isEmpty(), "the image-format plugins are missing (scripts/setup)");
+        QCOMPARE(decodeLogoImageInfo(webp).width, 300);
+    }
+
+    void aSquareLogoIsCroppedInTheDialogAndSaved()
+    {
+        LogoEditorRig s;
+        s.rig.service.on(QStringLiteral("PUT"), QStringLiteral("/api/companies/4"),
+                         StandInService::json(json(R"({"id":4,"name":"Tischlerei Holz","version":4})")));
+        s.offer(QStringLiteral("logo.png"), logoTestImage(600, 600));
+        QTRY_VERIFY(s.dialog());
+        CompanyLogoConfirmDialog *dialog = s.dialog();
+        QVERIFY(dialog->cropping());
+        QCOMPARE(dialog->findChild<QPushButton *>("company-logo-take")->text(),
+                 QStringLiteral("Zuschneiden"));
+        QVERIFY(dialog->findChild<TextLabel *>("company-logo-dialog-summary")
+                    ->text()
+                    .startsWith(QStringLiteral("Zugeschnitten für PDF-Logos: 890 x 221 px, ")));
+        QCOMPARE(dialog->findChild<TextLabel *>("company-logo-dialog-original")->text(),
+                 QStringLiteral("Original: 600 x 600 px"));
+        QVERIFY(dialog->findChild<QPushButton *>("company-logo-take-original"));
+        QVERIFY(!dialog->findChild<QWidget *>("company-logo-dialog-note"));
+        QTest::qWait(50);
+        saveScreenshot(s.window.get(), QStringLiteral("company-logo-dialog"));
+        const QString cropped = dialog->current().dataUrl;
+        QTest::mouseClick(dialog->findChild<QPushButton *>("company-logo-take"), Qt::LeftButton);
+
+        QTRY_VERIFY(!s.page->isPreparingLogo());
+        QVERIFY(!s.dialog());
+        QCOMPARE(s.page->currentValues().logoDataUrl, cropped);
+        QVERIFY(s.key<CompanyLogoPicker>("company-logo-picker")->showsLogo());
+        QVERIFY(s.key<CompanyLogoPicker>("company-logo-picker")
+                    ->noteText()
+                    .startsWith(QStringLiteral("Gespeichert: ")));
+        QVERIFY(s.snackText().startsWith(QStringLiteral("Logo wurde vorbereitet (")));
+        QVERIFY(s.page->hasUnsavedChanges());
+        QTest::qWait(50);
+        saveScreenshot(s.window.get(), QStringLiteral("company-logo-picked"));
+
+        s.tap("company-editor-save");
+        QTRY_COMPARE(s.rig.service.requests(QStringLiteral("PUT"), QStringLiteral("/api/companies/4")).size(),
+                     1);
+        const QJsonObject body =
+            s.rig.service.requests(QStringLiteral("PUT"), QStringLiteral("/api/companies/4"))
+                .first()
+                .json()
+                .toObject();
+        QCOMPARE(body.value("logoDataUrl").toString(), cropped);
+    }
+
+    void aWideLogoStartsUncroppedAndCancelKeepsTheOldOne()
+    {
+        LogoEditorRig s;
+        s.offer(QStringLiteral("logo.png"), logoTestImageOfSize(1048577));
+        QTRY_VERIFY(s.dialog());
+        QVERIFY(s.dialog()->findChild<QWidget *>("company-logo-dialog-note"));
+        QVERIFY(!s.dialog()->findChild<QPushButton *>("company-logo-take-original"));
+        s.dialog()->reject();
+        QTRY_VERIFY(!s.page->isPreparingLogo());
+        QVERIFY(s.page->currentValues().logoDataUrl.isEmpty());
+
+        s.offer(QStringLiteral("banner.png"), logoTestImage(900, 224));
+        QTRY_VERIFY(s.dialog());
+        QVERIFY(!s.dialog()->cropping());
+        QCOMPARE(s.dialog()->findChild<QPushButton *>("company-logo-take")->text(),
+                 QStringLiteral("Übernehmen"));
+        QTest::mouseClick(s.dialog()->findChild<QPushButton *>("company-logo-cancel"), Qt::LeftButton);
+        QTRY_VERIFY(!s.page->isPreparingLogo());
+        QVERIFY(s.page->currentValues().logoDataUrl.isEmpty());
+        QVERIFY(!s.page->hasUnsavedChanges());
+    }
+
+    void aJpegOriginalKeepsItsType()
+    {
+        LogoEditorRig s;
+        const QByteArray jpeg = logoTestImage(640, 160, "jpeg");
+        s.offer(QStringLiteral("Logo.jpeg"), jpeg);
+        QTRY_VERIFY(s.dialog());
+        QTest::mouseClick(s.dialog()->findChild<QPushButton *>("company-logo-take-original"), Qt::LeftButton);
+        QTRY_VERIFY(!s.page->isPreparingLogo());
+        QCOMPARE(s.page->currentValues().logoDataUrl,
+                 QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(jpeg.toBase64()));
+
+        // "Entfernen" takes it away again.
+        s.tap("company-logo-remove");
+        QVERIFY(s.page->currentValues().logoDataUrl.isEmpty());
+        QVERIFY(!s.key<CompanyLogoPicker>("company-logo-picker")->showsLogo());
+        QVERIFY(!s.key<QWidget>("company-logo-remove")->isVisible());
+    }
+
+    void filesThatCannotBeUsedAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("8388609 bytes") << logoTestImageOfSize(8388609) << kLogoTooLargeMessage;
+        QTest::newRow("corrupt") << QByteArray("\x89PNG\r\n\x1a\nthis is no picture", 26)
+                                 << QStringLiteral("Die Aktion konnte nicht abgeschlossen werden.");
+        QTest::newRow("text") << QByteArray("hello")
+                              << QStringLiteral("Die Aktion konnte nicht abgeschlossen werden.");
+    }
+
+    void filesThatCannotBeUsedAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        LogoEditorRig s;
+        s.offer(QStringLiteral("logo.png"), bytes);
+        QTRY_COMPARE(s.snackText(), message);
+        QTRY_VERIFY(!s.page->isPreparingLogo());
+        QVERIFY(!s.dialog());
+        QVERIFY(s.page->currentValues().logoDataUrl.isEmpty());
+        QVERIFY(!s.page->hasUnsavedChanges());
+    }
+
+    void aFileOfExactlyEightMebibytesIsAccepted()
+    {
+        LogoEditorRig s;
+        s.offer(QStringLiteral("logo.png"), logoTestImageOfSize(8388608));
+        QTRY_VERIFY(s.dialog());
+        QVERIFY(s.snackText().isEmpty());
+    }
+
+    void theEditorClosingWhilePreparingDropsTheResult()
+    {
+        LogoEditorRig s;
+        s.offer(QStringLiteral("logo.png"), logoTestImage(3000, 2000));
+        QVERIFY(s.page->isPreparingLogo());
+        QVERIFY(s.navigator->remove(s.page));
+        QTest::qWait(300);
+        QVERIFY(!s.dialog());
+    }
+};
+
+QTEST_MAIN(CompanyLogoTest)
+#include "tst_company_logo.moc"
