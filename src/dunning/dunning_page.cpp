@@ -100,10 +100,8 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
 
-        auto *main = new QWidget(this);
-        main->setMinimumHeight(72);
-        main->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        auto *mainRow = new QHBoxLayout(main);
+        QWidget *main = this;
+        auto *mainRow = new QHBoxLayout;
         mainRow->setContentsMargins(14, 12, 14, 12);
         mainRow->setSpacing(12);
         if (m_selecting) {
@@ -146,7 +144,11 @@ public:
             texts->addWidget(dunningLevelPill(next, main), 0, Qt::AlignLeft);
         }
         mainRow->addLayout(texts, 1);
-        column->addWidget(main);
+        auto *mainHolder = new QWidget(this);
+        mainHolder->setAttribute(Qt::WA_TransparentForMouseEvents, !m_selecting);
+        mainHolder->setMinimumHeight(72);
+        mainHolder->setLayout(mainRow);
+        column->addWidget(mainHolder);
         setOnTap(m_selecting ? toggle : open);
         setAccessibleName(customer + QStringLiteral(", ") + number);
 
@@ -163,12 +165,8 @@ public:
             block->addWidget(dunningLevelPill(next, footer), 0, Qt::AlignLeft);
             footerRow->addLayout(block, 1);
             QPushButton *button =
-                createButton(QStringLiteral("Mahnen"), ButtonVariant::filled, std::nullopt, footer);
-            button->setIcon(kitIcon(Icon(ShellIcon::notificationImportant), colors::darkTone));
-            const PrimaryTones tones = themePrimaryTones(this);
-            button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
-                                                 "border-radius: 12px; padding: 0 18px; font-weight: 600; }")
-                                      .arg(tones.light.name(), tones.dark.name()));
+                createButton(QStringLiteral("Mahnen"), ButtonVariant::outlined, std::nullopt, footer);
+            button->setIcon(kitIcon(Icon(ShellIcon::notificationImportant), colors::primary));
             button->setObjectName(QStringLiteral("dunning-remind-") + QString::number(invoiceId));
             button->setMinimumHeight(48);
             button->setAccessibleName(dunningLevelLabel(next) + QStringLiteral(" für ") + number +
@@ -189,8 +187,8 @@ public:
             setFill(tones.light);
             setBorder(tones.primary, 1.5);
         } else {
-            setFill(QColor());
-            setBorder(QColor());
+            setFill(colors::white);
+            setBorder(colors::line);
         }
         update();
     }
