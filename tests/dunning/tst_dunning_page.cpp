@@ -3,7 +3,9 @@
 #include "dunning/dunning_bulk_dialog.h"
 #include "dunning/dunning_page.h"
 #include "kit/app_segmented.h"
+#include "kit/card.h"
 #include "kit/text_label.h"
+#include "kit/theme_tokens.h"
 #include "support/await.h"
 #include "support/readable_texts.h"
 #include "support/screenshot.h"
@@ -48,6 +50,23 @@ QJsonArray threeCandidates()
                                     QStringLiteral("office@berger.at"), QStringLiteral("EUR"), 45),
                       reminded,
                       pageCandidate(13, QStringLiteral("Anna Berg"), 99.9, QStringLiteral("anna@berg.at"))};
+}
+
+// Whether every shown card has the height its contents need at its width. A rebuilt list
+// reaches its size over a few passes of the event loop; until then the scroll area squeezes it.
+bool dunningPageCardsLaidOut(QWidget *window)
+{
+    bool any = false;
+    for (Card *card : window->findChildren<Card *>()) {
+        if (!card->isVisible())
+            continue;
+        any = true;
+        const int needed = card->hasHeightForWidth() ? card->heightForWidth(card->width())
+                                                     : card->minimumSizeHint().height();
+        if (card->height() < needed)
+            return false;
+    }
+    return any;
 }
 
 struct DunningPageRig : ShellWindowRig
@@ -233,6 +252,7 @@ private slots:
         QCOMPARE(page->selected().size(), 3);
         QTRY_COMPARE(rig.textOf(QStringLiteral("dunning-selection-hint")),
                      QStringLiteral("3 Rechnungen ausgewählt"));
+        QTRY_VERIFY(dunningPageCardsLaidOut(rig.window.get()));
         saveScreenshot(rig.window.get(), QStringLiteral("dunning-page-selection"));
         rig.click(QStringLiteral("dunning-bulk-button"));
         DunningBulkDialog *dialog = nullptr;
@@ -295,9 +315,16 @@ private slots:
     {
         DunningPageRig rig;
         rig.open();
+        QTRY_VERIFY(dunningPageCardsLaidOut(rig.window.get()));
+        // An unselected candidate is the plain white card with its line, not an invalid fill.
+        auto *card = rig.window->findChild<Card *>(QStringLiteral("dunning-candidate-11"));
+        QVERIFY(card);
+        QCOMPARE(card->fill(), QColor(colors::white));
+        QCOMPARE(card->borderColor(), QColor(colors::line));
         saveScreenshot(rig.window.get(), QStringLiteral("dunning-page-desktop"));
         rig.window->resize(390, 800);
         QTest::qWait(50);
+        QTRY_VERIFY(dunningPageCardsLaidOut(rig.window.get()));
         saveScreenshot(rig.window.get(), QStringLiteral("dunning-page-handset"));
     }
 };
