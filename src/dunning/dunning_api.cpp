@@ -23,6 +23,13 @@ QCoro::Task<QList<QJsonObject>> fetchCustomerDunningNotices(AppController &contr
     co_return pageContent(answer);
 }
 
+QCoro::Task<QList<QJsonObject>> fetchCompanyDunningNotices(AppController &controller, qint64 companyId)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("companyId"), QString::number(companyId));
+    co_return co_await controller.requestAllPages(kNoticesPath, query, 5);
+}
+
 QCoro::Task<QByteArray> fetchDunningNoticePdf(AppController &controller, qint64 noticeId)
 {
     return controller.requestBytes(QStringLiteral("GET"), kNoticesPath + QLatin1Char('/') +

@@ -12,6 +12,8 @@ class AppController;
 
 // The customer's dunning notices: the first page of 100, in the service's order.
 QCoro::Task<QList<QJsonObject>> fetchCustomerDunningNotices(AppController &controller, qint64 customerId);
+// The company's dunning notices, all pages up to 5 of 100, in the service's order.
+QCoro::Task<QList<QJsonObject>> fetchCompanyDunningNotices(AppController &controller, qint64 companyId);
 // The letter of a notice as PDF bytes.
 QCoro::Task<QByteArray> fetchDunningNoticePdf(AppController &controller, qint64 noticeId);
 

@@ -1,4 +1,5 @@
 #include "dunning/dunning_dialog.h"
+#include "dunning/dunning_switch.h"
 
 #include "core/app_controller.h"
 #include "core/day_count_text.h"
@@ -122,58 +123,6 @@ private:
     int m_number;
     bool m_current;
     bool m_done;
-};
-
-// The interest switch: a title and subtitle with a sliding switch at the end.
-class DunningInterestSwitch : public QAbstractButton
-{
-public:
-    DunningInterestSwitch(const QString &title, const QString &subtitle, bool on, QWidget *parent)
-        : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setChecked(on);
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(title);
-        setAccessibleDescription(subtitle);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 4, 62, 4);
-        row->setSpacing(0);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        TextLabel *titleLabel = dunningText(title, 15, 600, colors::ink, this);
-        titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-        TextLabel *subtitleLabel = dunningText(subtitle, 13, 400, colors::muted, this);
-        subtitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-        texts->addWidget(titleLabel);
-        texts->addWidget(subtitleLabel);
-        row->addLayout(texts, 1);
-        setMinimumHeight(48);
-    }
-
-    QSize sizeHint() const override { return layout()->sizeHint().expandedTo(QSize(200, 48)); }
-    QSize minimumSizeHint() const override { return layout()->minimumSize().expandedTo(QSize(120, 48)); }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return std::max(48, layout()->heightForWidth(width)); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF track(width() - 50, height() / 2.0 - 13, 46, 26);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isChecked() ? colors::primary : colors::fieldBorder);
-        painter.drawRoundedRect(track, 13, 13);
-        const double x = isChecked() ? track.right() - 23 : track.left() + 3;
-        painter.setBrush(colors::white);
-        painter.drawEllipse(QRectF(x, track.top() + 3, 20, 20));
-        if (hasFocus()) {
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(colors::primary, 2));
-            painter.drawRoundedRect(track.adjusted(-3, -3, 3, 3), 16, 16);
-        }
-    }
 };
 
 QString dunningEscaped(const QString &text)

@@ -94,7 +94,17 @@ QWidget *noticeCard(const QJsonObject &notice, const DunningNoticeList::Options 
     column->addWidget(new HorizontalDivider(1, card));
     auto *actions = new QHBoxLayout();
     actions->setContentsMargins(0, 4, 0, 0);
+    actions->setSpacing(4);
     actions->addStretch(1);
+    if (invoiceId <= 0 && options.remindAgain) {
+        QPushButton *again =
+            createButton(QStringLiteral("Erneut mahnen"), ButtonVariant::text, IconKind::refresh, card);
+        again->setMinimumSize(48, 48);
+        again->setObjectName(QStringLiteral("dunning-notice-remind"));
+        const auto remindAgain = options.remindAgain;
+        QObject::connect(again, &QPushButton::clicked, card, [remindAgain, notice] { remindAgain(notice); });
+        actions->addWidget(again);
+    }
     QPushButton *pdf = createButton(QStringLiteral("PDF öffnen"), ButtonVariant::text, std::nullopt, card);
     pdf->setIcon(kitIcon(Icon(DocumentFileIcon::pdf), colors::primary));
     pdf->setMinimumSize(48, 48);

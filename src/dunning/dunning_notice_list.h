@@ -28,6 +28,8 @@ public:
     {
         std::function<void(const QJsonObject &notice)> openPdf;
         std::function<void(qint64 invoiceId)> openInvoice;
+        // Offered on notices of a claim (no invoice) only; optional.
+        std::function<void(const QJsonObject &notice)> remindAgain;
         // Cards name the invoice or claim instead of the customer.
         bool titledByDocument = false;
         QString emptyTitle;

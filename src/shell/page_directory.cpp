@@ -11,6 +11,7 @@
 #include "customers/customer_editor_page.h"
 #include "customers/customer_list_page.h"
 #include "customers/customer_picker.h"
+#include "dunning/dunning_page.h"
 #include "invoices/invoice_designer_page.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
@@ -176,9 +177,9 @@ QWidget *createCompanyEditorPage(AppController &controller, const std::optional<
     return new CompanyEditorPage(controller, company, section, onboarding);
 }
 
-QWidget *createDunningPage(AppController &, bool)
+QWidget *createDunningPage(AppController &controller, bool embedded)
 {
-    return new PlaceholderPage(QStringLiteral("Mahnungen"));
+    return new DunningPage(controller, embedded);
 }
 
 QWidget *createRecurringInvoiceListPage(AppController &controller)

@@ -1,7 +1,9 @@
 #include "demo/demo_data.h"
 #include "demo/demo_documents.h"
 #include "documents/document_files.h"
+#include "dunning/dunning_bulk_dialog.h"
 #include "dunning/dunning_dialog.h"
+#include "dunning/dunning_page.h"
 #include "dunning/dunning_rules.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_detail_page.h"
@@ -203,6 +205,74 @@ private slots:
         rig.click(QStringLiteral("dunning-send"));
         QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("dunning-dialog")), 15000);
         QCOMPARE(noticesOf(rig, id), before + 1);
+    }
+
+    void dunThreeInBulkThenSeeThemInTheHistory()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForDunning(rig, snacks));
+        rig.app->openLink(QStringLiteral("/dashboard/mahnungen"));
+        DunningPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = rig.shown<DunningPage>(QStringLiteral("dunning-page"))) &&
+                                     !page->candidatesLoading() && !page->candidates().isEmpty(),
+                                 10000);
+        // Three overdue invoices whose customers take e-mail without a failing gateway.
+        QList<qint64> chosen;
+        for (const QJsonObject &candidate : page->candidates()) {
+            const QString email = candidate.value(QStringLiteral("customerEmail")).toString();
+            if (chosen.size() < 3 && !email.isEmpty() && !email.endsWith(QStringLiteral("@stoerung.example")))
+                chosen.append(candidate.value(QStringLiteral("invoiceId")).toInteger());
+        }
+        QCOMPARE(chosen.size(), 3);
+        QHash<qint64, int> before;
+        for (qint64 id : chosen)
+            before.insert(id, noticesOf(rig, id));
+
+        // The list shows its rebuilt controls after the answer.
+        QTRY_VERIFY(rig.shown(QStringLiteral("dunning-select-toggle")));
+        rig.click(QStringLiteral("dunning-select-toggle"));
+        QTRY_VERIFY(page->isSelecting());
+        for (qint64 id : chosen) {
+            const QString check = QStringLiteral("dunning-check-") + QString::number(id);
+            QTRY_VERIFY(rig.shown(check));
+            rig.click(check);
+        }
+        QCOMPARE(page->selected().size(), 3);
+        QTRY_VERIFY(rig.shown<QPushButton>(QStringLiteral("dunning-bulk-button")) &&
+                    rig.shown<QPushButton>(QStringLiteral("dunning-bulk-button"))->text() ==
+                        QStringLiteral("3 mahnen"));
+        rig.shot(QStringLiteral("e2e-dunning-bulk-selection"));
+        rig.click(QStringLiteral("dunning-bulk-button"));
+        DunningBulkDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog = rig.shown<DunningBulkDialog>(QStringLiteral("dunning-bulk-dialog"))), 10000);
+        rig.click(QStringLiteral("dunning-bulk-send"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isDone(), 20000);
+        for (qint64 id : chosen)
+            QCOMPARE(dialog->rowState(id), DunningBulkDialog::RowState::sent);
+        rig.shot(QStringLiteral("e2e-dunning-bulk-done"));
+        rig.click(QStringLiteral("dunning-bulk-done"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("dunning-bulk-dialog")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(snacks.contains(QStringLiteral("3 Mahnungen gesendet.")), 10000);
+
+        // Exactly one new notice per invoice, each shown in the history.
+        QStringList cards;
+        for (qint64 id : chosen) {
+            QCOMPARE(noticesOf(rig, id), before.value(id) + 1);
+            qint64 noticeId = 0;
+            for (const QJsonObject &notice : rig.service->store().dunningNotices.all())
+                if (notice.value(QStringLiteral("invoiceId")).toInteger() == id)
+                    noticeId = std::max(noticeId, notice.value(QStringLiteral("id")).toInteger());
+            cards.append(QStringLiteral("dunning-notice-") + QString::number(noticeId));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!page->candidatesLoading(), 10000);
+        QTRY_VERIFY(rig.shown(QStringLiteral("app-segment-1")));
+        rig.click(QStringLiteral("app-segment-1"));
+        QTRY_COMPARE(page->view(), int(DunningPage::historyView));
+        for (const QString &card : cards)
+            QTRY_VERIFY2_WITH_TIMEOUT(rig.shown(card), qPrintable(card), 15000);
+        rig.shot(QStringLiteral("e2e-dunning-bulk-history"));
     }
 };
 

@@ -1,0 +1,688 @@
+#include "dunning/dunning_page.h"
+
+#include "core/app_controller.h"
+#include "core/day_count_text.h"
+#include "core/formatting.h"
+#include "core/json_readers.h"
+#include "dunning/dunning_api.h"
+#include "dunning/dunning_bulk_dialog.h"
+#include "dunning/dunning_dialog.h"
+#include "dunning/dunning_dialog_rules.h"
+#include "dunning/dunning_notice_list.h"
+#include "dunning/dunning_rules.h"
+#include "kit/app_segmented.h"
+#include "kit/billing_bar_row.h"
+#include "kit/billing_bottom_bar.h"
+#include "kit/billing_hint_text.h"
+#include "kit/button_style.h"
+#include "kit/card.h"
+#include "kit/data_list_error.h"
+#include "kit/data_list_skeleton.h"
+#include "kit/document_title_amount.h"
+#include "kit/empty_state.h"
+#include "kit/feedback.h"
+#include "kit/horizontal_divider.h"
+#include "kit/info_box.h"
+#include "kit/navigation.h"
+#include "kit/page_directory.h"
+#include "kit/page_scroll_area.h"
+#include "kit/page_top_bar.h"
+#include "kit/shell_icons.h"
+#include "kit/status_pill.h"
+#include "kit/status_tones.h"
+#include "kit/text_label.h"
+#include "kit/theme_tokens.h"
+#include "kit/viewport.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace torvana {
+
+namespace {
+
+const QColor kDunningPageRed = colors::destructiveRed;
+
+TextLabel *dunningPageText(const QString &text, double size, int weight, const QColor &color, QWidget *parent)
+{
+    auto *label = new TextLabel(text, parent);
+    label->setTextFont(size, weight);
+    label->setTextColor(color);
+    return label;
+}
+
+qint64 dunningPageInvoiceId(const QJsonObject &candidate)
+{
+    return asInt(candidate.value(QLatin1String("invoiceId")));
+}
+
+QString dunningPageCurrency(const QJsonObject &record)
+{
+    return asString(record.value(QLatin1String("currency")), QStringLiteral("EUR"));
+}
+
+QMargins dunningPagePadding(AppViewportClass viewport)
+{
+    if (viewport == AppViewportClass::compact || viewport == AppViewportClass::mobile)
+        return QMargins(16, 16, 16, 24);
+    return adaptivePagePadding(viewport);
+}
+
+StatusPill *dunningLevelPill(const QString &level, QWidget *parent)
+{
+    return new StatusPill(dunningLevelLabel(level), accentPillTone(statusToneColor(dunningLevelTone(level))),
+                          parent);
+}
+
+} // namespace
+
+// One overdue invoice: tapping opens it, or toggles it in selection mode.
+class DunningCandidateCard : public Card
+{
+public:
+    DunningCandidateCard(const QJsonObject &candidate, std::optional<bool> selected,
+                         std::function<void()> open, std::function<void()> toggle,
+                         std::function<void()> remind, QWidget *parent = nullptr)
+        : Card(parent), m_selecting(selected.has_value())
+    {
+        const qint64 invoiceId = dunningPageInvoiceId(candidate);
+        setObjectName(QStringLiteral("dunning-candidate-") + QString::number(invoiceId));
+        const QString number =
+            asString(candidate.value(QLatin1String("invoiceNumber")), QStringLiteral("Rechnung"));
+        const QString next = dunningCandidateNextLevel(candidate);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+
+        QWidget *main = this;
+        auto *mainRow = new QHBoxLayout;
+        mainRow->setContentsMargins(14, 12, 14, 12);
+        mainRow->setSpacing(12);
+        if (m_selecting) {
+            m_check = new QCheckBox(main);
+            m_check->setObjectName(QStringLiteral("dunning-check-") + QString::number(invoiceId));
+            m_check->setFixedSize(24, 24);
+            m_check->setChecked(*selected);
+            m_check->setAccessibleName(number + QStringLiteral(" auswählen"));
+            QObject::connect(m_check, &QCheckBox::clicked, this, [toggle](bool) { toggle(); });
+            mainRow->addWidget(m_check, 0, Qt::AlignVCenter);
+        }
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        const QString customer =
+            asString(candidate.value(QLatin1String("customerName")), QStringLiteral("Kunde"));
+        texts->addWidget(new DocumentTitleAmount(
+            customer,
+            formatMoney(candidate.value(QLatin1String("grossAmount")), dunningPageCurrency(candidate)),
+            std::nullopt, main));
+        const qint64 overdue = asInt(candidate.value(QLatin1String("overdueDays")));
+        TextLabel *invoiceLine =
+            overdue < 1 ? dunningPageText(number, 13, 400, colors::muted, main)
+                        : dunningPageText(number + QStringLiteral(" · seit ") +
+                                              customerDayCountText(overdue) + QStringLiteral(" überfällig"),
+                                          13, 600, kDunningPageRed, main);
+        invoiceLine->setObjectName(QStringLiteral("dunning-candidate-invoice"));
+        texts->addSpacing(4);
+        texts->addWidget(invoiceLine);
+        const QString last = asString(candidate.value(QLatin1String("lastLevel")));
+        const QString levelLine =
+            last.isEmpty() ? QStringLiteral("Noch nicht gemahnt")
+                           : dunningLevelLabel(last) + QStringLiteral(" am ") +
+                                 formatDate(asString(candidate.value(QLatin1String("lastNoticeDate"))));
+        TextLabel *levelLabel = dunningPageText(levelLine, 13, 400, colors::muted, main);
+        levelLabel->setObjectName(QStringLiteral("dunning-candidate-level"));
+        texts->addSpacing(2);
+        texts->addWidget(levelLabel);
+        if (m_selecting) {
+            texts->addSpacing(6);
+            texts->addWidget(dunningLevelPill(next, main), 0, Qt::AlignLeft);
+        }
+        mainRow->addLayout(texts, 1);
+        auto *mainHolder = new QWidget(this);
+        mainHolder->setAttribute(Qt::WA_TransparentForMouseEvents, !m_selecting);
+        mainHolder->setMinimumHeight(72);
+        mainHolder->setLayout(mainRow);
+        column->addWidget(mainHolder);
+        setOnTap(m_selecting ? toggle : open);
+        setAccessibleName(customer + QStringLiteral(", ") + number);
+
+        if (!m_selecting) {
+            column->addWidget(new HorizontalDivider(1, this));
+            auto *footer = new QWidget(this);
+            auto *footerRow = new QHBoxLayout(footer);
+            footerRow->setContentsMargins(14, 10, 14, 12);
+            footerRow->setSpacing(12);
+            auto *block = new QVBoxLayout;
+            block->setSpacing(4);
+            block->addWidget(
+                dunningPageText(QStringLiteral("Nächste Stufe"), 12, 400, colors::muted, footer));
+            block->addWidget(dunningLevelPill(next, footer), 0, Qt::AlignLeft);
+            footerRow->addLayout(block, 1);
+            QPushButton *button =
+                createButton(QStringLiteral("Mahnen"), ButtonVariant::outlined, std::nullopt, footer);
+            button->setIcon(kitIcon(Icon(ShellIcon::notificationImportant), colors::primary));
+            button->setObjectName(QStringLiteral("dunning-remind-") + QString::number(invoiceId));
+            button->setMinimumHeight(48);
+            button->setAccessibleName(dunningLevelLabel(next) + QStringLiteral(" für ") + number +
+                                      QStringLiteral(" erstellen"));
+            QObject::connect(button, &QPushButton::clicked, this, [remind] { remind(); });
+            footerRow->addWidget(button, 0, Qt::AlignVCenter);
+            column->addWidget(footer);
+        }
+        setSelected(selected.value_or(false));
+    }
+
+    void setSelected(bool selected)
+    {
+        if (m_check)
+            m_check->setChecked(selected);
+        if (selected) {
+            const PrimaryTones tones = themePrimaryTones(this);
+            setFill(tones.light);
+            setBorder(tones.primary, 1.5);
+        } else {
+            setFill(colors::white);
+            setBorder(colors::line);
+        }
+        update();
+    }
+
+private:
+    bool m_selecting;
+    QCheckBox *m_check = nullptr;
+};
+
+DunningPage::DunningPage(AppController &controller, bool embedded, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_embedded(embedded)
+{
+    setObjectName(QStringLiteral("dunning-page"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("dunning-page-content"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_scroll = new PageScrollArea(content, &dunningPagePadding);
+    m_scroll->setObjectName(QStringLiteral("dunning-list"));
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_body = m_scroll->contentLayout();
+    column->addWidget(m_scroll, 1);
+    m_bottomHolder = new QWidget(content);
+    m_bottomColumn = new QVBoxLayout(m_bottomHolder);
+    m_bottomColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_bottomHolder);
+    outer->addWidget(listPageFrame(content, embedded, QStringLiteral("Mahnungen")));
+
+    rebuild();
+    connect(&controller, &AppController::changed, this, [this] {
+        if (!m_started)
+            return;
+        handleAppChanged();
+        rebuild();
+    });
+    // After the first frame.
+    QTimer::singleShot(0, this, [self = QPointer(this)] {
+        if (!self)
+            return;
+        self->m_started = true;
+        self->handleAppChanged();
+    });
+}
+
+DunningPage::~DunningPage()
+{
+    // Answers that arrive later change nothing.
+    ++m_candidateLoad;
+    ++m_noticeLoad;
+}
+
+void DunningPage::handleAppChanged()
+{
+    const std::optional<qint64> company = m_controller.selectedCompanyId();
+    if (m_companySeen && company == m_lastCompanyId)
+        return;
+    m_companySeen = true;
+    m_lastCompanyId = company;
+    m_candidates.clear();
+    m_candidatesError = nullptr;
+    m_notices.reset();
+    m_noticesError = nullptr;
+    m_selected.clear();
+    m_selecting = false;
+    // Loads for the company before are dropped when they answer.
+    ++m_candidateLoad;
+    ++m_noticeLoad;
+    m_candidatesLoading = false;
+    m_noticesLoading = false;
+    if (company) {
+        loadCandidates();
+        if (m_view == historyView)
+            loadNotices();
+    }
+    rebuild();
+}
+
+QCoro::Task<void> DunningPage::loadCandidates()
+{
+    QPointer self(this);
+    const std::optional<qint64> company = m_controller.selectedCompanyId();
+    if (!company)
+        co_return;
+    const int load = ++m_candidateLoad;
+    m_candidatesLoading = true;
+    m_candidatesError = nullptr;
+    rebuild();
+    AppController &controller = m_controller;
+    std::exception_ptr failure;
+    QList<QJsonObject> answer;
+    try {
+        answer = co_await fetchDunningCandidates(controller, *company);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A newer load, a company switch or a closed page drops this answer.
+    if (!self || load != m_candidateLoad || m_controller.selectedCompanyId() != company)
+        co_return;
+    if (failure) {
+        m_candidatesError = failure;
+    } else {
+        m_candidates = answer;
+        QSet<qint64> present;
+        for (const QJsonObject &candidate : m_candidates)
+            present.insert(dunningPageInvoiceId(candidate));
+        m_selected.intersect(present);
+    }
+    m_candidatesLoading = false;
+    rebuild();
+}
+
+QCoro::Task<void> DunningPage::loadNotices()
+{
+    QPointer self(this);
+    const std::optional<qint64> company = m_controller.selectedCompanyId();
+    if (!company)
+        co_return;
+    const int load = ++m_noticeLoad;
+    m_noticesLoading = true;
+    m_noticesError = nullptr;
+    rebuild();
+    AppController &controller = m_controller;
+    std::exception_ptr failure;
+    QList<QJsonObject> answer;
+    try {
+        answer = co_await fetchCompanyDunningNotices(controller, *company);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || load != m_noticeLoad || m_controller.selectedCompanyId() != company)
+        co_return;
+    if (failure)
+        m_noticesError = failure;
+    else
+        m_notices = answer;
+    m_noticesLoading = false;
+    rebuild();
+}
+
+QCoro::Task<void> DunningPage::refresh()
+{
+    QPointer self(this);
+    const bool withNotices = m_view == historyView || m_notices.has_value();
+    co_await loadCandidates();
+    if (self && withNotices)
+        co_await loadNotices();
+}
+
+void DunningPage::selectView(int view)
+{
+    if (view == m_view)
+        return;
+    m_view = view;
+    m_selecting = false;
+    m_selected.clear();
+    if (m_view == historyView && !m_notices && !m_noticesLoading)
+        loadNotices();
+    rebuild();
+}
+
+void DunningPage::toggleSelecting()
+{
+    m_selecting = !m_selecting;
+    m_selected.clear();
+    rebuild();
+}
+
+void DunningPage::toggleSelected(qint64 invoiceId)
+{
+    if (m_selected.contains(invoiceId))
+        m_selected.remove(invoiceId);
+    else
+        m_selected.insert(invoiceId);
+    // Only the card and the bar change; the list stays as it is.
+    if (const QPointer<DunningCandidateCard> card = m_cards.value(invoiceId))
+        card->setSelected(m_selected.contains(invoiceId));
+    rebuildBottomBar();
+}
+
+QCoro::Task<void> DunningPage::remind(QJsonObject candidate)
+{
+    QPointer self(this);
+    AppController &controller = m_controller;
+    const std::optional<QJsonObject> notice = co_await showDunningDialog(this, controller, candidate);
+    if (!self || !notice)
+        co_return;
+    snack(this, dunningCreatedMessage(*notice), FeedbackSeverity::success);
+    co_await afterCreated();
+}
+
+QCoro::Task<void> DunningPage::remindClaim(std::optional<DunningClaimDraft> draft)
+{
+    QPointer self(this);
+    AppController &controller = m_controller;
+    const DunningClaimDraft given = draft.value_or(DunningClaimDraft());
+    const std::optional<QJsonObject> notice =
+        co_await showDunningDialog(this, controller, std::nullopt, given);
+    if (!self || !notice)
+        co_return;
+    snack(this, dunningCreatedMessage(*notice), FeedbackSeverity::success);
+    co_await afterCreated();
+}
+
+QCoro::Task<void> DunningPage::remindSelected()
+{
+    QPointer self(this);
+    QList<QJsonObject> chosen;
+    for (const QJsonObject &candidate : m_candidates)
+        if (m_selected.contains(dunningPageInvoiceId(candidate)))
+            chosen.append(candidate);
+    if (chosen.isEmpty())
+        co_return;
+    AppController &controller = m_controller;
+    const int sent = co_await showDunningBulkDialog(this, controller, chosen);
+    if (!self)
+        co_return;
+    if (sent > 0)
+        snack(this,
+              sent == 1 ? QStringLiteral("1 Mahnung gesendet.")
+                        : QString::number(sent) + QStringLiteral(" Mahnungen gesendet."),
+              FeedbackSeverity::success);
+    m_selecting = false;
+    m_selected.clear();
+    rebuild();
+    co_await afterCreated();
+}
+
+QCoro::Task<void> DunningPage::afterCreated()
+{
+    QPointer self(this);
+    m_notices.reset();
+    rebuild();
+    co_await loadCandidates();
+    if (!self)
+        co_return;
+    if (m_view == historyView) {
+        co_await loadNotices();
+        if (!self)
+            co_return;
+    }
+    // The overview figures follow the core data; its failure stays silent.
+    CoreLoadOptions silent;
+    silent.silent = true;
+    m_controller.loadCoreData(silent);
+}
+
+QCoro::Task<void> DunningPage::openInvoice(qint64 invoiceId)
+{
+    QPointer self(this);
+    AppController &controller = m_controller;
+    co_await push(this, createInvoiceDetailPage(controller, invoiceId));
+    // The invoice may have been paid or dunned meanwhile.
+    if (self)
+        co_await loadCandidates();
+}
+
+// ---------------------------------------------------------------- view
+
+QString DunningPage::candidatesTabLabel() const
+{
+    if (m_candidates.isEmpty() && (m_candidatesLoading || m_candidatesError))
+        return QStringLiteral("Zu mahnen");
+    return QStringLiteral("Zu mahnen ") + QString::number(m_candidates.size());
+}
+
+void DunningPage::rebuild()
+{
+    m_cards.clear();
+    if (m_list) {
+        m_list->hide();
+        m_list->deleteLater();
+    }
+    m_list = new QWidget(m_scroll->content());
+    m_list->setObjectName(QStringLiteral("dunning-list-body"));
+    auto *column = new QVBoxLayout(m_list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_body->addWidget(m_list);
+    if (!m_controller.selectedCompanyId()) {
+        column->addWidget(new InfoBox(Icon(IconKind::business), QStringLiteral("Kein Unternehmen"),
+                                      QStringLiteral("Leg zuerst ein Unternehmen an."), nullptr, m_list));
+        column->addStretch(1);
+        rebuildBottomBar();
+        return;
+    }
+    buildOverview(column);
+    AppSegmented::Options views{{QVariant(int(candidatesView)), candidatesTabLabel()},
+                                {QVariant(int(historyView)), QStringLiteral("Verlauf")}};
+    auto *segmented = new AppSegmented(
+        views, QVariant(m_view),
+        [self = QPointer(this)](const QVariant &value) {
+            if (!self)
+                return;
+            const int view = value.toInt();
+            // Not while the switch that asks is being replaced.
+            QTimer::singleShot(0, self, [self, view] {
+                if (self)
+                    self->selectView(view);
+            });
+        },
+        QStringLiteral("Ansicht"), m_list);
+    segmented->setObjectName(QStringLiteral("dunning-view"));
+    column->addWidget(segmented);
+    column->addSpacing(16);
+    if (m_view == candidatesView)
+        buildCandidates(column);
+    else
+        buildHistory(column);
+    column->addStretch(1);
+    rebuildBottomBar();
+}
+
+void DunningPage::buildOverview(QVBoxLayout *column)
+{
+    if (m_candidates.isEmpty())
+        return;
+    auto *card = new Card(m_list);
+    card->setObjectName(QStringLiteral("dunning-overview"));
+    auto *inner = new QVBoxLayout(card);
+    inner->setContentsMargins(18, 16, 18, 16);
+    inner->setSpacing(4);
+    const qsizetype count = m_candidates.size();
+    TextLabel *countLabel =
+        dunningPageText(count == 1 ? QStringLiteral("1 Rechnung überfällig")
+                                   : QString::number(count) + QStringLiteral(" Rechnungen überfällig"),
+                        14, 600, colors::muted, card);
+    countLabel->setObjectName(QStringLiteral("dunning-overview-count"));
+    inner->addWidget(countLabel);
+    const QString total = dunningCandidatesTotal(m_candidates);
+    if (!total.isEmpty()) {
+        TextLabel *sum = dunningPageText(total, 28, 700, colors::ink, card);
+        sum->setObjectName(QStringLiteral("dunning-overview-sum"));
+        inner->addWidget(sum);
+    }
+    qint64 oldest = 0;
+    for (const QJsonObject &candidate : m_candidates)
+        oldest = std::max(oldest, asInt(candidate.value(QLatin1String("overdueDays"))));
+    if (oldest > 0) {
+        TextLabel *line = dunningPageText(QStringLiteral("Älteste seit ") + customerDayCountText(oldest) +
+                                              QStringLiteral(" überfällig"),
+                                          13, 600, kDunningPageRed, card);
+        line->setObjectName(QStringLiteral("dunning-overview-oldest"));
+        inner->addWidget(line);
+    }
+    column->addWidget(card);
+    column->addSpacing(16);
+}
+
+void DunningPage::buildCandidates(QVBoxLayout *column)
+{
+    if (m_candidates.isEmpty() && m_candidatesLoading) {
+        column->addWidget(
+            new DataListSkeleton(4, QStringLiteral("Überfällige Rechnungen werden geladen"), m_list));
+        return;
+    }
+    if (m_candidates.isEmpty() && m_candidatesError) {
+        auto *error = new DataListError(
+            QStringLiteral("Überfällige Rechnungen konnten nicht geladen werden."),
+            [self = QPointer(this)] {
+                if (self)
+                    self->loadCandidates();
+            },
+            m_list);
+        error->setObjectName(QStringLiteral("dunning-candidates-error"));
+        column->addWidget(error);
+        return;
+    }
+    if (m_candidates.isEmpty()) {
+        auto *empty = new EmptyState(
+            Icon(IconKind::checkCircle), QStringLiteral("Keine überfälligen Rechnungen"),
+            QStringLiteral("Andere offene Beträge mahnst du über „Forderung mahnen“."), m_list);
+        empty->setObjectName(QStringLiteral("dunning-candidates-empty"));
+        column->addWidget(empty);
+        return;
+    }
+    auto *hint =
+        new BillingHintText(m_selecting ? QStringLiteral("Wähle die Rechnungen für die Sammelmahnung.")
+                                        : QStringLiteral("Mehrere auf einmal mahnen"),
+                            colors::muted);
+    QPushButton *toggle =
+        createButton(m_selecting ? QStringLiteral("Fertig") : QStringLiteral("Auswählen"),
+                     ButtonVariant::outlined, m_selecting ? IconKind::close : IconKind::check);
+    toggle->setObjectName(QStringLiteral("dunning-select-toggle"));
+    toggle->setMinimumHeight(48);
+    connect(toggle, &QPushButton::clicked, this,
+            [this] { QTimer::singleShot(0, this, [this] { toggleSelecting(); }); });
+    column->addWidget(new BillingBarRow(hint, toggle, m_list));
+    column->addSpacing(8);
+    for (qsizetype i = 0; i < m_candidates.size(); ++i) {
+        const QJsonObject candidate = m_candidates.at(i);
+        const qint64 invoiceId = dunningPageInvoiceId(candidate);
+        const QPointer<DunningPage> self(this);
+        auto *card = new DunningCandidateCard(
+            candidate, m_selecting ? std::optional<bool>(m_selected.contains(invoiceId)) : std::nullopt,
+            [self, invoiceId] {
+                if (self)
+                    self->openInvoice(invoiceId);
+            },
+            [self, invoiceId] {
+                if (self)
+                    self->toggleSelected(invoiceId);
+            },
+            [self, candidate] {
+                if (self)
+                    self->remind(candidate);
+            },
+            m_list);
+        m_cards.insert(invoiceId, card);
+        if (i > 0)
+            column->addSpacing(8);
+        column->addWidget(card);
+    }
+}
+
+void DunningPage::buildHistory(QVBoxLayout *column)
+{
+    if (!m_notices && m_noticesLoading) {
+        column->addWidget(new DataListSkeleton(4, QStringLiteral("Verlauf wird geladen"), m_list));
+        return;
+    }
+    if (!m_notices && m_noticesError) {
+        auto *error = new DataListError(
+            QStringLiteral("Der Verlauf konnte nicht geladen werden."),
+            [self = QPointer(this)] {
+                if (self)
+                    self->loadNotices();
+            },
+            m_list);
+        error->setObjectName(QStringLiteral("dunning-notices-error"));
+        column->addWidget(error);
+        return;
+    }
+    DunningNoticeList::Options options;
+    const QPointer<DunningPage> self(this);
+    AppController *controller = &m_controller;
+    options.openPdf = [self, controller](const QJsonObject &notice) {
+        if (self)
+            openDunningNoticePdf(self, *controller, notice);
+    };
+    options.remindAgain = [self](const QJsonObject &notice) {
+        if (self)
+            self->remindClaim(DunningClaimDraft::fromNotice(notice));
+    };
+    options.openInvoice = [self](qint64 invoiceId) {
+        if (self)
+            self->openInvoice(invoiceId);
+    };
+    options.emptyTitle = QStringLiteral("Noch keine Mahnungen");
+    options.emptyText = QStringLiteral("Hier erscheinen versendete und als PDF erstellte Mahnungen.");
+    column->addWidget(new DunningNoticeList(m_notices.value_or(QList<QJsonObject>()), options, m_list));
+}
+
+void DunningPage::rebuildBottomBar()
+{
+    while (QLayoutItem *item = m_bottomColumn->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (!m_controller.selectedCompanyId())
+        return;
+    QWidget *row = nullptr;
+    if (m_selecting && m_view == candidatesView) {
+        const qsizetype count = m_selected.size();
+        const QString hint = count == 0   ? QStringLiteral("Rechnungen zum Mahnen antippen")
+                             : count == 1 ? QStringLiteral("1 Rechnung ausgewählt")
+                                          : QString::number(count) + QStringLiteral(" Rechnungen ausgewählt");
+        auto *hintLabel = new BillingHintText(hint, colors::muted);
+        hintLabel->setObjectName(QStringLiteral("dunning-selection-hint"));
+        QPushButton *button = createButton(count == 0 ? QStringLiteral("Mahnen")
+                                                      : QString::number(count) + QStringLiteral(" mahnen"),
+                                           ButtonVariant::filled, IconKind::send);
+        button->setObjectName(QStringLiteral("dunning-bulk-button"));
+        button->setMinimumHeight(48);
+        button->setEnabled(count > 0);
+        connect(button, &QPushButton::clicked, this, [this] { remindSelected(); });
+        row = new BillingBarRow(hintLabel, button);
+    } else {
+        auto *hintLabel = new BillingHintText(QStringLiteral("Offener Betrag ohne Rechnung?"), colors::muted);
+        QPushButton *button =
+            createButton(QStringLiteral("Forderung mahnen"), ButtonVariant::filled, IconKind::add);
+        button->setObjectName(QStringLiteral("dunning-claim-button"));
+        button->setMinimumHeight(48);
+        connect(button, &QPushButton::clicked, this, [this] { remindClaim(std::nullopt); });
+        row = new BillingBarRow(hintLabel, button);
+    }
+    auto *bar = new BillingBottomBar(row, m_bottomHolder);
+    bar->setObjectName(QStringLiteral("dunning-bottom-bar"));
+    m_bottomColumn->addWidget(bar);
+}
+
+} // namespace torvana

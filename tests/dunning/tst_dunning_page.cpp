@@ -1,0 +1,333 @@
+#include "core/app_controller.h"
+#include "core/clock.h"
+#include "dunning/dunning_bulk_dialog.h"
+#include "dunning/dunning_page.h"
+#include "kit/app_segmented.h"
+#include "kit/card.h"
+#include "kit/text_label.h"
+#include "kit/theme_tokens.h"
+#include "support/await.h"
+#include "support/readable_texts.h"
+#include "support/screenshot.h"
+#include "support/shell_window_rig.h"
+#include "support/test_look.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace torvana;
+using namespace torvana::test;
+
+namespace {
+
+const QString kCandidatesPath = QStringLiteral("/api/dunning/candidates");
+const QString kNoticesPath = QStringLiteral("/api/dunning/notices");
+
+QJsonObject pageCandidate(qint64 id, const QString &customer, double gross, const QString &email,
+                          const QString &currency = QStringLiteral("EUR"), int overdue = 12)
+{
+    return QJsonObject{
+        {QStringLiteral("invoiceId"), id},
+        {QStringLiteral("invoiceVersion"), 2},
+        {QStringLiteral("invoiceNumber"), QStringLiteral("RE-2026-%1").arg(id, 4, 10, QLatin1Char('0'))},
+        {QStringLiteral("customerName"), customer},
+        {QStringLiteral("customerEmail"), email},
+        {QStringLiteral("grossAmount"), gross},
+        {QStringLiteral("currency"), currency},
+        {QStringLiteral("overdueDays"), overdue},
+        {QStringLiteral("suggestedInterestRatePercent"), 4.0}};
+}
+
+QJsonArray threeCandidates()
+{
+    QJsonObject reminded =
+        pageCandidate(12, QStringLiteral("Hausbau GmbH"), 480.0, QStringLiteral("buero@hausbau.at"));
+    reminded.insert(QStringLiteral("lastLevel"), QStringLiteral("PAYMENT_REMINDER"));
+    reminded.insert(QStringLiteral("lastNoticeDate"), QStringLiteral("2026-03-01"));
+    return QJsonArray{pageCandidate(11, QStringLiteral("Berger Bau GmbH"), 1200.5,
+                                    QStringLiteral("office@berger.at"), QStringLiteral("EUR"), 45),
+                      reminded,
+                      pageCandidate(13, QStringLiteral("Anna Berg"), 99.9, QStringLiteral("anna@berg.at"))};
+}
+
+// Whether every shown card has the height its contents need at its width. A rebuilt list
+// reaches its size over a few passes of the event loop; until then the scroll area squeezes it.
+bool dunningPageCardsLaidOut(QWidget *window)
+{
+    bool any = false;
+    for (Card *card : window->findChildren<Card *>()) {
+        if (!card->isVisible())
+            continue;
+        any = true;
+        const int needed = card->hasHeightForWidth() ? card->heightForWidth(card->width())
+                                                     : card->minimumSizeHint().height();
+        if (card->height() < needed)
+            return false;
+    }
+    return any;
+}
+
+struct DunningPageRig : ShellWindowRig
+{
+    explicit DunningPageRig(const QJsonValue &candidates = threeCandidates())
+    {
+        applyTestLook();
+        rig.serveCompanies(
+            QJsonArray{company(1, QStringLiteral("Tischlerei Holz")), company(2, QStringLiteral("Zweite"))});
+        rig.service.on(QStringLiteral("GET"), kCandidatesPath, StandInService::json(candidates));
+        rig.service.on(QStringLiteral("GET"), kNoticesPath, StandInService::json(page({})));
+        rig.signIn();
+    }
+
+    DunningPage *open(QSize size = QSize(1100, 800))
+    {
+        auto *page = new DunningPage(*rig.controller, false);
+        showPage(page, size);
+        QTest::qWaitFor([&] {
+            return !page->candidatesLoading() && rig.count(QStringLiteral("GET"), kCandidatesPath) >= 1;
+        });
+        QTest::qWait(20);
+        return page;
+    }
+
+    QString textOf(const QString &key) const
+    {
+        // Rebuilt lists leave their old widgets hidden until they are deleted.
+        for (QWidget *widget : window->findChildren<QWidget *>(key)) {
+            if (!widget->isVisible())
+                continue;
+            if (auto *label = qobject_cast<TextLabel *>(widget))
+                return label->text();
+            QStringList texts = readableTexts(widget);
+            texts.removeAll(QString());
+            return texts.join(QLatin1Char('|'));
+        }
+        return QString();
+    }
+
+    void click(const QString &key) const
+    {
+        QAbstractButton *button = nullptr;
+        for (QAbstractButton *candidate : window->findChildren<QAbstractButton *>(key))
+            if (candidate->isVisible())
+                button = candidate;
+        QVERIFY2(button, qPrintable(key));
+        QVERIFY2(button->isEnabled(), qPrintable(key));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+class DunningPageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { Clock::setNowForTesting(QDateTime(QDate(2026, 3, 14), QTime(10, 0))); }
+    void cleanup() { Clock::setNowForTesting(std::nullopt); }
+
+    void answerShapes_data()
+    {
+        QTest::addColumn<QJsonValue>("answer");
+        QTest::addColumn<int>("count");
+        QTest::newRow("array") << QJsonValue(threeCandidates()) << 3;
+        QTest::newRow("items") << QJsonValue(QJsonObject{{QStringLiteral("items"), threeCandidates()}}) << 3;
+        QTest::newRow("content") << QJsonValue(QJsonObject{{QStringLiteral("content"), threeCandidates()}})
+                                 << 3;
+        QTest::newRow("neither") << QJsonValue(QJsonObject{{QStringLiteral("data"), threeCandidates()}}) << 0;
+    }
+
+    void answerShapes()
+    {
+        QFETCH(QJsonValue, answer);
+        QFETCH(int, count);
+        DunningPageRig rig(answer);
+        DunningPage *page = rig.open();
+        QCOMPARE(page->candidates().size(), count);
+        auto *view = rig.key<AppSegmented>(QStringLiteral("dunning-view"));
+        QVERIFY(view);
+        QCOMPARE(rig.textOf(QStringLiteral("dunning-view"))
+                     .contains(QStringLiteral("Zu mahnen ") + QString::number(count)),
+                 true);
+        if (count == 0) {
+            QVERIFY(rig.key<QWidget>(QStringLiteral("dunning-candidates-empty")));
+            QVERIFY(!rig.key<QWidget>(QStringLiteral("dunning-overview")));
+        } else {
+            QCOMPARE(rig.textOf(QStringLiteral("dunning-overview-count")),
+                     QStringLiteral("3 Rechnungen überfällig"));
+            QCOMPARE(rig.textOf(QStringLiteral("dunning-overview-sum")), QStringLiteral("€ 1.780,40"));
+            QCOMPARE(rig.textOf(QStringLiteral("dunning-overview-oldest")),
+                     QStringLiteral("Älteste seit 45 Tagen überfällig"));
+        }
+    }
+
+    void mixedCurrenciesShowNoSum()
+    {
+        QJsonArray candidates = threeCandidates();
+        candidates.append(pageCandidate(14, QStringLiteral("Swiss AG"), 300, QStringLiteral("a@b.ch"),
+                                        QStringLiteral("CHF"), 1));
+        DunningPageRig rig(candidates);
+        rig.open();
+        QCOMPARE(rig.textOf(QStringLiteral("dunning-overview-count")),
+                 QStringLiteral("4 Rechnungen überfällig"));
+        QVERIFY(!rig.key<QWidget>(QStringLiteral("dunning-overview-sum")));
+        QVERIFY(rig.key<QWidget>(QStringLiteral("dunning-overview-oldest")));
+    }
+
+    void noticesLoadLazilyAndAfterCreationAgain()
+    {
+        DunningPageRig rig;
+        DunningPage *page = rig.open();
+        QCOMPARE(rig.rig.count(QStringLiteral("GET"), kNoticesPath), 0);
+        page->selectView(DunningPage::historyView);
+        QTRY_VERIFY(page->notices().has_value());
+        QCOMPARE(rig.rig.count(QStringLiteral("GET"), kNoticesPath), 1);
+        const auto request = rig.rig.service.requests(QStringLiteral("GET"), kNoticesPath).first();
+        QCOMPARE(request.queryValue(QStringLiteral("companyId")), QStringLiteral("1"));
+        QCOMPARE(request.queryValue(QStringLiteral("size")), QStringLiteral("100"));
+        QVERIFY(rig.textOf(QStringLiteral("dunning-notice-list"))
+                    .contains(QStringLiteral("Noch keine Mahnungen")));
+        // Back and forth without a creation: no second load.
+        page->selectView(DunningPage::candidatesView);
+        page->selectView(DunningPage::historyView);
+        QTest::qWait(30);
+        QCOMPARE(rig.rig.count(QStringLiteral("GET"), kNoticesPath), 1);
+    }
+
+    void companySwitchDropsLateAnswer()
+    {
+        DunningPageRig rig;
+        DunningPage *page = rig.open();
+        QCOMPARE(page->candidates().size(), 3);
+        // The first company's next answer is held; the second company's comes at once.
+        rig.rig.service.on(QStringLiteral("GET"), kCandidatesPath,
+                           [](const StandInService::Request &request) {
+                               if (request.queryValue(QStringLiteral("companyId")) == QLatin1String("1"))
+                                   return StandInService::json(threeCandidates()).held();
+                               return StandInService::json(
+                                   QJsonArray{pageCandidate(21, QStringLiteral("Neu KG"), 10, QString())});
+                           });
+        page->refresh();
+        QTRY_COMPARE(rig.rig.service.heldCount(), 1);
+        await(rig.rig.controller->setSelectedCompany(2));
+        QTRY_COMPARE(page->candidates().size(), 1);
+        rig.rig.service.release();
+        QTest::qWait(80);
+        QCOMPARE(page->candidates().size(), 1);
+        QCOMPARE(page->candidates().first().value(QStringLiteral("invoiceId")).toInt(), 21);
+    }
+
+    void selectionAndBulkRunWithDroppedAnswer()
+    {
+        DunningPageRig rig;
+        // The second invoice's first answer is lost after the service created the notice.
+        auto created = std::make_shared<QHash<QString, int>>();
+        auto perInvoice = std::make_shared<QHash<qint64, int>>();
+        rig.rig.service.on(
+            QStringLiteral("POST"), kNoticesPath,
+            [created, perInvoice](const StandInService::Request &request) {
+                const QString key = QString::fromUtf8(request.header("Idempotency-Key"));
+                const qint64 invoice =
+                    request.json().toObject().value(QStringLiteral("invoiceId")).toInteger();
+                const bool first = !created->contains(key);
+                if (first) {
+                    created->insert(key, 1);
+                    (*perInvoice)[invoice] += 1;
+                }
+                if (invoice == 12 && first)
+                    return StandInService::dropped();
+                return StandInService::json(QJsonObject{{QStringLiteral("id"), 500 + invoice}}, 201);
+            });
+        DunningPage *page = rig.open();
+        rig.click(QStringLiteral("dunning-select-toggle"));
+        QTRY_VERIFY(page->isSelecting());
+        QTest::qWait(20);
+        rig.click(QStringLiteral("dunning-check-11"));
+        rig.click(QStringLiteral("dunning-check-12"));
+        rig.click(QStringLiteral("dunning-check-13"));
+        QCOMPARE(page->selected().size(), 3);
+        QTRY_COMPARE(rig.textOf(QStringLiteral("dunning-selection-hint")),
+                     QStringLiteral("3 Rechnungen ausgewählt"));
+        QTRY_VERIFY(dunningPageCardsLaidOut(rig.window.get()));
+        saveScreenshot(rig.window.get(), QStringLiteral("dunning-page-selection"));
+        rig.click(QStringLiteral("dunning-bulk-button"));
+        DunningBulkDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = rig.window->findChild<DunningBulkDialog *>()));
+        QTest::qWait(30);
+        saveScreenshot(rig.window.get(), QStringLiteral("dunning-bulk-settings"));
+        rig.click(QStringLiteral("dunning-bulk-send"));
+        QTRY_VERIFY(dialog->isDone());
+        QCOMPARE(dialog->rowState(11), DunningBulkDialog::RowState::sent);
+        QCOMPARE(dialog->rowState(12), DunningBulkDialog::RowState::failed);
+        QCOMPARE(dialog->rowState(13), DunningBulkDialog::RowState::sent);
+        QTRY_COMPARE(rig.textOf(QStringLiteral("dunning-bulk-result")),
+                     QStringLiteral("2 Mahnungen gesendet, 1 fehlgeschlagen."));
+        saveScreenshot(rig.window.get(), QStringLiteral("dunning-bulk-done"));
+        const auto firstTry = rig.rig.service.requests(QStringLiteral("POST"), kNoticesPath);
+        QCOMPARE(firstTry.size(), 3);
+        QCOMPARE(firstTry.at(1).json().toObject().value(QStringLiteral("level")).toString(),
+                 QStringLiteral("FIRST_DUNNING"));
+        rig.click(QStringLiteral("dunning-bulk-retry"));
+        QTRY_VERIFY(dialog->isDone());
+        QCOMPARE(dialog->rowState(12), DunningBulkDialog::RowState::sent);
+        const auto all = rig.rig.service.requests(QStringLiteral("POST"), kNoticesPath);
+        QCOMPARE(all.size(), 4);
+        QCOMPARE(all.at(3).header("Idempotency-Key"), firstTry.at(1).header("Idempotency-Key"));
+        QCOMPARE(all.at(3).body, firstTry.at(1).body);
+        for (qint64 invoice : {11, 12, 13})
+            QCOMPARE(perInvoice->value(invoice), 1);
+        rig.rig.service.clearLog();
+        rig.click(QStringLiteral("dunning-bulk-done"));
+        QTRY_VERIFY(!rig.window->findChild<DunningBulkDialog *>());
+        QTRY_VERIFY(!page->isSelecting());
+        QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kCandidatesPath), 1);
+    }
+
+    void closingTheDialogStopsTheRun()
+    {
+        DunningPageRig rig;
+        rig.rig.service.on(QStringLiteral("POST"), kNoticesPath,
+                           StandInService::json(QJsonObject{{QStringLiteral("id"), 1}}, 201).held());
+        DunningPage *page = rig.open();
+        page->toggleSelecting();
+        for (qint64 id : {11, 12, 13})
+            page->toggleSelected(id);
+        page->remindSelected();
+        DunningBulkDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = rig.window->findChild<DunningBulkDialog *>()));
+        rig.click(QStringLiteral("dunning-bulk-send"));
+        QTRY_COMPARE(rig.rig.service.heldCount(), 1);
+        // Escape is refused while sending; the page going away takes the dialog with it.
+        dialog->reject();
+        QVERIFY(rig.window->findChild<DunningBulkDialog *>());
+        rig.showPage(new QWidget(), QSize(1100, 800));
+        QTRY_VERIFY(!rig.window->findChild<DunningBulkDialog *>());
+        rig.rig.service.release();
+        QTest::qWait(100);
+        QCOMPARE(rig.rig.count(QStringLiteral("POST"), kNoticesPath), 1);
+    }
+
+    void screenshots()
+    {
+        DunningPageRig rig;
+        rig.open();
+        QTRY_VERIFY(dunningPageCardsLaidOut(rig.window.get()));
+        // An unselected candidate is the plain white card with its line, not an invalid fill.
+        auto *card = rig.window->findChild<Card *>(QStringLiteral("dunning-candidate-11"));
+        QVERIFY(card);
+        QCOMPARE(card->fill(), QColor(colors::white));
+        QCOMPARE(card->borderColor(), QColor(colors::line));
+        saveScreenshot(rig.window.get(), QStringLiteral("dunning-page-desktop"));
+        rig.window->resize(390, 800);
+        QTest::qWait(50);
+        QTRY_VERIFY(dunningPageCardsLaidOut(rig.window.get()));
+        saveScreenshot(rig.window.get(), QStringLiteral("dunning-page-handset"));
+    }
+};
+
+QTEST_MAIN(DunningPageTest)
+#include "tst_dunning_page.moc"
