@@ -127,6 +127,11 @@ const QString &invoicesPath()
     return kInvoicesPath;
 }
 
+const QString &offersPath()
+{
+    return kOffersPath;
+}
+
 QCoro::Task<QJsonValue> fetchOverdueInvoiceCount(AppController &controller, qint64 companyId)
 {
     ListPageQuery query;

@@ -52,6 +52,8 @@ QCoro::Task<QList<QJsonObject>> fetchCustomerPages(AppController &controller, qi
 const QString &customersPath();
 // The invoices' collection; an invoice's own path is this, "/" and its id.
 const QString &invoicesPath();
+// The offers' collection; an offer's own path is this, "/" and its id.
+const QString &offersPath();
 // The first overdue invoice of the company; the page's total is the overdue count.
 QCoro::Task<QJsonValue> fetchOverdueInvoiceCount(AppController &controller, qint64 companyId);
 // The company's service templates; the catalogue's own calls add their query and body.
