@@ -61,6 +61,11 @@ DocumentRecipientForm::DocumentRecipientForm(DocumentRecipientFormOptions option
     column->addWidget(buildFields());
 }
 
+QWidget *DocumentRecipientForm::customerSummaryBox() const
+{
+    return m_customerSummary;
+}
+
 QString DocumentRecipientForm::key(const char *suffix) const
 {
     return m_options.keyPrefix + QLatin1Char('-') + QLatin1String(suffix);

@@ -71,7 +71,7 @@ public:
     QPushButton *pickCustomerButton() const { return m_pickCustomer; }
     QPushButton *createCustomerButton() const { return m_createCustomer; }
     TextLabel *customerSummaryLabel() const { return m_customerSummaryText; }
-    QWidget *customerSummaryBox() const { return m_customerSummary; }
+    QWidget *customerSummaryBox() const;
     InfoBox *noCompanyBox() const { return m_noCompany; }
 
     std::optional<QString> gender() const { return m_genderValue; }

@@ -2,8 +2,8 @@
 
 #include "core/app_controller.h"
 #include "core/core_data_api.h"
-#include "core/request_options.h"
 #include "core/json_readers.h"
+#include "core/request_options.h"
 #include "invoices/invoice_api.h"
 
 namespace torvana {

@@ -129,7 +129,8 @@ void OfferEditorPage::open(const OfferEditorStart &start)
 
     m_currency = start.offer ? normalizedDocumentCurrency(asString(offer.value(QStringLiteral("currency"))))
                              : QStringLiteral("EUR");
-    m_notes = new RichNotesController(visibleOfferNotes(asString(offer.value(QStringLiteral("notes")))), this);
+    m_notes =
+        new RichNotesController(visibleOfferNotes(asString(offer.value(QStringLiteral("notes")))), this);
     const QJsonValue binding = offer.value(QStringLiteral("bindingType"));
     m_bindingType = isAbsent(binding) ? QStringLiteral("NON_BINDING") : asString(binding);
 
@@ -165,7 +166,8 @@ void OfferEditorPage::open(const OfferEditorStart &start)
           QStringLiteral("offer-section-basis"));
     build(1, buildRecipientContent(), QStringLiteral("Empfänger"), IconKind::person,
           QStringLiteral("offer-section-recipient"));
-    build(2, m_lineList, QStringLiteral("Positionen"), IconKind::document, QStringLiteral("offer-section-lines"));
+    build(2, m_lineList, QStringLiteral("Positionen"), IconKind::document,
+          QStringLiteral("offer-section-lines"));
     build(3, buildNotesContent(), QStringLiteral("Schlusstext"), IconKind::edit,
           QStringLiteral("offer-section-closing-text"));
 
@@ -187,7 +189,8 @@ void OfferEditorPage::open(const OfferEditorStart &start)
         form->titlePrefixField()->setText(asString(known.value(QStringLiteral("titlePrefix"))));
         form->titleSuffixField()->setText(asString(known.value(QStringLiteral("titleSuffix"))));
         form->businessNameField()->setText(asString(known.value(QStringLiteral("businessName"))));
-        const DocumentNameParts parts = known.isEmpty() ? DocumentNameParts() : documentCustomerNameParts(known);
+        const DocumentNameParts parts =
+            known.isEmpty() ? DocumentNameParts() : documentCustomerNameParts(known);
         form->firstNameField()->setText(parts.firstName);
         form->lastNameField()->setText(parts.lastName);
     }
@@ -197,17 +200,19 @@ void OfferEditorPage::open(const OfferEditorStart &start)
         offerEditorText(offer, "customerAddressLine", asString(known.value(QStringLiteral("addressLine")))));
     form->postalCodeField()->setText(
         offerEditorText(offer, "customerPostalCode", asString(known.value(QStringLiteral("postalCode")))));
-    form->cityField()->setText(offerEditorText(offer, "customerCity", asString(known.value(QStringLiteral("city")))));
+    form->cityField()->setText(
+        offerEditorText(offer, "customerCity", asString(known.value(QStringLiteral("city")))));
     const QJsonValue country = known.value(QStringLiteral("country"));
-    form->countryField()->setText(
-        offerEditorText(offer, "customerCountry", isAbsent(country) ? QStringLiteral("Österreich") : asString(country)));
+    form->countryField()->setText(offerEditorText(
+        offer, "customerCountry", isAbsent(country) ? QStringLiteral("Österreich") : asString(country)));
     const QJsonValue gender = isAbsent(offer.value(QStringLiteral("customerGender")))
                                   ? known.value(QStringLiteral("gender"))
                                   : offer.value(QStringLiteral("customerGender"));
     form->setGender(normalizeCustomerGender(gender));
 
     const QJsonValue offerDate = offer.value(QStringLiteral("offerDate"));
-    m_offerDate->setText(isAbsent(offerDate) ? dateInputText(Clock::today()) : formatDateInput(asString(offerDate)));
+    m_offerDate->setText(isAbsent(offerDate) ? dateInputText(Clock::today())
+                                             : formatDateInput(asString(offerDate)));
     const QJsonValue validUntil = offer.value(QStringLiteral("validUntil"));
     m_validUntil->setText(isAbsent(validUntil) ? QString() : formatDateInput(asString(validUntil)));
     if (m_currencyInput) {
@@ -271,8 +276,9 @@ QWidget *OfferEditorPage::buildBasisContent()
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         for (int days : {7, 14}) {
-            auto *button = createButton(days == 7 ? QStringLiteral("In 1 Woche") : QStringLiteral("In 2 Wochen"),
-                                        ButtonVariant::outlined, std::nullopt, validity);
+            auto *button =
+                createButton(days == 7 ? QStringLiteral("In 1 Woche") : QStringLiteral("In 2 Wochen"),
+                             ButtonVariant::outlined, std::nullopt, validity);
             button->setObjectName(QStringLiteral("offer-valid-until-plus-%1").arg(days));
             connect(button, &QPushButton::clicked, this, [this, days] { setValidUntilAfterOfferDate(days); });
             row->addWidget(button);
@@ -361,7 +367,8 @@ QWidget *OfferEditorPage::buildRecipientContent()
 
     m_addressMissing = new InfoBox(
         IconKind::warning, QStringLiteral("Adresse fehlt"),
-        QStringLiteral("Ergänze die Adresse im Kundenstamm, damit das Angebot eine vollständige Anschrift enthält."),
+        QStringLiteral(
+            "Ergänze die Adresse im Kundenstamm, damit das Angebot eine vollständige Anschrift enthält."),
         nullptr, content);
     m_addressMissing->setObjectName(QStringLiteral("offer-address-missing"));
     m_addressMissing->hide();
@@ -398,8 +405,8 @@ QWidget *OfferEditorPage::buildSummaryCard()
     m_summaryInitials->setAlignment(Qt::AlignCenter);
     m_summaryInitials->setTextFont(15, 700);
     m_summaryInitials->setTextColor(colors::primary);
-    m_summaryInitials->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                                         .arg(colors::white.name()));
+    m_summaryInitials->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(colors::white.name()));
     row->addWidget(m_summaryInitials, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
@@ -415,7 +422,8 @@ QWidget *OfferEditorPage::buildSummaryCard()
     texts->addWidget(m_summaryDetails);
     row->addLayout(texts, 1);
 
-    m_summaryEdit = createButton(QStringLiteral("Daten anpassen"), ButtonVariant::outlined, IconKind::edit, card);
+    m_summaryEdit =
+        createButton(QStringLiteral("Daten anpassen"), ButtonVariant::outlined, IconKind::edit, card);
     m_summaryEdit->setObjectName(QStringLiteral("offer-recipient-edit"));
     m_summaryEdit->setMinimumHeight(44);
     connect(m_summaryEdit, &QPushButton::clicked, this, [this] {
@@ -464,7 +472,10 @@ bool OfferEditorPage::isPersisted() const
 
 bool OfferEditorPage::smallBusiness() const
 {
-    return m_controller.selectedCompany().value_or(QJsonObject()).value(QStringLiteral("smallBusiness")).toBool();
+    return m_controller.selectedCompany()
+        .value_or(QJsonObject())
+        .value(QStringLiteral("smallBusiness"))
+        .toBool();
 }
 
 QString OfferEditorPage::documentStatus() const
@@ -509,8 +520,8 @@ bool OfferEditorPage::isPositionsSectionComplete() const
 
 QString OfferEditorPage::customerSectionSummary() const
 {
-    return documentRecipientSectionSummary(displayCustomerName(),
-                                           m_structuredRecipient ? m_recipientForm->cityField()->text() : QString());
+    return documentRecipientSectionSummary(
+        displayCustomerName(), m_structuredRecipient ? m_recipientForm->cityField()->text() : QString());
 }
 
 QString OfferEditorPage::offerSectionSummary() const
@@ -545,7 +556,8 @@ void OfferEditorPage::showOfferValidationSections()
 
 QWidget *OfferEditorPage::header(const InvoiceTotals &sums)
 {
-    QString title = m_serverOffer ? asString(m_serverOffer->value(QStringLiteral("offerNumber"))).trimmed() : QString();
+    QString title =
+        m_serverOffer ? asString(m_serverOffer->value(QStringLiteral("offerNumber"))).trimmed() : QString();
     if (title.isEmpty())
         title = QStringLiteral("Neues Angebot");
     QString subtitle = displayCustomerName();
@@ -556,8 +568,8 @@ QWidget *OfferEditorPage::header(const InvoiceTotals &sums)
     const QString validUntil = m_validUntil->text().trimmed();
     const QList<DocumentEditorHeaderMetric> metrics{
         {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
-        {QStringLiteral("USt."), smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency),
-         false},
+        {QStringLiteral("USt."),
+         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
         {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true},
         {QStringLiteral("Gültig bis"), validUntil.isEmpty() ? QStringLiteral("-") : validUntil, false},
         {QStringLiteral("Bindung"), offerBindingTypeLabel(m_bindingType), false}};
@@ -607,7 +619,8 @@ void OfferEditorPage::refreshRecipient()
     form->fieldsBox()->setVisible(!summary);
     // The structured form shows a linked customer in its own card.
     form->showLinkedCustomer(m_structuredRecipient ? std::nullopt : m_linkedCustomer);
-    m_addressMissing->setVisible(!m_structuredRecipient && m_linkedCustomer && !hasCompleteAddress(*m_linkedCustomer));
+    m_addressMissing->setVisible(!m_structuredRecipient && m_linkedCustomer &&
+                                 !hasCompleteAddress(*m_linkedCustomer));
     m_recipientDone->setVisible(m_structuredRecipient && m_linkedCustomer && m_recipientEditing);
     m_summaryCard->setVisible(summary);
     if (summary) {
@@ -692,8 +705,8 @@ void OfferEditorPage::redraw()
     content.commands = {saveCommand};
     content.summaryMetrics = {
         {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
-        {QStringLiteral("USt."), smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency),
-         false},
+        {QStringLiteral("USt."),
+         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
         {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true}};
     m_layout->setContent(std::move(content));
     m_redrawing = false;
@@ -751,7 +764,8 @@ QCoro::Task<void> OfferEditorPage::pickCustomer()
 {
     QPointer self(this);
     const std::optional<QJsonObject> selected = m_linkedCustomer;
-    const std::optional<QJsonObject> customer = co_await pickDocumentCustomer(this, m_controller, true, selected);
+    const std::optional<QJsonObject> customer =
+        co_await pickDocumentCustomer(this, m_controller, true, selected);
     if (!self || !customer)
         co_return;
     applyCustomer(*customer);
@@ -815,19 +829,23 @@ QJsonObject OfferEditorPage::requestBody(const std::optional<QJsonObject> &custo
     std::optional<qint64> customerId;
     if (customer && offerEditorIdOf(*customer) > 0)
         customerId = offerEditorIdOf(*customer);
-    else if (m_serverOffer && !m_customerUnlinked && asInt(m_serverOffer->value(QStringLiteral("customerId"))) > 0)
+    else if (m_serverOffer && !m_customerUnlinked &&
+             asInt(m_serverOffer->value(QStringLiteral("customerId"))) > 0)
         customerId = asInt(m_serverOffer->value(QStringLiteral("customerId")));
-    body.insert(QStringLiteral("customerId"), customerId ? QJsonValue(*customerId) : QJsonValue(QJsonValue::Null));
+    body.insert(QStringLiteral("customerId"),
+                customerId ? QJsonValue(*customerId) : QJsonValue(QJsonValue::Null));
     body.insert(QStringLiteral("customerName"), displayCustomerName());
     body.insert(QStringLiteral("customerEmail"), offerEditorTextOrNull(typed.email));
-    body.insert(QStringLiteral("customerGender"), typed.gender ? QJsonValue(*typed.gender) : QJsonValue(QJsonValue::Null));
+    body.insert(QStringLiteral("customerGender"),
+                typed.gender ? QJsonValue(*typed.gender) : QJsonValue(QJsonValue::Null));
     body.insert(QStringLiteral("customerAddressLine"), offerEditorTextOrNull(typed.addressLine));
     body.insert(QStringLiteral("customerPostalCode"), offerEditorTextOrNull(typed.postalCode));
     body.insert(QStringLiteral("customerCity"), offerEditorTextOrNull(typed.city));
     body.insert(QStringLiteral("customerCountry"), offerEditorTextOrNull(typed.country));
     body.insert(QStringLiteral("offerDate"), dateInputToIso(m_offerDate->text()));
     const QString validUntil = dateInputToIso(m_validUntil->text());
-    body.insert(QStringLiteral("validUntil"), validUntil.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(validUntil));
+    body.insert(QStringLiteral("validUntil"),
+                validUntil.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(validUntil));
     body.insert(QStringLiteral("bindingType"), m_bindingType);
     body.insert(QStringLiteral("currency"), m_currency);
     body.insert(QStringLiteral("notes"), m_notes->markup());
@@ -849,7 +867,8 @@ bool OfferEditorPage::validateForm()
     bool valid = AppTextField::validateAll(this);
     for (InvoiceLineEditor *editor : m_lineList->lines()->editors())
         valid = editor->validate() && valid;
-    const bool complete = isOfferSectionComplete() && isCustomerSectionComplete() && isPositionsSectionComplete();
+    const bool complete =
+        isOfferSectionComplete() && isCustomerSectionComplete() && isPositionsSectionComplete();
     if (valid && complete && m_controller.selectedCompanyId())
         return true;
     showOfferValidationSections();
@@ -905,7 +924,8 @@ QCoro::Task<void> OfferEditorPage::save()
     m_serverOffer = answer;
     m_hasUnsavedChanges = false;
     m_reviewState = DocumentEditorReviewState::notReviewed;
-    snack(this, stored ? QStringLiteral("Angebot wurde gespeichert.") : QStringLiteral("Angebot wurde erstellt."),
+    snack(this,
+          stored ? QStringLiteral("Angebot wurde gespeichert.") : QStringLiteral("Angebot wurde erstellt."),
           FeedbackSeverity::success);
     const qint64 id = offerEditorIdOf(answer);
     Navigator *navigator = Navigator::of(this);

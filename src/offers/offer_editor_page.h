@@ -47,7 +47,8 @@ class OfferEditorPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit OfferEditorPage(AppController &controller, OfferEditorStart start = {}, QWidget *parent = nullptr);
+    explicit OfferEditorPage(AppController &controller, OfferEditorStart start = {},
+                             QWidget *parent = nullptr);
     ~OfferEditorPage() override;
 
     bool isPersisted() const;
