@@ -415,11 +415,16 @@ QWidget *OfferEditorPage::buildSummaryCard()
     m_summaryName->setObjectName(QStringLiteral("offer-recipient-name"));
     m_summaryName->setTextFont(15, 700);
     m_summaryName->setTextColor(colors::ink);
-    m_summaryDetails = new TextLabel(QString(), card);
-    m_summaryDetails->setObjectName(QStringLiteral("offer-recipient-details"));
-    m_summaryDetails->setTextColor(colors::muted);
     texts->addWidget(m_summaryName);
-    texts->addWidget(m_summaryDetails);
+    // One label a line: the address and the e-mail are each one line of their own.
+    m_summaryAddress = new TextLabel(QString(), card);
+    m_summaryAddress->setObjectName(QStringLiteral("offer-recipient-address"));
+    m_summaryAddress->setTextColor(colors::muted);
+    m_summaryEmail = new TextLabel(QString(), card);
+    m_summaryEmail->setObjectName(QStringLiteral("offer-recipient-email"));
+    m_summaryEmail->setTextColor(colors::muted);
+    texts->addWidget(m_summaryAddress);
+    texts->addWidget(m_summaryEmail);
     row->addLayout(texts, 1);
 
     m_summaryEdit =
@@ -550,6 +555,9 @@ void OfferEditorPage::showOfferValidationSections()
     AppTextField::validateAll(this);
     for (InvoiceLineEditor *editor : m_lineList->lines()->editors())
         editor->validate();
+    // The save was pressed at the bottom: the first section to fix comes into view.
+    if (open >= 0)
+        revealInScrollArea(m_sections[open]);
 }
 
 // --- Redraw ---
@@ -627,15 +635,12 @@ void OfferEditorPage::refreshRecipient()
         const QString name = displayCustomerName();
         m_summaryInitials->setText(offerEditorInitials(name));
         m_summaryName->setText(name);
-        QStringList details;
         const QString address = form->manualAddress();
-        if (!address.isEmpty())
-            details << address;
+        m_summaryAddress->setText(address);
+        m_summaryAddress->setVisible(!address.isEmpty());
         const QString email = form->emailField()->text().trimmed();
-        if (!email.isEmpty())
-            details << email;
-        m_summaryDetails->setText(details.join(QLatin1Char('\n')));
-        m_summaryDetails->setVisible(!details.isEmpty());
+        m_summaryEmail->setText(email);
+        m_summaryEmail->setVisible(!email.isEmpty());
     }
 }
 

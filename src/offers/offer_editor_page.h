@@ -176,7 +176,8 @@ private:
     QWidget *m_summaryCard = nullptr;
     TextLabel *m_summaryInitials = nullptr;
     TextLabel *m_summaryName = nullptr;
-    TextLabel *m_summaryDetails = nullptr;
+    TextLabel *m_summaryAddress = nullptr;
+    TextLabel *m_summaryEmail = nullptr;
     QPushButton *m_summaryEdit = nullptr;
     QPushButton *m_recipientDone = nullptr;
     InfoBox *m_addressMissing = nullptr;

@@ -250,6 +250,32 @@ private slots:
         QVERIFY(page->recipientForm()->emailField()->text().isEmpty());
     }
 
+    void anIncompleteOfferIsNotSent()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        OfferEditorPage *page = openNewOffer(rig, snacks);
+        QVERIFY(page);
+        rig.type(QStringLiteral("offer-customer-first-name"), QStringLiteral("Anna"));
+        rig.type(QStringLiteral("offer-customer-postal-code"), QStringLiteral("12"));
+        const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
+        const int before = int(rig.service->store().offers.ofCompany(companyId).size());
+        rig.click(QStringLiteral("document-action-saveDraft"));
+        QTRY_VERIFY(snacks.contains(QStringLiteral("Bitte prüfe die markierten Felder.")));
+        // The basis is complete, so the recipient and the lines carry the errors.
+        QVERIFY(page->isOfferSectionComplete());
+        QVERIFY(!page->isCustomerSectionComplete());
+        QVERIFY(!page->isPositionsSectionComplete());
+        QCOMPARE(page->recipientForm()->lastNameField()->shownError(),
+                 QStringLiteral("Bitte gib den Nachnamen ein."));
+        QCOMPARE(page->recipientForm()->postalCodeField()->shownError(),
+                 QStringLiteral("Bitte gib eine vierstellige österreichische PLZ ein."));
+        // What was typed stays.
+        QCOMPARE(page->recipientForm()->firstNameField()->text(), QStringLiteral("Anna"));
+        QCOMPARE(int(rig.service->store().offers.ofCompany(companyId).size()), before);
+        rig.shot(QStringLiteral("e2e-offer-editor-errors"));
+    }
+
     void leavingWithUnsavedChangesAsks()
     {
         JourneyRig rig;
