@@ -745,9 +745,9 @@ QWidget *CustomerDetailPage::quickActions(const QJsonObject &customer, QWidget *
     offerLook.primary = true;
     auto *offer = new DetailActionTile(
         ShellIcon::requestQuote, QStringLiteral("Angebot erstellen"),
-        [self] {
+        [self, customer] {
             if (self)
-                self->pushWithoutReload(createOfferEditorPage(self->m_controller));
+                self->pushWithoutReload(createOfferEditorPageForCustomer(self->m_controller, customer));
         },
         offerLook, row);
     offer->setObjectName(QStringLiteral("customer-create-offer"));
@@ -1083,9 +1083,9 @@ QWidget *CustomerDetailPage::handsetActionBar(const QJsonObject &customer, bool 
     offer->setObjectName(QStringLiteral("customer-create-offer"));
     offer->setAccessibleName(QStringLiteral("Angebot erstellen"));
     offer->setMinimumHeight(48);
-    const auto createOffer = [self] {
+    const auto createOffer = [self, customer] {
         if (self)
-            self->openDocument(createOfferEditorPage(self->m_controller));
+            self->openDocument(createOfferEditorPageForCustomer(self->m_controller, customer));
     };
     connect(offer, &QPushButton::clicked, this, createOffer);
     auto *bar = new CustomerActionBar(invoice, offer, false, inlineBar, parent);

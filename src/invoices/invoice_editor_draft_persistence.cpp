@@ -13,6 +13,7 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "customers/customer_api.h"
+#include "documents/document_recipient_form.h"
 #include "documents/document_recipient_names.h"
 #include "documents/invoice_line_draft.h"
 #include "documents/invoice_line_editor.h"
@@ -347,7 +348,7 @@ void InvoiceEditorPage::applyCreateDraftPayload(const QJsonObject &form, qint64 
     m_customerGender = gender == QLatin1String("MALE") || gender == QLatin1String("FEMALE")
                            ? std::optional<QString>(gender)
                            : std::nullopt;
-    m_gender->setCurrent(m_customerGender.value_or(QStringLiteral("NONE")));
+    m_recipientForm->setGender(m_customerGender);
     m_uidNumber->setText(text("customerUidNumber"));
     m_registerNumber->setText(text("customerCommercialRegisterNumber"));
     m_address->setText(text("customerAddressLine"));
@@ -377,7 +378,7 @@ void InvoiceEditorPage::applyCreateDraftPayload(const QJsonObject &form, qint64 
     m_lineList->setLines(restored);
     m_lineList->renumber();
 
-    m_cityFromPostalCode = m_city->text().trimmed().isEmpty();
+    m_recipientForm->setCityFollowsPostalCode(m_city->text().trimmed().isEmpty());
     resolveCustomerCityFromPostalCode(false);
     m_silentUpdate = wasSilent;
 }

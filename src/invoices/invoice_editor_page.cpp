@@ -13,6 +13,7 @@
 #include "documents/document_editor_texts.h"
 #include "documents/document_editor_workflow_command.h"
 #include "documents/document_line_list.h"
+#include "documents/document_recipient_form.h"
 #include "documents/document_recipient_names.h"
 #include "documents/document_recipient_rules.h"
 #include "documents/invoice_line_amounts.h"
@@ -237,7 +238,7 @@ void InvoiceEditorPage::open(const InvoiceEditorStart &start)
                                   ? known.value(QStringLiteral("gender"))
                                   : invoice.value(QStringLiteral("customerGender"));
     m_customerGender = normalizeCustomerGender(gender);
-    m_gender->setCurrent(m_customerGender.value_or(QStringLiteral("NONE")));
+    m_recipientForm->setGender(m_customerGender);
     setTextSilently(m_uidNumber,
                     documentText(invoice, "customerUidNumber", customerText(known, "uidNumber")));
     setTextSilently(m_registerNumber, documentText(invoice, "customerCommercialRegisterNumber",
@@ -274,236 +275,47 @@ void InvoiceEditorPage::open(const InvoiceEditorStart &start)
 
 // --- Sections ---
 
-AppTextField *InvoiceEditorPage::textField(const QString &label, const QString &key, bool required,
-                                           int maxLength, const QString &emptyMessage,
-                                           const QString &tooLongMessage)
-{
-    AppTextFieldOptions options;
-    options.label = label;
-    options.required = required;
-    options.key = key;
-    options.validator = [required, maxLength, emptyMessage, tooLongMessage](const QString &text) {
-        return validateRecipientText(text, required, maxLength, emptyMessage, tooLongMessage);
-    };
-    auto *field = new AppTextField(options);
-    watch(field);
-    return field;
-}
-
-TitleSuggestionField *InvoiceEditorPage::titleField(bool prefix)
-{
-    TitleSuggestionFieldOptions options;
-    options.label = prefix ? QStringLiteral("Titel vor") : QStringLiteral("Titel nach");
-    options.hint = prefix ? QStringLiteral("Mag.") : QStringLiteral("BA");
-    options.suggestions = prefix ? titlePrefixSuggestions() : titleSuffixSuggestions();
-    options.maxLength = 20;
-    options.key = prefix ? QStringLiteral("invoice-title-prefix") : QStringLiteral("invoice-title-suffix");
-    const QString message =
-        prefix ? QStringLiteral("Der vorangestellte Titel darf höchstens 20 Zeichen lang sein.")
-               : QStringLiteral("Der nachgestellte Titel darf höchstens 20 Zeichen lang sein.");
-    options.validator = [message](const QString &text) -> std::optional<QString> {
-        if (text.trimmed().size() > 20)
-            return message;
-        return std::nullopt;
-    };
-    options.onChanged = [this](const QString &) { onRecipientIdentityChanged(); };
-    auto *field = new TitleSuggestionField(options);
-    watch(field->field());
-    return field;
-}
-
-QWidget *InvoiceEditorPage::nameRow(QWidget *field, QWidget *leading, QWidget *trailing)
-{
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
-    // Titles are short: a fixed share of the row, the name takes the rest.
-    for (QWidget *title : {leading, trailing}) {
-        if (title)
-            title->setFixedWidth(112);
-    }
-    if (leading)
-        line->addWidget(leading, 0, Qt::AlignTop);
-    line->addWidget(field, 1, Qt::AlignTop);
-    if (trailing)
-        line->addWidget(trailing, 0, Qt::AlignTop);
-    return row;
-}
-
 QWidget *InvoiceEditorPage::buildRecipientContent()
 {
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-
-    if (!m_controller.selectedCompanyId()) {
-        m_noCompany = new InfoBox(IconKind::warning, QStringLiteral("Kein Unternehmen aktiv"),
-                                  QStringLiteral("Bitte zuerst ein Unternehmen auswählen oder anlegen."),
-                                  nullptr, content);
-        column->addWidget(m_noCompany);
-    }
-    column->addWidget(buildCustomerPanel());
-
-    auto *fields = new QWidget(content);
-    auto *fieldColumn = new QVBoxLayout(fields);
-    fieldColumn->setContentsMargins(0, 0, 0, 0);
-    fieldColumn->setSpacing(2);
-
-    auto *genderLabel = new TextLabel(QStringLiteral("Anrede"), fields);
-    genderLabel->setTextFont(13, 600);
-    genderLabel->setTextColor(colors::caption);
-    fieldColumn->addWidget(genderLabel);
-    const AppSegmented::Options genders{{QStringLiteral("NONE"), QStringLiteral("Keine Anrede")},
-                                        {QStringLiteral("MALE"), QStringLiteral("Herr")},
-                                        {QStringLiteral("FEMALE"), QStringLiteral("Frau")}};
-    auto onGender = [this](const QVariant &value) {
-        const QString chosen = value.toString();
-        m_customerGender = chosen == QLatin1String("NONE") ? std::nullopt : std::optional<QString>(chosen);
-        m_gender->setCurrent(chosen);
+    DocumentRecipientFormOptions options;
+    options.keyPrefix = QStringLiteral("invoice");
+    options.structured = m_structuredRecipient;
+    options.companyIdentifiers = true;
+    options.contactPerson = true;
+    options.addressWhileUnlinked = true;
+    options.companySelected = m_controller.selectedCompanyId().has_value();
+    m_recipientForm = new DocumentRecipientForm(options);
+    DocumentRecipientForm *form = m_recipientForm;
+    m_gender = form->genderField();
+    m_customerName = form->customerNameField();
+    m_customerPersonName = form->customerPersonNameField();
+    m_titlePrefix = form->titlePrefixField();
+    m_firstName = form->firstNameField();
+    m_lastName = form->lastNameField();
+    m_titleSuffix = form->titleSuffixField();
+    m_businessName = form->businessNameField();
+    m_email = form->emailField();
+    m_uidNumber = form->uidNumberField();
+    m_registerNumber = form->registerNumberField();
+    m_address = form->addressField();
+    m_postalCode = form->postalCodeField();
+    m_city = form->cityField();
+    m_country = form->countryField();
+    m_pickCustomer = form->pickCustomerButton();
+    m_createCustomer = form->createCustomerButton();
+    m_noCompany = form->noCompanyBox();
+    m_recipientFields = form->fieldsBox();
+    connect(form, &DocumentRecipientForm::edited, this, [this] { fieldChanged(); });
+    connect(form, &DocumentRecipientForm::identityEdited, this, [this] { onRecipientIdentityChanged(); });
+    connect(form, &DocumentRecipientForm::refreshWanted, this, [this] { redraw(); });
+    connect(form, &DocumentRecipientForm::genderChosen, this, [this] {
+        m_customerGender = m_recipientForm->gender();
         fieldChanged();
         redraw();
-    };
-    m_gender = new AppSegmented(genders, QStringLiteral("NONE"), onGender, QStringLiteral("Anrede"));
-    m_gender->setObjectName(QStringLiteral("invoice-customer-gender"));
-    fieldColumn->addWidget(m_gender);
-    fieldColumn->addSpacing(12);
-
-    EmailSuggestionFieldOptions email;
-    email.label = QStringLiteral("Kunden-E-Mail");
-    email.key = QStringLiteral("invoice-customer-email");
-    email.validator = validateRecipientEmail;
-    email.onChanged = [this](const QString &) { redraw(); };
-    m_email = new EmailSuggestionField(email);
-    watch(m_email->field());
-
-    if (m_structuredRecipient) {
-        m_titlePrefix = titleField(true);
-        m_firstName = textField(QStringLiteral("Vorname"), QStringLiteral("invoice-customer-first-name"),
-                                true, 120, QStringLiteral("Bitte gib den Vornamen ein."),
-                                QStringLiteral("Der Vorname darf höchstens 120 Zeichen lang sein."));
-        m_lastName = textField(QStringLiteral("Nachname"), QStringLiteral("invoice-customer-last-name"), true,
-                               120, QStringLiteral("Bitte gib den Nachnamen ein."),
-                               QStringLiteral("Der Nachname darf höchstens 120 Zeichen lang sein."));
-        m_titleSuffix = titleField(false);
-        m_businessName =
-            textField(QStringLiteral("Firma"), QStringLiteral("invoice-customer-business-name"), false, 200,
-                      QString(), QStringLiteral("Der Firmenname darf höchstens 200 Zeichen lang sein."));
-        for (AppTextField *identity : {m_firstName, m_lastName, m_businessName})
-            connect(identity, &AppTextField::textChanged, this, [this, identity] {
-                if (identity->input()->hasFocus())
-                    onRecipientIdentityChanged();
-            });
-        fieldColumn->addWidget(nameRow(m_firstName, m_titlePrefix, nullptr));
-        fieldColumn->addWidget(nameRow(m_lastName, nullptr, m_titleSuffix));
-        fieldColumn->addWidget(m_businessName);
-    } else {
-        m_customerName = textField(QStringLiteral("Kundenname"), QStringLiteral("invoice-customer-name"),
-                                   true, 200, QStringLiteral("Bitte gib einen Kunden an."),
-                                   QStringLiteral("Der Kundenname darf höchstens 200 Zeichen lang sein."));
-        connect(m_customerName, &AppTextField::textChanged, this, [this] { redraw(); });
-        AppTextFieldOptions person;
-        person.label = QStringLiteral("Ansprechpartner");
-        person.key = QStringLiteral("invoice-customer-person-name");
-        m_customerPersonName = new AppTextField(person);
-        watch(m_customerPersonName);
-        fieldColumn->addWidget(m_customerName);
-        fieldColumn->addWidget(m_customerPersonName);
-    }
-    fieldColumn->addWidget(m_email);
-
-    m_uidNumber = textField(QStringLiteral("Kunden-UID"), QStringLiteral("invoice-customer-uid"), false, 40,
-                            QString(), QStringLiteral("Die UID-Nummer darf höchstens 40 Zeichen lang sein."));
-    connect(m_uidNumber, &AppTextField::textChanged, this, [this] { redraw(); });
-    m_registerNumber = textField(QStringLiteral("Kunden-Firmenbuchnummer"),
-                                 QStringLiteral("invoice-customer-register"), false, 60, QString(),
-                                 QStringLiteral("Die Firmenbuchnummer darf höchstens 60 Zeichen lang sein."));
-    fieldColumn->addWidget(new ResponsiveFieldPair(m_uidNumber, m_registerNumber));
-
-    m_address = textField(QStringLiteral("Adresse"), QStringLiteral("invoice-customer-address"), true, 200,
-                          QStringLiteral("Bitte gib die Adresszeile ein."),
-                          QStringLiteral("Die Adresszeile darf höchstens 200 Zeichen lang sein."));
-    fieldColumn->addWidget(m_address);
-
-    AppTextFieldOptions postal;
-    postal.label = QStringLiteral("PLZ");
-    postal.key = QStringLiteral("invoice-customer-postal-code");
-    postal.keyboardType = FieldKeyboardType::number;
-    postal.helperText = QStringLiteral("Ort wird bei österreichischer PLZ ergänzt.");
-    postal.validator = [this](const QString &text) {
-        return validateRecipientPostalCode(text, m_country->text());
-    };
-    postal.onChanged = [this](const QString &) {
-        m_cityFromPostalCode = true;
-        onRecipientIdentityChanged();
-        resolveCustomerCityFromPostalCode();
-    };
-    m_postalCode = new AppTextField(postal);
-    watch(m_postalCode);
-    m_city = textField(QStringLiteral("Ort"), QStringLiteral("invoice-customer-city"), true, 120,
-                       QStringLiteral("Bitte gib den Ort ein."),
-                       QStringLiteral("Der Ort darf höchstens 120 Zeichen lang sein."));
-    fieldColumn->addWidget(new ResponsiveFieldPair(m_postalCode, m_city));
-    m_country = textField(QStringLiteral("Land"), QStringLiteral("invoice-customer-country"), false, 120,
-                          QString(), QStringLiteral("Das Land darf höchstens 120 Zeichen lang sein."));
-    fieldColumn->addWidget(m_country);
-
-    // Typed edits only: a take-over writes these fields without unlinking anything.
-    connect(m_address->lineEdit(), &QLineEdit::textEdited, this, [this] { onRecipientIdentityChanged(); });
-    connect(m_city->lineEdit(), &QLineEdit::textEdited, this, [this] {
-        m_cityFromPostalCode = false;
-        onRecipientIdentityChanged();
     });
-    connect(m_country->lineEdit(), &QLineEdit::textEdited, this,
-            [this] { resolveCustomerCityFromPostalCode(); });
-
-    column->addWidget(fields);
-    m_recipientFields = fields;
-    return content;
-}
-
-QWidget *InvoiceEditorPage::buildCustomerPanel()
-{
-    Card *panel = flatCard(QStringLiteral("invoice-customer-panel"), 14, colors::tile, colors::line);
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
-
-    auto *grid = new QHBoxLayout();
-    grid->setSpacing(8);
-    auto makeButton = [panel](const QString &label, LineEditorIcon icon, const QString &key) {
-        auto *button = createButton(label, ButtonVariant::outlined, std::nullopt, panel);
-        button->setObjectName(key);
-        button->setIcon(kitIcon(Icon(icon), colors::primary));
-        button->setIconSize(QSize(18, 18));
-        button->setMinimumHeight(48);
-        return button;
-    };
-    m_pickCustomer = makeButton(QStringLiteral("Kunde wählen"), LineEditorIcon::personSearch,
-                                QStringLiteral("invoice-pick-customer"));
-    m_createCustomer = makeButton(QStringLiteral("Kunde anlegen"), LineEditorIcon::personAdd,
-                                  QStringLiteral("invoice-create-customer"));
-    connect(m_pickCustomer, &QPushButton::clicked, this, [this] { pickCustomer(); });
-    connect(m_createCustomer, &QPushButton::clicked, this, [this] { createCustomer(); });
-    grid->addWidget(m_pickCustomer, 1);
-    grid->addWidget(m_createCustomer, 1);
-    column->addLayout(grid);
-
-    m_customerSummary =
-        flatCard(QStringLiteral("invoice-customer-summary"), 12, colors::white, colors::line, panel);
-    auto *summaryRow = new QHBoxLayout(m_customerSummary);
-    summaryRow->setContentsMargins(12, 10, 12, 10);
-    summaryRow->setSpacing(10);
-    m_customerSummaryIcon = new IconView(IconKind::checkCircle, 22, colors::green, m_customerSummary);
-    summaryRow->addWidget(m_customerSummaryIcon, 0, Qt::AlignTop);
-    m_customerSummaryText = new TextLabel(QString(), m_customerSummary);
-    m_customerSummaryText->setObjectName(QStringLiteral("invoice-customer-summary-text"));
-    m_customerSummaryText->setTextFont(14, 700);
-    m_customerSummaryText->setTextColor(colors::ink);
-    summaryRow->addWidget(m_customerSummaryText, 1);
-    column->addWidget(m_customerSummary);
-    return panel;
+    connect(form, &DocumentRecipientForm::pickRequested, this, [this] { pickCustomer(); });
+    connect(form, &DocumentRecipientForm::createRequested, this, [this] { createCustomer(); });
+    return form;
 }
 
 QWidget *InvoiceEditorPage::buildBasicsContent()
@@ -1008,34 +820,19 @@ void InvoiceEditorPage::useAutomaticInvoiceNumber()
     redraw();
 }
 
+TextLabel *InvoiceEditorPage::customerSummaryLabel() const
+{
+    return m_recipientForm->customerSummaryLabel();
+}
+
+QWidget *InvoiceEditorPage::customerSummaryBox() const
+{
+    return m_recipientForm->customerSummaryBox();
+}
+
 void InvoiceEditorPage::refreshCustomerPanel()
 {
-    QString text;
-    if (m_linkedCustomer) {
-        const QString name = documentCustomerName(*m_linkedCustomer);
-        QStringList lines{name};
-        const QString person = documentCustomerPersonName(*m_linkedCustomer, name);
-        if (!person.isEmpty())
-            lines << QStringLiteral("Ansprechpartner: ") + person;
-        const QString address = documentCustomerAddress(*m_linkedCustomer);
-        if (!address.isEmpty())
-            lines << address;
-        text = lines.join(QLatin1Char('\n'));
-    } else {
-        QStringList parts;
-        const QString place =
-            (m_postalCode->text().trimmed() + QLatin1Char(' ') + m_city->text().trimmed()).trimmed();
-        for (const QString &part : {m_address->text().trimmed(), place, m_country->text().trimmed()}) {
-            if (!part.isEmpty())
-                parts << part;
-        }
-        text = parts.join(QStringLiteral(", "));
-    }
-    m_customerSummary->setVisible(m_linkedCustomer.has_value() || !text.isEmpty());
-    m_customerSummaryText->setText(text);
-    auto *icon = static_cast<IconView *>(m_customerSummaryIcon);
-    icon->setIcon(m_linkedCustomer ? Icon(IconKind::checkCircle) : Icon(LineEditorIcon::place));
-    icon->setColor(m_linkedCustomer ? colors::green : colors::muted);
+    m_recipientForm->showLinkedCustomer(m_linkedCustomer);
 }
 
 void InvoiceEditorPage::refreshLines()
@@ -1156,31 +953,17 @@ void InvoiceEditorPage::onRecipientIdentityChanged()
     if (m_structuredRecipient && m_linkedCustomer) {
         // The typed person is no longer the picked customer: its own data goes with it,
         // while an address the user typed stays.
-        m_email->setText(recipientEmailAfterUnlinking(m_email->text(), *m_linkedCustomer));
+        m_recipientForm->dropCustomerData(*m_linkedCustomer);
         m_linkedCustomer.reset();
         m_recipientEditedByHand = true;
         m_customerGender.reset();
-        m_gender->setCurrent(QStringLiteral("NONE"));
-        m_uidNumber->setText(QString());
-        m_registerNumber->setText(QString());
     }
     redraw();
 }
 
 void InvoiceEditorPage::resolveCustomerCityFromPostalCode(bool notify)
 {
-    if (!isAustrianCountry(m_country->text()))
-        return;
-    const std::optional<QString> found = resolveAustrianCityFromPostalCode(m_postalCode->text());
-    if (!found)
-        return;
-    const QString city = m_city->text().trimmed();
-    if (!city.isEmpty() && city != *found && !m_cityFromPostalCode)
-        return;
-    if (m_city->text() != *found)
-        m_city->setText(*found);
-    m_cityFromPostalCode = true;
-    if (notify)
+    if (m_recipientForm->resolveCityFromPostalCode() && notify)
         redraw();
 }
 
@@ -1188,32 +971,8 @@ void InvoiceEditorPage::applyCustomer(const QJsonObject &customer)
 {
     m_linkedCustomer = customer;
     m_recipientEditedByHand = false;
-    const QString name = documentCustomerName(customer);
-    if (m_customerName) {
-        m_customerName->setText(name);
-        m_customerPersonName->setText(documentCustomerPersonName(customer, name));
-    }
-    if (m_firstName) {
-        const DocumentNameParts parts = documentCustomerNameParts(customer);
-        m_firstName->setText(parts.firstName);
-        m_lastName->setText(parts.lastName);
-        m_titlePrefix->setText(customerText(customer, "titlePrefix"));
-        m_titleSuffix->setText(customerText(customer, "titleSuffix"));
-        m_businessName->setText(customerText(customer, "businessName"));
-    }
-    m_email->setText(customerText(customer, "email"));
-    m_customerGender = normalizeCustomerGender(customer.value(QStringLiteral("gender")));
-    m_gender->setCurrent(m_customerGender.value_or(QStringLiteral("NONE")));
-    m_uidNumber->setText(customerText(customer, "uidNumber"));
-    m_registerNumber->setText(customerText(customer, "commercialRegisterNumber"));
-    m_address->setText(customerText(customer, "addressLine"));
-    m_postalCode->setText(customerText(customer, "postalCode"));
-    m_city->setText(customerText(customer, "city"));
-    const QJsonValue country = customer.value(QStringLiteral("country"));
-    m_country->setText(isAbsent(country) ? kEditorAustria : asString(country));
-    if (m_city->text().trimmed().isEmpty())
-        m_cityFromPostalCode = true;
-    resolveCustomerCityFromPostalCode(false);
+    m_recipientForm->fillFromCustomer(customer);
+    m_customerGender = m_recipientForm->gender();
     m_handsetRecipientFieldsVisible = !isRecipientComplete();
     fieldChanged();
     redraw();
@@ -1340,7 +1099,7 @@ QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
     m_email->setText(QString());
     m_country->setText(kEditorAustria);
     m_customerGender.reset();
-    m_gender->setCurrent(QStringLiteral("NONE"));
+    m_recipientForm->setGender(std::nullopt);
     const QDate today = Clock::today();
     m_invoiceDate->setText(dateInputText(today));
     m_dueDate->setText(dateInputText(today.addDays(defaultDueDays())));
@@ -1349,7 +1108,7 @@ QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
     m_lineList->setLines({});
     m_linkedCustomer.reset();
     m_recipientEditedByHand = false;
-    m_cityFromPostalCode = false;
+    m_recipientForm->setCityFollowsPostalCode(false);
     m_handsetRecipientFieldsVisible.reset();
     m_lastInvoiceDateInput = m_invoiceDate->text();
     m_silentUpdate = false;

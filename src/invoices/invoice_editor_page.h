@@ -43,6 +43,7 @@ class EmailSuggestionField;
 class InfoBox;
 class InvoiceEditorHandsetView;
 class DocumentLineList;
+class DocumentRecipientForm;
 class InvoiceLineDraft;
 class InvoiceLineEditor;
 class MobileEditorSection;
@@ -132,8 +133,8 @@ public:
     AppTextField *countryField() const { return m_country; }
     QPushButton *pickCustomerButton() const { return m_pickCustomer; }
     QPushButton *createCustomerButton() const { return m_createCustomer; }
-    TextLabel *customerSummaryLabel() const { return m_customerSummaryText; }
-    QWidget *customerSummaryBox() const { return m_customerSummary; }
+    TextLabel *customerSummaryLabel() const;
+    QWidget *customerSummaryBox() const;
     InfoBox *noCompanyBox() const { return m_noCompany; }
 
     // Takes over a customer as the recipient and links it.
@@ -161,12 +162,7 @@ private:
     QWidget *buildBasicsContent();
     QWidget *buildPositionsContent();
     QWidget *buildNotesContent();
-    QWidget *buildCustomerPanel();
     QWidget *buildPlaceholderPanel();
-    AppTextField *textField(const QString &label, const QString &key, bool required, int maxLength,
-                            const QString &emptyMessage, const QString &tooLongMessage);
-    TitleSuggestionField *titleField(bool prefix);
-    QWidget *nameRow(QWidget *field, QWidget *leading, QWidget *trailing);
 
     void open(const InvoiceEditorStart &start);
     void watch(AppTextField *field);
@@ -310,7 +306,6 @@ private:
     QString m_automaticInvoiceNumber;
     int m_invoiceNumberRequestCount = 0;
     QTimer *m_invoiceNumberTimer;
-    bool m_cityFromPostalCode = false;
     QString m_lastInvoiceDateInput;
     bool m_showValidation = false;
     DocumentEditorReviewState m_reviewState = DocumentEditorReviewState::notReviewed;
@@ -373,9 +368,8 @@ private:
     AppTextField *m_country = nullptr;
     QPushButton *m_pickCustomer = nullptr;
     QPushButton *m_createCustomer = nullptr;
-    Card *m_customerSummary = nullptr;
-    TextLabel *m_customerSummaryText = nullptr;
-    QWidget *m_customerSummaryIcon = nullptr;
+    // The recipient's fields; the pointers above are its own.
+    DocumentRecipientForm *m_recipientForm = nullptr;
     InfoBox *m_noCompany = nullptr;
 
     // --- The handset layout (invoice_editor_handset.cpp) ---

@@ -89,6 +89,10 @@ pickDocumentCustomer(QWidget *context, AppController &controller, bool allowCrea
 QWidget *createOfferListPage(AppController &controller, bool embedded);
 QWidget *createOfferDetailPage(AppController &controller, qint64 offerId);
 QWidget *createOfferEditorPage(AppController &controller);
+// A new offer to the customer.
+QWidget *createOfferEditorPageForCustomer(AppController &controller, const QJsonObject &customer);
+// A stored offer to change.
+QWidget *createOfferEditorPage(AppController &controller, const QJsonObject &offer);
 // The public page on which a customer decides on an offer; the token is already checked.
 QWidget *createPublicOfferDecisionPage(AppController &controller, const QString &offerToken);
 

@@ -3,6 +3,7 @@
 #include "core/app_controller.h"
 #include "core/core_data_api.h"
 #include "core/json_readers.h"
+#include "core/request_options.h"
 #include "documents/document_contract.h"
 #include "invoices/invoice_api.h"
 
@@ -49,6 +50,33 @@ QCoro::Task<QString> improveOfferLineDetails(AppController &controller, QString 
     const QString kind = QStringLiteral("OFFER_LINE");
     co_return co_await improveDocumentLineDetails(controller, description, serviceDetails, kind,
                                                   documentContext);
+}
+
+namespace {
+
+QString offerApiPath(qint64 offerId)
+{
+    return offersPath() + QLatin1Char('/') + QString::number(offerId);
+}
+
+} // namespace
+
+QCoro::Task<QJsonValue> fetchOffer(AppController &controller, qint64 offerId)
+{
+    co_return co_await controller.request(QStringLiteral("GET"), offerApiPath(offerId));
+}
+
+QCoro::Task<QJsonValue> createOffer(AppController &controller, QJsonObject body, QString idempotencyKey)
+{
+    const TextPairs headers{{QStringLiteral("Idempotency-Key"), idempotencyKey}};
+    const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
+    co_return co_await controller.request(QStringLiteral("POST"), offersPath(), options);
+}
+
+QCoro::Task<QJsonValue> updateOffer(AppController &controller, qint64 offerId, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("PUT"), offerApiPath(offerId), options);
 }
 
 } // namespace torvana

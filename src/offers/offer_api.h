@@ -28,4 +28,11 @@ QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, QJsonObject
 QCoro::Task<QString> improveOfferLineDetails(AppController &controller, QString description,
                                              QString serviceDetails, QString documentContext);
 
+// One stored offer.
+QCoro::Task<QJsonValue> fetchOffer(AppController &controller, qint64 offerId);
+// Creates an offer; the key makes a repeated request after a lost answer no second offer.
+QCoro::Task<QJsonValue> createOffer(AppController &controller, QJsonObject body, QString idempotencyKey);
+// Saves a stored offer; the body names the version it was edited from (409 when stale).
+QCoro::Task<QJsonValue> updateOffer(AppController &controller, qint64 offerId, QJsonObject body);
+
 } // namespace torvana

@@ -11,11 +11,12 @@
 
 namespace torvana {
 
-OfferLineList::OfferLineList(AppController &controller, bool unsavedOffer, QWidget *parent)
+OfferLineList::OfferLineList(AppController &controller, bool unsavedOffer, QWidget *parent, QWidget *host)
     : QWidget(parent), m_controller(controller)
 {
     DocumentLineListSetup setup;
     setup.controller = &controller;
+    setup.host = host ? host : parent;
     setup.newLine = [this](int position) { return newOfferLine(position, defaultTaxRate()); };
     setup.aiContext = [this](const InvoiceLineDraft &line) {
         OfferLineAiFacts facts = m_facts ? m_facts() : OfferLineAiFacts();

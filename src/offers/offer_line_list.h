@@ -22,7 +22,10 @@ class OfferLineList : public QWidget
     Q_OBJECT
 
 public:
-    OfferLineList(AppController &controller, bool unsavedOffer, QWidget *parent = nullptr);
+    // `host` is the page the template picker and the line sheets open on (the parent when none):
+    // the list itself may be folded away in a closed section.
+    OfferLineList(AppController &controller, bool unsavedOffer, QWidget *parent = nullptr,
+                  QWidget *host = nullptr);
 
     DocumentLineList *lines() const { return m_lines; }
     QPushButton *wizardButton() const { return m_wizard; }

@@ -17,6 +17,7 @@
 #include "invoices/invoice_editor_page.h"
 #include "invoices/invoice_history_page.h"
 #include "invoices/invoice_list_page.h"
+#include "offers/offer_editor_page.h"
 #include "offers/offer_list_page.h"
 #include "platform/navigator.h"
 #include "recurring/recurring_invoice_detail_page.h"
@@ -141,9 +142,23 @@ QWidget *createOfferDetailPage(AppController &, qint64)
     return new PlaceholderPage(QStringLiteral("Angebot"));
 }
 
-QWidget *createOfferEditorPage(AppController &)
+QWidget *createOfferEditorPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Neues Angebot"));
+    return new OfferEditorPage(controller);
+}
+
+QWidget *createOfferEditorPageForCustomer(AppController &controller, const QJsonObject &customer)
+{
+    OfferEditorStart start;
+    start.initialCustomer = customer;
+    return new OfferEditorPage(controller, start);
+}
+
+QWidget *createOfferEditorPage(AppController &controller, const QJsonObject &offer)
+{
+    OfferEditorStart start;
+    start.offer = offer;
+    return new OfferEditorPage(controller, start);
 }
 
 QWidget *createPublicOfferDecisionPage(AppController &, const QString &)

@@ -1,6 +1,7 @@
 #include "core/app_controller.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
+#include "offers/offer_editor_page.h"
 #include "kit/info_box.h"
 #include "kit/section_card.h"
 #include "kit/text_label.h"
@@ -66,6 +67,8 @@ QString describe(QWidget *page)
         return placeholder->title();
     if (qobject_cast<InvoiceEditorPage *>(page))
         return QStringLiteral("Neue Rechnung");
+    if (qobject_cast<OfferEditorPage *>(page))
+        return QStringLiteral("Neues Angebot");
     if (qobject_cast<InvoiceDetailPage *>(page))
         return QStringLiteral("Rechnung");
     return QString::fromLatin1(page->metaObject()->className());

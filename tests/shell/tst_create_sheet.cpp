@@ -2,6 +2,7 @@
 #include "core/app_draft_store.h"
 #include "customers/customer_editor_page.h"
 #include "invoices/invoice_editor_page.h"
+#include "offers/offer_editor_page.h"
 #include "kit/app_bottom_sheet.h"
 #include "kit/app_sheet_scaffold.h"
 #include "kit/card.h"
@@ -82,6 +83,8 @@ QString pageTitle(Navigator *navigator)
         return editor->isEditing() ? QStringLiteral("Kunde bearbeiten") : QStringLiteral("Kunde anlegen");
     if (qobject_cast<InvoiceEditorPage *>(navigator->currentPage()))
         return QStringLiteral("Rechnung erstellen");
+    if (qobject_cast<OfferEditorPage *>(navigator->currentPage()))
+        return QStringLiteral("Angebot erstellen");
     auto *page = qobject_cast<PlaceholderPage *>(navigator->currentPage());
     return page ? page->title() : QString();
 }
@@ -130,7 +133,7 @@ void CreateSheetTest::tilesOpenEditors_data()
     QTest::newRow("invoice") << "create-invoice"
                              << "Rechnung erstellen";
     QTest::newRow("offer") << "create-offer"
-                           << "Neues Angebot";
+                           << "Angebot erstellen";
     QTest::newRow("customer") << "create-customer"
                               << "Kunde anlegen";
 }
@@ -221,7 +224,7 @@ void CreateSheetTest::storedDraftsAreOffered()
 
     QTest::mouseClick(s.key("create-draft-offer"), Qt::LeftButton);
     QTRY_COMPARE(s.navigator->depth(), 2);
-    QCOMPARE(pageTitle(s.navigator), QStringLiteral("Neues Angebot"));
+    QCOMPARE(pageTitle(s.navigator), QStringLiteral("Angebot erstellen"));
     QTRY_VERIFY(!s.sheet());
 }
 

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
+#include "offers/offer_editor_page.h"
 #include "kit/area_registry.h"
 #include "kit/navigation.h"
 #include "kit/page_directory.h"
@@ -877,7 +878,6 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
     AppController &c = *rig.controller;
     const QList<std::pair<QWidget *, QString>> pages{
         {createOverviewPage(c, [](Destination) { return false; }), "Übersicht"},
-        {createOfferEditorPage(c), "Neues Angebot"},
         {createCompanyTeamPage(c, 4, " Holz GmbH "), "Team & Rollen"},
         {createToolsPage(c), "Rechner"},
     };
@@ -888,6 +888,9 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
     std::unique_ptr<QWidget> invoiceEditor(createInvoiceEditorPage(c));
     QVERIFY(qobject_cast<InvoiceEditorPage *>(invoiceEditor.get()));
     QVERIFY(!invoiceEditor->parent());
+    std::unique_ptr<QWidget> offerEditor(createOfferEditorPage(c));
+    QVERIFY(qobject_cast<OfferEditorPage *>(offerEditor.get()));
+    QVERIFY(!offerEditor->parent());
     std::unique_ptr<QWidget> invoiceDetail(createInvoiceDetailPage(c, 3));
     QVERIFY(qobject_cast<InvoiceDetailPage *>(invoiceDetail.get()));
     QVERIFY(!invoiceDetail->parent());

@@ -1,0 +1,1094 @@
+#include "offers/offer_editor_page.h"
+
+#include "core/api_error.h"
+#include "core/app_controller.h"
+#include "core/clock.h"
+#include "core/formatting.h"
+#include "core/json_readers.h"
+#include "customers/customer_record_texts.h"
+#include "documents/custom_units.h"
+#include "documents/document_contract.h"
+#include "documents/document_customer_linking.h"
+#include "documents/document_editor_header.h"
+#include "documents/document_editor_layout.h"
+#include "documents/document_editor_texts.h"
+#include "documents/document_line_list.h"
+#include "documents/document_recipient_form.h"
+#include "documents/document_recipient_names.h"
+#include "documents/document_recipient_rules.h"
+#include "documents/invoice_line_amounts.h"
+#include "documents/invoice_line_draft.h"
+#include "documents/invoice_line_editor.h"
+#include "documents/rich_notes_controller.h"
+#include "documents/rich_notes_field.h"
+#include "kit/app_combo_box.h"
+#include "kit/app_text_field.h"
+#include "kit/austrian_date_field.h"
+#include "kit/button_style.h"
+#include "kit/card.h"
+#include "kit/confirm_dialog.h"
+#include "kit/date_input_arithmetic.h"
+#include "kit/date_offset_quick_select.h"
+#include "kit/document_conflict_banner.h"
+#include "kit/feedback.h"
+#include "kit/info_box.h"
+#include "kit/mobile_editor_section.h"
+#include "kit/page_directory.h"
+#include "kit/plain_tooltip.h"
+#include "kit/responsive_field_pair.h"
+#include "kit/scroll_reveal.h"
+#include "kit/status_tones.h"
+#include "kit/suggestion_fields.h"
+#include "kit/text_label.h"
+#include "kit/theme_tokens.h"
+#include "offers/offer_api.h"
+#include "offers/offer_editor_rules.h"
+#include "offers/offer_line_list.h"
+#include "offers/offer_line_notes.h"
+#include "offers/offer_status_rules.h"
+#include "offers/offer_validity_guard.h"
+#include "platform/navigator.h"
+#include "platform/page_close_guard.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace torvana {
+
+namespace {
+
+const QString kOfferCreateKey = QStringLiteral("create");
+
+// An offer value when the offer has one, else the fallback; an empty text stays empty.
+QString offerEditorText(const QJsonObject &document, const char *key, const QString &fallback)
+{
+    const QJsonValue value = document.value(QLatin1String(key));
+    return isAbsent(value) ? fallback : asString(value);
+}
+
+qint64 offerEditorIdOf(const QJsonObject &record)
+{
+    return asInt(record.value(QStringLiteral("id")));
+}
+
+QJsonValue offerEditorTextOrNull(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(trimmed);
+}
+
+QString offerEditorInitials(const QString &name)
+{
+    QString initials;
+    const QStringList words = name.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (int i = 0; i < words.size() && i < 2; ++i)
+        initials += words.at(i).left(1).toUpper();
+    return initials;
+}
+
+} // namespace
+
+// --- Opening ---
+
+OfferEditorPage::OfferEditorPage(AppController &controller, OfferEditorStart start, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
+{
+    setObjectName(QStringLiteral("offer-editor-page"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_layout = new DocumentEditorLayout(this);
+    outer->addWidget(m_layout);
+    auto *guard = new PageCloseGuard(this, [this] { m_layout->requestClose(); });
+    guard->setLeaveQuestion([this] { return confirmLeave(); });
+    open(start);
+}
+
+OfferEditorPage::~OfferEditorPage()
+{
+    // The line cards go while the page can still hear them.
+    m_lineList->disconnect(this);
+    m_lineList->lines()->disconnect(this);
+    delete m_lineList;
+}
+
+void OfferEditorPage::open(const OfferEditorStart &start)
+{
+    m_serverOffer = start.offer;
+    m_structuredRecipient = !start.offer.has_value();
+    const QJsonObject offer = start.offer.value_or(QJsonObject());
+
+    std::optional<QJsonObject> customer = start.initialCustomer;
+    if (!customer && start.offer)
+        customer = findLinkedDocumentCustomer(m_controller, offer);
+    m_linkedCustomer = customer;
+    const QJsonObject known = customer.value_or(QJsonObject());
+
+    m_currency = start.offer ? normalizedDocumentCurrency(asString(offer.value(QStringLiteral("currency"))))
+                             : QStringLiteral("EUR");
+    m_notes =
+        new RichNotesController(visibleOfferNotes(asString(offer.value(QStringLiteral("notes")))), this);
+    const QJsonValue binding = offer.value(QStringLiteral("bindingType"));
+    m_bindingType = isAbsent(binding) ? QStringLiteral("NON_BINDING") : asString(binding);
+
+    m_lineList = new OfferLineList(m_controller, !start.offer.has_value(), nullptr, this);
+    if (start.offer)
+        m_lineList->lines()->setLines(offerLineDraftsFromOffer(offer, m_lineList->defaultTaxRate()));
+    else
+        m_lineList->lines()->setLines({newOfferLine(1, m_lineList->defaultTaxRate())});
+    m_lineList->setFactsProvider([this] {
+        OfferLineAiFacts facts;
+        facts.customerName = displayCustomerName();
+        facts.bindingType = m_bindingType;
+        facts.validUntil = m_validUntil->text().trimmed();
+        facts.closingText = m_notes->text().trimmed();
+        return facts;
+    });
+    connect(m_lineList, &OfferLineList::changed, this, [this] {
+        scheduleDraftSave();
+        redraw();
+    });
+    connect(m_lineList->lines(), &DocumentLineList::lineAmountsChanged, this, [this] { redraw(); });
+
+    auto build = [&](int i, QWidget *content, const QString &title, IconKind icon, const QString &key) {
+        MobileEditorSection::State state;
+        state.expanded = m_sectionOpen[i];
+        m_sections[i] = new MobileEditorSection(title, icon, content, state, [this, i](bool expanded) {
+            m_sectionOpen[i] = expanded;
+            m_sections[i]->setExpanded(expanded);
+        });
+        m_sections[i]->setObjectName(key);
+    };
+    build(0, buildBasisContent(), QStringLiteral("Basisdaten"), IconKind::receipt,
+          QStringLiteral("offer-section-basis"));
+    build(1, buildRecipientContent(), QStringLiteral("Empfänger"), IconKind::person,
+          QStringLiteral("offer-section-recipient"));
+    build(2, m_lineList, QStringLiteral("Positionen"), IconKind::document,
+          QStringLiteral("offer-section-lines"));
+    build(3, buildNotesContent(), QStringLiteral("Schlusstext"), IconKind::edit,
+          QStringLiteral("offer-section-closing-text"));
+
+    if (!start.offer) {
+        m_discard = createButton(QString(), ButtonVariant::text, IconKind::deleteBin);
+        m_discard->setObjectName(QStringLiteral("offer-discard-values"));
+        m_discard->setToolTip(plainToolTip(QStringLiteral("Werte verwerfen")));
+        m_discard->setAccessibleName(QStringLiteral("Werte verwerfen"));
+        connect(m_discard, &QPushButton::clicked, this, [this] { discardCreateValues(); });
+    }
+
+    // First values: the offer's own, else the customer's.
+    DocumentRecipientForm *form = m_recipientForm;
+    const QString name =
+        offerEditorText(offer, "customerName", known.isEmpty() ? QString() : documentCustomerName(known));
+    if (AppTextField *field = form->customerNameField())
+        field->setText(name);
+    if (form->firstNameField()) {
+        form->titlePrefixField()->setText(asString(known.value(QStringLiteral("titlePrefix"))));
+        form->titleSuffixField()->setText(asString(known.value(QStringLiteral("titleSuffix"))));
+        form->businessNameField()->setText(asString(known.value(QStringLiteral("businessName"))));
+        const DocumentNameParts parts =
+            known.isEmpty() ? DocumentNameParts() : documentCustomerNameParts(known);
+        form->firstNameField()->setText(parts.firstName);
+        form->lastNameField()->setText(parts.lastName);
+    }
+    form->emailField()->setText(
+        offerEditorText(offer, "customerEmail", asString(known.value(QStringLiteral("email")))));
+    form->addressField()->setText(
+        offerEditorText(offer, "customerAddressLine", asString(known.value(QStringLiteral("addressLine")))));
+    form->postalCodeField()->setText(
+        offerEditorText(offer, "customerPostalCode", asString(known.value(QStringLiteral("postalCode")))));
+    form->cityField()->setText(
+        offerEditorText(offer, "customerCity", asString(known.value(QStringLiteral("city")))));
+    const QJsonValue country = known.value(QStringLiteral("country"));
+    form->countryField()->setText(offerEditorText(
+        offer, "customerCountry", isAbsent(country) ? QStringLiteral("Österreich") : asString(country)));
+    const QJsonValue gender = isAbsent(offer.value(QStringLiteral("customerGender")))
+                                  ? known.value(QStringLiteral("gender"))
+                                  : offer.value(QStringLiteral("customerGender"));
+    form->setGender(normalizeCustomerGender(gender));
+
+    const QJsonValue offerDate = offer.value(QStringLiteral("offerDate"));
+    m_offerDate->setText(isAbsent(offerDate) ? dateInputText(Clock::today())
+                                             : formatDateInput(asString(offerDate)));
+    const QJsonValue validUntil = offer.value(QStringLiteral("validUntil"));
+    m_validUntil->setText(isAbsent(validUntil) ? QString() : formatDateInput(asString(validUntil)));
+    if (m_currencyInput) {
+        const QJsonValue currency = offer.value(QStringLiteral("currency"));
+        m_currencyInput->setText(
+            (isAbsent(currency) ? QStringLiteral("EUR") : asString(currency)).trimmed().toUpper());
+    }
+
+    if (start.offer && !customer)
+        resolveLinkedCustomer();
+    loadCustomUnits();
+    onCompanyCustomUnitsInvalidated(m_controller, this, [this] { loadCustomUnits(); });
+    form->setCityFollowsPostalCode(form->cityField()->text().trimmed().isEmpty());
+    form->resolveCityFromPostalCode();
+    m_suppressChangeTracking = false;
+    redraw();
+}
+
+// --- Sections ---
+
+QWidget *OfferEditorPage::buildBasisContent()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    AustrianDateFieldOptions offerDate;
+    offerDate.label = QStringLiteral("Angebotsdatum");
+    offerDate.quickSelect = true;
+    offerDate.required = true;
+    offerDate.key = QStringLiteral("offer-date-field");
+    offerDate.onChanged = [this](const QString &) { redraw(); };
+    m_offerDate = new AustrianDateField(offerDate);
+    connect(m_offerDate->field(), &AppTextField::textChanged, this, [this] { scheduleDraftSave(); });
+
+    AustrianDateFieldOptions validUntil;
+    validUntil.label = QStringLiteral("Gültig bis");
+    validUntil.required = false;
+    validUntil.key = QStringLiteral("offer-valid-until-field");
+    validUntil.validator = [this](const QString &text) {
+        return validateOfferValidUntilInput(text, m_offerDate->text());
+    };
+    validUntil.onChanged = [this](const QString &) { redraw(); };
+    m_validUntil = new AustrianDateField(validUntil);
+    connect(m_validUntil->field(), &AppTextField::textChanged, this, [this] { scheduleDraftSave(); });
+
+    auto *validity = new QWidget;
+    auto *validityColumn = new QVBoxLayout(validity);
+    validityColumn->setContentsMargins(0, 0, 0, 0);
+    validityColumn->setSpacing(6);
+    validityColumn->addWidget(m_validUntil);
+    if (!m_serverOffer) {
+        DateOffsetQuickSelectOptions quick;
+        quick.key = QStringLiteral("offer-validity-quick-select");
+        quick.onSelected = [this](int) { redraw(); };
+        m_validityQuick = new DateOffsetQuickSelect(QStringLiteral("Gültigkeit"), m_offerDate->lineEdit(),
+                                                    m_validUntil->lineEdit(), {14, 30, 60}, quick);
+        validityColumn->addWidget(m_validityQuick);
+    } else {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        for (int days : {7, 14}) {
+            auto *button =
+                createButton(days == 7 ? QStringLiteral("In 1 Woche") : QStringLiteral("In 2 Wochen"),
+                             ButtonVariant::outlined, std::nullopt, validity);
+            button->setObjectName(QStringLiteral("offer-valid-until-plus-%1").arg(days));
+            connect(button, &QPushButton::clicked, this, [this, days] { setValidUntilAfterOfferDate(days); });
+            row->addWidget(button);
+            m_validityButtons << button;
+        }
+        row->addStretch(1);
+        validityColumn->addLayout(row);
+    }
+    column->addWidget(new ResponsiveFieldPair(m_offerDate, validity));
+
+    auto *bindingBox = new QWidget;
+    auto *bindingColumn = new QVBoxLayout(bindingBox);
+    bindingColumn->setContentsMargins(0, 0, 0, 0);
+    bindingColumn->setSpacing(4);
+    auto *bindingLabel = new TextLabel(QStringLiteral("Verbindlichkeit"), bindingBox);
+    bindingLabel->setTextFont(13, 600);
+    bindingLabel->setTextColor(colors::caption);
+    bindingColumn->addWidget(bindingLabel);
+    m_binding = new AppComboBox(bindingBox);
+    m_binding->setObjectName(QStringLiteral("offer-binding-field"));
+    m_binding->setAccessibleName(QStringLiteral("Verbindlichkeit"));
+    m_binding->setMinimumHeight(44);
+    m_binding->addItem(QStringLiteral("Unverbindlich"), QStringLiteral("NON_BINDING"));
+    m_binding->addItem(QStringLiteral("Verbindlich"), QStringLiteral("BINDING"));
+    connect(m_binding, &QComboBox::activated, this, [this](int index) {
+        const QString value = m_binding->itemData(index).toString();
+        m_bindingType = value.isEmpty() ? QStringLiteral("NON_BINDING") : value;
+        scheduleDraftSave();
+        redraw();
+    });
+    bindingColumn->addWidget(m_binding);
+    bindingColumn->addStretch(1);
+
+    if (m_serverOffer) {
+        AppTextFieldOptions currency;
+        currency.label = QStringLiteral("Währung");
+        currency.key = QStringLiteral("offer-currency-field");
+        currency.maxLength = 3;
+        currency.validator = [](const QString &text) -> std::optional<QString> {
+            if (text.trimmed().isEmpty())
+                return QStringLiteral("Bitte gib eine Währung ein.");
+            return std::nullopt;
+        };
+        currency.onChanged = [this](const QString &text) {
+            const QString upper = text.toUpper();
+            if (upper != text) {
+                m_currencyInput->setText(upper);
+                return;
+            }
+            const QString trimmed = text.trimmed();
+            m_currency = trimmed.isEmpty() ? QStringLiteral("EUR") : trimmed;
+            redraw();
+        };
+        m_currencyInput = new AppTextField(currency);
+        connect(m_currencyInput, &AppTextField::textChanged, this, [this] { scheduleDraftSave(); });
+        column->addWidget(new ResponsiveFieldPair(bindingBox, m_currencyInput));
+    } else {
+        column->addWidget(bindingBox);
+    }
+    return content;
+}
+
+QWidget *OfferEditorPage::buildRecipientContent()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    DocumentRecipientFormOptions options;
+    options.keyPrefix = QStringLiteral("offer");
+    options.structured = m_structuredRecipient;
+    options.companySelected = m_controller.selectedCompanyId().has_value();
+    m_recipientForm = new DocumentRecipientForm(options, content);
+    DocumentRecipientForm *form = m_recipientForm;
+    connect(form, &DocumentRecipientForm::edited, this, [this] { scheduleDraftSave(); });
+    connect(form, &DocumentRecipientForm::identityEdited, this, [this] { onRecipientIdentityChanged(); });
+    connect(form, &DocumentRecipientForm::refreshWanted, this, [this] { redraw(); });
+    connect(form, &DocumentRecipientForm::genderChosen, this, [this] {
+        scheduleDraftSave();
+        redraw();
+    });
+    connect(form, &DocumentRecipientForm::pickRequested, this, [this] { pickCustomer(); });
+    connect(form, &DocumentRecipientForm::createRequested, this, [this] { createCustomer(); });
+    column->addWidget(form);
+
+    m_addressMissing = new InfoBox(
+        IconKind::warning, QStringLiteral("Adresse fehlt"),
+        QStringLiteral(
+            "Ergänze die Adresse im Kundenstamm, damit das Angebot eine vollständige Anschrift enthält."),
+        nullptr, content);
+    m_addressMissing->setObjectName(QStringLiteral("offer-address-missing"));
+    m_addressMissing->hide();
+    column->addWidget(m_addressMissing);
+
+    column->addWidget(buildSummaryCard());
+
+    m_recipientDone = createButton(QStringLiteral("Fertig"), ButtonVariant::text, std::nullopt, content);
+    m_recipientDone->setObjectName(QStringLiteral("offer-recipient-done"));
+    m_recipientDone->setMinimumHeight(44);
+    connect(m_recipientDone, &QPushButton::clicked, this, [this] {
+        m_recipientEditing = false;
+        redraw();
+    });
+    column->addWidget(m_recipientDone, 0, Qt::AlignRight);
+    return content;
+}
+
+QWidget *OfferEditorPage::buildSummaryCard()
+{
+    auto *card = new Card;
+    card->setObjectName(QStringLiteral("offer-recipient-summary"));
+    card->setElevated(false);
+    card->setRadius(10);
+    card->setFill(colors::tile);
+    card->setBorder(colors::line);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(10);
+
+    m_summaryInitials = new TextLabel(QString(), card);
+    m_summaryInitials->setObjectName(QStringLiteral("offer-recipient-initials"));
+    m_summaryInitials->setFixedSize(40, 40);
+    m_summaryInitials->setAlignment(Qt::AlignCenter);
+    m_summaryInitials->setTextFont(15, 700);
+    m_summaryInitials->setTextColor(colors::primary);
+    m_summaryInitials->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(colors::white.name()));
+    row->addWidget(m_summaryInitials, 0, Qt::AlignTop);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_summaryName = new TextLabel(QString(), card);
+    m_summaryName->setObjectName(QStringLiteral("offer-recipient-name"));
+    m_summaryName->setTextFont(15, 700);
+    m_summaryName->setTextColor(colors::ink);
+    texts->addWidget(m_summaryName);
+    // One label a line: the address and the e-mail are each one line of their own.
+    m_summaryAddress = new TextLabel(QString(), card);
+    m_summaryAddress->setObjectName(QStringLiteral("offer-recipient-address"));
+    m_summaryAddress->setTextColor(colors::muted);
+    m_summaryEmail = new TextLabel(QString(), card);
+    m_summaryEmail->setObjectName(QStringLiteral("offer-recipient-email"));
+    m_summaryEmail->setTextColor(colors::muted);
+    texts->addWidget(m_summaryAddress);
+    texts->addWidget(m_summaryEmail);
+    row->addLayout(texts, 1);
+
+    m_summaryEdit =
+        createButton(QStringLiteral("Daten anpassen"), ButtonVariant::outlined, IconKind::edit, card);
+    m_summaryEdit->setObjectName(QStringLiteral("offer-recipient-edit"));
+    m_summaryEdit->setMinimumHeight(44);
+    connect(m_summaryEdit, &QPushButton::clicked, this, [this] {
+        m_recipientEditing = true;
+        redraw();
+    });
+    row->addWidget(m_summaryEdit, 0, Qt::AlignVCenter);
+    m_summaryCard = card;
+    card->hide();
+    return card;
+}
+
+QWidget *OfferEditorPage::buildNotesContent()
+{
+    RichNotesFieldOptions options;
+    options.label = QStringLiteral("Hinweis auf dem Angebot");
+    options.key = QStringLiteral("offer-closing-text");
+    options.hint = QStringLiteral("Vielen Dank für dein Vertrauen.");
+    options.helperText = QStringLiteral("Erscheint am Ende des Angebots. Leer lassen für den Standardtext.");
+    options.minLines = 2;
+    options.maxMarkupLength = 4000;
+    options.onChanged = [this](const QString &) { redraw(); };
+    m_notesField = new RichNotesField(m_notes, options);
+    connect(m_notes, &RichNotesController::changed, this, [this] { scheduleDraftSave(); });
+    return m_notesField;
+}
+
+// --- State ---
+
+void OfferEditorPage::scheduleDraftSave()
+{
+    if (m_suppressChangeTracking)
+        return;
+    // Every edit makes an earlier review stale.
+    if (!m_hasUnsavedChanges || m_reviewState != DocumentEditorReviewState::notReviewed) {
+        m_hasUnsavedChanges = true;
+        m_reviewState = DocumentEditorReviewState::notReviewed;
+        redraw();
+    }
+}
+
+bool OfferEditorPage::isPersisted() const
+{
+    return m_serverOffer && offerEditorIdOf(*m_serverOffer) > 0;
+}
+
+bool OfferEditorPage::smallBusiness() const
+{
+    return m_controller.selectedCompany()
+        .value_or(QJsonObject())
+        .value(QStringLiteral("smallBusiness"))
+        .toBool();
+}
+
+QString OfferEditorPage::documentStatus() const
+{
+    return m_serverOffer ? documentEffectiveStatus(*m_serverOffer) : QStringLiteral("DRAFT");
+}
+
+QString OfferEditorPage::offerStatusLabel() const
+{
+    return offerEditorStatusLabel(documentStatus());
+}
+
+InvoiceTotals OfferEditorPage::totals() const
+{
+    return InvoiceTotals::fromLines(m_lineList->lines()->drafts(), smallBusiness());
+}
+
+QString OfferEditorPage::displayCustomerName() const
+{
+    return m_recipientForm->displayName();
+}
+
+bool OfferEditorPage::isOfferSectionComplete() const
+{
+    return isOfferBasisComplete(m_offerDate->text(), m_validUntil->text(), m_serverOffer.has_value(),
+                                m_currencyInput ? m_currencyInput->text() : QString());
+}
+
+bool OfferEditorPage::isCustomerSectionComplete() const
+{
+    const DocumentRecipientDraft draft = m_recipientForm->draft();
+    if (m_structuredRecipient)
+        return isStructuredDocumentRecipientComplete(draft);
+    const QString name = m_recipientForm->customerNameField()->text().trimmed();
+    return !validateRecipientEmail(draft.email) && !name.isEmpty() && name.size() <= 200;
+}
+
+bool OfferEditorPage::isPositionsSectionComplete() const
+{
+    return m_lineList->lines()->isComplete(smallBusiness());
+}
+
+QString OfferEditorPage::customerSectionSummary() const
+{
+    return documentRecipientSectionSummary(
+        displayCustomerName(), m_structuredRecipient ? m_recipientForm->cityField()->text() : QString());
+}
+
+QString OfferEditorPage::offerSectionSummary() const
+{
+    return offerBasisSummary(m_offerDate->text(), m_bindingType, documentStatus());
+}
+
+bool OfferEditorPage::showsRecipientSummary() const
+{
+    return m_structuredRecipient && m_linkedCustomer && !m_recipientEditing &&
+           (!m_showValidation || isCustomerSectionComplete());
+}
+
+void OfferEditorPage::showOfferValidationSections()
+{
+    const bool basis = isOfferSectionComplete();
+    const bool recipient = isCustomerSectionComplete();
+    const bool lines = isPositionsSectionComplete();
+    m_showValidation = true;
+    const int open = !basis ? 0 : !recipient ? 1 : !lines ? 2 : -1;
+    if (open >= 0) {
+        m_sectionOpen[open] = true;
+        m_sections[open]->setExpanded(true);
+    }
+    redraw();
+    AppTextField::validateAll(this);
+    for (InvoiceLineEditor *editor : m_lineList->lines()->editors())
+        editor->validate();
+    // The save was pressed at the bottom: the first section to fix comes into view.
+    if (open >= 0)
+        revealInScrollArea(m_sections[open]);
+}
+
+// --- Redraw ---
+
+QWidget *OfferEditorPage::header(const InvoiceTotals &sums)
+{
+    QString title =
+        m_serverOffer ? asString(m_serverOffer->value(QStringLiteral("offerNumber"))).trimmed() : QString();
+    if (title.isEmpty())
+        title = QStringLiteral("Neues Angebot");
+    QString subtitle = displayCustomerName();
+    if (subtitle.isEmpty())
+        subtitle = QStringLiteral("Empfänger und Positionen erfassen");
+    const QColor statusColor =
+        m_serverOffer ? statusToneColor(offerStatusTone(*m_serverOffer)) : QColor(0x66, 0x70, 0x85);
+    const QString validUntil = m_validUntil->text().trimmed();
+    const QList<DocumentEditorHeaderMetric> metrics{
+        {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
+        {QStringLiteral("USt."),
+         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
+        {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true},
+        {QStringLiteral("Gültig bis"), validUntil.isEmpty() ? QStringLiteral("-") : validUntil, false},
+        {QStringLiteral("Bindung"), offerBindingTypeLabel(m_bindingType), false}};
+    const QString status = offerStatusLabel();
+    QStringList shown{title, subtitle, status, statusColor.name(), QString::number(int(m_reviewState))};
+    for (const DocumentEditorHeaderMetric &metric : metrics)
+        shown << metric.value;
+    if (!m_headerHost) {
+        m_headerHost = new QWidget;
+        m_headerHost->setObjectName(QStringLiteral("offer-editor-header"));
+        auto *column = new QVBoxLayout(m_headerHost);
+        column->setContentsMargins(0, 0, 0, 0);
+    }
+    if (shown != m_headerShown) {
+        m_headerShown = shown;
+        auto *card = new DocumentEditorHeader(Icon(IconKind::receipt), title, subtitle, status, statusColor,
+                                              metrics, m_reviewState, m_headerHost);
+        if (m_header) {
+            delete m_headerHost->layout()->replaceWidget(m_header, card);
+            m_header->hide();
+            m_header->deleteLater();
+        } else {
+            m_headerHost->layout()->addWidget(card);
+        }
+        card->show();
+        m_header = card;
+    }
+    return m_headerHost;
+}
+
+QWidget *OfferEditorPage::editorBanner()
+{
+    if (!m_conflict) {
+        m_banner = nullptr; // the frame deletes what it is no longer given
+        return nullptr;
+    }
+    if (!m_banner || m_banner->isReloading() != m_reloadingAfterConflict)
+        m_banner = new DocumentConflictBanner(
+            QStringLiteral("Dieses Angebot"), [this] { reloadAfterConflict(); }, m_reloadingAfterConflict);
+    return m_banner;
+}
+
+void OfferEditorPage::refreshRecipient()
+{
+    DocumentRecipientForm *form = m_recipientForm;
+    const bool summary = showsRecipientSummary();
+    form->fieldsBox()->setVisible(!summary);
+    // The structured form shows a linked customer in its own card.
+    form->showLinkedCustomer(m_structuredRecipient ? std::nullopt : m_linkedCustomer);
+    m_addressMissing->setVisible(!m_structuredRecipient && m_linkedCustomer &&
+                                 !hasCompleteAddress(*m_linkedCustomer));
+    m_recipientDone->setVisible(m_structuredRecipient && m_linkedCustomer && m_recipientEditing);
+    m_summaryCard->setVisible(summary);
+    if (summary) {
+        const QString name = displayCustomerName();
+        m_summaryInitials->setText(offerEditorInitials(name));
+        m_summaryName->setText(name);
+        const QString address = form->manualAddress();
+        m_summaryAddress->setText(address);
+        m_summaryAddress->setVisible(!address.isEmpty());
+        const QString email = form->emailField()->text().trimmed();
+        m_summaryEmail->setText(email);
+        m_summaryEmail->setVisible(!email.isEmpty());
+    }
+}
+
+void OfferEditorPage::redraw()
+{
+    if (m_suppressChangeTracking || m_redrawing)
+        return;
+    m_redrawing = true;
+    const InvoiceTotals sums = totals();
+
+    DocumentLineList *lines = m_lineList->lines();
+    lines->setCurrency(m_currency);
+    lines->setSmallBusiness(smallBusiness());
+    lines->setCustomUnitNames(m_customUnitNames);
+    lines->refresh();
+    m_lineList->setBusy(m_busy);
+    refreshRecipient();
+    if (m_validityQuick)
+        m_validityQuick->setEnabledFlag(!m_busy);
+    for (QPushButton *button : std::as_const(m_validityButtons))
+        button->setEnabled(!m_busy);
+    if (m_currencyInput)
+        m_currencyInput->setEnabled(!m_busy);
+    m_binding->setCurrentIndex(m_bindingType == QLatin1String("BINDING") ? 1 : 0);
+
+    const bool basis = isOfferSectionComplete();
+    const bool recipient = isCustomerSectionComplete();
+    const bool positions = isPositionsSectionComplete();
+    auto state = [this](int i, const QString &summary, bool complete) {
+        MobileEditorSection::State s;
+        s.expanded = m_sectionOpen[i];
+        s.summary = summary;
+        s.complete = complete;
+        s.errorCount = m_showValidation && !complete ? 1 : 0;
+        m_sections[i]->setState(s);
+    };
+    state(0, offerSectionSummary(), basis);
+    state(1, customerSectionSummary(), recipient);
+    state(2, offerPositionsSummary(lines->count(), sums.gross, m_currency), positions);
+    state(3, offerClosingTextSummary(m_notes->text()), true);
+
+    DocumentEditorLayoutContent content;
+    content.title = offerEditorTitle(isPersisted());
+    if (m_discard && isPersisted())
+        m_discard = nullptr; // the frame deletes the button it is no longer given
+    if (m_discard) {
+        m_discard->setEnabled(!m_busy && m_hasUnsavedChanges);
+        content.actions << m_discard;
+    }
+    content.formKey = QStringLiteral("offer-editor-form");
+    content.canPop = m_allowPop || (!m_hasUnsavedChanges && !m_busy);
+    content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
+    content.banner = editorBanner();
+    content.header = header(sums);
+    content.reviewState = m_reviewState;
+    content.validation.baseDataComplete = basis;
+    content.validation.recipientComplete = recipient;
+    content.validation.linesComplete = positions;
+    content.sections = {m_sections[0], m_sections[1], m_sections[2], m_sections[3]};
+    content.totalLabel = QStringLiteral("Angebotssumme");
+    content.totalValue = formatMoney(sums.gross, m_currency);
+    DocumentEditorWorkflowCommand saveCommand;
+    saveCommand.action = DocumentEditorWorkflowAction::saveDraft;
+    saveCommand.busy = m_busy;
+    saveCommand.primary = true;
+    saveCommand.onPressed = [this] { save(); };
+    content.commands = {saveCommand};
+    content.summaryMetrics = {
+        {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
+        {QStringLiteral("USt."),
+         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
+        {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true}};
+    m_layout->setContent(std::move(content));
+    m_redrawing = false;
+}
+
+// --- Basis data ---
+
+void OfferEditorPage::setValidUntilAfterOfferDate(int days)
+{
+    m_validUntil->setText(offerValidUntilAfterOfferDate(m_offerDate->text(), days, Clock::today()));
+    redraw();
+}
+
+QCoro::Task<void> OfferEditorPage::loadCustomUnits()
+{
+    QPointer self(this);
+    const QStringList names = co_await loadCompanyCustomUnitNames(m_controller);
+    if (!self || names.isEmpty())
+        co_return;
+    m_customUnitNames = names;
+    redraw();
+}
+
+// --- Recipient ---
+
+void OfferEditorPage::onRecipientIdentityChanged()
+{
+    if (m_suppressChangeTracking)
+        return;
+    if (m_structuredRecipient && m_linkedCustomer) {
+        // The changed recipient is no longer that customer; an e-mail the user typed stays.
+        const QJsonObject customer = *m_linkedCustomer;
+        m_linkedCustomer.reset();
+        m_customerUnlinked = true;
+        m_recipientForm->dropCustomerData(customer);
+    }
+    redraw();
+}
+
+void OfferEditorPage::applyCustomer(const QJsonObject &customer)
+{
+    m_linkedCustomer = customer;
+    m_recipientEditing = false;
+    m_customerUnlinked = false;
+    const bool suppressed = m_suppressChangeTracking;
+    // Writing the customer's data is no typed identity change.
+    m_suppressChangeTracking = true;
+    m_recipientForm->fillFromCustomer(customer);
+    m_suppressChangeTracking = suppressed;
+    scheduleDraftSave();
+    redraw();
+}
+
+QCoro::Task<void> OfferEditorPage::pickCustomer()
+{
+    QPointer self(this);
+    const std::optional<QJsonObject> selected = m_linkedCustomer;
+    const std::optional<QJsonObject> customer =
+        co_await pickDocumentCustomer(this, m_controller, true, selected);
+    if (!self || !customer)
+        co_return;
+    applyCustomer(*customer);
+}
+
+QCoro::Task<void> OfferEditorPage::createCustomer()
+{
+    QPointer self(this);
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    QWidget *editor = createCustomerEditorPage(m_controller);
+    const QVariant result = co_await navigator->push(editor);
+    if (!self)
+        co_return;
+    const QJsonObject customer = result.toJsonObject();
+    if (!customer.isEmpty())
+        applyCustomer(customer);
+}
+
+QCoro::Task<void> OfferEditorPage::resolveLinkedCustomer()
+{
+    QPointer self(this);
+    const QJsonObject offer = m_serverOffer.value_or(QJsonObject());
+    std::optional<QJsonObject> customer;
+    try {
+        customer = co_await resolveLinkedDocumentCustomer(m_controller, offer);
+    } catch (...) {
+        // Without a link the recipient stays as typed.
+    }
+    if (!self || !customer || m_linkedCustomer || m_customerUnlinked)
+        co_return;
+    m_linkedCustomer = customer;
+    redraw();
+}
+
+QCoro::Task<std::optional<QJsonObject>> OfferEditorPage::ensureRecipientCustomer()
+{
+    QPointer self(this);
+    if (!m_structuredRecipient)
+        co_return m_linkedCustomer;
+    const DocumentRecipientDraft draft = m_recipientForm->draft();
+    const std::optional<QJsonObject> linked = m_linkedCustomer;
+    const std::optional<QJsonObject> customer =
+        co_await ensureCustomerForDocumentRecipient(m_controller, draft, linked);
+    if (self && customer && offerEditorIdOf(*customer) > 0) {
+        m_linkedCustomer = customer;
+        m_customerUnlinked = false;
+        redraw();
+    }
+    co_return customer;
+}
+
+// --- Saving ---
+
+QJsonObject OfferEditorPage::requestBody(const std::optional<QJsonObject> &customer) const
+{
+    const DocumentRecipientDraft typed = m_recipientForm->draft();
+    QJsonObject body;
+    body.insert(QStringLiteral("companyId"), m_controller.selectedCompanyId().value_or(0));
+    std::optional<qint64> customerId;
+    if (customer && offerEditorIdOf(*customer) > 0)
+        customerId = offerEditorIdOf(*customer);
+    else if (m_serverOffer && !m_customerUnlinked &&
+             asInt(m_serverOffer->value(QStringLiteral("customerId"))) > 0)
+        customerId = asInt(m_serverOffer->value(QStringLiteral("customerId")));
+    body.insert(QStringLiteral("customerId"),
+                customerId ? QJsonValue(*customerId) : QJsonValue(QJsonValue::Null));
+    body.insert(QStringLiteral("customerName"), displayCustomerName());
+    body.insert(QStringLiteral("customerEmail"), offerEditorTextOrNull(typed.email));
+    body.insert(QStringLiteral("customerGender"),
+                typed.gender ? QJsonValue(*typed.gender) : QJsonValue(QJsonValue::Null));
+    body.insert(QStringLiteral("customerAddressLine"), offerEditorTextOrNull(typed.addressLine));
+    body.insert(QStringLiteral("customerPostalCode"), offerEditorTextOrNull(typed.postalCode));
+    body.insert(QStringLiteral("customerCity"), offerEditorTextOrNull(typed.city));
+    body.insert(QStringLiteral("customerCountry"), offerEditorTextOrNull(typed.country));
+    body.insert(QStringLiteral("offerDate"), dateInputToIso(m_offerDate->text()));
+    const QString validUntil = dateInputToIso(m_validUntil->text());
+    body.insert(QStringLiteral("validUntil"),
+                validUntil.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(validUntil));
+    body.insert(QStringLiteral("bindingType"), m_bindingType);
+    body.insert(QStringLiteral("currency"), m_currency);
+    body.insert(QStringLiteral("notes"), m_notes->markup());
+    QJsonArray lines;
+    const bool small = smallBusiness();
+    int position = 1;
+    for (const InvoiceLineDraft &line : m_lineList->lines()->drafts())
+        lines.append(line.toRequest(position++, small));
+    body.insert(QStringLiteral("lines"), lines);
+    if (m_serverOffer)
+        body.insert(QStringLiteral("version"), m_serverOffer->value(QStringLiteral("version")));
+    return body;
+}
+
+bool OfferEditorPage::validateForm()
+{
+    if (QWidget *focused = window()->focusWidget())
+        focused->clearFocus();
+    bool valid = AppTextField::validateAll(this);
+    for (InvoiceLineEditor *editor : m_lineList->lines()->editors())
+        valid = editor->validate() && valid;
+    const bool complete =
+        isOfferSectionComplete() && isCustomerSectionComplete() && isPositionsSectionComplete();
+    if (valid && complete && m_controller.selectedCompanyId())
+        return true;
+    showOfferValidationSections();
+    snack(this, QStringLiteral("Bitte prüfe die markierten Felder."), FeedbackSeverity::warning);
+    return false;
+}
+
+void OfferEditorPage::setBusy(bool busy)
+{
+    m_busy = busy;
+    redraw();
+}
+
+QCoro::Task<void> OfferEditorPage::save()
+{
+    QPointer self(this);
+    AppController &controller = m_controller;
+    if (m_busy || !validateForm())
+        co_return;
+    setBusy(true);
+    const bool stored = isPersisted();
+    QJsonObject answer;
+    std::exception_ptr failure;
+    try {
+        const std::optional<QJsonObject> customer = co_await ensureRecipientCustomer();
+        if (!self)
+            co_return;
+        const QJsonObject body = requestBody(customer);
+        if (stored) {
+            const QJsonValue saved = co_await updateOffer(controller, offerEditorIdOf(*m_serverOffer), body);
+            answer = asMap(saved);
+        } else {
+            // The same key until a create succeeds: a retry after a lost answer is no second offer.
+            const QString key = m_keys.keyFor(kOfferCreateKey);
+            const QJsonValue created = co_await createOffer(controller, body, key);
+            answer = asMap(created);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        // What was typed stays; a stale version offers the reload instead.
+        if (!handleSaveConflict(failure))
+            snack(this, failure,
+                  stored ? QStringLiteral("Das Angebot konnte nicht gespeichert werden.")
+                         : QStringLiteral("Das Angebot konnte nicht erstellt werden."));
+        setBusy(false);
+        co_return;
+    }
+    m_keys.clear(kOfferCreateKey);
+    m_serverOffer = answer;
+    m_hasUnsavedChanges = false;
+    m_reviewState = DocumentEditorReviewState::notReviewed;
+    snack(this,
+          stored ? QStringLiteral("Angebot wurde gespeichert.") : QStringLiteral("Angebot wurde erstellt."),
+          FeedbackSeverity::success);
+    const qint64 id = offerEditorIdOf(answer);
+    Navigator *navigator = Navigator::of(this);
+    if (!stored && id >= 1 && navigator) {
+        // A created offer continues on its detail page.
+        m_allowPop = true;
+        m_busy = false;
+        navigator->replaceTop(createOfferDetailPage(controller, id));
+        co_return;
+    }
+    setBusy(false);
+}
+
+bool OfferEditorPage::handleSaveConflict(const std::exception_ptr &failure)
+{
+    if (!isPersisted())
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError &error) {
+        if (error.statusCode != 409)
+            return false;
+    } catch (...) {
+        return false;
+    }
+    m_keys.clearAll();
+    m_conflict = true;
+    redraw();
+    revealInScrollArea(m_banner);
+    return true;
+}
+
+QCoro::Task<void> OfferEditorPage::reloadAfterConflict()
+{
+    QPointer self(this);
+    AppController &controller = m_controller;
+    if (!isPersisted() || m_reloadingAfterConflict)
+        co_return;
+    m_reloadingAfterConflict = true;
+    redraw();
+    QJsonObject loaded;
+    std::exception_ptr failure;
+    try {
+        const QJsonValue answer = co_await fetchOffer(controller, offerEditorIdOf(*m_serverOffer));
+        loaded = asMap(answer);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    Navigator *navigator = Navigator::of(this);
+    if (failure || !navigator) {
+        // Only a reload that worked ends the conflict.
+        if (failure)
+            snack(this, failure, QStringLiteral("Das Angebot konnte nicht neu geladen werden."));
+        m_reloadingAfterConflict = false;
+        redraw();
+        co_return;
+    }
+    m_allowPop = true;
+    OfferEditorStart start;
+    start.offer = loaded;
+    navigator->replaceTop(new OfferEditorPage(controller, start));
+}
+
+// --- Discarding and leaving ---
+
+QCoro::Task<void> OfferEditorPage::discardCreateValues()
+{
+    QPointer self(this);
+    ConfirmDialogOptions options;
+    options.confirmIcon = IconKind::deleteBin;
+    options.tone = ConfirmDialogTone::danger;
+    const QString confirmLabel = QStringLiteral("Werte verwerfen");
+    const QString message = QStringLiteral(
+        "Alle Eingaben dieses Angebots werden gelöscht. Gespeicherte Kunden und Vorlagen bleiben erhalten.");
+    const QString title = QStringLiteral("Alle Werte verwerfen?");
+    const std::optional<bool> confirmed = co_await confirmDialog(this, confirmLabel, message, title, options);
+    if (!self || !confirmed.value_or(false))
+        co_return;
+    m_suppressChangeTracking = true;
+    DocumentRecipientForm *form = m_recipientForm;
+    for (AppTextField *field : {form->firstNameField(), form->lastNameField(), form->businessNameField(),
+                                form->addressField(), form->postalCodeField(), form->cityField()}) {
+        if (field)
+            field->setText(QString());
+    }
+    if (form->titlePrefixField()) {
+        form->titlePrefixField()->setText(QString());
+        form->titleSuffixField()->setText(QString());
+    }
+    form->emailField()->setText(QString());
+    form->countryField()->setText(QStringLiteral("Österreich"));
+    form->setGender(std::nullopt);
+    form->setCityFollowsPostalCode(true);
+    m_offerDate->setText(dateInputText(Clock::today()));
+    m_validUntil->setText(QString());
+    m_notes->setMarkup(QString());
+    m_currency = QStringLiteral("EUR");
+    m_bindingType = QStringLiteral("NON_BINDING");
+    m_lineList->lines()->setLines({newOfferLine(1, m_lineList->defaultTaxRate())});
+    m_linkedCustomer.reset();
+    m_customerUnlinked = false;
+    m_recipientEditing = false;
+    m_suppressChangeTracking = false;
+    m_hasUnsavedChanges = false;
+    m_showValidation = false;
+    m_reviewState = DocumentEditorReviewState::notReviewed;
+    redraw();
+    snack(this, QStringLiteral("Alle Werte wurden verworfen."), FeedbackSeverity::success);
+}
+
+void OfferEditorPage::handlePopInvoked(bool didPop)
+{
+    if (didPop || m_popConfirmOpen || m_busy || !m_hasUnsavedChanges)
+        return;
+    askToLeave();
+}
+
+QCoro::Task<void> OfferEditorPage::askToLeave()
+{
+    QPointer self(this);
+    const bool leave = co_await confirmLeave();
+    if (!self || !leave)
+        co_return;
+    // After this turn, so that the dialog is gone first.
+    QTimer::singleShot(0, this, [frame = QPointer(m_layout)] {
+        if (frame)
+            frame->requestClose();
+    });
+}
+
+QCoro::Task<bool> OfferEditorPage::confirmLeave()
+{
+    QPointer self(this);
+    if (m_allowPop || !m_hasUnsavedChanges)
+        co_return true;
+    if (m_popConfirmOpen || m_busy)
+        co_return false;
+    m_popConfirmOpen = true;
+    ConfirmDialogOptions options;
+    options.cancelLabel = QStringLiteral("Weiterbearbeiten");
+    options.destructive = true;
+    const QString confirmLabel = QStringLiteral("Änderungen verwerfen");
+    const QString message =
+        isPersisted() ? QStringLiteral("Deine Änderungen an diesem Angebot wurden noch nicht gespeichert.")
+                      : QStringLiteral("Der lokale Angebotsentwurf und alle Änderungen werden verworfen.");
+    const QString title = QStringLiteral("Ungespeicherte Änderungen?");
+    const std::optional<bool> confirmed = co_await confirmDialog(this, confirmLabel, message, title, options);
+    if (!self)
+        co_return true;
+    m_popConfirmOpen = false;
+    if (!confirmed.value_or(false))
+        co_return false;
+    m_hasUnsavedChanges = false;
+    m_allowPop = true;
+    redraw();
+    co_return true;
+}
+
+} // namespace torvana

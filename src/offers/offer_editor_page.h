@@ -1,0 +1,186 @@
+#pragma once
+
+#include "documents/document_editor_review.h"
+#include "documents/document_idempotency_keys.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class QPushButton;
+
+namespace torvana {
+
+class AppComboBox;
+class AppController;
+class AppTextField;
+class AustrianDateField;
+class DateOffsetQuickSelect;
+class DocumentConflictBanner;
+class DocumentEditorLayout;
+class DocumentRecipientForm;
+class InfoBox;
+class MobileEditorSection;
+class OfferLineList;
+class RichNotesController;
+class RichNotesField;
+class TextLabel;
+struct InvoiceTotals;
+
+// Where the offer editor starts: a new offer (optionally for a customer) or a stored one.
+struct OfferEditorStart
+{
+    std::optional<QJsonObject> offer;
+    std::optional<QJsonObject> initialCustomer;
+};
+
+// The page on which an offer is written: basis data with its validity and binding, the
+// recipient (picked from the customers or typed in), the lines and the closing text, with the
+// totals and the completeness of every section. Leaving with unsaved changes asks first.
+class OfferEditorPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OfferEditorPage(AppController &controller, OfferEditorStart start = {},
+                             QWidget *parent = nullptr);
+    ~OfferEditorPage() override;
+
+    bool isPersisted() const;
+    // The offer as the service last answered it; none while the offer is new.
+    std::optional<QJsonObject> serverOffer() const { return m_serverOffer; }
+    bool isBusy() const { return m_busy; }
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    bool saveConflict() const { return m_conflict; }
+    bool isStructuredRecipient() const { return m_structuredRecipient; }
+    std::optional<QJsonObject> linkedCustomer() const { return m_linkedCustomer; }
+    bool customerUnlinked() const { return m_customerUnlinked; }
+    bool isRecipientEditing() const { return m_recipientEditing; }
+    bool showsRecipientSummary() const;
+    QString bindingType() const { return m_bindingType; }
+    QString currency() const { return m_currency; }
+
+    DocumentEditorLayout *layout() const { return m_layout; }
+    MobileEditorSection *basisSection() const { return m_sections[0]; }
+    MobileEditorSection *recipientSection() const { return m_sections[1]; }
+    MobileEditorSection *linesSection() const { return m_sections[2]; }
+    MobileEditorSection *closingTextSection() const { return m_sections[3]; }
+    DocumentRecipientForm *recipientForm() const { return m_recipientForm; }
+    OfferLineList *lineList() const { return m_lineList; }
+    AustrianDateField *offerDateField() const { return m_offerDate; }
+    AustrianDateField *validUntilField() const { return m_validUntil; }
+    DateOffsetQuickSelect *validityQuickSelect() const { return m_validityQuick; }
+    AppComboBox *bindingField() const { return m_binding; }
+    AppTextField *currencyField() const { return m_currencyInput; }
+    RichNotesField *notesField() const { return m_notesField; }
+    QWidget *recipientSummaryCard() const { return m_summaryCard; }
+    QPushButton *recipientEditButton() const { return m_summaryEdit; }
+    QPushButton *recipientDoneButton() const { return m_recipientDone; }
+    QPushButton *discardButton() const { return m_discard; }
+
+    bool isOfferSectionComplete() const;
+    bool isCustomerSectionComplete() const;
+    bool isPositionsSectionComplete() const;
+    QString displayCustomerName() const;
+    QString customerSectionSummary() const;
+    QString offerSectionSummary() const;
+    InvoiceTotals totals() const;
+
+    // Takes over a customer as the recipient and links it.
+    void applyCustomer(const QJsonObject &customer);
+    // Shows every section's errors and opens the first incomplete one.
+    void showOfferValidationSections();
+    // Asks before the page goes when something is unsaved; answers whether it may go.
+    QCoro::Task<bool> confirmLeave();
+    // Creates a new offer or saves the stored one.
+    QCoro::Task<void> save();
+
+private:
+    void open(const OfferEditorStart &start);
+    QWidget *buildBasisContent();
+    QWidget *buildRecipientContent();
+    QWidget *buildNotesContent();
+    QWidget *buildSummaryCard();
+    void scheduleDraftSave();
+    void redraw();
+    void refreshRecipient();
+    QWidget *header(const InvoiceTotals &sums);
+    QWidget *editorBanner();
+    bool smallBusiness() const;
+    QString documentStatus() const;
+    QString offerStatusLabel() const;
+
+    void onRecipientIdentityChanged();
+    QCoro::Task<void> pickCustomer();
+    QCoro::Task<void> createCustomer();
+    QCoro::Task<void> resolveLinkedCustomer();
+    QCoro::Task<std::optional<QJsonObject>> ensureRecipientCustomer();
+    QCoro::Task<void> loadCustomUnits();
+    void setValidUntilAfterOfferDate(int days);
+
+    QJsonObject requestBody(const std::optional<QJsonObject> &customer) const;
+    bool validateForm();
+    void setBusy(bool busy);
+    bool handleSaveConflict(const std::exception_ptr &failure);
+    QCoro::Task<void> reloadAfterConflict();
+    QCoro::Task<void> discardCreateValues();
+    void handlePopInvoked(bool didPop);
+    QCoro::Task<void> askToLeave();
+
+    AppController &m_controller;
+    std::optional<QJsonObject> m_serverOffer;
+    bool m_structuredRecipient = true;
+    std::optional<QJsonObject> m_linkedCustomer;
+    bool m_customerUnlinked = false;
+    bool m_recipientEditing = false;
+    QString m_currency = QStringLiteral("EUR");
+    QString m_bindingType = QStringLiteral("NON_BINDING");
+    QStringList m_customUnitNames;
+    DocumentIdempotencyKeys m_keys{QStringLiteral("offer-editor")};
+    bool m_busy = false;
+    bool m_showValidation = false;
+    bool m_conflict = false;
+    bool m_reloadingAfterConflict = false;
+    DocumentEditorReviewState m_reviewState = DocumentEditorReviewState::notReviewed;
+    bool m_sectionOpen[4] = {false, true, false, false};
+    bool m_hasUnsavedChanges = false;
+    bool m_suppressChangeTracking = true;
+    bool m_popConfirmOpen = false;
+    bool m_allowPop = false;
+    bool m_redrawing = false;
+
+    DocumentEditorLayout *m_layout = nullptr;
+    MobileEditorSection *m_sections[4] = {};
+    QPushButton *m_discard = nullptr;
+    QPointer<DocumentConflictBanner> m_banner;
+    QWidget *m_headerHost = nullptr;
+    QWidget *m_header = nullptr;
+    QStringList m_headerShown;
+
+    AustrianDateField *m_offerDate = nullptr;
+    AustrianDateField *m_validUntil = nullptr;
+    DateOffsetQuickSelect *m_validityQuick = nullptr;
+    QList<QPushButton *> m_validityButtons;
+    AppComboBox *m_binding = nullptr;
+    AppTextField *m_currencyInput = nullptr;
+    RichNotesController *m_notes = nullptr;
+    RichNotesField *m_notesField = nullptr;
+    OfferLineList *m_lineList = nullptr;
+
+    DocumentRecipientForm *m_recipientForm = nullptr;
+    QWidget *m_summaryCard = nullptr;
+    TextLabel *m_summaryInitials = nullptr;
+    TextLabel *m_summaryName = nullptr;
+    TextLabel *m_summaryAddress = nullptr;
+    TextLabel *m_summaryEmail = nullptr;
+    QPushButton *m_summaryEdit = nullptr;
+    QPushButton *m_recipientDone = nullptr;
+    InfoBox *m_addressMissing = nullptr;
+};
+
+} // namespace torvana
