@@ -16,6 +16,7 @@
 #include "invoices/invoice_history_page.h"
 #include "invoices/invoice_list_page.h"
 #include "offers/offer_list_page.h"
+#include "offers/public_offer_status_page.h"
 #include "platform/navigator.h"
 #include "shell/placeholder_page.h"
 
@@ -141,9 +142,9 @@ QWidget *createOfferEditorPage(AppController &)
     return new PlaceholderPage(QStringLiteral("Neues Angebot"));
 }
 
-QWidget *createPublicOfferDecisionPage(AppController &, const QString &)
+QWidget *createPublicOfferDecisionPage(AppController &controller, const QString &offerToken)
 {
-    return new PlaceholderPage(QStringLiteral("Angebot"));
+    return new PublicOfferDecisionPage(controller, offerToken);
 }
 
 QWidget *createCompaniesPage(AppController &)
