@@ -344,13 +344,18 @@ QWidget *PublicOfferDecisionPage::buildHeader()
     palette.setColor(QPalette::Window, colors::white);
     bar->setPalette(palette);
     bar->setMinimumHeight(60);
-    auto *row = new QHBoxLayout(bar);
+    auto *barColumn = new QVBoxLayout(bar);
+    barColumn->setContentsMargins(0, 0, 0, 0);
+    barColumn->setSpacing(0);
+    auto *row = new QHBoxLayout;
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(12);
+    barColumn->addLayout(row, 1);
+    barColumn->addWidget(new HorizontalDivider(1, bar));
     if (!m_offer) {
         auto *title = publicOfferText(QStringLiteral("Angebot"), 18, 700, colors::ink, bar);
         title->setObjectName(QStringLiteral("public-offer-title"));
-        row->addWidget(title, 1);
+        row->addWidget(title, 1, Qt::AlignVCenter);
         return bar;
     }
     const QString name = publicOfferCompanyName(*m_offer);
