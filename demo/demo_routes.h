@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace torvana::demo {
 
 class DemoService;
@@ -15,8 +17,12 @@ void registerCustomerRoutes(DemoService &service);
 void registerInvoiceEditorRoutes(DemoService &service);
 // Before the document routes: "preview" would otherwise be read as an invoice id.
 void registerInvoiceSaveRoutes(DemoService &service);
+// Before the document routes: "status" would otherwise be read as an offer id.
+void registerOfferStatusRoutes(DemoService &service);
 void registerOfferSaveRoutes(DemoService &service);
 void registerDocumentRoutes(DemoService &service);
+// The link token of an offer's public decision page.
+QString offerStatusToken(qint64 offerId);
 void registerInvoiceListRoutes(DemoService &service);
 void registerCatalogueRoutes(DemoService &service);
 void registerDunningRoutes(DemoService &service);

@@ -1,6 +1,7 @@
 #include "demo/demo_service.h"
 
 #include "demo/demo_data.h"
+#include "demo/demo_documents.h"
 #include "demo/demo_routes.h"
 
 #include <QAbstractHttpServer>
@@ -57,6 +58,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerInvoiceListRoutes(*this);
     registerInvoiceEditorRoutes(*this);
     registerInvoiceSaveRoutes(*this);
+    registerOfferStatusRoutes(*this);
     registerOfferSaveRoutes(*this);
     registerDocumentRoutes(*this);
     registerCatalogueRoutes(*this);
@@ -141,6 +143,33 @@ QString DemoService::newQrLoginLink()
     if (!user)
         return {};
     return QStringLiteral("torvana://login/qr#") + m_store.issueQrLoginToken(user->id);
+}
+
+QString DemoService::offerStatusLink(bool expired)
+{
+    DemoUser *user = m_store.userByEmail(DemoData::kDemoEmail);
+    if (!user)
+        return {};
+    // The newest such offer, so that it stands on the first page of the company's list.
+    std::optional<QJsonObject> chosen;
+    for (const QJsonObject &offer : m_store.offers.all()) {
+        if (!user->companyIds.contains(offer.value(QStringLiteral("companyId")).toInteger()))
+            continue;
+        const QString effective = DemoDocuments::offerEffectiveStatus(offer, m_store.today());
+        const QString validUntil = offer.value(QStringLiteral("validUntil")).toString();
+        if (effective != (expired ? QLatin1String("EXPIRED") : QLatin1String("SENT")) || validUntil.isEmpty())
+            continue;
+        // An expired offer whose date has passed, as a customer would find it.
+        if (expired && QDate::fromString(validUntil, Qt::ISODate) >= m_store.today())
+            continue;
+        if (!chosen || offer.value(QStringLiteral("offerDate")).toString() >
+                           chosen->value(QStringLiteral("offerDate")).toString())
+            chosen = offer;
+    }
+    if (!chosen)
+        return {};
+    return QStringLiteral("torvana://angebotsstatus/") +
+           offerStatusToken(chosen->value(QStringLiteral("id")).toInteger());
 }
 
 bool DemoService::matches(const QStringList &pattern, const QStringList &segments,

@@ -66,6 +66,9 @@ public:
 
     // A link that signs the demo user in once, for the client's QR-login page.
     QString newQrLoginLink();
+    // The public decision link of the demo user's first open offer, or of its first offer
+    // that ran out while sent; empty when there is none.
+    QString offerStatusLink(bool expired = false);
 
     // Runs a request through the routes as if it had come over the network; the
     // service's own tests use it to look at answers without a client.

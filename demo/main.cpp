@@ -106,6 +106,8 @@ int main(int argc, char *argv[])
           << service.store().twoFactorCode() << ")\n"
           << "  Onboarding:     " << DemoData::kOnboardingEmail << "  /  " << DemoData::kPassword << "\n"
           << "  QR login link:  " << service.newQrLoginLink() << "  (valid once, for 30 minutes)\n"
+          << "  Offer link:     " << service.offerStatusLink()
+          << "  (open; expired: " << service.offerStatusLink(true) << ")\n"
           << "  Faults:         " << service.baseUrl() << "/demo/faults  (from this machine; see --help)\n";
     out().flush();
 

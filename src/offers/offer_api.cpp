@@ -7,6 +7,8 @@
 #include "documents/document_contract.h"
 #include "invoices/invoice_api.h"
 
+#include <QUrl>
+
 #include <limits>
 
 namespace torvana {
@@ -42,6 +44,43 @@ QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, QJsonObject
     const QJsonObject body = documentMutationBody(offer, change);
     const RequestOptions options = RequestOptions().withBody(body);
     co_return co_await controller.request(QStringLiteral("PATCH"), path, options);
+}
+
+namespace {
+
+// The link token is data from outside: it stays one path segment whatever it holds.
+QString publicOfferPath(const QString &token)
+{
+    return QStringLiteral("/api/offers/status/") + QString::fromLatin1(QUrl::toPercentEncoding(token));
+}
+
+} // namespace
+
+QCoro::Task<QJsonValue> fetchPublicOffer(AppController &controller, QString token)
+{
+    const RequestOptions options = RequestOptions().unauthenticated();
+    co_return co_await controller.request(QStringLiteral("GET"), publicOfferPath(token), options);
+}
+
+QCoro::Task<QByteArray> fetchPublicOfferPdf(AppController &controller, QString token)
+{
+    const RequestOptions options = RequestOptions().unauthenticated();
+    co_return co_await controller.requestBytes(QStringLiteral("GET"),
+                                               publicOfferPath(token) + QStringLiteral("/pdf"), options);
+}
+
+QCoro::Task<QJsonValue> sendPublicOfferDecision(AppController &controller, QString token, QString decision,
+                                                QString name, QString idempotencyKey)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("decision"), decision);
+    body.insert(QStringLiteral("name"), name.trimmed());
+    body.insert(QStringLiteral("confirmed"), true);
+    TextPairs headers;
+    headers.append({QStringLiteral("Idempotency-Key"), idempotencyKey});
+    const RequestOptions options = RequestOptions().unauthenticated().withBody(body).withHeaders(headers);
+    co_return co_await controller.request(QStringLiteral("POST"),
+                                          publicOfferPath(token) + QStringLiteral("/decision"), options);
 }
 
 QCoro::Task<QString> improveOfferLineDetails(AppController &controller, QString description,

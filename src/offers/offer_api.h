@@ -2,6 +2,7 @@
 
 #include "core/request_options.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -23,6 +24,14 @@ QCoro::Task<QJsonValue> fetchOfferListPage(AppController &controller, QueryMap q
 QCoro::Task<QList<QJsonObject>> fetchAllListedOffers(AppController &controller, QueryMap query);
 // Marks the offer ACCEPTED or DECLINED, with its version; the answer is the changed offer.
 QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, QJsonObject offer, QString status);
+
+// The public view of an offer by its link token, for someone without an account: none of
+// these three calls carries the signed-in user's token.
+QCoro::Task<QJsonValue> fetchPublicOffer(AppController &controller, QString token);
+QCoro::Task<QByteArray> fetchPublicOfferPdf(AppController &controller, QString token);
+// Accepts or declines ("ACCEPT", "DECLINE") under the given name; the answer is the new public view.
+QCoro::Task<QJsonValue> sendPublicOfferDecision(AppController &controller, QString token, QString decision,
+                                                QString name, QString idempotencyKey);
 
 // New service details for an offer line, written by the service's text improvement.
 QCoro::Task<QString> improveOfferLineDetails(AppController &controller, QString description,

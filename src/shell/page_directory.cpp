@@ -19,6 +19,7 @@
 #include "invoices/invoice_list_page.h"
 #include "offers/offer_editor_page.h"
 #include "offers/offer_list_page.h"
+#include "offers/public_offer_status_page.h"
 #include "platform/navigator.h"
 #include "recurring/recurring_invoice_detail_page.h"
 #include "recurring/recurring_invoice_dialog.h"
@@ -161,9 +162,9 @@ QWidget *createOfferEditorPage(AppController &controller, const QJsonObject &off
     return new OfferEditorPage(controller, start);
 }
 
-QWidget *createPublicOfferDecisionPage(AppController &, const QString &)
+QWidget *createPublicOfferDecisionPage(AppController &controller, const QString &offerToken)
 {
-    return new PlaceholderPage(QStringLiteral("Angebot"));
+    return new PublicOfferDecisionPage(controller, offerToken);
 }
 
 QWidget *createCompaniesPage(AppController &)

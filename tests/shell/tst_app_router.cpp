@@ -268,8 +268,9 @@ void TestAppRouter::routeTable_data()
     // Public offer decision: a UUID of version 1 to 5, variant 8, 9, a or b; not gated.
     const QString upperV4 = QStringLiteral("3F2504E0-4F89-41D3-9A0C-0305E82C3301");
     const QString lowerV1 = QStringLiteral("c232ab00-9414-11ec-b3c8-9f6bdeced846");
-    QTest::newRow("uuid v4 upper case") << "/angebotsstatus/" + upperV4 << "Angebot" << qint64(0) << upperV4;
-    QTest::newRow("uuid v1 variant b") << "/angebotsstatus/" + lowerV1 << "Angebot" << qint64(0) << lowerV1;
+    const QString offerPage = QStringLiteral("torvana::PublicOfferDecisionPage");
+    QTest::newRow("uuid v4 upper case") << "/angebotsstatus/" + upperV4 << offerPage << qint64(0) << upperV4;
+    QTest::newRow("uuid v1 variant b") << "/angebotsstatus/" + lowerV1 << offerPage << qint64(0) << lowerV1;
     QTest::newRow("uuid version 0") << "/angebotsstatus/3f2504e0-4f89-01d3-9a0c-0305e82c3301"
                                     << offerLinkInvalid << qint64(0) << QString();
     QTest::newRow("uuid version 6") << "/angebotsstatus/3f2504e0-4f89-61d3-9a0c-0305e82c3301"
@@ -361,7 +362,7 @@ void TestAppRouter::signedOutLinks_data()
     QTest::newRow("customer") << "/dashboard/kunden/5"
                               << "gate:auth";
     QTest::newRow("offer decision needs no session") << "/angebotsstatus/3F2504E0-4F89-41D3-9A0C-0305E82C3301"
-                                                     << "Angebot";
+                                                     << "torvana::PublicOfferDecisionPage";
     QTest::newRow("qr needs no session") << "/login/qr#" + token(32) << "torvana::QrLoginPage";
 }
 
@@ -375,12 +376,15 @@ void TestAppRouter::signedOutLinks()
 
     QCOMPARE(describe(window.go(location)), page);
     QTest::qWait(0);
-    // Only the QR page talks to the service on its own, and without a session.
+    // Only the QR page and the offer decision talk to the service on their own, and without a session.
+    const bool talks = location.startsWith(QStringLiteral("/login/qr")) ||
+                       location.startsWith(QStringLiteral("/angebotsstatus/"));
     for (const auto &request : rig.service.requests()) {
-        QCOMPARE(request.path, QStringLiteral("/api/auth/qr-login/redeem"));
+        QVERIFY(request.path == QStringLiteral("/api/auth/qr-login/redeem") ||
+                request.path == QStringLiteral("/api/offers/status/3F2504E0-4F89-41D3-9A0C-0305E82C3301"));
         QVERIFY(!request.hasHeader("authorization"));
     }
-    if (!location.startsWith(QStringLiteral("/login/qr")))
+    if (!talks)
         QVERIFY(rig.service.requests().isEmpty());
 }
 

@@ -1,0 +1,849 @@
+#include "offers/public_offer_status_page.h"
+
+#include "core/app_controller.h"
+#include "core/formatting.h"
+#include "core/json_readers.h"
+#include "documents/document_amount_texts.h"
+#include "documents/document_file_icons.h"
+#include "documents/document_files.h"
+#include "documents/document_idempotency_keys.h"
+#include "documents/rich_notes_text.h"
+#include "kit/app_text_field.h"
+#include "kit/busy_indicator.h"
+#include "kit/button_busy_state.h"
+#include "kit/button_style.h"
+#include "kit/card.h"
+#include "kit/dialog_surface.h"
+#include "kit/document_info_card.h"
+#include "kit/error_messages.h"
+#include "kit/feedback.h"
+#include "kit/horizontal_divider.h"
+#include "kit/icon_view.h"
+#include "kit/icons.h"
+#include "kit/page_scroll_area.h"
+#include "kit/status_pill.h"
+#include "kit/status_tones.h"
+#include "kit/text_label.h"
+#include "kit/theme_tokens.h"
+#include "kit/torvana_wordmark.h"
+#include "offers/offer_api.h"
+#include "offers/offer_status_rules.h"
+#include "offers/public_offer_rules.h"
+#include "platform/dialog_result.h"
+#include "platform/modal_layer.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace torvana {
+
+namespace {
+
+constexpr int kPublicOfferMaxWidth = 720;
+const QString kPublicOfferLoadFallback = QStringLiteral("Angebotsstatus konnte nicht geladen werden.");
+const QString kPublicOfferQuestionsText = QStringLiteral(
+    "Bei Fragen zum Angebot antworten Sie bitte direkt auf die E-Mail, mit der Sie diesen Link "
+    "erhalten haben.");
+const QString kPublicOfferFinalText = QStringLiteral(
+    "Ihre Entscheidung gilt für diese Fassung des Angebots und kann danach nicht mehr geändert werden.");
+
+struct PublicOfferNoticeColors
+{
+    QColor foreground;
+    QColor background;
+    QColor border;
+};
+
+const PublicOfferNoticeColors kPublicOfferRed{QColor(0xC6, 0x28, 0x28), QColor(0xFD, 0xED, 0xED),
+                                              QColor(0xF3, 0xB6, 0xB6)};
+const PublicOfferNoticeColors kPublicOfferBlue{QColor(0x0B, 0x70, 0xD8), QColor(0xF1, 0xF8, 0xFF),
+                                               QColor(0x9D, 0xCC, 0xFF)};
+
+PublicOfferNoticeColors publicOfferNoticeColors(StatusTone tone)
+{
+    switch (tone) {
+    case StatusTone::success:
+        return {QColor(0x11, 0x88, 0x55), QColor(0xE8, 0xF7, 0xF0), QColor(0x9F, 0xE2, 0xC0)};
+    case StatusTone::danger:
+        return kPublicOfferRed;
+    case StatusTone::warning:
+        return {QColor(0xB7, 0x79, 0x1F), QColor(0xFF, 0xF6, 0xDE), QColor(0xF2, 0xCC, 0x7A)};
+    case StatusTone::neutral:
+    case StatusTone::muted:
+        return {QColor(0x47, 0x55, 0x69), QColor(0xF1, 0xF5, 0xF9), QColor(0xCB, 0xD5, 0xE1)};
+    case StatusTone::info:
+        break;
+    }
+    return kPublicOfferBlue;
+}
+
+// A rounded box with a coloured circle holding the icon, and the text beside it.
+class PublicOfferNoticeBox : public QWidget
+{
+public:
+    PublicOfferNoticeBox(const PublicOfferNoticeColors &colors, const Icon &icon, const QString &text,
+                         QWidget *parent)
+        : QWidget(parent), m_colors(colors)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(10);
+        auto *circle = new QWidget(this);
+        circle->setFixedSize(30, 30);
+        auto *circleRow = new QHBoxLayout(circle);
+        circleRow->setContentsMargins(0, 0, 0, 0);
+        circleRow->addWidget(new IconView(icon, 18, colors::white, circle), 0, Qt::AlignCenter);
+        m_circle = circle;
+        row->addWidget(circle, 0, Qt::AlignTop);
+        m_text = new TextLabel(text, this);
+        m_text->setTextFont(14, 600);
+        m_text->setTextColor(colors.foreground);
+        m_text->setWrapping(true);
+        row->addWidget(m_text, 1, Qt::AlignVCenter);
+    }
+
+    TextLabel *textLabel() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_colors.border, 1));
+        painter.setBrush(m_colors.background);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colors.foreground);
+        painter.drawEllipse(QRectF(m_circle->geometry()));
+    }
+
+private:
+    PublicOfferNoticeColors m_colors;
+    QWidget *m_circle;
+    TextLabel *m_text;
+};
+
+// A box painted in one colour with a border, the frame of the steps and the sums.
+class PublicOfferTintBox : public QWidget
+{
+public:
+    PublicOfferTintBox(const QColor &fill, const QColor &border, QWidget *parent)
+        : QWidget(parent), m_fill(fill), m_border(border)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(m_border.isValid() ? QPen(m_border, 1) : QPen(Qt::NoPen));
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+
+private:
+    QColor m_fill;
+    QColor m_border;
+};
+
+// The company's mark in the top bar: its logo, else its initials on a dark square.
+class PublicOfferCompanyMark : public QWidget
+{
+public:
+    PublicOfferCompanyMark(const QImage &logo, const QString &initialsText, QWidget *parent)
+        : QWidget(parent), m_logo(logo), m_initials(initialsText)
+    {
+        setObjectName(QStringLiteral("public-offer-company-mark"));
+        setAccessibleName(QString());
+        setFixedSize(m_logo.isNull() ? QSize(36, 36) : logoSize());
+    }
+
+    bool showsLogo() const { return !m_logo.isNull(); }
+    QString initialsText() const { return m_initials; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!m_logo.isNull()) {
+            painter.drawImage(QRect(QPoint(0, 0), logoSize()), m_logo);
+            return;
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors::ink);
+        painter.drawRoundedRect(QRectF(0, 0, 36, 36), 10, 10);
+        QFont font = this->font();
+        font.setPixelSize(13);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(colors::white);
+        painter.drawText(QRectF(0, 0, 36, 36), Qt::AlignCenter, m_initials);
+    }
+
+private:
+    QSize logoSize() const
+    {
+        return m_logo.size().scaled(96, 36, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    }
+
+    QImage m_logo;
+    QString m_initials;
+};
+
+TextLabel *publicOfferText(const QString &text, double size, int weight, const QColor &color, QWidget *parent)
+{
+    auto *label = new TextLabel(text, parent);
+    label->setTextFont(size, weight);
+    label->setTextColor(color);
+    label->setWrapping(true);
+    return label;
+}
+
+// Label and value beside each other under a thin rule; the hint stands under the value.
+QWidget *publicOfferValueRow(const QString &label, const QString &value, const QString &hint,
+                             const QColor &hintColor, const QString &key, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(key);
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto *rule = new QWidget(row);
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette palette = rule->palette();
+    palette.setColor(QPalette::Window, QColor(0xEE, 0xF2, 0xF8));
+    rule->setPalette(palette);
+    column->addWidget(rule);
+    auto *line = new QHBoxLayout;
+    line->setSpacing(12);
+    line->addWidget(publicOfferText(label, 14, 400, colors::muted, row), 0, Qt::AlignTop);
+    auto *valueColumn = new QVBoxLayout;
+    valueColumn->setSpacing(2);
+    auto *valueLabel = publicOfferText(value, 14, 600, colors::ink, row);
+    valueLabel->setObjectName(key + QStringLiteral("-value"));
+    valueLabel->setAlignment(Qt::AlignRight);
+    valueColumn->addWidget(valueLabel);
+    if (!hint.isEmpty()) {
+        auto *hintLabel = publicOfferText(hint, 13, 600, hintColor, row);
+        hintLabel->setObjectName(key + QStringLiteral("-hint"));
+        hintLabel->setAlignment(Qt::AlignRight);
+        valueColumn->addWidget(hintLabel);
+    }
+    line->addLayout(valueColumn, 1);
+    column->addLayout(line);
+    return row;
+}
+
+QWidget *publicOfferSumRow(const QString &label, const QString &value, bool strong, const QString &key,
+                           QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(key);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *labelText = publicOfferText(label, strong ? 16 : 14, strong ? 700 : 400,
+                                      strong ? colors::ink : colors::muted, row);
+    labelText->setObjectName(key + QStringLiteral("-label"));
+    line->addWidget(labelText, 1);
+    auto *valueText = publicOfferText(value, strong ? 16 : 14, strong ? 700 : 600, colors::ink, row);
+    valueText->setObjectName(key + QStringLiteral("-value"));
+    valueText->setAlignment(Qt::AlignRight);
+    line->addWidget(valueText, 0);
+    return row;
+}
+
+// Centres a block at most 720 wide, stretched to that width.
+QWidget *publicOfferCentred(QWidget *block, QWidget *parent)
+{
+    auto *frame = new QWidget(parent);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    block->setParent(frame);
+    block->setMaximumWidth(kPublicOfferMaxWidth);
+    row->addStretch(0);
+    row->addWidget(block, 1);
+    row->addStretch(0);
+    return frame;
+}
+
+} // namespace
+
+PublicOfferDecisionPage::PublicOfferDecisionPage(AppController &controller, QString token, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_token(std::move(token))
+{
+    setObjectName(QStringLiteral("public-offer-page"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colors::pageBackground);
+    setPalette(palette);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    rebuild();
+    load();
+}
+
+void PublicOfferDecisionPage::rebuild()
+{
+    for (QWidget **part : {&m_header, &m_body, &m_bottom}) {
+        if (*part) {
+            m_column->removeWidget(*part);
+            (*part)->hide();
+            (*part)->deleteLater();
+            *part = nullptr;
+        }
+    }
+    m_header = buildHeader();
+    m_column->addWidget(m_header);
+    if (m_loading && !m_offer) {
+        m_body = new QWidget(this);
+        m_body->setObjectName(QStringLiteral("public-offer-loading"));
+        auto *column = new QVBoxLayout(m_body);
+        column->addStretch(1);
+        column->addWidget(new BusyIndicator(32, colors::primary, 3, m_body), 0, Qt::AlignHCenter);
+        auto *text =
+            publicOfferText(QStringLiteral("Angebotsstatus wird geladen."), 14, 400, colors::muted, m_body);
+        text->setAlignment(Qt::AlignHCenter);
+        column->addWidget(text, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+    } else {
+        auto *scroll = new PageScrollArea(this, [](AppViewportClass) { return QMargins(16, 16, 16, 24); });
+        scroll->setObjectName(QStringLiteral("public-offer-scroll"));
+        QVBoxLayout *column = scroll->contentLayout();
+        column->setSpacing(12);
+        if (!m_offer)
+            column->addWidget(publicOfferCentred(buildErrorCard(scroll->content()), scroll->content()));
+        else
+            buildSections(column, scroll->content());
+        column->addStretch(1);
+        m_body = scroll;
+    }
+    m_column->addWidget(m_body, 1);
+    if (m_offer && publicOfferDecisionAllowed(*m_offer)) {
+        m_bottom = buildBottomBar();
+        m_column->addWidget(m_bottom);
+    }
+}
+
+QWidget *PublicOfferDecisionPage::buildHeader()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("public-offer-header"));
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, colors::white);
+    bar->setPalette(palette);
+    bar->setMinimumHeight(60);
+    auto *barColumn = new QVBoxLayout(bar);
+    barColumn->setContentsMargins(0, 0, 0, 0);
+    barColumn->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(12);
+    barColumn->addLayout(row, 1);
+    barColumn->addWidget(new HorizontalDivider(1, bar));
+    if (!m_offer) {
+        auto *title = publicOfferText(QStringLiteral("Angebot"), 18, 700, colors::ink, bar);
+        title->setObjectName(QStringLiteral("public-offer-title"));
+        row->addWidget(title, 1, Qt::AlignVCenter);
+        return bar;
+    }
+    const QString name = publicOfferCompanyName(*m_offer);
+    const QImage logo = publicOfferLogoImage(asString(m_offer->value(QStringLiteral("companyLogoDataUrl"))));
+    row->addWidget(new PublicOfferCompanyMark(logo, initials(name), bar), 0, Qt::AlignVCenter);
+    auto *title = publicOfferText(name, 16, 700, colors::ink, bar);
+    title->setObjectName(QStringLiteral("public-offer-title"));
+    title->setMaxLines(2);
+    row->addWidget(title, 1, Qt::AlignVCenter);
+    return bar;
+}
+
+QWidget *PublicOfferDecisionPage::buildErrorCard(QWidget *parent)
+{
+    auto *card = new Card(parent);
+    card->setObjectName(QStringLiteral("public-offer-error"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    column->addWidget(new TorvanaWordmark(30, card), 0, Qt::AlignLeft);
+    const QString text = m_error.isEmpty() ? kPublicOfferLoadFallback : m_error;
+    auto *notice = new PublicOfferNoticeBox(kPublicOfferRed, IconKind::warning, text, card);
+    notice->setObjectName(QStringLiteral("public-offer-error-notice"));
+    column->addWidget(notice);
+    auto *retry =
+        createButton(QStringLiteral("Erneut laden"), ButtonVariant::outlined, IconKind::refresh, card);
+    retry->setObjectName(QStringLiteral("public-offer-retry"));
+    connect(retry, &QPushButton::clicked, this, [this] { load(); });
+    column->addWidget(retry, 0, Qt::AlignLeft);
+    return card;
+}
+
+void PublicOfferDecisionPage::buildSections(QVBoxLayout *column, QWidget *parent)
+{
+    const QJsonObject &offer = *m_offer;
+    const QString status = publicOfferStatus(offer);
+    const bool allowed = publicOfferDecisionAllowed(offer);
+
+    auto *head = new QWidget(parent);
+    auto *headColumn = new QVBoxLayout(head);
+    headColumn->setContentsMargins(0, 0, 0, 0);
+    headColumn->setSpacing(8);
+    auto *pill = new StatusPill(publicOfferToneLabel(status), publicOfferTone(status), head);
+    pill->setObjectName(QStringLiteral("public-offer-status"));
+    headColumn->addWidget(pill, 0, Qt::AlignLeft);
+    auto *heading = publicOfferText(publicOfferHeading(offer), 20, 700, colors::ink, head);
+    heading->setObjectName(QStringLiteral("public-offer-heading"));
+    heading->setAccessibleDescription(QStringLiteral("Überschrift"));
+    headColumn->addWidget(heading);
+    const QString customer = asString(offer.value(QStringLiteral("customerName"))).trimmed();
+    if (!customer.isEmpty()) {
+        auto *forLine = publicOfferText(QStringLiteral("für ") + customer, 14, 400, colors::muted, head);
+        forLine->setObjectName(QStringLiteral("public-offer-customer"));
+        headColumn->addWidget(forLine);
+    }
+    column->addWidget(publicOfferCentred(head, parent));
+
+    if (allowed) {
+        auto *review = publicOfferText(
+            QStringLiteral("Prüfen Sie das Angebot und bestätigen Sie anschließend Ihre Entscheidung."), 14,
+            400, colors::ink, parent);
+        review->setObjectName(QStringLiteral("public-offer-review"));
+        column->addWidget(publicOfferCentred(review, parent));
+    } else {
+        const Icon icon =
+            status == QLatin1String("ACCEPTED") ? Icon(IconKind::checkCircle) : Icon(IconKind::receipt);
+        auto *notice = new PublicOfferNoticeBox(publicOfferNoticeColors(publicOfferTone(status)), icon,
+                                                publicOfferStatusNotice(status), parent);
+        notice->setObjectName(QStringLiteral("public-offer-status-notice"));
+        column->addWidget(publicOfferCentred(notice, parent));
+    }
+
+    column->addWidget(publicOfferCentred(buildOverviewCard(parent), parent));
+    const QList<QJsonObject> lines = publicOfferLines(offer);
+    if (!lines.isEmpty())
+        column->addWidget(publicOfferCentred(buildLinesCard(parent, lines), parent));
+
+    const QString notes = asString(offer.value(QStringLiteral("notes"))).trimmed();
+    if (!notes.isEmpty()) {
+        QFont font = this->font();
+        font.setPixelSize(14);
+        auto *text = new RichNotesText(notes, font);
+        text->setObjectName(QStringLiteral("public-offer-notes"));
+        auto *card =
+            new DocumentInfoCard(QStringLiteral("Hinweis"), nullptr, {text}, 10, 16, nullptr, parent);
+        column->addWidget(publicOfferCentred(card, parent));
+    }
+
+    if (allowed) {
+        auto *steps = new PublicOfferTintBox(colors::tile, colors::tintBorder, parent);
+        steps->setObjectName(QStringLiteral("public-offer-decision"));
+        auto *stepsColumn = new QVBoxLayout(steps);
+        stepsColumn->setContentsMargins(16, 14, 16, 14);
+        stepsColumn->setSpacing(10);
+        auto *title = publicOfferText(QStringLiteral("So entscheiden Sie"), 15, 700, colors::ink, steps);
+        title->setAccessibleDescription(QStringLiteral("Überschrift"));
+        stepsColumn->addWidget(title);
+        const QStringList texts{
+            QStringLiteral("Wählen Sie unten „Angebot annehmen“ oder „Ablehnen“."),
+            QStringLiteral("Geben Sie Ihren Namen an und bestätigen Sie die Entscheidung."),
+            kPublicOfferFinalText};
+        for (int i = 0; i < texts.size(); ++i) {
+            auto *line = new QHBoxLayout;
+            line->setSpacing(10);
+            auto *number = new QLabel(QString::number(i + 1), steps);
+            number->setTextFormat(Qt::PlainText);
+            number->setFixedSize(24, 24);
+            number->setAlignment(Qt::AlignCenter);
+            QFont font = number->font();
+            font.setPixelSize(12);
+            font.setBold(true);
+            number->setFont(font);
+            number->setStyleSheet(
+                QStringLiteral("background:#ffffff;border:1px solid #CBDDFF;border-radius:12px;"
+                               "color:%1;")
+                    .arg(colors::darkTone.name()));
+            line->addWidget(number, 0, Qt::AlignTop);
+            line->addWidget(publicOfferText(texts.at(i), 14, 400, colors::ink, steps), 1);
+            stepsColumn->addLayout(line);
+        }
+        stepsColumn->addWidget(publicOfferText(kPublicOfferQuestionsText, 13, 400, colors::muted, steps));
+        column->addWidget(publicOfferCentred(steps, parent));
+    } else if (status == QLatin1String("SENT")) {
+        auto *questions =
+            new PublicOfferNoticeBox(kPublicOfferBlue, IconKind::info, kPublicOfferQuestionsText, parent);
+        questions->setObjectName(QStringLiteral("public-offer-questions"));
+        column->addWidget(publicOfferCentred(questions, parent));
+    }
+}
+
+QWidget *PublicOfferDecisionPage::buildOverviewCard(QWidget *parent)
+{
+    const QJsonObject &offer = *m_offer;
+    const QString currency = publicOfferCurrency(offer);
+    const QString status = publicOfferStatus(offer);
+    auto *card = new Card(parent);
+    card->setObjectName(QStringLiteral("public-offer-overview"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    column->addWidget(publicOfferText(QStringLiteral("Betrag"), 14, 400, colors::muted, card));
+    auto *amount = new TextLabel(formatMoney(offer.value(QStringLiteral("grossAmount")), currency), card);
+    amount->setObjectName(QStringLiteral("public-offer-amount"));
+    amount->setTextFont(30, 700);
+    amount->setTextColor(colors::ink);
+    column->addWidget(amount);
+    const QString taxIncluded = offerTaxIncludedLabel(publicOfferLineRates(publicOfferLines(offer)),
+                                                      asDouble(offer.value(QStringLiteral("taxAmount"))));
+    if (!taxIncluded.isEmpty()) {
+        auto *label = publicOfferText(taxIncluded, 13, 400, colors::muted, card);
+        label->setObjectName(QStringLiteral("public-offer-tax-included"));
+        column->addWidget(label);
+    }
+
+    const QString validUntil = asString(offer.value(QStringLiteral("validUntil"))).trimmed();
+    const std::optional<PublicOfferValidityHint> hint =
+        publicOfferValidityHint(status, validUntil.isEmpty() ? std::nullopt : offerDaysUntil(validUntil));
+    column->addWidget(publicOfferValueRow(
+        QStringLiteral("Gültig bis"),
+        validUntil.isEmpty() ? QStringLiteral("Kein Datum hinterlegt") : formatDate(validUntil),
+        hint ? hint->text : QString(), hint && hint->near ? colors::warningInk : colors::muted,
+        QStringLiteral("public-offer-valid-until"), card));
+    column->addWidget(publicOfferValueRow(
+        QStringLiteral("Verbindlichkeit"), offerBindingTypeLabel(offer.value(QStringLiteral("bindingType"))),
+        QString(), colors::muted, QStringLiteral("public-offer-binding"), card));
+    column->addWidget(publicOfferValueRow(
+        QStringLiteral("Angebotsdatum"), formatDate(asString(offer.value(QStringLiteral("offerDate")))),
+        QString(), colors::muted, QStringLiteral("public-offer-date"), card));
+    const QString updatedAt = asString(offer.value(QStringLiteral("updatedAt"))).trimmed();
+    if (!updatedAt.isEmpty())
+        column->addWidget(publicOfferValueRow(QStringLiteral("Aktualisiert"), formatDate(updatedAt),
+                                              QString(), colors::muted,
+                                              QStringLiteral("public-offer-updated"), card));
+
+    auto *pdf = createButton(QStringLiteral("PDF ansehen"), ButtonVariant::outlined, std::nullopt, card);
+    pdf->setObjectName(QStringLiteral("public-offer-pdf"));
+    pdf->setMinimumHeight(48);
+    pdf->setIcon(kitIcon(DocumentFileIcon::pdf, colors::primary));
+    auto *busy = new ButtonBusyState(pdf);
+    busy->setBusy(m_downloading);
+    connect(pdf, &QPushButton::clicked, this, [this] { downloadPdf(); });
+    column->addWidget(pdf);
+    return card;
+}
+
+QWidget *PublicOfferDecisionPage::buildLinesCard(QWidget *parent, const QList<QJsonObject> &lines)
+{
+    const QJsonObject &offer = *m_offer;
+    const QString currency = publicOfferCurrency(offer);
+    const bool noTax = publicOfferHasNoTax(offer);
+    QList<QWidget *> rows;
+    int place = 0;
+    for (const QJsonObject &line : lines) {
+        ++place;
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("public-offer-line"));
+        auto *grid = new QHBoxLayout(row);
+        grid->setContentsMargins(0, 6, 0, 6);
+        grid->setSpacing(10);
+        auto *number = publicOfferText(publicOfferLineNumber(line, place), 14, 700, colors::muted, row);
+        number->setFixedWidth(24);
+        grid->addWidget(number, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *title = publicOfferText(asString(line.value(QStringLiteral("description"))).trimmed(), 15, 600,
+                                      colors::ink, row);
+        title->setObjectName(QStringLiteral("public-offer-line-title"));
+        texts->addWidget(title);
+        auto *detail =
+            publicOfferText(publicOfferLineDetail(line, currency, noTax), 13, 400, colors::muted, row);
+        detail->setObjectName(QStringLiteral("public-offer-line-detail"));
+        texts->addWidget(detail);
+        const QString second = publicOfferLineSecondLine(line);
+        if (!second.isEmpty()) {
+            auto *secondLine = publicOfferText(second, 13, 400, colors::muted, row);
+            secondLine->setObjectName(QStringLiteral("public-offer-line-second"));
+            texts->addWidget(secondLine);
+        }
+        grid->addLayout(texts, 1);
+        auto *amount =
+            publicOfferText(formatMoney(publicOfferLineAmount(line), currency), 15, 700, colors::ink, row);
+        amount->setObjectName(QStringLiteral("public-offer-line-amount"));
+        amount->setWrapping(false);
+        grid->addWidget(amount, 0, Qt::AlignTop);
+        rows.append(row);
+    }
+
+    auto *sums = new PublicOfferTintBox(colors::tile, QColor(), nullptr);
+    sums->setObjectName(QStringLiteral("public-offer-sums"));
+    sums->setAccessibleName(QStringLiteral("Summen"));
+    auto *sumColumn = new QVBoxLayout(sums);
+    sumColumn->setContentsMargins(14, 12, 14, 12);
+    sumColumn->setSpacing(8);
+    sumColumn->addWidget(publicOfferSumRow(QStringLiteral("Netto"),
+                                           formatMoney(offer.value(QStringLiteral("netAmount")), currency),
+                                           false, QStringLiteral("public-offer-sum-net"), sums));
+    const QString taxLabel = noTax ? QStringLiteral("USt.") : documentTaxLabel(publicOfferLineRates(lines));
+    sumColumn->addWidget(publicOfferSumRow(taxLabel,
+                                           formatMoney(offer.value(QStringLiteral("taxAmount")), currency),
+                                           false, QStringLiteral("public-offer-sum-tax"), sums));
+    sumColumn->addWidget(new HorizontalDivider(1, sums));
+    sumColumn->addWidget(publicOfferSumRow(QStringLiteral("Brutto"),
+                                           formatMoney(offer.value(QStringLiteral("grossAmount")), currency),
+                                           true, QStringLiteral("public-offer-sum-gross"), sums));
+    rows.append(sums);
+
+    auto *trailing = publicOfferText(QStringLiteral("Preise netto"), 13, 400, colors::muted, nullptr);
+    trailing->setWrapping(false);
+    auto *card =
+        new DocumentInfoCard(QStringLiteral("Angebotspositionen"), trailing, rows, 10, 16, nullptr, parent);
+    card->setObjectName(QStringLiteral("public-offer-lines"));
+    return card;
+}
+
+QWidget *PublicOfferDecisionPage::buildBottomBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("public-offer-actions"));
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, colors::white);
+    bar->setPalette(palette);
+    auto *outer = new QHBoxLayout(bar);
+    outer->setContentsMargins(16, 12, 16, 12);
+    auto *inner = new QWidget(bar);
+    inner->setMaximumWidth(kPublicOfferMaxWidth);
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    auto *decline = createButton(QStringLiteral("Ablehnen"), ButtonVariant::outlined, std::nullopt, inner);
+    decline->setObjectName(QStringLiteral("public-offer-decline"));
+    auto *accept =
+        createButton(QStringLiteral("Angebot annehmen"), ButtonVariant::filled, IconKind::check, inner);
+    accept->setObjectName(QStringLiteral("public-offer-accept"));
+    decline->setMinimumHeight(44);
+    accept->setMinimumHeight(44);
+    connect(accept, &QPushButton::clicked, this, [this] { openDecisionDialog(QStringLiteral("ACCEPT")); });
+    connect(decline, &QPushButton::clicked, this, [this] { openDecisionDialog(QStringLiteral("DECLINE")); });
+    row->addWidget(decline, 1);
+    row->addWidget(accept, 2);
+    outer->addStretch(0);
+    outer->addWidget(inner, 1);
+    outer->addStretch(0);
+    return bar;
+}
+
+QCoro::Task<void> PublicOfferDecisionPage::load()
+{
+    QPointer<PublicOfferDecisionPage> self(this);
+    m_loading = true;
+    m_error.clear();
+    rebuild();
+    try {
+        const QJsonValue answer = co_await fetchPublicOffer(m_controller, m_token);
+        if (!self)
+            co_return;
+        m_offer = asMap(answer);
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_error = userFacingErrorMessage(std::current_exception(), kPublicOfferLoadFallback);
+    }
+    m_loading = false;
+    rebuild();
+}
+
+QCoro::Task<void> PublicOfferDecisionPage::downloadPdf()
+{
+    QPointer<PublicOfferDecisionPage> self(this);
+    if (!m_offer || m_downloading)
+        co_return;
+    m_downloading = true;
+    rebuild();
+    const QString fileName = publicOfferPdfName(*m_offer);
+    try {
+        const QByteArray bytes = co_await fetchPublicOfferPdf(m_controller, m_token);
+        if (!self)
+            co_return;
+        co_await openDocumentBytes(this, bytes, fileName, QStringLiteral("Angebots-PDF"));
+    } catch (...) {
+        if (self)
+            snack(this, std::current_exception(),
+                  QStringLiteral("Das Angebots-PDF konnte nicht geladen werden."));
+    }
+    if (!self)
+        co_return;
+    m_downloading = false;
+    rebuild();
+}
+
+QCoro::Task<void> PublicOfferDecisionPage::openDecisionDialog(QString decision)
+{
+    QPointer<PublicOfferDecisionPage> self(this);
+    if (!m_offer)
+        co_return;
+    const bool accept = decision == QLatin1String("ACCEPT");
+    ConfirmDialogSummaryData summary;
+    const QJsonValue number = m_offer->value(QStringLiteral("offerNumber"));
+    summary.title = QStringLiteral("Angebot ") + asString(number);
+    summary.subtitle = asString(m_offer->value(QStringLiteral("companyName")));
+    summary.value = formatMoney(m_offer->value(QStringLiteral("grossAmount")), publicOfferCurrency(*m_offer));
+    auto *dialog = new PublicOfferDecisionDialog(m_controller, m_token, decision,
+                                                 newIdempotencyKey(QStringLiteral("public-offer-decision")),
+                                                 m_name, summary);
+    Q_UNUSED(accept);
+    ModalLayer *layer = ModalLayer::open(this, dialog, ModalLayer::Placement::Center);
+    QObject::connect(layer, &ModalLayer::dismissRequested, dialog, &QDialog::reject);
+    auto reply = std::make_shared<std::optional<QJsonObject>>();
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, reply] { *reply = dialog->reply(); });
+    const std::optional<int> code = co_await showDialog(dialog);
+    if (!self || !code || *code != QDialog::Accepted || !*reply)
+        co_return;
+    m_name->clear();
+    m_offer = **reply;
+    rebuild();
+}
+
+PublicOfferDecisionDialog::PublicOfferDecisionDialog(AppController &controller, QString token,
+                                                     QString decision, QString idempotencyKey,
+                                                     std::shared_ptr<QString> name,
+                                                     const ConfirmDialogSummaryData &summary, QWidget *parent)
+    : QDialog(parent), m_controller(controller), m_token(std::move(token)), m_decision(std::move(decision)),
+      m_key(std::move(idempotencyKey)), m_name(std::move(name))
+{
+    const bool accept = m_decision == QLatin1String("ACCEPT");
+    const QColor tone = accept ? colors::green : colors::red;
+    const IconKind icon = accept ? IconKind::checkCircle : IconKind::block;
+    setObjectName(QStringLiteral("public-offer-decision-dialog"));
+    setAccessibleName(accept ? QStringLiteral("Angebot annehmen?") : QStringLiteral("Angebot ablehnen?"));
+    setMinimumWidth(320);
+    setMaximumWidth(520);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 22, 24, 18);
+    outer->setSpacing(14);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    auto *circle = new PublicOfferTintBox(QColor(tone.red(), tone.green(), tone.blue(), 28), QColor(), this);
+    circle->setFixedSize(40, 40);
+    auto *circleRow = new QHBoxLayout(circle);
+    circleRow->setContentsMargins(0, 0, 0, 0);
+    circleRow->addWidget(new IconView(icon, 22, tone, circle), 0, Qt::AlignCenter);
+    titleRow->addWidget(circle);
+    titleRow->addWidget(publicOfferText(accessibleName(), 17, 700, colors::ink, this), 1);
+    outer->addLayout(titleRow);
+
+    outer->addWidget(publicOfferText(kPublicOfferFinalText, 14, 400, colors::ink, this));
+    outer->addWidget(new ConfirmDialogSummary(summary, this));
+    AppTextFieldOptions nameOptions;
+    nameOptions.label = QStringLiteral("Ihr Name *");
+    nameOptions.keyboardType = FieldKeyboardType::name;
+    nameOptions.maxLength = 160;
+    nameOptions.key = QStringLiteral("public-offer-decision-name");
+    nameOptions.onChanged = [this](const QString &text) {
+        *m_name = text;
+        m_errorText.clear();
+        refresh();
+    };
+    m_nameField = new AppTextField(nameOptions, this);
+    m_nameField->setText(*m_name);
+    outer->addWidget(m_nameField);
+    m_confirm = new QCheckBox(accept ? QStringLiteral("Ich bestätige die Annahme dieses Angebots.")
+                                     : QStringLiteral("Ich bestätige die Ablehnung dieses Angebots."),
+                              this);
+    m_confirm->setObjectName(QStringLiteral("public-offer-decision-confirm"));
+    connect(m_confirm, &QCheckBox::toggled, this, [this] { refresh(); });
+    outer->addWidget(m_confirm);
+    auto *errorBox = new PublicOfferNoticeBox(kPublicOfferRed, IconKind::errorOutline, QString(), this);
+    errorBox->setObjectName(QStringLiteral("public-offer-decision-error"));
+    m_error = errorBox;
+    m_errorLabel = errorBox->textLabel();
+    outer->addWidget(m_error);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    actions->addStretch(1);
+    m_cancel = createButton(QStringLiteral("Abbrechen"), ButtonVariant::outlined, std::nullopt, this);
+    m_cancel->setObjectName(QStringLiteral("public-offer-decision-cancel"));
+    m_submit =
+        createButton(accept ? QStringLiteral("Annahme bestätigen") : QStringLiteral("Ablehnung bestätigen"),
+                     ButtonVariant::filled, icon, this);
+    m_submit->setObjectName(QStringLiteral("public-offer-decision-submit"));
+    setButtonFillColor(m_submit, tone);
+    m_busy = new ButtonBusyState(m_submit);
+    m_busy->setRingColor(colors::white);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_submit);
+    outer->addLayout(actions);
+    refresh();
+    if (m_nameField->lineEdit())
+        m_nameField->lineEdit()->setFocus();
+}
+
+bool PublicOfferDecisionDialog::isReady() const
+{
+    return !m_name->trimmed().isEmpty() && m_confirm->isChecked();
+}
+
+void PublicOfferDecisionDialog::refresh()
+{
+    m_nameField->setEnabled(!m_submitting);
+    m_confirm->setEnabled(!m_submitting);
+    m_cancel->setEnabled(!m_submitting);
+    m_busy->setBusy(m_submitting);
+    m_submit->setEnabled(isReady() && !m_submitting);
+    m_errorLabel->setText(m_errorText);
+    m_error->setVisible(!m_errorText.isEmpty());
+}
+
+QCoro::Task<void> PublicOfferDecisionDialog::submit()
+{
+    QPointer<PublicOfferDecisionDialog> self(this);
+    if (!isReady() || m_submitting)
+        co_return;
+    m_submitting = true;
+    m_errorText.clear();
+    refresh();
+    try {
+        const QJsonValue answer =
+            co_await sendPublicOfferDecision(m_controller, m_token, m_decision, *m_name, m_key);
+        if (!self || m_closed)
+            co_return;
+        m_reply = asMap(answer);
+        m_submitting = false;
+        accept();
+        co_return;
+    } catch (...) {
+        if (!self || m_closed)
+            co_return;
+        m_errorText = userFacingErrorMessage(
+            std::current_exception(),
+            QStringLiteral("Die Angebotsentscheidung konnte nicht gespeichert werden."));
+    }
+    m_submitting = false;
+    refresh();
+}
+
+void PublicOfferDecisionDialog::done(int result)
+{
+    m_closed = true;
+    QDialog::done(result);
+}
+
+void PublicOfferDecisionDialog::paintEvent(QPaintEvent *)
+{
+    paintDialogSurface(this);
+}
+
+} // namespace torvana
