@@ -193,7 +193,7 @@ void TestAppRouter::routeTable_data()
     QTest::newRow("recurring series 0") << "/dashboard/rechnungen/wiederkehrend/0"
                                         << "invalid:Link ungültig" << qint64(0) << QString();
     QTest::newRow("dunning") << "/dashboard/mahnungen"
-                             << "gate:Mahnungen" << qint64(0) << QString();
+                             << "gate:torvana::DunningPage" << qint64(0) << QString();
     QTest::newRow("invoice 1") << "/dashboard/rechnungen/1"
                                << "gate:Rechnung" << qint64(1) << QString();
     QTest::newRow("invoice +7") << "/dashboard/rechnungen/+7"

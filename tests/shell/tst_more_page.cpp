@@ -6,6 +6,7 @@
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
 #include "customers/customer_list_page.h"
+#include "dunning/dunning_page.h"
 #include "invoices/invoice_designer_page.h"
 #include "kit/app_count_badge.h"
 #include "kit/app_menu_group.h"
@@ -258,11 +259,12 @@ void MorePageTest::rowsPushTheirPages()
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
         return;
     }
-    if (pageTitle == "Wiederkehrende Rechnungen") {
-        // The series list is built: it has its own bar with the way back.
-        auto *series = qobject_cast<RecurringInvoiceListPage *>(s.navigator->currentPage());
-        QVERIFY(series);
-        auto *back = series->findChild<QWidget *>(QStringLiteral("page-back"));
+    if (pageTitle == "Wiederkehrende Rechnungen" || pageTitle == "Mahnungen") {
+        // The series list and the dunning page are built: each has its own bar with the way back.
+        QWidget *list = s.navigator->currentPage();
+        QVERIFY(pageTitle == "Mahnungen" ? bool(qobject_cast<DunningPage *>(list))
+                                         : bool(qobject_cast<RecurringInvoiceListPage *>(list)));
+        auto *back = list->findChild<QWidget *>(QStringLiteral("page-back"));
         QTRY_VERIFY(back && back->isVisible());
         QTest::mouseClick(back, Qt::LeftButton);
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));

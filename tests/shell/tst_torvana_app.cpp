@@ -305,7 +305,7 @@ void TestTorvanaApp::forwardedLinksReachTheRouter_data()
                               << "torvana::InvoiceEditorPage"
                               << "/dashboard/rechnungen/neu";
     QTest::newRow("path") << "/dashboard/mahnungen"
-                          << "Mahnungen"
+                          << "torvana::DunningPage"
                           << "/dashboard/mahnungen";
     // Only the window comes forward.
     QTest::newRow("no link") << ""
