@@ -6,12 +6,12 @@ namespace torvana {
 
 namespace {
 
-ListFilterSheetSpec invoiceFilterSheetSpec(QList<int> years)
+ListFilterSheetContents invoiceFilterSheetContents(QList<int> years)
 {
-    ListFilterSheetSpec spec;
-    spec.keyPrefix = QStringLiteral("invoice");
-    spec.years = std::move(years);
-    spec.sections = {{QStringLiteral("status"),
+    ListFilterSheetContents contents;
+    contents.keyPrefix = QStringLiteral("invoice");
+    contents.years = std::move(years);
+    contents.sections = {{QStringLiteral("status"),
                       QStringLiteral("Status"),
                       {{QStringLiteral("ALL"), QStringLiteral("Alle")},
                        {QStringLiteral("DRAFT"), QStringLiteral("Entwürfe")},
@@ -24,7 +24,7 @@ ListFilterSheetSpec invoiceFilterSheetSpec(QList<int> years)
     const auto sortChip = [](const QString &sort, const QString &shortLabel) {
         return ListFilterSortChip{sort, shortLabel, invoiceSortLabel(sort)};
     };
-    spec.sortGroups = {
+    contents.sortGroups = {
         {QStringLiteral("Datum"),
          {sortChip(QStringLiteral("invoiceDate,desc"), QStringLiteral("Neueste")),
           sortChip(QStringLiteral("invoiceDate,asc"), QStringLiteral("Älteste"))}},
@@ -40,10 +40,10 @@ ListFilterSheetSpec invoiceFilterSheetSpec(QList<int> years)
          {sortChip(QStringLiteral("customerName,asc"), QStringLiteral("A–Z")),
           sortChip(QStringLiteral("customerName,desc"), QStringLiteral("Z–A"))}},
     };
-    spec.defaults = {{QStringLiteral("status"), QStringLiteral("ALL")},
+    contents.defaults = {{QStringLiteral("status"), QStringLiteral("ALL")},
                      {QStringLiteral("year"), currentInvoiceYearFilter()},
                      {QStringLiteral("sort"), QStringLiteral("invoiceDate,desc")}};
-    return spec;
+    return contents;
 }
 
 QMap<QString, QString> invoiceFilterValues(const InvoiceFilterChoice &choice)
@@ -70,7 +70,7 @@ InvoiceFilterChoice InvoiceFilterChoice::fromVariant(const QVariantMap &map)
 
 InvoiceFilterSheet::InvoiceFilterSheet(AppBottomSheet *sheet, InvoiceFilterChoice initial, QList<int> years,
                                        QWidget *parent)
-    : ListFilterSheet(sheet, invoiceFilterSheetSpec(std::move(years)), invoiceFilterValues(initial), parent)
+    : ListFilterSheet(sheet, invoiceFilterSheetContents(std::move(years)), invoiceFilterValues(initial), parent)
 {
 }
 

@@ -44,15 +44,15 @@ const QString kFilterSortGroup = QStringLiteral("sort");
 
 } // namespace
 
-ListFilterSheet::ListFilterSheet(AppBottomSheet *sheet, ListFilterSheetSpec spec,
+ListFilterSheet::ListFilterSheet(AppBottomSheet *sheet, ListFilterSheetContents contents,
                                  QMap<QString, QString> initial, QWidget *parent)
-    : QWidget(parent), m_sheet(sheet), m_spec(std::move(spec)), m_choice(std::move(initial))
+    : QWidget(parent), m_sheet(sheet), m_contents(std::move(contents)), m_choice(std::move(initial))
 {
-    setObjectName(m_spec.keyPrefix + QStringLiteral("-filter-sheet"));
+    setObjectName(m_contents.keyPrefix + QStringLiteral("-filter-sheet"));
     const bool narrow = filterSheetIsNarrow(sheet ? static_cast<QWidget *>(sheet) : this);
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(m_spec.bodyMargins);
+    column->setContentsMargins(m_contents.bodyMargins);
     column->setSpacing(16);
 
     auto makeChip = [this](const QString &group, const QString &value, const QString &label, bool pill,
@@ -64,7 +64,7 @@ ListFilterSheet::ListFilterSheet(AppBottomSheet *sheet, ListFilterSheetSpec spec
                 refreshChips();
             },
             semantic, pill);
-        chip->setObjectName(QStringLiteral("%1-filter-%2-%3").arg(m_spec.keyPrefix, group, value));
+        chip->setObjectName(QStringLiteral("%1-filter-%2-%3").arg(m_contents.keyPrefix, group, value));
         m_chips[group].insert(value, chip);
         return chip;
     };
@@ -77,18 +77,18 @@ ListFilterSheet::ListFilterSheet(AppBottomSheet *sheet, ListFilterSheetSpec spec
     auto *yearLine = new QHBoxLayout(yearStrip);
     yearLine->setContentsMargins(0, 0, 0, 0);
     yearLine->setSpacing(8);
-    for (int year : m_spec.years)
+    for (int year : m_contents.years)
         yearLine->addWidget(makeChip(kFilterYearGroup, QString::number(year), QString::number(year), true));
     yearLine->addWidget(
         makeChip(kFilterYearGroup, QStringLiteral("ALL"), QStringLiteral("Alle Jahre"), true));
     yearLine->addStretch(1);
     m_yearRow = new SidewaysScrollRow(yearStrip);
-    m_yearRow->setObjectName(m_spec.keyPrefix + QStringLiteral("-filter-years"));
+    m_yearRow->setObjectName(m_contents.keyPrefix + QStringLiteral("-filter-years"));
     yearSection->addWidget(m_yearRow);
     column->addLayout(yearSection);
 
     // The chip sections: wrapped pills.
-    for (const ListFilterChipSection &section : m_spec.sections) {
+    for (const ListFilterChipSection &section : m_contents.sections) {
         auto *box = new QVBoxLayout;
         box->setSpacing(8);
         box->addWidget(filterSheetSectionLabel(section.title));
@@ -105,7 +105,7 @@ ListFilterSheet::ListFilterSheet(AppBottomSheet *sheet, ListFilterSheetSpec spec
     auto *sortSection = new QVBoxLayout;
     sortSection->setSpacing(8);
     sortSection->addWidget(filterSheetSectionLabel(QStringLiteral("Sortierung")));
-    for (const ListFilterSortGroup &group : m_spec.sortGroups) {
+    for (const ListFilterSortGroup &group : m_contents.sortGroups) {
         auto *groupLabel = new TextLabel(group.title);
         groupLabel->setTextFont(14, 600);
         groupLabel->setTextColor(colors::ink);
@@ -113,7 +113,7 @@ ListFilterSheet::ListFilterSheet(AppBottomSheet *sheet, ListFilterSheetSpec spec
         QBoxLayout *row = narrow ? static_cast<QBoxLayout *>(new QVBoxLayout) : new QHBoxLayout;
         row->setSpacing(narrow ? 6 : 8);
         if (!narrow)
-            groupLabel->setFixedWidth(m_spec.sortTitleWidth);
+            groupLabel->setFixedWidth(m_contents.sortTitleWidth);
         row->addWidget(groupLabel);
         for (const ListFilterSortChip &option : group.chips)
             row->addWidget(
@@ -128,9 +128,9 @@ ListFilterSheet::ListFilterSheet(AppBottomSheet *sheet, ListFilterSheetSpec spec
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(narrow ? 8 : 12);
     QPushButton *resetButton = createButton(QStringLiteral("Zurücksetzen"), ButtonVariant::outlined);
-    resetButton->setObjectName(m_spec.keyPrefix + QStringLiteral("-filter-reset"));
+    resetButton->setObjectName(m_contents.keyPrefix + QStringLiteral("-filter-reset"));
     QPushButton *applyButton = createButton(QStringLiteral("Anwenden"), ButtonVariant::filled);
-    applyButton->setObjectName(m_spec.keyPrefix + QStringLiteral("-filter-apply"));
+    applyButton->setObjectName(m_contents.keyPrefix + QStringLiteral("-filter-apply"));
     for (QPushButton *button : {resetButton, applyButton})
         button->setMinimumHeight(48);
     buttons->addWidget(resetButton, 1);
@@ -182,7 +182,7 @@ void ListFilterSheet::apply()
 
 void ListFilterSheet::reset()
 {
-    for (auto entry = m_spec.defaults.cbegin(); entry != m_spec.defaults.cend(); ++entry)
+    for (auto entry = m_contents.defaults.cbegin(); entry != m_contents.defaults.cend(); ++entry)
         m_choice.insert(entry.key(), entry.value());
     refreshChips();
 }

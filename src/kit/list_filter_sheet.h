@@ -46,7 +46,7 @@ struct ListFilterSortGroup
 
 // What a list's filter sheet offers. Chips are named "<keyPrefix>-filter-<group>-<value>"
 // and the choice is kept by group: "year", the sections' groups and "sort".
-struct ListFilterSheetSpec
+struct ListFilterSheetContents
 {
     QString keyPrefix;
     QList<int> years;
@@ -68,7 +68,7 @@ class ListFilterSheet : public QWidget
     Q_OBJECT
 
 public:
-    ListFilterSheet(AppBottomSheet *sheet, ListFilterSheetSpec spec, QMap<QString, QString> initial,
+    ListFilterSheet(AppBottomSheet *sheet, ListFilterSheetContents contents, QMap<QString, QString> initial,
                     QWidget *parent = nullptr);
 
     QMap<QString, QString> choiceValues() const { return m_choice; }
@@ -85,7 +85,7 @@ private:
     void centreChosenYear();
 
     AppBottomSheet *m_sheet;
-    ListFilterSheetSpec m_spec;
+    ListFilterSheetContents m_contents;
     QMap<QString, QString> m_choice;
     QScrollArea *m_yearRow = nullptr;
     // Chips by group and value.

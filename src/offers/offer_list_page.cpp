@@ -496,12 +496,12 @@ void OfferListPage::resetFilters()
 QCoro::Task<void> OfferListPage::showFilterSheet()
 {
     QPointer self(this);
-    ListFilterSheetSpec spec;
-    spec.keyPrefix = QStringLiteral("offer");
-    spec.years = yearOptions();
-    spec.bodyMargins = QMargins(0, 4, 0, 16);
-    spec.sortTitleWidth = 92;
-    spec.sections = {{QStringLiteral("status"),
+    ListFilterSheetContents contents;
+    contents.keyPrefix = QStringLiteral("offer");
+    contents.years = yearOptions();
+    contents.bodyMargins = QMargins(0, 4, 0, 16);
+    contents.sortTitleWidth = 92;
+    contents.sections = {{QStringLiteral("status"),
                       QStringLiteral("Status"),
                       {{kOfferListAll, QStringLiteral("Alle")},
                        {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
@@ -520,7 +520,7 @@ QCoro::Task<void> OfferListPage::showFilterSheet()
     const auto sortChip = [](const QString &sort, const QString &shortLabel) {
         return ListFilterSortChip{sort, shortLabel, offerSortLabel(sort)};
     };
-    spec.sortGroups = {
+    contents.sortGroups = {
         {QStringLiteral("Datum"),
          {sortChip(QStringLiteral("offerDate,desc"), QStringLiteral("Neueste")),
           sortChip(QStringLiteral("offerDate,asc"), QStringLiteral("Älteste"))}},
@@ -536,7 +536,7 @@ QCoro::Task<void> OfferListPage::showFilterSheet()
          {sortChip(QStringLiteral("customerName,asc"), QStringLiteral("A–Z")),
           sortChip(QStringLiteral("customerName,desc"), QStringLiteral("Z–A"))}},
     };
-    spec.defaults = {{QStringLiteral("status"), kOfferListAll},
+    contents.defaults = {{QStringLiteral("status"), kOfferListAll},
                      {QStringLiteral("validity"), kOfferListAll},
                      {QStringLiteral("year"), currentYearFilter()},
                      {QStringLiteral("sort"), kOfferListDefaultSort}};
@@ -544,8 +544,8 @@ QCoro::Task<void> OfferListPage::showFilterSheet()
                                          {QStringLiteral("validity"), m_filters.validity},
                                          {QStringLiteral("year"), m_filters.year},
                                          {QStringLiteral("sort"), m_filters.sort}};
-    AppSheetBuilder builder = [spec, initial](AppBottomSheet *sheet) -> QWidget * {
-        return new ListFilterSheet(sheet, spec, initial);
+    AppSheetBuilder builder = [contents, initial](AppBottomSheet *sheet) -> QWidget * {
+        return new ListFilterSheet(sheet, contents, initial);
     };
     const std::optional<QVariantMap> chosen = co_await showAppBottomSheet<QVariantMap>(this, builder);
     if (!self || !chosen)
