@@ -3,11 +3,13 @@
 #include "core/message_error.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPointer>
 #include <QThread>
 
 #include <QCoro/QCoroThread>
@@ -25,6 +27,31 @@ class LogoDecodeError : public MessageError
 public:
     LogoDecodeError() : MessageError(QString()) {}
 };
+
+// Workers still decoding when the application ends are waited for before it tears down: a
+// decoder running on while the image plugins and the main thread's data go away crashes.
+QList<QPointer<QThread>> logoWorkers;
+
+void waitForLogoWorkers()
+{
+    QList<QPointer<QThread>> running;
+    running.swap(logoWorkers);
+    for (const QPointer<QThread> &worker : running) {
+        if (worker)
+            worker->wait();
+    }
+}
+
+void registerLogoWorker(QThread *worker)
+{
+    static const bool registered = [] {
+        qAddPostRoutine(waitForLogoWorkers);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    logoWorkers.removeAll(QPointer<QThread>());
+    logoWorkers.append(worker);
+}
 
 [[noreturn]] void throwLogoDecodeError()
 {
@@ -171,6 +198,7 @@ QCoro::Task<LogoChoices> prepareLogoChoicesInBackground(QByteArray bytes, QStrin
         }
     });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    registerLogoWorker(worker);
     worker->start();
     co_await qCoro(worker).waitForFinished(std::chrono::milliseconds(-1));
     if (outcome->failure)
