@@ -38,6 +38,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -48,6 +49,10 @@ namespace torvana {
 namespace {
 
 const QColor kDunningPageRed = colors::destructiveRed;
+
+// About two screens of cards: enough to scroll on while the next batch is built.
+constexpr qsizetype kDunningCardBatch = 24;
+constexpr qsizetype kDunningCardsPerPass = 4;
 
 TextLabel *dunningPageText(const QString &text, double size, int weight, const QColor &color, QWidget *parent)
 {
@@ -220,6 +225,10 @@ DunningPage::DunningPage(AppController &controller, bool embedded, QWidget *pare
     column->addWidget(m_bottomHolder);
     outer->addWidget(listPageFrame(content, embedded, QStringLiteral("Mahnungen")));
 
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this] { showMoreCards(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { showMoreCards(); });
+
     rebuild();
     connect(&controller, &AppController::changed, this, [this] {
         if (!m_started)
@@ -256,6 +265,7 @@ void DunningPage::handleAppChanged()
     m_noticesError = nullptr;
     m_selected.clear();
     m_selecting = false;
+    m_cardsWanted = 0;
     // Loads for the company before are dropped when they answer.
     ++m_candidateLoad;
     ++m_noticeLoad;
@@ -460,6 +470,7 @@ QString DunningPage::candidatesTabLabel() const
 void DunningPage::rebuild()
 {
     m_cards.clear();
+    m_cardColumn = nullptr;
     if (m_list) {
         m_list->hide();
         m_list->deleteLater();
@@ -580,7 +591,25 @@ void DunningPage::buildCandidates(QVBoxLayout *column)
             [this] { QTimer::singleShot(0, this, [this] { toggleSelecting(); }); });
     column->addWidget(new BillingBarRow(hint, toggle, m_list));
     column->addSpacing(8);
-    for (qsizetype i = 0; i < m_candidates.size(); ++i) {
+    auto *cards = new QWidget(m_list);
+    cards->setObjectName(QStringLiteral("dunning-cards"));
+    m_cardColumn = new QVBoxLayout(cards);
+    m_cardColumn->setContentsMargins(0, 0, 0, 0);
+    m_cardColumn->setSpacing(8);
+    column->addWidget(cards);
+    // A rebuild keeps what the person had scrolled to.
+    m_cardsWanted = std::max(m_cardsWanted, kDunningCardBatch);
+    appendCandidateCards();
+}
+
+void DunningPage::appendCandidateCards()
+{
+    if (!m_cardColumn)
+        return;
+    const qsizetype wanted = std::min(m_cardsWanted, m_candidates.size());
+    // A few cards per pass of the event loop, so that no frame waits for a whole batch.
+    const qsizetype end = std::min(wanted, qsizetype(m_cardColumn->count()) + kDunningCardsPerPass);
+    for (qsizetype i = m_cardColumn->count(); i < end; ++i) {
         const QJsonObject candidate = m_candidates.at(i);
         const qint64 invoiceId = dunningPageInvoiceId(candidate);
         const QPointer<DunningPage> self(this);
@@ -598,12 +627,37 @@ void DunningPage::buildCandidates(QVBoxLayout *column)
                 if (self)
                     self->remind(candidate);
             },
-            m_list);
+            m_cardColumn->parentWidget());
         m_cards.insert(invoiceId, card);
-        if (i > 0)
-            column->addSpacing(8);
-        column->addWidget(card);
+        m_cardColumn->addWidget(card);
     }
+    if (m_cardColumn->count() < wanted)
+        queueCardPass();
+}
+
+void DunningPage::showMoreCards()
+{
+    if (!m_cardColumn || m_cardColumn->count() < m_cardsWanted || m_cardColumn->count() >= m_candidates.size())
+        return;
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->maximum() - bar->value() > m_scroll->viewport()->height())
+        return;
+    m_cardsWanted = m_cardColumn->count() + kDunningCardBatch;
+    // Not inside the layout pass that reported the new range.
+    queueCardPass();
+}
+
+void DunningPage::queueCardPass()
+{
+    if (m_moreCardsQueued)
+        return;
+    m_moreCardsQueued = true;
+    QTimer::singleShot(0, this, [self = QPointer(this)] {
+        if (!self)
+            return;
+        self->m_moreCardsQueued = false;
+        self->appendCandidateCards();
+    });
 }
 
 void DunningPage::buildHistory(QVBoxLayout *column)

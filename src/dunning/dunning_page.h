@@ -61,6 +61,9 @@ private:
     void rebuildBottomBar();
     void buildOverview(QVBoxLayout *column);
     void buildCandidates(QVBoxLayout *column);
+    void showMoreCards();
+    void appendCandidateCards();
+    void queueCardPass();
     void buildHistory(QVBoxLayout *column);
     QString candidatesTabLabel() const;
 
@@ -87,6 +90,11 @@ private:
     QWidget *m_bottomHolder;
     QVBoxLayout *m_bottomColumn;
     QHash<qint64, QPointer<DunningCandidateCard>> m_cards;
+    // Cards are built in batches as the list scrolls towards its end: thousands of
+    // candidates would otherwise stall the window on every rebuild.
+    QVBoxLayout *m_cardColumn = nullptr;
+    qsizetype m_cardsWanted = 0;
+    bool m_moreCardsQueued = false;
 };
 
 } // namespace torvana

@@ -189,8 +189,9 @@ private slots:
         const auto request = rig.rig.service.requests(QStringLiteral("GET"), kNoticesPath).first();
         QCOMPARE(request.queryValue(QStringLiteral("companyId")), QStringLiteral("1"));
         QCOMPARE(request.queryValue(QStringLiteral("size")), QStringLiteral("100"));
-        QVERIFY(rig.textOf(QStringLiteral("dunning-notice-list"))
-                    .contains(QStringLiteral("Noch keine Mahnungen")));
+        // A rebuilt list shows its new widgets on the next pass of the event loop.
+        QTRY_VERIFY(rig.textOf(QStringLiteral("dunning-notice-list"))
+                        .contains(QStringLiteral("Noch keine Mahnungen")));
         // Back and forth without a creation: no second load.
         page->selectView(DunningPage::candidatesView);
         page->selectView(DunningPage::historyView);

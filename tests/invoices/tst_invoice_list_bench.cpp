@@ -3,6 +3,7 @@
 #include "invoices/invoice_list_page.h"
 #include "invoices/invoice_list_rules.h"
 #include "support/controller_rig.h"
+#include "support/frame_probe.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
 
@@ -22,14 +23,6 @@ using namespace torvana::test;
 namespace {
 
 const QString GET = QStringLiteral("GET");
-
-// The sanitizers slow every instruction down several times; the budget of a frame
-// is 16 ms in a normal build.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kFrameBudgetMs = 16 * 4;
-#else
-constexpr qint64 kFrameBudgetMs = 16;
-#endif
 
 QList<QJsonObject> manyInvoices(int count)
 {
@@ -55,26 +48,6 @@ QList<QJsonObject> manyInvoices(int count)
     }
     return invoices;
 }
-
-// Records the longest stretch in which the event loop could not draw.
-struct FrameProbe
-{
-    FrameProbe()
-    {
-        timer.setInterval(0);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (clock.isValid())
-                longest = std::max(longest, clock.restart());
-            else
-                clock.start();
-        });
-        timer.start();
-    }
-
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 longest = 0;
-};
 
 } // namespace
 
