@@ -16,6 +16,7 @@
 #include "documents/document_file_icons.h"
 #include "documents/document_files.h"
 #include "documents/document_line_tile.h"
+#include "documents/document_preview_page.h"
 #include "documents/document_recipient_names.h"
 #include "documents/document_totals_summary.h"
 #include "documents/line_editor_icons.h"

@@ -1,5 +1,6 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "documents/invoice_line_editor.h"
 #include "invoices/invoice_line_editor_sheet.h"
 #include "kit/confirm_dialog.h"
 #include "kit/snack_messenger.h"

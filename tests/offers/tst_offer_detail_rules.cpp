@@ -163,7 +163,7 @@ void TestOfferDetailRules::updateBody()
     const QJsonObject offer =
         json(R"({"id":4,"companyId":3,"customerName":"Holzmann","offerDate":"2025-06-01","currency":"EUR",)"
              R"("netAmount":500,"taxAmount":100,"grossAmount":600,)"
-             R"("notes":"Danke für Ihre Anfrage.\n\nLeistungsumfang:\n1. Planung (2 Stunden à 100,00 €)"})");
+             R"J("notes":"Danke für Ihre Anfrage.\n\nLeistungsumfang:\n1. Planung (2 Stunden à 100,00 €)"})J");
     QList<InvoiceLineDraft> drafts;
     InvoiceLineDraft line(1, 20);
     line.descriptionController = QStringLiteral("Planung");
