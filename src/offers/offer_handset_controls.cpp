@@ -74,8 +74,8 @@ void OfferActionBar::place()
     if (stacked == m_stacked && m_row->count() > 0)
         return;
     m_stacked = stacked;
-    while (m_row->count() > 0)
-        m_row->takeAt(0);
+    while (QLayoutItem *item = m_row->takeAt(0))
+        delete item;
     if (!m_secondary) {
         m_row->addWidget(m_primary, 1);
         return;
@@ -87,7 +87,8 @@ void OfferActionBar::place()
         m_secondary->setMaximumWidth(QWIDGETSIZE_MAX);
     } else {
         m_row->setDirection(QBoxLayout::LeftToRight);
-        m_row->addWidget(m_secondary, 1);
+        // The secondary takes what it needs (at most half), the primary the rest.
+        m_row->addWidget(m_secondary, 0);
         m_row->addWidget(m_primary, 1);
     }
 }
