@@ -83,11 +83,13 @@ void OfferActionBar::place()
     if (stacked) {
         m_row->setDirection(QBoxLayout::TopToBottom);
         m_row->addWidget(m_primary);
+        m_secondary->setSizePolicy(QSizePolicy::Preferred, m_secondary->sizePolicy().verticalPolicy());
         m_row->addWidget(m_secondary);
         m_secondary->setMaximumWidth(QWIDGETSIZE_MAX);
     } else {
         m_row->setDirection(QBoxLayout::LeftToRight);
         // The secondary takes what it needs (at most half), the primary the rest.
+        m_secondary->setSizePolicy(QSizePolicy::Maximum, m_secondary->sizePolicy().verticalPolicy());
         m_row->addWidget(m_secondary, 0);
         m_row->addWidget(m_primary, 1);
     }
