@@ -125,6 +125,19 @@ QJsonObject offerView(const QJsonObject &offer, const QDate &today)
         allowed = actions({"VIEW_PDF", "SEND", "EMAIL_PREPARE", "CREATE_INVOICE"});
     else
         allowed = actions({"VIEW_PDF"});
+    // A finalised offer is fixed: it is unlocked before it changes again; an open one may be
+    // finalised.
+    const bool open = effective == QLatin1String("DRAFT") || effective == QLatin1String("SENT");
+    if (offer.value(QStringLiteral("locked")).toBool()) {
+        for (const char *fixed : {"EDIT", "DELETE"})
+            for (qsizetype i = allowed.size() - 1; i >= 0; --i)
+                if (allowed.at(i).toString() == QLatin1String(fixed))
+                    allowed.removeAt(i);
+        if (open)
+            allowed.append(QStringLiteral("UNLOCK"));
+    } else if (open) {
+        allowed.append(QStringLiteral("FINALIZE"));
+    }
     view.insert(QStringLiteral("allowedActions"), allowed);
     return view;
 }

@@ -28,6 +28,8 @@ void registerCatalogueRoutes(DemoService &service);
 void registerDunningRoutes(DemoService &service);
 void registerEmailRoutes(DemoService &service);
 void registerInvoiceDetailRoutes(DemoService &service);
+// The offer detail page's steps: finalise, unlock, invoice, PDF and delete.
+void registerOfferDetailRoutes(DemoService &service);
 
 // The invoice timeline and the activities of invoices, offers and customers.
 void registerActivityRoutes(DemoService &service);

@@ -65,6 +65,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerDunningRoutes(*this);
     registerEmailRoutes(*this);
     registerInvoiceDetailRoutes(*this);
+    registerOfferDetailRoutes(*this);
     registerActivityRoutes(*this);
     registerDesignerRoutes(*this);
     registerRecurringRoutes(*this);

@@ -118,4 +118,48 @@ QCoro::Task<QJsonValue> updateOffer(AppController &controller, qint64 offerId, Q
     co_return co_await controller.request(QStringLiteral("PUT"), offerApiPath(offerId), options);
 }
 
+namespace {
+
+// A POST on a step of the offer with only its version, under the key.
+QCoro::Task<QJsonValue> postOfferStep(AppController &controller, QJsonObject offer, QString step,
+                                      QString idempotencyKey)
+{
+    const QString path = offerApiPath(asInt(offer.value(QStringLiteral("id")))) + QLatin1Char('/') + step;
+    const QJsonObject body = documentMutationBody(offer, QJsonObject());
+    const TextPairs headers{{QStringLiteral("Idempotency-Key"), idempotencyKey}};
+    const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
+    co_return co_await controller.request(QStringLiteral("POST"), path, options);
+}
+
+} // namespace
+
+QCoro::Task<QJsonValue> finalizeOffer(AppController &controller, QJsonObject offer, QString idempotencyKey)
+{
+    co_return co_await postOfferStep(controller, std::move(offer), QStringLiteral("finalize"),
+                                     std::move(idempotencyKey));
+}
+
+QCoro::Task<QJsonValue> unlockOffer(AppController &controller, QJsonObject offer, QString idempotencyKey)
+{
+    co_return co_await postOfferStep(controller, std::move(offer), QStringLiteral("unlock"),
+                                     std::move(idempotencyKey));
+}
+
+QCoro::Task<QJsonValue> convertOfferToInvoice(AppController &controller, QJsonObject offer,
+                                              QString idempotencyKey)
+{
+    co_return co_await postOfferStep(controller, std::move(offer), QStringLiteral("invoice"),
+                                     std::move(idempotencyKey));
+}
+
+QCoro::Task<QByteArray> fetchOfferPdf(AppController &controller, qint64 offerId)
+{
+    co_return co_await controller.requestBytes(QStringLiteral("GET"), offerApiPath(offerId) + QStringLiteral("/pdf"));
+}
+
+QCoro::Task<void> deleteOffer(AppController &controller, qint64 offerId)
+{
+    co_await controller.request(QStringLiteral("DELETE"), offerApiPath(offerId));
+}
+
 } // namespace torvana

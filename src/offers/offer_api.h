@@ -44,4 +44,14 @@ QCoro::Task<QJsonValue> createOffer(AppController &controller, QJsonObject body,
 // Saves a stored offer; the body names the version it was edited from (409 when stale).
 QCoro::Task<QJsonValue> updateOffer(AppController &controller, qint64 offerId, QJsonObject body);
 
+// The detail page's steps on a stored offer. Each names the version the offer was read at;
+// the keyed ones answer a repeated request after a lost answer without doing it twice.
+QCoro::Task<QJsonValue> finalizeOffer(AppController &controller, QJsonObject offer, QString idempotencyKey);
+QCoro::Task<QJsonValue> unlockOffer(AppController &controller, QJsonObject offer, QString idempotencyKey);
+// Makes an invoice draft from the offer; the answer is the new invoice.
+QCoro::Task<QJsonValue> convertOfferToInvoice(AppController &controller, QJsonObject offer,
+                                              QString idempotencyKey);
+QCoro::Task<QByteArray> fetchOfferPdf(AppController &controller, qint64 offerId);
+QCoro::Task<void> deleteOffer(AppController &controller, qint64 offerId);
+
 } // namespace torvana

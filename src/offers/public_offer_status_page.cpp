@@ -1,5 +1,7 @@
 #include "offers/public_offer_status_page.h"
 
+#include "offers/offer_handset_controls.h"
+
 #include "core/app_controller.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
@@ -612,33 +614,14 @@ QWidget *PublicOfferDecisionPage::buildLinesCard(QWidget *parent, const QList<QJ
 
 QWidget *PublicOfferDecisionPage::buildBottomBar()
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("public-offer-actions"));
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, colors::white);
-    bar->setPalette(palette);
-    auto *outer = new QHBoxLayout(bar);
-    outer->setContentsMargins(16, 12, 16, 12);
-    auto *inner = new QWidget(bar);
-    inner->setMaximumWidth(kPublicOfferMaxWidth);
-    auto *row = new QHBoxLayout(inner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    auto *decline = createButton(QStringLiteral("Ablehnen"), ButtonVariant::outlined, std::nullopt, inner);
+    auto *decline = createButton(QStringLiteral("Ablehnen"), ButtonVariant::outlined, std::nullopt);
     decline->setObjectName(QStringLiteral("public-offer-decline"));
-    auto *accept =
-        createButton(QStringLiteral("Angebot annehmen"), ButtonVariant::filled, IconKind::check, inner);
+    auto *accept = createButton(QStringLiteral("Angebot annehmen"), ButtonVariant::filled, IconKind::check);
     accept->setObjectName(QStringLiteral("public-offer-accept"));
-    decline->setMinimumHeight(44);
-    accept->setMinimumHeight(44);
     connect(accept, &QPushButton::clicked, this, [this] { openDecisionDialog(QStringLiteral("ACCEPT")); });
     connect(decline, &QPushButton::clicked, this, [this] { openDecisionDialog(QStringLiteral("DECLINE")); });
-    row->addWidget(decline, 1);
-    row->addWidget(accept, 2);
-    outer->addStretch(0);
-    outer->addWidget(inner, 1);
-    outer->addStretch(0);
+    auto *bar = new OfferActionBar(accept, decline, kPublicOfferMaxWidth, this);
+    bar->setObjectName(QStringLiteral("public-offer-actions"));
     return bar;
 }
 

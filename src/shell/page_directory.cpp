@@ -17,6 +17,7 @@
 #include "invoices/invoice_editor_page.h"
 #include "invoices/invoice_history_page.h"
 #include "invoices/invoice_list_page.h"
+#include "offers/offer_detail_page.h"
 #include "offers/offer_editor_page.h"
 #include "offers/offer_list_page.h"
 #include "offers/public_offer_status_page.h"
@@ -138,9 +139,15 @@ QWidget *createOfferListPage(AppController &controller, bool embedded)
     return new OfferListPage(controller, embedded);
 }
 
-QWidget *createOfferDetailPage(AppController &, qint64)
+QWidget *createOfferDetailPage(AppController &controller, qint64 offerId)
 {
-    return new PlaceholderPage(QStringLiteral("Angebot"));
+    return new OfferDetailPage(controller, offerId);
+}
+
+QWidget *createOfferEditorPageForDuplicate(AppController &controller, qint64)
+{
+    // The editor cannot start from a source offer yet; it opens as a new offer.
+    return new OfferEditorPage(controller);
 }
 
 QWidget *createOfferEditorPage(AppController &controller)

@@ -1,0 +1,237 @@
+#include "core/app_controller.h"
+#include "core/clock.h"
+#include "documents/invoice_line_editor.h"
+#include "invoices/invoice_line_editor_sheet.h"
+#include "kit/confirm_dialog.h"
+#include "kit/snack_messenger.h"
+#include "offers/offer_detail_page.h"
+#include "platform/navigator.h"
+#include "support/controller_rig.h"
+#include "support/json_fixture.h"
+#include "support/screenshot.h"
+#include "support/shell_window_rig.h"
+#include "support/test_look.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace torvana;
+using namespace torvana::test;
+
+namespace {
+
+const QString kOfferGet = QStringLiteral("GET");
+const QString kOfferPost = QStringLiteral("POST");
+const QString kOfferPatch = QStringLiteral("PATCH");
+const QString kOfferPut = QStringLiteral("PUT");
+const QString kOfferPath = QStringLiteral("/api/offers/4");
+
+QJsonObject offerPageSent()
+{
+    return json(
+        R"({"id":4,"companyId":1,"customerId":5,"offerNumber":"AN-2025-0004","customerName":"Tischlerei Holzmann GmbH",)"
+        R"("customerEmail":"office@holzmann.at","customerGender":"MALE","offerDate":"2025-06-01",)"
+        R"("validUntil":"2025-07-01","bindingType":"BINDING","status":"SENT","effectiveStatus":"SENT",)"
+        R"("currency":"EUR","netAmount":1000,"taxAmount":200,"grossAmount":1200,"version":3,"locked":false,)"
+        R"("allowedActions":["EDIT","SEND","EMAIL_PREPARE","VIEW_PDF","ACCEPT","DECLINE","FINALIZE"],)"
+        R"("lines":[{"id":1,"position":1,"description":"Eichentisch nach Maß","quantity":1,"unitType":"PIECE",)"
+        R"("unitPrice":700,"taxRatePercent":20},{"id":2,"position":2,"description":"Montage vor Ort",)"
+        R"("quantity":4,"unitType":"HOUR","unitPrice":75,"taxRatePercent":20}]})");
+}
+
+QJsonObject offerPageAccepted()
+{
+    QJsonObject offer = offerPageSent();
+    offer.insert("status", "ACCEPTED");
+    offer.insert("effectiveStatus", "ACCEPTED");
+    offer.insert("allowedActions", QJsonArray{"VIEW_PDF", "CREATE_INVOICE"});
+    return offer;
+}
+
+struct OfferPageRig : ShellWindowRig
+{
+    OfferPageRig()
+    {
+        applyTestLook();
+        Clock::setNowForTesting(QDateTime(QDate(2025, 6, 15), QTime(10, 0)));
+        SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
+        rig.serveCompanies(QJsonArray{company(1, "Huber Grafik")});
+        rig.service.on(kOfferGet, QStringLiteral("/api/email/deliveries/latest"), StandInService::json(QJsonObject()));
+        rig.service.on(kOfferGet, QStringLiteral("/api/customers/5"),
+                       StandInService::json(json(R"({"id":5,"companyId":1,"displayName":"Tischlerei Holzmann GmbH"})")));
+        rig.service.on(kOfferGet, QStringLiteral("/api/invoices/81"),
+                       StandInService::json(json(R"({"id":81,"invoiceNumber":"RE-2025-0081","status":"DRAFT"})")));
+    }
+    ~OfferPageRig() { Clock::setNowForTesting(std::nullopt); }
+
+    void open(const QJsonObject &offer, QSize size)
+    {
+        rig.service.on(kOfferGet, kOfferPath, StandInService::json(offer));
+        rig.signIn();
+        showPage(new QWidget(), size);
+        rig.service.clearLog();
+        page = new OfferDetailPage(*rig.controller, 4);
+        navigator->push(page);
+        QTRY_VERIFY(!page->isLoading());
+    }
+
+    QWidget *shown(const QString &key) const
+    {
+        for (QWidget *widget : window->findChildren<QWidget *>(key))
+            if (widget->isVisible())
+                return widget;
+        return nullptr;
+    }
+
+    void confirmVisible()
+    {
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = [this]() -> ConfirmDialog * {
+            for (auto *candidate : window->findChildren<ConfirmDialog *>())
+                if (candidate->isVisible())
+                    return candidate;
+            return nullptr;
+        }()));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    }
+
+    InvoiceLineEditorSheet *sheet() const
+    {
+        for (auto *candidate : window->findChildren<InvoiceLineEditorSheet *>())
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+
+    QPointer<OfferDetailPage> page;
+};
+
+} // namespace
+
+class TestOfferDetailPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void conflictShowsBannerAndDropsKeys_data();
+    void conflictShowsBannerAndDropsKeys();
+    void conversionRetriesWithSameKeyAndOpensInvoice();
+    void failedLineSaveKeepsTheEdit();
+    void layouts_data();
+    void layouts();
+};
+
+void TestOfferDetailPage::conflictShowsBannerAndDropsKeys_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("accept") << "accept" << kOfferPatch << "/api/offers/4/status";
+    QTest::newRow("finalize") << "finalize" << kOfferPost << "/api/offers/4/finalize";
+    QTest::newRow("conversion") << "create-invoice" << kOfferPost << "/api/offers/4/invoice";
+}
+
+void TestOfferDetailPage::conflictShowsBannerAndDropsKeys()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    OfferPageRig s;
+    QJsonObject offer = offerPageSent();
+    if (action == QLatin1String("create-invoice"))
+        offer = offerPageAccepted();
+    s.open(offer, QSize(1280, 2000));
+    s.rig.service.on(method, path, StandInService::error(409, json(R"({"message":"Version veraltet"})")));
+    s.page->runAction(action);
+    s.confirmVisible();
+    QTRY_VERIFY(s.page->hasConflict());
+    QTRY_VERIFY(s.shown("offer-conflict-banner"));
+    QVERIFY(!SnackMessenger::of(s.window.get())->current());
+    // A second attempt after the conflict goes out under a new key.
+    s.page->runAction(action);
+    s.confirmVisible();
+    QTRY_COMPARE(s.rig.service.requests(method, path).size(), 2);
+    const auto sent = s.rig.service.requests(method, path);
+    QCOMPARE(sent.at(0).header("Idempotency-Key").isEmpty(), action == QLatin1String("accept"));
+    if (action != QLatin1String("accept"))
+        QVERIFY(sent.at(0).header("Idempotency-Key") != sent.at(1).header("Idempotency-Key"));
+}
+
+void TestOfferDetailPage::conversionRetriesWithSameKeyAndOpensInvoice()
+{
+    OfferPageRig s;
+    s.open(offerPageAccepted(), QSize(1280, 2000));
+    const QString path = QStringLiteral("/api/offers/4/invoice");
+    s.rig.service.on(kOfferPost, path, StandInService::dropped());
+    s.page->runAction("create-invoice");
+    s.confirmVisible();
+    QTRY_COMPARE(s.rig.service.requests(kOfferPost, path).size(), 1);
+    QTRY_VERIFY(SnackMessenger::of(s.window.get())->current());
+    s.rig.service.on(kOfferPost, path, StandInService::json(json(R"({"id":81,"invoiceNumber":"RE-2025-0081"})"), 201));
+    s.page->runAction("create-invoice");
+    s.confirmVisible();
+    QTRY_COMPARE(s.rig.service.requests(kOfferPost, path).size(), 2);
+    const auto sent = s.rig.service.requests(kOfferPost, path);
+    QCOMPARE(sent.at(0).header("Idempotency-Key"), sent.at(1).header("Idempotency-Key"));
+    // The invoice opens in the offer's place.
+    QTRY_VERIFY(!s.page);
+    QTRY_COMPARE(s.navigator->currentPage()->objectName(), QStringLiteral("invoice-detail-page"));
+}
+
+void TestOfferDetailPage::failedLineSaveKeepsTheEdit()
+{
+    OfferPageRig s;
+    s.open(offerPageSent(), QSize(1280, 2000));
+    s.rig.service.on(kOfferPut, kOfferPath, StandInService::error(500, json(R"({"message":"Kaputt"})")));
+    s.page->editOfferLine(1);
+    QTRY_VERIFY(s.sheet());
+    QLineEdit *description = s.sheet()->editor()->descriptionEdit();
+    description->selectAll();
+    QTest::keyClicks(description, QStringLiteral("Montage und Anfahrt"));
+    QTest::mouseClick(s.sheet()->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(s.rig.service.requests(kOfferPut, kOfferPath).size(), 1);
+    // The sheet comes back with what was typed.
+    QTRY_VERIFY(s.sheet() && s.sheet()->editor()->descriptionEdit()->text() == QStringLiteral("Montage und Anfahrt"));
+    const QJsonObject body = s.rig.service.requests(kOfferPut, kOfferPath).first().json().toObject();
+    QCOMPARE(body.value("lines").toArray().at(1).toObject().value("description").toString(),
+             QStringLiteral("Montage und Anfahrt"));
+    QCOMPARE(body.value("version").toInteger(), 3);
+    QTest::mouseClick(s.sheet()->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!s.sheet());
+}
+
+void TestOfferDetailPage::layouts_data()
+{
+    QTest::addColumn<QJsonObject>("offer");
+    QTest::addColumn<int>("width");
+    QTest::newRow("sent-desktop") << offerPageSent() << 1280;
+    QTest::newRow("sent-handset") << offerPageSent() << 390;
+    QJsonObject locked = offerPageSent();
+    locked.insert("locked", true);
+    locked.insert("pdfStoredAt", "2025-06-01T08:30:00Z");
+    locked.insert("allowedActions", QJsonArray{"VIEW_PDF", "UNLOCK", "ACCEPT", "DECLINE"});
+    QTest::newRow("locked-handset") << locked << 390;
+}
+
+void TestOfferDetailPage::layouts()
+{
+    QFETCH(QJsonObject, offer);
+    QFETCH(int, width);
+    OfferPageRig s;
+    s.open(offer, QSize(width, width > 900 ? 1800 : 1700));
+    QCOMPARE(s.page->isHandsetLook(), width < 900);
+    if (width < 900) {
+        QVERIFY(s.shown("offer-accept-action"));
+        QCOMPARE(static_cast<QPushButton *>(s.shown("offer-accept-action"))->text(),
+                 QStringLiteral("Als angenommen markieren"));
+        QVERIFY(s.shown("offer-decline-action"));
+    } else {
+        QVERIFY(s.shown("offer-action-finalize"));
+    }
+    QTest::qWait(50);
+    saveScreenshot(s.window.get(), QStringLiteral("offer-detail-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+}
+
+QTEST_MAIN(TestOfferDetailPage)
+#include "tst_offer_detail_page.moc"
