@@ -64,19 +64,17 @@ void registerToolsArea(AreaRegistry &registry)
     };
     registry.addPaletteAction(goToAnalysis);
 
-    registry.addMoreRow(pageRow(MoreGroup::evaluate, 10, Icon(AreaIcon::chartSearch),
-                                destinationLabel(Destination::transactionAnalysis),
-                                QStringLiteral("George-JSON als PDF auswerten"),
-                                createTransactionAnalysisPage));
-    registry.addMoreRow(pageRow(MoreGroup::evaluate, 20, Icon(AreaIcon::calculator),
-                                QStringLiteral("Rechner"),
+    registry.addMoreRow(pageRow(
+        MoreGroup::evaluate, 10, Icon(AreaIcon::chartSearch), destinationLabel(Destination::transactionAnalysis),
+        QStringLiteral("George-JSON als PDF auswerten"), createTransactionAnalysisPage));
+    registry.addMoreRow(pageRow(MoreGroup::evaluate, 20, Icon(AreaIcon::calculator), QStringLiteral("Rechner"),
                                 QStringLiteral("SVS, Kleinunternehmer, UID und USt."), createToolsPage));
-    registry.addMoreRow(pageRow(MoreGroup::evaluate, 30, Icon(IconKind::download), QStringLiteral("Export"),
-                                QStringLiteral("Rechnungs-ZIP und Kunden-VCF"), createExportPage));
+    registry.addMoreRow(pageRow(MoreGroup::evaluate, 30, Icon(IconKind::download),
+                                QStringLiteral("Export"), QStringLiteral("Rechnungs-ZIP und Kunden-VCF"),
+                                createExportPage));
 
-    MoreRowContribution chat =
-        pageRow(MoreGroup::help, 10, Icon(AreaIcon::headset), QStringLiteral("Live-Chat"),
-                QStringLiteral("Mit dem Support schreiben"), createLiveChatPage);
+    MoreRowContribution chat = pageRow(MoreGroup::help, 10, Icon(AreaIcon::headset), QStringLiteral("Live-Chat"),
+                                       QStringLiteral("Mit dem Support schreiben"), createLiveChatPage);
     chat.row = [plain = chat.row](AppController &controller) {
         std::optional<MoreRow> more = plain(controller);
         more->key = QStringLiteral("more-live-chat");
