@@ -251,6 +251,7 @@ void ToolsPage::rebuildMoreTools()
     if (m_moreTools) {
         // The tapped row may be the one going away: let its click finish first.
         m_moreTools->hide();
+        m_moreTools->setObjectName(QString());
         m_moreTools->deleteLater();
     }
     m_moreTools = new AppMenuGroup(QStringLiteral("Weitere Rechner"), m_scroll->widget());
