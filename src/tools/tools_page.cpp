@@ -600,6 +600,7 @@ QWidget *ToolsPage::buildUidTool()
     m_uidCountryBox = new AppComboBox(country);
     m_uidCountryBox->setObjectName(QStringLiteral("tools-uid-country"));
     m_uidCountryBox->setAccessibleName(QStringLiteral("Land"));
+    m_uidCountryBox->setMinimumHeight(48);
     m_uidCountryBox->addItems(kUidCountries);
     m_uidCountryBox->setCurrentText(m_uidCountry);
     connect(m_uidCountryBox, &QComboBox::currentTextChanged, this, [this](const QString &text) {
