@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -282,7 +283,18 @@ DemoAnswer deleteCustomer(DemoStore &store, const DemoRequest &request)
 
 // The register check answers a few sample numbers the way the EU register would;
 // every other well-formed number is unknown there.
-DemoAnswer checkVatId(const DemoRequest &request)
+// The register dates its answers in Brussels time, with the zone's offset ("2026-01-15+01:00").
+QString viesRequestDate(const QDateTime &now)
+{
+    const QDateTime local = now.toTimeZone(QTimeZone(QByteArrayLiteral("Europe/Brussels")));
+    const int offset = local.offsetFromUtc() / 60;
+    return local.date().toString(Qt::ISODate) + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1:%2")
+               .arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0'))
+               .arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0'));
+}
+
+DemoAnswer checkVatId(const DemoStore &store, const DemoRequest &request)
 {
     const std::optional<QJsonObject> body = request.jsonObject();
     if (!body)
@@ -293,7 +305,9 @@ DemoAnswer checkVatId(const DemoRequest &request)
         return DemoAnswer::validation(
             {{QStringLiteral("vatNumber"), QStringLiteral("Bitte gib eine UID-Nummer an.")}});
     const QString key = country + number;
-    QJsonObject answer{{QStringLiteral("countryCode"), country}, {QStringLiteral("vatNumber"), number}};
+    QJsonObject answer{{QStringLiteral("countryCode"), country},
+                       {QStringLiteral("vatNumber"), number},
+                       {QStringLiteral("requestDate"), viesRequestDate(store.now())}};
     if (key == QLatin1String("ATU12345678")) {
         answer.insert(QStringLiteral("valid"), true);
         answer.insert(QStringLiteral("name"), QStringLiteral("Alpenblick Handels GmbH"));
@@ -357,7 +371,7 @@ void registerCustomerRoutes(DemoService &service)
     service.route(QStringLiteral("DELETE"), QStringLiteral("/api/customers/:id"), Access::signedIn,
                   [&store](const DemoRequest &request) { return deleteCustomer(store, request); });
     service.route(QStringLiteral("POST"), QStringLiteral("/api/tools/vies-check"), Access::signedIn,
-                  [](const DemoRequest &request) { return checkVatId(request); });
+                  [&store](const DemoRequest &request) { return checkVatId(store, request); });
 }
 
 } // namespace torvana::demo

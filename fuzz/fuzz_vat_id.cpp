@@ -19,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     (void)isCheckableVatId(id);
     (void)parseViesAddress(text);
+    for (const char *country : {"AT", "DE"}) {
+        const QString number = vatNumberForCountry(QLatin1String(country), text);
+        check(!number.contains(QLatin1Char('-')), "a sent number has no hyphen");
+        for (const QChar c : number)
+            check(!c.isSpace(), "a sent number has no blank");
+    }
 
     const VatId asked = id.value_or(VatId{QStringLiteral("AT"), QStringLiteral("U12345678")});
     const ViesCompanyData company = viesCompanyDataFromResponse(answer.toObject(), asked);

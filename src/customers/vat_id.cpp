@@ -119,6 +119,19 @@ std::optional<VatId> parseVatId(const QString &text)
     return VatId{country, cleaned.mid(2)};
 }
 
+QString vatNumberForCountry(const QString &countryCode, const QString &text)
+{
+    QString number;
+    for (const QChar c : text.toUpper()) {
+        if (!c.isSpace() && c != QLatin1Char('-'))
+            number.append(c);
+    }
+    const QString country = countryCode.trimmed().toUpper();
+    if (!country.isEmpty() && number.startsWith(country))
+        number.remove(0, country.size());
+    return number;
+}
+
 std::optional<QString> viesCountryName(const QString &code)
 {
     for (const auto &[countryCode, name] : kViesCountries) {

@@ -25,6 +25,9 @@ struct VatId
 
 // Reads a typed number; a bare "U" with digits is Austrian. Nothing without a country.
 std::optional<VatId> parseVatId(const QString &text);
+// The number part of a typed number whose country is chosen apart: upper case, without
+// blanks and hyphens, and without the country's prefix when it starts with it.
+QString vatNumberForCountry(const QString &countryCode, const QString &text);
 // Whether the EU register knows the country.
 bool isViesCountry(const QString &code);
 // The German name of a register country, nothing for any other code.

@@ -26,6 +26,7 @@
 #include "recurring/recurring_invoice_dialog.h"
 #include "recurring/recurring_invoice_list_page.h"
 #include "shell/placeholder_page.h"
+#include "tools/tools_page.h"
 
 namespace torvana {
 
@@ -236,9 +237,9 @@ QWidget *createTransactionAnalysisPage(AppController &)
     return new PlaceholderPage(QStringLiteral("Transaktionsanalyse"));
 }
 
-QWidget *createToolsPage(AppController &)
+QWidget *createToolsPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Rechner"));
+    return new ToolsPage(controller);
 }
 
 QWidget *createExportPage(AppController &)

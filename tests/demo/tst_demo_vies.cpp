@@ -66,6 +66,10 @@ private slots:
         const QJsonObject body = QJsonDocument::fromJson(answer.body).object();
         QCOMPARE(body.value("valid").toBool() ? QStringLiteral("true") : QStringLiteral("false"), valid);
         QCOMPARE(body.value("userError").toString(), userError);
+        // Every answer of the register carries its date with the zone's offset.
+        const QString requestDate = body.value("requestDate").toString();
+        QVERIFY(QDate::fromString(requestDate.left(10), Qt::ISODate).isValid());
+        QVERIFY(requestDate.mid(10).startsWith('+') || requestDate.mid(10).startsWith('-'));
         if (userError == "SERVICE_UNAVAILABLE")
             QVERIFY(!body.value("message").toString().isEmpty());
         if (valid == "true") {

@@ -4,12 +4,12 @@
 #include "core/clock.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
-#include "offers/offer_editor_page.h"
 #include "kit/area_registry.h"
 #include "kit/navigation.h"
 #include "kit/page_directory.h"
 #include "kit/page_scroll_area.h"
 #include "kit/snack_messenger.h"
+#include "offers/offer_editor_page.h"
 #include "platform/app_lifecycle_source.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
@@ -879,7 +879,6 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
     const QList<std::pair<QWidget *, QString>> pages{
         {createOverviewPage(c, [](Destination) { return false; }), "Übersicht"},
         {createCompanyTeamPage(c, 4, " Holz GmbH "), "Team & Rollen"},
-        {createToolsPage(c), "Rechner"},
     };
     std::unique_ptr<QWidget> companyEditor(
         createCompanyEditorPage(c, QJsonObject{{"id", 4}}, CompanyEditorSection::tax, true));

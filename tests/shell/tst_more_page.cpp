@@ -27,6 +27,7 @@
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
+#include "tools/tools_page.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -243,6 +244,16 @@ void MorePageTest::rowsPushTheirPages()
         auto *list = qobject_cast<CustomerListPage *>(s.navigator->currentPage());
         QVERIFY(list);
         auto *back = list->findChild<QWidget *>(QStringLiteral("page-back"));
+        QTRY_VERIFY(back && back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
+        return;
+    }
+    if (pageTitle == "Rechner") {
+        // The calculators are built: pushed here they have their own bar with the way back.
+        auto *tools = qobject_cast<ToolsPage *>(s.navigator->currentPage());
+        QVERIFY(tools);
+        auto *back = tools->findChild<QWidget *>(QStringLiteral("page-back"));
         QTRY_VERIFY(back && back->isVisible());
         QTest::mouseClick(back, Qt::LeftButton);
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
