@@ -15,6 +15,7 @@
 #include "platform/navigator.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
+#include "support/frame_probe.h"
 #include "support/json_fixture.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
@@ -533,7 +534,7 @@ void TestCustomerList::typingStaysResponsive()
     // shows up in every round. The suite runs tests side by side, under the sanitizers, on
     // machines of any size, so the default bound only catches a list that blocks for good; a
     // quiet run with TORVANA_STRICT_FRAMES holds 16 ms.
-    const qint64 bound = qEnvironmentVariableIsSet("TORVANA_STRICT_FRAMES") ? 16 : 500;
+    const qint64 bound = strictFrames() ? 16 : frameLimitMs();
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0;

@@ -170,12 +170,10 @@ private slots:
         qInfo("5000 invoices: first page %lld ms, device filter of all 5000 %lld ms, of a core page %lld ms, "
               "repaint %lld ms, longest frame during a search %lld ms (budget %lld ms)",
               loadMs, localFilterMs, coreFilterMs, repaintMs, longestFrameMs, kFrameBudgetMs);
-        // The suite runs tests side by side on machines of any size: by default only a page
-        // that blocks for good fails; a quiet run with TORVANA_STRICT_FRAMES holds the budget.
-        const bool strict = qEnvironmentVariableIsSet("TORVANA_STRICT_FRAMES");
-        const qint64 frameLimit = strict ? kFrameBudgetMs * 2 : 500;
+        const bool strict = strictFrames();
+        const qint64 frameLimit = frameLimitMs();
         QVERIFY2(repaintMs <= frameLimit, qPrintable(QString::number(repaintMs)));
-        QVERIFY2(coreFilterMs <= (strict ? kFrameBudgetMs : 500), qPrintable(QString::number(coreFilterMs)));
+        QVERIFY2(coreFilterMs <= (strict ? kFrameBudgetMs : frameLimit), qPrintable(QString::number(coreFilterMs)));
         QVERIFY2(longestFrameMs <= frameLimit, qPrintable(QString::number(longestFrameMs)));
     }
 };

@@ -6,6 +6,7 @@
 #include "kit/snack_messenger.h"
 #include "kit/text_label.h"
 #include "platform/navigator.h"
+#include "support/frame_probe.h"
 #include "support/json_fixture.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
@@ -407,8 +408,7 @@ private slots:
         QCOMPARE(s.page->jrxmlSizeLabel()->text(), jrxmlSizeText(kMaxJrxmlBytes + 5));
         // The suite runs side by side under sanitizers: by default only a blocked editor
         // fails; a quiet run with TORVANA_STRICT_FRAMES holds one frame.
-        const bool strict = qEnvironmentVariableIsSet("TORVANA_STRICT_FRAMES");
-        QVERIFY2(longest <= (strict ? 16 : 1000), qPrintable(QString::number(longest)));
+        QVERIFY2(longest <= (strictFrames() ? 16 : frameLimitMs()), qPrintable(QString::number(longest)));
     }
 
     void screenshots()

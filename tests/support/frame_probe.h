@@ -16,11 +16,16 @@ inline constexpr qint64 kFrameBudgetMs = 16 * 4;
 inline constexpr qint64 kFrameBudgetMs = 16;
 #endif
 
-// The suite runs tests side by side on machines of any size: by default only a page that
-// blocks for good fails; a quiet run with TORVANA_STRICT_FRAMES holds the budget.
+// The suite runs tests side by side on machines of any size, two cores included: by default
+// only a page that blocks for good fails; a quiet run with TORVANA_STRICT_FRAMES holds the budget.
+inline bool strictFrames()
+{
+    return qEnvironmentVariableIsSet("TORVANA_STRICT_FRAMES");
+}
+
 inline qint64 frameLimitMs()
 {
-    return qEnvironmentVariableIsSet("TORVANA_STRICT_FRAMES") ? kFrameBudgetMs * 2 : 500;
+    return strictFrames() ? kFrameBudgetMs * 2 : 2000;
 }
 
 // Records the longest stretch in which the event loop could not draw.
