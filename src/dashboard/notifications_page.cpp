@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace torvana {
 
 namespace {
@@ -160,6 +162,32 @@ QWidget *readNotificationRow(const DashboardNotification &notification, std::fun
     return row;
 }
 
+// Holds the page's body at most 720 wide, centred; the body takes the full width below that.
+class NotificationsCentredColumn : public QWidget
+{
+public:
+    explicit NotificationsCentredColumn(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
+    {
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(0);
+    }
+
+    QVBoxLayout *column() const { return m_layout; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        const int side = std::max(0, (width() - kNotificationsMaxWidth) / 2);
+        if (m_layout->contentsMargins().left() != side)
+            m_layout->setContentsMargins(side, 0, side, 0);
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    static constexpr int kNotificationsMaxWidth = 720;
+    QVBoxLayout *m_layout;
+};
+
 } // namespace
 
 UnreadNotificationTile::UnreadNotificationTile(const DashboardNotification &notification, bool canOpen,
@@ -178,7 +206,9 @@ UnreadNotificationTile::UnreadNotificationTile(const DashboardNotification &noti
             notification.actionLabel.isEmpty() ? QStringLiteral("Öffnen") : notification.actionLabel;
         m_open = createButton(label, ButtonVariant::filled, std::nullopt, m_actions);
         m_open->setObjectName(QStringLiteral("notification-open"));
-        m_open->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border-color: %1; color: %2; }"
+        // Narrow padding: beside "Gelesen" in a tile 280 wide the label still fits.
+        m_open->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border-color: %1; color: %2;"
+                                             " padding-left: 10px; padding-right: 10px; }"
                                              "QPushButton:hover { background-color: %3; border-color: %3; }")
                                   .arg(tones.light.name(), tones.dark.name(), tones.light.darker(106).name()));
         connect(m_open, &QPushButton::clicked, this, &UnreadNotificationTile::openRequested);
@@ -186,7 +216,8 @@ UnreadNotificationTile::UnreadNotificationTile(const DashboardNotification &noti
     m_markRead = createButton(QStringLiteral("Gelesen"), ButtonVariant::text, IconKind::check, m_actions);
     m_markRead->setObjectName(QStringLiteral("notification-mark-read"));
     m_markRead->setIcon(kitIcon(IconKind::check, tones.dark));
-    m_markRead->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(tones.dark.name()));
+    m_markRead->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; padding-left: 8px; padding-right: 8px; }").arg(tones.dark.name()));
     m_markRead->setAccessibleName(QStringLiteral("Als gelesen markieren: ") + notification.title);
     connect(m_markRead, &QPushButton::clicked, this, &UnreadNotificationTile::markReadRequested);
 
@@ -308,13 +339,9 @@ void NotificationsPage::rebuild()
         m_body->hide();
         m_body->deleteLater();
     }
-    auto *body = new QWidget(m_scroll->content());
+    auto *body = new NotificationsCentredColumn(m_scroll->content());
     body->setObjectName(QStringLiteral("notifications-body"));
-    body->setMaximumWidth(720);
-    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = body->column();
 
     if (allClear) {
         auto *empty = new StartEmptyState(notificationPictogram(allClear->icon), allClear->title, allClear->message, body);
@@ -344,7 +371,7 @@ void NotificationsPage::rebuild()
         }
         column->addWidget(notificationGroup(rows, QStringLiteral("notifications-read"), body));
     }
-    m_scroll->contentLayout()->insertWidget(0, body, 0, Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->contentLayout()->insertWidget(0, body);
     m_body = body;
 }
 

@@ -354,7 +354,7 @@ private slots:
         QTest::newRow("titles skipped") << R"({"displayName":"Mag. DI Anna Berger"})" << "Anna";
         QTest::newRow("blank first name counts as none") << R"({"firstName":"  ","displayName":"Anna Berger"})"
                                                          << "Anna";
-        QTest::newRow("only titles") << R"({"displayName":"Dr. (FH)"})" << "";
+        QTest::newRow("only titles") << R"j({"displayName":"Dr. (FH)"})j" << "";
         QTest::newRow("titles in any case, commas") << R"({"displayName":"msc,  KR, phd Berta"})" << "Berta";
         QTest::newRow("nothing") << "{}" << "";
     }

@@ -144,7 +144,7 @@ private slots:
         r.tap("notifications-mark-all");
         QTRY_VERIFY(!r.shown("notifications-new"));
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(r.tilesIn("notifications-read"), 3);
+        QTRY_COMPARE(r.tilesIn("notifications-read"), 3);
         QVERIFY(!r.shown("notifications-mark-all"));
         QCOMPARE(r.subtitle(), QString());
         QCOMPARE(r.rig.controller->readNotificationKeys().size(), 3);
@@ -156,31 +156,30 @@ private slots:
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<double>("scale");
-        QTest::newRow("320 wide") << QSize(320, 700) << 1.0;
-        QTest::newRow("600 wide at text scale 2") << QSize(600, 800) << 2.0;
+        QTest::addColumn<bool>("stacked");
+        // Tiles are the window less 32 wide; they stack below 280 after the text scale.
+        QTest::newRow("320 wide") << QSize(320, 700) << 1.0 << false;
+        QTest::newRow("600 wide at text scale 2") << QSize(600, 800) << 2.0 << false;
+        QTest::newRow("500 wide at text scale 2") << QSize(500, 800) << 2.0 << true;
     }
     void narrowHeaderAndTiles()
     {
         QFETCH(QSize, size);
         QFETCH(double, scale);
+        QFETCH(bool, stacked);
         DisplaySettings::instance().setTextScale(scale);
         NotificationsPageRig r(QJsonArray{pageInvoice(1, "SENT", -3, "Gasthaus Alpenblick")}, QJsonArray{company(1)},
                                size);
         QTRY_VERIFY(r.shown<QToolButton>("notifications-mark-all"));
         QCOMPARE(r.shown<QToolButton>("notifications-mark-all")->toolTip(), QStringLiteral("Alle gelesen"));
         QVERIFY(!r.shown<QPushButton>("notifications-mark-all"));
-        if (scale == 1.0) {
-            // The tiles are 288 wide here at most: still side by side at 1, stacked at 2.
-            auto *tile = r.shown<UnreadNotificationTile>("notification-unread-overdue-invoices");
-            QVERIFY(tile);
-            QTest::qWait(50);
-            saveScreenshot(r.window.get(), QStringLiteral("notifications-narrow"));
-        } else {
-            auto *tile = r.shown<UnreadNotificationTile>("notification-unread-overdue-invoices");
-            QVERIFY(tile);
-            QTRY_VERIFY(!tile->actionsSideBySide());
-            QVERIFY(tile->markReadButton()->geometry().top() > tile->openButton()->geometry().bottom());
-        }
+        auto *tile = r.shown<UnreadNotificationTile>("notification-unread-overdue-invoices");
+        QVERIFY(tile);
+        QTRY_COMPARE(tile->actionsSideBySide(), !stacked);
+        if (stacked)
+            QTRY_VERIFY(tile->markReadButton()->geometry().top() > tile->openButton()->geometry().bottom());
+        QTest::qWait(50);
+        saveScreenshot(r.window.get(), QStringLiteral("notifications-narrow-%1").arg(size.width()));
     }
 
     void companySetupOpensTheEditor()
