@@ -148,7 +148,7 @@ QWidget *readNotificationRow(const DashboardNotification &notification, std::fun
     row->setMinimumHeight(72);
     row->setAccessibleName(notification.title + QStringLiteral(", ") + notification.message);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 12, 12, 12);
+    layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
     layout->addWidget(notificationSummary(notification, false, row), 1);
     if (open) {
@@ -197,7 +197,7 @@ UnreadNotificationTile::UnreadNotificationTile(const DashboardNotification &noti
     setObjectName(QStringLiteral("notification-unread-") + notification.id);
     const PrimaryTones tones = themePrimaryTones(this);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 12);
+    column->setContentsMargins(12, 14, 12, 12);
     column->setSpacing(12);
     column->addWidget(notificationSummary(notification, true, this));
 

@@ -15,6 +15,8 @@
 #include "support/test_look.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -108,6 +110,9 @@ private slots:
         QVERIFY(!r.shown("notifications-read"));
         QVERIFY(!r.shown("notifications-mark-all"));
         QCOMPARE(r.subtitle(), QString());
+        // Nothing to scroll.
+        auto *scroll = r.notifications->findChild<QScrollArea *>();
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
         saveScreenshot(r.window.get(), QStringLiteral("notifications-all-clear"));
     }
 
