@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dashboard/dashboard_notifications.h"
+#include "kit/page_top_bar.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,7 +15,6 @@ namespace torvana {
 
 class AppController;
 class PageScrollArea;
-class PageTopBar;
 
 // "Benachrichtigungen": the notices, unread ones first under "Neu", read ones under
 // "Gelesen". It shows what the controller holds and rebuilds on each of its changes.
