@@ -68,8 +68,10 @@ void dashboardFigures(benchmark::State &state)
 {
     const DashboardRecords &records = dashboardRecords();
     for (auto _ : state) {
-        const DashboardRevenue revenue = computeDashboardRevenue(records.invoices, kDashboardBenchToday.year());
-        benchmark::DoNotOptimize(buildExpectedPaymentBuckets(dashboardOpenInvoices(records.invoices), revenue.currency));
+        const DashboardRevenue revenue =
+            computeDashboardRevenue(records.invoices, kDashboardBenchToday.year());
+        benchmark::DoNotOptimize(
+            buildExpectedPaymentBuckets(dashboardOpenInvoices(records.invoices), revenue.currency));
         benchmark::DoNotOptimize(dashboardRecentDocuments(records.invoices, records.offers));
         benchmark::DoNotOptimize(dashboardExpiringOffers(records.offers));
     }
@@ -141,10 +143,11 @@ bool proveUnchangedControllerComputesNothing()
     demo::DemoService service(dashboardBenchOptions());
     if (!service.listen())
         return false;
-    auto controller = std::make_unique<AppController>(std::make_shared<test::FakeSecureStorage>(),
-                                                      std::make_shared<test::FakePreferences>(), service.baseUrl());
-    const QJsonObject answer = QCoro::waitFor(
-        signInWithEmail(*controller, demo::DemoData::kDemoEmail, demo::DemoData::kPassword));
+    auto controller =
+        std::make_unique<AppController>(std::make_shared<test::FakeSecureStorage>(),
+                                        std::make_shared<test::FakePreferences>(), service.baseUrl());
+    const QJsonObject answer =
+        QCoro::waitFor(signInWithEmail(*controller, demo::DemoData::kDemoEmail, demo::DemoData::kPassword));
     QCoro::waitFor(controller->authenticate(answer));
     const bool loaded = waitForDashboardBench(
         [&] { return controller->allInvoices().has_value() && controller->allOffers().has_value(); }, 60000);

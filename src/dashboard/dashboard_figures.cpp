@@ -24,7 +24,8 @@ std::optional<int> figuresRevenueYear(const QJsonObject &invoice, const QString 
     if (lifecycle == QLatin1String("DRAFT") || dashboardCurrencyKey(invoice) != mainCurrency)
         return std::nullopt;
     bool ok = false;
-    const int year = text(invoice, "invoiceDate").leftJustified(4, QLatin1Char(' ')).left(4).trimmed().toInt(&ok);
+    const int year =
+        text(invoice, "invoiceDate").leftJustified(4, QLatin1Char(' ')).left(4).trimmed().toInt(&ok);
     return ok ? std::optional<int>(year) : std::nullopt;
 }
 
@@ -127,7 +128,8 @@ DashboardRevenue computeDashboardRevenue(const QList<QJsonObject> &invoices, int
             }
         } else if (invoiceYear == year - 1) {
             // The same stretch of last year: up to today's month and day.
-            const QString monthDay = text(invoice, "invoiceDate").leftJustified(10, QLatin1Char(' ')).mid(5, 5);
+            const QString monthDay =
+                text(invoice, "invoiceDate").leftJustified(10, QLatin1Char(' ')).mid(5, 5);
             if (monthDay <= compareKey)
                 previous += figuresGross(invoice);
         }
@@ -195,10 +197,11 @@ QList<DashboardRecentDocument> dashboardRecentDocuments(const QList<QJsonObject>
     std::vector<Entry> entries;
     entries.reserve(size_t(invoices.size() + offers.size()));
     for (const QJsonObject &invoice : invoices)
-        entries.push_back({figuresChangeStamp(invoice, DashboardTaskKind::invoice), DashboardTaskKind::invoice,
-                           &invoice});
+        entries.push_back(
+            {figuresChangeStamp(invoice, DashboardTaskKind::invoice), DashboardTaskKind::invoice, &invoice});
     for (const QJsonObject &offer : offers)
-        entries.push_back({figuresChangeStamp(offer, DashboardTaskKind::offer), DashboardTaskKind::offer, &offer});
+        entries.push_back(
+            {figuresChangeStamp(offer, DashboardTaskKind::offer), DashboardTaskKind::offer, &offer});
     // Only the newest five are wanted; equal stamps keep the combined order.
     const size_t wanted = std::min<size_t>(5, entries.size());
     std::stable_sort(entries.begin(), entries.end(),
@@ -245,7 +248,8 @@ QString expiringOffersSummary(const QList<QJsonObject> &offers)
         return QString();
     const QString number = text(*first, "offerNumber").trimmed();
     const QString date = formatDate(firstDate);
-    return number.isEmpty() ? QStringLiteral("Gilt bis ") + date : number + QStringLiteral(" gilt bis ") + date;
+    return number.isEmpty() ? QStringLiteral("Gilt bis ") + date
+                            : number + QStringLiteral(" gilt bis ") + date;
 }
 
 QString draftInvoicesSummary(const QList<QJsonObject> &drafts)
@@ -308,7 +312,8 @@ QString bouncedEmailsSummary(const QList<QJsonObject> &documents, const QString 
 
 bool hasBouncedEmail(const QJsonObject &document)
 {
-    return text(asMap(document.value(QLatin1String("latestEmailDelivery"))), "status") == QLatin1String("BOUNCED");
+    return text(asMap(document.value(QLatin1String("latestEmailDelivery"))), "status") ==
+           QLatin1String("BOUNCED");
 }
 
 } // namespace torvana

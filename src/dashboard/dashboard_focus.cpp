@@ -49,7 +49,8 @@ QString focusBouncedTitle(qsizetype n)
 QString focusTaskTitle(const QJsonObject &document, DashboardTaskKind kind)
 {
     QStringList parts;
-    const QString number = text(document, kind == DashboardTaskKind::invoice ? "invoiceNumber" : "offerNumber");
+    const QString number =
+        text(document, kind == DashboardTaskKind::invoice ? "invoiceNumber" : "offerNumber");
     const QString customer = text(document, "customerName");
     if (!number.trimmed().isEmpty())
         parts.append(number);
@@ -151,10 +152,13 @@ QList<DashboardFocus> buildDashboardFocus(const QList<QJsonObject> &invoices,
     };
     if (!overdue.isEmpty())
         add(DashboardFocusKind::overdueInvoices, overdue,
-            focusInvoiceCount(overdue.size()) + QStringLiteral(" überfällig"), overdueInvoicesSummary(overdue));
+            focusInvoiceCount(overdue.size()) + QStringLiteral(" überfällig"),
+            overdueInvoicesSummary(overdue));
     if (!bouncedInvoices.isEmpty())
-        add(DashboardFocusKind::bouncedInvoiceEmails, bouncedInvoices, focusBouncedTitle(bouncedInvoices.size()),
-            bouncedEmailsSummary(bouncedInvoices, QStringLiteral("Rechnung"), QStringLiteral("invoiceNumber")));
+        add(DashboardFocusKind::bouncedInvoiceEmails, bouncedInvoices,
+            focusBouncedTitle(bouncedInvoices.size()),
+            bouncedEmailsSummary(bouncedInvoices, QStringLiteral("Rechnung"),
+                                 QStringLiteral("invoiceNumber")));
     if (!bouncedOffers.isEmpty())
         add(DashboardFocusKind::bouncedOfferEmails, bouncedOffers, focusBouncedTitle(bouncedOffers.size()),
             bouncedEmailsSummary(bouncedOffers, QStringLiteral("Angebot"), QStringLiteral("offerNumber")));
@@ -162,8 +166,8 @@ QList<DashboardFocus> buildDashboardFocus(const QList<QJsonObject> &invoices,
         const QString due = focusLowerFirst(dashboardDueText(nearestDueDays));
         add(DashboardFocusKind::dueInvoices, dueSoon,
             focusInvoiceCount(dueSoon.size()) + QStringLiteral(" bald fällig"),
-            formatCurrencySums(dueSoon) + (dueSoon.size() == 1 ? QStringLiteral(" · ") : QStringLiteral(" · nächste ")) +
-                due);
+            formatCurrencySums(dueSoon) +
+                (dueSoon.size() == 1 ? QStringLiteral(" · ") : QStringLiteral(" · nächste ")) + due);
     }
     if (!drafts.isEmpty())
         add(DashboardFocusKind::draftInvoices, drafts,
@@ -173,9 +177,9 @@ QList<DashboardFocus> buildDashboardFocus(const QList<QJsonObject> &invoices,
             draftInvoicesSummary(drafts));
     if (!expiringOffers.isEmpty())
         add(DashboardFocusKind::expiringOffers, expiringOffers,
-            expiringOffers.size() == 1 ? QStringLiteral("1 Angebot läuft bald ab")
-                                       : QString::number(expiringOffers.size()) +
-                                             QStringLiteral(" Angebote laufen bald ab"),
+            expiringOffers.size() == 1
+                ? QStringLiteral("1 Angebot läuft bald ab")
+                : QString::number(expiringOffers.size()) + QStringLiteral(" Angebote laufen bald ab"),
             expiringOffersSummary(expiringOffers));
     return focus;
 }
@@ -202,14 +206,15 @@ QList<DashboardTask> buildDashboardTasks(const QList<QJsonObject> &invoices,
     }
     for (const QJsonObject &offer : expiringOffers) {
         const int days = dashboardDaysUntil(text(offer, "validUntil"));
-        const QString subtitle = days > 1    ? QStringLiteral("Läuft in ") + QString::number(days) +
-                                                   QStringLiteral(" Tagen ab")
-                                 : days == 1 ? QStringLiteral("Läuft morgen ab")
-                                             : QStringLiteral("Läuft heute ab");
+        const QString subtitle =
+            days > 1    ? QStringLiteral("Läuft in ") + QString::number(days) + QStringLiteral(" Tagen ab")
+            : days == 1 ? QStringLiteral("Läuft morgen ab")
+                        : QStringLiteral("Läuft heute ab");
         tasks.append(focusTask(offer, DashboardTaskKind::offer, subtitle, DashboardTaskTone::primary));
     }
     for (const QJsonObject &draft : dashboardDraftInvoices(invoices))
-        tasks.append(focusTask(draft, DashboardTaskKind::invoice, QStringLiteral("Entwurf – noch nicht finalisiert"),
+        tasks.append(focusTask(draft, DashboardTaskKind::invoice,
+                               QStringLiteral("Entwurf – noch nicht finalisiert"),
                                DashboardTaskTone::neutral));
     return tasks;
 }

@@ -14,8 +14,14 @@ namespace torvana {
 // document. Both are computed from the documents the controller holds on every rebuild.
 
 // In the order the focus list emits them.
-enum class DashboardFocusKind { overdueInvoices, bouncedInvoiceEmails, bouncedOfferEmails, dueInvoices,
-                                draftInvoices, expiringOffers };
+enum class DashboardFocusKind {
+    overdueInvoices,
+    bouncedInvoiceEmails,
+    bouncedOfferEmails,
+    dueInvoices,
+    draftInvoices,
+    expiringOffers
+};
 
 struct DashboardFocus
 {

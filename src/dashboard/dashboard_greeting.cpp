@@ -16,7 +16,8 @@ const QSet<QString> &greetingTitleWords()
     static const QSet<QString> words = [] {
         QSet<QString> all;
         static const QRegularExpression blanks(QStringLiteral("\\s+"));
-        for (const QList<AcademicTitleSuggestion> *titles : {&titlePrefixSuggestions(), &titleSuffixSuggestions()}) {
+        for (const QList<AcademicTitleSuggestion> *titles :
+             {&titlePrefixSuggestions(), &titleSuffixSuggestions()}) {
             for (const AcademicTitleSuggestion &title : *titles) {
                 for (const QString &word : title.shortForm.toLower().split(blanks, Qt::SkipEmptyParts))
                     all.insert(word);

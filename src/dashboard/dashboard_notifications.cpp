@@ -142,8 +142,9 @@ QList<DashboardNotification> computeDashboardNotifications(const QList<QJsonObje
     }
 
     QList<DashboardNotification> notices;
-    const auto add = [&notices](const QString &id, const QList<QJsonObject> &documents, const NotificationStamp &stamp,
-                                QString title, QString message, DashboardNotificationIcon icon, DashboardTaskTone tone,
+    const auto add = [&notices](const QString &id, const QList<QJsonObject> &documents,
+                                const NotificationStamp &stamp, QString title, QString message,
+                                DashboardNotificationIcon icon, DashboardTaskTone tone,
                                 DashboardNotificationDestination destination, QString actionLabel) {
         DashboardNotification notice;
         notice.id = id;
@@ -164,8 +165,8 @@ QList<DashboardNotification> computeDashboardNotifications(const QList<QJsonObje
         notice.id = QStringLiteral("company-setup");
         notice.key = notice.id;
         notice.title = QStringLiteral("Unternehmen anlegen");
-        notice.message =
-            QStringLiteral("Leg zuerst ein Unternehmen an, damit du Rechnungen und Angebote erstellen kannst.");
+        notice.message = QStringLiteral(
+            "Leg zuerst ein Unternehmen an, damit du Rechnungen und Angebote erstellen kannst.");
         notice.icon = DashboardNotificationIcon::building;
         notice.tone = DashboardTaskTone::warning;
         notice.destination = DashboardNotificationDestination::newCompany;
@@ -204,7 +205,8 @@ QList<DashboardNotification> computeDashboardNotifications(const QList<QJsonObje
         add(QStringLiteral("bounced-offer-emails"), bouncedOffers, notificationDeliveryStamp,
             notificationBouncedTitle(bouncedOffers.size()),
             bouncedOffers.size() == 1
-                ? bouncedEmailsSummary(bouncedOffers, QStringLiteral("Das Angebot"), QStringLiteral("offerNumber")) +
+                ? bouncedEmailsSummary(bouncedOffers, QStringLiteral("Das Angebot"),
+                                       QStringLiteral("offerNumber")) +
                       kNotificationRefused
                 : QString::number(bouncedOffers.size()) +
                       QStringLiteral(" Angebots-E-Mails wurden vom Mailserver des Empfängers abgewiesen."),
@@ -212,11 +214,12 @@ QList<DashboardNotification> computeDashboardNotifications(const QList<QJsonObje
             DashboardNotificationDestination::offerList, openOffers);
     if (!expiring.isEmpty())
         add(QStringLiteral("expiring-offers"), expiring, notificationUpdatedAt,
-            expiring.size() == 1 ? QStringLiteral("1 Angebot läuft bald ab")
-                                 : QString::number(expiring.size()) + QStringLiteral(" Angebote laufen bald ab"),
+            expiring.size() == 1
+                ? QStringLiteral("1 Angebot läuft bald ab")
+                : QString::number(expiring.size()) + QStringLiteral(" Angebote laufen bald ab"),
             QStringLiteral("Innerhalb von 7 Tagen · ") + expiringOffersSummary(expiring),
-            DashboardNotificationIcon::clock, DashboardTaskTone::warning, DashboardNotificationDestination::offerList,
-            openOffers);
+            DashboardNotificationIcon::clock, DashboardTaskTone::warning,
+            DashboardNotificationDestination::offerList, openOffers);
 
     if (notices.isEmpty())
         notices.append(allClearNotification());
@@ -228,13 +231,14 @@ QList<DashboardNotification> computeDashboardNotifications(const QList<QJsonObje
 DashboardNotificationList dashboardNotifications(const DashboardNotificationSource &source)
 {
     NotificationMemo &memo = notificationMemo();
-    const NotificationMemoKey key{source.owner,       source.invoiceGeneration, source.offerGeneration,
+    const NotificationMemoKey key{source.owner,        source.invoiceGeneration, source.offerGeneration,
                                   source.companyCount, source.companyId,         Clock::today()};
     if (memo.key == key && memo.notifications)
         return memo.notifications;
     static const QList<QJsonObject> none;
-    memo.notifications = std::make_shared<const QList<DashboardNotification>>(computeDashboardNotifications(
-        source.invoices ? *source.invoices : none, source.offers ? *source.offers : none, source.companyCount > 0));
+    memo.notifications = std::make_shared<const QList<DashboardNotification>>(
+        computeDashboardNotifications(source.invoices ? *source.invoices : none,
+                                      source.offers ? *source.offers : none, source.companyCount > 0));
     memo.key = key;
     ++memo.computations;
     return memo.notifications;

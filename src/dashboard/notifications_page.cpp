@@ -86,8 +86,9 @@ QWidget *notificationSummary(const DashboardNotification &notification, bool emp
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     const Qt::Alignment alignment = emphasised ? Qt::AlignTop : Qt::AlignVCenter;
-    row->addWidget(new StartToneTile(notificationPictogram(notification.icon), startTone(notification.tone), summary),
-                   0, alignment);
+    row->addWidget(
+        new StartToneTile(notificationPictogram(notification.icon), startTone(notification.tone), summary), 0,
+        alignment);
 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
@@ -207,17 +208,19 @@ UnreadNotificationTile::UnreadNotificationTile(const DashboardNotification &noti
         m_open = createButton(label, ButtonVariant::filled, std::nullopt, m_actions);
         m_open->setObjectName(QStringLiteral("notification-open"));
         // Narrow padding: beside "Gelesen" in a tile 280 wide the label still fits.
-        m_open->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border-color: %1; color: %2;"
-                                             " padding-left: 10px; padding-right: 10px; }"
-                                             "QPushButton:hover { background-color: %3; border-color: %3; }")
-                                  .arg(tones.light.name(), tones.dark.name(), tones.light.darker(106).name()));
+        m_open->setStyleSheet(
+            QStringLiteral("QPushButton { background-color: %1; border-color: %1; color: %2;"
+                           " padding-left: 10px; padding-right: 10px; }"
+                           "QPushButton:hover { background-color: %3; border-color: %3; }")
+                .arg(tones.light.name(), tones.dark.name(), tones.light.darker(106).name()));
         connect(m_open, &QPushButton::clicked, this, &UnreadNotificationTile::openRequested);
     }
     m_markRead = createButton(QStringLiteral("Gelesen"), ButtonVariant::text, IconKind::check, m_actions);
     m_markRead->setObjectName(QStringLiteral("notification-mark-read"));
     m_markRead->setIcon(kitIcon(IconKind::check, tones.dark));
     m_markRead->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; padding-left: 8px; padding-right: 8px; }").arg(tones.dark.name()));
+        QStringLiteral("QPushButton { color: %1; padding-left: 8px; padding-right: 8px; }")
+            .arg(tones.dark.name()));
     m_markRead->setAccessibleName(QStringLiteral("Als gelesen markieren: ") + notification.title);
     connect(m_markRead, &QPushButton::clicked, this, &UnreadNotificationTile::markReadRequested);
 
@@ -296,7 +299,8 @@ void NotificationsPage::rebuildTopBar(int unreadCount)
     }
     m_topBarUnread = unreadCount;
     m_topBarWide = wideHeaderAction();
-    const QString subtitle = unreadCount > 0 ? QString::number(unreadCount) + QStringLiteral(" neu") : QString();
+    const QString subtitle =
+        unreadCount > 0 ? QString::number(unreadCount) + QStringLiteral(" neu") : QString();
     m_topBar = new PageTopBar(startAppBarTitle(kNotificationsTitle, subtitle), this);
     m_topBar->setObjectName(QStringLiteral("notifications-top-bar"));
     m_topBar->addBackButton(this);
@@ -344,7 +348,8 @@ void NotificationsPage::rebuild()
     QVBoxLayout *column = body->column();
 
     if (allClear) {
-        auto *empty = new StartEmptyState(notificationPictogram(allClear->icon), allClear->title, allClear->message, body);
+        auto *empty = new StartEmptyState(notificationPictogram(allClear->icon), allClear->title,
+                                          allClear->message, body);
         column->addWidget(empty);
     }
     if (!unread.isEmpty()) {
@@ -354,7 +359,8 @@ void NotificationsPage::rebuild()
             auto *tile = new UnreadNotificationTile(
                 notice, notice.destination != DashboardNotificationDestination::none, body);
             connect(tile, &UnreadNotificationTile::openRequested, this, [this, notice] { open(notice); });
-            connect(tile, &UnreadNotificationTile::markReadRequested, this, [this, notice] { markRead(notice); });
+            connect(tile, &UnreadNotificationTile::markReadRequested, this,
+                    [this, notice] { markRead(notice); });
             tiles.append(tile);
         }
         column->addWidget(notificationGroup(tiles, QStringLiteral("notifications-new"), body));
@@ -389,7 +395,8 @@ void NotificationsPage::markRead(const DashboardNotification &notification)
 
 void NotificationsPage::markAllRead()
 {
-    runWithErrorSnack(this, m_controller.markNotificationsRead(notificationRefs(unreadDashboardNotifications(m_controller))));
+    runWithErrorSnack(this, m_controller.markNotificationsRead(
+                                notificationRefs(unreadDashboardNotifications(m_controller))));
 }
 
 } // namespace torvana

@@ -55,7 +55,8 @@ class UnreadNotificationTile : public QWidget
     Q_OBJECT
 
 public:
-    UnreadNotificationTile(const DashboardNotification &notification, bool canOpen, QWidget *parent = nullptr);
+    UnreadNotificationTile(const DashboardNotification &notification, bool canOpen,
+                           QWidget *parent = nullptr);
 
     QPushButton *openButton() const { return m_open; }
     QPushButton *markReadButton() const { return m_markRead; }

@@ -136,7 +136,8 @@ private slots:
         QTest::addColumn<int>("change"); // -999: none
         QTest::newRow("+12.5 rounds to +13") << QDate(2025, 3, 15) << "2024-03-15" << 8.0 << 9.0 << 13;
         QTest::newRow("-12.5 rounds to -13") << QDate(2025, 3, 15) << "2024-02-01" << 8.0 << 7.0 << -13;
-        QTest::newRow("day after today not compared") << QDate(2025, 3, 15) << "2024-03-16" << 8.0 << 9.0 << -999;
+        QTest::newRow("day after today not compared")
+            << QDate(2025, 3, 15) << "2024-03-16" << 8.0 << 9.0 << -999;
         QTest::newRow("nothing last year") << QDate(2025, 3, 15) << "2024-01-01" << 0.0 << 9.0 << -999;
         QTest::newRow("negative last year") << QDate(2025, 3, 15) << "2024-01-01" << -5.0 << 9.0 << -999;
         QTest::newRow("later this year counts") << QDate(2025, 1, 5) << "2024-01-05" << 10.0 << 15.0 << 50;
@@ -150,7 +151,8 @@ private slots:
         QFETCH(int, change);
         pinFiguresDay(today);
         // Dated later this year than today: the whole given year is compared.
-        const QList<QJsonObject> invoices = figuresList({issued(previousDate, previous), issued("2025-12-01", current)});
+        const QList<QJsonObject> invoices =
+            figuresList({issued(previousDate, previous), issued("2025-12-01", current)});
         const DashboardRevenue revenue = computeDashboardRevenue(invoices, 2025);
         QCOMPARE(revenue.changePercent.value_or(-999), change);
     }
@@ -260,14 +262,19 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString money3 = formatMoney(30);
         QTest::newRow("bounced: three, one without number")
-            << "bounced" << R"([{"invoiceNumber":"R-1"},{"invoiceNumber":" "},{"invoiceNumber":"R-3"}])"
+            << "bounced"
+            << R"([{"invoiceNumber":"R-1"},{"invoiceNumber":" "},{"invoiceNumber":"R-3"}])"
             << "R-1, Rechnung und 1 weitere";
-        QTest::newRow("bounced: two") << "bounced" << R"([{"invoiceNumber":"R-1"},{}])"
+        QTest::newRow("bounced: two") << "bounced"
+                                      << R"([{"invoiceNumber":"R-1"},{}])"
                                       << "R-1, Rechnung";
         QTest::newRow("bounced: one with recipient")
-            << "bounced" << R"([{"invoiceNumber":"R-1","latestEmailDelivery":{"recipientEmail":" a@b.at "}}])"
+            << "bounced"
+            << R"([{"invoiceNumber":"R-1","latestEmailDelivery":{"recipientEmail":" a@b.at "}}])"
             << "R-1 an a@b.at";
-        QTest::newRow("bounced: none") << "bounced" << "[]" << "";
+        QTest::newRow("bounced: none") << "bounced"
+                                       << "[]"
+                                       << "";
         QTest::newRow("overdue: one, three days")
             << "overdue" << QStringLiteral(R"([{"grossAmount":30,"dueDate":"%1"}])").arg(figuresIso(-3))
             << money3 + " · seit 3 Tagen";
@@ -277,7 +284,8 @@ private slots:
                    .arg(figuresIso(-3), figuresIso(-10))
             << money3 + " · älteste seit 10 Tagen";
         QTest::newRow("overdue: one day by the service's count")
-            << "overdue" << R"([{"grossAmount":30,"overdueDays":1}])" << money3 + " · seit 1 Tag";
+            << "overdue"
+            << R"([{"grossAmount":30,"overdueDays":1}])" << money3 + " · seit 1 Tag";
         QTest::newRow("overdue: due tomorrow")
             << "overdue"
             << QStringLiteral(R"([{"grossAmount":30,"dueDate":"%1","overdueDays":0}])").arg(figuresIso(1))
@@ -286,20 +294,28 @@ private slots:
             << "drafts"
             << R"([{"invoiceDate":"2025-03-01","customerName":"Alt"},{"invoiceDate":"2025-03-09","customerName":" Neu "}])"
             << "Zuletzt für Neu, 09.03.2025";
-        QTest::newRow("drafts: customer only") << "drafts" << R"([{"customerName":"Huber"}])"
+        QTest::newRow("drafts: customer only") << "drafts"
+                                               << R"([{"customerName":"Huber"}])"
                                                << "Zuletzt für Huber";
-        QTest::newRow("drafts: date only") << "drafts" << R"([{"invoiceDate":"2025-03-09"}])"
+        QTest::newRow("drafts: date only") << "drafts"
+                                           << R"([{"invoiceDate":"2025-03-09"}])"
                                            << "Zuletzt am 09.03.2025";
-        QTest::newRow("drafts: neither") << "drafts" << "[{}]"
+        QTest::newRow("drafts: neither") << "drafts"
+                                         << "[{}]"
                                          << "Noch nicht finalisiert";
-        QTest::newRow("drafts: none") << "drafts" << "[]" << "";
+        QTest::newRow("drafts: none") << "drafts"
+                                      << "[]"
+                                      << "";
         QTest::newRow("expiring: earliest with number")
             << "expiring"
             << R"([{"offerNumber":"A-2","validUntil":"2025-03-20"},{"offerNumber":" A-1 ","validUntil":"2025-03-18"},{"validUntil":" "}])"
             << "A-1 gilt bis 18.03.2025";
-        QTest::newRow("expiring: without number") << "expiring" << R"([{"validUntil":"2025-03-18"}])"
+        QTest::newRow("expiring: without number") << "expiring"
+                                                  << R"([{"validUntil":"2025-03-18"}])"
                                                   << "Gilt bis 18.03.2025";
-        QTest::newRow("expiring: no date") << "expiring" << R"([{"offerNumber":"A-1"}])" << "";
+        QTest::newRow("expiring: no date") << "expiring"
+                                           << R"([{"offerNumber":"A-1"}])"
+                                           << "";
     }
     void summaries()
     {
@@ -307,7 +323,8 @@ private slots:
         QFETCH(QString, documents);
         QFETCH(QString, expected);
         QList<QJsonObject> list;
-        for (const QJsonValue &value : json(QStringLiteral(R"({"l":%1})").arg(documents)).value("l").toArray())
+        for (const QJsonValue &value :
+             json(QStringLiteral(R"({"l":%1})").arg(documents)).value("l").toArray())
             list.append(value.toObject());
         QString shown;
         if (kind == "bounced")
@@ -350,13 +367,19 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("name");
-        QTest::newRow("first name") << R"({"firstName":" Anna ","displayName":"Dr. Berta Berger"})" << "Anna";
-        QTest::newRow("titles skipped") << R"({"displayName":"Mag. DI Anna Berger"})" << "Anna";
-        QTest::newRow("blank first name counts as none") << R"({"firstName":"  ","displayName":"Anna Berger"})"
-                                                         << "Anna";
-        QTest::newRow("only titles") << R"j({"displayName":"Dr. (FH)"})j" << "";
-        QTest::newRow("titles in any case, commas") << R"({"displayName":"msc,  KR, phd Berta"})" << "Berta";
-        QTest::newRow("nothing") << "{}" << "";
+        QTest::newRow("first name") << R"({"firstName":" Anna ","displayName":"Dr. Berta Berger"})"
+                                    << "Anna";
+        QTest::newRow("titles skipped") << R"({"displayName":"Mag. DI Anna Berger"})"
+                                        << "Anna";
+        QTest::newRow("blank first name counts as none")
+            << R"({"firstName":"  ","displayName":"Anna Berger"})"
+            << "Anna";
+        QTest::newRow("only titles") << R"j({"displayName":"Dr. (FH)"})j"
+                                     << "";
+        QTest::newRow("titles in any case, commas") << R"({"displayName":"msc,  KR, phd Berta"})"
+                                                    << "Berta";
+        QTest::newRow("nothing") << "{}"
+                                 << "";
     }
     void greetingName()
     {

@@ -20,8 +20,12 @@ QString focusIso(int offsetDays)
 // An issued, unpaid invoice due in `dueIn` days.
 QJsonObject focusDue(qint64 id, int dueIn, double gross = 10, const QString &number = QString())
 {
-    QJsonObject invoice{{"id", id},           {"status", "SENT"},      {"paymentStatus", "OPEN"},
-                        {"grossAmount", gross}, {"dueDate", focusIso(dueIn)}, {"customerName", "Huber"}};
+    QJsonObject invoice{{"id", id},
+                        {"status", "SENT"},
+                        {"paymentStatus", "OPEN"},
+                        {"grossAmount", gross},
+                        {"dueDate", focusIso(dueIn)},
+                        {"customerName", "Huber"}};
     invoice.insert("invoiceNumber", number.isEmpty() ? QStringLiteral("R-%1").arg(id) : number);
     return invoice;
 }
@@ -65,19 +69,21 @@ private slots:
                       QJsonObject{{"status", "BOUNCED"}}),
             focusDue(1, -2),
         };
-        const QList<QJsonObject> offers{json(R"({"id":9,"offerNumber":"A-9","latestEmailDelivery":{"status":"BOUNCED"}})")};
+        const QList<QJsonObject> offers{
+            json(R"({"id":9,"offerNumber":"A-9","latestEmailDelivery":{"status":"BOUNCED"}})")};
         const QList<QJsonObject> expiring{json(R"({"id":8,"offerNumber":"A-8","validUntil":"2025-03-20"})")};
 
         const QList<DashboardFocus> focus = buildDashboardFocus(invoices, expiring, offers);
         QCOMPARE(focus.size(), 6);
-        const QList<DashboardFocusKind> kinds{DashboardFocusKind::overdueInvoices, DashboardFocusKind::bouncedInvoiceEmails,
-                                              DashboardFocusKind::bouncedOfferEmails, DashboardFocusKind::dueInvoices,
-                                              DashboardFocusKind::draftInvoices, DashboardFocusKind::expiringOffers};
+        const QList<DashboardFocusKind> kinds{
+            DashboardFocusKind::overdueInvoices,    DashboardFocusKind::bouncedInvoiceEmails,
+            DashboardFocusKind::bouncedOfferEmails, DashboardFocusKind::dueInvoices,
+            DashboardFocusKind::draftInvoices,      DashboardFocusKind::expiringOffers};
         for (int i = 0; i < 6; ++i)
             QCOMPARE(focus.at(i).kind, kinds.at(i));
-        QCOMPARE(focusTitles(focus),
-                 (QStringList{"1 Rechnung überfällig", "E-Mail nicht zugestellt", "E-Mail nicht zugestellt",
-                              "1 Rechnung bald fällig", "1 Rechnungsentwurf offen", "1 Angebot läuft bald ab"}));
+        QCOMPARE(focusTitles(focus), (QStringList{"1 Rechnung überfällig", "E-Mail nicht zugestellt",
+                                                  "E-Mail nicht zugestellt", "1 Rechnung bald fällig",
+                                                  "1 Rechnungsentwurf offen", "1 Angebot läuft bald ab"}));
         QCOMPARE(focus.at(0).detail, formatMoney(10) + " · seit 2 Tagen");
         QCOMPARE(focus.at(0).documentId, std::optional<qint64>(1));
         // A paid invoice's bounce still counts.
@@ -102,8 +108,8 @@ private slots:
                                      << twenty + " · älteste seit 4 Tagen" << false;
         QTest::newRow("due today") << QList<int>{0} << QStringList{"1 Rechnung bald fällig"}
                                    << ten + " · heute fällig" << true;
-        QTest::newRow("due tomorrow") << QList<int>{1} << QStringList{"1 Rechnung bald fällig"}
-                                      << ten + " · morgen fällig" << true;
+        QTest::newRow("due tomorrow")
+            << QList<int>{1} << QStringList{"1 Rechnung bald fällig"} << ten + " · morgen fällig" << true;
         QTest::newRow("two due, nearest first") << QList<int>{5, 2} << QStringList{"2 Rechnungen bald fällig"}
                                                 << twenty + " · nächste fällig in 2 Tagen" << false;
         QTest::newRow("due in 8 days is neither") << QList<int>{8} << QStringList() << QString() << false;
@@ -189,11 +195,16 @@ private slots:
         QTest::addColumn<int>("days");
         QTest::addColumn<QString>("invoiceText");
         QTest::addColumn<QString>("offerText");
-        QTest::newRow("today") << 0 << "Heute fällig" << "Läuft heute ab";
-        QTest::newRow("tomorrow") << 1 << "Morgen fällig" << "Läuft morgen ab";
-        QTest::newRow("in 7 days") << 7 << "Fällig in 7 Tagen" << "Läuft in 7 Tagen ab";
-        QTest::newRow("yesterday") << -1 << "Seit 1 Tag überfällig" << "Läuft heute ab";
-        QTest::newRow("ten days ago") << -10 << "Seit 10 Tagen überfällig" << "Läuft heute ab";
+        QTest::newRow("today") << 0 << "Heute fällig"
+                               << "Läuft heute ab";
+        QTest::newRow("tomorrow") << 1 << "Morgen fällig"
+                                  << "Läuft morgen ab";
+        QTest::newRow("in 7 days") << 7 << "Fällig in 7 Tagen"
+                                   << "Läuft in 7 Tagen ab";
+        QTest::newRow("yesterday") << -1 << "Seit 1 Tag überfällig"
+                                   << "Läuft heute ab";
+        QTest::newRow("ten days ago") << -10 << "Seit 10 Tagen überfällig"
+                                      << "Läuft heute ab";
     }
     void taskSubtitles()
     {

@@ -23,12 +23,8 @@ QString noticesIso(int offsetDays)
 
 QJsonObject overdueInvoice(qint64 id, const QString &updatedAt)
 {
-    return QJsonObject{{"id", id},
-                       {"status", "SENT"},
-                       {"paymentStatus", "OPEN"},
-                       {"grossAmount", 100},
-                       {"dueDate", noticesIso(-3)},
-                       {"updatedAt", updatedAt}};
+    return QJsonObject{{"id", id},           {"status", "SENT"},          {"paymentStatus", "OPEN"},
+                       {"grossAmount", 100}, {"dueDate", noticesIso(-3)}, {"updatedAt", updatedAt}};
 }
 
 QJsonObject bouncedInvoice(qint64 id, const QString &updatedAt, const QString &deliveryStamp)
@@ -38,8 +34,9 @@ QJsonObject bouncedInvoice(qint64 id, const QString &updatedAt, const QString &d
                        {"paymentStatus", "PAID"},
                        {"invoiceNumber", QStringLiteral("R-%1").arg(id)},
                        {"updatedAt", updatedAt},
-                       {"latestEmailDelivery",
-                        QJsonObject{{"status", "BOUNCED"}, {"recipientEmail", "k@example.at"}, {"updatedAt", deliveryStamp}}}};
+                       {"latestEmailDelivery", QJsonObject{{"status", "BOUNCED"},
+                                                           {"recipientEmail", "k@example.at"},
+                                                           {"updatedAt", deliveryStamp}}}};
 }
 
 QStringList noticeIds(const QList<DashboardNotification> &notices)
@@ -93,12 +90,14 @@ private slots:
             json(R"({"id":3,"status":"DRAFT","customerName":"Huber","invoiceDate":"2025-03-02"})"),
         };
         const QList<QJsonObject> offers{
-            json(R"({"id":4,"status":"SENT","offerNumber":"A-4","latestEmailDelivery":{"status":"BOUNCED"}})"),
+            json(
+                R"({"id":4,"status":"SENT","offerNumber":"A-4","latestEmailDelivery":{"status":"BOUNCED"}})"),
             QJsonObject{{"id", 5}, {"status", "SENT"}, {"offerNumber", "A-5"}, {"validUntil", noticesIso(7)}},
         };
         const QList<DashboardNotification> notices = computeDashboardNotifications(invoices, offers, true);
-        QCOMPARE(noticeIds(notices), (QStringList{"bounced-invoice-emails", "overdue-invoices", "draft-invoices",
-                                                  "open-invoices", "bounced-offer-emails"}));
+        QCOMPARE(noticeIds(notices),
+                 (QStringList{"bounced-invoice-emails", "overdue-invoices", "draft-invoices", "open-invoices",
+                              "bounced-offer-emails"}));
         QCOMPARE(notices.at(0).title, QStringLiteral("E-Mail nicht zugestellt"));
         QCOMPARE(notices.at(0).message,
                  QStringLiteral("R-1 an k@example.at wurde vom Mailserver des Empfängers abgewiesen."));
@@ -128,26 +127,39 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("two bounced invoices")
             << R"([{"id":1,"latestEmailDelivery":{"status":"BOUNCED"}},{"id":2,"latestEmailDelivery":{"status":"BOUNCED"}},{"id":3,"status":"CANCELLED"}])"
-            << "[]" << "bounced-invoice-emails" << "2 E-Mails nicht zugestellt"
+            << "[]"
+            << "bounced-invoice-emails"
+            << "2 E-Mails nicht zugestellt"
             << "2 Rechnungs-E-Mails wurden vom Mailserver des Empfängers abgewiesen.";
         QTest::newRow("bounced invoice without number")
             << R"([{"id":1,"status":"CANCELLED","latestEmailDelivery":{"status":"BOUNCED"}}])"
-            << "[]" << "bounced-invoice-emails" << "E-Mail nicht zugestellt"
+            << "[]"
+            << "bounced-invoice-emails"
+            << "E-Mail nicht zugestellt"
             << "Die Rechnung wurde vom Mailserver des Empfängers abgewiesen.";
         QTest::newRow("two bounced offers")
-            << "[]" << R"([{"id":1,"status":"ACCEPTED","latestEmailDelivery":{"status":"BOUNCED"}},{"id":2,"status":"ACCEPTED","latestEmailDelivery":{"status":"BOUNCED"}}])"
-            << "bounced-offer-emails" << "2 E-Mails nicht zugestellt"
+            << "[]"
+            << R"([{"id":1,"status":"ACCEPTED","latestEmailDelivery":{"status":"BOUNCED"}},{"id":2,"status":"ACCEPTED","latestEmailDelivery":{"status":"BOUNCED"}}])"
+            << "bounced-offer-emails"
+            << "2 E-Mails nicht zugestellt"
             << "2 Angebots-E-Mails wurden vom Mailserver des Empfängers abgewiesen.";
         QTest::newRow("overdue by service status without due date")
-            << R"([{"id":1,"status":"SENT","paymentStatus":"OVERDUE","grossAmount":10}])" << "[]"
-            << "overdue-invoices" << "1 Rechnung überfällig" << formatMoney(10);
+            << R"([{"id":1,"status":"SENT","paymentStatus":"OVERDUE","grossAmount":10}])"
+            << "[]"
+            << "overdue-invoices"
+            << "1 Rechnung überfällig" << formatMoney(10);
         QTest::newRow("drafts by effective status")
             << R"([{"id":1,"lifecycleStatus":"SENT","effectiveStatus":"DRAFT"},{"id":2,"effectiveStatus":"DRAFT"}])"
-            << "[]" << "draft-invoices" << "2 Rechnungsentwürfe offen" << "Noch nicht finalisiert";
+            << "[]"
+            << "draft-invoices"
+            << "2 Rechnungsentwürfe offen"
+            << "Noch nicht finalisiert";
         QTest::newRow("expiring within 7 days")
             << "[]"
-            << QStringLiteral(R"([{"id":1,"status":"SENT","offerNumber":"A-1","validUntil":"%1"}])").arg(noticesIso(7))
-            << "expiring-offers" << "1 Angebot läuft bald ab"
+            << QStringLiteral(R"([{"id":1,"status":"SENT","offerNumber":"A-1","validUntil":"%1"}])")
+                   .arg(noticesIso(7))
+            << "expiring-offers"
+            << "1 Angebot läuft bald ab"
             << "Innerhalb von 7 Tagen · A-1 gilt bis 21.03.2025";
     }
     void noticeTexts()
@@ -163,7 +175,8 @@ private slots:
                 items.append(value.toObject());
             return items;
         };
-        const QList<DashboardNotification> notices = computeDashboardNotifications(list(invoices), list(offers), true);
+        const QList<DashboardNotification> notices =
+            computeDashboardNotifications(list(invoices), list(offers), true);
         QCOMPARE(notices.first().id, id);
         QCOMPARE(notices.first().title, title);
         QCOMPARE(notices.first().message, message);
@@ -190,7 +203,8 @@ private slots:
         QFETCH(bool, expiring);
         const QJsonObject offer{{"id", 1}, {"effectiveStatus", status}, {"validUntil", noticesIso(validIn)}};
         const QList<DashboardNotification> notices = computeDashboardNotifications({}, {offer}, true);
-        QCOMPARE(notices.first().id, expiring ? QStringLiteral("expiring-offers") : QStringLiteral("all-clear"));
+        QCOMPARE(notices.first().id,
+                 expiring ? QStringLiteral("expiring-offers") : QStringLiteral("all-clear"));
     }
 
     void withoutCompanyTheFirstIsSetup()
@@ -247,7 +261,8 @@ private slots:
         QCOMPARE(noticeIds(unreadDashboardNotifications(r.controller())),
                  (QStringList{"overdue-invoices", "open-invoices"}));
         QSignalSpy changed(&r.controller(), &AppController::changed);
-        await(r.controller().markNotificationsRead(notificationRefs(unreadDashboardNotifications(r.controller()))));
+        await(r.controller().markNotificationsRead(
+            notificationRefs(unreadDashboardNotifications(r.controller()))));
         // One write, one notification, both keys under company 1.
         QCOMPARE(changed.count(), 1);
         QVERIFY(unreadDashboardNotifications(r.controller()).isEmpty());
@@ -260,7 +275,8 @@ private slots:
         QCOMPARE(unreadDashboardNotifications(r.controller()).size(), 2);
 
         // Read again; a further overdue invoice changes the key too.
-        await(r.controller().markNotificationsRead(notificationRefs(unreadDashboardNotifications(r.controller()))));
+        await(r.controller().markNotificationsRead(
+            notificationRefs(unreadDashboardNotifications(r.controller()))));
         r.serve(QJsonArray{overdueInvoice(1, "2025-03-02T10:00:00Z"), overdueInvoice(2, "x")});
         r.reload();
         QCOMPARE(unreadDashboardNotifications(r.controller()).size(), 2);
@@ -269,8 +285,10 @@ private slots:
     void bouncedNoticeFollowsTheDelivery()
     {
         NoticesRig r(QJsonArray{bouncedInvoice(1, "inv-1", "mail-1")});
-        QCOMPARE(noticeIds(unreadDashboardNotifications(r.controller())), QStringList{"bounced-invoice-emails"});
-        await(r.controller().markNotificationRead(unreadDashboardNotifications(r.controller()).first().ref()));
+        QCOMPARE(noticeIds(unreadDashboardNotifications(r.controller())),
+                 QStringList{"bounced-invoice-emails"});
+        await(
+            r.controller().markNotificationRead(unreadDashboardNotifications(r.controller()).first().ref()));
         QVERIFY(unreadDashboardNotifications(r.controller()).isEmpty());
 
         // Editing the invoice itself keeps it read.
@@ -287,7 +305,8 @@ private slots:
     void readKeysArePerCompany()
     {
         NoticesRig r(QJsonArray{overdueInvoice(1, "a")});
-        await(r.controller().markNotificationsRead(notificationRefs(unreadDashboardNotifications(r.controller()))));
+        await(r.controller().markNotificationsRead(
+            notificationRefs(unreadDashboardNotifications(r.controller()))));
         QVERIFY(unreadDashboardNotifications(r.controller()).isEmpty());
         const DashboardNotificationList before = dashboardNotifications(r.controller());
 

@@ -43,7 +43,8 @@ QJsonObject pageInvoice(qint64 id, const QString &status, int dueIn, const QStri
 
 struct NotificationsPageRig : ShellWindowRig
 {
-    explicit NotificationsPageRig(const QJsonArray &invoices, const QJsonArray &companies = QJsonArray{company(1)},
+    explicit NotificationsPageRig(const QJsonArray &invoices,
+                                  const QJsonArray &companies = QJsonArray{company(1)},
                                   QSize size = QSize(1024, 760))
     {
         rig.serveCompanies(companies);
@@ -173,8 +174,8 @@ private slots:
         QFETCH(double, scale);
         QFETCH(bool, stacked);
         DisplaySettings::instance().setTextScale(scale);
-        NotificationsPageRig r(QJsonArray{pageInvoice(1, "SENT", -3, "Gasthaus Alpenblick")}, QJsonArray{company(1)},
-                               size);
+        NotificationsPageRig r(QJsonArray{pageInvoice(1, "SENT", -3, "Gasthaus Alpenblick")},
+                               QJsonArray{company(1)}, size);
         QTRY_VERIFY(r.shown<QToolButton>("notifications-mark-all"));
         QCOMPARE(r.shown<QToolButton>("notifications-mark-all")->toolTip(), QStringLiteral("Alle gelesen"));
         QVERIFY(!r.shown<QPushButton>("notifications-mark-all"));

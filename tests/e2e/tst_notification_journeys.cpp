@@ -2,6 +2,7 @@
 #include "dashboard/notifications_page.h"
 #include "demo/demo_data.h"
 #include "e2e/journey_rig.h"
+#include "invoices/invoice_list_page.h"
 #include "shell/shell_icon_button.h"
 
 #include <QPushButton>
@@ -20,7 +21,10 @@ bool waitForNotificationsHome(JourneyRig &rig)
            QTest::qWaitFor([&rig] { return !rig.controller().loading(); }, 10000) &&
            // The notices read the complete lists once they are there.
            QTest::qWaitFor(
-               [&rig] { return rig.controller().allInvoices().has_value() && rig.controller().allOffers().has_value(); },
+               [&rig] {
+                   return rig.controller().allInvoices().has_value() &&
+                          rig.controller().allOffers().has_value();
+               },
                10000);
 }
 
@@ -63,11 +67,17 @@ private slots:
         rig.shot(QStringLiteral("e2e-notifications-new"));
 
         // Opening a notice shows its page and leaves the notice unread.
-        const QList<QPushButton *> openButtons =
-            rig.shown(QStringLiteral("notifications-new"))->findChildren<QPushButton *>(QStringLiteral("notification-open"));
-        QVERIFY(!openButtons.isEmpty());
-        QTest::mouseClick(openButtons.first(), Qt::LeftButton);
+        auto *openTile =
+            rig.shown<UnreadNotificationTile>(QStringLiteral("notification-unread-open-invoices"));
+        QVERIFY(openTile && openTile->openButton());
+        QTest::mouseClick(openTile->openButton(), Qt::LeftButton);
         QTRY_VERIFY(!rig.shown<NotificationsPage>(QStringLiteral("notifications-page")));
+        // The invoices open; their list finishes loading before the person goes back.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.shown<InvoiceListPage>(QStringLiteral("invoice-list-page")) &&
+                !rig.shown<InvoiceListPage>(QStringLiteral("invoice-list-page"))->isLoading(),
+            10000);
+        QTest::qWait(300);
         rig.click(QStringLiteral("page-back"));
         QTRY_VERIFY(rig.shown<NotificationsPage>(QStringLiteral("notifications-page")));
         QCOMPARE(unreadDashboardNotifications(rig.controller()).size(), unread);
