@@ -87,6 +87,12 @@ public:
     const std::optional<QList<QJsonObject>> &allInvoices() const { return m_coreData->allInvoices(); }
     const std::optional<QList<QJsonObject>> &allOffers() const { return m_coreData->allOffers(); }
     int revision() const { return m_coreData->revision(); }
+    // The invoices and offers the dashboard reads: the complete list when loaded, else the first page.
+    const QList<QJsonObject> &dashboardInvoices() const { return allInvoices() ? *allInvoices() : invoices(); }
+    const QList<QJsonObject> &dashboardOffers() const { return allOffers() ? *allOffers() : offers(); }
+    // Changes exactly when dashboardInvoices() / dashboardOffers() is replaced.
+    quint64 invoiceListGeneration() const { return m_coreData->invoiceListGeneration(); }
+    quint64 offerListGeneration() const { return m_coreData->offerListGeneration(); }
 
     // --- Service calls ---
     // A confirmed authentication failure of an authenticated call signs out

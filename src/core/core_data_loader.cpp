@@ -34,6 +34,13 @@ struct StaleSessionLoad
     throw StaleSessionLoad();
 }
 
+// Shared by every loader of the process, so no two list identities are ever equal.
+quint64 nextCoreListGeneration()
+{
+    static quint64 next = 0;
+    return ++next;
+}
+
 [[noreturn]] void failCompanyUnavailable()
 {
     throw StateError(AppController::kCompanyUnavailable);
@@ -95,7 +102,11 @@ private:
 };
 
 CoreDataLoader::CoreDataLoader(AppController &controller, SessionState &session)
-    : m_controller(controller), m_session(session), m_loadChain(std::make_shared<LoadStep>(true))
+    : m_controller(controller),
+      m_session(session),
+      m_loadChain(std::make_shared<LoadStep>(true)),
+      m_invoiceListGeneration(nextCoreListGeneration()),
+      m_offerListGeneration(nextCoreListGeneration())
 {
 }
 
@@ -151,6 +162,8 @@ void CoreDataLoader::clear()
     m_allInvoices.reset();
     m_allOffers.reset();
     ++m_listGeneration;
+    m_invoiceListGeneration = nextCoreListGeneration();
+    m_offerListGeneration = nextCoreListGeneration();
     m_lastLoadAt.reset();
     m_invoiceTotal.reset();
     m_offerTotal.reset();
@@ -359,6 +372,8 @@ void CoreDataLoader::apply(const CoreDataSnapshot &snapshot)
     m_serviceTemplateCount = snapshot.serviceTemplateCount;
     m_session.onboardingPending = snapshot.onboardingPending;
     m_lastError.reset();
+    m_invoiceListGeneration = nextCoreListGeneration();
+    m_offerListGeneration = nextCoreListGeneration();
     ++m_revision;
     m_lastLoadAt = Clock::now();
 }
@@ -395,10 +410,14 @@ QCoro::Task<void> CoreDataLoader::loadCompleteLists(qint64 companyId, bool invoi
     if (failed || !self || listGeneration != m_listGeneration || sessionGeneration != m_session.generation ||
         m_session.selectedCompanyId != companyId)
         co_return;
-    if (loadedInvoices)
+    if (loadedInvoices) {
         m_allInvoices = std::move(loadedInvoices);
-    if (loadedOffers)
+        m_invoiceListGeneration = nextCoreListGeneration();
+    }
+    if (loadedOffers) {
         m_allOffers = std::move(loadedOffers);
+        m_offerListGeneration = nextCoreListGeneration();
+    }
     emit changed();
 }
 

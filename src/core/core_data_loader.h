@@ -39,6 +39,11 @@ public:
     bool loading() const { return m_loading; }
     int listGeneration() const { return m_listGeneration; }
     int revision() const { return m_revision; }
+    // Identities of the invoice and offer lists a dashboard reads (the complete list when
+    // loaded, else the first page): a new number whenever that list is replaced, never
+    // shared with another list or controller of the process.
+    quint64 invoiceListGeneration() const { return m_invoiceListGeneration; }
+    quint64 offerListGeneration() const { return m_offerListGeneration; }
     const std::optional<QDateTime> &lastLoadAt() const { return m_lastLoadAt; }
     const std::optional<qint64> &switchingCompanyId() const { return m_switchingCompanyId; }
     const std::optional<QString> &lastError() const { return m_lastError; }
@@ -104,6 +109,8 @@ private:
     std::optional<QList<QJsonObject>> m_allInvoices;
     std::optional<QList<QJsonObject>> m_allOffers;
     int m_revision = 0;
+    quint64 m_invoiceListGeneration;
+    quint64 m_offerListGeneration;
 };
 
 } // namespace torvana

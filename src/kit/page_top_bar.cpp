@@ -29,8 +29,14 @@ QToolButton *createTopBarIconButton(const Icon &icon, const QString &label, cons
 }
 
 PageTopBar::PageTopBar(const QString &title, const QString &subtitle, QWidget *parent)
-    : QWidget(parent), m_row(new QHBoxLayout(this)), m_title(new AppBarTitle(title, subtitle, this))
+    : PageTopBar(new AppBarTitle(title, subtitle), parent)
 {
+}
+
+PageTopBar::PageTopBar(AppBarTitle *title, QWidget *parent)
+    : QWidget(parent), m_row(new QHBoxLayout(this)), m_title(title)
+{
+    m_title->setParent(this);
     setObjectName(QStringLiteral("page-top-bar"));
     setMinimumHeight(60);
     m_row->setContentsMargins(8, 6, 16, 7);

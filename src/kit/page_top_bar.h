@@ -25,6 +25,8 @@ class PageTopBar : public QWidget
 
 public:
     explicit PageTopBar(const QString &title, const QString &subtitle = QString(), QWidget *parent = nullptr);
+    // With a title built elsewhere (a start-like page's, whose text grows less).
+    explicit PageTopBar(AppBarTitle *title, QWidget *parent = nullptr);
 
     // A back arrow ("Zurück") that leaves `page` the way a person would: its close guard
     // is asked first.

@@ -11,6 +11,7 @@
 #include "customers/customer_editor_page.h"
 #include "customers/customer_list_page.h"
 #include "customers/customer_picker.h"
+#include "dashboard/notifications_page.h"
 #include "dunning/dunning_page.h"
 #include "invoices/invoice_designer_page.h"
 #include "invoices/invoice_detail_page.h"
@@ -53,9 +54,9 @@ QWidget *createOverviewPage(AppController &, OpenDestination)
     return new PlaceholderPage(QStringLiteral("Übersicht"));
 }
 
-QWidget *createNotificationsPage(AppController &)
+QWidget *createNotificationsPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Benachrichtigungen"));
+    return new NotificationsPage(controller);
 }
 
 QWidget *createInvoiceListPage(AppController &controller, bool embedded)

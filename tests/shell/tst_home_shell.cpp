@@ -2,12 +2,14 @@
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "dashboard/notifications_page.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
 #include "kit/area_registry.h"
 #include "kit/navigation.h"
 #include "kit/page_directory.h"
 #include "kit/page_scroll_area.h"
+#include "kit/page_top_bar.h"
 #include "kit/snack_messenger.h"
 #include "offers/offer_editor_page.h"
 #include "platform/app_lifecycle_source.h"
@@ -542,17 +544,17 @@ void HomeShellTest::notificationsAndCreatePushPages()
 {
     ShellRig s(QSize(390, 844));
 
-    // Nothing unread yet: no badge, and the plain tooltip.
+    // Without a company the one notice asks to create one: the badge counts it.
     auto *bell = s.key<ShellIconButton>("shell-notifications");
-    QCOMPARE(bell->badgeCount(), 0);
-    QCOMPARE(bell->toolTip(), QStringLiteral("Benachrichtigungen"));
+    QCOMPARE(bell->badgeCount(), 1);
+    QCOMPARE(bell->toolTip(), QStringLiteral("Benachrichtigungen, 1 neu"));
 
     s.tap("shell-notifications");
     QCOMPARE(s.navigator->depth(), 2);
-    auto *notifications = qobject_cast<PlaceholderPage *>(s.navigator->currentPage());
+    auto *notifications = qobject_cast<NotificationsPage *>(s.navigator->currentPage());
     QVERIFY(notifications);
-    QCOMPARE(notifications->title(), QStringLiteral("Benachrichtigungen"));
-    QTRY_VERIFY(notifications->hasTopBar());
+    QCOMPARE(notifications->accessibleName(), QStringLiteral("Benachrichtigungen"));
+    QTRY_VERIFY(notifications->topBar() && notifications->topBar()->isVisible());
     s.tap("page-back");
     QTRY_COMPARE(s.navigator->depth(), 1);
     QCOMPARE(s.navigator->currentPage(), s.shell);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "dashboard/dashboard_focus.h"
+#include "kit/icons.h"
+#include "kit/viewport.h"
+
+#include <QColor>
+#include <QMargins>
+#include <QWidget>
+
+namespace torvana {
+
+class TextLabel;
+
+// The small elements the start pages share (overview, notifications): tone tiles,
+// the empty state, the page padding and the text scale their width rules divide by.
+
+struct StartTone
+{
+    QColor background;
+    QColor border;
+    QColor foreground;
+};
+
+// Red, amber, blue and slate for the four task tones.
+StartTone startTone(DashboardTaskTone tone);
+
+// Desktop layouts take the kit's page padding; narrower ones 16 around and 24 below.
+QMargins startPagePadding(AppViewportClass viewport);
+// The user's text size as a factor (1.0 at normal size).
+double startTextScale();
+
+// A 40 x 40 rounded square in the tone with the icon in its middle; hidden from
+// assistive technology.
+class StartToneTile : public QWidget
+{
+    Q_OBJECT
+
+public:
+    StartToneTile(Icon icon, StartTone tone, QWidget *parent = nullptr);
+
+    Icon icon() const { return m_icon; }
+    const StartTone &tone() const { return m_tone; }
+    QSize sizeHint() const override { return {40, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Icon m_icon;
+    StartTone m_tone;
+};
+
+// A centred column: the icon in a circle of the primary tint, the title and the message.
+class StartEmptyState : public QWidget
+{
+    Q_OBJECT
+
+public:
+    StartEmptyState(Icon icon, const QString &title, const QString &message, QWidget *parent = nullptr);
+
+    TextLabel *titleLabel() const { return m_title; }
+    TextLabel *messageLabel() const { return m_message; }
+
+private:
+    TextLabel *m_title;
+    TextLabel *m_message;
+};
+
+} // namespace torvana
