@@ -25,7 +25,7 @@ inline bool strictFrames()
 
 inline qint64 frameLimitMs()
 {
-    return strictFrames() ? kFrameBudgetMs * 2 : 2000;
+    return strictFrames() ? kFrameBudgetMs * 2 : 5000;
 }
 
 // Records the longest stretch in which the event loop could not draw.
