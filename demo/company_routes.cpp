@@ -174,8 +174,9 @@ QJsonObject accessOf(const DemoUser &member, qint64 companyId)
                        {QStringLiteral("userId"), member.id},
                        {QStringLiteral("email"), member.email},
                        {QStringLiteral("displayName"), member.displayName},
-                       {QStringLiteral("role"), member.ownedCompanyIds.contains(companyId) ? QStringLiteral("OWNER")
-                                                                                           : QStringLiteral("MEMBER")}};
+                       {QStringLiteral("role"), member.ownedCompanyIds.contains(companyId)
+                                                    ? QStringLiteral("OWNER")
+                                                    : QStringLiteral("MEMBER")}};
 }
 
 int ownerCount(DemoStore &store, qint64 companyId)
@@ -189,7 +190,8 @@ int ownerCount(DemoStore &store, qint64 companyId)
 DemoAnswer lastOwnerRefusal()
 {
     return DemoAnswer::refused(
-        QStringLiteral("Dieses Unternehmen braucht mindestens einen Owner. Ernenne zuerst einen weiteren Owner."),
+        QStringLiteral(
+            "Dieses Unternehmen braucht mindestens einen Owner. Ernenne zuerst einen weiteren Owner."),
         QStringLiteral("LAST_COMPANY_OWNER_REQUIRED"));
 }
 
@@ -276,9 +278,11 @@ void registerCompanyRoutes(DemoService &service)
                   DemoService::Access::signedIn, [&store](const DemoRequest &request) {
                       return listInvoiceTemplatePreviews(store, request);
                   });
-    service.route(QStringLiteral("GET"), QStringLiteral("/api/companies/:id/access"), DemoService::Access::signedIn,
+    service.route(QStringLiteral("GET"), QStringLiteral("/api/companies/:id/access"),
+                  DemoService::Access::signedIn,
                   [&store](const DemoRequest &request) { return listAccesses(store, request); });
-    service.route(QStringLiteral("POST"), QStringLiteral("/api/companies/:id/access"), DemoService::Access::signedIn,
+    service.route(QStringLiteral("POST"), QStringLiteral("/api/companies/:id/access"),
+                  DemoService::Access::signedIn,
                   [&store](const DemoRequest &request) { return saveAccess(store, request); });
     service.route(QStringLiteral("DELETE"), QStringLiteral("/api/companies/:id/access/:userId"),
                   DemoService::Access::signedIn,

@@ -89,7 +89,8 @@ protected:
             return;
         m_layout->setDirection(direction);
         m_layout->setSpacing(wide ? 12 : 2);
-        m_layout->setAlignment(m_value, wide ? (Qt::AlignRight | Qt::AlignTop) : (Qt::AlignLeft | Qt::AlignTop));
+        m_layout->setAlignment(m_value,
+                               wide ? (Qt::AlignRight | Qt::AlignTop) : (Qt::AlignLeft | Qt::AlignTop));
         if (auto *label = dynamic_cast<TextLabel *>(m_value))
             label->setAlignment(wide ? Qt::AlignRight : Qt::AlignLeft);
     }
@@ -112,8 +113,10 @@ QWidget *companyActiveMarker(bool loading, QWidget *parent)
         row->addWidget(new BusyIndicator(16, dark, 2, marker));
     else
         row->addWidget(new IconView(Icon(IconKind::checkCircleFilled), 18, dark, marker));
-    row->addWidget(companiesText(loading ? QStringLiteral("Wird geladen") : QStringLiteral("Aktiv"), 13, 700, dark,
-                                 marker));
+    TextLabel *text = companiesText(loading ? QStringLiteral("Wird geladen") : QStringLiteral("Aktiv"), 13,
+                                    700, dark, marker);
+    text->setWrapping(false);
+    row->addWidget(text);
     return marker;
 }
 
@@ -173,7 +176,8 @@ QCoro::Task<void> reloadCompaniesQuietly(QPointer<AppController> controller)
 
 } // namespace
 
-CompaniesPage::CompaniesPage(AppController &controller, QWidget *parent) : QWidget(parent), m_controller(controller)
+CompaniesPage::CompaniesPage(AppController &controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("companies-page"));
     setAccessibleName(QStringLiteral("Unternehmen"));
@@ -198,10 +202,11 @@ CompaniesPage::CompaniesPage(AppController &controller, QWidget *parent) : QWidg
     contentColumn->addWidget(companiesText(
         QStringLiteral("Rechnungen, Angebote und Kunden gehören immer zum aktiven Unternehmen."), 14, 500,
         colors::muted, content));
-    m_empty = new EmptyState(Icon(IconKind::business), QStringLiteral("Kein Unternehmen angelegt"),
-                             QStringLiteral("Lege dein Unternehmen an, damit Rechnungen und Angebote mit korrekten "
-                                            "Stammdaten starten."),
-                             content);
+    m_empty =
+        new EmptyState(Icon(IconKind::business), QStringLiteral("Kein Unternehmen angelegt"),
+                       QStringLiteral("Lege dein Unternehmen an, damit Rechnungen und Angebote mit korrekten "
+                                      "Stammdaten starten."),
+                       content);
     m_empty->setObjectName(QStringLiteral("companies-empty"));
     contentColumn->addWidget(m_empty);
     auto *cardsHost = new QWidget(content);
@@ -210,8 +215,9 @@ CompaniesPage::CompaniesPage(AppController &controller, QWidget *parent) : QWidg
     m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(16);
     contentColumn->addWidget(cardsHost);
-    m_limit = new CompanyNoticeBox(QStringLiteral("Unternehmenslimit erreicht"),
-                                   QStringLiteral("Derzeit kannst du kein weiteres Unternehmen anlegen."), content);
+    m_limit =
+        new CompanyNoticeBox(QStringLiteral("Unternehmenslimit erreicht"),
+                             QStringLiteral("Derzeit kannst du kein weiteres Unternehmen anlegen."), content);
     m_limit->setObjectName(QStringLiteral("companies-limit"));
     contentColumn->addWidget(m_limit);
     contentColumn->addStretch(1);
@@ -300,14 +306,16 @@ QWidget *CompaniesPage::companyCard(const QJsonObject &company, QWidget *parent)
     titleColumn->addWidget(nameLabel);
     QStringList addressParts;
     const QString street = companyFactText(company, "addressLine").trimmed();
-    const QString place = (companyFactText(company, "postalCode") + QLatin1Char(' ') + companyFactText(company, "city"))
-                              .trimmed();
+    const QString place =
+        (companyFactText(company, "postalCode") + QLatin1Char(' ') + companyFactText(company, "city"))
+            .trimmed();
     if (!street.isEmpty())
         addressParts << street;
     if (!place.isEmpty())
         addressParts << place;
     if (!addressParts.isEmpty())
-        titleColumn->addWidget(companiesText(addressParts.join(QStringLiteral(", ")), 13, 500, colors::muted, titles));
+        titleColumn->addWidget(
+            companiesText(addressParts.join(QStringLiteral(", ")), 13, 500, colors::muted, titles));
     headerRow->addWidget(titles, 1);
     if (active || switchingThis)
         headerRow->addWidget(companyActiveMarker(switchingThis, header), 0, Qt::AlignTop);
@@ -328,8 +336,9 @@ QWidget *CompaniesPage::companyCard(const QJsonObject &company, QWidget *parent)
     QString templateName = companyFactText(company, "invoiceTemplateName");
     if (templateName.isEmpty())
         templateName = companyInvoiceTemplateLabel(companyFactText(company, "invoiceTemplate"));
-    auto *bankPill = new StatusPill(bankComplete ? QStringLiteral("Vollständig") : QStringLiteral("Unvollständig"),
-                                    accentPillTone(bankComplete ? colors::green : colors::amber));
+    auto *bankPill =
+        new StatusPill(bankComplete ? QStringLiteral("Vollständig") : QStringLiteral("Unvollständig"),
+                       accentPillTone(bankComplete ? colors::green : colors::amber));
     bankPill->setObjectName(QStringLiteral("company-bank-state"));
     auto *bankValue = new QWidget;
     auto *bankBox = new QHBoxLayout(bankValue);
@@ -354,9 +363,9 @@ QWidget *CompaniesPage::companyCard(const QJsonObject &company, QWidget *parent)
 
     const QPointer<CompaniesPage> self(this);
     if (!active) {
-        QPushButton *switchButton =
-            createButton(switchingThis ? QStringLiteral("Wird geladen") : QStringLiteral("Zu diesem Unternehmen wechseln"),
-                         ButtonVariant::filled, std::nullopt, card);
+        QPushButton *switchButton = createButton(
+            switchingThis ? QStringLiteral("Wird geladen") : QStringLiteral("Zu diesem Unternehmen wechseln"),
+            ButtonVariant::filled, std::nullopt, card);
         switchButton->setObjectName(QStringLiteral("company-switch-") + idText);
         switchButton->setMinimumHeight(44);
         setButtonFillColor(switchButton, tones.light);
@@ -384,7 +393,9 @@ QWidget *CompaniesPage::companyCard(const QJsonObject &company, QWidget *parent)
         if (self)
             self->openEditor(company);
     });
-    QPushButton *team = createButton(QStringLiteral("Team & Rollen"), ButtonVariant::outlined);
+    // "&&": a single ampersand would mark a shortcut letter.
+    QPushButton *team = createButton(QStringLiteral("Team && Rollen"), ButtonVariant::outlined);
+    team->setAccessibleName(QStringLiteral("Team & Rollen"));
     team->setIcon(kitIcon(Icon(AreaIcon::group), colors::primary));
     team->setObjectName(QStringLiteral("company-team-") + idText);
     team->setMinimumHeight(44);

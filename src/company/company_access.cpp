@@ -13,7 +13,7 @@ namespace torvana {
 CompanyAccessRole companyAccessRoleFrom(const QJsonValue &value)
 {
     return asString(value).trimmed().toUpper() == QLatin1String("OWNER") ? CompanyAccessRole::owner
-                                                                          : CompanyAccessRole::member;
+                                                                         : CompanyAccessRole::member;
 }
 
 QString companyAccessRoleValue(CompanyAccessRole role)
@@ -43,18 +43,21 @@ QString CompanyAccessEntry::label() const
 
 QList<CompanyAccessEntry> sortCompanyAccesses(QList<CompanyAccessEntry> entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const CompanyAccessEntry &a, const CompanyAccessEntry &b) {
-        if (a.role != b.role)
-            return a.role == CompanyAccessRole::owner;
-        return a.label().toLower() < b.label().toLower();
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const CompanyAccessEntry &a, const CompanyAccessEntry &b) {
+                         if (a.role != b.role)
+                             return a.role == CompanyAccessRole::owner;
+                         return a.label().toLower() < b.label().toLower();
+                     });
     return entries;
 }
 
-QList<CompanyAccessEntry> mergeCompanyAccess(QList<CompanyAccessEntry> entries, const CompanyAccessEntry &saved)
+QList<CompanyAccessEntry> mergeCompanyAccess(QList<CompanyAccessEntry> entries,
+                                             const CompanyAccessEntry &saved)
 {
-    const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [&](const CompanyAccessEntry &entry) { return entry.userId == saved.userId; });
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const CompanyAccessEntry &entry) {
+        return entry.userId == saved.userId;
+    });
     if (found != entries.end())
         *found = saved;
     else
@@ -64,8 +67,9 @@ QList<CompanyAccessEntry> mergeCompanyAccess(QList<CompanyAccessEntry> entries, 
 
 int companyOwnerCount(const QList<CompanyAccessEntry> &entries)
 {
-    return int(std::count_if(entries.begin(), entries.end(),
-                             [](const CompanyAccessEntry &entry) { return entry.role == CompanyAccessRole::owner; }));
+    return int(std::count_if(entries.begin(), entries.end(), [](const CompanyAccessEntry &entry) {
+        return entry.role == CompanyAccessRole::owner;
+    }));
 }
 
 CompanyTeamViewer CompanyTeamViewer::of(const std::optional<QJsonObject> &user,
@@ -104,7 +108,8 @@ std::optional<QString> validateNewMemberEmail(const QString &input, const QList<
     const QString wanted = email.toLower();
     for (const CompanyAccessEntry &entry : entries) {
         if (entry.email.toLower() == wanted)
-            return QStringLiteral("Dieser Benutzer ist bereits im Team. Ändere die Rolle direkt in der Liste.");
+            return QStringLiteral(
+                "Dieser Benutzer ist bereits im Team. Ändere die Rolle direkt in der Liste.");
     }
     return std::nullopt;
 }
@@ -114,8 +119,8 @@ AppNotice companyAccessErrorNotice(const std::exception_ptr &error, CompanyAcces
     const QString fallback = change == CompanyAccessChange::removal
                                  ? QStringLiteral("Der Zugriff konnte nicht entfernt werden.")
                                  : QStringLiteral("Die Rolle konnte nicht gespeichert werden.");
-    const QString lastOwner =
-        QStringLiteral("Dieses Unternehmen braucht mindestens einen Owner. Ernenne zuerst einen weiteren Owner.");
+    const QString lastOwner = QStringLiteral(
+        "Dieses Unternehmen braucht mindestens einen Owner. Ernenne zuerst einen weiteren Owner.");
     try {
         std::rethrow_exception(error);
     } catch (const ApiError &apiError) {

@@ -44,7 +44,8 @@ struct CompanyAccessEntry
 QList<CompanyAccessEntry> sortCompanyAccesses(QList<CompanyAccessEntry> entries);
 
 // Replaces the entry of the saved user or appends it, and sorts again.
-QList<CompanyAccessEntry> mergeCompanyAccess(QList<CompanyAccessEntry> entries, const CompanyAccessEntry &saved);
+QList<CompanyAccessEntry> mergeCompanyAccess(QList<CompanyAccessEntry> entries,
+                                             const CompanyAccessEntry &saved);
 
 int companyOwnerCount(const QList<CompanyAccessEntry> &entries);
 
@@ -54,7 +55,8 @@ struct CompanyTeamViewer
     std::optional<qint64> userId;
     std::optional<CompanyAccessEntry> access;
 
-    static CompanyTeamViewer of(const std::optional<QJsonObject> &user, const QList<CompanyAccessEntry> &entries);
+    static CompanyTeamViewer of(const std::optional<QJsonObject> &user,
+                                const QList<CompanyAccessEntry> &entries);
     bool isOwner() const { return access && access->role == CompanyAccessRole::owner; }
     bool isSelf(const CompanyAccessEntry &entry) const { return userId && entry.userId == *userId; }
 };

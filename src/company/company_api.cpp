@@ -115,11 +115,13 @@ QCoro::Task<void> deleteCustomUnit(AppController &controller, qint64 unitId)
 
 QCoro::Task<QList<QJsonObject>> fetchCompanyAccesses(AppController &controller, qint64 companyId)
 {
-    const QJsonValue answer = co_await controller.request(QStringLiteral("GET"), companyAccessPath(companyId));
+    const QJsonValue answer =
+        co_await controller.request(QStringLiteral("GET"), companyAccessPath(companyId));
     co_return pageContent(answer);
 }
 
-QCoro::Task<QJsonValue> saveCompanyAccess(AppController &controller, qint64 companyId, QString email, QString role)
+QCoro::Task<QJsonValue> saveCompanyAccess(AppController &controller, qint64 companyId, QString email,
+                                          QString role)
 {
     QJsonObject body;
     body.insert(QStringLiteral("email"), email);

@@ -149,7 +149,8 @@ QCoro::Task<void> startTeamCoreReload(AppController &controller)
 
 } // namespace
 
-CompanyTeamPage::CompanyTeamPage(AppController &controller, qint64 companyId, QString companyName, QWidget *parent)
+CompanyTeamPage::CompanyTeamPage(AppController &controller, qint64 companyId, QString companyName,
+                                 QWidget *parent)
     : QWidget(parent), m_controller(controller), m_companyId(companyId), m_companyName(std::move(companyName))
 {
     setObjectName(QStringLiteral("company-team-page"));
@@ -192,9 +193,9 @@ CompanyTeamPage::CompanyTeamPage(AppController &controller, qint64 companyId, QS
     errorColumn->addWidget(m_error);
     contentColumn->addWidget(m_errorHost);
 
-    m_memberNotice = new CompanyNoticeBox(QStringLiteral("Nur Owner können ändern"),
-                                          QStringLiteral("Nur ein Owner darf Rollen ändern oder Zugriffe entfernen."),
-                                          content);
+    m_memberNotice = new CompanyNoticeBox(
+        QStringLiteral("Nur Owner können ändern"),
+        QStringLiteral("Nur ein Owner darf Rollen ändern oder Zugriffe entfernen."), content);
     m_memberNotice->setObjectName(QStringLiteral("company-team-member-notice"));
     contentColumn->addWidget(m_memberNotice);
 
@@ -288,9 +289,9 @@ QWidget *CompanyTeamPage::createAddMemberCard()
     options.label = QStringLiteral("E-Mail-Adresse");
     options.key = QStringLiteral("company-team-email");
     options.hint = QStringLiteral("lena.maier@beispiel.at");
-    options.helperText = QStringLiteral(
-        "Der Benutzer braucht bereits ein Torvana-Konto. Er startet als Mitglied; die Rolle änderst du danach in "
-        "der Liste.");
+    options.helperText = QStringLiteral("Der Benutzer braucht bereits ein Torvana-Konto. Er startet als "
+                                        "Mitglied; die Rolle änderst du danach in "
+                                        "der Liste.");
     options.keyboardType = FieldKeyboardType::email;
     options.onChanged = [this](const QString &) { m_email->setErrorText(QString()); };
     m_email = new AppTextField(std::move(options));
@@ -353,8 +354,8 @@ void CompanyTeamPage::rebuildRows()
     }
     QWidget *host = m_rows->parentWidget();
     if (m_entries.isEmpty()) {
-        auto *empty = teamText(QStringLiteral("Für dieses Unternehmen sind keine Benutzer eingetragen."), 14, 600,
-                               colors::muted, host);
+        auto *empty = teamText(QStringLiteral("Für dieses Unternehmen sind keine Benutzer eingetragen."), 14,
+                               600, colors::muted, host);
         empty->setContentsMargins(16, 14, 16, 14);
         m_rows->addWidget(empty);
         empty->show();
@@ -389,7 +390,8 @@ QWidget *CompanyTeamPage::accessRow(const CompanyAccessEntry &entry, const Compa
     auto *firstRow = new QHBoxLayout(firstLine);
     firstRow->setContentsMargins(0, 0, 0, 0);
     firstRow->setSpacing(8);
-    TextLabel *name = teamText(self ? label + QStringLiteral(" · Du") : label, 15, 700, colors::ink, firstLine);
+    TextLabel *name =
+        teamText(self ? label + QStringLiteral(" · Du") : label, 15, 700, colors::ink, firstLine);
     name->setObjectName(QStringLiteral("company-team-label"));
     firstRow->addWidget(name, 1);
     firstRow->addWidget(createCompanyRolePill(entry.role, firstLine), 0, Qt::AlignTop);
@@ -399,9 +401,9 @@ QWidget *CompanyTeamPage::accessRow(const CompanyAccessEntry &entry, const Compa
 
     if (showsOwnerView()) {
         if (isLastCompanyOwner(entry, m_entries)) {
-            TextLabel *last = teamText(
-                QStringLiteral("Letzter Owner – ernenne vor einer Änderung einen weiteren Owner."), 13, 600,
-                colors::muted, text);
+            TextLabel *last =
+                teamText(QStringLiteral("Letzter Owner – ernenne vor einer Änderung einen weiteren Owner."),
+                         13, 600, colors::muted, text);
             last->setObjectName(QStringLiteral("company-team-last-owner"));
             last->setContentsMargins(0, 6, 0, 0);
             textColumn->addWidget(last);
@@ -411,8 +413,8 @@ QWidget *CompanyTeamPage::accessRow(const CompanyAccessEntry &entry, const Compa
             auto *actionRow = new QHBoxLayout(actions);
             actionRow->setContentsMargins(0, 8, 0, 0);
             actionRow->setSpacing(8);
-            QPushButton *role = createButton(QStringLiteral("Rolle ändern"), ButtonVariant::outlined, std::nullopt,
-                                             actions);
+            QPushButton *role =
+                createButton(QStringLiteral("Rolle ändern"), ButtonVariant::outlined, std::nullopt, actions);
             role->setObjectName(QStringLiteral("company-team-role-") + QString::number(entry.userId));
             role->setAccessibleName(QStringLiteral("Rolle von ") + label + QStringLiteral(" ändern"));
             role->setMinimumHeight(48);
@@ -440,7 +442,8 @@ QWidget *CompanyTeamPage::accessRow(const CompanyAccessEntry &entry, const Compa
                         if (self)
                             self->removeAccess(entry);
                     },
-                    kTeamRemoveRed, QStringLiteral("company-team-remove-") + QString::number(entry.userId), actions);
+                    kTeamRemoveRed, QStringLiteral("company-team-remove-") + QString::number(entry.userId),
+                    actions);
                 remove->setEnabled(!locked);
                 actionRow->addWidget(remove);
             }
@@ -534,7 +537,8 @@ QCoro::Task<void> CompanyTeamPage::addMember()
         snack(this, companyAccessErrorNotice(failure, CompanyAccessChange::add));
     } else {
         m_email->setText(QString());
-        snack(this, saved.label() + QStringLiteral(" wurde als Mitglied hinzugefügt."), FeedbackSeverity::success);
+        snack(this, saved.label() + QStringLiteral(" wurde als Mitglied hinzugefügt."),
+              FeedbackSeverity::success);
     }
     refresh();
 }
@@ -591,14 +595,16 @@ QCoro::Task<void> CompanyTeamPage::changeRole(CompanyAccessEntry entry)
     };
     const QString sheetTitle = QStringLiteral("Rolle ändern");
     const QString sheetSubtitle = entry.label();
-    const std::optional<int> picked = co_await showAppSheet<int>(this, std::move(builder), sheetTitle, sheetSubtitle);
+    const std::optional<int> picked =
+        co_await showAppSheet<int>(this, std::move(builder), sheetTitle, sheetSubtitle);
     if (!self || !picked || CompanyAccessRole(*picked) == present)
         co_return;
     const CompanyAccessRole role = CompanyAccessRole(*picked);
     const QString message =
-        entry.label() + (role == CompanyAccessRole::owner
-                             ? QStringLiteral(" wird Owner und darf Unternehmensdaten sowie Teamzugriffe verwalten.")
-                             : QStringLiteral(" wird Mitglied und darf keine Teamzugriffe mehr verwalten."));
+        entry.label() +
+        (role == CompanyAccessRole::owner
+             ? QStringLiteral(" wird Owner und darf Unternehmensdaten sowie Teamzugriffe verwalten.")
+             : QStringLiteral(" wird Mitglied und darf keine Teamzugriffe mehr verwalten."));
     const bool own = viewer().isSelf(entry);
     const QString confirmLabel = QStringLiteral("Rolle ändern");
     const QString details = QStringLiteral("Die neue Rolle gilt sofort für alle Unternehmensbereiche.");
@@ -622,7 +628,8 @@ QCoro::Task<void> CompanyTeamPage::changeRole(CompanyAccessEntry entry)
         snack(this, companyAccessErrorNotice(failure, CompanyAccessChange::roleChange));
     else
         snack(this,
-              saved.label() + QStringLiteral(" ist jetzt ") + companyAccessRoleLabel(saved.role) + QStringLiteral("."),
+              saved.label() + QStringLiteral(" ist jetzt ") + companyAccessRoleLabel(saved.role) +
+                  QStringLiteral("."),
               FeedbackSeverity::success);
     refresh();
 }
@@ -634,8 +641,8 @@ QCoro::Task<void> CompanyTeamPage::removeAccess(CompanyAccessEntry entry)
         co_return;
     const bool own = viewer().isSelf(entry);
     const QString confirmLabel = QStringLiteral("Zugriff entfernen");
-    const QString details = QStringLiteral(
-        "Der Benutzer kann danach nicht mehr auf Kunden, Angebote oder Rechnungen dieses Unternehmens zugreifen.");
+    const QString details = QStringLiteral("Der Benutzer kann danach nicht mehr auf Kunden, Angebote oder "
+                                           "Rechnungen dieses Unternehmens zugreifen.");
     const QString message =
         entry.label() + QStringLiteral(" verliert den Zugriff auf ") + companyLabel() + QStringLiteral(".");
     const QString title = QStringLiteral("Zugriff entfernen?");

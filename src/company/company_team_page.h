@@ -32,7 +32,8 @@ class CompanyTeamPage : public QWidget
     Q_OBJECT
 
 public:
-    CompanyTeamPage(AppController &controller, qint64 companyId, QString companyName, QWidget *parent = nullptr);
+    CompanyTeamPage(AppController &controller, qint64 companyId, QString companyName,
+                    QWidget *parent = nullptr);
 
     QList<CompanyAccessEntry> entries() const { return m_entries; }
     bool isLoading() const { return m_loading; }
@@ -51,8 +52,8 @@ private:
     QCoro::Task<CompanyAccessEntry> saveAccess(QString email, CompanyAccessRole role);
     QCoro::Task<void> changeRole(CompanyAccessEntry entry);
     QCoro::Task<void> removeAccess(CompanyAccessEntry entry);
-    QCoro::Task<bool> confirmAccessChange(bool ownAccess, QString confirmLabel, QString details, QString message,
-                                          QString title, bool destructive = false);
+    QCoro::Task<bool> confirmAccessChange(bool ownAccess, QString confirmLabel, QString details,
+                                          QString message, QString title, bool destructive = false);
     QString companyLabel() const;
     CompanyTeamViewer viewer() const;
     void refresh();

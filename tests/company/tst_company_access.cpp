@@ -52,8 +52,8 @@ private slots:
 
     void entryFromMapTrimsAndLabels()
     {
-        const CompanyAccessEntry entry = CompanyAccessEntry::fromMap(
-            QJsonObject{{"userId", 12}, {"email", " lena@firma.at "}, {"displayName", "  "}, {"companyId", 3}});
+        const CompanyAccessEntry entry = CompanyAccessEntry::fromMap(QJsonObject{
+            {"userId", 12}, {"email", " lena@firma.at "}, {"displayName", "  "}, {"companyId", 3}});
         QCOMPARE(entry, accessEntry(12, "lena@firma.at", "", CompanyAccessRole::member));
         QCOMPARE(entry.label(), QStringLiteral("lena@firma.at"));
         QCOMPARE(CompanyAccessEntry::fromMap(QJsonObject{}).userId, 0);
@@ -76,7 +76,8 @@ private slots:
     void mergeReplacesOrAppends()
     {
         QList<CompanyAccessEntry> team = accessTeam();
-        team = mergeCompanyAccess(team, accessEntry(8, "max.berger@example.at", "Max", CompanyAccessRole::owner));
+        team = mergeCompanyAccess(team,
+                                  accessEntry(8, "max.berger@example.at", "Max", CompanyAccessRole::owner));
         QCOMPARE(team.size(), 2);
         QCOMPARE(team.at(1).displayName, QStringLiteral("Max")); // Anna before Max among owners
         QCOMPARE(team.at(1).role, CompanyAccessRole::owner);
@@ -121,7 +122,8 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString empty = "Bitte gib eine E-Mail-Adresse ein.";
         const QString invalid = "Bitte gib eine gültige E-Mail-Adresse ein.";
-        const QString duplicate = "Dieser Benutzer ist bereits im Team. Ändere die Rolle direkt in der Liste.";
+        const QString duplicate =
+            "Dieser Benutzer ist bereits im Team. Ändere die Rolle direkt in der Liste.";
         QTest::newRow("empty") << "" << empty;
         QTest::newRow("blanks") << "   " << empty;
         QTest::newRow("no at") << "lena.firma.at" << invalid;
@@ -133,7 +135,8 @@ private slots:
         QTest::newRow("blank inside") << "lena maier@firma.at" << invalid;
         QTest::newRow("listed, other case") << " max.berger@EXAMPLE.at " << duplicate;
         QTest::newRow("listed owner") << "ANNA@example.at" << duplicate;
-        QTest::newRow("fine") << "  Lena.Maier@Firma.at " << "";
+        QTest::newRow("fine") << "  Lena.Maier@Firma.at "
+                              << "";
     }
     void newMemberEmail()
     {
@@ -154,22 +157,24 @@ private slots:
         const QString noAccount = "Für diese E-Mail-Adresse wurde kein Torvana-Konto gefunden.";
         const QString onlyOwner = "Nur ein Owner darf Rollen ändern oder Zugriffe entfernen.";
         using C = CompanyAccessChange;
-        QTest::newRow("last-owner code, 422") << 422 << "LAST_COMPANY_OWNER_REQUIRED" << C::removal << lastOwner
-                                              << FeedbackSeverity::warning;
-        QTest::newRow("last-owner code, 403") << 403 << "LAST_COMPANY_OWNER_REQUIRED" << C::roleChange << lastOwner
-                                              << FeedbackSeverity::warning;
+        QTest::newRow("last-owner code, 422")
+            << 422 << "LAST_COMPANY_OWNER_REQUIRED" << C::removal << lastOwner << FeedbackSeverity::warning;
+        QTest::newRow("last-owner code, 403") << 403 << "LAST_COMPANY_OWNER_REQUIRED" << C::roleChange
+                                              << lastOwner << FeedbackSeverity::warning;
         QTest::newRow("409") << 409 << "" << C::roleChange << lastOwner << FeedbackSeverity::warning;
         QTest::newRow("403") << 403 << "" << C::add << onlyOwner << FeedbackSeverity::error;
         QTest::newRow("404 on adding") << 404 << "" << C::add << noAccount << FeedbackSeverity::warning;
-        QTest::newRow("404 on a role change") << 404 << "" << C::roleChange
-                                              << "Die Rolle konnte nicht gespeichert werden."
-                                              << FeedbackSeverity::error;
-        QTest::newRow("404 on removal") << 404 << "" << C::removal << "Der Zugriff konnte nicht entfernt werden."
-                                        << FeedbackSeverity::error;
-        QTest::newRow("other on adding") << 500 << "" << C::add << "Die Rolle konnte nicht gespeichert werden."
-                                         << FeedbackSeverity::error;
-        QTest::newRow("other code on removal") << 422 << "VALIDATION_FAILED" << C::removal
-                                               << "Bitte prüfe die markierten Eingaben." << FeedbackSeverity::error;
+        QTest::newRow("404 on a role change")
+            << 404 << "" << C::roleChange << "Die Rolle konnte nicht gespeichert werden."
+            << FeedbackSeverity::error;
+        QTest::newRow("404 on removal")
+            << 404 << "" << C::removal << "Der Zugriff konnte nicht entfernt werden."
+            << FeedbackSeverity::error;
+        QTest::newRow("other on adding")
+            << 500 << "" << C::add << "Die Rolle konnte nicht gespeichert werden." << FeedbackSeverity::error;
+        QTest::newRow("other code on removal")
+            << 422 << "VALIDATION_FAILED" << C::removal << "Bitte prüfe die markierten Eingaben."
+            << FeedbackSeverity::error;
     }
     void errorNotice()
     {

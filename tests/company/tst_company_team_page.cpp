@@ -25,7 +25,8 @@ const QString kTeamAccessPath = QStringLiteral("/api/companies/5/access");
 
 QJsonObject teamAccess(qint64 userId, const QString &email, const QString &name, const QString &role)
 {
-    return QJsonObject{{"companyId", 5}, {"userId", userId}, {"email", email}, {"displayName", name}, {"role", role}};
+    return QJsonObject{
+        {"companyId", 5}, {"userId", userId}, {"email", email}, {"displayName", name}, {"role", role}};
 }
 
 QJsonArray ownerAndMember()
@@ -94,7 +95,8 @@ struct TeamPageRig : ShellWindowRig
     QStringList rowLabels() const
     {
         QStringList labels;
-        for (QWidget *row : window->findChildren<QWidget *>(QRegularExpression("^company-team-member-\\d+$"))) {
+        for (QWidget *row :
+             window->findChildren<QWidget *>(QRegularExpression("^company-team-member-\\d+$"))) {
             if (row->isVisible())
                 labels << row->accessibleName();
         }
@@ -130,7 +132,8 @@ private slots:
         QCOMPARE(s.rowLabels(), (QStringList{"Anna Huber", "Max Berger"}));
         QCOMPARE(s.shown<TextLabel>("company-team-count")->text(), QStringLiteral("2 Benutzer · 1 Owner"));
         QWidget *ownRow = s.shown("company-team-member-7");
-        QCOMPARE(ownRow->findChild<TextLabel *>("company-team-label")->text(), QStringLiteral("Anna Huber · Du"));
+        QCOMPARE(ownRow->findChild<TextLabel *>("company-team-label")->text(),
+                 QStringLiteral("Anna Huber · Du"));
         QVERIFY(ownRow->findChild<TextLabel *>("company-team-last-owner"));
         QVERIFY(!s.shown("company-team-role-7"));
         QVERIFY(!s.shown("company-team-remove-7"));
@@ -210,11 +213,13 @@ private slots:
         s.typeEmail("lena@holz");
         QVERIFY(s.page->emailField()->shownError().isEmpty()); // typing clears it
         QTest::keyClick(s.page->emailField()->lineEdit(), Qt::Key_Return);
-        QCOMPARE(s.page->emailField()->shownError(), QStringLiteral("Bitte gib eine gültige E-Mail-Adresse ein."));
+        QCOMPARE(s.page->emailField()->shownError(),
+                 QStringLiteral("Bitte gib eine gültige E-Mail-Adresse ein."));
         s.page->emailField()->setText(QStringLiteral(" MAX@Holz.at "));
         s.click("company-team-add");
-        QCOMPARE(s.page->emailField()->shownError(),
-                 QStringLiteral("Dieser Benutzer ist bereits im Team. Ändere die Rolle direkt in der Liste."));
+        QCOMPARE(
+            s.page->emailField()->shownError(),
+            QStringLiteral("Dieser Benutzer ist bereits im Team. Ändere die Rolle direkt in der Liste."));
         QCOMPARE(s.rig.count("POST", kTeamAccessPath), 0);
 
         s.rig.service.on("POST", kTeamAccessPath,
@@ -245,15 +250,17 @@ private slots:
         s.open();
         QCOMPARE(s.rowLabels(), QStringList{"Anna Huber"});
         // Meanwhile someone else made Bea an owner; this page still shows the old list.
-        s.rig.service.on("GET", kTeamAccessPath,
-                         StandInService::json(QJsonArray{teamAccess(7, "anna@example.at", "Anna Huber", "OWNER"),
-                                                         teamAccess(9, "bea@holz.at", "Bea Klein", "OWNER")}));
+        s.rig.service.on(
+            "GET", kTeamAccessPath,
+            StandInService::json(QJsonArray{teamAccess(7, "anna@example.at", "Anna Huber", "OWNER"),
+                                            teamAccess(9, "bea@holz.at", "Bea Klein", "OWNER")}));
         s.rig.service.on("POST", kTeamAccessPath,
                          StandInService::json(teamAccess(9, "bea@holz.at", "Bea Klein", "MEMBER")));
         s.typeEmail(QStringLiteral("BEA@holz.at"));
         s.click("company-team-add");
-        QTRY_COMPARE(s.page->emailField()->shownError(),
-                     QStringLiteral("Dieser Benutzer ist bereits im Team. Ändere die Rolle direkt in der Liste."));
+        QTRY_COMPARE(
+            s.page->emailField()->shownError(),
+            QStringLiteral("Dieser Benutzer ist bereits im Team. Ändere die Rolle direkt in der Liste."));
         QCOMPARE(s.rig.count("POST", kTeamAccessPath), 0);
         QCOMPARE(s.rowLabels(), (QStringList{"Anna Huber", "Bea Klein"}));
         QCOMPARE(s.page->entries().last().role, CompanyAccessRole::owner);
@@ -272,8 +279,9 @@ private slots:
         s.click("company-team-role-option-OWNER");
         ConfirmDialog *dialog = s.dialog();
         QVERIFY(dialog);
-        QCOMPARE(dialog->messageLabel()->text(),
-                 QStringLiteral("Max Berger wird Owner und darf Unternehmensdaten sowie Teamzugriffe verwalten."));
+        QCOMPARE(
+            dialog->messageLabel()->text(),
+            QStringLiteral("Max Berger wird Owner und darf Unternehmensdaten sowie Teamzugriffe verwalten."));
         QVERIFY(!dialog->findChild<QWidget *>("company-team-own-warning"));
         s.rig.service.on("POST", kTeamAccessPath,
                          StandInService::json(teamAccess(8, "max@holz.at", "Max Berger", "OWNER")));
@@ -284,8 +292,8 @@ private slots:
         QCOMPARE(s.shown<TextLabel>("company-team-count")->text(), QStringLiteral("2 Benutzer · 2 Owner"));
         // Now Anna is no longer the last owner and may step down; the service refuses.
         s.rig.service.on("POST", kTeamAccessPath,
-                         StandInService::error(422, QJsonObject{{"message", "x"},
-                                                                {"code", "LAST_COMPANY_OWNER_REQUIRED"}}));
+                         StandInService::error(
+                             422, QJsonObject{{"message", "x"}, {"code", "LAST_COMPANY_OWNER_REQUIRED"}}));
         s.click("company-team-role-7");
         s.click("company-team-role-option-MEMBER");
         QVERIFY(s.dialog()->findChild<QWidget *>("company-team-own-warning"));
@@ -318,7 +326,8 @@ private slots:
         s.answerDialog(true);
         QTRY_COMPARE(s.rowLabels(), QStringList{"Anna Huber"});
         QTRY_COMPARE(s.snacks.size(), 2);
-        QCOMPARE(s.snacks.last(), (AppNotice{"Max Berger hat keinen Zugriff mehr.", FeedbackSeverity::success}));
+        QCOMPARE(s.snacks.last(),
+                 (AppNotice{"Max Berger hat keinen Zugriff mehr.", FeedbackSeverity::success}));
     }
 
     void removingOneselfReturnsToTheRootWithoutSnack()
