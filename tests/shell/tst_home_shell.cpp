@@ -1,15 +1,17 @@
+#include "company/companies_page.h"
 #include "company/company_editor_page.h"
+#include "company/company_team_page.h"
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
-#include "offers/offer_editor_page.h"
 #include "kit/area_registry.h"
 #include "kit/navigation.h"
 #include "kit/page_directory.h"
 #include "kit/page_scroll_area.h"
 #include "kit/snack_messenger.h"
+#include "offers/offer_editor_page.h"
 #include "platform/app_lifecycle_source.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
@@ -878,13 +880,17 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
     AppController &c = *rig.controller;
     const QList<std::pair<QWidget *, QString>> pages{
         {createOverviewPage(c, [](Destination) { return false; }), "Übersicht"},
-        {createCompanyTeamPage(c, 4, " Holz GmbH "), "Team & Rollen"},
         {createToolsPage(c), "Rechner"},
     };
     std::unique_ptr<QWidget> companyEditor(
         createCompanyEditorPage(c, QJsonObject{{"id", 4}}, CompanyEditorSection::tax, true));
     QVERIFY(qobject_cast<CompanyEditorPage *>(companyEditor.get()));
     QVERIFY(qobject_cast<CompanyEditorPage *>(companyEditor.get())->isEditing());
+    std::unique_ptr<QWidget> team(createCompanyTeamPage(c, 4, " Holz GmbH "));
+    QVERIFY(qobject_cast<CompanyTeamPage *>(team.get()));
+    QVERIFY(!team->parent());
+    std::unique_ptr<QWidget> companies(createCompaniesPage(c));
+    QVERIFY(qobject_cast<CompaniesPage *>(companies.get()));
     std::unique_ptr<QWidget> invoiceEditor(createInvoiceEditorPage(c));
     QVERIFY(qobject_cast<InvoiceEditorPage *>(invoiceEditor.get()));
     QVERIFY(!invoiceEditor->parent());
@@ -907,10 +913,7 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
             return all;
         }();
         QVERIFY(texts.contains(PlaceholderPage::kNote));
-        if (title == "Team & Rollen")
-            QVERIFY(texts.contains("Team & Rollen · Holz GmbH"));
-        else
-            QVERIFY(texts.contains(title));
+        QVERIFY(texts.contains(title));
     }
 }
 
