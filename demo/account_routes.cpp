@@ -228,71 +228,6 @@ DemoAnswer deleteAccount(DemoStore &store, const DemoRequest &request)
     return DemoAnswer::noContent();
 }
 
-DemoAnswer companyMembers(DemoStore &store, const DemoRequest &request)
-{
-    const qint64 companyId = request.idParam();
-    if (!store.hasCompanyAccess(request.userId, companyId))
-        return DemoAnswer::forbidden();
-    QJsonArray members;
-    for (const DemoUser *member : store.usersOfCompany(companyId)) {
-        members.append(QJsonObject{{QStringLiteral("userId"), member->id},
-                                   {QStringLiteral("email"), member->email},
-                                   {QStringLiteral("displayName"), member->displayName},
-                                   {QStringLiteral("role"), member->ownedCompanyIds.contains(companyId)
-                                                                ? QStringLiteral("OWNER")
-                                                                : QStringLiteral("MEMBER")}});
-    }
-    return DemoAnswer::json(members);
-}
-
-DemoAnswer grantAccess(DemoStore &store, const DemoRequest &request)
-{
-    const qint64 companyId = request.idParam();
-    DemoUser &caller = *store.user(request.userId);
-    if (!store.hasCompanyAccess(caller.id, companyId) || !caller.ownedCompanyIds.contains(companyId))
-        return DemoAnswer::forbidden();
-    const std::optional<QJsonObject> body = request.jsonObject();
-    if (!body)
-        return DemoAnswer::invalidBody();
-    DemoUser *member = store.userByEmail(textField(*body, QStringLiteral("email")).trimmed());
-    if (!member)
-        return DemoAnswer::validation(
-            {{QStringLiteral("email"), QStringLiteral("Zu dieser E-Mail-Adresse gibt es kein Konto.")}});
-    if (!member->companyIds.contains(companyId))
-        member->companyIds.append(companyId);
-    if (textField(*body, QStringLiteral("role")) == QLatin1String("OWNER") &&
-        !member->ownedCompanyIds.contains(companyId))
-        member->ownedCompanyIds.append(companyId);
-    return DemoAnswer::json(QJsonObject{{QStringLiteral("userId"), member->id},
-                                        {QStringLiteral("email"), member->email},
-                                        {QStringLiteral("role"), textField(*body, QStringLiteral("role"))}},
-                            201);
-}
-
-DemoAnswer revokeAccess(DemoStore &store, const DemoRequest &request)
-{
-    const qint64 companyId = request.idParam();
-    const qint64 memberId = request.idParam(QStringLiteral("userId"));
-    DemoUser &caller = *store.user(request.userId);
-    if (!store.hasCompanyAccess(caller.id, companyId))
-        return DemoAnswer::forbidden();
-    // Members may leave; only an owner removes others.
-    if (memberId != caller.id && !caller.ownedCompanyIds.contains(companyId))
-        return DemoAnswer::forbidden();
-    DemoUser *member = store.user(memberId);
-    if (!member || !member->companyIds.contains(companyId))
-        return DemoAnswer::notFound(QStringLiteral("Dieses Mitglied gibt es nicht."));
-    int owners = 0;
-    for (const DemoUser *user : store.usersOfCompany(companyId))
-        owners += user->ownedCompanyIds.contains(companyId) ? 1 : 0;
-    if (member->ownedCompanyIds.contains(companyId) && owners < 2)
-        return DemoAnswer::refused(QStringLiteral("Ein Unternehmen braucht mindestens einen Owner."),
-                                   QStringLiteral("LAST_OWNER"));
-    member->companyIds.removeAll(companyId);
-    member->ownedCompanyIds.removeAll(companyId);
-    return DemoAnswer::noContent();
-}
-
 // The companies an export covers: one the caller may see, or all of the caller's.
 std::optional<QList<qint64>> exportScope(DemoStore &store, const DemoRequest &request)
 {
@@ -401,9 +336,6 @@ void registerAccountRoutes(DemoService &service)
         return DemoAnswer::json(deletionImpact(s, *s.user(r.userId)));
     });
     on("DELETE", "/api/auth/me", &deleteAccount);
-    on("GET", "/api/companies/:id/access", &companyMembers);
-    on("POST", "/api/companies/:id/access", &grantAccess);
-    on("DELETE", "/api/companies/:id/access/:userId", &revokeAccess);
     on("GET", "/api/invoices/export/year", &exportInvoiceYear);
     on("GET", "/api/customers/export/vcf", &exportCustomers);
 }

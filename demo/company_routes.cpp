@@ -166,6 +166,101 @@ DemoAnswer listInvoiceTemplatePreviews(DemoStore &store, const DemoRequest &requ
     return DemoAnswer::json(previews);
 }
 
+// --- Team access: who works in a company, and as owner or member ---
+
+QJsonObject accessOf(const DemoUser &member, qint64 companyId)
+{
+    return QJsonObject{{QStringLiteral("companyId"), companyId},
+                       {QStringLiteral("userId"), member.id},
+                       {QStringLiteral("email"), member.email},
+                       {QStringLiteral("displayName"), member.displayName},
+                       {QStringLiteral("role"), member.ownedCompanyIds.contains(companyId)
+                                                    ? QStringLiteral("OWNER")
+                                                    : QStringLiteral("MEMBER")}};
+}
+
+int ownerCount(DemoStore &store, qint64 companyId)
+{
+    int owners = 0;
+    for (const DemoUser *user : store.usersOfCompany(companyId))
+        owners += user->ownedCompanyIds.contains(companyId) ? 1 : 0;
+    return owners;
+}
+
+DemoAnswer lastOwnerRefusal()
+{
+    return DemoAnswer::refused(
+        QStringLiteral(
+            "Dieses Unternehmen braucht mindestens einen Owner. Ernenne zuerst einen weiteren Owner."),
+        QStringLiteral("LAST_COMPANY_OWNER_REQUIRED"));
+}
+
+DemoAnswer listAccesses(DemoStore &store, const DemoRequest &request)
+{
+    const qint64 companyId = request.idParam();
+    if (!store.companies.contains(companyId))
+        return DemoAnswer::notFound(QStringLiteral("Das Unternehmen wurde nicht gefunden."));
+    if (!store.hasCompanyAccess(request.userId, companyId))
+        return DemoAnswer::forbidden();
+    QJsonArray accesses;
+    for (const DemoUser *member : store.usersOfCompany(companyId))
+        accesses.append(accessOf(*member, companyId));
+    return DemoAnswer::json(accesses);
+}
+
+// Adds the account with the e-mail address, or changes the role of one that has access.
+DemoAnswer saveAccess(DemoStore &store, const DemoRequest &request)
+{
+    const qint64 companyId = request.idParam();
+    if (!store.companies.contains(companyId))
+        return DemoAnswer::notFound(QStringLiteral("Das Unternehmen wurde nicht gefunden."));
+    DemoUser &caller = *store.user(request.userId);
+    if (!store.hasCompanyAccess(caller.id, companyId) || !caller.ownedCompanyIds.contains(companyId))
+        return DemoAnswer::forbidden();
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return DemoAnswer::invalidBody();
+    const QString role = body->value(QStringLiteral("role")).toString();
+    if (role != QLatin1String("OWNER") && role != QLatin1String("MEMBER"))
+        return DemoAnswer::validation({{QStringLiteral("role"), QStringLiteral("Die Rolle ist ungültig.")}});
+    DemoUser *member = store.userByEmail(body->value(QStringLiteral("email")).toString());
+    if (!member)
+        return DemoAnswer::notFound(QStringLiteral("Zu dieser E-Mail-Adresse gibt es kein Konto."));
+    const bool isNew = !member->companyIds.contains(companyId);
+    if (role == QLatin1String("MEMBER") && member->ownedCompanyIds.contains(companyId) &&
+        ownerCount(store, companyId) < 2)
+        return lastOwnerRefusal();
+    if (isNew)
+        member->companyIds.append(companyId);
+    if (role == QLatin1String("OWNER")) {
+        if (!member->ownedCompanyIds.contains(companyId))
+            member->ownedCompanyIds.append(companyId);
+    } else {
+        member->ownedCompanyIds.removeAll(companyId);
+    }
+    return DemoAnswer::json(accessOf(*member, companyId), isNew ? 201 : 200);
+}
+
+DemoAnswer removeAccess(DemoStore &store, const DemoRequest &request)
+{
+    const qint64 companyId = request.idParam();
+    const qint64 memberId = request.idParam(QStringLiteral("userId"));
+    DemoUser &caller = *store.user(request.userId);
+    if (!store.hasCompanyAccess(caller.id, companyId))
+        return DemoAnswer::forbidden();
+    // Members may leave; only an owner removes others.
+    if (memberId != caller.id && !caller.ownedCompanyIds.contains(companyId))
+        return DemoAnswer::forbidden();
+    DemoUser *member = store.user(memberId);
+    if (!member || !member->companyIds.contains(companyId))
+        return DemoAnswer::notFound(QStringLiteral("Dieses Mitglied gibt es nicht."));
+    if (member->ownedCompanyIds.contains(companyId) && ownerCount(store, companyId) < 2)
+        return lastOwnerRefusal();
+    member->companyIds.removeAll(companyId);
+    member->ownedCompanyIds.removeAll(companyId);
+    return DemoAnswer::noContent();
+}
+
 } // namespace
 
 void registerCompanyRoutes(DemoService &service)
@@ -183,6 +278,15 @@ void registerCompanyRoutes(DemoService &service)
                   DemoService::Access::signedIn, [&store](const DemoRequest &request) {
                       return listInvoiceTemplatePreviews(store, request);
                   });
+    service.route(QStringLiteral("GET"), QStringLiteral("/api/companies/:id/access"),
+                  DemoService::Access::signedIn,
+                  [&store](const DemoRequest &request) { return listAccesses(store, request); });
+    service.route(QStringLiteral("POST"), QStringLiteral("/api/companies/:id/access"),
+                  DemoService::Access::signedIn,
+                  [&store](const DemoRequest &request) { return saveAccess(store, request); });
+    service.route(QStringLiteral("DELETE"), QStringLiteral("/api/companies/:id/access/:userId"),
+                  DemoService::Access::signedIn,
+                  [&store](const DemoRequest &request) { return removeAccess(store, request); });
 }
 
 } // namespace torvana::demo

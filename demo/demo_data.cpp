@@ -300,6 +300,7 @@ public:
                         {QStringLiteral("createdAt"), DemoStore::timestamp(owner.createdAt)},
                         {QStringLiteral("lastUsedAt"), QJsonValue()}});
         m_store.addUser(DemoData::kOnboardingEmail, QStringLiteral("Neue Nutzerin"), DemoData::kPassword);
+        m_store.addUser(DemoData::kTeamEmail, QStringLiteral("Lukas Berger"), DemoData::kPassword);
         if (!withData)
             return;
 

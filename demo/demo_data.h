@@ -17,6 +17,8 @@ public:
     static inline const QString kDemoEmail = QStringLiteral("demo@torvana.at");
     static inline const QString kTwoFactorEmail = QStringLiteral("zweifaktor@torvana.at");
     static inline const QString kOnboardingEmail = QStringLiteral("neu@torvana.at");
+    // An account without access to the sample company, for adding to its team.
+    static inline const QString kTeamEmail = QStringLiteral("team@torvana.at");
     static inline const QString kPassword = QStringLiteral("Demo-2025!");
     static inline const QString kCompanyName = QStringLiteral("Huber Grafik & Web e.U.");
 

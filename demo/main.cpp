@@ -105,6 +105,8 @@ int main(int argc, char *argv[])
           << "  Second factor:  " << DemoData::kTwoFactorEmail << "  /  " << DemoData::kPassword << "  (code "
           << service.store().twoFactorCode() << ")\n"
           << "  Onboarding:     " << DemoData::kOnboardingEmail << "  /  " << DemoData::kPassword << "\n"
+          << "  Team member:    " << DemoData::kTeamEmail << "  /  " << DemoData::kPassword
+          << "  (add to the team under Team & Rollen)\n"
           << "  QR login link:  " << service.newQrLoginLink() << "  (valid once, for 30 minutes)\n"
           << "  Offer link:     " << service.offerStatusLink()
           << "  (open; expired: " << service.offerStatusLink(true) << ")\n"

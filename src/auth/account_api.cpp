@@ -1,8 +1,11 @@
 #include "auth/account_api.h"
 
+#include "company/company_api.h"
 #include "core/app_controller.h"
 #include "core/core_data_api.h"
 #include "core/json_readers.h"
+
+#include <QJsonArray>
 
 namespace torvana {
 
@@ -20,11 +23,6 @@ const QString kAuthenticatorPath = QStringLiteral("/api/auth/security/authentica
 QJsonValue textOrNull(const std::optional<QString> &text)
 {
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
-
-QString companyAccessPath(qint64 companyId)
-{
-    return QStringLiteral("/api/companies/%1/access").arg(companyId);
 }
 
 QueryMap companyQuery(const std::optional<qint64> &companyId)
@@ -120,24 +118,24 @@ QCoro::Task<void> deleteAccount(AppController &controller, QString email, QStrin
     co_await controller.request(kDelete, currentUserPath(), options);
 }
 
+// The company area owns the access calls; an ownership transfer uses them as they are.
 QCoro::Task<QJsonValue> fetchCompanyAccess(AppController &controller, qint64 companyId)
 {
-    return controller.request(kGet, companyAccessPath(companyId));
+    const QList<QJsonObject> entries = co_await fetchCompanyAccesses(controller, companyId);
+    QJsonArray list;
+    for (const QJsonObject &entry : entries)
+        list.append(entry);
+    co_return list;
 }
 
 QCoro::Task<void> grantCompanyAccess(AppController &controller, qint64 companyId, QString email, QString role)
 {
-    QJsonObject body;
-    body.insert(QStringLiteral("email"), email);
-    body.insert(QStringLiteral("role"), role);
-    const RequestOptions options = RequestOptions().withBody(body);
-    co_await controller.request(kPost, companyAccessPath(companyId), options);
+    co_await saveCompanyAccess(controller, companyId, std::move(email), std::move(role));
 }
 
 QCoro::Task<void> revokeCompanyAccess(AppController &controller, qint64 companyId, qint64 userId)
 {
-    co_await controller.request(kDelete,
-                                companyAccessPath(companyId) + QLatin1Char('/') + QString::number(userId));
+    co_await removeCompanyAccess(controller, companyId, userId);
 }
 
 QCoro::Task<QByteArray> exportInvoiceYear(AppController &controller, int year,

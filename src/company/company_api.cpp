@@ -19,6 +19,11 @@ QString catalogueEntryPath(const QString &collection, qint64 id)
     return collection + QLatin1Char('/') + QString::number(id);
 }
 
+QString companyAccessPath(qint64 companyId)
+{
+    return companiesPath() + QLatin1Char('/') + QString::number(companyId) + QStringLiteral("/access");
+}
+
 } // namespace
 
 QCoro::Task<QList<QJsonObject>> listCompanies(AppController &controller)
@@ -106,6 +111,29 @@ QCoro::Task<QJsonValue> updateCustomUnit(AppController &controller, qint64 unitI
 QCoro::Task<void> deleteCustomUnit(AppController &controller, qint64 unitId)
 {
     co_await controller.request(QStringLiteral("DELETE"), catalogueEntryPath(customUnitsPath(), unitId));
+}
+
+QCoro::Task<QList<QJsonObject>> fetchCompanyAccesses(AppController &controller, qint64 companyId)
+{
+    const QJsonValue answer =
+        co_await controller.request(QStringLiteral("GET"), companyAccessPath(companyId));
+    co_return pageContent(answer);
+}
+
+QCoro::Task<QJsonValue> saveCompanyAccess(AppController &controller, qint64 companyId, QString email,
+                                          QString role)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("email"), email);
+    body.insert(QStringLiteral("role"), role);
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("POST"), companyAccessPath(companyId), options);
+}
+
+QCoro::Task<void> removeCompanyAccess(AppController &controller, qint64 companyId, qint64 userId)
+{
+    const QString path = companyAccessPath(companyId) + QLatin1Char('/') + QString::number(userId);
+    co_await controller.request(QStringLiteral("DELETE"), path);
 }
 
 } // namespace torvana

@@ -40,4 +40,14 @@ QCoro::Task<QJsonValue> createCustomUnit(AppController &controller, QJsonObject 
 QCoro::Task<QJsonValue> updateCustomUnit(AppController &controller, qint64 unitId, QJsonObject body);
 QCoro::Task<void> deleteCustomUnit(AppController &controller, qint64 unitId);
 
+// The accesses of users to the company, as the service lists them.
+QCoro::Task<QList<QJsonObject>> fetchCompanyAccesses(AppController &controller, qint64 companyId);
+
+// Gives the user with the e-mail address access with the role ("OWNER" or "MEMBER"), or
+// changes the role of one who has access; answers the saved access.
+QCoro::Task<QJsonValue> saveCompanyAccess(AppController &controller, qint64 companyId, QString email,
+                                          QString role);
+
+QCoro::Task<void> removeCompanyAccess(AppController &controller, qint64 companyId, qint64 userId);
+
 } // namespace torvana

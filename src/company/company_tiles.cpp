@@ -11,11 +11,6 @@
 
 namespace torvana {
 
-CompanyAccessRole companyAccessRoleFrom(const QString &value)
-{
-    return value == QLatin1String("OWNER") ? CompanyAccessRole::owner : CompanyAccessRole::member;
-}
-
 CompanyInitialsTile::CompanyInitialsTile(const QString &companyName, bool active, QWidget *parent)
     : QWidget(parent), m_initials(initials(companyName, QStringLiteral("UN"))), m_active(active)
 {

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "company/company_access.h"
+
 #include <QPainterPath>
 #include <QWidget>
 
 namespace torvana {
-
-// The two roles of a company account's members; any other role value counts as a member.
-enum class CompanyAccessRole { owner, member };
-CompanyAccessRole companyAccessRoleFrom(const QString &value);
 
 // The initials of a company ("UN" without a name) on a rounded tile, tinted for the
 // active company. Hidden from screen readers.

@@ -3,7 +3,9 @@
 #include "auth/auth_screen.h"
 #include "auth/onboarding_page.h"
 #include "auth/profile_security_page.h"
+#include "company/companies_page.h"
 #include "company/company_editor_page.h"
+#include "company/company_team_page.h"
 #include "company/custom_units_page.h"
 #include "company/service_templates_page.h"
 #include "core/json_readers.h"
@@ -176,14 +178,14 @@ QWidget *createPublicOfferDecisionPage(AppController &controller, const QString 
     return new PublicOfferDecisionPage(controller, offerToken);
 }
 
-QWidget *createCompaniesPage(AppController &)
+QWidget *createCompaniesPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Unternehmen"));
+    return new CompaniesPage(controller);
 }
 
-QWidget *createCompanyTeamPage(AppController &, qint64, const QString &companyName)
+QWidget *createCompanyTeamPage(AppController &controller, qint64 companyId, const QString &companyName)
 {
-    return new PlaceholderPage(QStringLiteral("Team & Rollen"), companyName.trimmed());
+    return new CompanyTeamPage(controller, companyId, companyName);
 }
 
 QWidget *createServiceTemplatesPage(AppController &controller)

@@ -1,4 +1,6 @@
+#include "company/companies_page.h"
 #include "company/company_editor_page.h"
+#include "company/company_team_page.h"
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
@@ -880,12 +882,16 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
     AppController &c = *rig.controller;
     const QList<std::pair<QWidget *, QString>> pages{
         {createOverviewPage(c, [](Destination) { return false; }), "Übersicht"},
-        {createCompanyTeamPage(c, 4, " Holz GmbH "), "Team & Rollen"},
     };
     std::unique_ptr<QWidget> companyEditor(
         createCompanyEditorPage(c, QJsonObject{{"id", 4}}, CompanyEditorSection::tax, true));
     QVERIFY(qobject_cast<CompanyEditorPage *>(companyEditor.get()));
     QVERIFY(qobject_cast<CompanyEditorPage *>(companyEditor.get())->isEditing());
+    std::unique_ptr<QWidget> team(createCompanyTeamPage(c, 4, " Holz GmbH "));
+    QVERIFY(qobject_cast<CompanyTeamPage *>(team.get()));
+    QVERIFY(!team->parent());
+    std::unique_ptr<QWidget> companies(createCompaniesPage(c));
+    QVERIFY(qobject_cast<CompaniesPage *>(companies.get()));
     std::unique_ptr<QWidget> invoiceEditor(createInvoiceEditorPage(c));
     QVERIFY(qobject_cast<InvoiceEditorPage *>(invoiceEditor.get()));
     QVERIFY(!invoiceEditor->parent());
@@ -908,10 +914,7 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
             return all;
         }();
         QVERIFY(texts.contains(PlaceholderPage::kNote));
-        if (title == "Team & Rollen")
-            QVERIFY(texts.contains("Team & Rollen · Holz GmbH"));
-        else
-            QVERIFY(texts.contains(title));
+        QVERIFY(texts.contains(title));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "auth/onboarding_page.h"
 #include "auth/onboarding_top_bar.h"
 #include "auth/profile_security_page.h"
+#include "company/companies_page.h"
+#include "company/company_team_page.h"
 #include "company/custom_units_page.h"
 #include "company/service_templates_page.h"
 #include "core/app_controller.h"
@@ -281,6 +283,19 @@ void MorePageTest::rowsPushTheirPages()
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
         return;
     }
+    if (pageTitle == "Unternehmen" || pageTitle == "Team & Rollen") {
+        // The company list and the team page are built: each has its own bar with the way back.
+        QWidget *company = s.navigator->currentPage();
+        QVERIFY(pageTitle == "Unternehmen" ? bool(qobject_cast<CompaniesPage *>(company))
+                                           : bool(qobject_cast<CompanyTeamPage *>(company)));
+        if (pageTitle == "Team & Rollen")
+            QVERIFY(readableTexts(company).contains("Tischlerei Holz GmbH"));
+        auto *back = company->findChild<QWidget *>(QStringLiteral("page-back"));
+        QTRY_VERIFY(back && back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
+        return;
+    }
     if (pageTitle == "Leistungsvorlagen" || pageTitle == "Eigene Einheiten") {
         // The catalogue pages are built: each has its own bar with the way back.
         QWidget *catalogue = s.navigator->currentPage();
@@ -295,8 +310,6 @@ void MorePageTest::rowsPushTheirPages()
     auto *pushed = qobject_cast<PlaceholderPage *>(s.navigator->currentPage());
     QVERIFY(pushed);
     QCOMPARE(pushed->title(), pageTitle);
-    if (pageTitle == "Team & Rollen")
-        QVERIFY(readableTexts(pushed).contains("Team & Rollen · Tischlerei Holz GmbH"));
 
     // Closing the page comes back to the More page as it was.
     QVERIFY(s.navigator->pop());
@@ -351,8 +364,7 @@ void MorePageTest::companyCardFollowsCompanies()
 
     QTest::mouseClick(s.key("more-company"), Qt::LeftButton);
     QTRY_COMPARE(s.navigator->depth(), 2);
-    QCOMPARE(qobject_cast<PlaceholderPage *>(s.navigator->currentPage())->title(),
-             QStringLiteral("Unternehmen"));
+    QVERIFY(qobject_cast<CompaniesPage *>(s.navigator->currentPage()));
 }
 
 void MorePageTest::pageFollowsControllerChanges()
