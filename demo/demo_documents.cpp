@@ -115,9 +115,16 @@ QJsonObject offerView(const QJsonObject &offer, const QDate &today)
     const QString effective = offerEffectiveStatus(offer, today);
     view.insert(QStringLiteral("lifecycleStatus"), status);
     view.insert(QStringLiteral("effectiveStatus"), effective);
+    // A finalised offer is a locked snapshot: it is sent as it is and changed only after unlocking.
+    const bool locked = offer.value(QStringLiteral("locked")) == QJsonValue(true);
     QJsonArray allowed;
-    if (effective == QLatin1String("DRAFT"))
-        allowed = actions({"EDIT", "SEND", "EMAIL_PREPARE", "VIEW_PDF", "DELETE"});
+    if (effective == QLatin1String("DRAFT") && locked)
+        allowed = actions({"SEND", "EMAIL_PREPARE", "VIEW_PDF", "UNLOCK", "DELETE"});
+    else if (effective == QLatin1String("DRAFT"))
+        allowed = actions({"EDIT", "FINALIZE", "SEND", "EMAIL_PREPARE", "VIEW_PDF", "DELETE"});
+    else if (effective == QLatin1String("SENT") && locked)
+        allowed =
+            actions({"SEND", "EMAIL_PREPARE", "VIEW_PDF", "ACCEPT", "DECLINE", "CREATE_INVOICE", "UNLOCK"});
     else if (effective == QLatin1String("SENT"))
         allowed =
             actions({"EDIT", "SEND", "EMAIL_PREPARE", "VIEW_PDF", "ACCEPT", "DECLINE", "CREATE_INVOICE"});

@@ -93,6 +93,8 @@ QWidget *createOfferEditorPage(AppController &controller);
 QWidget *createOfferEditorPageForCustomer(AppController &controller, const QJsonObject &customer);
 // A stored offer to change.
 QWidget *createOfferEditorPage(AppController &controller, const QJsonObject &offer);
+// A new offer that starts as a copy of the stored offer.
+QWidget *createOfferEditorPageForDuplicate(AppController &controller, qint64 offerId);
 // The public page on which a customer decides on an offer; the token is already checked.
 QWidget *createPublicOfferDecisionPage(AppController &controller, const QString &offerToken);
 

@@ -118,4 +118,25 @@ QCoro::Task<QJsonValue> updateOffer(AppController &controller, qint64 offerId, Q
     co_return co_await controller.request(QStringLiteral("PUT"), offerApiPath(offerId), options);
 }
 
+QCoro::Task<QJsonValue> finalizeOffer(AppController &controller, QJsonObject offer, QString idempotencyKey)
+{
+    const QString path = offerApiPath(asInt(offer.value(QStringLiteral("id")))) + QStringLiteral("/finalize");
+    const QJsonObject body = documentMutationBody(offer, QJsonObject());
+    const TextPairs headers{{QStringLiteral("Idempotency-Key"), idempotencyKey}};
+    const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
+    co_return co_await controller.request(QStringLiteral("POST"), path, options);
+}
+
+QCoro::Task<QJsonValue> previewOfferPdf(AppController &controller, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("POST"), offersPath() + QStringLiteral("/preview/pdf"),
+                                          options);
+}
+
+QCoro::Task<QByteArray> fetchOfferPdf(AppController &controller, qint64 offerId)
+{
+    co_return co_await controller.requestBytes(QStringLiteral("GET"), offerApiPath(offerId) + QStringLiteral("/pdf"));
+}
+
 } // namespace torvana

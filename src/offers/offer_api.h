@@ -44,4 +44,11 @@ QCoro::Task<QJsonValue> createOffer(AppController &controller, QJsonObject body,
 // Saves a stored offer; the body names the version it was edited from (409 when stale).
 QCoro::Task<QJsonValue> updateOffer(AppController &controller, qint64 offerId, QJsonObject body);
 
+// Finalises the stored offer with its version; the answer is the finalised offer.
+QCoro::Task<QJsonValue> finalizeOffer(AppController &controller, QJsonObject offer, QString idempotencyKey);
+// The PDF of the form as it stands, whether or not the offer is stored: a "pdfDataUrl" answer.
+QCoro::Task<QJsonValue> previewOfferPdf(AppController &controller, QJsonObject body);
+// The stored offer's finalised PDF.
+QCoro::Task<QByteArray> fetchOfferPdf(AppController &controller, qint64 offerId);
+
 } // namespace torvana

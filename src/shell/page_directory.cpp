@@ -162,6 +162,13 @@ QWidget *createOfferEditorPage(AppController &controller, const QJsonObject &off
     return new OfferEditorPage(controller, start);
 }
 
+QWidget *createOfferEditorPageForDuplicate(AppController &controller, qint64 offerId)
+{
+    OfferEditorStart start;
+    start.duplicateOfferId = offerId;
+    return new OfferEditorPage(controller, start);
+}
+
 QWidget *createPublicOfferDecisionPage(AppController &controller, const QString &offerToken)
 {
     return new PublicOfferDecisionPage(controller, offerToken);
