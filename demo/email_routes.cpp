@@ -178,13 +178,13 @@ DemoAnswer sendEmail(DemoStore &store, const MailKind &kind, const DemoRequest &
     if (&kind == &offerKind() && recipient.endsWith(kFlakyGatewayDomain, Qt::CaseInsensitive)) {
         // Offers to this domain meet a mail server that refuses them: the service answers with a
         // failed delivery and the offer stays as it was.
-        return DemoAnswer::json(QJsonObject{
-            {QStringLiteral("status"), QStringLiteral("FAILED")},
-            {QStringLiteral("deliveryStatus"), QStringLiteral("FAILED")},
-            {QStringLiteral("statusLabel"), QStringLiteral("Zustellung fehlgeschlagen")},
-            {QStringLiteral("recipientEmail"), recipient},
-            {QStringLiteral("documentId"), request.idParam()},
-            {QStringLiteral("version"), document->value(QStringLiteral("version"))}});
+        return DemoAnswer::json(
+            QJsonObject{{QStringLiteral("status"), QStringLiteral("FAILED")},
+                        {QStringLiteral("deliveryStatus"), QStringLiteral("FAILED")},
+                        {QStringLiteral("statusLabel"), QStringLiteral("Zustellung fehlgeschlagen")},
+                        {QStringLiteral("recipientEmail"), recipient},
+                        {QStringLiteral("documentId"), request.idParam()},
+                        {QStringLiteral("version"), document->value(QStringLiteral("version"))}});
     }
     const QString gatewayKey = request.path;
     if (recipient.endsWith(kFlakyGatewayDomain, Qt::CaseInsensitive) && !gatewayFailed.contains(gatewayKey)) {

@@ -32,7 +32,8 @@ QJsonObject offerEditorStored(DemoStore &store, qint64 id, QJsonObject offer)
 }
 
 // Finalising and unlocking name the version they were asked on; a stale one is refused.
-std::optional<DemoAnswer> offerEditorPathOffer(DemoStore &store, const DemoRequest &request, QJsonObject &offer)
+std::optional<DemoAnswer> offerEditorPathOffer(DemoStore &store, const DemoRequest &request,
+                                               QJsonObject &offer)
 {
     std::optional<DemoAnswer> refusal;
     const std::optional<QJsonObject> found =
@@ -41,7 +42,8 @@ std::optional<DemoAnswer> offerEditorPathOffer(DemoStore &store, const DemoReque
         return refusal;
     const std::optional<QJsonObject> body = request.jsonObject();
     if (body && DocumentSave::staleVersion(*body, *found))
-        return DemoAnswer::conflict(QStringLiteral("Das Angebot wurde inzwischen geändert. Bitte lade es neu."));
+        return DemoAnswer::conflict(
+            QStringLiteral("Das Angebot wurde inzwischen geändert. Bitte lade es neu."));
     offer = *found;
     return std::nullopt;
 }
@@ -87,11 +89,11 @@ QByteArray offerEditorPdf(const QJsonObject &offer, double gross)
     QString currency = DocumentSave::trimmedText(offer, "currency");
     if (currency.isEmpty())
         currency = QStringLiteral("EUR");
-    return demoPdf({QStringLiteral("Torvana Demo"),
-                    QStringLiteral("Angebot ") + (number.isEmpty() ? QStringLiteral("(Entwurf)") : number),
-                    DocumentSave::trimmedText(offer, "customerName"),
-                    QStringLiteral("Gesamtbetrag: ") + austria.toString(gross, 'f', 2) + QLatin1Char(' ') +
-                        currency});
+    return demoPdf(
+        {QStringLiteral("Torvana Demo"),
+         QStringLiteral("Angebot ") + (number.isEmpty() ? QStringLiteral("(Entwurf)") : number),
+         DocumentSave::trimmedText(offer, "customerName"),
+         QStringLiteral("Gesamtbetrag: ") + austria.toString(gross, 'f', 2) + QLatin1Char(' ') + currency});
 }
 
 // The service renders the form as it is sent, saved or not.

@@ -107,14 +107,16 @@ void insertDraftRecipientFromCustomer(QJsonObject &form, const QJsonObject &cust
     form.insert(QStringLiteral("customerTitleSuffix"), text("titleSuffix"));
     form.insert(QStringLiteral("customerBusinessName"), text("businessName"));
     form.insert(QStringLiteral("customerEmail"), text("email"));
-    form.insert(QStringLiteral("customerGender"), draftRecordGender(customer.value(QStringLiteral("gender"))));
+    form.insert(QStringLiteral("customerGender"),
+                draftRecordGender(customer.value(QStringLiteral("gender"))));
     form.insert(QStringLiteral("customerUidNumber"), text("uidNumber"));
     form.insert(QStringLiteral("customerCommercialRegisterNumber"), text("commercialRegisterNumber"));
     form.insert(QStringLiteral("customerAddressLine"), text("addressLine"));
     form.insert(QStringLiteral("customerPostalCode"), text("postalCode"));
     form.insert(QStringLiteral("customerCity"), text("city"));
     const QString country = text("country").trimmed();
-    form.insert(QStringLiteral("customerCountry"), country.isEmpty() ? QStringLiteral("Österreich") : country);
+    form.insert(QStringLiteral("customerCountry"),
+                country.isEmpty() ? QStringLiteral("Österreich") : country);
 }
 
 QList<QJsonObject> documentSourceLinesByPosition(const QJsonObject &source)

@@ -83,8 +83,8 @@ void DocumentCustomerActionGrid::arrange(bool twoColumns)
 
 QWidget *DocumentHandsetLender::lend(QWidget *widget)
 {
-    const bool lentAlready =
-        std::any_of(m_lent.cbegin(), m_lent.cend(), [widget](const Lent &lent) { return lent.widget == widget; });
+    const bool lentAlready = std::any_of(m_lent.cbegin(), m_lent.cend(),
+                                         [widget](const Lent &lent) { return lent.widget == widget; });
     if (!lentAlready) {
         Lent lent;
         lent.widget = widget;
@@ -109,7 +109,8 @@ void DocumentHandsetLender::returnAll()
     for (auto it = m_lent.crbegin(); it != m_lent.crend(); ++it) {
         if (!it->widget || !it->layout)
             continue;
-        it->layout->insertWidget(std::min(it->index, it->layout->count()), it->widget, it->stretch, it->alignment);
+        it->layout->insertWidget(std::min(it->index, it->layout->count()), it->widget, it->stretch,
+                                 it->alignment);
         it->widget->show();
     }
     m_lent.clear();

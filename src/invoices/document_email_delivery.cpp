@@ -28,7 +28,8 @@ bool emailDeliveryRefused(const std::exception_ptr &failure)
 
 } // namespace
 
-QCoro::Task<void> deliverDocumentEmail(AppController &controller, std::shared_ptr<DocumentEmailDelivery> delivery,
+QCoro::Task<void> deliverDocumentEmail(AppController &controller,
+                                       std::shared_ptr<DocumentEmailDelivery> delivery,
                                        DocumentEmailRequest request, DocumentEmailDeliverySteps steps)
 {
     const std::shared_ptr<DocumentEmailDelivery> state = delivery;

@@ -48,7 +48,8 @@ struct DocumentEmailDeliverySteps
 // One delivery attempt of the e-mail dialog: finalises first when the dialog asks and the
 // document cannot be sent yet, then sends under the dialog's key. A failure reaches the
 // dialog as its error text; a delivery the service reports as failed stays a failure.
-QCoro::Task<void> deliverDocumentEmail(AppController &controller, std::shared_ptr<DocumentEmailDelivery> delivery,
+QCoro::Task<void> deliverDocumentEmail(AppController &controller,
+                                       std::shared_ptr<DocumentEmailDelivery> delivery,
                                        DocumentEmailRequest request, DocumentEmailDeliverySteps steps);
 
 // The delivery step of a page that has gone: it fails with the text given.

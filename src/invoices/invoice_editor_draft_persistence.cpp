@@ -221,7 +221,7 @@ QCoro::Task<void> InvoiceEditorPage::saveCreateDraft()
     try {
         if (hasCreateDraftContent()) {
             const QJsonObject record = documentDraftRecord(createDraftPayload(), selectedCustomerIdForDraft(),
-                                                          controller.selectedCompanyId(), Clock::now());
+                                                           controller.selectedCompanyId(), Clock::now());
             const QString text = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
             co_await AppDraftStore::write(controller, AppDraftKind::invoice, text);
         } else {

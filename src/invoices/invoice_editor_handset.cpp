@@ -289,7 +289,8 @@ DocumentEditorCard *InvoiceEditorPage::handsetRecipientCard()
     view.recipientHead = documentHandsetHost(QMargins());
     children << view.recipientHead;
     view.recipientToggle = documentHandsetHost(QMargins(16, 0, 16, 0));
-    view.recipientFields = documentHandsetHost(QMargins(16, 12, 16, 16), QStringLiteral("invoice-recipient-fields"));
+    view.recipientFields =
+        documentHandsetHost(QMargins(16, 12, 16, 16), QStringLiteral("invoice-recipient-fields"));
     view.recipientFields->layout()->addWidget(lendToHandset(m_recipientFields));
     view.headShown.clear();
     view.toggleShown.clear();
@@ -343,10 +344,12 @@ void InvoiceEditorPage::refreshHandsetRecipient()
         view.headShown = head;
         QWidget *shown = nullptr;
         if (name.isEmpty()) {
-            QPushButton *pick = documentCustomerButton(QStringLiteral("Kunde wählen"), LineEditorIcon::personSearch,
-                                               QStringLiteral("invoice-pick-customer"));
-            QPushButton *create = documentCustomerButton(QStringLiteral("Kunde anlegen"), LineEditorIcon::personAdd,
-                                                 QStringLiteral("invoice-create-customer"));
+            QPushButton *pick =
+                documentCustomerButton(QStringLiteral("Kunde wählen"), LineEditorIcon::personSearch,
+                                       QStringLiteral("invoice-pick-customer"));
+            QPushButton *create =
+                documentCustomerButton(QStringLiteral("Kunde anlegen"), LineEditorIcon::personAdd,
+                                       QStringLiteral("invoice-create-customer"));
             connect(pick, &QPushButton::clicked, this, [this] { pickCustomer(); });
             connect(create, &QPushButton::clicked, this, [this] { createCustomer(); });
             shown = new DocumentCustomerActionGrid(pick, create);
@@ -551,8 +554,8 @@ void InvoiceEditorPage::refreshHandsetPositions(const InvoiceTotals &totals)
         const QString amounts = shownAmounts.join(kSep);
         if (amounts != view.amountsShown) {
             view.amountsShown = amounts;
-            replaceDocumentHandsetContent(view.amounts,
-                           new DocumentAmountsBlock(amountRows, total, QStringLiteral("Summen")));
+            replaceDocumentHandsetContent(
+                view.amounts, new DocumentAmountsBlock(amountRows, total, QStringLiteral("Summen")));
         }
     }
     view.addLine->setEnabled(!m_busy);

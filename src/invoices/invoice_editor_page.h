@@ -230,7 +230,8 @@ private:
     QCoro::Task<void> settleChange(QJsonObject answer, std::exception_ptr failure, QString failureText,
                                    QString successText);
     QCoro::Task<void> sendByEmail();
-    QCoro::Task<void> deliverEmail(std::shared_ptr<DocumentEmailDelivery> delivery, DocumentEmailRequest request);
+    QCoro::Task<void> deliverEmail(std::shared_ptr<DocumentEmailDelivery> delivery,
+                                   DocumentEmailRequest request);
     QCoro::Task<void> reloadInvoiceContract();
     QCoro::Task<void> reloadInvoiceQuietly();
     // Above open dialogs (the e-mail dialog's "PDF ansehen") the preview lies over them.

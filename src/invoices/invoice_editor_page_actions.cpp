@@ -13,8 +13,8 @@
 #include "core/state_error.h"
 #include "documents/document_contract.h"
 #include "documents/document_customer_linking.h"
-#include "documents/document_editor_requests.h"
 #include "documents/document_editor_layout.h"
+#include "documents/document_editor_requests.h"
 #include "documents/document_plausibility_dialog.h"
 #include "documents/document_preview_page.h"
 #include "documents/invoice_line_draft.h"
@@ -647,9 +647,10 @@ QCoro::Task<void> InvoiceEditorPage::deliverEmail(std::shared_ptr<DocumentEmailD
     QPointer self(this);
     AppController &controller = m_controller;
     DocumentEmailDeliverySteps steps;
-    steps.kind = asString(delivery->document.value(QStringLiteral("documentType"))) == QLatin1String("CREDIT_NOTE")
-                     ? DocumentEmailKind::creditNote
-                     : DocumentEmailKind::invoice;
+    steps.kind =
+        asString(delivery->document.value(QStringLiteral("documentType"))) == QLatin1String("CREDIT_NOTE")
+            ? DocumentEmailKind::creditNote
+            : DocumentEmailKind::invoice;
     const QString key = m_keys.keyFor(kFinalize);
     steps.finalize = [&controller, key](QJsonObject document) {
         return finalizeInvoice(controller, std::move(document), key);

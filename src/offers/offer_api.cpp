@@ -130,13 +130,14 @@ QCoro::Task<QJsonValue> finalizeOffer(AppController &controller, QJsonObject off
 QCoro::Task<QJsonValue> previewOfferPdf(AppController &controller, QJsonObject body)
 {
     const RequestOptions options = RequestOptions().withBody(body);
-    co_return co_await controller.request(QStringLiteral("POST"), offersPath() + QStringLiteral("/preview/pdf"),
-                                          options);
+    co_return co_await controller.request(QStringLiteral("POST"),
+                                          offersPath() + QStringLiteral("/preview/pdf"), options);
 }
 
 QCoro::Task<QByteArray> fetchOfferPdf(AppController &controller, qint64 offerId)
 {
-    co_return co_await controller.requestBytes(QStringLiteral("GET"), offerApiPath(offerId) + QStringLiteral("/pdf"));
+    co_return co_await controller.requestBytes(QStringLiteral("GET"),
+                                               offerApiPath(offerId) + QStringLiteral("/pdf"));
 }
 
 } // namespace torvana

@@ -36,7 +36,8 @@ QJsonValue offerDraftGender(const QJsonValue &gender)
                                                                             : QJsonValue(QJsonValue::Null);
 }
 
-QJsonObject duplicatedOfferLine(const QJsonObject &line, int position, bool smallBusiness, double defaultTaxRate)
+QJsonObject duplicatedOfferLine(const QJsonObject &line, int position, bool smallBusiness,
+                                double defaultTaxRate)
 {
     QJsonObject copy;
     copy.insert(QStringLiteral("position"), position);
@@ -61,7 +62,8 @@ QJsonObject duplicatedOfferLine(const QJsonObject &line, int position, bool smal
 
 bool offerDraftLineHasContent(const QJsonObject &line, double defaultTaxRate)
 {
-    for (const char *key : {"serviceCode", "description", "serviceDetails", "serviceDate", "customUnitName"}) {
+    for (const char *key :
+         {"serviceCode", "description", "serviceDetails", "serviceDate", "customUnitName"}) {
         if (!offerDraftBlank(line, key))
             return true;
     }
@@ -78,9 +80,9 @@ bool offerDraftHasContent(const QJsonObject &form, std::optional<qint64> linkedC
 {
     if (linkedCustomerId && *linkedCustomerId >= 1)
         return true;
-    for (const char *key : {"customerTitlePrefix", "customerFirstName", "customerLastName", "customerTitleSuffix",
-                            "customerBusinessName", "customerEmail", "customerAddressLine", "customerPostalCode",
-                            "customerCity"}) {
+    for (const char *key : {"customerTitlePrefix", "customerFirstName", "customerLastName",
+                            "customerTitleSuffix", "customerBusinessName", "customerEmail",
+                            "customerAddressLine", "customerPostalCode", "customerCity"}) {
         if (!offerDraftBlank(form, key))
             return true;
     }
@@ -123,8 +125,10 @@ QJsonObject offerDuplicateDraftForm(const QJsonObject &offer, const std::optiona
         form.insert(QStringLiteral("customerName"), name);
         form.insert(QStringLiteral("customerFirstName"), parts.firstName);
         form.insert(QStringLiteral("customerLastName"), parts.lastName);
-        form.insert(QStringLiteral("customerEmail"), asString(offer.value(QStringLiteral("customerEmail"))).trimmed());
-        form.insert(QStringLiteral("customerGender"), offerDraftGender(offer.value(QStringLiteral("customerGender"))));
+        form.insert(QStringLiteral("customerEmail"),
+                    asString(offer.value(QStringLiteral("customerEmail"))).trimmed());
+        form.insert(QStringLiteral("customerGender"),
+                    offerDraftGender(offer.value(QStringLiteral("customerGender"))));
         form.insert(QStringLiteral("customerCountry"), kOfferDraftAustria);
     }
     form.insert(QStringLiteral("offerDate"), today.toString(QStringLiteral("dd.MM.yyyy")));

@@ -163,12 +163,15 @@ QJsonObject OfferEditorPage::createDraftPayload() const
     const std::optional<qint64> companyId = m_controller.selectedCompanyId();
     const DocumentRecipientDraft typed = form->draft();
     QJsonObject payload;
-    payload.insert(QStringLiteral("companyId"), companyId ? QJsonValue(*companyId) : QJsonValue(QJsonValue::Null));
+    payload.insert(QStringLiteral("companyId"),
+                   companyId ? QJsonValue(*companyId) : QJsonValue(QJsonValue::Null));
     payload.insert(QStringLiteral("customerName"), displayCustomerName());
-    payload.insert(QStringLiteral("customerTitlePrefix"), (form->titlePrefixField() ? form->titlePrefixField()->text() : QString()));
+    payload.insert(QStringLiteral("customerTitlePrefix"),
+                   (form->titlePrefixField() ? form->titlePrefixField()->text() : QString()));
     payload.insert(QStringLiteral("customerFirstName"), textOf(form->firstNameField()));
     payload.insert(QStringLiteral("customerLastName"), textOf(form->lastNameField()));
-    payload.insert(QStringLiteral("customerTitleSuffix"), (form->titleSuffixField() ? form->titleSuffixField()->text() : QString()));
+    payload.insert(QStringLiteral("customerTitleSuffix"),
+                   (form->titleSuffixField() ? form->titleSuffixField()->text() : QString()));
     payload.insert(QStringLiteral("customerBusinessName"), textOf(form->businessNameField()));
     payload.insert(QStringLiteral("customerEmail"), form->emailField()->text());
     payload.insert(QStringLiteral("customerGender"),

@@ -143,8 +143,8 @@ public:
         auto *title = new TextLabel(QStringLiteral("Angebots-Assistent"), this);
         title->setTextFont(15, 700);
         title->setTextColor(colors::ink);
-        auto *line =
-            new TextLabel(QStringLiteral("Positionen und Schlusstext in fünf Schritten zusammenstellen"), this);
+        auto *line = new TextLabel(
+            QStringLiteral("Positionen und Schlusstext in fünf Schritten zusammenstellen"), this);
         line->setTextColor(colors::muted);
         line->setWrapping(true);
         for (QWidget *text : {static_cast<QWidget *>(title), static_cast<QWidget *>(line)}) {
@@ -289,7 +289,8 @@ void OfferEditorPage::buildHandsetEditor(const InvoiceTotals &sums)
         (isDocumentHandsetBarCommand(command) ? bar : further).append(command);
 
     DocumentEditorLayoutContent content;
-    content.title = isPersisted() ? QStringLiteral("Angebot bearbeiten") : QStringLiteral("Angebot erstellen");
+    content.title =
+        isPersisted() ? QStringLiteral("Angebot bearbeiten") : QStringLiteral("Angebot erstellen");
     content.subtitle = handsetSubtitle();
     if (m_discard && isPersisted())
         m_discard = nullptr; // the frame deletes the button it is no longer given
@@ -315,8 +316,8 @@ void OfferEditorPage::buildHandsetEditor(const InvoiceTotals &sums)
         content.onPreviewPdf = [this] { previewPdf(); };
     content.summaryMetrics = {
         {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
-        {QStringLiteral("USt."), smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency),
-         false},
+        {QStringLiteral("USt."),
+         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
         {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true}};
     view.frame->setContent(std::move(content));
 }
@@ -352,7 +353,8 @@ DocumentEditorCard *OfferEditorPage::handsetBasisCard()
     column->setSpacing(8);
     column->addWidget(view.lender.lend(m_offerDate));
     auto *datePills = new DocumentRelativeDatePills(
-        m_offerDate->lineEdit(), QStringLiteral("Angebotsdatum"), [this](const QString &) { redraw(); }, true);
+        m_offerDate->lineEdit(), QStringLiteral("Angebotsdatum"), [this](const QString &) { redraw(); },
+        true);
     datePills->setObjectName(QStringLiteral("offer-date-quick-select"));
     view.datePills = datePills;
     column->addWidget(datePills);
@@ -403,10 +405,11 @@ DocumentEditorCard *OfferEditorPage::handsetBasisCard()
     const AppSegmented::Options options{{QStringLiteral("NON_BINDING"), QStringLiteral("Unverbindlich")},
                                         {QStringLiteral("BINDING"), QStringLiteral("Verbindlich")}};
     auto *binding = new AppSegmented(
-        options, m_bindingType == QLatin1String("BINDING") ? QStringLiteral("BINDING") : QStringLiteral("NON_BINDING"),
+        options,
+        m_bindingType == QLatin1String("BINDING") ? QStringLiteral("BINDING") : QStringLiteral("NON_BINDING"),
         [this](const QVariant &value) {
             m_bindingType = value.toString() == QLatin1String("BINDING") ? QStringLiteral("BINDING")
-                                                                          : QStringLiteral("NON_BINDING");
+                                                                         : QStringLiteral("NON_BINDING");
             scheduleDraftSave();
             redraw();
         },
@@ -441,7 +444,7 @@ void OfferEditorPage::refreshHandsetBasis()
     }
     if (view.binding) {
         view.binding->setCurrent(m_bindingType == QLatin1String("BINDING") ? QStringLiteral("BINDING")
-                                                                            : QStringLiteral("NON_BINDING"));
+                                                                           : QStringLiteral("NON_BINDING"));
         view.binding->setEnabled(!m_busy);
     }
 }
@@ -465,14 +468,16 @@ DocumentEditorCard *OfferEditorPage::handsetRecipientCard()
     children << view.recipientHead;
     auto *missing = new InfoBox(
         IconKind::warning, QStringLiteral("Adresse fehlt"),
-        QStringLiteral("Ergänze die Adresse im Kundenstamm, damit das Angebot eine vollständige Anschrift enthält."));
+        QStringLiteral(
+            "Ergänze die Adresse im Kundenstamm, damit das Angebot eine vollständige Anschrift enthält."));
     missing->setObjectName(QStringLiteral("offer-handset-address-missing"));
     auto *missingHost = documentHandsetHost(QMargins(0, 12, 0, 0));
     missingHost->layout()->addWidget(missing);
     view.addressMissing = missingHost;
     children << missingHost;
     view.recipientToggle = documentHandsetHost(QMargins(16, 0, 16, 0));
-    view.recipientFields = documentHandsetHost(QMargins(16, 12, 16, 16), QStringLiteral("offer-recipient-fields"));
+    view.recipientFields =
+        documentHandsetHost(QMargins(16, 12, 16, 16), QStringLiteral("offer-recipient-fields"));
     view.recipientFields->layout()->addWidget(view.lender.lend(m_recipientForm->fieldsBox()));
     view.headShown.clear();
     view.toggleShown.clear();
@@ -506,7 +511,8 @@ void OfferEditorPage::refreshHandsetRecipient()
         if (m_structuredRecipient) {
             if (!typed.businessName.trimmed().isEmpty()) {
                 QStringList parts;
-                for (const QString &part : {typed.titlePrefix, typed.firstName, typed.lastName, typed.titleSuffix}) {
+                for (const QString &part :
+                     {typed.titlePrefix, typed.firstName, typed.lastName, typed.titleSuffix}) {
                     if (!part.trimmed().isEmpty())
                         parts << part.trimmed();
                 }
@@ -530,18 +536,21 @@ void OfferEditorPage::refreshHandsetRecipient()
         lines.removeAll(QString());
     }
     const QString actionLabel = m_linkedCustomer ? QStringLiteral("Ändern") : QStringLiteral("Kunde wählen");
-    const QString head = name.isEmpty() ? QStringLiteral("grid") + (m_busy ? QStringLiteral("busy") : QString())
-                                        : QStringList{name, lines.join(kOfferHandsetSep), actionLabel,
-                                                      m_busy ? QStringLiteral("busy") : QString()}
-                                              .join(kOfferHandsetSep);
+    const QString head = name.isEmpty()
+                             ? QStringLiteral("grid") + (m_busy ? QStringLiteral("busy") : QString())
+                             : QStringList{name, lines.join(kOfferHandsetSep), actionLabel,
+                                           m_busy ? QStringLiteral("busy") : QString()}
+                                   .join(kOfferHandsetSep);
     if (head != view.headShown) {
         view.headShown = head;
         QWidget *shown = nullptr;
         if (name.isEmpty()) {
-            QPushButton *pick = documentCustomerButton(QStringLiteral("Kunde wählen"), LineEditorIcon::personSearch,
-                                                       QStringLiteral("offer-handset-pick-customer"));
-            QPushButton *create = documentCustomerButton(
-                QStringLiteral("Kunde anlegen"), LineEditorIcon::personAdd, QStringLiteral("offer-handset-create-customer"));
+            QPushButton *pick =
+                documentCustomerButton(QStringLiteral("Kunde wählen"), LineEditorIcon::personSearch,
+                                       QStringLiteral("offer-handset-pick-customer"));
+            QPushButton *create =
+                documentCustomerButton(QStringLiteral("Kunde anlegen"), LineEditorIcon::personAdd,
+                                       QStringLiteral("offer-handset-create-customer"));
             pick->setEnabled(!m_busy);
             create->setEnabled(!m_busy);
             connect(pick, &QPushButton::clicked, this, [this] { pickCustomer(); });
@@ -560,8 +569,8 @@ void OfferEditorPage::refreshHandsetRecipient()
                                     !hasCompleteAddress(*m_linkedCustomer));
 
     const bool open = recipientFieldsVisible();
-    const QString title =
-        name.isEmpty() ? QStringLiteral("Empfängerdaten eingeben") : QStringLiteral("Empfängerdaten anpassen");
+    const QString title = name.isEmpty() ? QStringLiteral("Empfängerdaten eingeben")
+                                         : QStringLiteral("Empfängerdaten anpassen");
     const QString toggle = title + (open ? QStringLiteral("+") : QStringLiteral("-"));
     if (toggle != view.toggleShown) {
         view.toggleShown = toggle;
@@ -598,8 +607,9 @@ DocumentEditorCard *OfferEditorPage::handsetPositionsCard()
     auto *buttonColumn = new QVBoxLayout(buttons);
     buttonColumn->setContentsMargins(16, 12, 16, 12);
     buttonColumn->setSpacing(8);
-    view.addLine = createButton(QStringLiteral("Position hinzufügen"),
-                                wizard ? ButtonVariant::outlined : ButtonVariant::filled, IconKind::add, buttons);
+    view.addLine =
+        createButton(QStringLiteral("Position hinzufügen"),
+                     wizard ? ButtonVariant::outlined : ButtonVariant::filled, IconKind::add, buttons);
     view.addLine->setObjectName(QStringLiteral("offer-add-line"));
     view.addLine->setMinimumHeight(48);
     connect(view.addLine, &QPushButton::clicked, this, [this] { openHandsetLineEditor(std::nullopt); });
@@ -608,7 +618,8 @@ DocumentEditorCard *OfferEditorPage::handsetPositionsCard()
     view.addTemplateLine->setObjectName(QStringLiteral("offer-add-template-line"));
     view.addTemplateLine->setIcon(kitIcon(Icon(LineEditorIcon::list), colors::primary));
     view.addTemplateLine->setMinimumHeight(48);
-    connect(view.addTemplateLine, &QPushButton::clicked, this, [this] { m_lineList->lines()->addTemplateLine(); });
+    connect(view.addTemplateLine, &QPushButton::clicked, this,
+            [this] { m_lineList->lines()->addTemplateLine(); });
     buttonColumn->addWidget(view.addLine);
     buttonColumn->addWidget(view.addTemplateLine);
     view.amounts = documentHandsetHost(QMargins(16, 12, 16, 16), QStringLiteral("offer-handset-amounts"));
@@ -648,8 +659,9 @@ QWidget *OfferEditorPage::handsetLineRow(int index)
     DocumentLineListRow::Content content;
     content.position = index + 1;
     content.description = line.descriptionController;
-    content.quantityLabel = documentLineQuantityLabel(m_currency, line.customUnitNameController, line.unitType,
-                                                      line.normalizedQuantity(), QJsonValue(line.unitPrice()));
+    content.quantityLabel =
+        documentLineQuantityLabel(m_currency, line.customUnitNameController, line.unitType,
+                                  line.normalizedQuantity(), QJsonValue(line.unitPrice()));
     content.netAmount = formatMoney(line.amounts(smallBusiness()).net, m_currency);
     content.issue = handsetLineIssue(line);
     std::function<void()> onTap;
@@ -669,7 +681,8 @@ void OfferEditorPage::refreshHandsetPositions(const InvoiceTotals &sums)
     const bool small = smallBusiness();
 
     QStringList rows{shows ? QStringLiteral("rows") : QStringLiteral("empty"),
-                     missing ? QStringLiteral("missing") : QString(), m_busy ? QStringLiteral("busy") : QString(),
+                     missing ? QStringLiteral("missing") : QString(),
+                     m_busy ? QStringLiteral("busy") : QString(),
                      m_showValidation ? QStringLiteral("checked") : QString()};
     if (shows) {
         for (const auto &line : list->lines())
@@ -694,10 +707,11 @@ void OfferEditorPage::refreshHandsetPositions(const InvoiceTotals &sums)
             }
         } else {
             const QString empty =
-                isPersisted() ? QStringLiteral("Noch keine Positionen. Füge eine Leistung hinzu oder übernimm eine "
-                                               "Vorlage.")
-                              : QStringLiteral("Noch keine Positionen. Nutze den Assistenten, füge eine Leistung "
-                                               "hinzu oder übernimm eine Vorlage.");
+                isPersisted()
+                    ? QStringLiteral("Noch keine Positionen. Füge eine Leistung hinzu oder übernimm eine "
+                                     "Vorlage.")
+                    : QStringLiteral("Noch keine Positionen. Nutze den Assistenten, füge eine Leistung "
+                                     "hinzu oder übernimm eine Vorlage.");
             auto *text =
                 new TextLabel(missing ? QStringLiteral("Bitte füge mindestens eine Position hinzu.") : empty);
             text->setObjectName(QStringLiteral("offer-lines-empty"));
@@ -714,7 +728,8 @@ void OfferEditorPage::refreshHandsetPositions(const InvoiceTotals &sums)
         QList<double> rates;
         for (const auto &line : list->lines())
             rates << (small ? 0.0 : line->taxRate());
-        const QList<DocumentAmountRow> amountRows = documentTaxAmountRows(m_currency, rates, small, sums.net, sums.tax);
+        const QList<DocumentAmountRow> amountRows =
+            documentTaxAmountRows(m_currency, rates, small, sums.net, sums.tax);
         const DocumentAmountRow total{QStringLiteral("Gesamtbetrag"), formatMoney(sums.gross, m_currency)};
         QStringList shownAmounts{total.value};
         for (const DocumentAmountRow &row : amountRows)
@@ -722,8 +737,8 @@ void OfferEditorPage::refreshHandsetPositions(const InvoiceTotals &sums)
         const QString amounts = shownAmounts.join(kOfferHandsetSep);
         if (amounts != view.amountsShown) {
             view.amountsShown = amounts;
-            replaceDocumentHandsetContent(view.amounts,
-                                          new DocumentAmountsBlock(amountRows, total, QStringLiteral("Summen")));
+            replaceDocumentHandsetContent(
+                view.amounts, new DocumentAmountsBlock(amountRows, total, QStringLiteral("Summen")));
         }
     }
     view.addLine->setEnabled(!m_busy);
@@ -815,7 +830,8 @@ QCoro::Task<void> OfferEditorPage::openHandsetLineEditor(std::optional<int> inde
     inputs.canDuplicate = !isNew;
     inputs.canDelete = !isNew;
 
-    const std::optional<DocumentLineEditResult> result = co_await showDocumentLineEditor(this, std::move(inputs));
+    const std::optional<DocumentLineEditResult> result =
+        co_await showDocumentLineEditor(this, std::move(inputs));
     if (!self || !result)
         co_return;
     list = m_lineList->lines();

@@ -170,7 +170,8 @@ private:
     QCoro::Task<void> saveStoredOffer();
     bool isWorkflowReviewCurrent();
     bool canRunServerAction(const QString &action) const;
-    QCoro::Task<void> deliverEmail(std::shared_ptr<DocumentEmailDelivery> delivery, DocumentEmailRequest request);
+    QCoro::Task<void> deliverEmail(std::shared_ptr<DocumentEmailDelivery> delivery,
+                                   DocumentEmailRequest request);
     QCoro::Task<void> reloadOfferContract();
     QCoro::Task<void> reloadOfferQuietly();
 

@@ -66,7 +66,8 @@ QJsonObject OfferEditorPage::requestBody(const std::optional<QJsonObject> &offer
     const DocumentRecipientDraft typed = m_recipientForm->draft();
     QJsonObject body;
     const std::optional<qint64> companyId = m_controller.selectedCompanyId();
-    body.insert(QStringLiteral("companyId"), companyId ? QJsonValue(*companyId) : QJsonValue(QJsonValue::Null));
+    body.insert(QStringLiteral("companyId"),
+                companyId ? QJsonValue(*companyId) : QJsonValue(QJsonValue::Null));
 
     std::optional<qint64> linkedId;
     if (m_linkedCustomer && offerWorkflowId(*m_linkedCustomer) >= 1)
@@ -90,12 +91,14 @@ QJsonObject OfferEditorPage::requestBody(const std::optional<QJsonObject> &offer
         body.insert(QStringLiteral("customerEmail"), email);
         std::optional<QString> gender = typed.gender;
         if (chosen) {
-            if (const std::optional<QString> own = normalizeCustomerGender(chosen->value(QStringLiteral("gender"))))
+            if (const std::optional<QString> own =
+                    normalizeCustomerGender(chosen->value(QStringLiteral("gender"))))
                 gender = own;
         }
         body.insert(QStringLiteral("customerGender"), offerWorkflowGender(gender));
     } else {
-        body.insert(QStringLiteral("customerId"), linkedId ? QJsonValue(*linkedId) : QJsonValue(QJsonValue::Null));
+        body.insert(QStringLiteral("customerId"),
+                    linkedId ? QJsonValue(*linkedId) : QJsonValue(QJsonValue::Null));
         body.insert(QStringLiteral("customerName"), m_recipientForm->customerNameField()->text().trimmed());
         body.insert(QStringLiteral("customerEmail"), offerWorkflowTextOrNull(typed.email));
         body.insert(QStringLiteral("customerGender"), offerWorkflowGender(typed.gender));
@@ -404,7 +407,8 @@ QCoro::Task<void> OfferEditorPage::finalizeDraft()
     if (m_busy)
         co_return;
     if (!canRunServerAction(QStringLiteral("FINALIZE"))) {
-        snack(this, QStringLiteral("Dieses Angebot kann nicht finalisiert werden."), FeedbackSeverity::warning);
+        snack(this, QStringLiteral("Dieses Angebot kann nicht finalisiert werden."),
+              FeedbackSeverity::warning);
         co_return;
     }
     if (m_hasUnsavedChanges) {
@@ -519,7 +523,8 @@ QCoro::Task<void> OfferEditorPage::sendByEmail()
         sent = co_await showDocumentEmailDialog(this, inputs);
     } catch (...) {
         if (self && !handleSaveConflict(std::current_exception()))
-            snack(this, std::current_exception(), QStringLiteral("Das Angebot konnte nicht gesendet werden."));
+            snack(this, std::current_exception(),
+                  QStringLiteral("Das Angebot konnte nicht gesendet werden."));
     }
     if (!self)
         co_return;
@@ -541,8 +546,8 @@ QCoro::Task<void> OfferEditorPage::sendByEmail()
     try {
         const QJsonObject sentOffer = m_serverOffer.value_or(delivery->document);
         const std::optional<QJsonObject> linked = m_linkedCustomer;
-        sentence = co_await storeSentDocumentRecipientAtLinkedCustomer(controller, sentOffer, delivery->answer,
-                                                                       delivery->recipient, linked);
+        sentence = co_await storeSentDocumentRecipientAtLinkedCustomer(
+            controller, sentOffer, delivery->answer, delivery->recipient, linked);
     } catch (...) {
     }
     if (!self)
@@ -582,7 +587,8 @@ QCoro::Task<void> OfferEditorPage::deliverEmail(std::shared_ptr<DocumentEmailDel
         self->m_hasUnsavedChanges = false;
         self->redraw();
     };
-    steps.texts.finalizeFailed = QStringLiteral("Angebot konnte nicht finalisiert und daher nicht versendet werden.");
+    steps.texts.finalizeFailed =
+        QStringLiteral("Angebot konnte nicht finalisiert und daher nicht versendet werden.");
     steps.texts.finalizedNotSendable =
         QStringLiteral("Das Angebot wurde finalisiert, kann aber aktuell nicht versendet werden.");
     steps.texts.finalizedSendFailed =
