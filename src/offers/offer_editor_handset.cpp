@@ -157,8 +157,9 @@ public:
         row->addWidget(chevron);
     }
 
-    QSize sizeHint() const override { return layout()->sizeHint().expandedTo(QSize(0, 64)); }
-    QSize minimumSizeHint() const override { return layout()->minimumSize().expandedTo(QSize(0, 64)); }
+    // The line wraps: the tile takes the width it is given and grows in height.
+    QSize sizeHint() const override { return QSize(240, heightForWidth(240)); }
+    QSize minimumSizeHint() const override { return QSize(160, 64); }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return std::max(64, layout()->heightForWidth(width)); }
 

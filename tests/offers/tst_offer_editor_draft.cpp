@@ -240,8 +240,8 @@ private slots:
         rig.type(form->addressField()->lineEdit(), QStringLiteral("Hauptstrasse 1"));
         rig.type(form->postalCodeField()->lineEdit(), QStringLiteral("1010"));
         InvoiceLineEditor *line = page->lineList()->lines()->editor(0);
-        line->descriptionEdit()->setText(QStringLiteral("Wartung"));
-        line->unitPriceEdit()->setText(QStringLiteral("100"));
+        rig.type(line->descriptionEdit(), QStringLiteral("Wartung"));
+        rig.type(line->unitPriceEdit(), QStringLiteral("100"));
         QTRY_VERIFY(rig.storedForm().value("lines").toArray().at(0)["description"].toString() == "Wartung");
         if (save) {
             page->save();

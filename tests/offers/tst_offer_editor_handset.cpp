@@ -2,12 +2,15 @@
 #include "documents/document_editor_card.h"
 #include "documents/document_editor_handset_bar.h"
 #include "documents/document_editor_handset_layout.h"
+#include "documents/document_editor_layout.h"
 #include "documents/document_line_editor_page.h"
 #include "documents/document_line_list.h"
 #include "documents/document_line_list_row.h"
 #include "documents/document_recipient_form.h"
 #include "kit/app_bar_title.h"
 #include "kit/app_text_field.h"
+#include "kit/confirm_dialog.h"
+#include "kit/decimal_text_field.h"
 #include "kit/page_scroll_area.h"
 #include "kit/text_label.h"
 #include "offers/offer_editor_page.h"
@@ -147,14 +150,14 @@ private slots:
             rig.tapOpen(rig.handset<QPushButton>(QStringLiteral("offer-add-line")));
         QVERIFY(line);
         QVERIFY(!line->deleteButton());
-        rig.retype(line->descriptionField()->lineEdit(), QStringLiteral("Küche planen"));
+        rig.retype(line->descriptionField()->lineEdit(), QStringLiteral("Bad planen"));
         rig.retype(line->unitPriceField()->lineEdit(), QStringLiteral("480"));
         rig.shoot(QStringLiteral("offer-editor-handset-line-page"));
         QTest::mouseClick(line->applyButton(), Qt::LeftButton);
         QTRY_VERIFY(rig.navigator->currentPage() == page);
         QTRY_COMPARE(page->lineList()->lines()->count(), 1);
         QTRY_COMPARE(page->lineList()->lines()->drafts().first().descriptionController,
-                     QStringLiteral("Küche planen"));
+                     QStringLiteral("Bad planen"));
         QVERIFY(rig.handset<DocumentLineListRow>(QStringLiteral("offer-line-row-0")));
         QCOMPARE(rig.emptyLinesText(), QString());
         QVERIFY(rig.handset(QStringLiteral("offer-handset-amounts"))->isVisibleTo(page));
@@ -164,6 +167,16 @@ private slots:
         line = rig.tapOpen(rig.handset(QStringLiteral("offer-line-row-0")));
         QVERIFY(line && line->deleteButton());
         QTest::mouseClick(line->deleteButton(), Qt::LeftButton);
+        // The line page asks before a line goes.
+        QTest::qWaitFor([&] {
+            for (auto *dialog : rig.window->findChildren<ConfirmDialog *>()) {
+                if (dialog->isVisible()) {
+                    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+                    return true;
+                }
+            }
+            return rig.navigator->currentPage() == page;
+        });
         QTRY_VERIFY(rig.navigator->currentPage() == page);
         QTRY_VERIFY(!rig.emptyLinesText().isEmpty());
         QCOMPARE(page->lineList()->lines()->count(), 1);

@@ -41,7 +41,8 @@ QJsonObject storedOffer(const QJsonArray &allowed, int version = 3)
 {
     QJsonObject offer = json(
         R"({"id":51,"companyId":1,"status":"DRAFT","offerNumber":"AN-2026-0051","customerName":"Huber KG",)"
-        R"("customerEmail":"office@huber.at","currency":"EUR","grossAmount":120,"bindingType":"NON_BINDING",)"
+        R"("customerEmail":"office@huber.at","customerAddressLine":"Gasse 2","customerPostalCode":"4020",)"
+        R"("customerCity":"Linz","currency":"EUR","grossAmount":120,"bindingType":"NON_BINDING",)"
         R"("lines":[{"id":5,"position":1,"description":"Wartung","quantity":1,"unitPrice":100,)"
         R"("taxRatePercent":20,"unitType":"FLAT"}]})");
     offer.insert("offerDate", QDate::currentDate().toString(Qt::ISODate));
@@ -212,8 +213,7 @@ private slots:
         const auto posts = rig.rig.service.requests(kWfPost, kWfOffers);
         QCOMPARE(posts.size(), 2);
         const QByteArray key = posts.at(0).header("Idempotency-Key");
-        QVERIFY(key.startsWith("offer-editor-"));
-        QVERIFY(key.endsWith("-create"));
+        QVERIFY(key.startsWith("offer-editor-create-"));
         QCOMPARE(posts.at(1).header("Idempotency-Key"), key);
         QCOMPARE(posts.at(1).json(), posts.at(0).json());
         const QJsonObject body = posts.at(1).json().toObject();
@@ -241,16 +241,20 @@ private slots:
         OfferEditorStart start;
         start.offer = storedOffer({"EDIT", "FINALIZE", "EMAIL_PREPARE"}, 7);
         rig.open(start);
+        // The stored offer comes in complete.
+        QVERIFY(rig.page->isOfferSectionComplete());
+        QVERIFY(rig.page->isCustomerSectionComplete());
+        QVERIFY(rig.page->isPositionsSectionComplete());
         rig.type(rig.page->recipientForm()->customerNameField()->lineEdit(),
-                 QStringLiteral("Huber & Söhne KG"));
+                 QStringLiteral("Huber und Partner KG"));
         rig.press("saveDraft");
-        QTRY_VERIFY(rig.page->saveConflict());
+        QTRY_VERIFY2(rig.page->saveConflict(), qPrintable(rig.snacks.join(" | ")));
         const auto puts = rig.rig.service.requests(kWfPut, kWfOffers + "/51");
         QCOMPARE(puts.size(), 1);
         QCOMPARE(puts.at(0).json().toObject().value("version").toInt(), 7);
         QCOMPARE(puts.at(0).json().toObject().value("status").toString(), QStringLiteral("DRAFT"));
         QVERIFY(rig.page->findChild<DocumentConflictBanner *>());
-        QCOMPARE(rig.page->recipientForm()->customerNameField()->text(), QStringLiteral("Huber & Söhne KG"));
+        QCOMPARE(rig.page->recipientForm()->customerNameField()->text(), QStringLiteral("Huber und Partner KG"));
         QVERIFY(rig.page->hasUnsavedChanges());
         QTest::qWait(50);
         QVERIFY(rig.snacks.isEmpty());
@@ -281,7 +285,7 @@ private slots:
         QTRY_VERIFY(rig.said(QStringLiteral("Angebot wurde finalisiert.")));
         const auto posts = rig.rig.service.requests(kWfPost, kWfOffers + "/51/finalize");
         QCOMPARE(posts.size(), 2);
-        QVERIFY(posts.at(0).header("Idempotency-Key").endsWith("-finalize"));
+        QVERIFY(posts.at(0).header("Idempotency-Key").startsWith("offer-editor-finalize-"));
         QCOMPARE(posts.at(1).header("Idempotency-Key"), posts.at(0).header("Idempotency-Key"));
         QCOMPARE(posts.at(0).json().toObject(), QJsonObject({{"version", 3}}));
         QCOMPARE(rig.page->serverOffer()->value("version").toInt(), 4);
