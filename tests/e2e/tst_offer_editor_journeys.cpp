@@ -1,4 +1,5 @@
 #include "demo/demo_data.h"
+#include "demo/demo_documents.h"
 #include "demo/demo_fault.h"
 #include "demo/demo_service.h"
 #include "documents/document_line_list.h"
@@ -272,17 +273,18 @@ private slots:
         DateOffsetOption *fourteen = page->validityQuickSelect()->option(14);
         QTest::mouseClick(fourteen, Qt::LeftButton, {}, fourteen->rect().center());
         QTRY_VERIFY(!page->validUntilField()->text().isEmpty());
+        QTRY_VERIFY(page->isOfferSectionComplete() && page->isCustomerSectionComplete() &&
+                    page->isPositionsSectionComplete());
         // Each step's first answer is lost after the service committed it; the retry under the
         // same key is answered with what the first one did.
         const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
         const int offersBefore = int(rig.service->store().offers.ofCompany(companyId).size());
         rig.service->addFault(*demo::DemoFault::fromText(QStringLiteral("drop,POST,/api/offers,1")));
         QVERIFY(pressCommand(rig, QStringLiteral("saveDraft")));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            int(rig.service->store().offers.ofCompany(companyId).size()) == offersBefore + 1 &&
-                rig.shown<QPushButton>(QStringLiteral("document-action-saveDraft")) &&
-                rig.shown<QPushButton>(QStringLiteral("document-action-saveDraft"))->isEnabled(),
-            10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(int(rig.service->store().offers.ofCompany(companyId).size()) ==
+                                      offersBefore + 1,
+                                  qPrintable(snacks.join(QStringLiteral(" | "))), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!page->isBusy(), qPrintable(snacks.join(QStringLiteral(" | "))), 10000);
         QVERIFY(!snacks.contains(QStringLiteral("Entwurf wurde gespeichert.")));
         QVERIFY(pressCommand(rig, QStringLiteral("saveDraft")));
         QTRY_VERIFY_WITH_TIMEOUT(snacks.contains(QStringLiteral("Entwurf wurde gespeichert.")), 10000);
@@ -295,13 +297,16 @@ private slots:
 
         // The detail page's "Bearbeiten" opens the stored offer in the editor.
         QTRY_VERIFY_WITH_TIMEOUT(!rig.controller().loading(), 10000);
-        std::optional<QJsonObject> listed;
-        for (const QJsonObject &offer : rig.controller().offers()) {
-            if (offer.value("id").toInteger() == id)
-                listed = offer;
+        // As the detail page loads it: the offer with its version and actions.
+        const std::optional<QJsonObject> listed = demo::DemoDocuments::offerView(
+            rig.service->store().offers.value(id), rig.service->store().today());
+        // The editor gave its place to the detail page; the editor opens above that.
+        Navigator *navigator = nullptr;
+        for (QWidget *shown : rig.app->findChildren<QWidget *>()) {
+            if (shown->isVisible() &&
+                QByteArray(shown->metaObject()->className()) == "torvana::PlaceholderPage")
+                navigator = Navigator::of(shown);
         }
-        QVERIFY(listed);
-        Navigator *navigator = Navigator::of(rig.shown(QStringLiteral("shell-tab-Angebote")));
         QVERIFY(navigator);
         auto run = [](Navigator *on, QWidget *pushed) -> QCoro::Task<void> { co_await on->push(pushed); };
         run(navigator, createOfferEditorPage(rig.controller(), *listed));
@@ -317,7 +322,8 @@ private slots:
             QTest::mouseClick(shownDialog(rig)->confirmButton(), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(!shownDialog(rig) && !page->isBusy(), 10000);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(snacks.contains(QStringLiteral("Angebot wurde finalisiert.")), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(snacks.contains(QStringLiteral("Angebot wurde finalisiert.")),
+                                  qPrintable(snacks.join(QStringLiteral(" | "))), 10000);
         QVERIFY(rig.service->store().offers.value(id).value("locked").toBool());
         QCOMPARE(rig.service->store().offers.value(id).value("version").toInteger(), version + 1);
         rig.shot(QStringLiteral("e2e-offer-editor-finalised"));
@@ -387,6 +393,9 @@ private slots:
         QStringList again;
         QObject::connect(SnackMessenger::of(rig.app.get()), &SnackMessenger::noticeShown, rig.app.get(),
                          [&again](const AppNotice &notice) { again << notice.message; });
+        // The create sheet is the phone's way to a new document.
+        rig.app->resize(390, 844);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("shell-create")), 10000);
         rig.click(QStringLiteral("shell-create"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("create-draft-offer")), 10000);
         auto *label =

@@ -254,7 +254,8 @@ private slots:
         QCOMPARE(puts.at(0).json().toObject().value("version").toInt(), 7);
         QCOMPARE(puts.at(0).json().toObject().value("status").toString(), QStringLiteral("DRAFT"));
         QVERIFY(rig.page->findChild<DocumentConflictBanner *>());
-        QCOMPARE(rig.page->recipientForm()->customerNameField()->text(), QStringLiteral("Huber und Partner KG"));
+        QCOMPARE(rig.page->recipientForm()->customerNameField()->text(),
+                 QStringLiteral("Huber und Partner KG"));
         QVERIFY(rig.page->hasUnsavedChanges());
         QTest::qWait(50);
         QVERIFY(rig.snacks.isEmpty());
