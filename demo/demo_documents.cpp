@@ -125,8 +125,8 @@ QJsonObject offerView(const QJsonObject &offer, const QDate &today)
         allowed = actions({"VIEW_PDF", "SEND", "EMAIL_PREPARE", "CREATE_INVOICE"});
     else
         allowed = actions({"VIEW_PDF"});
-    // A finalised offer is fixed: it is unlocked before it changes again; an open one may be
-    // finalised.
+    // A finalised offer is a locked snapshot: it is sent as it is and unlocked before it changes
+    // again; an open one may be finalised.
     const bool open = effective == QLatin1String("DRAFT") || effective == QLatin1String("SENT");
     if (offer.value(QStringLiteral("locked")).toBool()) {
         for (const char *fixed : {"EDIT", "DELETE"})

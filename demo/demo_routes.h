@@ -20,6 +20,8 @@ void registerInvoiceSaveRoutes(DemoService &service);
 // Before the document routes: "status" would otherwise be read as an offer id.
 void registerOfferStatusRoutes(DemoService &service);
 void registerOfferSaveRoutes(DemoService &service);
+// Before the document routes: "preview" would otherwise be read as an offer id.
+void registerOfferEditorRoutes(DemoService &service);
 void registerDocumentRoutes(DemoService &service);
 // The link token of an offer's public decision page.
 QString offerStatusToken(qint64 offerId);

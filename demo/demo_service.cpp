@@ -60,6 +60,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerInvoiceSaveRoutes(*this);
     registerOfferStatusRoutes(*this);
     registerOfferSaveRoutes(*this);
+    registerOfferEditorRoutes(*this);
     registerDocumentRoutes(*this);
     registerCatalogueRoutes(*this);
     registerDunningRoutes(*this);

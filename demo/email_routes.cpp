@@ -141,8 +141,8 @@ DemoAnswer preview(DemoStore &store, const MailKind &kind, const DemoRequest &re
     return DemoAnswer::json(renderPreview(store, kind, *document, message));
 }
 
-// Addresses at this domain meet a mail gateway that fails once per document, so that the
-// client's retry after a 502 can be tried against the demo.
+// Addresses at this domain meet a mail gateway that fails once per invoice, so that the
+// client's retry after a 502 can be tried against the demo; offers to it fail to deliver.
 const QString kFlakyGatewayDomain = QStringLiteral("@stoerung.example");
 
 DemoAnswer sendEmail(DemoStore &store, const MailKind &kind, const DemoRequest &request,
@@ -175,6 +175,17 @@ DemoAnswer sendEmail(DemoStore &store, const MailKind &kind, const DemoRequest &
         return DemoAnswer::error(
             422, kind.withArticle + QStringLiteral(" kann im aktuellen Status nicht versendet werden."),
             QStringLiteral("ACTION_NOT_ALLOWED"));
+    if (&kind == &offerKind() && recipient.endsWith(kFlakyGatewayDomain, Qt::CaseInsensitive)) {
+        // Offers to this domain meet a mail server that refuses them: the service answers with a
+        // failed delivery and the offer stays as it was.
+        return DemoAnswer::json(
+            QJsonObject{{QStringLiteral("status"), QStringLiteral("FAILED")},
+                        {QStringLiteral("deliveryStatus"), QStringLiteral("FAILED")},
+                        {QStringLiteral("statusLabel"), QStringLiteral("Zustellung fehlgeschlagen")},
+                        {QStringLiteral("recipientEmail"), recipient},
+                        {QStringLiteral("documentId"), request.idParam()},
+                        {QStringLiteral("version"), document->value(QStringLiteral("version"))}});
+    }
     const QString gatewayKey = request.path;
     if (recipient.endsWith(kFlakyGatewayDomain, Qt::CaseInsensitive) && !gatewayFailed.contains(gatewayKey)) {
         gatewayFailed.insert(gatewayKey);

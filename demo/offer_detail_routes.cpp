@@ -1,5 +1,4 @@
 #include "demo/demo_documents.h"
-#include "demo/demo_pdf.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 #include "demo/document_save.h"
@@ -51,45 +50,6 @@ DemoAnswer offerDetailRefused(const QString &message)
     return DemoAnswer::refused(message, QStringLiteral("ACTION_NOT_ALLOWED"));
 }
 
-// Fixes the current state for PDF, customer link and sending.
-DemoAnswer finalizeOffer(DemoStore &store, const DemoRequest &request)
-{
-    std::optional<DemoAnswer> refusal;
-    const std::optional<QJsonObject> offer = detailOffer(store, request, refusal);
-    if (!offer)
-        return *refusal;
-    if (const std::optional<DemoAnswer> stale = offerDetailStale(request, *offer))
-        return *stale;
-    if (!offerDetailAllows(store, *offer, QStringLiteral("FINALIZE")))
-        return offerDetailRefused(QStringLiteral("Dieses Angebot kann nicht finalisiert werden."));
-    QJsonObject updated = *offer;
-    updated.insert(QStringLiteral("locked"), true);
-    updated.insert(QStringLiteral("snapshotState"), QStringLiteral("CREATED"));
-    updated.insert(QStringLiteral("pdfState"), QStringLiteral("AVAILABLE"));
-    updated.insert(QStringLiteral("pdfStoredAt"), DemoStore::timestamp(store.now()));
-    updated = offerDetailTouched(updated, store);
-    store.offers.replace(request.idParam(), updated);
-    return DemoAnswer::json(DemoDocuments::offerView(updated, store.today()));
-}
-
-DemoAnswer unlockOffer(DemoStore &store, const DemoRequest &request)
-{
-    std::optional<DemoAnswer> refusal;
-    const std::optional<QJsonObject> offer = detailOffer(store, request, refusal);
-    if (!offer)
-        return *refusal;
-    if (const std::optional<DemoAnswer> stale = offerDetailStale(request, *offer))
-        return *stale;
-    if (!offerDetailAllows(store, *offer, QStringLiteral("UNLOCK")))
-        return offerDetailRefused(QStringLiteral("Dieses Angebot kann nicht entsperrt werden."));
-    QJsonObject updated = *offer;
-    updated.insert(QStringLiteral("locked"), false);
-    updated.insert(QStringLiteral("snapshotState"), QStringLiteral("NOT_CREATED"));
-    updated = offerDetailTouched(updated, store);
-    store.offers.replace(request.idParam(), updated);
-    return DemoAnswer::json(DemoDocuments::offerView(updated, store.today()));
-}
-
 // An invoice draft with the offer's recipient and lines; the offer remembers it.
 DemoAnswer convertOffer(DemoStore &store, const DemoRequest &request)
 {
@@ -129,20 +89,6 @@ DemoAnswer convertOffer(DemoStore &store, const DemoRequest &request)
     return DemoAnswer::json(DemoDocuments::invoiceView(store.invoices.value(invoiceId), today), 201);
 }
 
-DemoAnswer offerPdf(DemoStore &store, const DemoRequest &request)
-{
-    std::optional<DemoAnswer> refusal;
-    const std::optional<QJsonObject> offer = detailOffer(store, request, refusal);
-    if (!offer)
-        return *refusal;
-    DemoAnswer answer;
-    answer.body = demoPdf({QStringLiteral("Torvana Demo"),
-                           QStringLiteral("Angebot ") + offer->value(QStringLiteral("offerNumber")).toString(),
-                           offer->value(QStringLiteral("customerName")).toString()});
-    answer.contentType = "application/pdf";
-    return answer;
-}
-
 DemoAnswer removeOffer(DemoStore &store, const DemoRequest &request)
 {
     std::optional<DemoAnswer> refusal;
@@ -161,19 +107,9 @@ void registerOfferDetailRoutes(DemoService &service)
 {
     DemoStore &store = service.store();
     service.route(
-        QStringLiteral("POST"), QStringLiteral("/api/offers/:id/finalize"), Access::signedIn,
-        [&store](const DemoRequest &request) { return finalizeOffer(store, request); },
-        DemoService::version | DemoService::idempotencyKey);
-    service.route(
-        QStringLiteral("POST"), QStringLiteral("/api/offers/:id/unlock"), Access::signedIn,
-        [&store](const DemoRequest &request) { return unlockOffer(store, request); },
-        DemoService::version | DemoService::idempotencyKey);
-    service.route(
         QStringLiteral("POST"), QStringLiteral("/api/offers/:id/invoice"), Access::signedIn,
         [&store](const DemoRequest &request) { return convertOffer(store, request); },
         DemoService::version | DemoService::idempotencyKey);
-    service.route(QStringLiteral("GET"), QStringLiteral("/api/offers/:id/pdf"), Access::signedIn,
-                  [&store](const DemoRequest &request) { return offerPdf(store, request); });
     service.route(QStringLiteral("DELETE"), QStringLiteral("/api/offers/:id"), Access::signedIn,
                   [&store](const DemoRequest &request) { return removeOffer(store, request); });
 }

@@ -3,6 +3,7 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "documents/custom_units.h"
+#include "documents/document_draft_record.h"
 #include "documents/document_recipient_names.h"
 #include "documents/rich_notes_markup.h"
 #include "invoices/invoice_detail_actions.h"
@@ -51,31 +52,6 @@ QJsonValue genderValue(const QJsonValue &gender)
     return normalized ? QJsonValue(*normalized) : QJsonValue(QJsonValue::Null);
 }
 
-void insertRecipientFromCustomer(QJsonObject &form, const QJsonObject &customer)
-{
-    const DocumentNameParts parts = documentCustomerNameParts(customer);
-    form.insert(QStringLiteral("customerName"), documentCustomerName(customer));
-    form.insert(QStringLiteral("customerTitlePrefix"),
-                asString(customer.value(QStringLiteral("titlePrefix"))));
-    form.insert(QStringLiteral("customerFirstName"), parts.firstName);
-    form.insert(QStringLiteral("customerLastName"), parts.lastName);
-    form.insert(QStringLiteral("customerTitleSuffix"),
-                asString(customer.value(QStringLiteral("titleSuffix"))));
-    form.insert(QStringLiteral("customerBusinessName"),
-                asString(customer.value(QStringLiteral("businessName"))));
-    form.insert(QStringLiteral("customerEmail"), asString(customer.value(QStringLiteral("email"))));
-    form.insert(QStringLiteral("customerGender"), genderValue(customer.value(QStringLiteral("gender"))));
-    form.insert(QStringLiteral("customerUidNumber"), asString(customer.value(QStringLiteral("uidNumber"))));
-    form.insert(QStringLiteral("customerCommercialRegisterNumber"),
-                asString(customer.value(QStringLiteral("commercialRegisterNumber"))));
-    form.insert(QStringLiteral("customerAddressLine"),
-                asString(customer.value(QStringLiteral("addressLine"))));
-    form.insert(QStringLiteral("customerPostalCode"), asString(customer.value(QStringLiteral("postalCode"))));
-    form.insert(QStringLiteral("customerCity"), asString(customer.value(QStringLiteral("city"))));
-    const QString country = trimmedText(customer, "country");
-    form.insert(QStringLiteral("customerCountry"), country.isEmpty() ? kDefaultCountry : country);
-}
-
 void insertRecipientFromSource(QJsonObject &form, const QJsonObject &source)
 {
     const QString name = trimmedText(source, "customerName");
@@ -100,15 +76,7 @@ void insertRecipientFromSource(QJsonObject &form, const QJsonObject &source)
 
 QJsonArray duplicateLines(const QJsonObject &source, bool smallBusiness, double defaultTaxRate)
 {
-    QList<QJsonObject> lines;
-    for (const QJsonValue &value : source.value(QStringLiteral("lines")).toArray()) {
-        const QJsonObject line = value.toObject();
-        if (!line.isEmpty())
-            lines.append(line);
-    }
-    std::stable_sort(lines.begin(), lines.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return asInt(a.value(QStringLiteral("position"))) < asInt(b.value(QStringLiteral("position")));
-    });
+    const QList<QJsonObject> lines = documentSourceLinesByPosition(source);
     QJsonArray copies;
     int position = 1;
     for (const QJsonObject &line : lines) {
@@ -195,55 +163,13 @@ bool invoiceDraftHasContent(const QJsonObject &form, std::optional<qint64> linke
     });
 }
 
-QJsonObject invoiceDraftRecord(const QJsonObject &form, std::optional<qint64> linkedCustomerId,
-                               std::optional<qint64> selectedCompanyId, const QDateTime &savedAt)
-{
-    QJsonObject record;
-    record.insert(QStringLiteral("form"), form);
-    record.insert(QStringLiteral("selectedCustomerId"), linkedCustomerId && *linkedCustomerId >= 1
-                                                            ? QJsonValue(*linkedCustomerId)
-                                                            : QJsonValue(QJsonValue::Null));
-    record.insert(QStringLiteral("selectedCompanyId"),
-                  selectedCompanyId ? QJsonValue(*selectedCompanyId) : QJsonValue(QJsonValue::Null));
-    record.insert(QStringLiteral("savedAt"), savedAt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
-    return record;
-}
-
-InvoiceDraftRestore readInvoiceDraftRecord(const std::optional<QString> &text,
-                                           std::optional<qint64> selectedCompanyId)
-{
-    InvoiceDraftRestore restore;
-    if (!text || text->trimmed().isEmpty())
-        return restore;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        restore.outcome = InvoiceDraftRestore::Outcome::remove;
-        return restore;
-    }
-    const QJsonObject record = document.object();
-    const qint64 draftCompanyId = asInt(record.value(QStringLiteral("selectedCompanyId")));
-    if (draftCompanyId >= 1 && selectedCompanyId && *selectedCompanyId != draftCompanyId) {
-        restore.outcome = InvoiceDraftRestore::Outcome::keep;
-        return restore;
-    }
-    restore.form = record.value(QStringLiteral("form")).toObject();
-    if (restore.form.isEmpty()) {
-        restore.outcome = InvoiceDraftRestore::Outcome::remove;
-        return restore;
-    }
-    restore.outcome = InvoiceDraftRestore::Outcome::apply;
-    restore.customerId = asInt(record.value(QStringLiteral("selectedCustomerId")));
-    return restore;
-}
-
 QJsonObject invoiceDuplicateDraftForm(const QJsonObject &source, const std::optional<QJsonObject> &customer,
                                       int defaultDueDays, bool smallBusiness, double defaultTaxRate,
                                       const QDate &today)
 {
     QJsonObject form;
     if (customer)
-        insertRecipientFromCustomer(form, *customer);
+        insertDraftRecipientFromCustomer(form, *customer);
     else
         insertRecipientFromSource(form, source);
     form.insert(QStringLiteral("invoiceNumber"), QString());

@@ -26,26 +26,6 @@ bool invoiceDraftLineHasContent(const QJsonObject &line, double defaultTaxRate);
 bool invoiceDraftHasContent(const QJsonObject &form, std::optional<qint64> linkedCustomerId,
                             const InvoiceDraftDefaults &defaults);
 
-// The record stored on the device: the form, the linked customer and company, and when.
-QJsonObject invoiceDraftRecord(const QJsonObject &form, std::optional<qint64> linkedCustomerId,
-                               std::optional<qint64> selectedCompanyId, const QDateTime &savedAt);
-
-// What to do with the stored draft text when a new invoice opens.
-struct InvoiceDraftRestore
-{
-    enum class Outcome {
-        nothing, // no draft stored
-        remove,  // unreadable or empty: drop it
-        keep,    // another company's draft: leave it stored, do not apply it
-        apply,
-    };
-    Outcome outcome = Outcome::nothing;
-    QJsonObject form;
-    qint64 customerId = 0;
-};
-InvoiceDraftRestore readInvoiceDraftRecord(const std::optional<QString> &text,
-                                           std::optional<qint64> selectedCompanyId);
-
 // The draft form of a new invoice copied from a saved invoice or a recurring series' template:
 // today's dates, no number, no line ids and no service dates; the recipient from the customer
 // when one is given, else from the source's own texts.

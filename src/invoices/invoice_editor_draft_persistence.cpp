@@ -3,6 +3,7 @@
 
 #include "invoices/invoice_editor_page.h"
 
+#include "documents/document_draft_record.h"
 #include "documents/document_editor_texts.h"
 
 #include "documents/document_line_list.h"
@@ -131,12 +132,12 @@ QCoro::Task<void> InvoiceEditorPage::claimStoredDraft()
     }
     if (!self)
         co_return;
-    const InvoiceDraftRestore other = readInvoiceDraftRecord(stored, std::nullopt);
+    const DocumentDraftRestore other = readDocumentDraftRecord(stored, std::nullopt);
     InvoiceDraftDefaults defaults;
     defaults.today = Clock::today();
     defaults.defaultDueDays = defaultDueDays();
     defaults.defaultTaxRate = defaultTaxRate();
-    if (other.outcome != InvoiceDraftRestore::Outcome::apply ||
+    if (other.outcome != DocumentDraftRestore::Outcome::apply ||
         !invoiceDraftHasContent(
             other.form, other.customerId >= 1 ? std::optional<qint64>(other.customerId) : std::nullopt,
             defaults))
@@ -219,8 +220,8 @@ QCoro::Task<void> InvoiceEditorPage::saveCreateDraft()
     AppController &controller = m_controller;
     try {
         if (hasCreateDraftContent()) {
-            const QJsonObject record = invoiceDraftRecord(createDraftPayload(), selectedCustomerIdForDraft(),
-                                                          controller.selectedCompanyId(), Clock::now());
+            const QJsonObject record = documentDraftRecord(createDraftPayload(), selectedCustomerIdForDraft(),
+                                                           controller.selectedCompanyId(), Clock::now());
             const QString text = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
             co_await AppDraftStore::write(controller, AppDraftKind::invoice, text);
         } else {
@@ -296,26 +297,9 @@ QJsonObject InvoiceEditorPage::createDraftPayload() const
     form.insert(QStringLiteral("notes"), m_notes->markup());
     QJsonArray lines;
     for (int i = 0; i < m_lineList->count(); ++i)
-        lines.append(lineDraftPayload(*m_lineList->lines().at(i), i + 1));
+        lines.append(documentLineDraftPayload(*m_lineList->lines().at(i), i + 1));
     form.insert(QStringLiteral("lines"), lines);
     return form;
-}
-
-QJsonObject InvoiceEditorPage::lineDraftPayload(const InvoiceLineDraft &line, int position) const
-{
-    QJsonObject map;
-    map.insert(QStringLiteral("id"), orNull(line.id));
-    map.insert(QStringLiteral("position"), position);
-    map.insert(QStringLiteral("serviceCode"), line.serviceCodeController);
-    map.insert(QStringLiteral("description"), line.descriptionController);
-    map.insert(QStringLiteral("serviceDetails"), line.serviceDetailsController);
-    map.insert(QStringLiteral("serviceDate"), line.serviceDateController);
-    map.insert(QStringLiteral("quantity"), line.quantity());
-    map.insert(QStringLiteral("unitType"), line.unitType);
-    map.insert(QStringLiteral("customUnitName"), line.customUnitNameController);
-    map.insert(QStringLiteral("unitPrice"), line.unitPrice());
-    map.insert(QStringLiteral("taxRatePercent"), line.taxRate());
-    return map;
 }
 
 // --- Applying a form ---
@@ -370,7 +354,7 @@ void InvoiceEditorPage::applyCreateDraftPayload(const QJsonObject &form, qint64 
 
     m_currency = normalizedDocumentCurrency(text("currency"));
     m_notes->setMarkup(text("notes"));
-    m_linkedCustomer = findCustomerForDraft(customerId);
+    m_linkedCustomer = findDocumentCustomerForDraft(m_controller, customerId);
 
     QList<InvoiceLineDraft> restored;
     for (const QJsonValue &line : form.value(QStringLiteral("lines")).toArray())
@@ -398,9 +382,9 @@ QCoro::Task<void> InvoiceEditorPage::restoreCreateDraft()
     }
     if (!self)
         co_return;
-    const InvoiceDraftRestore restore = readInvoiceDraftRecord(stored, controller.selectedCompanyId());
-    bool broken = restore.outcome == InvoiceDraftRestore::Outcome::remove;
-    if (restore.outcome == InvoiceDraftRestore::Outcome::apply) {
+    const DocumentDraftRestore restore = readDocumentDraftRecord(stored, controller.selectedCompanyId());
+    bool broken = restore.outcome == DocumentDraftRestore::Outcome::remove;
+    if (restore.outcome == DocumentDraftRestore::Outcome::apply) {
         try {
             applyCreateDraftPayload(restore.form, restore.customerId);
             if (!m_linkedCustomer && restore.customerId >= 1)
@@ -420,17 +404,6 @@ QCoro::Task<void> InvoiceEditorPage::restoreCreateDraft()
         co_return;
     m_draftSavingEnabled = true;
     loadAutomaticInvoiceNumber();
-}
-
-std::optional<QJsonObject> InvoiceEditorPage::findCustomerForDraft(qint64 customerId) const
-{
-    if (customerId < 1)
-        return std::nullopt;
-    for (const QJsonObject &customer : m_controller.customers()) {
-        if (asInt(customer.value(QStringLiteral("id"))) == customerId)
-            return customer;
-    }
-    return std::nullopt;
 }
 
 QCoro::Task<void> InvoiceEditorPage::loadDraftCustomer(qint64 customerId)

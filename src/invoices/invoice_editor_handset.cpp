@@ -16,6 +16,7 @@
 #include "documents/document_editor_handset_layout.h"
 #include "documents/document_editor_layout.h"
 #include "documents/document_editor_steps_card.h"
+#include "documents/document_handset_parts.h"
 #include "documents/document_line_editor_page.h"
 #include "documents/document_line_list_row.h"
 #include "documents/document_recipient_names.h"
@@ -60,19 +61,10 @@ class InvoiceEditorHandsetView : public QObject
 public:
     using QObject::QObject;
 
-    // A desktop widget shown in a handset card, and where the desktop keeps it.
-    struct Lent
-    {
-        QPointer<QWidget> widget;
-        QPointer<QBoxLayout> layout;
-        int index = 0;
-        int stretch = 0;
-        Qt::Alignment alignment;
-    };
-
     QPointer<DocumentEditorHandsetLayout> frame;
     bool active = false;
-    QList<Lent> lent;
+    // The desktop widgets shown in the handset cards.
+    DocumentHandsetLender lender;
 
     QPointer<DocumentEditorCard> recipient;
     QPointer<DocumentEditorCard> basis;
@@ -112,87 +104,6 @@ QList<QPair<QString, QString>> recurringPlaceholders()
             {QStringLiteral("{datum}"), QStringLiteral("Datum")}};
 }
 
-QWidget *host(const QMargins &margins, const QString &key = QString())
-{
-    auto *box = new QWidget;
-    if (!key.isEmpty())
-        box->setObjectName(key);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(margins);
-    column->setSpacing(0);
-    return box;
-}
-
-// Puts new content into a host. The old content goes after the current event: a tap inside
-// it may be what asked for the change.
-void replaceContent(QWidget *box, QWidget *content)
-{
-    QLayout *layout = box->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
-    if (content) {
-        layout->addWidget(content);
-        content->show();
-    }
-}
-
-// "Kunde wählen" and "Kunde anlegen": two columns from 330 pixels, else one under the other.
-class CustomerActionGrid : public QWidget
-{
-public:
-    CustomerActionGrid(QPushButton *pick, QPushButton *create) : m_buttons{pick, create}
-    {
-        m_grid = new QGridLayout(this);
-        m_grid->setContentsMargins(0, 0, 0, 0);
-        m_grid->setSpacing(8);
-        for (QPushButton *button : m_buttons)
-            button->setParent(this);
-        arrange(true);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        arrange(width() >= 330);
-    }
-
-private:
-    void arrange(bool twoColumns)
-    {
-        if (m_arranged && twoColumns == m_twoColumns)
-            return;
-        m_arranged = true;
-        m_twoColumns = twoColumns;
-        for (QPushButton *button : m_buttons)
-            m_grid->removeWidget(button);
-        m_grid->addWidget(m_buttons[0], 0, 0);
-        m_grid->addWidget(m_buttons[1], twoColumns ? 0 : 1, twoColumns ? 1 : 0);
-        m_grid->setColumnStretch(1, twoColumns ? 1 : 0);
-        m_grid->setColumnStretch(0, 1);
-    }
-
-    QPushButton *m_buttons[2];
-    QGridLayout *m_grid;
-    bool m_twoColumns = true;
-    bool m_arranged = false;
-};
-
-QPushButton *customerButton(const QString &label, LineEditorIcon icon, const QString &key)
-{
-    QPushButton *button = createButton(label, ButtonVariant::outlined, std::nullopt);
-    button->setObjectName(key);
-    button->setIcon(kitIcon(Icon(icon), colors::primary));
-    button->setIconSize(QSize(18, 18));
-    button->setMinimumHeight(48);
-    return button;
-}
-
 // A line as the draft store keeps it, for the test whether it holds anything typed.
 QJsonObject draftLineMap(const InvoiceLineDraft &line)
 {
@@ -210,19 +121,6 @@ QJsonObject draftLineMap(const InvoiceLineDraft &line)
 QCoro::Task<std::optional<QString>> noImprovement()
 {
     co_return std::nullopt;
-}
-
-bool staysInBottomBar(const DocumentEditorWorkflowCommand &command)
-{
-    switch (command.action) {
-    case DocumentEditorWorkflowAction::saveDraft:
-    case DocumentEditorWorkflowAction::review:
-        return true;
-    case DocumentEditorWorkflowAction::setupRecurring:
-        return command.primary.value_or(true);
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -286,15 +184,7 @@ bool InvoiceEditorPage::useHandsetLayout()
 void InvoiceEditorPage::leaveHandsetLayout()
 {
     InvoiceEditorHandsetView &view = *m_handset;
-    // The last lent goes back first, so every widget finds its old place.
-    for (auto it = view.lent.crbegin(); it != view.lent.crend(); ++it) {
-        if (!it->widget || !it->layout)
-            continue;
-        it->layout->insertWidget(std::min(it->index, it->layout->count()), it->widget, it->stretch,
-                                 it->alignment);
-        it->widget->show();
-    }
-    view.lent.clear();
+    view.lender.returnAll();
     if (m_invoiceDate->quickSelect())
         m_invoiceDate->quickSelect()->show();
     // The emptied cards stay hidden in the phone frame until its next build replaces them.
@@ -310,25 +200,7 @@ void InvoiceEditorPage::leaveHandsetLayout()
 
 QWidget *InvoiceEditorPage::lendToHandset(QWidget *widget)
 {
-    InvoiceEditorHandsetView &view = *m_handset;
-    const bool lentAlready = std::any_of(view.lent.cbegin(), view.lent.cend(),
-                                         [widget](const auto &lent) { return lent.widget == widget; });
-    if (!lentAlready) {
-        InvoiceEditorHandsetView::Lent lent;
-        lent.widget = widget;
-        if (QWidget *parent = widget->parentWidget())
-            lent.layout = qobject_cast<QBoxLayout *>(parent->layout());
-        if (lent.layout) {
-            lent.index = lent.layout->indexOf(widget);
-            lent.stretch = lent.index >= 0 ? lent.layout->stretch(lent.index) : 0;
-            if (lent.index >= 0)
-                lent.alignment = lent.layout->itemAt(lent.index)->alignment();
-            lent.index = std::max(lent.index, 0);
-        }
-        view.lent.append(lent);
-    }
-    widget->show();
-    return widget;
+    return m_handset->lender.lend(widget);
 }
 
 // --- The page ---
@@ -365,7 +237,7 @@ void InvoiceEditorPage::buildHandsetEditor(const InvoiceTotals &totals,
     QList<DocumentEditorWorkflowCommand> further;
     const QList<DocumentEditorWorkflowCommand> commands = workflowCommands();
     for (const DocumentEditorWorkflowCommand &command : commands)
-        (staysInBottomBar(command) ? bar : further).append(command);
+        (isDocumentHandsetBarCommand(command) ? bar : further).append(command);
 
     DocumentEditorLayoutContent content = frameContent(totals, basics, recipient, positions);
     content.subtitle = handsetSubtitle();
@@ -410,14 +282,15 @@ DocumentEditorCard *InvoiceEditorPage::handsetRecipientCard()
         auto *box = new InfoBox(IconKind::warning, QStringLiteral("Kein Unternehmen aktiv"),
                                 QStringLiteral("Bitte zuerst ein Unternehmen auswählen oder anlegen."));
         box->setObjectName(QStringLiteral("invoice-no-company"));
-        auto *spaced = host(QMargins(0, 0, 0, 12));
+        auto *spaced = documentHandsetHost(QMargins(0, 0, 0, 12));
         spaced->layout()->addWidget(box);
         children << spaced;
     }
-    view.recipientHead = host(QMargins());
+    view.recipientHead = documentHandsetHost(QMargins());
     children << view.recipientHead;
-    view.recipientToggle = host(QMargins(16, 0, 16, 0));
-    view.recipientFields = host(QMargins(16, 12, 16, 16), QStringLiteral("invoice-recipient-fields"));
+    view.recipientToggle = documentHandsetHost(QMargins(16, 0, 16, 0));
+    view.recipientFields =
+        documentHandsetHost(QMargins(16, 12, 16, 16), QStringLiteral("invoice-recipient-fields"));
     view.recipientFields->layout()->addWidget(lendToHandset(m_recipientFields));
     view.headShown.clear();
     view.toggleShown.clear();
@@ -471,20 +344,22 @@ void InvoiceEditorPage::refreshHandsetRecipient()
         view.headShown = head;
         QWidget *shown = nullptr;
         if (name.isEmpty()) {
-            QPushButton *pick = customerButton(QStringLiteral("Kunde wählen"), LineEditorIcon::personSearch,
-                                               QStringLiteral("invoice-pick-customer"));
-            QPushButton *create = customerButton(QStringLiteral("Kunde anlegen"), LineEditorIcon::personAdd,
-                                                 QStringLiteral("invoice-create-customer"));
+            QPushButton *pick =
+                documentCustomerButton(QStringLiteral("Kunde wählen"), LineEditorIcon::personSearch,
+                                       QStringLiteral("invoice-pick-customer"));
+            QPushButton *create =
+                documentCustomerButton(QStringLiteral("Kunde anlegen"), LineEditorIcon::personAdd,
+                                       QStringLiteral("invoice-create-customer"));
             connect(pick, &QPushButton::clicked, this, [this] { pickCustomer(); });
             connect(create, &QPushButton::clicked, this, [this] { createCustomer(); });
-            shown = new CustomerActionGrid(pick, create);
+            shown = new DocumentCustomerActionGrid(pick, create);
         } else {
             std::function<void()> change;
             if (!m_busy)
                 change = [this] { pickCustomer(); };
             shown = new DocumentRecipientSummary(name, lines, actionLabel, std::move(change));
         }
-        replaceContent(view.recipientHead, shown);
+        replaceDocumentHandsetContent(view.recipientHead, shown);
     }
 
     const bool open = recipientFieldsVisible();
@@ -499,7 +374,7 @@ void InvoiceEditorPage::refreshHandsetRecipient()
                                                     redraw();
                                                 });
         row->setObjectName(QStringLiteral("invoice-recipient-fields-toggle"));
-        replaceContent(view.recipientToggle, row);
+        replaceDocumentHandsetContent(view.recipientToggle, row);
     }
     view.recipientFields->setVisible(open);
 }
@@ -552,7 +427,7 @@ DocumentEditorCard *InvoiceEditorPage::handsetPositionsCard()
     if (m_recurringMode && m_placeholderPanel)
         children << lendToHandset(m_placeholderPanel);
 
-    view.lineRows = host(QMargins(16, 12, 16, 12));
+    view.lineRows = documentHandsetHost(QMargins(16, 12, 16, 12));
     auto *buttons = new QWidget;
     auto *buttonColumn = new QVBoxLayout(buttons);
     buttonColumn->setContentsMargins(16, 12, 16, 12);
@@ -570,7 +445,7 @@ DocumentEditorCard *InvoiceEditorPage::handsetPositionsCard()
     connect(view.addTemplateLine, &QPushButton::clicked, this, [this] { m_lineList->addTemplateLine(); });
     buttonColumn->addWidget(view.addLine);
     buttonColumn->addWidget(view.addTemplateLine);
-    view.amounts = host(QMargins(16, 12, 16, 16), QStringLiteral("invoice-handset-amounts"));
+    view.amounts = documentHandsetHost(QMargins(16, 12, 16, 16), QStringLiteral("invoice-handset-amounts"));
     view.rowsShown.clear();
     view.amountsShown.clear();
     auto *card = new DocumentEditorCard(QStringLiteral("Positionen"), false, DocumentEditorCardStatus::none,
@@ -661,7 +536,7 @@ void InvoiceEditorPage::refreshHandsetPositions(const InvoiceTotals &totals)
             text->setWrapping(true);
             shown = text;
         }
-        replaceContent(view.lineRows, shown);
+        replaceDocumentHandsetContent(view.lineRows, shown);
     }
 
     view.amounts->setVisible(shows);
@@ -679,8 +554,8 @@ void InvoiceEditorPage::refreshHandsetPositions(const InvoiceTotals &totals)
         const QString amounts = shownAmounts.join(kSep);
         if (amounts != view.amountsShown) {
             view.amountsShown = amounts;
-            replaceContent(view.amounts,
-                           new DocumentAmountsBlock(amountRows, total, QStringLiteral("Summen")));
+            replaceDocumentHandsetContent(
+                view.amounts, new DocumentAmountsBlock(amountRows, total, QStringLiteral("Summen")));
         }
     }
     view.addLine->setEnabled(!m_busy);

@@ -2,11 +2,13 @@
 
 #include "documents/document_editor_card.h"
 #include "documents/document_editor_layout_content.h"
+#include "documents/document_editor_requests.h"
 #include "documents/document_editor_review.h"
 #include "documents/document_editor_workflow_command.h"
 #include "documents/document_idempotency_keys.h"
 #include "documents/document_recipient_draft.h"
 #include "invoices/document_email.h"
+#include "invoices/document_email_delivery.h"
 #include "invoices/invoice_editor_request.h"
 #include "kit/card.h"
 
@@ -228,8 +230,8 @@ private:
     QCoro::Task<void> settleChange(QJsonObject answer, std::exception_ptr failure, QString failureText,
                                    QString successText);
     QCoro::Task<void> sendByEmail();
-    struct Delivery;
-    QCoro::Task<void> deliverEmail(std::shared_ptr<Delivery> delivery, DocumentEmailRequest request);
+    QCoro::Task<void> deliverEmail(std::shared_ptr<DocumentEmailDelivery> delivery,
+                                   DocumentEmailRequest request);
     QCoro::Task<void> reloadInvoiceContract();
     QCoro::Task<void> reloadInvoiceQuietly();
     // Above open dialogs (the e-mail dialog's "PDF ansehen") the preview lies over them.
@@ -263,9 +265,7 @@ private:
     bool hasCreateDraftContent() const;
     std::optional<qint64> selectedCustomerIdForDraft() const;
     QJsonObject createDraftPayload() const;
-    QJsonObject lineDraftPayload(const InvoiceLineDraft &line, int position) const;
     void applyCreateDraftPayload(const QJsonObject &form, qint64 customerId);
-    std::optional<QJsonObject> findCustomerForDraft(qint64 customerId) const;
     QCoro::Task<void> loadDraftCustomer(qint64 customerId);
     void applyDraftCustomer(const QJsonObject &customer);
     QCoro::Task<void> loadDuplicateSource(qint64 invoiceId);
@@ -323,12 +323,7 @@ private:
     bool m_reloadingAfterConflict = false;
     DocumentIdempotencyKeys m_keys{QStringLiteral("invoice-editor")};
     // The body first sent under the "create" key: a retry under that key repeats it.
-    struct CreateAttempt
-    {
-        QString key;
-        QJsonObject body;
-    };
-    std::optional<CreateAttempt> m_createAttempt;
+    DocumentCreateAttempt m_createAttempt;
     QPointer<DocumentConflictBanner> m_banner;
 
     DocumentEditorLayout *m_layout;

@@ -14,6 +14,7 @@
 #include "documents/document_contract.h"
 #include "documents/document_customer_linking.h"
 #include "documents/document_editor_layout.h"
+#include "documents/document_editor_requests.h"
 #include "documents/document_plausibility_dialog.h"
 #include "documents/document_preview_page.h"
 #include "documents/invoice_line_draft.h"
@@ -23,6 +24,7 @@
 #include "documents/pdf_files.h"
 #include "documents/rich_notes_controller.h"
 #include "documents/service_template_save_sheet.h"
+#include "invoices/document_email_delivery.h"
 #include "invoices/document_email_dialog.h"
 #include "invoices/document_email_progress.h"
 #include "invoices/invoice_api.h"
@@ -56,17 +58,6 @@ qint64 idOf(const QJsonObject &record)
     return asInt(record.value(QStringLiteral("id")));
 }
 
-// Core data follow a change the page already shows; a failed reload must not undo it.
-QCoro::Task<void> reloadCoreDataQuietly(AppController &controller)
-{
-    CoreLoadOptions options;
-    options.silent = true;
-    try {
-        co_await controller.loadCoreData(options);
-    } catch (...) {
-    }
-}
-
 QCoro::Task<void> clearCreateDraftQuietly(AppController &controller)
 {
     try {
@@ -75,53 +66,7 @@ QCoro::Task<void> clearCreateDraftQuietly(AppController &controller)
     }
 }
 
-[[noreturn]] void failDelivery(const QString &text)
-{
-    throw StateError(text);
-}
-
-bool isDeliveryRefusal(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DocumentEmailReplayedFailure &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-// The service answered the create and refused it: nothing was stored, so the next attempt
-// is a new request with what the form holds then.
-bool createRefused(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        return error.statusCode >= 400 && error.statusCode < 500 && error.statusCode != 408 &&
-               error.statusCode != 429;
-    } catch (...) {
-        return false;
-    }
-}
-
-QCoro::Task<void> deliveryWithoutPage()
-{
-    failDelivery(QStringLiteral("Die Rechnung konnte nicht gesendet werden."));
-    co_return;
-}
-
 } // namespace
-
-// What the e-mail dialog's delivery step found out, for the send that opened it.
-struct InvoiceEditorPage::Delivery
-{
-    QJsonObject document;
-    bool finalized = false;
-    bool recorded = false;
-    QString recipient;
-    QJsonObject answer;
-};
 
 // --- Request body ---
 
@@ -389,9 +334,7 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
         const QString key = m_keys.keyFor(kCreate);
         // A retry under that key is the same request, so that the service can recognise it;
         // what was edited since follows as a change of the invoice it created.
-        if (!m_createAttempt || m_createAttempt->key != key)
-            m_createAttempt = CreateAttempt{key, body};
-        sent = m_createAttempt->body;
+        sent = m_createAttempt.bodyFor(key, body);
         editedSinceSent = sent != body;
         const QJsonValue answer = co_await createInvoice(controller, sent, key);
         created = asMap(answer);
@@ -401,7 +344,7 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
     if (!self)
         co_return;
     if (failure) {
-        if (createRefused(failure)) {
+        if (isDocumentCreateRefused(failure)) {
             m_keys.clear(kCreate);
             m_createAttempt.reset();
         }
@@ -618,7 +561,7 @@ QCoro::Task<void> InvoiceEditorPage::sendByEmail()
     const bool creditNote =
         asString(invoice.value(QStringLiteral("documentType"))) == QLatin1String("CREDIT_NOTE");
     setBusy(true);
-    auto delivery = std::make_shared<Delivery>();
+    auto delivery = std::make_shared<DocumentEmailDelivery>();
     delivery->document = invoice;
 
     QString preferred;
@@ -647,7 +590,7 @@ QCoro::Task<void> InvoiceEditorPage::sendByEmail()
     inputs.canFinalize = canFinalize;
     inputs.onSend = [self, delivery](DocumentEmailRequest request) -> QCoro::Task<void> {
         if (!self)
-            return deliveryWithoutPage();
+            return failDocumentEmailDelivery(QStringLiteral("Die Rechnung konnte nicht gesendet werden."));
         return self->deliverEmail(delivery, std::move(request));
     };
     inputs.onOpenPdf = [self] {
@@ -698,73 +641,35 @@ QCoro::Task<void> InvoiceEditorPage::sendByEmail()
     setBusy(false);
 }
 
-QCoro::Task<void> InvoiceEditorPage::deliverEmail(std::shared_ptr<Delivery> delivery,
+QCoro::Task<void> InvoiceEditorPage::deliverEmail(std::shared_ptr<DocumentEmailDelivery> delivery,
                                                   DocumentEmailRequest request)
 {
     QPointer self(this);
     AppController &controller = m_controller;
-    const std::shared_ptr<Delivery> state = delivery;
-    const DocumentEmailRequest attempt = request;
-    // Only this attempt's own finalise changes how its failure reads; a later attempt's
-    // failure stays what it is, so that a refused key is dropped.
-    bool finalizedNow = false;
-
-    if (attempt.autoFinalize && !canRunInvoiceServerAction(state->document, QStringLiteral("SEND"))) {
-        const QString key = m_keys.keyFor(kFinalize);
-        const QJsonObject document = state->document;
-        QJsonObject finalized;
-        std::exception_ptr failure;
-        try {
-            const QJsonValue answer = co_await finalizeInvoice(controller, document, key);
-            finalized = asMap(answer);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            failDelivery(userFacingErrorMessage(
-                failure,
-                QStringLiteral("Die Rechnung konnte nicht finalisiert und daher nicht versendet werden.")));
-        // The e-mail goes to this invoice even when the answer leaves its id out.
-        if (idOf(finalized) <= 0)
-            finalized.insert(QStringLiteral("id"), idOf(document));
-        state->document = finalized;
-        state->finalized = true;
-        finalizedNow = true;
-        if (self) {
-            m_keys.clear(kFinalize);
-            m_invoice = finalized;
-            m_hasUnsavedChanges = false;
-            redraw();
-        }
-        const DocumentContract contract = documentContract(finalized);
-        if (contract.hasAllowedActions && !contract.allowedActions.contains(QStringLiteral("SEND")))
-            failDelivery(
-                QStringLiteral("Die Rechnung wurde finalisiert, kann aber aktuell nicht versendet werden."));
-    }
-
-    const DocumentEmailKind kind =
-        asString(state->document.value(QStringLiteral("documentType"))) == QLatin1String("CREDIT_NOTE")
+    DocumentEmailDeliverySteps steps;
+    steps.kind =
+        asString(delivery->document.value(QStringLiteral("documentType"))) == QLatin1String("CREDIT_NOTE")
             ? DocumentEmailKind::creditNote
             : DocumentEmailKind::invoice;
-    const QJsonObject document = state->document;
-    QJsonObject answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await sendDocumentEmail(controller, kind, document, attempt);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (finalizedNow && !isDeliveryRefusal(failure))
-            failDelivery(userFacingErrorMessage(
-                failure,
-                QStringLiteral(
-                    "Die Rechnung wurde finalisiert, konnte aber nicht per E-Mail versendet werden.")));
-        std::rethrow_exception(failure);
-    }
-    state->recipient = attempt.recipientEmail;
-    state->answer = answer;
-    state->recorded = true;
+    const QString key = m_keys.keyFor(kFinalize);
+    steps.finalize = [&controller, key](QJsonObject document) {
+        return finalizeInvoice(controller, std::move(document), key);
+    };
+    steps.finalized = [self](const QJsonObject &finalized) {
+        if (!self)
+            return;
+        self->m_keys.clear(kFinalize);
+        self->m_invoice = finalized;
+        self->m_hasUnsavedChanges = false;
+        self->redraw();
+    };
+    steps.texts.finalizeFailed =
+        QStringLiteral("Die Rechnung konnte nicht finalisiert und daher nicht versendet werden.");
+    steps.texts.finalizedNotSendable =
+        QStringLiteral("Die Rechnung wurde finalisiert, kann aber aktuell nicht versendet werden.");
+    steps.texts.finalizedSendFailed =
+        QStringLiteral("Die Rechnung wurde finalisiert, konnte aber nicht per E-Mail versendet werden.");
+    co_await deliverDocumentEmail(controller, delivery, std::move(request), std::move(steps));
 }
 
 QCoro::Task<void> InvoiceEditorPage::reloadInvoiceContract()
@@ -827,16 +732,8 @@ QCoro::Task<void> InvoiceEditorPage::previewPdf(bool aboveDialogs)
 
 bool InvoiceEditorPage::handleInvoiceSaveConflict(const std::exception_ptr &failure)
 {
-    if (!m_invoice)
+    if (!m_invoice || !isDocumentVersionConflict(failure))
         return false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        if (error.statusCode != 409)
-            return false;
-    } catch (...) {
-        return false;
-    }
     m_keys.clearAll();
     m_saveConflict = true;
     redraw();

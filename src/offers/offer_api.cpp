@@ -152,6 +152,13 @@ QCoro::Task<QJsonValue> convertOfferToInvoice(AppController &controller, QJsonOb
                                      std::move(idempotencyKey));
 }
 
+QCoro::Task<QJsonValue> previewOfferPdf(AppController &controller, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("POST"),
+                                          offersPath() + QStringLiteral("/preview/pdf"), options);
+}
+
 QCoro::Task<QByteArray> fetchOfferPdf(AppController &controller, qint64 offerId)
 {
     co_return co_await controller.requestBytes(QStringLiteral("GET"), offerApiPath(offerId) + QStringLiteral("/pdf"));

@@ -53,5 +53,7 @@ QCoro::Task<QJsonValue> convertOfferToInvoice(AppController &controller, QJsonOb
                                               QString idempotencyKey);
 QCoro::Task<QByteArray> fetchOfferPdf(AppController &controller, qint64 offerId);
 QCoro::Task<void> deleteOffer(AppController &controller, qint64 offerId);
+// The PDF of the form as it stands, whether or not the offer is stored: a "pdfDataUrl" answer.
+QCoro::Task<QJsonValue> previewOfferPdf(AppController &controller, QJsonObject body);
 
 } // namespace torvana

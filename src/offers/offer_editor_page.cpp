@@ -9,6 +9,7 @@
 #include "documents/custom_units.h"
 #include "documents/document_contract.h"
 #include "documents/document_customer_linking.h"
+#include "documents/document_editor_handset_layout.h"
 #include "documents/document_editor_header.h"
 #include "documents/document_editor_layout.h"
 #include "documents/document_editor_texts.h"
@@ -61,8 +62,6 @@ namespace torvana {
 
 namespace {
 
-const QString kOfferCreateKey = QStringLiteral("create");
-
 // An offer value when the offer has one, else the fallback; an empty text stays empty.
 QString offerEditorText(const QJsonObject &document, const char *key, const QString &fallback)
 {
@@ -73,12 +72,6 @@ QString offerEditorText(const QJsonObject &document, const char *key, const QStr
 qint64 offerEditorIdOf(const QJsonObject &record)
 {
     return asInt(record.value(QStringLiteral("id")));
-}
-
-QJsonValue offerEditorTextOrNull(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(trimmed);
 }
 
 QString offerEditorInitials(const QString &name)
@@ -102,13 +95,16 @@ OfferEditorPage::OfferEditorPage(AppController &controller, OfferEditorStart sta
     outer->setContentsMargins(0, 0, 0, 0);
     m_layout = new DocumentEditorLayout(this);
     outer->addWidget(m_layout);
-    auto *guard = new PageCloseGuard(this, [this] { m_layout->requestClose(); });
+    auto *guard = new PageCloseGuard(this, [this] { activeFrame()->requestClose(); });
     guard->setLeaveQuestion([this] { return confirmLeave(); });
     open(start);
+    setUpDraft(start);
 }
 
 OfferEditorPage::~OfferEditorPage()
 {
+    // A draft save still waiting is written before the form goes.
+    flushDraft();
     // The line cards go while the page can still hear them.
     m_lineList->disconnect(this);
     m_lineList->lines()->disconnect(this);
@@ -460,8 +456,10 @@ QWidget *OfferEditorPage::buildNotesContent()
 
 void OfferEditorPage::scheduleDraftSave()
 {
-    if (m_suppressChangeTracking)
+    if (m_suppressChangeTracking || m_applyingDraft)
         return;
+    ++m_editCount;
+    scheduleDraftTimer();
     // Every edit makes an earlier review stale.
     if (!m_hasUnsavedChanges || m_reviewState != DocumentEditorReviewState::notReviewed) {
         m_hasUnsavedChanges = true;
@@ -682,6 +680,11 @@ void OfferEditorPage::redraw()
     state(2, offerPositionsSummary(lines->count(), sums.gross, m_currency), positions);
     state(3, offerClosingTextSummary(m_notes->text()), true);
 
+    if (useHandsetLayout()) {
+        buildHandsetEditor(sums);
+        m_redrawing = false;
+        return;
+    }
     DocumentEditorLayoutContent content;
     content.title = offerEditorTitle(isPersisted());
     if (m_discard && isPersisted())
@@ -702,12 +705,9 @@ void OfferEditorPage::redraw()
     content.sections = {m_sections[0], m_sections[1], m_sections[2], m_sections[3]};
     content.totalLabel = QStringLiteral("Angebotssumme");
     content.totalValue = formatMoney(sums.gross, m_currency);
-    DocumentEditorWorkflowCommand saveCommand;
-    saveCommand.action = DocumentEditorWorkflowAction::saveDraft;
-    saveCommand.busy = m_busy;
-    saveCommand.primary = true;
-    saveCommand.onPressed = [this] { save(); };
-    content.commands = {saveCommand};
+    content.commands = workflowCommands();
+    if (!m_busy)
+        content.onPreviewPdf = [this] { previewPdf(); };
     content.summaryMetrics = {
         {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
         {QStringLiteral("USt."),
@@ -824,178 +824,6 @@ QCoro::Task<std::optional<QJsonObject>> OfferEditorPage::ensureRecipientCustomer
     co_return customer;
 }
 
-// --- Saving ---
-
-QJsonObject OfferEditorPage::requestBody(const std::optional<QJsonObject> &customer) const
-{
-    const DocumentRecipientDraft typed = m_recipientForm->draft();
-    QJsonObject body;
-    body.insert(QStringLiteral("companyId"), m_controller.selectedCompanyId().value_or(0));
-    std::optional<qint64> customerId;
-    if (customer && offerEditorIdOf(*customer) > 0)
-        customerId = offerEditorIdOf(*customer);
-    else if (m_serverOffer && !m_customerUnlinked &&
-             asInt(m_serverOffer->value(QStringLiteral("customerId"))) > 0)
-        customerId = asInt(m_serverOffer->value(QStringLiteral("customerId")));
-    body.insert(QStringLiteral("customerId"),
-                customerId ? QJsonValue(*customerId) : QJsonValue(QJsonValue::Null));
-    body.insert(QStringLiteral("customerName"), displayCustomerName());
-    body.insert(QStringLiteral("customerEmail"), offerEditorTextOrNull(typed.email));
-    body.insert(QStringLiteral("customerGender"),
-                typed.gender ? QJsonValue(*typed.gender) : QJsonValue(QJsonValue::Null));
-    body.insert(QStringLiteral("customerAddressLine"), offerEditorTextOrNull(typed.addressLine));
-    body.insert(QStringLiteral("customerPostalCode"), offerEditorTextOrNull(typed.postalCode));
-    body.insert(QStringLiteral("customerCity"), offerEditorTextOrNull(typed.city));
-    body.insert(QStringLiteral("customerCountry"), offerEditorTextOrNull(typed.country));
-    body.insert(QStringLiteral("offerDate"), dateInputToIso(m_offerDate->text()));
-    const QString validUntil = dateInputToIso(m_validUntil->text());
-    body.insert(QStringLiteral("validUntil"),
-                validUntil.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(validUntil));
-    body.insert(QStringLiteral("bindingType"), m_bindingType);
-    body.insert(QStringLiteral("currency"), m_currency);
-    body.insert(QStringLiteral("notes"), m_notes->markup());
-    QJsonArray lines;
-    const bool small = smallBusiness();
-    int position = 1;
-    for (const InvoiceLineDraft &line : m_lineList->lines()->drafts())
-        lines.append(line.toRequest(position++, small));
-    body.insert(QStringLiteral("lines"), lines);
-    if (m_serverOffer)
-        body.insert(QStringLiteral("version"), m_serverOffer->value(QStringLiteral("version")));
-    return body;
-}
-
-bool OfferEditorPage::validateForm()
-{
-    if (QWidget *focused = window()->focusWidget())
-        focused->clearFocus();
-    bool valid = AppTextField::validateAll(this);
-    for (InvoiceLineEditor *editor : m_lineList->lines()->editors())
-        valid = editor->validate() && valid;
-    const bool complete =
-        isOfferSectionComplete() && isCustomerSectionComplete() && isPositionsSectionComplete();
-    if (valid && complete && m_controller.selectedCompanyId())
-        return true;
-    showOfferValidationSections();
-    snack(this, QStringLiteral("Bitte prüfe die markierten Felder."), FeedbackSeverity::warning);
-    return false;
-}
-
-void OfferEditorPage::setBusy(bool busy)
-{
-    m_busy = busy;
-    redraw();
-}
-
-QCoro::Task<void> OfferEditorPage::save()
-{
-    QPointer self(this);
-    AppController &controller = m_controller;
-    if (m_busy || !validateForm())
-        co_return;
-    setBusy(true);
-    const bool stored = isPersisted();
-    QJsonObject answer;
-    std::exception_ptr failure;
-    try {
-        const std::optional<QJsonObject> customer = co_await ensureRecipientCustomer();
-        if (!self)
-            co_return;
-        const QJsonObject body = requestBody(customer);
-        if (stored) {
-            const QJsonValue saved = co_await updateOffer(controller, offerEditorIdOf(*m_serverOffer), body);
-            answer = asMap(saved);
-        } else {
-            // The same key until a create succeeds: a retry after a lost answer is no second offer.
-            const QString key = m_keys.keyFor(kOfferCreateKey);
-            const QJsonValue created = co_await createOffer(controller, body, key);
-            answer = asMap(created);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        // What was typed stays; a stale version offers the reload instead.
-        if (!handleSaveConflict(failure))
-            snack(this, failure,
-                  stored ? QStringLiteral("Das Angebot konnte nicht gespeichert werden.")
-                         : QStringLiteral("Das Angebot konnte nicht erstellt werden."));
-        setBusy(false);
-        co_return;
-    }
-    m_keys.clear(kOfferCreateKey);
-    m_serverOffer = answer;
-    m_hasUnsavedChanges = false;
-    m_reviewState = DocumentEditorReviewState::notReviewed;
-    snack(this,
-          stored ? QStringLiteral("Angebot wurde gespeichert.") : QStringLiteral("Angebot wurde erstellt."),
-          FeedbackSeverity::success);
-    const qint64 id = offerEditorIdOf(answer);
-    Navigator *navigator = Navigator::of(this);
-    if (!stored && id >= 1 && navigator) {
-        // A created offer continues on its detail page.
-        m_allowPop = true;
-        m_busy = false;
-        navigator->replaceTop(createOfferDetailPage(controller, id));
-        co_return;
-    }
-    setBusy(false);
-}
-
-bool OfferEditorPage::handleSaveConflict(const std::exception_ptr &failure)
-{
-    if (!isPersisted())
-        return false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        if (error.statusCode != 409)
-            return false;
-    } catch (...) {
-        return false;
-    }
-    m_keys.clearAll();
-    m_conflict = true;
-    redraw();
-    revealInScrollArea(m_banner);
-    return true;
-}
-
-QCoro::Task<void> OfferEditorPage::reloadAfterConflict()
-{
-    QPointer self(this);
-    AppController &controller = m_controller;
-    if (!isPersisted() || m_reloadingAfterConflict)
-        co_return;
-    m_reloadingAfterConflict = true;
-    redraw();
-    QJsonObject loaded;
-    std::exception_ptr failure;
-    try {
-        const QJsonValue answer = co_await fetchOffer(controller, offerEditorIdOf(*m_serverOffer));
-        loaded = asMap(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    Navigator *navigator = Navigator::of(this);
-    if (failure || !navigator) {
-        // Only a reload that worked ends the conflict.
-        if (failure)
-            snack(this, failure, QStringLiteral("Das Angebot konnte nicht neu geladen werden."));
-        m_reloadingAfterConflict = false;
-        redraw();
-        co_return;
-    }
-    m_allowPop = true;
-    OfferEditorStart start;
-    start.offer = loaded;
-    navigator->replaceTop(new OfferEditorPage(controller, start));
-}
-
 // --- Discarding and leaving ---
 
 QCoro::Task<void> OfferEditorPage::discardCreateValues()
@@ -1040,6 +868,9 @@ QCoro::Task<void> OfferEditorPage::discardCreateValues()
     m_showValidation = false;
     m_reviewState = DocumentEditorReviewState::notReviewed;
     redraw();
+    co_await clearCreateDraft();
+    if (!self)
+        co_return;
     snack(this, QStringLiteral("Alle Werte wurden verworfen."), FeedbackSeverity::success);
 }
 
@@ -1057,7 +888,7 @@ QCoro::Task<void> OfferEditorPage::askToLeave()
     if (!self || !leave)
         co_return;
     // After this turn, so that the dialog is gone first.
-    QTimer::singleShot(0, this, [frame = QPointer(m_layout)] {
+    QTimer::singleShot(0, this, [frame = QPointer(activeFrame())] {
         if (frame)
             frame->requestClose();
     });
@@ -1088,6 +919,12 @@ QCoro::Task<bool> OfferEditorPage::confirmLeave()
     m_hasUnsavedChanges = false;
     m_allowPop = true;
     redraw();
+    // The user gave up this new offer: its local draft goes with it.
+    if (!isPersisted()) {
+        co_await clearCreateDraft();
+        if (!self)
+            co_return true;
+    }
     co_return true;
 }
 

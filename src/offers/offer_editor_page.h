@@ -1,7 +1,12 @@
 #pragma once
 
+#include "documents/document_editor_card.h"
+#include "documents/document_editor_requests.h"
 #include "documents/document_editor_review.h"
+#include "documents/document_editor_workflow_command.h"
 #include "documents/document_idempotency_keys.h"
+#include "invoices/document_email.h"
+#include "invoices/document_email_delivery.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -10,9 +15,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class QPushButton;
+class QTimer;
 
 namespace torvana {
 
@@ -22,7 +29,11 @@ class AppTextField;
 class AustrianDateField;
 class DateOffsetQuickSelect;
 class DocumentConflictBanner;
+class DocumentEditorFrame;
+class DocumentEditorHandsetLayout;
 class DocumentEditorLayout;
+class InvoiceLineDraft;
+class OfferEditorHandsetView;
 class DocumentRecipientForm;
 class InfoBox;
 class MobileEditorSection;
@@ -37,6 +48,8 @@ struct OfferEditorStart
 {
     std::optional<QJsonObject> offer;
     std::optional<QJsonObject> initialCustomer;
+    // A stored offer whose content starts the new offer.
+    std::optional<qint64> duplicateOfferId;
 };
 
 // The page on which an offer is written: basis data with its validity and binding, the
@@ -57,6 +70,7 @@ public:
     bool isBusy() const { return m_busy; }
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
     bool saveConflict() const { return m_conflict; }
+    DocumentEditorReviewState reviewState() const { return m_reviewState; }
     bool isStructuredRecipient() const { return m_structuredRecipient; }
     std::optional<QJsonObject> linkedCustomer() const { return m_linkedCustomer; }
     bool customerUnlinked() const { return m_customerUnlinked; }
@@ -100,7 +114,82 @@ public:
     // Creates a new offer or saves the stored one.
     QCoro::Task<void> save();
 
+    // The workflow (offer_editor_workflow.cpp): each runs from its command and checks its own
+    // preconditions.
+    QList<DocumentEditorWorkflowCommand> workflowCommands();
+    void reviewOffer();
+    QCoro::Task<void> finalizeDraft();
+    QCoro::Task<void> sendByEmail();
+    // Above open dialogs (the e-mail dialog's "PDF ansehen") the preview lies over them.
+    QCoro::Task<void> previewPdf(bool aboveDialogs = false);
+
+    // The local draft (offer_editor_draft_persistence.cpp).
+    // The start-up source is in place; from now on changes of a new offer are kept.
+    bool draftSavingEnabled() const { return m_draftSavingEnabled; }
+    bool isLoadingDuplicate() const { return m_duplicateLoading; }
+    // Writes a local-draft save that is still waiting, so that nothing typed is lost when
+    // the page goes or the application quits.
+    void flushDraft();
+
+    // The handset layout (offer_editor_handset.cpp).
+    // The phone frame shown below 600 logical pixels; none until the page was that narrow.
+    DocumentEditorHandsetLayout *handsetLayout() const;
+    bool showsHandsetLayout() const;
+    // Opens a line (none: a new one) on the full-page line editor.
+    QCoro::Task<void> openHandsetLineEditor(std::optional<int> index);
+    // Removes a line; the only line gives way to a fresh blank one.
+    void removeHandsetLine(int index);
+    bool recipientFieldsVisible();
+    bool handsetShowsLines() const;
+    QString handsetSubtitle() const;
+
 private:
+    // The frame that is shown now; every way out of the page goes through it.
+    DocumentEditorFrame *activeFrame() const;
+    // Switches to the phone frame and builds it; false when the page stays on the desktop frame.
+    bool useHandsetLayout();
+    void leaveHandsetLayout();
+    void buildHandsetEditor(const InvoiceTotals &sums);
+    DocumentEditorCardStatus handsetCardStatus(bool complete) const;
+    DocumentEditorCard *handsetBasisCard();
+    DocumentEditorCard *handsetRecipientCard();
+    DocumentEditorCard *handsetPositionsCard();
+    DocumentEditorCard *handsetNotesCard();
+    QWidget *handsetStepsCard(const QList<DocumentEditorWorkflowCommand> &commands);
+    void refreshHandsetBasis();
+    void refreshHandsetRecipient();
+    void refreshHandsetPositions(const InvoiceTotals &sums);
+    QWidget *handsetLineRow(int index);
+    std::optional<QString> handsetLineIssue(const InvoiceLineDraft &line) const;
+    bool onlyBlankLine() const;
+
+    std::optional<bool> m_recipientFieldsOpen;
+    OfferEditorHandsetView *m_handset = nullptr;
+
+    QCoro::Task<void> createNewOffer();
+    QCoro::Task<void> saveStoredOffer();
+    bool isWorkflowReviewCurrent();
+    bool canRunServerAction(const QString &action) const;
+    QCoro::Task<void> deliverEmail(std::shared_ptr<DocumentEmailDelivery> delivery,
+                                   DocumentEmailRequest request);
+    QCoro::Task<void> reloadOfferContract();
+    QCoro::Task<void> reloadOfferQuietly();
+
+    void setUpDraft(const OfferEditorStart &start);
+    void scheduleDraftTimer();
+    bool draftSessionLasts() const;
+    QCoro::Task<void> saveCreateDraft();
+    QCoro::Task<void> clearCreateDraft();
+    QCoro::Task<void> restoreCreateDraft();
+    QCoro::Task<void> loadDraftCustomer(qint64 customerId);
+    QCoro::Task<void> loadDuplicateSource(qint64 offerId);
+    bool hasCreateDraftContent() const;
+    std::optional<qint64> selectedCustomerIdForDraft() const;
+    QJsonObject createDraftPayload() const;
+    void applyCreateDraftPayload(const QJsonObject &form, qint64 customerId);
+    void refreshDraftUi();
+    double defaultLineTaxRate() const;
+
     void open(const OfferEditorStart &start);
     QWidget *buildBasisContent();
     QWidget *buildRecipientContent();
@@ -153,6 +242,21 @@ private:
     bool m_popConfirmOpen = false;
     bool m_allowPop = false;
     bool m_redrawing = false;
+    // The body first sent under the "create" key: a retry under that key repeats it.
+    DocumentCreateAttempt m_createAttempt;
+    // Counts the user's edits; a request compares it with the count its body was built at,
+    // so typing while a request runs stays unsaved.
+    quint64 m_editCount = 0;
+    quint64 m_sentEditCount = 0;
+
+    QTimer *m_draftSaveTimer = nullptr;
+    bool m_draftSavingEnabled = false;
+    bool m_applyingDraft = false;
+    bool m_duplicateLoading = false;
+    // Drafts are written only while the session the page was opened in lasts.
+    QPointer<AppController> m_draftController;
+    int m_draftSessionGeneration = 0;
+    QString m_draftSessionToken;
 
     DocumentEditorLayout *m_layout = nullptr;
     MobileEditorSection *m_sections[4] = {};

@@ -148,12 +148,6 @@ QWidget *createOfferDetailPage(AppController &controller, qint64 offerId)
     return new OfferDetailPage(controller, offerId);
 }
 
-QWidget *createOfferEditorPageForDuplicate(AppController &controller, qint64)
-{
-    // The editor cannot start from a source offer yet; it opens as a new offer.
-    return new OfferEditorPage(controller);
-}
-
 QWidget *createOfferEditorPage(AppController &controller)
 {
     return new OfferEditorPage(controller);
@@ -170,6 +164,13 @@ QWidget *createOfferEditorPage(AppController &controller, const QJsonObject &off
 {
     OfferEditorStart start;
     start.offer = offer;
+    return new OfferEditorPage(controller, start);
+}
+
+QWidget *createOfferEditorPageForDuplicate(AppController &controller, qint64 offerId)
+{
+    OfferEditorStart start;
+    start.duplicateOfferId = offerId;
     return new OfferEditorPage(controller, start);
 }
 

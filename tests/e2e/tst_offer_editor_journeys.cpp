@@ -1,22 +1,30 @@
 #include "demo/demo_data.h"
+#include "demo/demo_documents.h"
+#include "demo/demo_fault.h"
+#include "demo/demo_service.h"
 #include "documents/document_line_list.h"
 #include "documents/document_recipient_form.h"
 #include "documents/invoice_line_amounts.h"
+#include "documents/invoice_line_draft.h"
 #include "documents/invoice_line_editor.h"
 #include "documents/rich_notes_field.h"
 #include "e2e/journey_rig.h"
+#include "invoices/document_email_dialog.h"
 #include "kit/app_text_field.h"
 #include "kit/austrian_date_field.h"
 #include "kit/confirm_dialog.h"
 #include "kit/date_offset_option.h"
 #include "kit/date_offset_quick_select.h"
 #include "kit/mobile_editor_section.h"
+#include "kit/page_directory.h"
 #include "kit/snack_messenger.h"
+#include "kit/status_pill.h"
 #include "kit/suggestion_fields.h"
 #include "kit/text_label.h"
 #include "offers/offer_editor_page.h"
 #include "offers/offer_line_list.h"
 #include "platform/display_settings.h"
+#include "platform/navigator.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -122,6 +130,44 @@ ConfirmDialog *shownDialog(JourneyRig &rig)
     return rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog"));
 }
 
+// The workflow bar rebuilds its buttons: waits for the shown one and presses it.
+bool pressCommand(JourneyRig &rig, const QString &name)
+{
+    const QString key = QStringLiteral("document-action-") + name;
+    if (!QTest::qWaitFor(
+            [&] { return rig.shown<QPushButton>(key) && rig.shown<QPushButton>(key)->isEnabled(); }, 10000))
+        return false;
+    rig.click(key);
+    return true;
+}
+
+// The stored offer of the company with the highest id.
+QJsonObject newestOffer(JourneyRig &rig)
+{
+    QJsonObject newest;
+    const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
+    for (const QJsonObject &offer : rig.service->store().offers.ofCompany(companyId)) {
+        if (offer.value("id").toInteger() > newest.value("id").toInteger())
+            newest = offer;
+    }
+    return newest;
+}
+
+void restartOfferJourney(JourneyRig &rig)
+{
+    rig.app.reset();
+    QCoreApplication::processEvents();
+    const QString baseUrl = rig.service->baseUrl();
+    auto secureStorage = rig.secure;
+    auto preferenceStore = rig.preferences;
+    rig.app = std::make_unique<TorvanaApp>([secureStorage, preferenceStore, baseUrl] {
+        return std::make_unique<AppController>(secureStorage, preferenceStore, baseUrl);
+    });
+    rig.app->resize(1280, 860);
+    rig.app->show();
+    QTest::qWaitForWindowExposed(rig.app.get());
+}
+
 } // namespace
 
 class TestOfferEditorJourneys : public QObject
@@ -193,7 +239,7 @@ private slots:
         const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
         const int before = int(rig.service->store().offers.ofCompany(companyId).size());
         rig.click(QStringLiteral("document-action-saveDraft"));
-        QTRY_VERIFY_WITH_TIMEOUT(snacks.contains(QStringLiteral("Angebot wurde erstellt.")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(snacks.contains(QStringLiteral("Entwurf wurde gespeichert.")), 10000);
         const QList<QJsonObject> offers = rig.service->store().offers.ofCompany(companyId);
         QCOMPARE(int(offers.size()), before + 1);
         QJsonObject stored;
@@ -209,6 +255,165 @@ private slots:
         QCOMPARE(stored.value("lines").toArray().size(), 3);
         QCOMPARE(stored.value("grossAmount").toDouble(), 1321.2);
         QVERIFY(!stored.value("offerNumber").toString().isEmpty());
+    }
+
+    // Written, saved, finalised and sent: the list shows the offer as sent.
+    void writeFinaliseAndSendAnOffer()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        OfferEditorPage *page = openNewOffer(rig, snacks);
+        QVERIFY(page);
+        const QJsonObject customer = completePrivateCustomer(rig);
+        QVERIFY(pickCustomer(rig, customer));
+        openSection(page->linesSection());
+        typeLine(page->lineList()->lines()->editor(0), QStringLiteral("Badplanung"), QStringLiteral("1"),
+                 QStringLiteral("640"));
+        openSection(page->basisSection());
+        DateOffsetOption *fourteen = page->validityQuickSelect()->option(14);
+        QTest::mouseClick(fourteen, Qt::LeftButton, {}, fourteen->rect().center());
+        QTRY_VERIFY(!page->validUntilField()->text().isEmpty());
+        QTRY_VERIFY(page->isOfferSectionComplete() && page->isCustomerSectionComplete() &&
+                    page->isPositionsSectionComplete());
+        // Each step's first answer is lost after the service committed it; the retry under the
+        // same key is answered with what the first one did.
+        const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
+        const int offersBefore = int(rig.service->store().offers.ofCompany(companyId).size());
+        rig.service->addFault(*demo::DemoFault::fromText(QStringLiteral("drop,POST,/api/offers,1")));
+        QVERIFY(pressCommand(rig, QStringLiteral("saveDraft")));
+        QTRY_VERIFY2_WITH_TIMEOUT(int(rig.service->store().offers.ofCompany(companyId).size()) ==
+                                      offersBefore + 1,
+                                  qPrintable(snacks.join(QStringLiteral(" | "))), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!page->isBusy(), qPrintable(snacks.join(QStringLiteral(" | "))), 10000);
+        QVERIFY(!snacks.contains(QStringLiteral("Entwurf wurde gespeichert.")));
+        QVERIFY(pressCommand(rig, QStringLiteral("saveDraft")));
+        QTRY_VERIFY_WITH_TIMEOUT(snacks.contains(QStringLiteral("Entwurf wurde gespeichert.")), 10000);
+        QCOMPARE(int(rig.service->store().offers.ofCompany(companyId).size()), offersBefore + 1);
+        const QJsonObject stored = newestOffer(rig);
+        const qint64 id = stored.value("id").toInteger();
+        QCOMPARE(stored.value("customerId").toInteger(), customer.value("id").toInteger());
+        // The created offer continues on its detail page.
+        QTRY_VERIFY(!rig.shown(QStringLiteral("offer-editor-page")));
+
+        // The detail page's "Bearbeiten" opens the stored offer in the editor.
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.controller().loading(), 10000);
+        // As the detail page loads it: the offer with its version and actions.
+        const std::optional<QJsonObject> listed = demo::DemoDocuments::offerView(
+            rig.service->store().offers.value(id), rig.service->store().today());
+        // The editor gave its place to the detail page; the editor opens above that.
+        Navigator *navigator = nullptr;
+        for (QWidget *shown : rig.app->findChildren<QWidget *>()) {
+            if (shown->isVisible() &&
+                QByteArray(shown->metaObject()->className()) == "torvana::PlaceholderPage")
+                navigator = Navigator::of(shown);
+        }
+        QVERIFY(navigator);
+        auto run = [](Navigator *on, QWidget *pushed) -> QCoro::Task<void> { co_await on->push(pushed); };
+        run(navigator, createOfferEditorPage(rig.controller(), *listed));
+        QTRY_VERIFY((page = rig.shown<OfferEditorPage>(QStringLiteral("offer-editor-page"))));
+        QVERIFY(pressCommand(rig, QStringLiteral("review")));
+        QTRY_COMPARE(page->reviewState(), DocumentEditorReviewState::ready);
+        const qint64 version = rig.service->store().offers.value(id).value("version").toInteger();
+        rig.service->addFault(
+            *demo::DemoFault::fromText(QStringLiteral("drop,POST,/api/offers/:id/finalize,1")));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(pressCommand(rig, QStringLiteral("finalize")));
+            QTRY_VERIFY(shownDialog(rig));
+            QTest::mouseClick(shownDialog(rig)->confirmButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!shownDialog(rig) && !page->isBusy(), 10000);
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(snacks.contains(QStringLiteral("Angebot wurde finalisiert.")),
+                                  qPrintable(snacks.join(QStringLiteral(" | "))), 10000);
+        QVERIFY(rig.service->store().offers.value(id).value("locked").toBool());
+        QCOMPARE(rig.service->store().offers.value(id).value("version").toInteger(), version + 1);
+        rig.shot(QStringLiteral("e2e-offer-editor-finalised"));
+
+        QVERIFY(pressCommand(rig, QStringLiteral("send")));
+        DocumentEmailDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog = rig.shown<DocumentEmailDialog>(QStringLiteral("document-email-dialog"))), 10000);
+        const QString email = customer.value("email").toString();
+        QTRY_COMPARE(dialog->recipientField()->lineEdit()->text(), email);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.shown<QPushButton>(QStringLiteral("document-email-send")) &&
+                rig.shown<QPushButton>(QStringLiteral("document-email-send"))->isEnabled(),
+            10000);
+        const int mailsBefore = int(rig.service->store().sentMails.size());
+        rig.service->addFault(
+            *demo::DemoFault::fromText(QStringLiteral("drop,POST,/api/offers/:id/email,1")));
+        rig.click(QStringLiteral("document-email-send"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->errorText(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.shown<QPushButton>(QStringLiteral("document-email-send")) &&
+                rig.shown<QPushButton>(QStringLiteral("document-email-send"))->isEnabled(),
+            10000);
+        rig.click(QStringLiteral("document-email-send"));
+        const QString sent = QStringLiteral("Angebot wurde an ") + email + QStringLiteral(" gesendet.");
+        QTRY_VERIFY_WITH_TIMEOUT(snacks.contains(sent), 10000);
+        QCOMPARE(int(rig.service->store().sentMails.size()), mailsBefore + 1);
+        QCOMPARE(rig.service->store().offers.value(id).value("status").toString(), QStringLiteral("SENT"));
+        QCOMPARE(rig.service->store().sentMails.last().value("recipientEmail").toString(), email);
+
+        // Back to the offers: the list shows it as sent.
+        QPointer<OfferEditorPage> editor(page);
+        rig.click(QStringLiteral("document-editor-back"));
+        QTRY_VERIFY(!editor || !editor->isVisible());
+        rig.click(QStringLiteral("shell-tab-Angebote"));
+        const QString cardKey = QStringLiteral("offer-card-%1").arg(id);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(cardKey), 10000);
+        QStringList shownStatus;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                shownStatus.clear();
+                for (StatusPill *pill : rig.shown(cardKey)->findChildren<StatusPill *>())
+                    shownStatus << pill->label();
+                return shownStatus.contains(QStringLiteral("Versendet"));
+            }(),
+            10000);
+        rig.shot(QStringLiteral("e2e-offer-list-sent"));
+    }
+
+    // Half an offer, then the client goes: the create sheet offers to continue it.
+    void halfAnOfferIsContinued()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        OfferEditorPage *page = openNewOffer(rig, snacks);
+        QVERIFY(page);
+        QTRY_VERIFY(page->draftSavingEnabled());
+        rig.type(QStringLiteral("offer-customer-first-name"), QStringLiteral("Hanna"));
+        rig.type(QStringLiteral("offer-customer-last-name"), QStringLiteral("Gruber"));
+        openSection(page->linesSection());
+        typeLine(page->lineList()->lines()->editor(0), QStringLiteral("Fenster tauschen"),
+                 QStringLiteral("3"), QStringLiteral("210"));
+
+        restartOfferJourney(rig);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("home"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.controller().loading(), 10000);
+        QStringList again;
+        QObject::connect(SnackMessenger::of(rig.app.get()), &SnackMessenger::noticeShown, rig.app.get(),
+                         [&again](const AppNotice &notice) { again << notice.message; });
+        // The create sheet is the phone's way to a new document.
+        rig.app->resize(390, 844);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("shell-create")), 10000);
+        rig.click(QStringLiteral("shell-create"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("create-draft-offer")), 10000);
+        auto *label =
+            rig.shown(QStringLiteral("create-draft-offer"))->findChild<TextLabel *>("create-draft-label");
+        QVERIFY(label);
+        QVERIFY2(label->text().contains(QStringLiteral("Hanna Gruber")), qPrintable(label->text()));
+        rig.shot(QStringLiteral("e2e-offer-draft-offered"));
+        rig.click(QStringLiteral("create-draft-offer"));
+        OfferEditorPage *restored = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((restored = rig.shown<OfferEditorPage>(QStringLiteral("offer-editor-page"))),
+                                 10000);
+        QTRY_VERIFY(restored->draftSavingEnabled());
+        QTRY_VERIFY(again.contains(QStringLiteral("Angebotsentwurf wiederhergestellt.")));
+        QCOMPARE(restored->recipientForm()->lastNameField()->text(), QStringLiteral("Gruber"));
+        const InvoiceLineDraft line = restored->lineList()->lines()->drafts().first();
+        QCOMPARE(line.descriptionController, QStringLiteral("Fenster tauschen"));
+        QCOMPARE(line.unitPrice(), 210.0);
+        QVERIFY(restored->hasUnsavedChanges());
     }
 
     void identityEditsUnlinkAndKeepATypedEmail()

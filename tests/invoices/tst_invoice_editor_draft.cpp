@@ -1,4 +1,5 @@
 #include "invoices/invoice_editor_draft.h"
+#include "documents/document_draft_record.h"
 #include "support/json_fixture.h"
 
 #include <QJsonArray>
@@ -8,7 +9,7 @@
 using namespace torvana;
 using namespace torvana::test;
 
-Q_DECLARE_METATYPE(torvana::InvoiceDraftRestore::Outcome)
+Q_DECLARE_METATYPE(torvana::DocumentDraftRestore::Outcome)
 
 namespace {
 
@@ -142,10 +143,10 @@ void TestInvoiceEditorDraft::restore_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("selectedCompanyId");
-    QTest::addColumn<InvoiceDraftRestore::Outcome>("outcome");
+    QTest::addColumn<DocumentDraftRestore::Outcome>("outcome");
     QTest::addColumn<qint64>("customerId");
 
-    using Outcome = InvoiceDraftRestore::Outcome;
+    using Outcome = DocumentDraftRestore::Outcome;
     const QString form = QStringLiteral(R"("form":{"customerName":"Berger"})");
     QTest::newRow("nothing stored") << QString() << qint64(7) << Outcome::nothing << qint64(0);
     QTest::newRow("blank") << QStringLiteral("  ") << qint64(7) << Outcome::nothing << qint64(0);
@@ -167,13 +168,13 @@ void TestInvoiceEditorDraft::restore()
 {
     QFETCH(QString, text);
     QFETCH(qint64, selectedCompanyId);
-    QFETCH(InvoiceDraftRestore::Outcome, outcome);
+    QFETCH(DocumentDraftRestore::Outcome, outcome);
     QFETCH(qint64, customerId);
     const std::optional<QString> stored = text.isNull() ? std::nullopt : std::optional<QString>(text);
-    const InvoiceDraftRestore restore = readInvoiceDraftRecord(stored, selectedCompanyId);
+    const DocumentDraftRestore restore = readDocumentDraftRecord(stored, selectedCompanyId);
     QCOMPARE(restore.outcome, outcome);
     QCOMPARE(restore.customerId, customerId);
-    if (outcome == InvoiceDraftRestore::Outcome::apply)
+    if (outcome == DocumentDraftRestore::Outcome::apply)
         QCOMPARE(restore.form.value(QStringLiteral("customerName")).toString(), QStringLiteral("Berger"));
 }
 
@@ -181,12 +182,12 @@ void TestInvoiceEditorDraft::recordRoundTrip()
 {
     const QJsonObject form = withLineChange(R"({"description":"Beratung"})");
     const QJsonObject record =
-        invoiceDraftRecord(form, qint64(0), qint64(7), QDateTime(kToday, QTime(9, 30)));
+        documentDraftRecord(form, qint64(0), qint64(7), QDateTime(kToday, QTime(9, 30)));
     QVERIFY(record.value(QStringLiteral("selectedCustomerId")).isNull());
     QCOMPARE(record.value(QStringLiteral("savedAt")).toString(), QStringLiteral("2026-12-15T09:30:00.000"));
     const QString text = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
-    const InvoiceDraftRestore restore = readInvoiceDraftRecord(text, qint64(7));
-    QCOMPARE(restore.outcome, InvoiceDraftRestore::Outcome::apply);
+    const DocumentDraftRestore restore = readDocumentDraftRecord(text, qint64(7));
+    QCOMPARE(restore.outcome, DocumentDraftRestore::Outcome::apply);
     QCOMPARE(restore.form, form);
 }
 

@@ -1,0 +1,147 @@
+#include "demo/demo_documents.h"
+#include "demo/demo_pdf.h"
+#include "demo/demo_routes.h"
+#include "demo/demo_service.h"
+#include "demo/document_save.h"
+
+#include <QJsonArray>
+#include <QLocale>
+
+namespace torvana::demo {
+
+namespace {
+
+using Access = DemoService::Access;
+
+const QString kOfferEditorNotFound = QStringLiteral("Das Angebot wurde nicht gefunden.");
+
+bool offerEditorAllows(DemoStore &store, const QJsonObject &offer, const QString &action)
+{
+    return DemoDocuments::offerView(offer, store.today())
+        .value(QStringLiteral("allowedActions"))
+        .toArray()
+        .contains(action);
+}
+
+QJsonObject offerEditorStored(DemoStore &store, qint64 id, QJsonObject offer)
+{
+    offer.insert(QStringLiteral("version"), offer.value(QStringLiteral("version")).toInteger() + 1);
+    offer.insert(QStringLiteral("updatedAt"), DemoStore::timestamp(store.now()));
+    store.offers.replace(id, offer);
+    return DemoDocuments::offerView(offer, store.today());
+}
+
+// Finalising and unlocking name the version they were asked on; a stale one is refused.
+std::optional<DemoAnswer> offerEditorPathOffer(DemoStore &store, const DemoRequest &request,
+                                               QJsonObject &offer)
+{
+    std::optional<DemoAnswer> refusal;
+    const std::optional<QJsonObject> found =
+        DocumentSave::pathDocument(store, store.offers, request, kOfferEditorNotFound, refusal);
+    if (!found)
+        return refusal;
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (body && DocumentSave::staleVersion(*body, *found))
+        return DemoAnswer::conflict(
+            QStringLiteral("Das Angebot wurde inzwischen geändert. Bitte lade es neu."));
+    offer = *found;
+    return std::nullopt;
+}
+
+// The reviewed state becomes a locked snapshot with its PDF; the status stays.
+DemoAnswer finalizeOffer(DemoStore &store, const DemoRequest &request)
+{
+    QJsonObject offer;
+    if (const std::optional<DemoAnswer> refusal = offerEditorPathOffer(store, request, offer))
+        return *refusal;
+    if (!offerEditorAllows(store, offer, QStringLiteral("FINALIZE")))
+        return DemoAnswer::refused(QStringLiteral("Dieses Angebot kann nicht finalisiert werden."),
+                                   QStringLiteral("ACTION_NOT_ALLOWED"));
+    const QString now = DemoStore::timestamp(store.now());
+    offer.insert(QStringLiteral("locked"), true);
+    offer.insert(QStringLiteral("finalizedAt"), now);
+    offer.insert(QStringLiteral("snapshotState"), QStringLiteral("CREATED"));
+    offer.insert(QStringLiteral("pdfState"), QStringLiteral("AVAILABLE"));
+    offer.insert(QStringLiteral("pdfFileName"), QStringLiteral("Angebot-") +
+                                                    DocumentSave::trimmedText(offer, "offerNumber") +
+                                                    QStringLiteral(".pdf"));
+    offer.insert(QStringLiteral("pdfStoredAt"), now);
+    return DemoAnswer::json(offerEditorStored(store, request.idParam(), offer));
+}
+
+DemoAnswer unlockOffer(DemoStore &store, const DemoRequest &request)
+{
+    QJsonObject offer;
+    if (const std::optional<DemoAnswer> refusal = offerEditorPathOffer(store, request, offer))
+        return *refusal;
+    if (!offerEditorAllows(store, offer, QStringLiteral("UNLOCK")))
+        return DemoAnswer::refused(QStringLiteral("Dieses Angebot kann nicht entsperrt werden."),
+                                   QStringLiteral("ACTION_NOT_ALLOWED"));
+    offer.insert(QStringLiteral("locked"), false);
+    offer.insert(QStringLiteral("snapshotState"), QStringLiteral("REVIEW_REQUIRED"));
+    return DemoAnswer::json(offerEditorStored(store, request.idParam(), offer));
+}
+
+QByteArray offerEditorPdf(const QJsonObject &offer, double gross)
+{
+    static const QLocale austria(QLocale::German, QLocale::Austria);
+    const QString number = DocumentSave::trimmedText(offer, "offerNumber");
+    QString currency = DocumentSave::trimmedText(offer, "currency");
+    if (currency.isEmpty())
+        currency = QStringLiteral("EUR");
+    return demoPdf(
+        {QStringLiteral("Torvana Demo"),
+         QStringLiteral("Angebot ") + (number.isEmpty() ? QStringLiteral("(Entwurf)") : number),
+         DocumentSave::trimmedText(offer, "customerName"),
+         QStringLiteral("Gesamtbetrag: ") + austria.toString(gross, 'f', 2) + QLatin1Char(' ') + currency});
+}
+
+// The service renders the form as it is sent, saved or not.
+DemoAnswer previewOffer(DemoStore &store, const DemoRequest &request)
+{
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body)
+        return DemoAnswer::invalidBody();
+    if (!store.hasCompanyAccess(request.userId, body->value(QStringLiteral("companyId")).toInteger()))
+        return DemoAnswer::forbidden();
+    const double gross = DocumentSave::cents(body->value(QStringLiteral("netAmount")).toDouble() +
+                                             body->value(QStringLiteral("taxAmount")).toDouble());
+    const QByteArray pdf = offerEditorPdf(*body, gross);
+    return DemoAnswer::json(
+        QJsonObject{{QStringLiteral("pdfDataUrl"),
+                     QStringLiteral("data:application/pdf;base64,") + QString::fromLatin1(pdf.toBase64())}});
+}
+
+DemoAnswer storedOfferPdf(DemoStore &store, const DemoRequest &request)
+{
+    std::optional<DemoAnswer> refusal;
+    const std::optional<QJsonObject> offer =
+        DocumentSave::pathDocument(store, store.offers, request, kOfferEditorNotFound, refusal);
+    if (!offer)
+        return *refusal;
+    DemoAnswer answer;
+    answer.body = offerEditorPdf(*offer, offer->value(QStringLiteral("grossAmount")).toDouble());
+    answer.contentType = "application/pdf";
+    return answer;
+}
+
+} // namespace
+
+void registerOfferEditorRoutes(DemoService &service)
+{
+    DemoStore &store = service.store();
+    service.route(QStringLiteral("POST"), QStringLiteral("/api/offers/preview/pdf"), Access::signedIn,
+                  [&store](const DemoRequest &request) { return previewOffer(store, request); });
+    service.route(
+        QStringLiteral("POST"), QStringLiteral("/api/offers/:id/finalize"), Access::signedIn,
+        [&store](const DemoRequest &request) { return finalizeOffer(store, request); },
+        DemoService::version | DemoService::idempotencyKey);
+    service.route(
+        QStringLiteral("POST"), QStringLiteral("/api/offers/:id/unlock"), Access::signedIn,
+        [&store](const DemoRequest &request) { return unlockOffer(store, request); },
+        DemoService::version | DemoService::idempotencyKey);
+    service.route(QStringLiteral("GET"), QStringLiteral("/api/offers/:id/pdf"), Access::signedIn,
+                  [&store](const DemoRequest &request) { return storedOfferPdf(store, request); });
+}
+
+} // namespace torvana::demo

@@ -1,0 +1,887 @@
+// The offer editor below 600 logical pixels: cards over the same fields and state as the
+// desktop form, the lines as rows that open the full-page line editor, and the steps after
+// saving in a card of their own.
+
+#include "offers/offer_editor_page.h"
+
+#include "core/app_controller.h"
+#include "core/formatting.h"
+#include "core/json_readers.h"
+#include "customers/customer_record_texts.h"
+#include "documents/document_amount_texts.h"
+#include "documents/document_amounts_block.h"
+#include "documents/document_customer_linking.h"
+#include "documents/document_date_offset_pills.h"
+#include "documents/document_draft_record.h"
+#include "documents/document_editor_card.h"
+#include "documents/document_editor_expand_row.h"
+#include "documents/document_editor_handset_layout.h"
+#include "documents/document_editor_layout.h"
+#include "documents/document_editor_steps_card.h"
+#include "documents/document_handset_parts.h"
+#include "documents/document_line_editor_page.h"
+#include "documents/document_line_list.h"
+#include "documents/document_line_list_row.h"
+#include "documents/document_recipient_form.h"
+#include "documents/document_recipient_names.h"
+#include "documents/document_recipient_summary.h"
+#include "documents/document_relative_date_pills.h"
+#include "documents/invoice_line_amounts.h"
+#include "documents/invoice_line_draft.h"
+#include "documents/invoice_line_editor.h"
+#include "documents/invoice_line_validation.h"
+#include "documents/line_editor_icons.h"
+#include "documents/rich_notes_controller.h"
+#include "documents/rich_notes_field.h"
+#include "documents/service_template_picker.h"
+#include "kit/app_segmented.h"
+#include "kit/app_text_field.h"
+#include "kit/austrian_date_field.h"
+#include "kit/button_style.h"
+#include "kit/date_input_arithmetic.h"
+#include "kit/horizontal_divider.h"
+#include "kit/icon_view.h"
+#include "kit/icons.h"
+#include "kit/info_box.h"
+#include "kit/relative_date_quick_select.h"
+#include "kit/text_label.h"
+#include "kit/theme_tokens.h"
+#include "kit/viewport_tracker.h"
+#include "offers/offer_editor_draft.h"
+#include "offers/offer_editor_lines.h"
+#include "offers/offer_editor_rules.h"
+#include "offers/offer_line_list.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace torvana {
+
+// What the phone frame keeps between two rebuilds, so that a field keeps its focus while the
+// person types: the cards stay, only their marks and the parts that show data are replaced.
+class OfferEditorHandsetView : public QObject
+{
+public:
+    using QObject::QObject;
+
+    QPointer<DocumentEditorHandsetLayout> frame;
+    bool active = false;
+    DocumentHandsetLender lender;
+
+    QPointer<DocumentEditorCard> basis;
+    QPointer<DocumentEditorCard> recipient;
+    QPointer<DocumentEditorCard> positions;
+    QPointer<DocumentEditorCard> notes;
+    QPointer<QWidget> steps;
+    bool noCompany = false;
+
+    QPointer<QWidget> datePills;
+    QPointer<QWidget> validityPills;
+    QList<QPointer<QPushButton>> validityButtons;
+    QPointer<AppSegmented> binding;
+    QPointer<QWidget> recipientHead;
+    QPointer<QWidget> addressMissing;
+    QPointer<QWidget> recipientToggle;
+    QPointer<QWidget> recipientFields;
+    QPointer<QWidget> lineRows;
+    QPointer<QWidget> amounts;
+    QPointer<QWidget> wizardTile;
+    QPointer<QPushButton> addLine;
+    QPointer<QPushButton> addTemplateLine;
+
+    // What each replaceable part shows now; it is rebuilt only when this changes.
+    QString headShown;
+    QString toggleShown;
+    QString rowsShown;
+    QString amountsShown;
+    QString stepsShown;
+};
+
+namespace {
+
+const QChar kOfferHandsetSep(0x1f);
+
+QCoro::Task<std::optional<QString>> offerHandsetNoImprovement()
+{
+    co_return std::nullopt;
+}
+
+// A line as the draft store keeps it, for the test whether it holds anything typed.
+QJsonObject offerHandsetLineMap(const InvoiceLineDraft &line)
+{
+    return documentLineDraftPayload(line, 1);
+}
+
+// The entry to the offer wizard: a light-blue tile with a wand badge, title, line and chevron.
+class OfferWizardEntryTile : public QAbstractButton
+{
+public:
+    explicit OfferWizardEntryTile(std::function<void()> onTap, QWidget *parent = nullptr)
+        : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("offer-wizard-open"));
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(64);
+        setAccessibleName(QStringLiteral(
+            "Angebots-Assistent: Positionen und Schlusstext in fünf Schritten zusammenstellen"));
+        setEnabled(bool(onTap));
+        if (onTap)
+            connect(this, &QAbstractButton::clicked, this, [tap = std::move(onTap)] { tap(); });
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(12);
+        auto *badge = new IconView(Icon(LineEditorIcon::sparkle), 20, colors::primary, this);
+        badge->setFixedSize(40, 40);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(badge);
+        m_badge = badge;
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *title = new TextLabel(QStringLiteral("Angebots-Assistent"), this);
+        title->setTextFont(15, 700);
+        title->setTextColor(colors::ink);
+        auto *line = new TextLabel(
+            QStringLiteral("Positionen und Schlusstext in fünf Schritten zusammenstellen"), this);
+        line->setTextColor(colors::muted);
+        line->setWrapping(true);
+        for (QWidget *text : {static_cast<QWidget *>(title), static_cast<QWidget *>(line)}) {
+            text->setAttribute(Qt::WA_TransparentForMouseEvents);
+            texts->addWidget(text);
+        }
+        row->addLayout(texts, 1);
+        auto *chevron = new IconView(Icon(IconKind::chevronRight), 20, colors::muted, this);
+        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(chevron);
+    }
+
+    // The line wraps: the tile takes the width it is given and grows in height.
+    QSize sizeHint() const override { return QSize(240, heightForWidth(240)); }
+    QSize minimumSizeHint() const override { return QSize(160, 64); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return std::max(64, layout()->heightForWidth(width)); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill(0xE8, 0xF0, 0xFF);
+        if (!isEnabled())
+            fill = QColor(0xF2, 0xF4, 0xF7);
+        else if (isDown())
+            fill = fill.darker(104);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        painter.fillPath(path, fill);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors::white);
+        painter.drawEllipse(m_badge->geometry());
+        if (hasFocus()) {
+            painter.setPen(QPen(colors::primary, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(path);
+        }
+    }
+
+private:
+    QWidget *m_badge = nullptr;
+};
+
+} // namespace
+
+// --- Frames ---
+
+DocumentEditorHandsetLayout *OfferEditorPage::handsetLayout() const
+{
+    return m_handset ? m_handset->frame.data() : nullptr;
+}
+
+bool OfferEditorPage::showsHandsetLayout() const
+{
+    return m_handset && m_handset->active;
+}
+
+DocumentEditorFrame *OfferEditorPage::activeFrame() const
+{
+    if (showsHandsetLayout() && m_handset->frame)
+        return m_handset->frame;
+    return m_layout;
+}
+
+bool OfferEditorPage::useHandsetLayout()
+{
+    if (!m_handset) {
+        m_handset = new OfferEditorHandsetView(this);
+        // A window that crosses 600 pixels switches the frame; the state stays.
+        new ViewportTracker(this, [this] { redraw(); });
+    }
+    // Before the page stands in a window its width says nothing.
+    const bool handset = (parentWidget() || isVisible()) && isDocumentEditorHandset(this);
+    if (!handset) {
+        if (m_handset->active)
+            leaveHandsetLayout();
+        return false;
+    }
+    if (!m_handset->frame) {
+        m_handset->frame = new DocumentEditorHandsetLayout(this);
+        QWidget::layout()->addWidget(m_handset->frame);
+    }
+    if (!m_handset->active) {
+        m_handset->active = true;
+        m_layout->hide();
+        m_handset->frame->show();
+        // The phone shows its own quick picks under the offer date.
+        if (m_offerDate->quickSelect())
+            m_offerDate->quickSelect()->hide();
+    }
+    return true;
+}
+
+void OfferEditorPage::leaveHandsetLayout()
+{
+    OfferEditorHandsetView &view = *m_handset;
+    view.lender.returnAll();
+    if (m_offerDate->quickSelect())
+        m_offerDate->quickSelect()->show();
+    // The emptied cards stay hidden in the phone frame until its next build replaces them.
+    view.basis = nullptr;
+    view.recipient = nullptr;
+    view.positions = nullptr;
+    view.notes = nullptr;
+    view.active = false;
+    if (view.frame)
+        view.frame->hide();
+    m_layout->show();
+}
+
+// --- The page ---
+
+void OfferEditorPage::buildHandsetEditor(const InvoiceTotals &sums)
+{
+    OfferEditorHandsetView &view = *m_handset;
+    const bool noCompany = !m_controller.selectedCompanyId().has_value();
+    if (!view.basis)
+        view.basis = handsetBasisCard();
+    if (!view.recipient || view.noCompany != noCompany)
+        view.recipient = handsetRecipientCard();
+    if (!view.positions)
+        view.positions = handsetPositionsCard();
+    if (!view.notes)
+        view.notes = handsetNotesCard();
+
+    const bool basis = isOfferSectionComplete();
+    const bool recipient = isCustomerSectionComplete();
+    const bool positions = isPositionsSectionComplete();
+    view.basis->setStatus(handsetCardStatus(basis));
+    view.recipient->setStatus(handsetCardStatus(recipient));
+    view.positions->setStatus(handsetCardStatus(positions));
+    refreshHandsetBasis();
+    refreshHandsetRecipient();
+    refreshHandsetPositions(sums);
+
+    // Saving and the review stay in the bottom bar, the steps after them go into their own card.
+    QList<DocumentEditorWorkflowCommand> bar;
+    QList<DocumentEditorWorkflowCommand> further;
+    const QList<DocumentEditorWorkflowCommand> commands = workflowCommands();
+    for (const DocumentEditorWorkflowCommand &command : commands)
+        (isDocumentHandsetBarCommand(command) ? bar : further).append(command);
+
+    DocumentEditorLayoutContent content;
+    content.title =
+        isPersisted() ? QStringLiteral("Angebot bearbeiten") : QStringLiteral("Angebot erstellen");
+    content.subtitle = handsetSubtitle();
+    if (m_discard && isPersisted())
+        m_discard = nullptr; // the frame deletes the button it is no longer given
+    if (m_discard) {
+        m_discard->setEnabled(!m_busy && m_hasUnsavedChanges);
+        content.actions << m_discard;
+    }
+    content.formKey = QStringLiteral("offer-editor-form");
+    content.canPop = m_allowPop || (!m_hasUnsavedChanges && !m_busy);
+    content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
+    content.banner = editorBanner();
+    content.reviewState = m_reviewState;
+    content.validation.baseDataComplete = basis;
+    content.validation.recipientComplete = recipient;
+    content.validation.linesComplete = positions;
+    content.sections = {view.basis, view.recipient, view.positions, view.notes};
+    if (QWidget *steps = handsetStepsCard(further))
+        content.sections << steps;
+    content.totalLabel = QStringLiteral("Angebotssumme");
+    content.totalValue = formatMoney(sums.gross, m_currency);
+    content.commands = bar;
+    if (!m_busy)
+        content.onPreviewPdf = [this] { previewPdf(); };
+    content.summaryMetrics = {
+        {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
+        {QStringLiteral("USt."),
+         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
+        {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true}};
+    view.frame->setContent(std::move(content));
+}
+
+QString OfferEditorPage::handsetSubtitle() const
+{
+    QString first;
+    const QString number =
+        m_serverOffer ? asString(m_serverOffer->value(QStringLiteral("offerNumber"))).trimmed() : QString();
+    if (isPersisted() && !number.isEmpty())
+        first = number;
+    else
+        first = offerEditorStatusLabel(documentStatus());
+    const QString name = displayCustomerName();
+    return name.isEmpty() ? first : first + QStringLiteral(" · ") + name;
+}
+
+DocumentEditorCardStatus OfferEditorPage::handsetCardStatus(bool complete) const
+{
+    if (complete)
+        return DocumentEditorCardStatus::complete;
+    return m_showValidation ? DocumentEditorCardStatus::error : DocumentEditorCardStatus::none;
+}
+
+// --- Basic data ---
+
+DocumentEditorCard *OfferEditorPage::handsetBasisCard()
+{
+    OfferEditorHandsetView &view = *m_handset;
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(view.lender.lend(m_offerDate));
+    auto *datePills = new DocumentRelativeDatePills(
+        m_offerDate->lineEdit(), QStringLiteral("Angebotsdatum"), [this](const QString &) { redraw(); },
+        true);
+    datePills->setObjectName(QStringLiteral("offer-date-quick-select"));
+    view.datePills = datePills;
+    column->addWidget(datePills);
+    column->addSpacing(8);
+    column->addWidget(view.lender.lend(m_validUntil));
+
+    view.validityButtons.clear();
+    if (!isPersisted()) {
+        auto *pills = new DocumentDateOffsetPills(
+            QStringLiteral("Gültigkeit"), m_offerDate->lineEdit(), m_validUntil->lineEdit(), {14, 30, 60},
+            QStringLiteral("Sofort"), [this](int) { redraw(); }, true);
+        pills->setObjectName(QStringLiteral("offer-validity-quick-select"));
+        view.validityPills = pills;
+        column->addWidget(pills);
+    } else {
+        auto *group = new QWidget;
+        auto *groupColumn = new QVBoxLayout(group);
+        groupColumn->setContentsMargins(0, 0, 0, 0);
+        groupColumn->setSpacing(6);
+        auto *label = new TextLabel(QStringLiteral("Gültigkeit"), group);
+        label->setTextFont(13, 600);
+        label->setTextColor(colors::caption);
+        groupColumn->addWidget(label);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        for (int days : {7, 14}) {
+            auto *button =
+                createButton(days == 7 ? QStringLiteral("In 1 Woche") : QStringLiteral("In 2 Wochen"),
+                             ButtonVariant::outlined, std::nullopt, group);
+            button->setObjectName(QStringLiteral("offer-valid-until-plus-%1").arg(days));
+            button->setCheckable(true);
+            button->setMinimumHeight(40);
+            connect(button, &QPushButton::clicked, this, [this, days] { setValidUntilAfterOfferDate(days); });
+            row->addWidget(button);
+            view.validityButtons << button;
+        }
+        row->addStretch(1);
+        groupColumn->addLayout(row);
+        view.validityPills = group;
+        column->addWidget(group);
+    }
+    column->addSpacing(8);
+
+    auto *bindingLabel = new TextLabel(QStringLiteral("Verbindlichkeit"), content);
+    bindingLabel->setTextFont(13, 600);
+    bindingLabel->setTextColor(colors::caption);
+    column->addWidget(bindingLabel);
+    const AppSegmented::Options options{{QStringLiteral("NON_BINDING"), QStringLiteral("Unverbindlich")},
+                                        {QStringLiteral("BINDING"), QStringLiteral("Verbindlich")}};
+    auto *binding = new AppSegmented(
+        options,
+        m_bindingType == QLatin1String("BINDING") ? QStringLiteral("BINDING") : QStringLiteral("NON_BINDING"),
+        [this](const QVariant &value) {
+            m_bindingType = value.toString() == QLatin1String("BINDING") ? QStringLiteral("BINDING")
+                                                                         : QStringLiteral("NON_BINDING");
+            scheduleDraftSave();
+            redraw();
+        },
+        QStringLiteral("Verbindlichkeit"), content);
+    binding->setObjectName(QStringLiteral("offer-binding-type"));
+    view.binding = binding;
+    column->addWidget(binding);
+    if (m_currencyInput) {
+        column->addSpacing(8);
+        column->addWidget(view.lender.lend(m_currencyInput));
+    }
+    auto *card = new DocumentEditorCard(QStringLiteral("Basisdaten"), false, DocumentEditorCardStatus::none,
+                                        {content});
+    card->setObjectName(QStringLiteral("offer-basis-card"));
+    return card;
+}
+
+void OfferEditorPage::refreshHandsetBasis()
+{
+    OfferEditorHandsetView &view = *m_handset;
+    if (view.datePills)
+        view.datePills->setEnabled(!m_busy);
+    if (view.validityPills)
+        view.validityPills->setEnabled(!m_busy);
+    const std::optional<QDate> offerDate = parseFlexibleDate(m_offerDate->text());
+    const std::optional<QDate> validUntil = parseFlexibleDate(m_validUntil->text());
+    for (const QPointer<QPushButton> &button : std::as_const(view.validityButtons)) {
+        if (!button)
+            continue;
+        const int days = button->objectName().endsWith(QStringLiteral("-7")) ? 7 : 14;
+        button->setChecked(offerDate && validUntil && offerDate->daysTo(*validUntil) == days);
+    }
+    if (view.binding) {
+        view.binding->setCurrent(m_bindingType == QLatin1String("BINDING") ? QStringLiteral("BINDING")
+                                                                           : QStringLiteral("NON_BINDING"));
+        view.binding->setEnabled(!m_busy);
+    }
+}
+
+// --- Recipient ---
+
+DocumentEditorCard *OfferEditorPage::handsetRecipientCard()
+{
+    OfferEditorHandsetView &view = *m_handset;
+    view.noCompany = !m_controller.selectedCompanyId().has_value();
+    QList<QWidget *> children;
+    if (view.noCompany) {
+        auto *box = new InfoBox(IconKind::warning, QStringLiteral("Kein Unternehmen aktiv"),
+                                QStringLiteral("Bitte zuerst ein Unternehmen auswählen oder anlegen."));
+        box->setObjectName(QStringLiteral("offer-no-company"));
+        auto *spaced = documentHandsetHost(QMargins(0, 0, 0, 12));
+        spaced->layout()->addWidget(box);
+        children << spaced;
+    }
+    view.recipientHead = documentHandsetHost(QMargins());
+    children << view.recipientHead;
+    auto *missing = new InfoBox(
+        IconKind::warning, QStringLiteral("Adresse fehlt"),
+        QStringLiteral(
+            "Ergänze die Adresse im Kundenstamm, damit das Angebot eine vollständige Anschrift enthält."));
+    missing->setObjectName(QStringLiteral("offer-handset-address-missing"));
+    auto *missingHost = documentHandsetHost(QMargins(0, 12, 0, 0));
+    missingHost->layout()->addWidget(missing);
+    view.addressMissing = missingHost;
+    children << missingHost;
+    view.recipientToggle = documentHandsetHost(QMargins(16, 0, 16, 0));
+    view.recipientFields =
+        documentHandsetHost(QMargins(16, 12, 16, 16), QStringLiteral("offer-recipient-fields"));
+    view.recipientFields->layout()->addWidget(view.lender.lend(m_recipientForm->fieldsBox()));
+    view.headShown.clear();
+    view.toggleShown.clear();
+    auto *card = new DocumentEditorCard(QStringLiteral("Empfänger"), false, DocumentEditorCardStatus::none,
+                                        children, {view.recipientToggle, view.recipientFields});
+    card->setObjectName(QStringLiteral("offer-recipient-card"));
+    return card;
+}
+
+bool OfferEditorPage::recipientFieldsVisible()
+{
+    if (m_recipientFieldsOpen)
+        return *m_recipientFieldsOpen;
+    // Decided once the start-up values are in, so that the fields do not fold away while
+    // the person completes them.
+    const bool visible = !isCustomerSectionComplete();
+    if (m_draftSavingEnabled && !m_duplicateLoading)
+        m_recipientFieldsOpen = visible;
+    return visible;
+}
+
+void OfferEditorPage::refreshHandsetRecipient()
+{
+    OfferEditorHandsetView &view = *m_handset;
+    const QString name = displayCustomerName();
+    QStringList lines;
+    if (!name.isEmpty()) {
+        const DocumentRecipientDraft typed = m_recipientForm->draft();
+        QString person;
+        QString address;
+        if (m_structuredRecipient) {
+            if (!typed.businessName.trimmed().isEmpty()) {
+                QStringList parts;
+                for (const QString &part :
+                     {typed.titlePrefix, typed.firstName, typed.lastName, typed.titleSuffix}) {
+                    if (!part.trimmed().isEmpty())
+                        parts << part.trimmed();
+                }
+                person = parts.join(QLatin1Char(' '));
+            }
+            QStringList place;
+            const QString city =
+                (typed.postalCode.trimmed() + QLatin1Char(' ') + typed.city.trimmed()).trimmed();
+            for (const QString &part : {typed.addressLine.trimmed(), city}) {
+                if (!part.isEmpty())
+                    place << part;
+            }
+            address = place.join(QStringLiteral(", "));
+        } else if (m_linkedCustomer) {
+            person = documentCustomerPersonName(*m_linkedCustomer, name);
+            address = documentCustomerAddress(*m_linkedCustomer);
+        }
+        if (!person.isEmpty())
+            lines << QStringLiteral("Ansprechpartner: ") + person;
+        lines << address << typed.email.trimmed();
+        lines.removeAll(QString());
+    }
+    const QString actionLabel = m_linkedCustomer ? QStringLiteral("Ändern") : QStringLiteral("Kunde wählen");
+    const QString head = name.isEmpty()
+                             ? QStringLiteral("grid") + (m_busy ? QStringLiteral("busy") : QString())
+                             : QStringList{name, lines.join(kOfferHandsetSep), actionLabel,
+                                           m_busy ? QStringLiteral("busy") : QString()}
+                                   .join(kOfferHandsetSep);
+    if (head != view.headShown) {
+        view.headShown = head;
+        QWidget *shown = nullptr;
+        if (name.isEmpty()) {
+            QPushButton *pick =
+                documentCustomerButton(QStringLiteral("Kunde wählen"), LineEditorIcon::personSearch,
+                                       QStringLiteral("offer-handset-pick-customer"));
+            QPushButton *create =
+                documentCustomerButton(QStringLiteral("Kunde anlegen"), LineEditorIcon::personAdd,
+                                       QStringLiteral("offer-handset-create-customer"));
+            pick->setEnabled(!m_busy);
+            create->setEnabled(!m_busy);
+            connect(pick, &QPushButton::clicked, this, [this] { pickCustomer(); });
+            connect(create, &QPushButton::clicked, this, [this] { createCustomer(); });
+            shown = new DocumentCustomerActionGrid(pick, create);
+        } else {
+            std::function<void()> change;
+            if (!m_busy)
+                change = [this] { pickCustomer(); };
+            shown = new DocumentRecipientSummary(name, lines, actionLabel, std::move(change));
+            shown->setObjectName(QStringLiteral("offer-handset-recipient-summary"));
+        }
+        replaceDocumentHandsetContent(view.recipientHead, shown);
+    }
+    view.addressMissing->setVisible(!m_structuredRecipient && m_linkedCustomer &&
+                                    !hasCompleteAddress(*m_linkedCustomer));
+
+    const bool open = recipientFieldsVisible();
+    const QString title = name.isEmpty() ? QStringLiteral("Empfängerdaten eingeben")
+                                         : QStringLiteral("Empfängerdaten anpassen");
+    const QString toggle = title + (open ? QStringLiteral("+") : QStringLiteral("-"));
+    if (toggle != view.toggleShown) {
+        view.toggleShown = toggle;
+        auto *row = new DocumentEditorExpandRow(title, QStringLiteral("Anrede, Name, Adresse, E-Mail"), open,
+                                                [this](bool expanded) {
+                                                    m_recipientFieldsOpen = expanded;
+                                                    redraw();
+                                                });
+        row->setObjectName(QStringLiteral("offer-recipient-fields-toggle"));
+        replaceDocumentHandsetContent(view.recipientToggle, row);
+    }
+    view.recipientFields->setVisible(open);
+    // The phone shows every field of the recipient; the desktop's summary card is not here.
+    m_recipientForm->fieldsBox()->setVisible(true);
+}
+
+// --- Lines ---
+
+DocumentEditorCard *OfferEditorPage::handsetPositionsCard()
+{
+    OfferEditorHandsetView &view = *m_handset;
+    QList<QWidget *> children;
+    const bool wizard = !isPersisted();
+    if (wizard) {
+        auto *tile = new OfferWizardEntryTile([this] {
+            if (QPushButton *button = m_lineList->wizardButton())
+                button->click();
+        });
+        view.wizardTile = tile;
+        children << tile;
+    }
+    view.lineRows = documentHandsetHost(QMargins(16, 12, 16, 12));
+    auto *buttons = new QWidget;
+    auto *buttonColumn = new QVBoxLayout(buttons);
+    buttonColumn->setContentsMargins(16, 12, 16, 12);
+    buttonColumn->setSpacing(8);
+    view.addLine =
+        createButton(QStringLiteral("Position hinzufügen"),
+                     wizard ? ButtonVariant::outlined : ButtonVariant::filled, IconKind::add, buttons);
+    view.addLine->setObjectName(QStringLiteral("offer-add-line"));
+    view.addLine->setMinimumHeight(48);
+    connect(view.addLine, &QPushButton::clicked, this, [this] { openHandsetLineEditor(std::nullopt); });
+    view.addTemplateLine =
+        createButton(QStringLiteral("Aus Vorlage einfügen"), ButtonVariant::outlined, std::nullopt, buttons);
+    view.addTemplateLine->setObjectName(QStringLiteral("offer-add-template-line"));
+    view.addTemplateLine->setIcon(kitIcon(Icon(LineEditorIcon::list), colors::primary));
+    view.addTemplateLine->setMinimumHeight(48);
+    connect(view.addTemplateLine, &QPushButton::clicked, this,
+            [this] { m_lineList->lines()->addTemplateLine(); });
+    buttonColumn->addWidget(view.addLine);
+    buttonColumn->addWidget(view.addTemplateLine);
+    view.amounts = documentHandsetHost(QMargins(16, 12, 16, 16), QStringLiteral("offer-handset-amounts"));
+    view.rowsShown.clear();
+    view.amountsShown.clear();
+    auto *card = new DocumentEditorCard(QStringLiteral("Positionen"), false, DocumentEditorCardStatus::none,
+                                        children, {view.lineRows, buttons, view.amounts});
+    card->setObjectName(QStringLiteral("offer-positions-card"));
+    return card;
+}
+
+bool OfferEditorPage::onlyBlankLine() const
+{
+    const DocumentLineList *lines = m_lineList->lines();
+    return lines->count() == 1 &&
+           !offerDraftLineHasContent(offerHandsetLineMap(*lines->lines().first()), defaultLineTaxRate());
+}
+
+bool OfferEditorPage::handsetShowsLines() const
+{
+    // The untouched first line of a new offer reads as "no lines yet".
+    return !onlyBlankLine();
+}
+
+std::optional<QString> OfferEditorPage::handsetLineIssue(const InvoiceLineDraft &line) const
+{
+    if (!m_showValidation || line.isValid(smallBusiness()))
+        return std::nullopt;
+    if (validateLineDescription(line.descriptionController))
+        return QStringLiteral("Leistung fehlt");
+    return QStringLiteral("Angaben prüfen");
+}
+
+QWidget *OfferEditorPage::handsetLineRow(int index)
+{
+    const InvoiceLineDraft &line = *m_lineList->lines()->lines().at(index);
+    DocumentLineListRow::Content content;
+    content.position = index + 1;
+    content.description = line.descriptionController;
+    content.quantityLabel =
+        documentLineQuantityLabel(m_currency, line.customUnitNameController, line.unitType,
+                                  line.normalizedQuantity(), QJsonValue(line.unitPrice()));
+    content.netAmount = formatMoney(line.amounts(smallBusiness()).net, m_currency);
+    content.issue = handsetLineIssue(line);
+    std::function<void()> onTap;
+    if (!m_busy)
+        onTap = [this, index] { openHandsetLineEditor(index); };
+    auto *row = new DocumentLineListRow(content, std::move(onTap));
+    row->setObjectName(QStringLiteral("offer-line-row-") + QString::number(index));
+    return row;
+}
+
+void OfferEditorPage::refreshHandsetPositions(const InvoiceTotals &sums)
+{
+    OfferEditorHandsetView &view = *m_handset;
+    DocumentLineList *list = m_lineList->lines();
+    const bool shows = handsetShowsLines();
+    const bool missing = m_showValidation && !isPositionsSectionComplete();
+    const bool small = smallBusiness();
+
+    QStringList rows{shows ? QStringLiteral("rows") : QStringLiteral("empty"),
+                     missing ? QStringLiteral("missing") : QString(),
+                     m_busy ? QStringLiteral("busy") : QString(),
+                     m_showValidation ? QStringLiteral("checked") : QString()};
+    if (shows) {
+        for (const auto &line : list->lines())
+            rows << line->descriptionController << line->quantityController << line->unitPriceController
+                 << line->taxRateController << line->unitType << line->customUnitNameController
+                 << QString::number(int(line->isValid(small)));
+    }
+    const QString rowsShown = rows.join(kOfferHandsetSep) + m_currency;
+    if (rowsShown != view.rowsShown) {
+        view.rowsShown = rowsShown;
+        QWidget *shown = nullptr;
+        if (shows) {
+            shown = new QWidget;
+            shown->setObjectName(QStringLiteral("offer-line-rows"));
+            auto *column = new QVBoxLayout(shown);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(6);
+            for (int i = 0; i < list->count(); ++i) {
+                if (i > 0)
+                    column->addWidget(new HorizontalDivider(1, shown));
+                column->addWidget(handsetLineRow(i));
+            }
+        } else {
+            const QString empty =
+                isPersisted()
+                    ? QStringLiteral("Noch keine Positionen. Füge eine Leistung hinzu oder übernimm eine "
+                                     "Vorlage.")
+                    : QStringLiteral("Noch keine Positionen. Nutze den Assistenten, füge eine Leistung "
+                                     "hinzu oder übernimm eine Vorlage.");
+            auto *text =
+                new TextLabel(missing ? QStringLiteral("Bitte füge mindestens eine Position hinzu.") : empty);
+            text->setObjectName(QStringLiteral("offer-lines-empty"));
+            text->setTextFont(14, missing ? 600 : 400);
+            text->setTextColor(missing ? colors::red : colors::muted);
+            text->setWrapping(true);
+            shown = text;
+        }
+        replaceDocumentHandsetContent(view.lineRows, shown);
+    }
+
+    view.amounts->setVisible(shows);
+    if (shows) {
+        QList<double> rates;
+        for (const auto &line : list->lines())
+            rates << (small ? 0.0 : line->taxRate());
+        const QList<DocumentAmountRow> amountRows =
+            documentTaxAmountRows(m_currency, rates, small, sums.net, sums.tax);
+        const DocumentAmountRow total{QStringLiteral("Gesamtbetrag"), formatMoney(sums.gross, m_currency)};
+        QStringList shownAmounts{total.value};
+        for (const DocumentAmountRow &row : amountRows)
+            shownAmounts << row.label << row.value;
+        const QString amounts = shownAmounts.join(kOfferHandsetSep);
+        if (amounts != view.amountsShown) {
+            view.amountsShown = amounts;
+            replaceDocumentHandsetContent(
+                view.amounts, new DocumentAmountsBlock(amountRows, total, QStringLiteral("Summen")));
+        }
+    }
+    view.addLine->setEnabled(!m_busy);
+    view.addTemplateLine->setEnabled(!m_busy);
+    if (view.wizardTile)
+        view.wizardTile->setEnabled(!m_busy);
+}
+
+// --- Notes and further steps ---
+
+DocumentEditorCard *OfferEditorPage::handsetNotesCard()
+{
+    RichNotesFieldOptions options;
+    options.label = QStringLiteral("Hinweistext");
+    options.key = QStringLiteral("offer-handset-closing-text");
+    options.hint = QStringLiteral("Vielen Dank für Ihr Vertrauen.");
+    options.helperText = QStringLiteral("Erscheint am Ende des Angebots. Leer lassen für den Standardtext.");
+    options.minLines = 3;
+    options.maxMarkupLength = 4000;
+    options.onChanged = [this](const QString &) { redraw(); };
+    // A second view of the same notes: what is typed here is what the desktop field shows.
+    auto *field = new RichNotesField(m_notes, options);
+    auto *card = new DocumentEditorCard(QStringLiteral("Hinweis auf dem Angebot"), true,
+                                        DocumentEditorCardStatus::none, {field});
+    card->setObjectName(QStringLiteral("offer-notes-card"));
+    return card;
+}
+
+QWidget *OfferEditorPage::handsetStepsCard(const QList<DocumentEditorWorkflowCommand> &commands)
+{
+    OfferEditorHandsetView &view = *m_handset;
+    if (commands.isEmpty()) {
+        view.stepsShown.clear();
+        return nullptr;
+    }
+    QStringList shown;
+    for (const DocumentEditorWorkflowCommand &command : commands)
+        shown << documentWorkflowActionName(command.action) << command.shownLabel() << command.description
+              << QString::number(int(command.isEnabled())) << QString::number(int(command.busy));
+    const QString steps = shown.join(kOfferHandsetSep);
+    if (view.steps && steps == view.stepsShown)
+        return view.steps;
+    view.stepsShown = steps;
+    auto *card = new DocumentEditorStepsCard(QStringLiteral("Weitere Schritte"), commands);
+    card->setObjectName(QStringLiteral("offer-further-steps"));
+    view.steps = card;
+    return card;
+}
+
+// --- The line page ---
+
+QCoro::Task<void> OfferEditorPage::openHandsetLineEditor(std::optional<int> index)
+{
+    QPointer self(this);
+    const std::optional<int> at = index;
+    DocumentLineList *list = m_lineList->lines();
+    if (at && (*at < 0 || *at >= list->count()))
+        co_return;
+    const bool isNew = !at.has_value();
+    // Decided now: the first line of a new offer is replaced only while it stays untouched.
+    const bool replaceBlank = isNew && onlyBlankLine();
+    const int position = !isNew ? *at + 1 : replaceBlank ? 1 : list->count() + 1;
+    const std::shared_ptr<InvoiceLineDraft> existing = isNew ? nullptr : list->lines().at(*at);
+
+    const QString number =
+        m_serverOffer ? asString(m_serverOffer->value(QStringLiteral("offerNumber"))).trimmed() : QString();
+    QString subtitle = isPersisted() && !number.isEmpty() ? number : QStringLiteral("Angebotsentwurf");
+    const QString name = displayCustomerName();
+    if (!name.isEmpty())
+        subtitle += QStringLiteral(" · ") + name;
+
+    DocumentLineEditorInputs inputs;
+    inputs.line = existing ? *existing : newOfferLine(position, m_lineList->defaultTaxRate());
+    inputs.position = position;
+    inputs.subtitle = subtitle;
+    inputs.currency = m_currency;
+    inputs.isNew = isNew;
+    inputs.smallBusiness = smallBusiness();
+    inputs.customUnitNames = m_customUnitNames;
+    inputs.onPickTemplate = [controller = &m_controller](QWidget *context) {
+        return pickServiceTemplate(context, *controller);
+    };
+    inputs.onImproveDetails = [page = QPointer<OfferEditorPage>(this)](InvoiceLineDraft line) {
+        if (!page)
+            return offerHandsetNoImprovement();
+        return page->m_lineList->lines()->requestImprovedLineDetails(std::move(line));
+    };
+    inputs.canMoveUp = !isNew && *at > 0;
+    inputs.canDuplicate = !isNew;
+    inputs.canDelete = !isNew;
+
+    const std::optional<DocumentLineEditResult> result =
+        co_await showDocumentLineEditor(this, std::move(inputs));
+    if (!self || !result)
+        co_return;
+    list = m_lineList->lines();
+
+    if (existing) {
+        // The page showed this line; it may have moved meanwhile, never to another line.
+        const int now = int(list->lines().indexOf(existing));
+        if (now < 0)
+            co_return;
+        if (result->action == DocumentLineEditAction::deleteLine) {
+            removeHandsetLine(now);
+            co_return;
+        }
+        existing->copyValuesFrom(result->line);
+        if (InvoiceLineEditor *editor = list->editor(now))
+            editor->reload();
+        switch (result->action) {
+        case DocumentLineEditAction::moveUp:
+            list->moveLine(now, now - 1);
+            break;
+        case DocumentLineEditAction::duplicate:
+            list->duplicateLine(now);
+            break;
+        default:
+            redraw();
+            break;
+        }
+        scheduleDraftSave();
+        co_return;
+    }
+
+    if (result->action == DocumentLineEditAction::deleteLine)
+        co_return;
+    if (replaceBlank && onlyBlankLine()) {
+        const QList<InvoiceLineDraft> taken{result->line};
+        list->takeOver(taken, [](const InvoiceLineDraft &) { return true; });
+    } else {
+        list->appendLine(result->line);
+    }
+    scheduleDraftSave();
+    redraw();
+}
+
+void OfferEditorPage::removeHandsetLine(int index)
+{
+    // The offer never ends up without a line: a fresh one takes the last one's place.
+    m_lineList->lines()->removeOrRenewLine(index);
+    scheduleDraftSave();
+    redraw();
+}
+
+} // namespace torvana

@@ -1,0 +1,227 @@
+#include "core/app_controller.h"
+#include "documents/document_editor_card.h"
+#include "documents/document_editor_handset_bar.h"
+#include "documents/document_editor_handset_layout.h"
+#include "documents/document_editor_layout.h"
+#include "documents/document_line_editor_page.h"
+#include "documents/document_line_list.h"
+#include "documents/document_line_list_row.h"
+#include "documents/document_recipient_form.h"
+#include "kit/app_bar_title.h"
+#include "kit/app_text_field.h"
+#include "kit/confirm_dialog.h"
+#include "kit/decimal_text_field.h"
+#include "kit/page_scroll_area.h"
+#include "kit/text_label.h"
+#include "offers/offer_editor_page.h"
+#include "offers/offer_line_list.h"
+#include "platform/navigator.h"
+#include "support/controller_rig.h"
+#include "support/json_fixture.h"
+#include "support/screenshot.h"
+#include "support/shell_window_rig.h"
+#include "support/test_look.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace torvana;
+using namespace torvana::test;
+
+namespace {
+
+const QSize kOfferPhone(390, 844);
+
+struct OfferHandsetRig : ShellWindowRig
+{
+    OfferHandsetRig()
+    {
+        applyTestLook();
+        rig.serveCompanies(QJsonArray{json(R"({"id":1,"name":"Tischlerei Holz"})")});
+        rig.service.on(QStringLiteral("GET"), QStringLiteral("/api/custom-units"),
+                       StandInService::json(test::page({})));
+        rig.service.on(QStringLiteral("GET"), QStringLiteral("/api/customers"),
+                       StandInService::json(test::page({})));
+    }
+
+    void open(OfferEditorStart start = {})
+    {
+        rig.signIn();
+        showPage(new QWidget(), kOfferPhone);
+        page = new OfferEditorPage(*rig.controller, start);
+        auto run = [](Navigator *on, QWidget *pushed) -> QCoro::Task<void> { co_await on->push(pushed); };
+        run(navigator, page);
+        QTRY_VERIFY(page->isVisible() && page->draftSavingEnabled());
+        QTRY_VERIFY(page->showsHandsetLayout());
+    }
+
+    template <typename T = QWidget> T *handset(const QString &name) const
+    {
+        if (!page->handsetLayout())
+            return nullptr;
+        const auto found = page->handsetLayout()->findChildren<T *>(name);
+        for (T *candidate : found) {
+            if (candidate->isVisibleTo(page))
+                return candidate;
+        }
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    QString emptyLinesText() const
+    {
+        auto *label = handset<TextLabel>(QStringLiteral("offer-lines-empty"));
+        return label && label->isVisibleTo(page) ? label->text() : QString();
+    }
+
+    DocumentLineEditorPage *linePage() const
+    {
+        return qobject_cast<DocumentLineEditorPage *>(navigator->currentPage());
+    }
+
+    DocumentLineEditorPage *tapOpen(QWidget *control) const
+    {
+        QTest::mouseClick(control, Qt::LeftButton);
+        if (!QTest::qWaitFor([this] { return linePage() && linePage()->isVisible(); }))
+            return nullptr;
+        return linePage();
+    }
+
+    void retype(QLineEdit *edit, const QString &text) const
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+
+    void shoot(const QString &name, const QString &card = QString()) const
+    {
+        if (!card.isEmpty())
+            page->handsetLayout()->scrollArea()->ensureWidgetVisible(handset(card), 0, 0);
+        QTest::qWait(30);
+        saveScreenshot(window.get(), name);
+    }
+
+    QPointer<OfferEditorPage> page;
+};
+
+} // namespace
+
+class OfferEditorHandsetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A new offer: the cards in their order, saving and reviewing at the bottom, the first
+    // line written on its own page replaces the untouched one.
+    void newOfferOnAPhone()
+    {
+        OfferHandsetRig rig;
+        rig.open();
+        OfferEditorPage *page = rig.page;
+        QVERIFY(!page->layout()->isVisible());
+        QCOMPARE(page->handsetLayout()->titleView()->titleLabel()->text(),
+                 QStringLiteral("Angebot erstellen"));
+        QCOMPARE(page->handsetLayout()->titleView()->subtitleLabel()->text(), QStringLiteral("Entwurf"));
+        for (const char *card :
+             {"offer-basis-card", "offer-recipient-card", "offer-positions-card", "offer-notes-card"})
+            QVERIFY2(rig.handset(QLatin1String(card)), card);
+        QVERIFY(rig.handset(QStringLiteral("offer-wizard-open")));
+        QCOMPARE(rig.emptyLinesText(),
+                 QStringLiteral("Noch keine Positionen. Nutze den Assistenten, füge eine "
+                                "Leistung hinzu oder übernimm eine Vorlage."));
+        auto *bar = page->handsetLayout()->handsetBar();
+        QVERIFY(bar->isAncestorOf(rig.handset(QStringLiteral("document-action-saveDraft"))));
+        QVERIFY(bar->isAncestorOf(rig.handset(QStringLiteral("document-action-review"))));
+        QVERIFY(!rig.handset(QStringLiteral("offer-further-steps")));
+        rig.shoot(QStringLiteral("offer-editor-handset-new"));
+
+        DocumentRecipientForm *form = page->recipientForm();
+        QVERIFY(form->fieldsBox()->isVisibleTo(page));
+        rig.retype(form->firstNameField()->lineEdit(), QStringLiteral("Eva"));
+        rig.retype(form->lastNameField()->lineEdit(), QStringLiteral("Huber"));
+        QTRY_COMPARE(page->handsetLayout()->titleView()->subtitleLabel()->text(),
+                     QStringLiteral("Entwurf · Eva Huber"));
+
+        DocumentLineEditorPage *line =
+            rig.tapOpen(rig.handset<QPushButton>(QStringLiteral("offer-add-line")));
+        QVERIFY(line);
+        QVERIFY(!line->deleteButton());
+        rig.retype(line->descriptionField()->lineEdit(), QStringLiteral("Bad planen"));
+        rig.retype(line->unitPriceField()->lineEdit(), QStringLiteral("480"));
+        rig.shoot(QStringLiteral("offer-editor-handset-line-page"));
+        QTest::mouseClick(line->applyButton(), Qt::LeftButton);
+        QTRY_VERIFY(rig.navigator->currentPage() == page);
+        QTRY_COMPARE(page->lineList()->lines()->count(), 1);
+        QTRY_COMPARE(page->lineList()->lines()->drafts().first().descriptionController,
+                     QStringLiteral("Bad planen"));
+        QVERIFY(rig.handset<DocumentLineListRow>(QStringLiteral("offer-line-row-0")));
+        QCOMPARE(rig.emptyLinesText(), QString());
+        QVERIFY(rig.handset(QStringLiteral("offer-handset-amounts"))->isVisibleTo(page));
+        rig.shoot(QStringLiteral("offer-editor-handset-positions"), QStringLiteral("offer-positions-card"));
+
+        // Deleting the only line leaves a fresh one and the empty text.
+        line = rig.tapOpen(rig.handset(QStringLiteral("offer-line-row-0")));
+        QVERIFY(line && line->deleteButton());
+        QTest::mouseClick(line->deleteButton(), Qt::LeftButton);
+        // The line page asks before a line goes.
+        QTest::qWaitFor([&] {
+            for (auto *dialog : rig.window->findChildren<ConfirmDialog *>()) {
+                if (dialog->isVisible()) {
+                    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+                    return true;
+                }
+            }
+            return rig.navigator->currentPage() == page;
+        });
+        QTRY_VERIFY(rig.navigator->currentPage() == page);
+        QTRY_VERIFY(!rig.emptyLinesText().isEmpty());
+        QCOMPARE(page->lineList()->lines()->count(), 1);
+        QCOMPARE(page->lineList()->lines()->drafts().first().unitType, QStringLiteral("FLAT"));
+    }
+
+    // A stored offer: its number heads the page, the later steps stand in their own card.
+    void storedOfferOnAPhone()
+    {
+        OfferHandsetRig rig;
+        QJsonObject offer = json(
+            R"({"id":51,"companyId":1,"status":"DRAFT","offerNumber":"AN-2026-0051","customerName":"Huber KG",)"
+            R"("customerEmail":"office@huber.at","currency":"EUR","bindingType":"BINDING","version":2,)"
+            R"("allowedActions":["EDIT","FINALIZE","EMAIL_PREPARE"],)"
+            R"("lines":[{"id":5,"position":1,"description":"Wartung","quantity":2,"unitPrice":100,)"
+            R"("taxRatePercent":20,"unitType":"HOUR"}]})");
+        offer.insert("offerDate", QDate::currentDate().toString(Qt::ISODate));
+        offer.insert("validUntil", QDate::currentDate().addDays(7).toString(Qt::ISODate));
+        OfferEditorStart start;
+        start.offer = offer;
+        rig.open(start);
+        OfferEditorPage *page = rig.page;
+        QCOMPARE(page->handsetLayout()->titleView()->titleLabel()->text(),
+                 QStringLiteral("Angebot bearbeiten"));
+        QCOMPARE(page->handsetLayout()->titleView()->subtitleLabel()->text(),
+                 QStringLiteral("AN-2026-0051 · Huber KG"));
+        QVERIFY(!rig.handset(QStringLiteral("offer-wizard-open")));
+        auto *week = rig.handset<QPushButton>(QStringLiteral("offer-valid-until-plus-7"));
+        QVERIFY(week && week->isChecked());
+        QWidget *steps = rig.handset(QStringLiteral("offer-further-steps"));
+        QVERIFY(steps);
+        QVERIFY(steps->isAncestorOf(rig.handset(QStringLiteral("document-action-finalize"))));
+        QVERIFY(steps->isAncestorOf(rig.handset(QStringLiteral("document-action-send"))));
+        rig.shoot(QStringLiteral("offer-editor-handset-stored"));
+        auto *scroll = page->handsetLayout()->scrollArea();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        rig.shoot(QStringLiteral("offer-editor-handset-end"));
+
+        // At exactly 600 pixels the desktop form is back, with the same state.
+        rig.window->resize(600, 844);
+        QTRY_VERIFY(!page->showsHandsetLayout());
+        QVERIFY(page->layout()->isVisible());
+        QVERIFY(page->recipientForm()->fieldsBox()->isVisibleTo(page));
+    }
+};
+
+QTEST_MAIN(OfferEditorHandsetTest)
+#include "tst_offer_editor_handset.moc"
