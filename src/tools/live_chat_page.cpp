@@ -109,6 +109,13 @@ LiveChatPage::LiveChatPage(AppController &controller, LiveChatTimings timings, Q
     QPalette white = composerBar->palette();
     white.setColor(QPalette::Window, colors::white);
     composerBar->setPalette(white);
+    auto *composerRule = new QFrame(this);
+    composerRule->setFixedHeight(1);
+    composerRule->setAutoFillBackground(true);
+    QPalette rule = composerRule->palette();
+    rule.setColor(QPalette::Window, colors::line);
+    composerRule->setPalette(rule);
+    column->addWidget(composerRule);
     auto *composerColumn = new QVBoxLayout(composerBar);
     composerColumn->setContentsMargins(16, 10, 16, 12);
     composerColumn->setSpacing(6);
@@ -597,8 +604,7 @@ QWidget *LiveChatPage::emptyConversation()
     column->setContentsMargins(24, 48, 24, 24);
     column->setSpacing(10);
     column->addStretch(1);
-    const PrimaryTones tones = themePrimaryTones(this);
-    column->addWidget(new IconView(AreaIcon::feedback, 44, tones.primary, empty), 0, Qt::AlignHCenter);
+    column->addWidget(new LiveChatEmptyMark(empty), 0, Qt::AlignHCenter);
     auto *title = new TextLabel(QStringLiteral("Wie können wir helfen?"), empty);
     title->setTextFont(18, 700);
     title->setTextColor(colors::ink);

@@ -168,7 +168,8 @@ LiveChatBubble::LiveChatBubble(bool isUser, const QString &text, bool pending, Q
     m_label->setWrapping(true);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->addWidget(m_label);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    m_label->installEventFilter(this);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text);
 }
 
@@ -179,8 +180,60 @@ QString LiveChatBubble::text() const
 
 void LiveChatBubble::setMaxBubbleWidth(int width)
 {
-    setMaximumWidth(width);
-    m_label->setMaximumWidth(std::max(0, width - 28));
+    m_maxWidth = std::max(48, width);
+    updateGeometry();
+}
+
+// As wide as the text needs up to the limit, as high as the wrapped text at that width.
+QSize LiveChatBubble::sizeHint() const
+{
+    // The label's font is final only once it is polished.
+    m_label->ensurePolished();
+    const int padding = 28;
+    const int limit = m_maxWidth - padding;
+    const QFontMetrics metrics(m_label->font());
+    const QRect needed = metrics.boundingRect(QRect(0, 0, limit, 100000),
+                                              Qt::TextWordWrap | Qt::TextWrapAnywhere, m_label->text());
+    const int inner = std::clamp(needed.width() + 2, 1, limit);
+    const int lines = std::max(needed.height(), m_label->heightForWidth(inner));
+    return {inner + padding, lines + 19};
+}
+
+// The text's size follows the label's font, which the text scale may change after the
+// bubble was laid out.
+bool LiveChatBubble::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_label && (event->type() == QEvent::FontChange || event->type() == QEvent::Polish ||
+                               event->type() == QEvent::StyleChange))
+        updateGeometry();
+    return QWidget::eventFilter(watched, event);
+}
+
+LiveChatEmptyMark::LiveChatEmptyMark(QWidget *parent) : QWidget(parent)
+{
+    setFixedSize(56, 56);
+}
+
+void LiveChatEmptyMark::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const PrimaryTones tones = themePrimaryTones(this);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tones.light);
+    painter.drawEllipse(rect());
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(14, 16, 28, 20), 7, 7);
+    QPainterPath tail;
+    tail.moveTo(20, 35);
+    tail.lineTo(18, 42);
+    tail.lineTo(27, 35);
+    tail.closeSubpath();
+    painter.setBrush(tones.primary);
+    painter.drawPath(bubble.united(tail));
+    painter.setBrush(colors::white);
+    for (int i = 0; i < 3; ++i)
+        painter.drawEllipse(QRectF(20.5 + i * 6, 24.5, 3.5, 3.5));
 }
 
 void LiveChatBubble::paintEvent(QPaintEvent *)

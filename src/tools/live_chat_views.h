@@ -53,14 +53,32 @@ public:
     bool isPending() const { return m_pending; }
     QString text() const;
     void setMaxBubbleWidth(int width);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The hint already holds the wrapped height.
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool m_isUser;
     bool m_pending;
     TextLabel *m_label;
+    int m_maxWidth = 360;
+};
+
+// The empty conversation's mark: a speech bubble with three dots.
+class LiveChatEmptyMark : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit LiveChatEmptyMark(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // A day's label between two thin rules.
