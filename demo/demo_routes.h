@@ -33,5 +33,7 @@ void registerInvoiceDetailRoutes(DemoService &service);
 void registerActivityRoutes(DemoService &service);
 void registerDesignerRoutes(DemoService &service);
 void registerRecurringRoutes(DemoService &service);
+// The live chat's conversation, its messages and its socket with a scripted support agent.
+void registerLiveChatRoutes(DemoService &service);
 
 } // namespace torvana::demo
