@@ -31,8 +31,6 @@
 #include <QVBoxLayout>
 #include <QWebSocket>
 
-#include <QCoro/QCoroWebSocket>
-
 #include <cmath>
 
 namespace torvana {
@@ -211,9 +209,11 @@ LiveChatPage::~LiveChatPage()
     for (QTimer *timer :
          {m_pollTimer, m_reconnectTimer, m_typingStopTimer, m_supportTypingTimer, m_pendingTimer})
         timer->stop();
-    // A socket still opening belongs to its attempt, which ends when the open fails.
-    if (m_opening)
-        m_opening->abort();
+    if (QWebSocket *opening = m_opening) {
+        m_opening = nullptr;
+        disconnect(opening, nullptr, this, nullptr);
+        delete opening;
+    }
     if (QWebSocket *socket = m_socket) {
         m_socket = nullptr;
         disconnect(socket, nullptr, this, nullptr);
@@ -286,41 +286,41 @@ void LiveChatPage::applyResponse(const QJsonValue &answer, std::optional<bool> l
     scrollToBottomAfterFrame();
 }
 
-QCoro::Task<void> LiveChatPage::connectSocket()
+// Signal-driven rather than awaited: a page that closes while the socket is still opening
+// deletes it with itself, and no suspended attempt outlives the page.
+void LiveChatPage::connectSocket()
 {
-    QPointer<LiveChatPage> self(this);
     const std::optional<QString> token = m_controller.token();
     if (!token || token->isEmpty() || m_socket || m_opening || m_closing)
-        co_return;
-    const QUrl url = liveChatSocketUrl(m_controller.api(), *token);
-    // Owned by this attempt until it is open: a page that closes meanwhile aborts it.
-    std::unique_ptr<QWebSocket> socket = std::make_unique<QWebSocket>();
-    m_opening = socket.get();
-    auto opener = qCoro(socket.get());
-    const bool opened = co_await opener.open(url, m_timings.connectTimeout);
-    if (!self || m_closing) {
-        socket->abort();
-        co_return;
-    }
-    m_opening = nullptr;
-    if (!opened || socket->state() != QAbstractSocket::ConnectedState) {
-        scheduleReconnect();
-        co_return;
-    }
-    QWebSocket *held = socket.release();
-    held->setParent(this);
-    m_socket = held;
-    m_connected = true;
-    connect(held, &QWebSocket::textMessageReceived, this, &LiveChatPage::handleSocketMessage);
-    connect(held, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, held] {
-        if (m_socket == held)
+        return;
+    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_opening = socket;
+    const auto failed = [this, socket] {
+        if (m_opening == socket) {
+            m_opening = nullptr;
+            disconnect(socket, nullptr, this, nullptr);
+            socket->deleteLater();
             scheduleReconnect();
-    });
-    connect(held, &QWebSocket::disconnected, this, [this, held] {
-        if (m_socket == held)
+        } else if (m_socket == socket) {
             scheduleReconnect();
+        }
+    };
+    connect(socket, &QWebSocket::connected, this, [this, socket] {
+        if (m_opening != socket)
+            return;
+        m_opening = nullptr;
+        m_socket = socket;
+        m_connected = true;
+        connect(socket, &QWebSocket::textMessageReceived, this, &LiveChatPage::handleSocketMessage);
+        rebuild();
     });
-    rebuild();
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, failed);
+    connect(socket, &QWebSocket::disconnected, this, failed);
+    QTimer::singleShot(m_timings.connectTimeout, socket, [this, socket, failed] {
+        if (m_opening == socket)
+            failed();
+    });
+    socket->open(liveChatSocketUrl(m_controller.api(), *token));
 }
 
 void LiveChatPage::scheduleReconnect()

@@ -80,7 +80,7 @@ private:
 
     QCoro::Task<void> load(bool silent = false);
     void applyResponse(const QJsonValue &answer, std::optional<bool> loading = std::nullopt);
-    QCoro::Task<void> connectSocket();
+    void connectSocket();
     void scheduleReconnect();
     void handleSocketMessage(const QString &text);
     void handleAdminTyping(const QJsonValue &payload);
