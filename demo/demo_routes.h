@@ -37,5 +37,7 @@ void registerOfferDetailRoutes(DemoService &service);
 void registerActivityRoutes(DemoService &service);
 void registerDesignerRoutes(DemoService &service);
 void registerRecurringRoutes(DemoService &service);
+// The live chat's conversation, its messages and its socket with a scripted support agent.
+void registerLiveChatRoutes(DemoService &service);
 
 } // namespace torvana::demo

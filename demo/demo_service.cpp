@@ -1,5 +1,8 @@
 #include "demo/demo_service.h"
 
+#include <QUrlQuery>
+#include <QWebSocket>
+
 #include "demo/demo_data.h"
 #include "demo/demo_documents.h"
 #include "demo/demo_routes.h"
@@ -26,6 +29,9 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
+        // A WebSocket handshake taken here is upgraded by the server; one refused fails.
+        if (request.value(QByteArrayLiteral("upgrade")).compare("websocket", Qt::CaseInsensitive) == 0)
+            return m_owner->m_socketHandler && m_owner->liveChatSocketUser(request.url()) > 0;
         DemoRequest parsed;
         parsed.method = QString::fromLatin1(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(
                                                 int(request.method())))
@@ -70,9 +76,31 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerActivityRoutes(*this);
     registerDesignerRoutes(*this);
     registerRecurringRoutes(*this);
+    registerLiveChatRoutes(*this);
+    connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (m_server->hasPendingWebSocketConnections()) {
+            QWebSocket *socket = m_server->nextPendingWebSocketConnection().release();
+            socket->setParent(this);
+            const qint64 userId = liveChatSocketUser(socket->requestUrl());
+            if (userId <= 0 || !m_socketHandler) {
+                socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+                socket->deleteLater();
+                continue;
+            }
+            m_socketHandler(socket, userId);
+        }
+    });
 }
 
 DemoService::~DemoService() = default;
+
+qint64 DemoService::liveChatSocketUser(const QUrl &url) const
+{
+    if (url.path() != QLatin1String("/ws/live-chat"))
+        return 0;
+    const QString token = QUrlQuery(url).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+    return token.isEmpty() ? 0 : m_store.sessionUser(token).value_or(0);
+}
 
 bool DemoService::listen()
 {

@@ -9,11 +9,13 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 
 class QTcpSocket;
+class QWebSocket;
 
 namespace torvana::demo {
 
@@ -70,6 +72,13 @@ public:
     // that ran out while sent; empty when there is none.
     QString offerStatusLink(bool expired = false);
 
+    // The live chat's socket: a signed-in client that opens "/ws/live-chat" with its token
+    // gets an open socket and its user id; others fail the handshake.
+    using SocketHandler = std::function<void(QWebSocket *socket, qint64 userId)>;
+    void setLiveChatSocketHandler(SocketHandler handler) { m_socketHandler = std::move(handler); }
+    // The user of a socket handshake, 0 when its path or token is not the live chat's.
+    qint64 liveChatSocketUser(const QUrl &url) const;
+
     // Runs a request through the routes as if it had come over the network; the
     // service's own tests use it to look at answers without a client.
     DemoAnswer answer(DemoRequest request);
@@ -110,6 +119,8 @@ private:
     QList<DemoFault> m_faults;
     QList<std::function<void()>> m_clockWork;
     QStringList m_unknownRoutes;
+    SocketHandler m_socketHandler;
+    QHash<QString, qint64> m_handshakeUsers;
     int m_servedCount = 0;
     qint64 m_requestNumber = 0;
 };

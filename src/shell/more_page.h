@@ -49,7 +49,7 @@ public:
     AppController &controller() const { return m_controller; }
     QScrollArea *scrollArea() const { return m_scroll; }
     bool showsTwoColumns() const { return m_twoColumns; }
-    // Where the live-chat unread badge goes once it exists; it holds nothing yet.
+    // Where the live-chat unread badge sits.
     QWidget *liveChatBadgeSlot() const { return m_liveChatBadgeSlot; }
 
 protected:

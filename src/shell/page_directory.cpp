@@ -29,6 +29,7 @@
 #include "recurring/recurring_invoice_dialog.h"
 #include "recurring/recurring_invoice_list_page.h"
 #include "shell/placeholder_page.h"
+#include "tools/live_chat_page.h"
 #include "tools/tools_page.h"
 
 namespace torvana {
@@ -251,9 +252,9 @@ QWidget *createExportPage(AppController &)
     return new PlaceholderPage(QStringLiteral("Export"));
 }
 
-QWidget *createLiveChatPage(AppController &)
+QWidget *createLiveChatPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Live-Chat"));
+    return new LiveChatPage(controller);
 }
 
 QWidget *createFeedbackPage(AppController &)

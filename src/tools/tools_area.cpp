@@ -2,6 +2,7 @@
 
 #include "kit/area_glyphs.h"
 #include "kit/area_registry.h"
+#include "tools/live_chat_unread_badge.h"
 
 #include <QHBoxLayout>
 #include <QWidget>
@@ -29,13 +30,15 @@ MoreRowContribution pageRow(MoreGroup group, int order, Icon icon, QString title
     return row;
 }
 
-// Where the live chat's unread badge goes once it exists; empty and without room until then.
-QWidget *liveChatBadgeSlot()
+// The slot at the end of the "Live-Chat" row holds the unread badge; without unread
+// replies it is empty and takes no room.
+QWidget *liveChatBadgeSlot(AppController &controller)
 {
     auto *slot = new QWidget;
     slot->setObjectName(QStringLiteral("more-live-chat-badge-slot"));
     auto *slotLayout = new QHBoxLayout(slot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
+    slotLayout->addWidget(new LiveChatUnreadBadge(controller, slot));
     slot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return slot;
 }
@@ -64,21 +67,24 @@ void registerToolsArea(AreaRegistry &registry)
     };
     registry.addPaletteAction(goToAnalysis);
 
-    registry.addMoreRow(pageRow(
-        MoreGroup::evaluate, 10, Icon(AreaIcon::chartSearch), destinationLabel(Destination::transactionAnalysis),
-        QStringLiteral("George-JSON als PDF auswerten"), createTransactionAnalysisPage));
-    registry.addMoreRow(pageRow(MoreGroup::evaluate, 20, Icon(AreaIcon::calculator), QStringLiteral("Rechner"),
+    registry.addMoreRow(pageRow(MoreGroup::evaluate, 10, Icon(AreaIcon::chartSearch),
+                                destinationLabel(Destination::transactionAnalysis),
+                                QStringLiteral("George-JSON als PDF auswerten"),
+                                createTransactionAnalysisPage));
+    registry.addMoreRow(pageRow(MoreGroup::evaluate, 20, Icon(AreaIcon::calculator),
+                                QStringLiteral("Rechner"),
                                 QStringLiteral("SVS, Kleinunternehmer, UID und USt."), createToolsPage));
-    registry.addMoreRow(pageRow(MoreGroup::evaluate, 30, Icon(IconKind::download),
-                                QStringLiteral("Export"), QStringLiteral("Rechnungs-ZIP und Kunden-VCF"),
-                                createExportPage));
+    registry.addMoreRow(pageRow(MoreGroup::evaluate, 30, Icon(IconKind::download), QStringLiteral("Export"),
+                                QStringLiteral("Rechnungs-ZIP und Kunden-VCF"), createExportPage));
 
-    MoreRowContribution chat = pageRow(MoreGroup::help, 10, Icon(AreaIcon::headset), QStringLiteral("Live-Chat"),
-                                       QStringLiteral("Mit dem Support schreiben"), createLiveChatPage);
+    MoreRowContribution chat =
+        pageRow(MoreGroup::help, 10, Icon(AreaIcon::headset), QStringLiteral("Live-Chat"),
+                QStringLiteral("Mit dem Support schreiben"), createLiveChatPage);
     chat.row = [plain = chat.row](AppController &controller) {
         std::optional<MoreRow> more = plain(controller);
         more->key = QStringLiteral("more-live-chat");
-        more->buildTrailing = liveChatBadgeSlot;
+        AppController *owner = &controller;
+        more->buildTrailing = [owner] { return liveChatBadgeSlot(*owner); };
         return more;
     };
     registry.addMoreRow(chat);

@@ -23,6 +23,7 @@
 #include "shell/home_shell.h"
 #include "shell/more_page.h"
 #include "shell/placeholder_page.h"
+#include "tools/live_chat_page.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/readable_texts.h"
@@ -302,6 +303,16 @@ void MorePageTest::rowsPushTheirPages()
         QVERIFY(pageTitle == "Leistungsvorlagen" ? bool(qobject_cast<ServiceTemplatesPage *>(catalogue))
                                                  : bool(qobject_cast<CustomUnitsPage *>(catalogue)));
         auto *back = catalogue->findChild<QWidget *>(QStringLiteral("page-back"));
+        QTRY_VERIFY(back && back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
+        return;
+    }
+    if (pageTitle == "Live-Chat") {
+        // The live chat is built: its header has the way back.
+        QWidget *chat = s.navigator->currentPage();
+        QVERIFY(qobject_cast<LiveChatPage *>(chat));
+        auto *back = chat->findChild<QWidget *>(QStringLiteral("page-back"));
         QTRY_VERIFY(back && back->isVisible());
         QTest::mouseClick(back, Qt::LeftButton);
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));

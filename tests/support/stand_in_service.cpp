@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWebSocket>
 
 namespace torvana::test {
 
@@ -17,6 +18,10 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
+        // Taken without an answer: the server then upgrades it to a WebSocket. Refused, the
+        // handshake fails.
+        if (request.value(QByteArrayLiteral("upgrade")).compare("websocket", Qt::CaseInsensitive) == 0)
+            return bool(m_owner->m_webSocketIntake);
         Request recorded;
         recorded.method = QString::fromLatin1(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(
                                                   int(request.method())))
@@ -33,10 +38,7 @@ protected:
         return true;
     }
 
-    void missingHandler(const QHttpServerRequest &, QTcpSocket *socket) override
-    {
-        socket->abort();
-    }
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *socket) override { socket->abort(); }
 
 private:
     StandInService *m_owner;
@@ -113,8 +115,9 @@ QByteArray StandInService::Request::header(const QByteArray &name) const
 
 bool StandInService::Request::hasHeader(const QByteArray &name) const
 {
-    return std::any_of(headers.begin(), headers.end(),
-                       [&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+    return std::any_of(headers.begin(), headers.end(), [&](const auto &header) {
+        return header.first.compare(name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 QString StandInService::Request::queryValue(const QString &name) const
@@ -140,6 +143,57 @@ StandInService::StandInService(QObject *parent) : QObject(parent), m_server(std:
 {
     m_port = m_server->listen(QHostAddress::LocalHost, 0);
     Q_ASSERT(m_port != 0);
+    acceptWebSockets(true);
+}
+
+void StandInService::acceptWebSockets(bool accept)
+{
+    QObject::disconnect(m_webSocketIntake);
+    m_webSocketIntake = {};
+    // Without a receiver the server refuses the handshake by itself.
+    if (accept)
+        m_webSocketIntake = connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this,
+                                    [this] { takeWebSockets(); });
+}
+
+void StandInService::takeWebSockets()
+{
+    while (m_server->hasPendingWebSocketConnections()) {
+        QWebSocket *socket = m_server->nextPendingWebSocketConnection().release();
+        socket->setParent(this);
+        m_webSocketUrls.append(socket->requestUrl());
+        m_webSockets.append(socket);
+        connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
+            m_webSocketFrames.append(text);
+            emit webSocketFrameReceived(text);
+        });
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+            m_webSockets.removeAll(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+QList<QWebSocket *> StandInService::webSockets() const
+{
+    QList<QWebSocket *> open;
+    for (const QPointer<QWebSocket> &socket : m_webSockets) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            open.append(socket);
+    }
+    return open;
+}
+
+void StandInService::sendWebSocketFrame(const QString &text)
+{
+    for (QWebSocket *socket : webSockets())
+        socket->sendTextMessage(text);
+}
+
+void StandInService::dropWebSockets()
+{
+    for (QWebSocket *socket : webSockets())
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway);
 }
 
 StandInService::~StandInService() = default;
@@ -158,7 +212,9 @@ void StandInService::on(const QString &method, const QString &pattern, Handler h
 {
     Route route{method.toUpper(), pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler)};
     m_routes.erase(std::remove_if(m_routes.begin(), m_routes.end(),
-                                  [&](const Route &r) { return r.method == route.method && r.segments == route.segments; }),
+                                  [&](const Route &r) {
+                                      return r.method == route.method && r.segments == route.segments;
+                                  }),
                    m_routes.end());
     m_routes.append(std::move(route));
 }
@@ -185,7 +241,8 @@ QList<StandInService::Request> StandInService::requests(const QString &method, c
 
 int StandInService::heldCount() const
 {
-    return int(std::count_if(m_held.begin(), m_held.end(), [](const auto &held) { return !held.first.isNull(); }));
+    return int(
+        std::count_if(m_held.begin(), m_held.end(), [](const auto &held) { return !held.first.isNull(); }));
 }
 
 void StandInService::release()

@@ -7,12 +7,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QUrlQuery>
 
 #include <functional>
 #include <memory>
 
 class QTcpSocket;
+class QWebSocket;
 
 namespace torvana::test {
 
@@ -27,11 +30,11 @@ public:
     {
         int status = 200;
         QByteArray body;
-        QByteArray contentType = "application/json";  // empty: no content-type header
+        QByteArray contentType = "application/json"; // empty: no content-type header
         QList<std::pair<QByteArray, QByteArray>> headers;
         int delayMs = 0;
-        bool hold = false;  // wait until release()
-        bool drop = false;  // close the connection without answering
+        bool hold = false; // wait until release()
+        bool drop = false; // close the connection without answering
 
         Answer &withHeader(QByteArray name, QByteArray value);
         Answer &delayed(int ms);
@@ -39,7 +42,8 @@ public:
     };
 
     static Answer json(const QJsonValue &value, int status = 200);
-    static Answer text(const QString &text, int status = 200, QByteArray contentType = "text/plain; charset=utf-8");
+    static Answer text(const QString &text, int status = 200,
+                       QByteArray contentType = "text/plain; charset=utf-8");
     static Answer empty(int status = 204);
     static Answer error(int status, const QJsonValue &payload = QJsonValue::Undefined);
     static Answer dropped();
@@ -48,14 +52,14 @@ public:
     {
         QString method;
         QString path;
-        QUrlQuery query;  // a bare "+" reads as a blank, as on the service
+        QUrlQuery query; // a bare "+" reads as a blank, as on the service
         QList<std::pair<QByteArray, QByteArray>> headers;
         QByteArray body;
 
-        QByteArray header(const QByteArray &name) const;  // case-insensitive, empty when absent
+        QByteArray header(const QByteArray &name) const; // case-insensitive, empty when absent
         bool hasHeader(const QByteArray &name) const;
-        QJsonValue json() const;                           // undefined when the body is no JSON
-        QString queryValue(const QString &name) const;  // fully decoded, found by its decoded name
+        QJsonValue json() const;                       // undefined when the body is no JSON
+        QString queryValue(const QString &name) const; // fully decoded, found by its decoded name
     };
     using Handler = std::function<Answer(const Request &)>;
 
@@ -82,6 +86,24 @@ public:
     // Sends every held answer.
     void release();
 
+    // WebSockets on any path of the service's address (the live chat's socket). Accepted
+    // until a test refuses them; a refused handshake fails.
+    void acceptWebSockets(bool accept);
+    // The open server ends of the sockets, oldest first.
+    QList<QWebSocket *> webSockets() const;
+    // Every socket opened so far, with the path and query it asked for.
+    QList<QUrl> webSocketUrls() const { return m_webSocketUrls; }
+    // The text frames the client sent, oldest first.
+    QStringList webSocketFrames() const { return m_webSocketFrames; }
+    void clearWebSocketFrames() { m_webSocketFrames.clear(); }
+    // Sends a text frame on every open socket.
+    void sendWebSocketFrame(const QString &text);
+    // Closes every open socket from the service's side.
+    void dropWebSockets();
+
+signals:
+    void webSocketFrameReceived(const QString &text);
+
 private:
     class Server;
     struct Route
@@ -100,6 +122,11 @@ private:
     QList<Route> m_routes;
     QList<Request> m_requests;
     QList<std::pair<QPointer<QTcpSocket>, Answer>> m_held;
+    void takeWebSockets();
+    QMetaObject::Connection m_webSocketIntake;
+    QList<QPointer<QWebSocket>> m_webSockets;
+    QList<QUrl> m_webSocketUrls;
+    QStringList m_webSocketFrames;
 };
 
 } // namespace torvana::test
