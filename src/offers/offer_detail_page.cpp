@@ -380,7 +380,8 @@ QCoro::Task<bool> OfferDetailPage::runChange(std::function<QCoro::Task<QJsonValu
     co_await self->load();
     if (!self)
         co_return true;
-    co_await offerDetailReloadCore(controller, QPointer<QWidget>(self.data()));
+    const QPointer<QWidget> warnOn(self.data());
+    co_await offerDetailReloadCore(controller, warnOn);
     co_return true;
 }
 
@@ -394,8 +395,10 @@ QCoro::Task<void> OfferDetailPage::editOffer()
     if (!self)
         co_return;
     co_await self->load();
-    if (self)
-        co_await offerDetailReloadCore(controller, QPointer<QWidget>(self.data()));
+    if (self) {
+        const QPointer<QWidget> warnOn(self.data());
+        co_await offerDetailReloadCore(controller, warnOn);
+    }
 }
 
 QCoro::Task<void> OfferDetailPage::openLinkedCustomer()
@@ -570,13 +573,17 @@ QCoro::Task<void> OfferDetailPage::sendEmail()
             snack(self, message, FeedbackSeverity::success);
             co_await self->load();
         }
-        if (self)
-            co_await offerDetailReloadCore(controller, QPointer<QWidget>(self.data()));
+        if (self) {
+            const QPointer<QWidget> warnOn(self.data());
+            co_await offerDetailReloadCore(controller, warnOn);
+        }
     } else if (self->m_finalizedDuringSend && !self->m_conflict) {
         // The dialog finalised the offer but sent nothing: show the finalised state.
         co_await self->load();
-        if (self)
-            co_await offerDetailReloadCore(controller, QPointer<QWidget>(self.data()));
+        if (self) {
+            const QPointer<QWidget> warnOn(self.data());
+            co_await offerDetailReloadCore(controller, warnOn);
+        }
     }
     if (!self)
         co_return;
@@ -747,7 +754,8 @@ QCoro::Task<void> OfferDetailPage::createInvoice()
         co_return;
     }
     if (!self) {
-        co_await offerDetailReloadCore(controller, {});
+        const QPointer<QWidget> noPage;
+        co_await offerDetailReloadCore(controller, noPage);
         co_return;
     }
     self->m_keys.clear(QStringLiteral("conversion"));
@@ -764,7 +772,8 @@ QCoro::Task<void> OfferDetailPage::createInvoice()
         }
         delete invoicePage;
     }
-    co_await offerDetailReloadCore(controller, QPointer<QWidget>(self.data()));
+    const QPointer<QWidget> warnOn(self.data());
+    co_await offerDetailReloadCore(controller, warnOn);
     if (self)
         co_await self->load();
 }
@@ -822,7 +831,8 @@ QCoro::Task<void> OfferDetailPage::deleteOffer()
         if (Navigator *navigator = Navigator::of(self))
             navigator->remove(self);
     }
-    co_await offerDetailReloadCore(controller, {});
+    const QPointer<QWidget> noPage;
+    co_await offerDetailReloadCore(controller, noPage);
 }
 
 void OfferDetailPage::runAction(const QString &id)
@@ -1082,8 +1092,10 @@ QCoro::Task<bool> OfferDetailPage::saveOfferLines(QList<InvoiceLineDraft> drafts
     self->rebuild();
     snack(self, message, FeedbackSeverity::info);
     co_await self->load();
-    if (self)
-        co_await offerDetailReloadCore(controller, QPointer<QWidget>(self.data()));
+    if (self) {
+        const QPointer<QWidget> warnOn(self.data());
+        co_await offerDetailReloadCore(controller, warnOn);
+    }
     if (self) {
         self->m_savingLines = false;
         self->rebuild();
