@@ -25,6 +25,7 @@
 #include "offers/offer_line_list.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
+#include "support/readable_texts.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -304,7 +305,7 @@ private slots:
         Navigator *navigator = nullptr;
         for (QWidget *shown : rig.app->findChildren<QWidget *>()) {
             if (shown->isVisible() &&
-                QByteArray(shown->metaObject()->className()) == "torvana::PlaceholderPage")
+                QByteArray(shown->metaObject()->className()) == "torvana::OfferDetailPage")
                 navigator = Navigator::of(shown);
         }
         QVERIFY(navigator);
@@ -319,7 +320,10 @@ private slots:
         for (int attempt = 0; attempt < 2; ++attempt) {
             QVERIFY(pressCommand(rig, QStringLiteral("finalize")));
             QTRY_VERIFY(shownDialog(rig));
+            const qsizetype shownBefore = snacks.size();
             QTest::mouseClick(shownDialog(rig)->confirmButton(), Qt::LeftButton);
+            // Each attempt ends with its own message: the lost answer's failure, then the success.
+            QTRY_VERIFY_WITH_TIMEOUT(snacks.size() > shownBefore, 10000);
             QTRY_VERIFY_WITH_TIMEOUT(!shownDialog(rig) && !page->isBusy(), 10000);
         }
         QTRY_VERIFY2_WITH_TIMEOUT(snacks.contains(QStringLiteral("Angebot wurde finalisiert.")),
@@ -358,18 +362,21 @@ private slots:
         QPointer<OfferEditorPage> editor(page);
         rig.click(QStringLiteral("document-editor-back"));
         QTRY_VERIFY(!editor || !editor->isVisible());
+        // The editor gave its place to the offer's detail page; back from there to the shell.
+        QTRY_VERIFY(rig.shown(QStringLiteral("page-back")));
+        rig.click(QStringLiteral("page-back"));
+        QTRY_VERIFY(rig.shown(QStringLiteral("shell-tab-Angebote")));
         rig.click(QStringLiteral("shell-tab-Angebote"));
         const QString cardKey = QStringLiteral("offer-card-%1").arg(id);
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(cardKey), 10000);
         QStringList shownStatus;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        QTRY_VERIFY2_WITH_TIMEOUT(
             [&] {
                 shownStatus.clear();
-                for (StatusPill *pill : rig.shown(cardKey)->findChildren<StatusPill *>())
-                    shownStatus << pill->label();
+                shownStatus = readableTexts(rig.shown(cardKey));
                 return shownStatus.contains(QStringLiteral("Versendet"));
             }(),
-            10000);
+            qPrintable(shownStatus.join(QLatin1Char(','))), 10000);
         rig.shot(QStringLiteral("e2e-offer-list-sent"));
     }
 

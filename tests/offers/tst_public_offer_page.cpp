@@ -197,7 +197,8 @@ private slots:
         QTRY_COMPARE(s.shownText("public-offer-heading"), QString("Angebot AN-2026-014"));
 
         s.press("public-offer-pdf");
-        QTRY_COMPARE(s.opened.size(), 1);
+        // The download goes through the service; a machine busy with other builds needs longer.
+        QTRY_COMPARE_WITH_TIMEOUT(s.opened.size(), 1, 20000);
         QVERIFY(s.opened.first().endsWith("/AN-2026-014.pdf"));
 
         s.decide("public-offer-accept", "  Maria Mayr ");

@@ -215,7 +215,7 @@ void TestAppRouter::routeTable_data()
     QTest::newRow("new offer") << "/dashboard/angebote/neu"
                                << "gate:Neues Angebot" << qint64(0) << QString();
     QTest::newRow("offer 4") << "/dashboard/angebote/4"
-                             << "gate:Angebot" << qint64(4) << QString();
+                             << "gate:torvana::OfferDetailPage" << qint64(4) << QString();
     QTest::newRow("offer x") << "/dashboard/angebote/x" << offerLinkInvalid << qint64(0) << QString();
     QTest::newRow("customer list") << "/dashboard/kunden"
                                    << "gate:list:Kunden/torvana::CustomerListPage" << qint64(0) << QString();
