@@ -18,7 +18,6 @@
 #include "kit/mobile_editor_section.h"
 #include "kit/page_directory.h"
 #include "kit/snack_messenger.h"
-#include "kit/status_pill.h"
 #include "kit/suggestion_fields.h"
 #include "kit/text_label.h"
 #include "offers/offer_editor_page.h"
