@@ -111,9 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QByteArray bytes = csvBytes(csv);
     check(bytes.startsWith("\xEF\xBB\xBF"), "the bytes start with the byte-order mark");
-    // Texts read from UTF-8 hold no lone surrogates, so the bytes decode to the text; a
-    // text that starts with the mark itself gets no second one.
+    // Encoding piece by piece gives the bytes of the whole text; a text that starts with
+    // the mark itself gets no second one. Compared as bytes: decoding would drop a mark.
     const bool marked = csv.startsWith(QChar(0xFEFF));
-    check(QString::fromUtf8(marked ? bytes : bytes.mid(3)) == csv, "the bytes are the text");
+    check(bytes == (marked ? QByteArray() : QByteArray("\xEF\xBB\xBF")) + csv.toUtf8(),
+          "the bytes are the text");
     return 0;
 }
