@@ -1,6 +1,7 @@
 #include "demo/demo_data.h"
 
 #include "demo/demo_store.h"
+#include "demo/document_save.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -214,10 +215,7 @@ QString stamp(const QDate &date, int minutes)
     return DemoStore::timestamp(QDateTime(date, QTime(8, 0), Qt::UTC).addSecs(qint64(minutes) * 60));
 }
 
-double cents(double value)
-{
-    return std::round(value * 100.0) / 100.0;
-}
+using DocumentSave::cents;
 
 // Lines and totals of a document drawn from the catalogue.
 struct Lines

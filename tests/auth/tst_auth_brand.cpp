@@ -41,7 +41,7 @@ using torvana::test::saveScreenshot;
 
 namespace {
 
-bool near(const QColor &a, const QColor &b, int tolerance = 24)
+bool nearColour(const QColor &a, const QColor &b, int tolerance = 24)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
@@ -227,9 +227,9 @@ private slots:
         const double rad = qDegreesToRadians(angle);
         const QPoint at(int(std::lround(50 + radius * std::cos(rad))),
                         int(std::lround(50 + radius * std::sin(rad))));
-        QVERIFY2(near(mark.pixelColor(at), color), qPrintable(mark.pixelColor(at).name()));
+        QVERIFY2(nearColour(mark.pixelColor(at), color), qPrintable(mark.pixelColor(at).name()));
         // The G's bar runs from the centre to the right.
-        QVERIFY(near(mark.pixelColor(80, 50), QColor(0x42, 0x85, 0xF4)));
+        QVERIFY(nearColour(mark.pixelColor(80, 50), QColor(0x42, 0x85, 0xF4)));
 
         GoogleLogoMark widget;
         QCOMPARE(widget.size(), QSize(20, 20));
@@ -259,10 +259,10 @@ private slots:
         QPainter flagPainter(&drawn);
         holder.render(&flagPainter, QPoint(), QRegion(), QWidget::DrawChildren);
         flagPainter.end();
-        QVERIFY(near(drawn.pixelColor(23, 10), red));
-        QVERIFY(near(drawn.pixelColor(23, 23), Qt::white));
+        QVERIFY(nearColour(drawn.pixelColor(23, 10), red));
+        QVERIFY(nearColour(drawn.pixelColor(23, 23), Qt::white));
         // The white rim around the flag.
-        QVERIFY(near(drawn.pixelColor(23, 2), Qt::white));
+        QVERIFY(nearColour(drawn.pixelColor(23, 2), Qt::white));
     }
 
     void panelAndHeaderCarryTheirTexts()

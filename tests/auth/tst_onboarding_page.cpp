@@ -35,7 +35,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
 const QString kCompanies = QStringLiteral("/api/companies");
 
 QJsonObject lena()

@@ -36,10 +36,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString POST = QStringLiteral("POST");
-const QString PUT = QStringLiteral("PUT");
-const QString DELETE = QStringLiteral("DELETE");
 const QSize kDesktop(1280, 900);
 const QSize kHandset(390, 844);
 

@@ -29,9 +29,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString POST = QStringLiteral("POST");
-const QString PUT = QStringLiteral("PUT");
 const QString kCompanies = QStringLiteral("/api/companies");
 
 QJsonObject storedCompany()

@@ -33,7 +33,6 @@ struct AppControllerTestAccess
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
 const QString kUploadPath = QStringLiteral("/api/transaction-analyzer/george-tx-analysis/pdf");
 
 QJsonObject signInAnswer(const QJsonValue &token, const QJsonObject &user = ControllerRig::defaultUser())

@@ -15,7 +15,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
 const QString kInvoices = QStringLiteral("/api/invoices");
 const QString kOffers = QStringLiteral("/api/offers");
 

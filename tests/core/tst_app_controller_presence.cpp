@@ -19,8 +19,6 @@ namespace {
 
 const QString kHeartbeat = QStringLiteral("/api/presence/heartbeat");
 const QString kCompanies = QStringLiteral("/api/companies");
-const QString POST = QStringLiteral("POST");
-const QString GET = QStringLiteral("GET");
 
 void tick(QTimer *timer)
 {

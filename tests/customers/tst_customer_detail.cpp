@@ -38,8 +38,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString DELETE = QStringLiteral("DELETE");
 const QString kCustomer = QStringLiteral("/api/customers/7");
 const QString kInvoices = QStringLiteral("/api/invoices");
 const QString kOffers = QStringLiteral("/api/offers");

@@ -33,9 +33,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString POST = QStringLiteral("POST");
-const QString PUT = QStringLiteral("PUT");
 const QString kCustomers = QStringLiteral("/api/customers");
 const QString kVies = QStringLiteral("/api/tools/vies-check");
 

@@ -39,7 +39,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
 const QString kCustomers = QStringLiteral("/api/customers");
 
 QJsonObject customer(qint64 id, const QString &first, const QString &last, const QString &city = QString(),

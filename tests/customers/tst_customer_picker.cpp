@@ -33,9 +33,7 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString POST = QStringLiteral("POST");
-const QString kCustomers = QStringLiteral("/api/customers");
+const QString kPickerCustomers = QStringLiteral("/api/customers");
 
 QJsonObject person(qint64 id, const QString &first, const QString &last, const QString &city = QString())
 {
@@ -68,7 +66,7 @@ struct PickerRig : ShellWindowRig
         applyTestLook();
         rig.serveCompanies(QJsonArray{company(1, "Tischlerei Holz")});
         auto answer = remote;
-        rig.service.on(GET, kCustomers, [answer, cached](const StandInService::Request &request) {
+        rig.service.on(GET, kPickerCustomers, [answer, cached](const StandInService::Request &request) {
             if (request.queryValue("size") == "50")
                 return answer->value_or(StandInService::json(test::page({})));
             if (!request.queryValue("sort").isEmpty())
@@ -95,14 +93,14 @@ struct PickerRig : ShellWindowRig
     int searches() const
     {
         int count = 0;
-        for (const auto &request : rig.service.requests(GET, kCustomers))
+        for (const auto &request : rig.service.requests(GET, kPickerCustomers))
             count += request.queryValue("size") == "50" ? 1 : 0;
         return count;
     }
     StandInService::Request lastSearch() const
     {
         StandInService::Request found;
-        for (const auto &request : rig.service.requests(GET, kCustomers)) {
+        for (const auto &request : rig.service.requests(GET, kPickerCustomers)) {
             if (request.queryValue("size") == "50")
                 found = request;
         }
@@ -297,7 +295,7 @@ private slots:
         QFETCH(bool, save);
         PickerRig s(kCached);
         s.rig.service.on(
-            POST, kCustomers,
+            POST, kPickerCustomers,
             StandInService::json(json(R"({"id":77,"displayName":"Neu Kunde","lastName":"Kunde"})"), 201));
         s.open(QSize(1280, 860), true);
         QTest::mouseClick(s.window->findChild<QPushButton *>("customer-picker-create"), Qt::LeftButton);

@@ -18,7 +18,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
 const QString kActivities = QStringLiteral("/api/invoices/12/activities");
 
 QJsonObject entry(int id, const QString &createdAt, const QString &type = QStringLiteral("INVOICE_UPDATED"))

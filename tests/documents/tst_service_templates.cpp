@@ -33,7 +33,7 @@ QJsonObject entry(const QString &code, const QString &name, const QString &descr
     return map;
 }
 
-InvoiceLineDraft line(const QString &description, const QString &price = QStringLiteral("0,00"),
+InvoiceLineDraft templateLine(const QString &description, const QString &price = QStringLiteral("0,00"),
                       const QString &details = QString(), const QString &unit = QStringLiteral("HOUR"),
                       const QString &customName = QString())
 {
@@ -222,9 +222,9 @@ private slots:
     {
         const QList<QJsonObject> templates = {entry("A1", "Beratung"), entry("A3", "Montage")};
         const QList<ServiceTemplateDraft> drafts = buildServiceTemplateDrafts(
-            templates, {line("Fliesen legen", "10"), line("  fliesen   LEGEN ", "10,00"), line("Beratung"),
-                        line(" a3 "), line(""), line("Silikon", "10"), line("Silikon", "10,5"),
-                        line("Transport", "5", "", "CUSTOM", " Fahrt ")});
+            templates, {templateLine("Fliesen legen", "10"), templateLine("  fliesen   LEGEN ", "10,00"), templateLine("Beratung"),
+                        templateLine(" a3 "), templateLine(""), templateLine("Silikon", "10"), templateLine("Silikon", "10,5"),
+                        templateLine("Transport", "5", "", "CUSTOM", " Fahrt ")});
         QCOMPARE(codesOf(drafts), (QStringList{"A2", "A4", "A5", "A6"}));
         QCOMPARE(drafts.at(0).lineNumber, 1);
         QCOMPARE(drafts.at(1).lineNumber, 6);
@@ -295,7 +295,7 @@ private slots:
                 return StandInService::json(request.json(), 201);
             });
         std::optional<bool> result;
-        QList<InvoiceLineDraft> lines = {line("Fliesen legen", "40"), line("Silikon", "8")};
+        QList<InvoiceLineDraft> lines = {templateLine("Fliesen legen", "40"), templateLine("Silikon", "8")};
         auto run = [&]() -> QCoro::Task<void> {
             result = co_await maybeSaveInvoiceLineServiceTemplates(*rig.rig.controller, rig.page, lines);
         };
@@ -337,7 +337,7 @@ private slots:
     {
         TemplateRig rig(QJsonArray{});
         std::optional<bool> result;
-        QList<InvoiceLineDraft> lines = {line("Fliesen legen", "40")};
+        QList<InvoiceLineDraft> lines = {templateLine("Fliesen legen", "40")};
         auto run = [&]() -> QCoro::Task<void> {
             result = co_await maybeSaveInvoiceLineServiceTemplates(*rig.rig.controller, rig.page, lines);
         };
@@ -366,7 +366,7 @@ private slots:
         rig.rig.service.on(QStringLiteral("GET"), QStringLiteral("/api/service-templates"),
                            StandInService::error(500));
         QVERIFY(test::await(
-            maybeSaveInvoiceLineServiceTemplates(*rig.rig.controller, rig.page, {line("Fliesen legen")})));
+            maybeSaveInvoiceLineServiceTemplates(*rig.rig.controller, rig.page, {templateLine("Fliesen legen")})));
         QVERIFY(!rig.window->findChild<ServiceTemplateSaveSheet *>());
     }
 };

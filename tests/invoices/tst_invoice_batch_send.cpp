@@ -27,9 +27,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString POST = QStringLiteral("POST");
-const QString PATCH = QStringLiteral("PATCH");
 
 QJsonObject invoice(qint64 id, const QString &status, qint64 customerId, qint64 version = 3)
 {

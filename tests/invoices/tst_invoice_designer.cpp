@@ -24,9 +24,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString POST = QStringLiteral("POST");
-const QString DELETE = QStringLiteral("DELETE");
 const QString kTemplates = QStringLiteral("/api/invoice-design-templates");
 const QString kSelection = QStringLiteral("/api/invoice-design-templates/selection");
 const QString kSource = QStringLiteral("/api/invoice-design-templates/built-in/MINIMAL_MODERN/source");

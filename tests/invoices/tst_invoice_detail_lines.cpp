@@ -28,9 +28,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString PUT = QStringLiteral("PUT");
-const QString POST = QStringLiteral("POST");
 const QString kInvoice = QStringLiteral("/api/invoices/7");
 
 QJsonObject line(qint64 id, int position, const QString &description, double quantity = 1, double price = 100)

@@ -31,9 +31,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString POST = QStringLiteral("POST");
-const QString PATCH = QStringLiteral("PATCH");
 const QString kInvoice = QStringLiteral("/api/invoices/7");
 const QString kLatest = QStringLiteral("/api/email/deliveries/latest");
 

@@ -45,8 +45,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString POST = QStringLiteral("POST");
 const QString kNextNumber = QStringLiteral("/api/invoices/next-number");
 const QString kImprove = QStringLiteral("/api/ai/text-improvement");
 

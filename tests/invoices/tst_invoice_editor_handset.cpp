@@ -37,7 +37,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
 const QSize kPhone(390, 844);
 
 // A customer with everything the recipient needs.

@@ -29,10 +29,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString POST = QStringLiteral("POST");
-const QString PUT = QStringLiteral("PUT");
-const QString PATCH = QStringLiteral("PATCH");
 const QString kInvoices = QStringLiteral("/api/invoices");
 
 // A company whose invoices raise no plausibility findings.

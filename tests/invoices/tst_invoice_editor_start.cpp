@@ -31,7 +31,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
 
 QString dateText(const QDate &date)
 {

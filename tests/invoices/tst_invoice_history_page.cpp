@@ -22,7 +22,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
 const QString kInvoice = QStringLiteral("/api/invoices/42");
 const QString kTimeline = QStringLiteral("/api/invoices/42/timeline");
 const QString kCustomers = QStringLiteral("/api/customers");

@@ -25,14 +25,14 @@ const QString kImprove = QStringLiteral("/api/ai/text-improvement");
 const QString kFootnote = QStringLiteral(
     "Änderungen werden über die Rechnungs-API gespeichert und aktualisieren Netto, USt. und Brutto sofort.");
 
-struct Outcome
+struct SheetOutcome
 {
     bool done = false;
     bool saved = false;
 };
 
 QCoro::Task<void> open(QWidget *context, InvoiceLineEditorSheetInputs inputs,
-                       std::shared_ptr<Outcome> outcome)
+                       std::shared_ptr<SheetOutcome> outcome)
 {
     outcome->saved = co_await showInvoiceLineEditorSheet(context, std::move(inputs));
     outcome->done = true;
@@ -88,7 +88,7 @@ struct SheetRig : ShellWindowRig
     std::optional<AppNotice> snackShown() const { return SnackMessenger::of(window.get())->current(); }
 
     std::shared_ptr<InvoiceLineDraft> line;
-    std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
+    std::shared_ptr<SheetOutcome> outcome = std::make_shared<SheetOutcome>();
 };
 
 } // namespace

@@ -41,8 +41,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString PATCH = QStringLiteral("PATCH");
 const QString kInvoices = QStringLiteral("/api/invoices");
 const QString kSummary = QStringLiteral("/api/invoices/summary");
 const QSize kDesktop(1280, 900);

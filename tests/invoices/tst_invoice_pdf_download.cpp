@@ -28,7 +28,7 @@ QByteArray pdfOf(qint64 id)
            QByteArrayLiteral("\n%%EOF\n");
 }
 
-QJsonObject invoice(qint64 id, const QJsonValue &number)
+QJsonObject pdfInvoice(qint64 id, const QJsonValue &number)
 {
     QJsonObject map{{QStringLiteral("id"), id}, {QStringLiteral("status"), QStringLiteral("SENT")}};
     if (!number.isUndefined())
@@ -176,9 +176,9 @@ private slots:
         // Two invoices share a number; one PDF cannot be fetched; two drafts were left out.
         m_rig->service.on(QStringLiteral("GET"), QStringLiteral("/api/invoices/4/pdf"),
                           StandInService::error(500, QJsonObject{{"message", "Speicher nicht erreichbar"}}));
-        const QList<QJsonObject> invoices{invoice(1, "RE-2026/001"), invoice(2, "RE-2026_001"),
-                                          invoice(3, QJsonValue::Null), invoice(4, "RE-2026-004"),
-                                          invoice(5, "RE-2026-005")};
+        const QList<QJsonObject> invoices{pdfInvoice(1, "RE-2026/001"), pdfInvoice(2, "RE-2026_001"),
+                                          pdfInvoice(3, QJsonValue::Null), pdfInvoice(4, "RE-2026-004"),
+                                          pdfInvoice(5, "RE-2026-005")};
         QList<std::pair<int, int>> progress;
         await(downloadInvoicePdfs(
             m_page.get(), *m_rig->controller, invoices,
@@ -223,7 +223,7 @@ private slots:
 
     void oneInvoiceOpensItsPdf()
     {
-        await(downloadInvoicePdfs(m_page.get(), *m_rig->controller, {invoice(7, "RE-7")}, {}, 1, false));
+        await(downloadInvoicePdfs(m_page.get(), *m_rig->controller, {pdfInvoice(7, "RE-7")}, {}, 1, false));
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(QFileInfo(m_opened.first()).fileName(), QStringLiteral("RE-7.pdf"));
         QFile file(m_opened.first());
@@ -248,7 +248,7 @@ private slots:
                           StandInService::error(503));
         QList<QJsonObject> invoices;
         for (int i = 1; i <= count; ++i)
-            invoices.append(invoice(i, QStringLiteral("RE-%1").arg(i)));
+            invoices.append(pdfInvoice(i, QStringLiteral("RE-%1").arg(i)));
         await(downloadInvoicePdfs(m_page.get(), *m_rig->controller, invoices, {}, 2, true));
         QVERIFY(m_opened.isEmpty());
         const QStringList shown = snacks();
@@ -271,7 +271,7 @@ private slots:
         QFile blocker(documentFilesFolder());
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        await(downloadInvoicePdfs(m_page.get(), *m_rig->controller, {invoice(1, "RE-1"), invoice(2, "RE-2")},
+        await(downloadInvoicePdfs(m_page.get(), *m_rig->controller, {pdfInvoice(1, "RE-1"), pdfInvoice(2, "RE-2")},
                                   {}, 0, false));
         for (const QString &text : snacks())
             QVERIFY2(!text.contains(QStringLiteral("heruntergeladen.")), qPrintable(text));

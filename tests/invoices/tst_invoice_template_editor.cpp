@@ -27,8 +27,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString POST = QStringLiteral("POST");
-const QString PUT = QStringLiteral("PUT");
 const QString kTemplates = QStringLiteral("/api/invoice-design-templates");
 const QString kSelection = QStringLiteral("/api/invoice-design-templates/selection");
 const QString kPreview = QStringLiteral("/api/invoice-design-templates/preview");

@@ -14,13 +14,13 @@ using namespace torvana;
 
 namespace {
 
-struct Answer
+struct BannerAnswer
 {
     bool done = false;
     bool value = true;
 };
 
-QCoro::Task<void> ask(QWidget *context, std::shared_ptr<Answer> answer, QString noun)
+QCoro::Task<void> ask(QWidget *context, std::shared_ptr<BannerAnswer> answer, QString noun)
 {
     answer->value = co_await showDocumentConflictDialog(context, std::move(noun));
     answer->done = true;
@@ -100,7 +100,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
-        auto answer = std::make_shared<Answer>();
+        auto answer = std::make_shared<BannerAnswer>();
         answer->value = !expected;
         ask(&window, answer, noun);
         ConfirmDialog *dialog = nullptr;

@@ -40,9 +40,9 @@ QStringList shownTexts(SuggestionPopup *popup)
 }
 
 // A form with an e-mail field, a title field and a plain field after them.
-struct Form
+struct SuggestionForm
 {
-    Form(bool titleEnabled = true)
+    SuggestionForm(bool titleEnabled = true)
     {
         auto *column = new QVBoxLayout(&window);
         EmailSuggestionFieldOptions emailOptions;
@@ -152,7 +152,7 @@ private slots:
 
     void emailFieldOffersAndChoosesWithKeys()
     {
-        Form form;
+        SuggestionForm form;
         QVERIFY(form.active);
         QLineEdit *input = form.email->lineEdit();
         input->setFocus(Qt::MouseFocusReason);
@@ -194,7 +194,7 @@ private slots:
 
     void emailFieldWithoutOptionsLetsEnterMoveOn()
     {
-        Form form;
+        SuggestionForm form;
         QVERIFY(form.active);
         QLineEdit *input = form.email->lineEdit();
         input->setFocus(Qt::MouseFocusReason);
@@ -207,7 +207,7 @@ private slots:
 
     void titleFieldChoosesWithAClick()
     {
-        Form form;
+        SuggestionForm form;
         QVERIFY(form.active);
         QLineEdit *input = form.title->lineEdit();
         input->setFocus(Qt::MouseFocusReason);
@@ -232,7 +232,7 @@ private slots:
 
     void disabledTitleFieldOffersNothing()
     {
-        Form form(false);
+        SuggestionForm form(false);
         QVERIFY(form.active);
         form.title->setText(QStringLiteral("Dr"));
         form.title->lineEdit()->setFocus(Qt::MouseFocusReason);

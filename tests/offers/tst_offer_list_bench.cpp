@@ -22,7 +22,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
 
 QList<QJsonObject> manyOffers(int count)
 {

@@ -31,8 +31,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString PATCH = QStringLiteral("PATCH");
 const QString kOffers = QStringLiteral("/api/offers");
 const QSize kDesktop(1280, 900);
 const QSize kHandset(390, 844);

@@ -12,7 +12,7 @@ using namespace torvana;
 
 namespace {
 
-QJsonObject company(const QJsonValue &enabled, const QString &secondary, const QString &accent = QString(),
+QJsonObject themeCompany(const QJsonValue &enabled, const QString &secondary, const QString &accent = QString(),
                     const QString &style = QString())
 {
     return {{"id", 7},
@@ -70,7 +70,7 @@ private slots:
     void brandOfAWhiteCompany()
     {
         const auto brand =
-            whiteLabelBrandFor(company(true, QStringLiteral("#FFFFFF"), QStringLiteral("#00aa00")));
+            whiteLabelBrandFor(themeCompany(true, QStringLiteral("#FFFFFF"), QStringLiteral("#00aa00")));
         QVERIFY(brand);
         QCOMPARE(brand->primary, QColor(0x72, 0x72, 0x72));
         QCOMPARE(brand->soft, QColor(0xFF, 0xFF, 0xFF));
@@ -81,19 +81,19 @@ private slots:
 
     void whiteLabelNeedsTheJsonTrue()
     {
-        QVERIFY(whiteLabelActiveFor(company(true, QStringLiteral("#FF0000"))));
-        QVERIFY(!whiteLabelActiveFor(company(QStringLiteral("true"), QStringLiteral("#FF0000"))));
-        QVERIFY(!whiteLabelActiveFor(company(1, QStringLiteral("#FF0000"))));
+        QVERIFY(whiteLabelActiveFor(themeCompany(true, QStringLiteral("#FF0000"))));
+        QVERIFY(!whiteLabelActiveFor(themeCompany(QStringLiteral("true"), QStringLiteral("#FF0000"))));
+        QVERIFY(!whiteLabelActiveFor(themeCompany(1, QStringLiteral("#FF0000"))));
         QVERIFY(!whiteLabelActiveFor(std::optional<QJsonObject>()));
-        QVERIFY(!whiteLabelBrandFor(company(QStringLiteral("true"), QStringLiteral("#FF0000"))));
+        QVERIFY(!whiteLabelBrandFor(themeCompany(QStringLiteral("true"), QStringLiteral("#FF0000"))));
     }
 
     void sameColoursGiveEqualBrands()
     {
         const auto a = TorvanaBrandTheme::fromCompany(
-            company(true, QStringLiteral("#00aeef"), QStringLiteral("#123456"), QStringLiteral("compact")));
+            themeCompany(true, QStringLiteral("#00aeef"), QStringLiteral("#123456"), QStringLiteral("compact")));
         QJsonObject other =
-            company(true, QStringLiteral(" #00AEEF"), QStringLiteral("#123456"), QStringLiteral("COMPACT"));
+            themeCompany(true, QStringLiteral(" #00AEEF"), QStringLiteral("#123456"), QStringLiteral("COMPACT"));
         other.insert("id", 9);
         other.insert("name", "Andere GmbH");
         const auto b = TorvanaBrandTheme::fromCompany(other);
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(qHash(a), qHash(b));
         QVERIFY(a.compact);
         const auto c = TorvanaBrandTheme::fromCompany(
-            company(true, QStringLiteral("#00aeef"), QStringLiteral("#123456"), QStringLiteral(" compact")));
+            themeCompany(true, QStringLiteral("#00aeef"), QStringLiteral("#123456"), QStringLiteral(" compact")));
         QVERIFY(!c.compact);
         QVERIFY(a != c);
     }
@@ -122,7 +122,7 @@ private slots:
     void brandReplacesPrimaryAndTones()
     {
         const auto brand = whiteLabelBrandFor(
-            company(true, QStringLiteral("#FF0000"), QString(), QStringLiteral("Compact")));
+            themeCompany(true, QStringLiteral("#FF0000"), QString(), QStringLiteral("Compact")));
         const TorvanaTheme theme = buildTorvanaTheme(brand);
         QCOMPARE(theme.primary, QColor(0xE2, 0x00, 0x00));
         QCOMPARE(theme.darkTone, brand->dark);
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(QApplication::palette().color(QPalette::Highlight), colors::primary);
         QCOMPARE(currentRadii(), standardRadii());
         applyTorvanaTheme(
-            buildTorvanaTheme(whiteLabelBrandFor(company(true, QStringLiteral("#FF0000"), {}, "COMPACT"))));
+            buildTorvanaTheme(whiteLabelBrandFor(themeCompany(true, QStringLiteral("#FF0000"), {}, "COMPACT"))));
         QCOMPARE(currentRadii(), compactRadii());
         QCOMPARE(themePrimaryTones(&label).primary, QColor(0xE2, 0x00, 0x00));
         applyTorvanaTheme(buildTorvanaTheme());

@@ -55,8 +55,6 @@ Q_DECLARE_METATYPE(torvana::test::StandInService::Answer)
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString POST = QStringLiteral("POST");
 const QString kCompanies = QStringLiteral("/api/companies");
 const QString kHeartbeat = QStringLiteral("/api/presence/heartbeat");
 

@@ -46,8 +46,6 @@ using namespace torvana::test;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString DELETE = QStringLiteral("DELETE");
 
 QJsonObject anna()
 {

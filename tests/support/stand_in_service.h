@@ -19,6 +19,13 @@ class QWebSocket;
 
 namespace torvana::test {
 
+// The methods a test registers answers for.
+inline const QString GET = QStringLiteral("GET");
+inline const QString POST = QStringLiteral("POST");
+inline const QString PUT = QStringLiteral("PUT");
+inline const QString PATCH = QStringLiteral("PATCH");
+inline const QString DELETE = QStringLiteral("DELETE");
+
 // A scriptable stand-in of the invoicing service on 127.0.0.1. A test registers
 // answers per method and path pattern and reads back what the client sent.
 class StandInService : public QObject

@@ -21,13 +21,14 @@ QStringList registeredTestNames();
 } // namespace torvana::test
 
 // Replaces Qt Test's generated main(): QTEST_MAIN, QTEST_GUILESS_MAIN and QTEST_APPLESS_MAIN
-// register the test instead, with the same application set-up.
+// register the test instead, with the same application set-up. The names carry the test
+// class, so that several test files can share one translation unit.
 #ifdef QTEST_MAIN_WRAPPER
 #undef QTEST_MAIN_WRAPPER
 #endif
 #define QTEST_MAIN_WRAPPER(TestObject, ...)                                                                  \
     namespace {                                                                                              \
-    int torvanaRunRegisteredTest(int argc, char *argv[])                                                     \
+    int torvanaRun##TestObject(int argc, char *argv[])                                                       \
     {                                                                                                        \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                   \
         __VA_ARGS__                                                                                          \
@@ -35,5 +36,5 @@ QStringList registeredTestNames();
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
         return QTest::qExec(&tc, argc, argv);                                                                \
     }                                                                                                        \
-    const torvana::test::TestEntry torvanaRegisteredTest(__FILE__, &torvanaRunRegisteredTest);               \
+    const torvana::test::TestEntry torvanaEntry##TestObject(__FILE__, &torvanaRun##TestObject);              \
     }
