@@ -2,6 +2,9 @@
 #include "core/clock.h"
 #include "dunning/dunning_bulk_dialog.h"
 #include "dunning/dunning_page.h"
+#include "dunning/dunning_rules.h"
+#include "kit/austrian_date_field.h"
+#include "kit/decimal_text_field.h"
 #include "kit/app_segmented.h"
 #include "kit/card.h"
 #include "kit/text_label.h"
@@ -13,6 +16,7 @@
 #include "support/test_look.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -105,6 +109,53 @@ struct DunningPageRig : ShellWindowRig
             return texts.join(QLatin1Char('|'));
         }
         return QString();
+    }
+
+    // Opens the bulk dialog for the given candidates as a person does: selection mode, ticks, button.
+    DunningBulkDialog *openBulk(const QList<qint64> &ids)
+    {
+        DunningPage *page = open();
+        page->toggleSelecting();
+        for (qint64 id : ids)
+            page->toggleSelected(id);
+        page->remindSelected();
+        DunningBulkDialog *dialog = nullptr;
+        QTest::qWaitFor([&] { return (dialog = window->findChild<DunningBulkDialog *>()) != nullptr; });
+        QTest::qWait(20);
+        return dialog;
+    }
+
+    QLineEdit *bulkLine(const QString &key) const
+    {
+        QWidget *field = window->findChild<QWidget *>(key);
+        if (auto *decimal = qobject_cast<DecimalTextField *>(field))
+            return decimal->lineEdit();
+        if (auto *date = qobject_cast<AustrianDateField *>(field))
+            return date->lineEdit();
+        return nullptr;
+    }
+
+    QString bulkError(const QString &key) const
+    {
+        QWidget *field = window->findChild<QWidget *>(key);
+        if (auto *decimal = qobject_cast<DecimalTextField *>(field))
+            return decimal->field()->shownError();
+        if (auto *date = qobject_cast<AustrianDateField *>(field))
+            return date->field()->shownError();
+        return QStringLiteral("<no field>");
+    }
+
+    // Replaces the field's text as a person does: select everything, then type.
+    void typeIntoBulk(const QString &key, const QString &text) const
+    {
+        QLineEdit *input = bulkLine(key);
+        QVERIFY2(input, qPrintable(key));
+        input->setFocus();
+        input->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(input, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(input, text);
     }
 
     void click(const QString &key) const
@@ -286,6 +337,139 @@ private slots:
         QTRY_VERIFY(!rig.window->findChild<DunningBulkDialog *>());
         QTRY_VERIFY(!page->isSelecting());
         QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kCandidatesPath), 1);
+    }
+
+    void bulkBodyFollowsTheSettings_data()
+    {
+        QTest::addColumn<QString>("deadline");
+        QTest::addColumn<QString>("fee");
+        QTest::addColumn<bool>("interest");
+        QTest::addColumn<QString>("sentDeadline");
+        QTest::addColumn<double>("sentFee");
+        QTest::newRow("defaults") << QString() << QString() << false << "2026-03-24" << 0.0;
+        QTest::newRow("fee with comma, interest on") << "21.03.2026" << "12,5" << true << "2026-03-21" << 12.5;
+        QTest::newRow("fee with thousands, rounded") << "12.06.2026" << "1.234,567" << false << "2026-06-12"
+                                                     << 1234.57;
+    }
+
+    void bulkBodyFollowsTheSettings()
+    {
+        QFETCH(QString, deadline);
+        QFETCH(QString, fee);
+        QFETCH(bool, interest);
+        QFETCH(QString, sentDeadline);
+        QFETCH(double, sentFee);
+        DunningPageRig rig;
+        rig.rig.service.on(QStringLiteral("POST"), kNoticesPath,
+                           StandInService::json(QJsonObject{{QStringLiteral("id"), 1}}, 201));
+        DunningBulkDialog *dialog = rig.openBulk({12});
+        QVERIFY(dialog);
+        if (!deadline.isEmpty())
+            rig.typeIntoBulk(QStringLiteral("dunning-bulk-deadline"), deadline);
+        if (!fee.isEmpty())
+            rig.typeIntoBulk(QStringLiteral("dunning-bulk-fee"), fee);
+        if (interest)
+            rig.click(QStringLiteral("dunning-bulk-interest"));
+        rig.click(QStringLiteral("dunning-bulk-send"));
+        QTRY_VERIFY(dialog->isDone());
+        const auto sent = rig.rig.service.requests(QStringLiteral("POST"), kNoticesPath);
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.at(0).header("Idempotency-Key").startsWith("dunning-12"));
+        const QJsonObject body = sent.at(0).json().toObject();
+        QCOMPARE(body.keys().size(), 11);
+        QCOMPARE(body.value(QStringLiteral("invoiceId")).toInteger(), 12);
+        QCOMPARE(body.value(QStringLiteral("invoiceVersion")).toInteger(), 2);
+        // The candidate was reminded once: the next notice is the first dunning.
+        QCOMPARE(body.value(QStringLiteral("level")).toString(), QStringLiteral("FIRST_DUNNING"));
+        QCOMPARE(body.value(QStringLiteral("paymentDeadline")).toString(), sentDeadline);
+        QCOMPARE(body.value(QStringLiteral("openAmount")).toDouble(), 480.0);
+        QCOMPARE(body.value(QStringLiteral("feeAmount")).toDouble(), sentFee);
+        QCOMPARE(body.value(QStringLiteral("interestEnabled")).toBool(), interest);
+        if (interest)
+            QCOMPARE(body.value(QStringLiteral("interestRatePercent")).toDouble(), 4.0);
+        else
+            QVERIFY(body.value(QStringLiteral("interestRatePercent")).isNull());
+        QCOMPARE(body.value(QStringLiteral("message")).toString(),
+                 dunningDefaultMessage(QStringLiteral("FIRST_DUNNING")));
+        QCOMPARE(body.value(QStringLiteral("delivery")).toString(), QStringLiteral("EMAIL"));
+        QCOMPARE(body.value(QStringLiteral("recipientEmail")).toString(), QStringLiteral("buero@hausbau.at"));
+    }
+
+    void bulkInvalidSettingsSendNothing_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deadline yesterday") << "dunning-bulk-deadline" << "13.03.2026"
+                                            << "Die Frist darf nicht in der Vergangenheit liegen.";
+        QTest::newRow("deadline in 91 days") << "dunning-bulk-deadline" << "13.06.2026"
+                                             << "Höchstens 90 Tage ab heute.";
+        QTest::newRow("deadline empty") << "dunning-bulk-deadline" << ""
+                                        << "Bitte gib ein gültiges Datum ein.";
+        QTest::newRow("fee above limit") << "dunning-bulk-fee" << "10000,01" << "Höchstens 10.000.";
+    }
+
+    void bulkInvalidSettingsSendNothing()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        DunningPageRig rig;
+        rig.rig.service.on(QStringLiteral("POST"), kNoticesPath,
+                           StandInService::json(QJsonObject{{QStringLiteral("id"), 1}}, 201));
+        DunningBulkDialog *dialog = rig.openBulk({11, 13});
+        QVERIFY(dialog);
+        rig.typeIntoBulk(key, text);
+        rig.click(QStringLiteral("dunning-bulk-send"));
+        QTRY_COMPARE(rig.bulkError(key), message);
+        QTest::qWait(50);
+        QVERIFY(!dialog->isDone());
+        QCOMPARE(rig.rig.count(QStringLiteral("POST"), kNoticesPath), 0);
+    }
+
+    void bulkSkipNoticeAndCounts_data()
+    {
+        QTest::addColumn<QStringList>("emails");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("send");
+        const QString tail = QStringLiteral(" Diese kannst du einzeln als PDF mahnen.");
+        QTest::newRow("all with e-mail")
+            << QStringList{QStringLiteral("a@b.at"), QStringLiteral("c@d.at"), QStringLiteral("e@f.at")}
+            << QStringLiteral("Sammelmahnungen gehen per E-Mail. Rechnungen ohne E-Mail-Adresse werden "
+                              "übersprungen.") +
+                   tail
+            << "3 Mahnungen senden";
+        QTest::newRow("one without")
+            << QStringList{QStringLiteral("a@b.at"), QStringLiteral("  "), QStringLiteral("e@f.at")}
+            << QStringLiteral("1 Rechnung hat keine E-Mail-Adresse und wird übersprungen: RE-2026-0022.") + tail
+            << "2 Mahnungen senden";
+        QTest::newRow("two without")
+            << QStringList{QString(), QStringLiteral("c@d.at"), QString()}
+            << QStringLiteral("2 Rechnungen haben keine E-Mail-Adresse und werden übersprungen: "
+                              "RE-2026-0021, RE-2026-0023.") +
+                   tail
+            << "1 Mahnung senden";
+    }
+
+    void bulkSkipNoticeAndCounts()
+    {
+        QFETCH(QStringList, emails);
+        QFETCH(QString, notice);
+        QFETCH(QString, send);
+        QJsonArray candidates;
+        for (int i = 0; i < emails.size(); ++i)
+            candidates.append(pageCandidate(21 + i, QStringLiteral("Kunde %1").arg(i), 100.0, emails.at(i)));
+        DunningPageRig rig(candidates);
+        DunningBulkDialog *dialog = rig.openBulk({21, 22, 23});
+        QVERIFY(dialog);
+        QCOMPARE(rig.textOf(QStringLiteral("dunning-bulk-title")), QStringLiteral("3 Rechnungen mahnen"));
+        QTRY_COMPARE(rig.textOf(QStringLiteral("dunning-bulk-skip-notice")), notice);
+        QPushButton *sendButton = nullptr;
+        for (QPushButton *button : rig.window->findChildren<QPushButton *>(QStringLiteral("dunning-bulk-send")))
+            if (button->isVisible())
+                sendButton = button;
+        QVERIFY(sendButton);
+        QCOMPARE(sendButton->text(), send);
     }
 
     void closingTheDialogStopsTheRun()
