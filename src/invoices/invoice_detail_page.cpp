@@ -16,6 +16,7 @@
 #include "documents/document_context_section.h"
 #include "documents/document_contract.h"
 #include "documents/document_customer_linking.h"
+#include "documents/document_detail_frame.h"
 #include "documents/document_detail_steps.h"
 #include "documents/document_editor_requests.h"
 #include "documents/document_editor_icons.h"
@@ -138,19 +139,6 @@ Icon actionIcon(const QString &id, const QJsonObject &invoice)
     if (id == QLatin1String("credit-note"))
         return ShellIcon::requestQuote;
     return IconKind::deleteBin;
-}
-
-// A thin strip under the handset bar while a reload runs over shown content.
-QWidget *reloadStrip(QWidget *parent)
-{
-    auto *strip = new QWidget(parent);
-    strip->setObjectName(QStringLiteral("invoice-reload-progress"));
-    strip->setFixedHeight(2);
-    strip->setAutoFillBackground(true);
-    QPalette palette = strip->palette();
-    palette.setColor(QPalette::Window, colors::primary);
-    strip->setPalette(palette);
-    return strip;
 }
 
 QCoro::Task<void> reloadCoreDataOf(AppController &controller, bool silent = false)
@@ -1236,14 +1224,9 @@ QWidget *InvoiceDetailPage::buildDesktop()
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *bar =
-        new PageTopBar(m_invoice ? numberOf(*m_invoice) : QStringLiteral("Rechnung"), QString(), frame);
-    bar->setObjectName(QStringLiteral("invoice-detail-app-bar"));
-    bar->addBackButton(this);
-    QToolButton *refresh = createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
-                                         QStringLiteral("invoice-refresh"), bar);
-    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    bar->addAction(refresh);
+    PageTopBar *bar = documentDetailTopBar(this, m_invoice ? numberOf(*m_invoice) : QStringLiteral("Rechnung"),
+                                           QString(), QStringLiteral("invoice"), frame);
+    addDocumentDetailRefresh(bar, QStringLiteral("invoice"), [this] { load(); });
     if (m_invoice && !m_loading && canEditInvoiceHeader(*m_invoice)) {
         QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Kopfdaten bearbeiten"),
                                           QStringLiteral("invoice-edit-header"), bar);
@@ -1255,11 +1238,7 @@ QWidget *InvoiceDetailPage::buildDesktop()
 
     m_scroll = nullptr;
     if (m_loading) {
-        auto *busy = new BusyIndicator(32, colors::primary, 3, frame);
-        busy->setObjectName(QStringLiteral("invoice-detail-loading"));
-        column->addStretch(1);
-        column->addWidget(busy, 0, Qt::AlignCenter);
-        column->addStretch(1);
+        addDocumentDetailLoading(column, QStringLiteral("invoice"), frame);
         return frame;
     }
     if (!m_invoice) {
@@ -1455,10 +1434,9 @@ QWidget *InvoiceDetailPage::buildHandset()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const std::optional<QJsonObject> &invoice = m_invoice;
-    auto *bar = new PageTopBar(invoice ? numberOf(*invoice) : QStringLiteral("Rechnung"),
-                               invoice ? text(*invoice, "customerName").trimmed() : QString(), frame);
-    bar->setObjectName(QStringLiteral("invoice-detail-app-bar"));
-    bar->addBackButton(this);
+    PageTopBar *bar = documentDetailTopBar(this, invoice ? numberOf(*invoice) : QStringLiteral("Rechnung"),
+                                           invoice ? text(*invoice, "customerName").trimmed() : QString(),
+                                           QStringLiteral("invoice"), frame);
     if (invoice) {
         if (canEditInvoiceHeader(*invoice)) {
             QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Kopfdaten bearbeiten"),
@@ -1468,24 +1446,16 @@ QWidget *InvoiceDetailPage::buildHandset()
             connect(edit, &QToolButton::clicked, this, [this, shown] { editHeader(shown); });
             bar->addAction(edit);
         }
-        QToolButton *more = createTopBarIconButton(IconKind::moreHorizontal, QStringLiteral("Weitere Aktionen"),
-                                          QStringLiteral("invoice-more-actions"), bar);
-        more->setEnabled(!m_loading);
-        connect(more, &QToolButton::clicked, this, [this] { showMoreActions(); });
-        bar->addAction(more);
+        addDocumentDetailMoreActions(bar, QStringLiteral("invoice"), !m_loading, [this] { showMoreActions(); });
     }
     column->addWidget(bar);
     if (invoice && m_loading)
-        column->addWidget(reloadStrip(frame));
+        column->addWidget(documentDetailReloadStrip(QStringLiteral("invoice"), frame));
 
     m_scroll = nullptr;
     if (!invoice) {
         if (m_loading) {
-            auto *busy = new BusyIndicator(32, colors::primary, 3, frame);
-            busy->setObjectName(QStringLiteral("invoice-detail-loading"));
-            column->addStretch(1);
-            column->addWidget(busy, 0, Qt::AlignCenter);
-            column->addStretch(1);
+            addDocumentDetailLoading(column, QStringLiteral("invoice"), frame);
         } else {
             column->addWidget(notFound(frame, true), 1);
         }

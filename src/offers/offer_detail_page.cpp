@@ -13,6 +13,7 @@
 #include "documents/document_context_section.h"
 #include "documents/document_contract.h"
 #include "documents/document_customer_linking.h"
+#include "documents/document_detail_frame.h"
 #include "documents/document_detail_steps.h"
 #include "documents/document_editor_requests.h"
 #include "documents/document_editor_icons.h"
@@ -1067,13 +1068,9 @@ QWidget *OfferDetailPage::buildDesktop()
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *bar = new PageTopBar(m_offer ? offerNumberOf(*m_offer) : QStringLiteral("Angebot"), QString(), frame);
-    bar->setObjectName(QStringLiteral("offer-detail-app-bar"));
-    bar->addBackButton(this);
-    QToolButton *refresh =
-        createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"), QStringLiteral("offer-refresh"), bar);
-    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    bar->addAction(refresh);
+    PageTopBar *bar = documentDetailTopBar(this, m_offer ? offerNumberOf(*m_offer) : QStringLiteral("Angebot"),
+                                           QString(), QStringLiteral("offer"), frame);
+    addDocumentDetailRefresh(bar, QStringLiteral("offer"), [this] { load(); });
     if (m_offer && canEditOffer(*m_offer)) {
         QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Angebot bearbeiten"),
                                                    QStringLiteral("offer-edit"), bar);
@@ -1083,11 +1080,7 @@ QWidget *OfferDetailPage::buildDesktop()
     column->addWidget(bar);
     m_scroll = nullptr;
     if (m_loading) {
-        auto *busy = new BusyIndicator(32, colors::primary, 3, frame);
-        busy->setObjectName(QStringLiteral("offer-detail-loading"));
-        column->addStretch(1);
-        column->addWidget(busy, 0, Qt::AlignCenter);
-        column->addStretch(1);
+        addDocumentDetailLoading(column, QStringLiteral("offer"), frame);
         return frame;
     }
     if (!m_offer) {
@@ -1449,10 +1442,9 @@ QWidget *OfferDetailPage::buildHandset()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const std::optional<QJsonObject> &offer = m_offer;
-    auto *bar = new PageTopBar(offer ? offerNumberOf(*offer) : QStringLiteral("Angebot"),
-                               offer ? text(*offer, "customerName").trimmed() : QString(), frame);
-    bar->setObjectName(QStringLiteral("offer-detail-app-bar"));
-    bar->addBackButton(this);
+    PageTopBar *bar = documentDetailTopBar(this, offer ? offerNumberOf(*offer) : QStringLiteral("Angebot"),
+                                           offer ? text(*offer, "customerName").trimmed() : QString(),
+                                           QStringLiteral("offer"), frame);
     if (offer) {
         if (!m_loading && canEditOffer(*offer)) {
             QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Angebot bearbeiten"),
@@ -1460,28 +1452,15 @@ QWidget *OfferDetailPage::buildHandset()
             connect(edit, &QToolButton::clicked, this, [this] { editOffer(); });
             bar->addAction(edit);
         }
-        QToolButton *more = createTopBarIconButton(IconKind::moreHorizontal, QStringLiteral("Weitere Aktionen"),
-                                                   QStringLiteral("offer-more-actions"), bar);
-        more->setEnabled(!m_loading);
-        connect(more, &QToolButton::clicked, this, [this] { showMoreActions(); });
-        bar->addAction(more);
+        addDocumentDetailMoreActions(bar, QStringLiteral("offer"), !m_loading, [this] { showMoreActions(); });
     }
     column->addWidget(bar);
-    if (offer && m_loading) {
-        auto *strip = new QWidget(frame);
-        strip->setObjectName(QStringLiteral("offer-reload-progress"));
-        strip->setFixedHeight(2);
-        strip->setStyleSheet(QStringLiteral("background: %1;").arg(colors::primary.name()));
-        column->addWidget(strip);
-    }
+    if (offer && m_loading)
+        column->addWidget(documentDetailReloadStrip(QStringLiteral("offer"), frame));
     m_scroll = nullptr;
     if (!offer) {
         if (m_loading) {
-            auto *busy = new BusyIndicator(32, colors::primary, 3, frame);
-            busy->setObjectName(QStringLiteral("offer-detail-loading"));
-            column->addStretch(1);
-            column->addWidget(busy, 0, Qt::AlignCenter);
-            column->addStretch(1);
+            addDocumentDetailLoading(column, QStringLiteral("offer"), frame);
         } else {
             column->addWidget(notFound(frame, true), 1);
         }
