@@ -11,7 +11,7 @@
 #include "documents/invoice_status_rules.h"
 #include "documents/rich_notes_markup.h"
 #include "dunning/dunning_rules.h"
-#include "invoices/email_preview_text.h"
+#include "documents/email_preview_text.h"
 #include "invoices/invoice_list_rules.h"
 #include "recurring/recurring_rules.h"
 

@@ -1,5 +1,5 @@
 #include "fuzz_input.h"
-#include "invoices/email_preview_text.h"
+#include "documents/email_preview_text.h"
 
 #include <QJsonObject>
 

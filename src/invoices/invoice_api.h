@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/request_options.h"
-#include "invoices/document_email.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -62,9 +61,6 @@ QCoro::Task<QByteArray> fetchInvoiceXml(AppController &controller, qint64 invoic
 // A PDF the service renders from the given, possibly unsaved, state of the invoice.
 QCoro::Task<QByteArray> renderInvoicePreviewPdf(AppController &controller, qint64 invoiceId,
                                                 QJsonObject previewRequest);
-// The newest e-mail delivery of the document ("INVOICE" or "OFFER"); empty when there is none.
-QCoro::Task<QJsonObject> fetchLatestEmailDelivery(AppController &controller, QString documentType,
-                                                  qint64 documentId);
 
 // The number the service would give the company's next invoice dated `isoDate`; empty when it
 // proposes none.
@@ -73,23 +69,6 @@ QCoro::Task<QString> fetchNextInvoiceNumber(AppController &controller, qint64 co
 // The service's rewrite of an invoice line's details; empty when it wrote none.
 QCoro::Task<QString> improveInvoiceLineDetails(AppController &controller, QString description,
                                                QString serviceDetails, QString documentContext);
-// The same for a line of another kind of document: `contextKind` is "INVOICE_LINE" or
-// "OFFER_LINE".
-QCoro::Task<QString> improveDocumentLineDetails(AppController &controller, QString description,
-                                                QString serviceDetails, QString contextKind,
-                                                QString documentContext);
-
-// The e-mail of the invoice or offer as the service would send it: GET without a personal
-// message, POST with it.
-QCoro::Task<QJsonObject> fetchDocumentEmailPreview(AppController &controller, DocumentEmailKind kind,
-                                                   qint64 documentId, QString message);
-
-// Sends the document by e-mail under the request's idempotency key, with the document's
-// version so that a stale send is refused; answers the service's delivery record after
-// checking that the delivery was not reported as failed.
-QCoro::Task<QJsonObject> sendDocumentEmail(AppController &controller, DocumentEmailKind kind,
-                                           QJsonObject document, DocumentEmailRequest request);
-
 // --- Invoice layouts (the designer) ---
 
 // The company's own invoice templates, as the service lists them.

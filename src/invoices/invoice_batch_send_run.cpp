@@ -6,9 +6,10 @@
 #include "core/json_readers.h"
 #include "core/state_error.h"
 #include "customers/customer_api.h"
+#include "documents/document_api.h"
 #include "documents/document_contract.h"
 #include "documents/document_idempotency_keys.h"
-#include "invoices/document_email.h"
+#include "documents/document_email.h"
 #include "invoices/invoice_api.h"
 #include "kit/error_messages.h"
 

@@ -11,25 +11,29 @@
 #include "dunning/dunning_api.h"
 #include "dunning/dunning_dialog.h"
 #include "dunning/dunning_rules.h"
+#include "documents/document_api.h"
 #include "documents/document_context_address.h"
 #include "documents/document_context_section.h"
 #include "documents/document_contract.h"
 #include "documents/document_customer_linking.h"
+#include "documents/document_detail_frame.h"
+#include "documents/document_detail_steps.h"
+#include "documents/document_editor_requests.h"
 #include "documents/document_editor_icons.h"
 #include "documents/document_file_icons.h"
 #include "documents/document_files.h"
 #include "documents/document_preview_page.h"
 #include "documents/line_editor_icons.h"
 #include "documents/rich_notes_text.h"
-#include "invoices/document_email_dialog.h"
-#include "invoices/document_email_progress.h"
+#include "documents/document_email_dialog.h"
+#include "documents/document_email_progress.h"
 #include "invoices/invoice_api.h"
 #include "invoices/invoice_detail_icons.h"
 #include "invoices/invoice_detail_line_rules.h"
 #include "invoices/invoice_detail_lines.h"
 #include "invoices/invoice_detail_views.h"
 #include "invoices/invoice_header_edit_dialog.h"
-#include "invoices/invoice_line_editor_sheet.h"
+#include "documents/invoice_line_editor_sheet.h"
 #include "invoices/invoice_relations_section.h"
 #include "kit/app_action_sheet.h"
 #include "kit/app_choice_card.h"
@@ -137,30 +141,6 @@ Icon actionIcon(const QString &id, const QJsonObject &invoice)
     return IconKind::deleteBin;
 }
 
-// A thin strip under the handset bar while a reload runs over shown content.
-QWidget *reloadStrip(QWidget *parent)
-{
-    auto *strip = new QWidget(parent);
-    strip->setObjectName(QStringLiteral("invoice-reload-progress"));
-    strip->setFixedHeight(2);
-    strip->setAutoFillBackground(true);
-    QPalette palette = strip->palette();
-    palette.setColor(QPalette::Window, colors::primary);
-    strip->setPalette(palette);
-    return strip;
-}
-
-bool isConflict(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        return error.statusCode == 409;
-    } catch (...) {
-        return false;
-    }
-}
-
 QCoro::Task<void> reloadCoreDataOf(AppController &controller, bool silent = false)
 {
     CoreLoadOptions options;
@@ -170,36 +150,6 @@ QCoro::Task<void> reloadCoreDataOf(AppController &controller, bool silent = fals
     } catch (...) {
         // The shared lists catch up with the next load; the page's own step already stands.
     }
-}
-
-[[noreturn]] void failWithState(const QString &message)
-{
-    throw StateError(message);
-}
-
-// A delivery whose page is gone sends nothing, so it must not end as sent.
-QCoro::Task<void> deliveryWithoutPage()
-{
-    failWithState(QStringLiteral("Die Rechnung konnte nicht gesendet werden."));
-    co_return;
-}
-
-bool isStateError(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const StateError &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-// The invoice with the page's id, so that requests built from it reach the right path.
-QJsonObject withId(QJsonObject invoice, qint64 invoiceId)
-{
-    invoice.insert(QStringLiteral("id"), invoiceId);
-    return invoice;
 }
 
 } // namespace
@@ -396,7 +346,7 @@ QCoro::Task<void> InvoiceDetailPage::patchInvoice(QString step, QString successM
         co_return;
     const QPointer<InvoiceDetailPage> self(this);
     AppController &controller = m_controller;
-    const QJsonObject invoice = withId(*m_invoice, m_invoiceId);
+    const QJsonObject invoice = documentWithId(*m_invoice, m_invoiceId);
     const bool finalize = step == QLatin1String("finalize");
     const QString key = finalize ? m_keys.keyFor(QStringLiteral("finalize")) : QString();
     std::function<QCoro::Task<QJsonValue>()> request;
@@ -414,7 +364,7 @@ QCoro::Task<void> InvoiceDetailPage::patchInvoice(QString step, QString successM
 
 bool InvoiceDetailPage::handleInvoiceConflict(const std::exception_ptr &failure)
 {
-    if (!isConflict(failure))
+    if (!isDocumentVersionConflict(failure))
         return false;
     m_keys.clearAll();
     m_conflict = true;
@@ -431,20 +381,12 @@ QCoro::Task<void> InvoiceDetailPage::reloadAfterConflict()
     m_reloadingAfterConflict = true;
     m_keys.clearAll();
     rebuild();
-    const bool loaded = co_await load();
-    bool coreLoaded = false;
-    if (self && loaded) {
-        try {
-            co_await self->m_controller.loadCoreData();
-            coreLoaded = true;
-        } catch (...) {
-            // The banner stays up with its button; the user may try again.
-        }
-    }
+    std::function<QCoro::Task<bool>()> loadPage = [this] { return load(); };
+    const QPointer<QObject> page(this);
+    const bool current = co_await reloadDocumentThenCoreData(std::move(loadPage), m_controller, page);
     if (!self)
         co_return;
-    // The banner goes only once the current state is really on screen.
-    if (loaded && coreLoaded)
+    if (current)
         self->m_conflict = false;
     self->m_reloadingAfterConflict = false;
     self->rebuild();
@@ -608,7 +550,7 @@ QCoro::Task<void> InvoiceDetailPage::confirmPaymentStatus(QString status)
     if (!self || !confirmed.value_or(false) || !self->m_invoice)
         co_return;
     AppController &controller = self->m_controller;
-    const QJsonObject invoice = withId(*self->m_invoice, self->m_invoiceId);
+    const QJsonObject invoice = documentWithId(*self->m_invoice, self->m_invoiceId);
     const QString wanted = status;
     std::function<QCoro::Task<QJsonValue>()> request = [&controller, invoice, wanted]() {
         return setInvoicePaymentStatus(controller, invoice, wanted);
@@ -729,7 +671,7 @@ QCoro::Task<void> InvoiceDetailPage::createCreditNote()
     if (!self || !confirmed.value_or(false) || !self->m_invoice)
         co_return;
     AppController &controller = self->m_controller;
-    const QJsonObject invoice = withId(*self->m_invoice, self->m_invoiceId);
+    const QJsonObject invoice = documentWithId(*self->m_invoice, self->m_invoiceId);
     // Kept until the credit note exists, so that a retry after a lost answer cannot make a second one.
     const QString key = self->m_keys.keyFor(QStringLiteral("credit-note"));
     QJsonObject creditNote;
@@ -976,7 +918,7 @@ QCoro::Task<void> InvoiceDetailPage::saveInvoiceLines(QList<InvoiceLineDraft> dr
     if (!self)
         co_return;
     if (failure) {
-        if (isConflict(failure)) {
+        if (isDocumentVersionConflict(failure)) {
             // The edits were made on a stale invoice; the reload the banner offers starts afresh.
             self->m_pendingLineDrafts.reset();
             self->handleInvoiceConflict(failure);
@@ -1088,11 +1030,7 @@ QCoro::Task<void> InvoiceDetailPage::sendEmail()
     inputs.customerName = text(atOpen, "customerName");
     inputs.amountText = formatMoney(atOpen.value(QLatin1String("grossAmount")),
                                     asString(atOpen.value(QLatin1String("currency")), QStringLiteral("EUR")));
-    const QJsonValue companyName = atOpen.value(QLatin1String("companyName"));
-    if (!isAbsent(companyName))
-        inputs.companyName = asString(companyName);
-    else if (const std::optional<QJsonObject> company = controller.selectedCompany())
-        inputs.companyName = text(*company, "name");
+    inputs.companyName = documentEmailCompanyName(atOpen, controller);
     inputs.initialRecipient = preferredInvoiceRecipientEmail(atOpen, m_linkedCustomer);
     inputs.canSend = maySend;
     inputs.canFinalize = mayFinalize;
@@ -1102,7 +1040,7 @@ QCoro::Task<void> InvoiceDetailPage::sendEmail()
     };
     inputs.onSend = [self, atOpen](DocumentEmailRequest request) -> QCoro::Task<void> {
         if (!self)
-            return deliveryWithoutPage();
+            return documentDeliveryWithoutPage(QStringLiteral("Die Rechnung konnte nicht gesendet werden."));
         return self->deliverInvoiceEmail(atOpen, std::move(request));
     };
     const bool sent = co_await showDocumentEmailDialog(this, std::move(inputs));
@@ -1119,9 +1057,7 @@ QCoro::Task<void> InvoiceDetailPage::sendEmail()
         if (self)
             co_await self->reloadCoreData(false);
         if (self) {
-            QString recipient = text(delivery->answer, "recipientEmail");
-            if (recipient.isEmpty())
-                recipient = delivery->recipient;
+            const QString recipient = documentSentRecipient(delivery->answer, delivery->recipient);
             snack(self, invoiceSentMessage(creditNote, recipient, note), FeedbackSeverity::success);
         }
     } else if (self->m_finalizedDuringSend && !self->m_conflict) {
@@ -1143,7 +1079,7 @@ QCoro::Task<void> InvoiceDetailPage::deliverInvoiceEmail(QJsonObject invoiceAtOp
     const QPointer<InvoiceDetailPage> self(this);
     AppController &controller = m_controller;
     const qint64 invoiceId = m_invoiceId;
-    QJsonObject invoice = withId(m_invoice.value_or(invoiceAtOpen), invoiceId);
+    QJsonObject invoice = documentWithId(m_invoice.value_or(invoiceAtOpen), invoiceId);
     const DocumentEmailRequest attempt = std::move(request);
     // Only this attempt's own finalise changes how its failure reads; a later attempt's
     // failure stays what it is, so that a refused key is dropped.
@@ -1153,25 +1089,21 @@ QCoro::Task<void> InvoiceDetailPage::deliverInvoiceEmail(QJsonObject invoiceAtOp
         if (attempt.autoFinalize && !documentAllows(invoice, QStringLiteral("SEND"), false)) {
             const QString key = m_keys.keyFor(QStringLiteral("finalize"));
             const QJsonValue finalizeAnswer = co_await finalizeInvoice(controller, invoice, key);
-            const QJsonObject finalized = withId(asMap(finalizeAnswer), invoiceId);
+            const QJsonObject finalized = documentWithId(asMap(finalizeAnswer), invoiceId);
             finalizedNow = true;
             if (!self)
-                failWithState(QStringLiteral(
+                failDocumentStep(QStringLiteral(
                     "Die Rechnung wurde finalisiert, konnte aber nicht per E-Mail versendet werden."));
             // Finalised on the service: the key is spent and the page shows the new state.
             self->m_keys.clear(QStringLiteral("finalize"));
             self->m_finalizedDuringSend = true;
-            QJsonObject shown = finalized;
-            const QJsonValue delivery = invoiceAtOpen.value(QLatin1String("latestEmailDelivery"));
-            if (!asMap(delivery).isEmpty())
-                shown.insert(QStringLiteral("latestEmailDelivery"), delivery);
-            self->m_invoice = shown;
+            self->m_invoice = finalizedWithShownDelivery(finalized, invoiceAtOpen);
             ++self->m_invoiceSerial;
             self->m_conflict = false;
             self->rebuild();
             invoice = finalized;
             if (!documentAllows(finalized, QStringLiteral("SEND"), true))
-                failWithState(
+                failDocumentStep(
                     QStringLiteral("Die Rechnung wurde finalisiert, kann aber aktuell nicht versendet "
                                    "werden."));
         }
@@ -1184,17 +1116,16 @@ QCoro::Task<void> InvoiceDetailPage::deliverInvoiceEmail(QJsonObject invoiceAtOp
     } catch (...) {
         failure = std::current_exception();
     }
-    if (isStateError(failure))
+    if (isDocumentStepFailure(failure))
         std::rethrow_exception(failure);
     if (self && self->handleInvoiceConflict(failure)) {
         // A conflict ends the dialog; the banner on the page offers the reload.
-        for (DocumentEmailDialog *dialog : self->window()->findChildren<DocumentEmailDialog *>())
-            dialog->closeWith(false);
+        closeDocumentEmailDialogs(self);
         std::rethrow_exception(failure);
     }
     if (!finalizedNow)
         std::rethrow_exception(failure);
-    failWithState(userFacingErrorMessage(
+    failDocumentStep(userFacingErrorMessage(
         failure,
         QStringLiteral("Die Rechnung wurde finalisiert, konnte aber nicht per E-Mail versendet werden.")));
 }
@@ -1293,14 +1224,9 @@ QWidget *InvoiceDetailPage::buildDesktop()
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *bar =
-        new PageTopBar(m_invoice ? numberOf(*m_invoice) : QStringLiteral("Rechnung"), QString(), frame);
-    bar->setObjectName(QStringLiteral("invoice-detail-app-bar"));
-    bar->addBackButton(this);
-    QToolButton *refresh = createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
-                                         QStringLiteral("invoice-refresh"), bar);
-    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    bar->addAction(refresh);
+    PageTopBar *bar = documentDetailTopBar(this, m_invoice ? numberOf(*m_invoice) : QStringLiteral("Rechnung"),
+                                           QString(), QStringLiteral("invoice"), frame);
+    addDocumentDetailRefresh(bar, QStringLiteral("invoice"), [this] { load(); });
     if (m_invoice && !m_loading && canEditInvoiceHeader(*m_invoice)) {
         QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Kopfdaten bearbeiten"),
                                           QStringLiteral("invoice-edit-header"), bar);
@@ -1312,11 +1238,7 @@ QWidget *InvoiceDetailPage::buildDesktop()
 
     m_scroll = nullptr;
     if (m_loading) {
-        auto *busy = new BusyIndicator(32, colors::primary, 3, frame);
-        busy->setObjectName(QStringLiteral("invoice-detail-loading"));
-        column->addStretch(1);
-        column->addWidget(busy, 0, Qt::AlignCenter);
-        column->addStretch(1);
+        addDocumentDetailLoading(column, QStringLiteral("invoice"), frame);
         return frame;
     }
     if (!m_invoice) {
@@ -1512,10 +1434,9 @@ QWidget *InvoiceDetailPage::buildHandset()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const std::optional<QJsonObject> &invoice = m_invoice;
-    auto *bar = new PageTopBar(invoice ? numberOf(*invoice) : QStringLiteral("Rechnung"),
-                               invoice ? text(*invoice, "customerName").trimmed() : QString(), frame);
-    bar->setObjectName(QStringLiteral("invoice-detail-app-bar"));
-    bar->addBackButton(this);
+    PageTopBar *bar = documentDetailTopBar(this, invoice ? numberOf(*invoice) : QStringLiteral("Rechnung"),
+                                           invoice ? text(*invoice, "customerName").trimmed() : QString(),
+                                           QStringLiteral("invoice"), frame);
     if (invoice) {
         if (canEditInvoiceHeader(*invoice)) {
             QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Kopfdaten bearbeiten"),
@@ -1525,24 +1446,16 @@ QWidget *InvoiceDetailPage::buildHandset()
             connect(edit, &QToolButton::clicked, this, [this, shown] { editHeader(shown); });
             bar->addAction(edit);
         }
-        QToolButton *more = createTopBarIconButton(IconKind::moreHorizontal, QStringLiteral("Weitere Aktionen"),
-                                          QStringLiteral("invoice-more-actions"), bar);
-        more->setEnabled(!m_loading);
-        connect(more, &QToolButton::clicked, this, [this] { showMoreActions(); });
-        bar->addAction(more);
+        addDocumentDetailMoreActions(bar, QStringLiteral("invoice"), !m_loading, [this] { showMoreActions(); });
     }
     column->addWidget(bar);
     if (invoice && m_loading)
-        column->addWidget(reloadStrip(frame));
+        column->addWidget(documentDetailReloadStrip(QStringLiteral("invoice"), frame));
 
     m_scroll = nullptr;
     if (!invoice) {
         if (m_loading) {
-            auto *busy = new BusyIndicator(32, colors::primary, 3, frame);
-            busy->setObjectName(QStringLiteral("invoice-detail-loading"));
-            column->addStretch(1);
-            column->addWidget(busy, 0, Qt::AlignCenter);
-            column->addStretch(1);
+            addDocumentDetailLoading(column, QStringLiteral("invoice"), frame);
         } else {
             column->addWidget(notFound(frame, true), 1);
         }

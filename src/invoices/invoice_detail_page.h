@@ -3,7 +3,7 @@
 #include "documents/document_context_section.h"
 #include "documents/document_idempotency_keys.h"
 #include "documents/invoice_line_draft.h"
-#include "invoices/document_email.h"
+#include "documents/document_email.h"
 #include "invoices/invoice_detail_actions.h"
 #include "invoices/invoice_detail_lines.h"
 

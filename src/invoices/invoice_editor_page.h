@@ -7,8 +7,8 @@
 #include "documents/document_editor_workflow_command.h"
 #include "documents/document_idempotency_keys.h"
 #include "documents/document_recipient_draft.h"
-#include "invoices/document_email.h"
-#include "invoices/document_email_delivery.h"
+#include "documents/document_email.h"
+#include "documents/document_email_delivery.h"
 #include "invoices/invoice_editor_request.h"
 #include "kit/card.h"
 

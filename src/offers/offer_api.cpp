@@ -4,6 +4,7 @@
 #include "core/core_data_api.h"
 #include "core/json_readers.h"
 #include "core/request_options.h"
+#include "documents/document_api.h"
 #include "documents/document_contract.h"
 #include "invoices/invoice_api.h"
 

@@ -8,10 +8,14 @@
 #include "core/state_error.h"
 #include "customers/customer_record_texts.h"
 #include "dashboard/entity_activity_section.h"
+#include "documents/document_api.h"
 #include "documents/document_context_address.h"
 #include "documents/document_context_section.h"
 #include "documents/document_contract.h"
 #include "documents/document_customer_linking.h"
+#include "documents/document_detail_frame.h"
+#include "documents/document_detail_steps.h"
+#include "documents/document_editor_requests.h"
 #include "documents/document_editor_icons.h"
 #include "documents/document_file_icons.h"
 #include "documents/document_files.h"
@@ -23,10 +27,10 @@
 #include "documents/pdf_files.h"
 #include "documents/rich_notes_text.h"
 #include "documents/document_amount_texts.h"
-#include "invoices/document_email_dialog.h"
+#include "documents/document_email_dialog.h"
 #include "invoices/invoice_api.h"
 #include "invoices/invoice_detail_icons.h"
-#include "invoices/invoice_line_editor_sheet.h"
+#include "documents/invoice_line_editor_sheet.h"
 #include "kit/app_action_sheet.h"
 #include "kit/busy_indicator.h"
 #include "kit/button_style.h"
@@ -114,39 +118,6 @@ TextLabel *offerDetailText(const QString &value, double size, int weight, const 
     return label;
 }
 
-bool offerDetailIsConflict(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        return error.statusCode == 409;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool offerDetailIsStateError(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const StateError &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-[[noreturn]] void offerDetailFail(const QString &message)
-{
-    throw StateError(message);
-}
-
-QCoro::Task<void> offerDeliveryWithoutPage()
-{
-    offerDetailFail(QStringLiteral("Das Angebot konnte nicht gesendet werden."));
-    co_return;
-}
-
 // The core data catch up with the next load; a failure here only warns.
 QCoro::Task<void> offerDetailReloadCore(AppController &controller, QPointer<QWidget> warnOn)
 {
@@ -157,12 +128,6 @@ QCoro::Task<void> offerDetailReloadCore(AppController &controller, QPointer<QWid
         if (warnOn)
             snack(warnOn, userFacingErrorMessage(failure, defaultSnackFallback), FeedbackSeverity::warning);
     }
-}
-
-QJsonObject offerWithId(QJsonObject offer, qint64 offerId)
-{
-    offer.insert(QStringLiteral("id"), offerId);
-    return offer;
 }
 
 Icon offerActionIcon(const QString &id)
@@ -309,7 +274,7 @@ QCoro::Task<void> OfferDetailPage::resolveLinkedCustomer(QJsonObject offer)
 
 bool OfferDetailPage::handleOfferConflict(const std::exception_ptr &failure)
 {
-    if (!offerDetailIsConflict(failure))
+    if (!isDocumentVersionConflict(failure))
         return false;
     m_keys.clearAll();
     m_conflict = true;
@@ -327,20 +292,12 @@ QCoro::Task<void> OfferDetailPage::reloadAfterConflict()
     m_reloadingAfterConflict = true;
     m_keys.clearAll();
     rebuild();
-    const bool loaded = co_await load();
-    bool coreLoaded = false;
-    if (self && loaded) {
-        try {
-            co_await self->m_controller.loadCoreData();
-            coreLoaded = true;
-        } catch (...) {
-            // The banner stays with its button; the user may try again.
-        }
-    }
+    std::function<QCoro::Task<bool>()> loadPage = [this] { return load(); };
+    const QPointer<QObject> page(this);
+    const bool current = co_await reloadDocumentThenCoreData(std::move(loadPage), m_controller, page);
     if (!self)
         co_return;
-    // The banner goes only once the current state is really on screen.
-    if (loaded && coreLoaded)
+    if (current)
         self->m_conflict = false;
     self->m_reloadingAfterConflict = false;
     self->rebuild();
@@ -417,7 +374,7 @@ QCoro::Task<void> OfferDetailPage::setStatus(QString target)
     if (!m_offer)
         co_return;
     const QPointer<OfferDetailPage> self(this);
-    const QJsonObject offer = offerWithId(*m_offer, m_offerId);
+    const QJsonObject offer = documentWithId(*m_offer, m_offerId);
     const bool accept = target == QLatin1String("ACCEPTED");
     const QString actionName = accept ? QStringLiteral("ACCEPT") : QStringLiteral("DECLINE");
     if (!documentAllows(offer, actionName, canDecideOffer(offer))) {
@@ -461,7 +418,7 @@ QCoro::Task<void> OfferDetailPage::finalizeOffer()
     if (!self || !confirmed.value_or(false) || !self->m_offer)
         co_return;
     AppController &controller = self->m_controller;
-    const QJsonObject offer = offerWithId(*self->m_offer, self->m_offerId);
+    const QJsonObject offer = documentWithId(*self->m_offer, self->m_offerId);
     const QString key = self->m_keys.keyFor(QStringLiteral("finalize"));
     std::function<QCoro::Task<QJsonValue>()> request = [&controller, offer, key]() {
         return torvana::finalizeOffer(controller, offer, key);
@@ -492,7 +449,7 @@ QCoro::Task<void> OfferDetailPage::unlockOffer()
     if (!self || !confirmed.value_or(false) || !self->m_offer)
         co_return;
     AppController &controller = self->m_controller;
-    const QJsonObject offer = offerWithId(*self->m_offer, self->m_offerId);
+    const QJsonObject offer = documentWithId(*self->m_offer, self->m_offerId);
     const QString key = self->m_keys.keyFor(QStringLiteral("unlock"));
     std::function<QCoro::Task<QJsonValue>()> request = [&controller, offer, key]() {
         return torvana::unlockOffer(controller, offer, key);
@@ -511,7 +468,7 @@ QCoro::Task<void> OfferDetailPage::sendEmail()
     if (!m_offer || m_sendingEmail)
         co_return;
     const QPointer<OfferDetailPage> self(this);
-    const QJsonObject atOpen = offerWithId(*m_offer, m_offerId);
+    const QJsonObject atOpen = documentWithId(*m_offer, m_offerId);
     const bool locked = isOfferLocked(atOpen);
     const bool maySend = documentAllows(atOpen, QStringLiteral("SEND"), !locked);
     const bool mayFinalize = documentAllows(atOpen, QStringLiteral("FINALIZE"), false);
@@ -537,11 +494,7 @@ QCoro::Task<void> OfferDetailPage::sendEmail()
     inputs.documentNumber = offerNumberOf(atOpen);
     inputs.customerName = text(atOpen, "customerName");
     inputs.amountText = offerMoney(atOpen, "grossAmount");
-    const QJsonValue companyName = atOpen.value(QLatin1String("companyName"));
-    if (!isAbsent(companyName))
-        inputs.companyName = asString(companyName);
-    else if (const std::optional<QJsonObject> company = controller.selectedCompany())
-        inputs.companyName = text(*company, "name");
+    inputs.companyName = documentEmailCompanyName(atOpen, controller);
     inputs.initialRecipient = preferredOfferRecipientEmail(atOpen, m_linkedCustomer);
     inputs.canSend = maySend;
     inputs.canFinalize = mayFinalize;
@@ -551,7 +504,7 @@ QCoro::Task<void> OfferDetailPage::sendEmail()
     };
     inputs.onSend = [self, atOpen](DocumentEmailRequest request) -> QCoro::Task<void> {
         if (!self)
-            return offerDeliveryWithoutPage();
+            return documentDeliveryWithoutPage(QStringLiteral("Das Angebot konnte nicht gesendet werden."));
         return self->deliverOfferEmail(atOpen, std::move(request));
     };
     const bool sent = co_await showDocumentEmailDialog(this, std::move(inputs));
@@ -564,10 +517,9 @@ QCoro::Task<void> OfferDetailPage::sendEmail()
         const QString note = co_await storeSentDocumentRecipientAtLinkedCustomer(
             controller, pending->offer, pending->answer, pending->recipient, linked);
         if (self) {
-            QString recipient = text(pending->answer, "recipientEmail");
-            if (recipient.isEmpty())
-                recipient = pending->recipient;
-            QString message = QStringLiteral("Angebot wurde per E-Mail an ") + recipient + QStringLiteral(" versendet.");
+            QString message = QStringLiteral("Angebot wurde per E-Mail an ") +
+                              documentSentRecipient(pending->answer, pending->recipient) +
+                              QStringLiteral(" versendet.");
             if (!note.isEmpty())
                 message += QLatin1Char(' ') + note;
             snack(self, message, FeedbackSeverity::success);
@@ -597,7 +549,7 @@ QCoro::Task<void> OfferDetailPage::deliverOfferEmail(QJsonObject offerAtOpen, Do
     const QPointer<OfferDetailPage> self(this);
     AppController &controller = m_controller;
     const qint64 offerId = m_offerId;
-    QJsonObject offer = offerWithId(m_offer.value_or(offerAtOpen), offerId);
+    QJsonObject offer = documentWithId(m_offer.value_or(offerAtOpen), offerId);
     const DocumentEmailRequest attempt = std::move(request);
     bool finalizedNow = false;
     std::exception_ptr failure;
@@ -607,31 +559,27 @@ QCoro::Task<void> OfferDetailPage::deliverOfferEmail(QJsonObject offerAtOpen, Do
             try {
                 const QString key = m_keys.keyFor(QStringLiteral("finalize"));
                 const QJsonValue answer = co_await torvana::finalizeOffer(controller, offer, key);
-                finalized = offerWithId(asMap(answer), offerId);
+                finalized = documentWithId(asMap(answer), offerId);
             } catch (...) {
                 const std::exception_ptr finalizeFailure = std::current_exception();
-                if (offerDetailIsConflict(finalizeFailure))
+                if (isDocumentVersionConflict(finalizeFailure))
                     std::rethrow_exception(finalizeFailure);
-                offerDetailFail(userFacingErrorMessage(
+                failDocumentStep(userFacingErrorMessage(
                     finalizeFailure,
                     QStringLiteral("Angebot konnte nicht finalisiert und daher nicht versendet werden.")));
             }
             finalizedNow = true;
             if (!self)
-                offerDetailFail(QStringLiteral("Angebot wurde finalisiert, konnte aber nicht per E-Mail versendet werden."));
+                failDocumentStep(QStringLiteral("Angebot wurde finalisiert, konnte aber nicht per E-Mail versendet werden."));
             self->m_keys.clear(QStringLiteral("finalize"));
             self->m_finalizedDuringSend = true;
-            QJsonObject shown = finalized;
-            const QJsonValue delivery = offerAtOpen.value(QLatin1String("latestEmailDelivery"));
-            if (!asMap(delivery).isEmpty())
-                shown.insert(QStringLiteral("latestEmailDelivery"), delivery);
-            self->m_offer = shown;
+            self->m_offer = finalizedWithShownDelivery(finalized, offerAtOpen);
             ++self->m_offerSerial;
             self->m_conflict = false;
             self->rebuild();
             offer = finalized;
             if (!documentAllows(finalized, QStringLiteral("SEND"), true))
-                offerDetailFail(
+                failDocumentStep(
                     QStringLiteral("Das Angebot wurde finalisiert, kann aber aktuell nicht versendet werden."));
         }
         const QJsonObject answer = co_await sendDocumentEmail(controller, DocumentEmailKind::offer, offer, attempt);
@@ -641,17 +589,16 @@ QCoro::Task<void> OfferDetailPage::deliverOfferEmail(QJsonObject offerAtOpen, Do
     } catch (...) {
         failure = std::current_exception();
     }
-    if (offerDetailIsStateError(failure))
+    if (isDocumentStepFailure(failure))
         std::rethrow_exception(failure);
     if (self && self->handleOfferConflict(failure)) {
         // A conflict ends the dialog; the banner on the page offers the reload.
-        for (DocumentEmailDialog *dialog : self->window()->findChildren<DocumentEmailDialog *>())
-            dialog->closeWith(false);
+        closeDocumentEmailDialogs(self);
         std::rethrow_exception(failure);
     }
     if (!finalizedNow)
         std::rethrow_exception(failure);
-    offerDetailFail(userFacingErrorMessage(
+    failDocumentStep(userFacingErrorMessage(
         failure, QStringLiteral("Angebot wurde finalisiert, konnte aber nicht per E-Mail versendet werden.")));
 }
 
@@ -740,7 +687,7 @@ QCoro::Task<void> OfferDetailPage::createInvoice()
     if (!self || !confirmed.value_or(false) || !self->m_offer)
         co_return;
     AppController &controller = self->m_controller;
-    const QJsonObject offer = offerWithId(*self->m_offer, self->m_offerId);
+    const QJsonObject offer = documentWithId(*self->m_offer, self->m_offerId);
     // Kept until the invoice exists, so that a retry after a lost answer makes no second one.
     const QString key = self->m_keys.keyFor(QStringLiteral("conversion"));
     QJsonObject invoice;
@@ -1121,13 +1068,9 @@ QWidget *OfferDetailPage::buildDesktop()
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *bar = new PageTopBar(m_offer ? offerNumberOf(*m_offer) : QStringLiteral("Angebot"), QString(), frame);
-    bar->setObjectName(QStringLiteral("offer-detail-app-bar"));
-    bar->addBackButton(this);
-    QToolButton *refresh =
-        createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"), QStringLiteral("offer-refresh"), bar);
-    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    bar->addAction(refresh);
+    PageTopBar *bar = documentDetailTopBar(this, m_offer ? offerNumberOf(*m_offer) : QStringLiteral("Angebot"),
+                                           QString(), QStringLiteral("offer"), frame);
+    addDocumentDetailRefresh(bar, QStringLiteral("offer"), [this] { load(); });
     if (m_offer && canEditOffer(*m_offer)) {
         QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Angebot bearbeiten"),
                                                    QStringLiteral("offer-edit"), bar);
@@ -1137,11 +1080,7 @@ QWidget *OfferDetailPage::buildDesktop()
     column->addWidget(bar);
     m_scroll = nullptr;
     if (m_loading) {
-        auto *busy = new BusyIndicator(32, colors::primary, 3, frame);
-        busy->setObjectName(QStringLiteral("offer-detail-loading"));
-        column->addStretch(1);
-        column->addWidget(busy, 0, Qt::AlignCenter);
-        column->addStretch(1);
+        addDocumentDetailLoading(column, QStringLiteral("offer"), frame);
         return frame;
     }
     if (!m_offer) {
@@ -1503,10 +1442,9 @@ QWidget *OfferDetailPage::buildHandset()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const std::optional<QJsonObject> &offer = m_offer;
-    auto *bar = new PageTopBar(offer ? offerNumberOf(*offer) : QStringLiteral("Angebot"),
-                               offer ? text(*offer, "customerName").trimmed() : QString(), frame);
-    bar->setObjectName(QStringLiteral("offer-detail-app-bar"));
-    bar->addBackButton(this);
+    PageTopBar *bar = documentDetailTopBar(this, offer ? offerNumberOf(*offer) : QStringLiteral("Angebot"),
+                                           offer ? text(*offer, "customerName").trimmed() : QString(),
+                                           QStringLiteral("offer"), frame);
     if (offer) {
         if (!m_loading && canEditOffer(*offer)) {
             QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Angebot bearbeiten"),
@@ -1514,28 +1452,15 @@ QWidget *OfferDetailPage::buildHandset()
             connect(edit, &QToolButton::clicked, this, [this] { editOffer(); });
             bar->addAction(edit);
         }
-        QToolButton *more = createTopBarIconButton(IconKind::moreHorizontal, QStringLiteral("Weitere Aktionen"),
-                                                   QStringLiteral("offer-more-actions"), bar);
-        more->setEnabled(!m_loading);
-        connect(more, &QToolButton::clicked, this, [this] { showMoreActions(); });
-        bar->addAction(more);
+        addDocumentDetailMoreActions(bar, QStringLiteral("offer"), !m_loading, [this] { showMoreActions(); });
     }
     column->addWidget(bar);
-    if (offer && m_loading) {
-        auto *strip = new QWidget(frame);
-        strip->setObjectName(QStringLiteral("offer-reload-progress"));
-        strip->setFixedHeight(2);
-        strip->setStyleSheet(QStringLiteral("background: %1;").arg(colors::primary.name()));
-        column->addWidget(strip);
-    }
+    if (offer && m_loading)
+        column->addWidget(documentDetailReloadStrip(QStringLiteral("offer"), frame));
     m_scroll = nullptr;
     if (!offer) {
         if (m_loading) {
-            auto *busy = new BusyIndicator(32, colors::primary, 3, frame);
-            busy->setObjectName(QStringLiteral("offer-detail-loading"));
-            column->addStretch(1);
-            column->addWidget(busy, 0, Qt::AlignCenter);
-            column->addStretch(1);
+            addDocumentDetailLoading(column, QStringLiteral("offer"), frame);
         } else {
             column->addWidget(notFound(frame, true), 1);
         }

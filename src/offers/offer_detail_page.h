@@ -2,7 +2,7 @@
 
 #include "documents/document_idempotency_keys.h"
 #include "documents/invoice_line_draft.h"
-#include "invoices/document_email.h"
+#include "documents/document_email.h"
 #include "offers/offer_detail_rules.h"
 
 #include <QJsonObject>

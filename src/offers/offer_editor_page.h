@@ -5,8 +5,8 @@
 #include "documents/document_editor_review.h"
 #include "documents/document_editor_workflow_command.h"
 #include "documents/document_idempotency_keys.h"
-#include "invoices/document_email.h"
-#include "invoices/document_email_delivery.h"
+#include "documents/document_email.h"
+#include "documents/document_email_delivery.h"
 
 #include <QJsonObject>
 #include <QPointer>

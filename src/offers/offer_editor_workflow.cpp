@@ -19,7 +19,7 @@
 #include "documents/pdf_files.h"
 #include "documents/rich_notes_controller.h"
 #include "documents/rich_notes_markup.h"
-#include "invoices/document_email_dialog.h"
+#include "documents/document_email_dialog.h"
 #include "kit/app_text_field.h"
 #include "kit/austrian_date_field.h"
 #include "kit/confirm_dialog.h"

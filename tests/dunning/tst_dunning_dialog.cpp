@@ -4,7 +4,7 @@
 #include "documents/rich_notes_field.h"
 #include "dunning/dunning_dialog.h"
 #include "dunning/dunning_rules.h"
-#include "invoices/document_email_preview.h"
+#include "documents/document_email_preview.h"
 #include "kit/app_text_field.h"
 #include "kit/austrian_date_field.h"
 #include "kit/decimal_text_field.h"

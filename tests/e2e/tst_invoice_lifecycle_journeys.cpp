@@ -2,7 +2,7 @@
 #include "documents/invoice_line_editor.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_detail_page.h"
-#include "invoices/invoice_line_editor_sheet.h"
+#include "documents/invoice_line_editor_sheet.h"
 #include "kit/snack_messenger.h"
 #include "platform/display_settings.h"
 

@@ -9,7 +9,7 @@
 #include "documents/invoice_line_editor.h"
 #include "documents/rich_notes_field.h"
 #include "e2e/journey_rig.h"
-#include "invoices/document_email_dialog.h"
+#include "documents/document_email_dialog.h"
 #include "kit/app_text_field.h"
 #include "kit/austrian_date_field.h"
 #include "kit/confirm_dialog.h"

@@ -1,7 +1,7 @@
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/state_error.h"
-#include "invoices/document_email.h"
+#include "documents/document_email.h"
 #include "invoices/invoice_batch_send_dialog.h"
 #include "invoices/invoice_batch_send_row_view.h"
 #include "invoices/invoice_batch_send_run.h"

@@ -2,7 +2,7 @@
 #include "core/clock.h"
 #include "documents/invoice_line_editor.h"
 #include "invoices/invoice_detail_page.h"
-#include "invoices/invoice_line_editor_sheet.h"
+#include "documents/invoice_line_editor_sheet.h"
 #include "kit/app_sheet_scaffold.h"
 #include "kit/confirm_dialog.h"
 #include "kit/document_conflict_banner.h"

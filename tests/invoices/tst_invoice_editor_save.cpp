@@ -4,7 +4,7 @@
 #include "documents/document_editor_layout.h"
 #include "documents/document_preview_page.h"
 #include "documents/invoice_line_editor.h"
-#include "invoices/document_email_dialog.h"
+#include "documents/document_email_dialog.h"
 #include "invoices/invoice_editor_page.h"
 #include "kit/app_text_field.h"
 #include "kit/confirm_dialog.h"

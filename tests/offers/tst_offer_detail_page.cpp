@@ -1,7 +1,8 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
 #include "documents/invoice_line_editor.h"
-#include "invoices/invoice_line_editor_sheet.h"
+#include "documents/document_email_dialog.h"
+#include "documents/invoice_line_editor_sheet.h"
 #include "kit/confirm_dialog.h"
 #include "kit/snack_messenger.h"
 #include "offers/offer_detail_page.h"
@@ -57,11 +58,17 @@ struct OfferPageRig : ShellWindowRig
         Clock::setNowForTesting(QDateTime(QDate(2025, 6, 15), QTime(10, 0)));
         SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
         rig.serveCompanies(QJsonArray{company(1, "Huber Grafik")});
-        rig.service.on(kOfferGet, QStringLiteral("/api/email/deliveries/latest"), StandInService::json(QJsonObject()));
-        rig.service.on(kOfferGet, QStringLiteral("/api/customers/5"),
-                       StandInService::json(json(R"({"id":5,"companyId":1,"displayName":"Tischlerei Holzmann GmbH"})")));
-        rig.service.on(kOfferGet, QStringLiteral("/api/invoices/81"),
-                       StandInService::json(json(R"({"id":81,"invoiceNumber":"RE-2025-0081","status":"DRAFT"})")));
+        rig.service.on(kOfferGet, QStringLiteral("/api/email/deliveries/latest"),
+                       StandInService::json(QJsonObject()));
+        rig.service.on(
+            kOfferGet, QStringLiteral("/api/customers/5"),
+            StandInService::json(json(R"({"id":5,"companyId":1,"displayName":"Tischlerei Holzmann GmbH"})")));
+        rig.service.on(
+            kOfferGet, QStringLiteral("/api/offers/4/email/preview"),
+            StandInService::json(json(R"({"subject":"Angebot AN-2025-0004","html":"<p>Hallo</p>"})")));
+        rig.service.on(
+            kOfferGet, QStringLiteral("/api/invoices/81"),
+            StandInService::json(json(R"({"id":81,"invoiceNumber":"RE-2025-0081","status":"DRAFT"})")));
     }
     ~OfferPageRig() { Clock::setNowForTesting(std::nullopt); }
 
@@ -96,6 +103,34 @@ struct OfferPageRig : ShellWindowRig
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     }
 
+    // Clicks the visible control with this key, once it is there.
+    void tapShown(const QString &key)
+    {
+        QTRY_VERIFY2(shown(key) && shown(key)->isEnabled(), qPrintable(key));
+        QWidget *target = shown(key);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    }
+
+    DocumentEmailDialog *emailDialog() const
+    {
+        for (auto *candidate : window->findChildren<DocumentEmailDialog *>())
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+
+    // Every message shown or waiting to be shown.
+    QStringList messages() const
+    {
+        QStringList all;
+        SnackMessenger *messenger = SnackMessenger::of(window.get());
+        if (messenger->current())
+            all.append(messenger->current()->message);
+        for (const AppNotice &notice : messenger->waiting())
+            all.append(notice.message);
+        return all;
+    }
+
     InvoiceLineEditorSheet *sheet() const
     {
         for (auto *candidate : window->findChildren<InvoiceLineEditorSheet *>())
@@ -116,7 +151,10 @@ class TestOfferDetailPage : public QObject
 private slots:
     void conflictShowsBannerAndDropsKeys_data();
     void conflictShowsBannerAndDropsKeys();
+    void otherConflictsShowBannerAndDropEveryKey_data();
+    void otherConflictsShowBannerAndDropEveryKey();
     void conversionRetriesWithSameKeyAndOpensInvoice();
+    void handsetMoreSheetRunsAnAction();
     void failedLineSaveKeepsTheEdit();
     void layouts_data();
     void layouts();
@@ -158,6 +196,77 @@ void TestOfferDetailPage::conflictShowsBannerAndDropsKeys()
         QVERIFY(sent.at(0).header("Idempotency-Key") != sent.at(1).header("Idempotency-Key"));
 }
 
+void TestOfferDetailPage::otherConflictsShowBannerAndDropEveryKey_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("decline") << "decline" << kOfferPatch << "/api/offers/4/status";
+    QTest::newRow("unlock") << "unlock" << kOfferPost << "/api/offers/4/unlock";
+    QTest::newRow("e-mail send") << "email" << kOfferPost << "/api/offers/4/email";
+    QTest::newRow("line save") << "line" << kOfferPut << "/api/offers/4";
+}
+
+// A key kept for a lost conversion answer goes with the conflict of any other change, so the
+// next conversion is a new request to the service.
+void TestOfferDetailPage::otherConflictsShowBannerAndDropEveryKey()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    OfferPageRig s;
+    QJsonObject offer = offerPageSent();
+    offer.insert("allowedActions", QJsonArray{"EDIT", "SEND", "EMAIL_PREPARE", "VIEW_PDF", "ACCEPT",
+                                              "DECLINE", "CREATE_INVOICE"});
+    if (change == QLatin1String("unlock")) {
+        offer.insert("locked", true);
+        offer.insert("allowedActions", QJsonArray{"VIEW_PDF", "UNLOCK", "DECLINE", "CREATE_INVOICE"});
+    }
+    s.open(offer, QSize(1280, 2000));
+    const QString conversion = QStringLiteral("/api/offers/4/invoice");
+    s.rig.service.on(kOfferPost, conversion, StandInService::dropped());
+    s.page->runAction("create-invoice");
+    s.confirmVisible();
+    QTRY_COMPARE(s.rig.service.requests(kOfferPost, conversion).size(), 1);
+    QTRY_COMPARE(s.messages().size(), 1);
+
+    s.rig.service.on(method, path, StandInService::error(409, json(R"({"message":"Version veraltet"})")));
+    if (change == QLatin1String("line")) {
+        s.page->editOfferLine(0);
+        QTRY_VERIFY(s.sheet());
+        QLineEdit *description = s.sheet()->editor()->descriptionEdit();
+        description->selectAll();
+        QTest::keyClicks(description, QStringLiteral("Eichentisch lackiert"));
+        QTest::mouseClick(s.sheet()->saveButton(), Qt::LeftButton);
+    } else if (change == QLatin1String("email")) {
+        s.page->runAction(change);
+        QTRY_VERIFY(s.emailDialog());
+        QPushButton *send = nullptr;
+        QTRY_VERIFY(
+            (send = s.emailDialog()->findChild<QPushButton *>(QStringLiteral("document-email-send"))) &&
+            send->isEnabled());
+        QTest::mouseClick(send, Qt::LeftButton);
+    } else {
+        s.page->runAction(change);
+        s.confirmVisible();
+    }
+    QTRY_COMPARE(s.rig.service.requests(method, path).size(), 1);
+    QTRY_VERIFY(s.page->hasConflict());
+    QTRY_VERIFY(s.shown("offer-conflict-banner"));
+    // The conflict closes what it came from and says nothing more than the banner.
+    QTRY_VERIFY(!s.emailDialog() && !s.sheet());
+    QTRY_VERIFY(!s.page->isSendingEmail() && !s.page->isSavingLines());
+    QCOMPARE(s.messages().size(), 1);
+
+    s.rig.service.on(kOfferPost, conversion, StandInService::json(json(R"({"id":81})"), 201));
+    s.page->runAction("create-invoice");
+    s.confirmVisible();
+    QTRY_COMPARE(s.rig.service.requests(kOfferPost, conversion).size(), 2);
+    const auto sent = s.rig.service.requests(kOfferPost, conversion);
+    QVERIFY(!sent.at(1).header("Idempotency-Key").isEmpty());
+    QVERIFY(sent.at(0).header("Idempotency-Key") != sent.at(1).header("Idempotency-Key"));
+}
+
 void TestOfferDetailPage::conversionRetriesWithSameKeyAndOpensInvoice()
 {
     OfferPageRig s;
@@ -168,7 +277,8 @@ void TestOfferDetailPage::conversionRetriesWithSameKeyAndOpensInvoice()
     s.confirmVisible();
     QTRY_COMPARE(s.rig.service.requests(kOfferPost, path).size(), 1);
     QTRY_VERIFY(SnackMessenger::of(s.window.get())->current());
-    s.rig.service.on(kOfferPost, path, StandInService::json(json(R"({"id":81,"invoiceNumber":"RE-2025-0081"})"), 201));
+    s.rig.service.on(kOfferPost, path,
+                     StandInService::json(json(R"({"id":81,"invoiceNumber":"RE-2025-0081"})"), 201));
     s.page->runAction("create-invoice");
     s.confirmVisible();
     QTRY_COMPARE(s.rig.service.requests(kOfferPost, path).size(), 2);
@@ -192,13 +302,48 @@ void TestOfferDetailPage::failedLineSaveKeepsTheEdit()
     QTest::mouseClick(s.sheet()->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(s.rig.service.requests(kOfferPut, kOfferPath).size(), 1);
     // The sheet comes back with what was typed.
-    QTRY_VERIFY(s.sheet() && s.sheet()->editor()->descriptionEdit()->text() == QStringLiteral("Montage und Anfahrt"));
+    QTRY_VERIFY(s.sheet() &&
+                s.sheet()->editor()->descriptionEdit()->text() == QStringLiteral("Montage und Anfahrt"));
     const QJsonObject body = s.rig.service.requests(kOfferPut, kOfferPath).first().json().toObject();
     QCOMPARE(body.value("lines").toArray().at(1).toObject().value("description").toString(),
              QStringLiteral("Montage und Anfahrt"));
     QCOMPARE(body.value("version").toInteger(), 3);
     QTest::mouseClick(s.sheet()->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!s.sheet());
+}
+
+// On a handset the bar holds the decision; the rest waits in the "more" sheet, from which it
+// runs as its tile would.
+void TestOfferDetailPage::handsetMoreSheetRunsAnAction()
+{
+    OfferPageRig s;
+    s.open(offerPageSent(), QSize(390, 844));
+    QVERIFY(s.page->isHandsetLook());
+    QVERIFY(s.shown("offer-accept-action") && s.shown("offer-decline-action"));
+    QJsonObject finalized = offerPageSent();
+    finalized.insert("locked", true);
+    finalized.insert("version", 4);
+    finalized.insert("allowedActions", QJsonArray{"VIEW_PDF", "SEND", "EMAIL_PREPARE", "UNLOCK"});
+    s.rig.service.on(kOfferPost, QStringLiteral("/api/offers/4/finalize"), StandInService::json(finalized));
+
+    s.tapShown("offer-more-actions");
+    QTRY_VERIFY(s.shown("app-action-sheet"));
+    QWidget *sheet = s.shown("app-action-sheet");
+    // What the bar offers is not repeated in the sheet.
+    QVERIFY(!sheet->findChild<QWidget *>("offer-action-accept"));
+    QVERIFY(!sheet->findChild<QWidget *>("offer-action-decline"));
+    QVERIFY(s.shown("offer-action-email"));
+    QTest::qWait(50);
+    saveScreenshot(s.window.get(), QStringLiteral("offer-detail-more-sheet"));
+    s.tapShown("offer-action-finalize");
+    s.confirmVisible();
+    QTRY_COMPARE(s.rig.service.requests(kOfferPost, QStringLiteral("/api/offers/4/finalize")).size(), 1);
+    const auto sent = s.rig.service.requests(kOfferPost, QStringLiteral("/api/offers/4/finalize"));
+    QVERIFY(sent.first().header("Idempotency-Key").startsWith("offer-4-finalize-"));
+    QCOMPARE(sent.first().json().toObject().value("version").toInteger(), 3);
+    QTRY_VERIFY(s.messages().contains(QStringLiteral("Angebot wurde finalisiert.")));
+    QTRY_VERIFY(!s.shown("app-action-sheet"));
+    QTRY_VERIFY(s.page->offer() && s.page->offer()->value("locked").toBool());
 }
 
 void TestOfferDetailPage::layouts_data()
@@ -230,7 +375,8 @@ void TestOfferDetailPage::layouts()
         QVERIFY(s.shown("offer-action-finalize"));
     }
     QTest::qWait(50);
-    saveScreenshot(s.window.get(), QStringLiteral("offer-detail-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+    saveScreenshot(s.window.get(),
+                   QStringLiteral("offer-detail-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
 }
 
 QTEST_MAIN(TestOfferDetailPage)

@@ -4,7 +4,7 @@
 #include "documents/document_line_list.h"
 #include "documents/document_recipient_form.h"
 #include "documents/invoice_line_editor.h"
-#include "invoices/document_email_dialog.h"
+#include "documents/document_email_dialog.h"
 #include "kit/app_text_field.h"
 #include "kit/confirm_dialog.h"
 #include "kit/document_conflict_banner.h"

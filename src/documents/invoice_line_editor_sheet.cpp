@@ -1,4 +1,4 @@
-#include "invoices/invoice_line_editor_sheet.h"
+#include "documents/invoice_line_editor_sheet.h"
 
 #include "core/app_controller.h"
 #include "documents/custom_units.h"
@@ -6,8 +6,7 @@
 #include "documents/document_editor_texts.h"
 #include "documents/invoice_line_editor.h"
 #include "documents/service_template_picker.h"
-#include "invoices/invoice_api.h"
-#include "invoices/invoice_editor_rules.h"
+#include "documents/document_api.h"
 #include "kit/app_sheet_scaffold.h"
 #include "kit/button_style.h"
 #include "kit/feedback.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invoices/document_email.h"
+#include "documents/document_email.h"
 
 #include <QDialog>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "invoices/document_email.h"
+#include "documents/document_email.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "invoices/email_preview_text.h"
+#include "documents/email_preview_text.h"
 
 #include "core/json_readers.h"
 

@@ -1,9 +1,9 @@
-#include "invoices/document_email_delivery.h"
+#include "documents/document_email_delivery.h"
 
 #include "core/json_readers.h"
 #include "core/state_error.h"
 #include "documents/document_contract.h"
-#include "invoices/invoice_api.h"
+#include "documents/document_api.h"
 #include "kit/error_messages.h"
 
 namespace torvana {

@@ -1,5 +1,5 @@
 #include "documents/invoice_line_editor.h"
-#include "invoices/invoice_line_editor_sheet.h"
+#include "documents/invoice_line_editor_sheet.h"
 #include "kit/app_bottom_sheet.h"
 #include "kit/app_sheet_scaffold.h"
 #include "kit/app_text_field.h"

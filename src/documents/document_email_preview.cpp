@@ -1,6 +1,6 @@
-#include "invoices/document_email_preview.h"
+#include "documents/document_email_preview.h"
 
-#include "invoices/email_preview_text.h"
+#include "documents/email_preview_text.h"
 #include "kit/busy_indicator.h"
 #include "kit/document_email_alert.h"
 #include "kit/theme_tokens.h"

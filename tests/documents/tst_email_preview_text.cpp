@@ -1,5 +1,5 @@
-#include "invoices/document_email_preview.h"
-#include "invoices/email_preview_text.h"
+#include "documents/document_email_preview.h"
+#include "documents/email_preview_text.h"
 #include "kit/document_email_alert.h"
 #include "kit/text_label.h"
 #include "support/screenshot.h"

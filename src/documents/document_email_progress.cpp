@@ -1,4 +1,4 @@
-#include "invoices/document_email_progress.h"
+#include "documents/document_email_progress.h"
 
 #include "kit/busy_indicator.h"
 #include "kit/icon_view.h"

@@ -1,0 +1,75 @@
+#include "documents/document_api.h"
+
+#include "core/app_controller.h"
+#include "core/json_readers.h"
+#include "core/request_options.h"
+#include "documents/document_contract.h"
+
+namespace torvana {
+
+QCoro::Task<QJsonObject> fetchLatestEmailDelivery(AppController &controller, QString documentType,
+                                                  qint64 documentId)
+{
+    QueryMap query;
+    query.insert(QStringLiteral("documentType"), documentType);
+    query.insert(QStringLiteral("documentId"), QString::number(documentId));
+    const RequestOptions options = RequestOptions().withQuery(query);
+    const QJsonValue answer = co_await controller.request(
+        QStringLiteral("GET"), QStringLiteral("/api/email/deliveries/latest"), options);
+    co_return asMap(answer);
+}
+
+QCoro::Task<QString> improveDocumentLineDetails(AppController &controller, QString description,
+                                                QString serviceDetails, QString contextKind,
+                                                QString documentContext)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("description"), description);
+    body.insert(QStringLiteral("serviceDetails"), serviceDetails);
+    body.insert(QStringLiteral("context"), contextKind);
+    body.insert(QStringLiteral("documentContext"), documentContext);
+    const RequestOptions options = RequestOptions().withBody(body);
+    const QJsonValue answer = co_await controller.request(
+        QStringLiteral("POST"), QStringLiteral("/api/ai/text-improvement"), options);
+    co_return asString(asMap(answer).value(QStringLiteral("serviceDetails")));
+}
+
+namespace {
+
+QString documentEmailRequestPath(DocumentEmailKind kind, qint64 documentId)
+{
+    return QStringLiteral("/api/") + documentEmailPathSegment(kind) + QLatin1Char('/') +
+           QString::number(documentId) + QStringLiteral("/email");
+}
+
+} // namespace
+
+QCoro::Task<QJsonObject> fetchDocumentEmailPreview(AppController &controller, DocumentEmailKind kind,
+                                                   qint64 documentId, QString message)
+{
+    const QString path = documentEmailRequestPath(kind, documentId) + QStringLiteral("/preview");
+    if (message.isEmpty()) {
+        const QJsonValue answer = co_await controller.request(QStringLiteral("GET"), path);
+        co_return asMap(answer);
+    }
+    const QJsonObject body{{QStringLiteral("message"), message}};
+    const RequestOptions options = RequestOptions().withBody(body);
+    const QJsonValue answer = co_await controller.request(QStringLiteral("POST"), path, options);
+    co_return asMap(answer);
+}
+
+QCoro::Task<QJsonObject> sendDocumentEmail(AppController &controller, DocumentEmailKind kind,
+                                           QJsonObject document, DocumentEmailRequest request)
+{
+    const qint64 documentId = asInt(document.value(QStringLiteral("id")));
+    const QJsonObject body = documentMutationBody(document, request.toBody());
+    const TextPairs headers{{QStringLiteral("Idempotency-Key"), request.idempotencyKey}};
+    const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
+    const QJsonValue answer = co_await controller.request(
+        QStringLiteral("POST"), documentEmailRequestPath(kind, documentId), options);
+    const QJsonObject record = asMap(answer);
+    ensureDocumentEmailAccepted(record);
+    co_return record;
+}
+
+} // namespace torvana
