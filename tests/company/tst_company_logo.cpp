@@ -30,6 +30,9 @@ using namespace torvana::test;
 
 namespace {
 
+// Decoding and scaling a large picture under the sanitizers takes seconds on a busy machine.
+constexpr int kLogoPreparationWaitMs = 30000;
+
 // A picture of that size: a blue field with a white bar, encoded in the format.
 QByteArray logoTestImage(int width, int height, const char *format = "png")
 {
@@ -218,7 +221,7 @@ private slots:
         s.rig.service.on(QStringLiteral("PUT"), QStringLiteral("/api/companies/4"),
                          StandInService::json(json(R"({"id":4,"name":"Tischlerei Holz","version":4})")));
         s.offer(QStringLiteral("logo.png"), logoTestImage(600, 600));
-        QTRY_VERIFY(s.dialog());
+        QTRY_VERIFY_WITH_TIMEOUT(s.dialog(), kLogoPreparationWaitMs);
         CompanyLogoConfirmDialog *dialog = s.dialog();
         QVERIFY(dialog->cropping());
         QCOMPARE(dialog->findChild<QPushButton *>("company-logo-take")->text(),
@@ -235,7 +238,7 @@ private slots:
         const QString cropped = dialog->current().dataUrl;
         QTest::mouseClick(dialog->findChild<QPushButton *>("company-logo-take"), Qt::LeftButton);
 
-        QTRY_VERIFY(!s.page->isPreparingLogo());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.page->isPreparingLogo(), kLogoPreparationWaitMs);
         QVERIFY(!s.dialog());
         QCOMPARE(s.page->currentValues().logoDataUrl, cropped);
         QVERIFY(s.key<CompanyLogoPicker>("company-logo-picker")->showsLogo());
@@ -262,20 +265,20 @@ private slots:
     {
         LogoEditorRig s;
         s.offer(QStringLiteral("logo.png"), logoTestImageOfSize(1048577));
-        QTRY_VERIFY(s.dialog());
+        QTRY_VERIFY_WITH_TIMEOUT(s.dialog(), kLogoPreparationWaitMs);
         QVERIFY(s.dialog()->findChild<QWidget *>("company-logo-dialog-note"));
         QVERIFY(!s.dialog()->findChild<QPushButton *>("company-logo-take-original"));
         s.dialog()->reject();
-        QTRY_VERIFY(!s.page->isPreparingLogo());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.page->isPreparingLogo(), kLogoPreparationWaitMs);
         QVERIFY(s.page->currentValues().logoDataUrl.isEmpty());
 
         s.offer(QStringLiteral("banner.png"), logoTestImage(900, 224));
-        QTRY_VERIFY(s.dialog());
+        QTRY_VERIFY_WITH_TIMEOUT(s.dialog(), kLogoPreparationWaitMs);
         QVERIFY(!s.dialog()->cropping());
         QCOMPARE(s.dialog()->findChild<QPushButton *>("company-logo-take")->text(),
                  QStringLiteral("Übernehmen"));
         QTest::mouseClick(s.dialog()->findChild<QPushButton *>("company-logo-cancel"), Qt::LeftButton);
-        QTRY_VERIFY(!s.page->isPreparingLogo());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.page->isPreparingLogo(), kLogoPreparationWaitMs);
         QVERIFY(s.page->currentValues().logoDataUrl.isEmpty());
         QVERIFY(!s.page->hasUnsavedChanges());
     }
@@ -285,9 +288,9 @@ private slots:
         LogoEditorRig s;
         const QByteArray jpeg = logoTestImage(640, 160, "jpeg");
         s.offer(QStringLiteral("Logo.jpeg"), jpeg);
-        QTRY_VERIFY(s.dialog());
+        QTRY_VERIFY_WITH_TIMEOUT(s.dialog(), kLogoPreparationWaitMs);
         QTest::mouseClick(s.dialog()->findChild<QPushButton *>("company-logo-take-original"), Qt::LeftButton);
-        QTRY_VERIFY(!s.page->isPreparingLogo());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.page->isPreparingLogo(), kLogoPreparationWaitMs);
         QCOMPARE(s.page->currentValues().logoDataUrl,
                  QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(jpeg.toBase64()));
 
@@ -315,8 +318,8 @@ private slots:
         QFETCH(QString, message);
         LogoEditorRig s;
         s.offer(QStringLiteral("logo.png"), bytes);
-        QTRY_COMPARE(s.snackText(), message);
-        QTRY_VERIFY(!s.page->isPreparingLogo());
+        QTRY_COMPARE_WITH_TIMEOUT(s.snackText(), message, kLogoPreparationWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.page->isPreparingLogo(), kLogoPreparationWaitMs);
         QVERIFY(!s.dialog());
         QVERIFY(s.page->currentValues().logoDataUrl.isEmpty());
         QVERIFY(!s.page->hasUnsavedChanges());
@@ -326,7 +329,7 @@ private slots:
     {
         LogoEditorRig s;
         s.offer(QStringLiteral("logo.png"), logoTestImageOfSize(8388608));
-        QTRY_VERIFY(s.dialog());
+        QTRY_VERIFY_WITH_TIMEOUT(s.dialog(), kLogoPreparationWaitMs);
         QVERIFY(s.snackText().isEmpty());
     }
 
