@@ -46,6 +46,20 @@ QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, QJsonObject
     co_return co_await controller.request(QStringLiteral("PATCH"), path, options);
 }
 
+QCoro::Task<QJsonValue> fetchOfferWizardCatalog(AppController &controller)
+{
+    const RequestOptions options;
+    co_return co_await controller.request(QStringLiteral("GET"), QStringLiteral("/api/offer-wizard/catalog"),
+                                          options);
+}
+
+QCoro::Task<QJsonValue> requestOfferWizardDraft(AppController &controller, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(std::move(body));
+    co_return co_await controller.request(QStringLiteral("POST"), QStringLiteral("/api/offer-wizard/draft"),
+                                          options);
+}
+
 namespace {
 
 // The link token is data from outside: it stays one path segment whatever it holds.
