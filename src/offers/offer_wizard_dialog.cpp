@@ -11,6 +11,7 @@
 #include "kit/app_step_header.h"
 #include "kit/app_text_field.h"
 #include "kit/button_style.h"
+#include "kit/dialog_body_scroll.h"
 #include "kit/dialog_surface.h"
 #include "kit/document_email_alert.h"
 #include "kit/flow_layout.h"
@@ -875,14 +876,8 @@ void OfferWizardDialog::rebuild(bool toTop)
     }
     bodyColumn->addWidget(content, 1);
 
-    m_scroll = new QScrollArea(m_frame);
-    m_scroll->setObjectName(QStringLiteral("offer-wizard-scroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
-    m_scroll->setWidget(body);
+    m_scroll = createDialogBodyScroll(body, QMargins(), QStringLiteral("offer-wizard-scroll"), m_frame);
     column->addWidget(m_scroll, 1);
     column->addWidget(new HorizontalDivider(1, m_frame));
     column->addWidget(buildActions());
@@ -911,7 +906,7 @@ QWidget *OfferWizardDialog::buildHeader()
     auto *close = new QPushButton;
     close->setObjectName(QStringLiteral("offer-wizard-close"));
     close->setFixedSize(48, 48);
-    close->setFlat(true);
+    setButtonVariant(close, ButtonVariant::text);
     close->setIcon(kitIcon(Icon(IconKind::close), colors::ink));
     close->setIconSize(QSize(22, 22));
     close->setToolTip(QStringLiteral("Schließen"));
@@ -923,7 +918,7 @@ QWidget *OfferWizardDialog::buildHeader()
     title->setObjectName(QStringLiteral("offer-wizard-title"));
     title->setMaxLines(2);
     title->setAccessibleDescription(QStringLiteral("Überschrift"));
-    row->addWidget(title, 1);
+    row->addWidget(title, 1, Qt::AlignVCenter);
     column->addLayout(row);
     QString stepTitle = kOfferWizardStepTitles.at(m_step);
     if (m_step > 0 && m_trade)
@@ -1338,12 +1333,12 @@ QWidget *OfferWizardDialog::reviewLine(int index, const OfferWizardDraftLine &li
     if (m_reviewRows) {
         auto *parts = new QHBoxLayout;
         parts->setSpacing(12);
-        parts->addWidget(quantity, 1);
+        parts->addWidget(quantity, 1, Qt::AlignVCenter);
         if (price) {
             price->setFixedWidth(120);
             parts->addWidget(price);
         }
-        parts->addWidget(total);
+        parts->addWidget(total, 0, Qt::AlignVCenter);
         column->addLayout(parts);
     } else {
         column->addWidget(quantity);
