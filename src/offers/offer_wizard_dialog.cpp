@@ -78,6 +78,8 @@ public:
     int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
     QSize sizeHint() const override { return QSize(m_minTile, heightForWidth(m_minTile)); }
     QSize minimumSize() const override { return QSize(0, heightForWidth(m_minTile)); }
+    // Tiles of one row take the row's height (cards), or keep their own (inputs).
+    void setStretchRows(bool stretch) { m_stretchRows = stretch; }
     void setGeometry(const QRect &rect) override
     {
         QLayout::setGeometry(rect);
@@ -109,7 +111,8 @@ private:
             for (qsizetype i = start; i < std::min(shown.size(), start + columns); ++i) {
                 if (apply) {
                     const int x = rect.x() + int(i - start) * (tile + m_gap);
-                    shown.at(i)->setGeometry(QRect(x, y, tile, itemHeight(shown.at(i), tile)));
+                    const int height = m_stretchRows ? rowHeight : itemHeight(shown.at(i), tile);
+                    shown.at(i)->setGeometry(QRect(x, y, tile, height));
                 }
             }
             y += rowHeight + m_gap;
@@ -121,13 +124,15 @@ private:
     int m_columns;
     int m_minTile;
     int m_gap;
+    bool m_stretchRows = false;
 };
 
 QWidget *offerWizardGrid(const QList<QWidget *> &children, int columns, int minTile, int spacing,
-                         const QString &label = QString())
+                         const QString &label = QString(), bool stretchRows = false)
 {
     auto *grid = new QWidget;
     auto *layout = new OfferWizardGridLayout(columns, minTile, spacing, grid);
+    layout->setStretchRows(stretchRows);
     for (QWidget *child : children)
         layout->addWidget(child);
     if (!label.isEmpty())
@@ -1048,7 +1053,7 @@ QWidget *OfferWizardDialog::tradeStep()
         }
         if (cards.isEmpty())
             continue;
-        parts << offerWizardColumn({new AppGroupLabel(caption), offerWizardGrid(cards, 3, 220, 8)}, 8);
+        parts << offerWizardColumn({new AppGroupLabel(caption), offerWizardGrid(cards, 3, 220, 8, QString(), true)}, 8);
     }
     return offerWizardColumn(parts, 16);
 }
@@ -1069,7 +1074,7 @@ QWidget *OfferWizardDialog::worksStep()
         QStringLiteral("Wähle eine oder mehrere Leistungen. Details fragt der Assistent im nächsten Schritt ab."), 14,
         400, colors::muted);
     return offerWizardColumn(
-        {intro, offerWizardGrid(cards, 2, 220, 8, QStringLiteral("Leistungen ") + m_trade->label)}, 16);
+        {intro, offerWizardGrid(cards, 2, 220, 8, QStringLiteral("Leistungen ") + m_trade->label, true)}, 16);
 }
 
 QWidget *OfferWizardDialog::detailsStep()
@@ -1195,7 +1200,7 @@ QWidget *OfferWizardDialog::frameStep()
         groups << card;
     }
     if (!groups.isEmpty())
-        parts << offerWizardGrid(groups, 3, 220, 16);
+        parts << offerWizardGrid(groups, 3, 220, 16, QString(), true);
     if (!m_trade->billingModes.isEmpty()) {
         QList<std::pair<QString, QString>> options;
         for (const QString &code : m_trade->billingModes)
