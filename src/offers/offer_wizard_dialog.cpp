@@ -883,6 +883,11 @@ void OfferWizardDialog::rebuild(bool toTop)
 
     body->setAutoFillBackground(false);
     m_scroll = createDialogBodyScroll(body, QMargins(), QStringLiteral("offer-wizard-scroll"), m_frame);
+    // The wizard's surface is white at every width, the full-screen one included.
+    QPalette surface = m_scroll->viewport()->palette();
+    surface.setColor(QPalette::Window, colors::white);
+    m_scroll->viewport()->setPalette(surface);
+    m_scroll->viewport()->setAutoFillBackground(true);
     column->addWidget(m_scroll, 1);
     column->addWidget(new HorizontalDivider(1, m_frame));
     column->addWidget(buildActions());
