@@ -17,11 +17,8 @@ QJsonObject wizardField(const QString &id, const QString &label, const QString &
 QJsonObject wizardWork(const QString &id, const QString &label, const QString &summary, bool splitsLabor,
                        const QJsonArray &fields)
 {
-    return QJsonObject{{"id", id},
-                       {"label", label},
-                       {"summary", summary},
-                       {"splitsLabor", splitsLabor},
-                       {"fields", fields}};
+    return QJsonObject{
+        {"id", id}, {"label", label}, {"summary", summary}, {"splitsLabor", splitsLabor}, {"fields", fields}};
 }
 
 QJsonObject wizardCheck(const QString &id, const QString &group, const QString &label, bool preselected)
@@ -43,16 +40,19 @@ QJsonObject DemoData::offerWizardCatalog()
         {"billingModes", QJsonArray{"FLAT", "MEASURED", "TIME"}},
         {"works",
          QJsonArray{
-             wizardWork("waende", "Wände & Decken streichen", "Dispersionsanstrich in Wohnräumen", true,
-                        QJsonArray{wizardField("flaeche", "Fläche", "NUMBER",
-                                               {{"unit", "m²"}, {"required", true},
-                                                {"helper", "Wand- und Deckenfläche zusammen"}}),
-                                   wizardField("anstriche", "Anstriche", "SELECT",
-                                               {{"options", QJsonArray{"1 Anstrich", "2 Anstriche"}},
-                                                {"default", "2 Anstriche"}}),
-                                   wizardField("abdecken", "Möbel und Böden abdecken", "TOGGLE", {{"default", true}}),
-                                   wizardField("farbton", "Farbton", "TEXT", {{"helper", "z. B. RAL 9010 Reinweiß"}})}),
-             wizardWork("lackieren", "Türen & Zargen lackieren", "Schleifen, grundieren, zweimal lackieren", true,
+             wizardWork(
+                 "waende", "Wände & Decken streichen", "Dispersionsanstrich in Wohnräumen", true,
+                 QJsonArray{
+                     wizardField(
+                         "flaeche", "Fläche", "NUMBER",
+                         {{"unit", "m²"}, {"required", true}, {"helper", "Wand- und Deckenfläche zusammen"}}),
+                     wizardField(
+                         "anstriche", "Anstriche", "SELECT",
+                         {{"options", QJsonArray{"1 Anstrich", "2 Anstriche"}}, {"default", "2 Anstriche"}}),
+                     wizardField("abdecken", "Möbel und Böden abdecken", "TOGGLE", {{"default", true}}),
+                     wizardField("farbton", "Farbton", "TEXT", {{"helper", "z. B. RAL 9010 Reinweiß"}})}),
+             wizardWork("lackieren", "Türen & Zargen lackieren", "Schleifen, grundieren, zweimal lackieren",
+                        true,
                         QJsonArray{wizardField("anzahl", "Anzahl Türen", "NUMBER",
                                                {{"unit", "Stk."}, {"required", true}}),
                                    wizardField("seiten", "Seiten", "SELECT",
@@ -82,7 +82,8 @@ QJsonObject DemoData::offerWizardCatalog()
                         QJsonArray{wizardField("anzahl", "Anzahl Auslässe", "NUMBER",
                                                {{"unit", "Stk."}, {"required", true}}),
                                    wizardField("montage", "Montage", "SELECT",
-                                               {{"options", QJsonArray{"Aufputz", "Unterputz"}}, {"default", "Unterputz"}}),
+                                               {{"options", QJsonArray{"Aufputz", "Unterputz"}},
+                                                {"default", "Unterputz"}}),
                                    wizardField("schlitze", "Schlitze stemmen und verputzen", "TOGGLE")}),
              wizardWork("befund", "E-Befund nach ÖVE/ÖNORM E 8001", "Prüfung der Anlage mit Protokoll", false,
                         QJsonArray{wizardField("stromkreise", "Stromkreise", "NUMBER", {{"required", true}}),
@@ -100,17 +101,18 @@ QJsonObject DemoData::offerWizardCatalog()
         {"billingModes", QJsonArray{"FLAT", "TIME"}},
         {"works",
          QJsonArray{
-             wizardWork("bad", "Badsanierung", "Sanitärinstallation inkl. Montage", true,
-                        QJsonArray{wizardField("flaeche", "Badfläche", "NUMBER", {{"unit", "m²"}, {"required", true}}),
-                                   wizardField("ausstattung", "Ausstattung", "SELECT",
-                                               {{"options", QJsonArray{"Standard", "Komfort", "Premium"}},
-                                                {"default", "Komfort"}}),
-                                   wizardField("entsorgung", "Altbestand entsorgen", "TOGGLE", {{"default", true}})}),
+             wizardWork(
+                 "bad", "Badsanierung", "Sanitärinstallation inkl. Montage", true,
+                 QJsonArray{
+                     wizardField("flaeche", "Badfläche", "NUMBER", {{"unit", "m²"}, {"required", true}}),
+                     wizardField(
+                         "ausstattung", "Ausstattung", "SELECT",
+                         {{"options", QJsonArray{"Standard", "Komfort", "Premium"}}, {"default", "Komfort"}}),
+                     wizardField("entsorgung", "Altbestand entsorgen", "TOGGLE", {{"default", true}})}),
              wizardWork("therme", "Thermentausch", "Gas-Brennwerttherme samt Inbetriebnahme", false,
                         QJsonArray{wizardField("leistung", "Heizleistung", "NUMBER", {{"unit", "kW"}})})}},
-        {"checklist",
-         QJsonArray{wizardCheck("dichtheit", "INCLUDED", "Dichtheitsprüfung", true),
-                    wizardCheck("fliesen", "EXCLUDED", "Fliesenlegerarbeiten", true)}}});
+        {"checklist", QJsonArray{wizardCheck("dichtheit", "INCLUDED", "Dichtheitsprüfung", true),
+                                 wizardCheck("fliesen", "EXCLUDED", "Fliesenlegerarbeiten", true)}}});
     trades.append(QJsonObject{
         {"id", "tischler"},
         {"label", "Tischlerei"},
@@ -119,10 +121,11 @@ QJsonObject DemoData::offerWizardCatalog()
         {"summary", "Einbaumöbel und Innentüren"},
         {"billingModes", QJsonArray{"FLAT"}},
         {"works",
-         QJsonArray{wizardWork("einbau", "Einbauschrank", "Nach Maß gefertigt, montiert", false,
-                               QJsonArray{wizardField("laufmeter", "Breite", "NUMBER", {{"unit", "lfm"}, {"required", true}}),
-                                          wizardField("holz", "Oberfläche", "SELECT",
-                                                      {{"options", QJsonArray{"Eiche geölt", "Weiß lackiert"}}})})}},
+         QJsonArray{wizardWork(
+             "einbau", "Einbauschrank", "Nach Maß gefertigt, montiert", false,
+             QJsonArray{wizardField("laufmeter", "Breite", "NUMBER", {{"unit", "lfm"}, {"required", true}}),
+                        wizardField("holz", "Oberfläche", "SELECT",
+                                    {{"options", QJsonArray{"Eiche geölt", "Weiß lackiert"}}})})}},
         {"checklist", QJsonArray{wizardCheck("montage", "INCLUDED", "Lieferung und Montage", true)}}});
     trades.append(QJsonObject{
         {"id", "reinigung"},
@@ -132,14 +135,14 @@ QJsonObject DemoData::offerWizardCatalog()
         {"summary", "Unterhalts- und Grundreinigung"},
         {"billingModes", QJsonArray{"TIME"}},
         {"works",
-         QJsonArray{wizardWork("buero", "Büroreinigung", "Regelmäßige Unterhaltsreinigung", true,
-                               QJsonArray{wizardField("flaeche", "Fläche", "NUMBER", {{"unit", "m²"}, {"required", true}}),
-                                          wizardField("intervall", "Intervall", "SELECT",
-                                                      {{"options", QJsonArray{"wöchentlich", "14-tägig", "monatlich"}},
-                                                       {"default", "wöchentlich"}})})}},
-        {"checklist",
-         QJsonArray{wizardCheck("mittel", "INCLUDED", "Reinigungsmittel", true),
-                    wizardCheck("wasser", "CLIENT", "Warmwasser und Abstellraum", true)}}});
+         QJsonArray{wizardWork(
+             "buero", "Büroreinigung", "Regelmäßige Unterhaltsreinigung", true,
+             QJsonArray{wizardField("flaeche", "Fläche", "NUMBER", {{"unit", "m²"}, {"required", true}}),
+                        wizardField("intervall", "Intervall", "SELECT",
+                                    {{"options", QJsonArray{"wöchentlich", "14-tägig", "monatlich"}},
+                                     {"default", "wöchentlich"}})})}},
+        {"checklist", QJsonArray{wizardCheck("mittel", "INCLUDED", "Reinigungsmittel", true),
+                                 wizardCheck("wasser", "CLIENT", "Warmwasser und Abstellraum", true)}}});
     return QJsonObject{{"trades", trades}};
 }
 

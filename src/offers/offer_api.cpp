@@ -175,7 +175,8 @@ QCoro::Task<QJsonValue> previewOfferPdf(AppController &controller, QJsonObject b
 
 QCoro::Task<QByteArray> fetchOfferPdf(AppController &controller, qint64 offerId)
 {
-    co_return co_await controller.requestBytes(QStringLiteral("GET"), offerApiPath(offerId) + QStringLiteral("/pdf"));
+    co_return co_await controller.requestBytes(QStringLiteral("GET"),
+                                               offerApiPath(offerId) + QStringLiteral("/pdf"));
 }
 
 QCoro::Task<void> deleteOffer(AppController &controller, qint64 offerId)

@@ -247,7 +247,8 @@ QJsonObject offerWizardDraftRequest(const OfferWizardDraftInput &input)
         }
         QJsonValue labor;
         const QString hours = input.laborHours.value(work.id);
-        if (input.pricingMode == kOfferWizardMaterialAndLabor && work.splitsLabor && !hours.trimmed().isEmpty())
+        if (input.pricingMode == kOfferWizardMaterialAndLabor && work.splitsLabor &&
+            !hours.trimmed().isEmpty())
             labor = number(parseDecimalInput(hours));
         QJsonObject entry;
         entry.insert(QStringLiteral("id"), work.id);
@@ -301,7 +302,8 @@ QList<OfferWizardDraftLine> offerWizardResultLines(const QList<OfferWizardDraftL
     for (qsizetype i = 0; i < lines.size(); ++i) {
         OfferWizardDraftLine line = lines.at(i);
         const OfferWizardPriceValue price = offerWizardPriceValue(prices.value(i));
-        line.unitPrice = price.number ? std::optional<double>(offerWizardRoundCents(*price.number)) : std::nullopt;
+        line.unitPrice =
+            price.number ? std::optional<double>(offerWizardRoundCents(*price.number)) : std::nullopt;
         result.append(line);
     }
     return result;

@@ -21,12 +21,12 @@
 #include "kit/sheet_choice_chip.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
-#include "platform/dialog_result.h"
-#include "platform/display_settings.h"
-#include "platform/modal_layer.h"
 #include "offers/offer_api.h"
 #include "offers/offer_handset_controls.h"
 #include "offers/offer_wizard_icons.h"
+#include "platform/dialog_result.h"
+#include "platform/display_settings.h"
+#include "platform/modal_layer.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -239,10 +239,7 @@ public:
         connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
     }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        return std::max(68, layout()->heightForWidth(width));
-    }
+    int heightForWidth(int width) const override { return std::max(68, layout()->heightForWidth(width)); }
     QSize sizeHint() const override { return QSize(240, heightForWidth(240)); }
 
 protected:
@@ -310,7 +307,8 @@ QWidget *offerWizardSkeleton(int bars)
 class OfferWizardAffixes : public QObject
 {
 public:
-    OfferWizardAffixes(QLineEdit *line, const QString &prefix, const QString &suffix) : QObject(line), m_line(line)
+    OfferWizardAffixes(QLineEdit *line, const QString &prefix, const QString &suffix)
+        : QObject(line), m_line(line)
     {
         auto make = [line](const QString &text, const QString &key) -> TextLabel * {
             if (text.isEmpty())
@@ -429,7 +427,8 @@ OfferWizardDialog::OfferWizardDialog(AppController &controller, QString currency
     if (TextLabel *helper = m_hourlyRate->helperLabel())
         helper->setMaxLines(2);
     new OfferWizardAffixes(m_hourlyRate->lineEdit(), QString(), QStringLiteral("€/Std."));
-    connect(m_hourlyRate, &AppTextField::textChanged, this, [this] { clearError(QStringLiteral("hourlyRate")); });
+    connect(m_hourlyRate, &AppTextField::textChanged, this,
+            [this] { clearError(QStringLiteral("hourlyRate")); });
     AppTextFieldOptions period;
     period.label = QStringLiteral("Ausführungszeitraum");
     period.hint = QStringLiteral("z. B. KW 44–45/2026");
@@ -440,7 +439,8 @@ OfferWizardDialog::OfferWizardDialog(AppController &controller, QString currency
     deposit.keyboardType = FieldKeyboardType::decimal;
     m_deposit = step4(QStringLiteral("offer-wizard-deposit"), deposit);
     new OfferWizardAffixes(m_deposit->lineEdit(), QString(), QStringLiteral("%"));
-    connect(m_deposit, &AppTextField::textChanged, this, [this] { clearError(QStringLiteral("depositPercent")); });
+    connect(m_deposit, &AppTextField::textChanged, this,
+            [this] { clearError(QStringLiteral("depositPercent")); });
 
     connect(&DisplaySettings::instance(), &DisplaySettings::changed, this, [this] { rebuild(); });
     rebuild();
@@ -530,7 +530,8 @@ void OfferWizardDialog::selectTrade(const OfferWizardTrade &trade)
     for (const OfferWizardChecklistItem &item : trade.checklist)
         if (item.preselected)
             m_checklistIds.insert(item.id);
-    m_billing = trade.billingModes.isEmpty() ? std::nullopt : std::optional<QString>(trade.billingModes.first());
+    m_billing =
+        trade.billingModes.isEmpty() ? std::nullopt : std::optional<QString>(trade.billingModes.first());
     m_stepError.clear();
 }
 
@@ -576,7 +577,8 @@ bool OfferWizardDialog::validateStep()
             }
             if (m_pricingMode == kOfferWizardMaterialAndLabor && work.splitsLabor) {
                 const QString key = QStringLiteral("labor/") + work.id;
-                const std::optional<QString> error = offerWizardLaborHoursError(input(key, QString())->text());
+                const std::optional<QString> error =
+                    offerWizardLaborHoursError(input(key, QString())->text());
                 if (error)
                     m_fieldErrors.insert(key, *error);
             }
@@ -723,8 +725,9 @@ QCoro::Task<void> OfferWizardDialog::requestDraft()
         draft = OfferWizardDraft::fromJson(reply);
     } catch (const ApiError &error) {
         const QString message = error.message;
-        failure = message.trimmed().isEmpty() ? QStringLiteral("Die Positionen konnten nicht erstellt werden.")
-                                              : message;
+        failure = message.trimmed().isEmpty()
+                      ? QStringLiteral("Die Positionen konnten nicht erstellt werden.")
+                      : message;
     } catch (...) {
         failure = QStringLiteral("Die Positionen konnten nicht erstellt werden.");
     }
@@ -756,7 +759,8 @@ QCoro::Task<void> OfferWizardDialog::requestDraft()
                                m_currency == QLatin1String("EUR") ? QStringLiteral("€ ")
                                                                   : m_currency + QLatin1Char(' '),
                                QString());
-        price->setText(line.unitPrice ? formatDecimal(*line.unitPrice, DecimalFormat{false, 2, 2}) : QString());
+        price->setText(line.unitPrice ? formatDecimal(*line.unitPrice, DecimalFormat{false, 2, 2})
+                                      : QString());
         connect(price, &AppTextField::textChanged, this, [this] { refreshReview(); });
         m_priceInputs.append(price);
     }
@@ -1007,7 +1011,8 @@ QWidget *OfferWizardDialog::buildStepBody()
     }
 }
 
-QWidget *OfferWizardDialog::errorView(const QString &message, const QString &retry, std::function<void()> onRetry)
+QWidget *OfferWizardDialog::errorView(const QString &message, const QString &retry,
+                                      std::function<void()> onRetry)
 {
     auto *alert = new DocumentEmailAlert(FeedbackSeverity::error, message);
     alert->setObjectName(QStringLiteral("offer-wizard-error"));
@@ -1031,34 +1036,35 @@ QWidget *OfferWizardDialog::tradeStep()
         return errorView(QStringLiteral("Der Angebots-Assistent konnte nicht geladen werden."),
                          QStringLiteral("Erneut laden"), [this] { loadCatalog(); });
     QList<QWidget *> parts;
-    parts << offerWizardText(QStringLiteral("Wähle deinen Fachbereich. Danach schlägt dir der Assistent passende "
-                                            "Leistungen vor."),
-                             14, 400, colors::muted);
-    const QList<std::pair<QString, QString>> groups{{QStringLiteral("BAU_AUSBAU"), QStringLiteral("Bau & Ausbau")},
-                                                    {QStringLiteral("HAUSTECHNIK"), QStringLiteral("Haustechnik")},
-                                                    {QStringLiteral("HOLZ_AUSSEN"),
-                                                     QStringLiteral("Holz & Außenbereich")},
-                                                    {QStringLiteral("DIENSTLEISTUNG"),
-                                                     QStringLiteral("Dienstleistung")}};
+    parts << offerWizardText(
+        QStringLiteral("Wähle deinen Fachbereich. Danach schlägt dir der Assistent passende "
+                       "Leistungen vor."),
+        14, 400, colors::muted);
+    const QList<std::pair<QString, QString>> groups{
+        {QStringLiteral("BAU_AUSBAU"), QStringLiteral("Bau & Ausbau")},
+        {QStringLiteral("HAUSTECHNIK"), QStringLiteral("Haustechnik")},
+        {QStringLiteral("HOLZ_AUSSEN"), QStringLiteral("Holz & Außenbereich")},
+        {QStringLiteral("DIENSTLEISTUNG"), QStringLiteral("Dienstleistung")}};
     for (const auto &[code, caption] : groups) {
         QList<QWidget *> cards;
         for (const OfferWizardTrade &trade : *m_catalog) {
             if (trade.group != code)
                 continue;
             const OfferWizardTrade chosen = trade;
-            auto *card = new OfferWizardChoiceCard(
-                trade.label, trade.summary, offerWizardTradeIcon(trade.icon), m_trade && m_trade->id == trade.id,
-                [this, chosen] {
-                    selectTrade(chosen);
-                    rebuild();
-                });
+            auto *card =
+                new OfferWizardChoiceCard(trade.label, trade.summary, offerWizardTradeIcon(trade.icon),
+                                          m_trade && m_trade->id == trade.id, [this, chosen] {
+                                              selectTrade(chosen);
+                                              rebuild();
+                                          });
             card->setObjectName(QStringLiteral("offer-wizard-trade-") + trade.id);
             card->setAutoExclusive(false);
             cards << card;
         }
         if (cards.isEmpty())
             continue;
-        parts << offerWizardColumn({new AppGroupLabel(caption), offerWizardGrid(cards, 3, 220, 8, QString(), true)}, 8);
+        parts << offerWizardColumn(
+            {new AppGroupLabel(caption), offerWizardGrid(cards, 3, 220, 8, QString(), true)}, 8);
     }
     return offerWizardColumn(parts, 16);
 }
@@ -1070,14 +1076,15 @@ QWidget *OfferWizardDialog::worksStep()
     QList<QWidget *> cards;
     for (const OfferWizardWork &work : m_trade->works) {
         const QString id = work.id;
-        auto *card = new OfferWizardChoiceCard(work.label, work.summary, std::nullopt, m_selectedWorks.contains(id),
-                                               [this, id] { toggleWork(id); });
+        auto *card = new OfferWizardChoiceCard(work.label, work.summary, std::nullopt,
+                                               m_selectedWorks.contains(id), [this, id] { toggleWork(id); });
         card->setObjectName(QStringLiteral("offer-wizard-work-") + id);
         cards << card;
     }
     TextLabel *intro = offerWizardText(
-        QStringLiteral("Wähle eine oder mehrere Leistungen. Details fragt der Assistent im nächsten Schritt ab."), 14,
-        400, colors::muted);
+        QStringLiteral(
+            "Wähle eine oder mehrere Leistungen. Details fragt der Assistent im nächsten Schritt ab."),
+        14, 400, colors::muted);
     return offerWizardColumn(
         {intro, offerWizardGrid(cards, 2, 220, 8, QStringLiteral("Leistungen ") + m_trade->label, true)}, 16);
 }
@@ -1094,10 +1101,11 @@ QWidget *OfferWizardDialog::detailsStep()
                                     m_pricingMode = code;
                                     rebuild();
                                 });
-    parts << offerWizardText(m_pricingMode == kOfferWizardUnitPrices
-                                 ? QStringLiteral("Je Position ein Preis inklusive Material und Arbeit.")
-                                 : QStringLiteral("Material und Arbeitsstunden stehen als eigene Positionen im Angebot."),
-                             13, 400, colors::muted);
+    parts << offerWizardText(
+        m_pricingMode == kOfferWizardUnitPrices
+            ? QStringLiteral("Je Position ein Preis inklusive Material und Arbeit.")
+            : QStringLiteral("Material und Arbeitsstunden stehen als eigene Positionen im Angebot."),
+        13, 400, colors::muted);
     for (const OfferWizardWork &work : m_trade->works) {
         if (!m_selectedWorks.contains(work.id))
             continue;
@@ -1120,8 +1128,9 @@ QWidget *OfferWizardDialog::detailsStep()
 
 QWidget *OfferWizardDialog::fieldInput(const OfferWizardWork &work, const OfferWizardField &field)
 {
-    const QString value = m_answers.value(work.id).contains(field.id) ? m_answers.value(work.id).value(field.id)
-                                                                      : field.initialValue();
+    const QString value = m_answers.value(work.id).contains(field.id)
+                              ? m_answers.value(work.id).value(field.id)
+                              : field.initialValue();
     const QString errorKey = work.id + QLatin1Char('/') + field.id;
     const QString key = QStringLiteral("offer-wizard-field-") + work.id + QLatin1Char('/') + field.id;
     const QString workId = work.id;
@@ -1175,7 +1184,8 @@ QWidget *OfferWizardDialog::frameStep()
         return new QWidget;
     QList<QWidget *> parts;
     QList<QWidget *> groups;
-    for (const QString &group : {QStringLiteral("INCLUDED"), QStringLiteral("CLIENT"), QStringLiteral("EXCLUDED")}) {
+    for (const QString &group :
+         {QStringLiteral("INCLUDED"), QStringLiteral("CLIENT"), QStringLiteral("EXCLUDED")}) {
         QList<QWidget *> rows;
         for (const OfferWizardChecklistItem &item : m_trade->checklist) {
             if (item.group != group)
@@ -1196,8 +1206,9 @@ QWidget *OfferWizardDialog::frameStep()
             continue;
         QString title = QStringLiteral("Im Angebot enthalten");
         if (group == QLatin1String("CLIENT"))
-            title = m_trade->group == QLatin1String("DIENSTLEISTUNG") ? QStringLiteral("Vom Kunden beizustellen")
-                                                                      : QStringLiteral("Bauseits beizustellen");
+            title = m_trade->group == QLatin1String("DIENSTLEISTUNG")
+                        ? QStringLiteral("Vom Kunden beizustellen")
+                        : QStringLiteral("Bauseits beizustellen");
         else if (group == QLatin1String("EXCLUDED"))
             title = QStringLiteral("Nicht enthalten");
         auto *card = new OfferWizardCard(title, offerWizardColumn(rows, 6));
@@ -1237,8 +1248,9 @@ QWidget *OfferWizardDialog::reviewStep()
     if (m_drafting)
         return offerWizardSkeleton(3);
     if (m_draftError || !m_draft)
-        return errorView(m_draftError.value_or(QStringLiteral("Die Positionen konnten nicht erstellt werden.")),
-                         QStringLiteral("Erneut versuchen"), [this] { requestDraft(); });
+        return errorView(
+            m_draftError.value_or(QStringLiteral("Die Positionen konnten nicht erstellt werden.")),
+            QStringLiteral("Erneut versuchen"), [this] { requestDraft(); });
     const qsizetype count = m_draft->lines.size();
     auto *countRow = new QWidget;
     auto *countFlow = new FlowLayout(12, 4, countRow);
@@ -1280,14 +1292,14 @@ QWidget *OfferWizardDialog::reviewStep()
                                            QStringLiteral("Bitte prüfe die Preise: nur Zahlen ab 0."));
     warning->setObjectName(QStringLiteral("offer-wizard-price-warning"));
     m_priceWarning = warning;
-    auto *note = new OfferInlineNote(QString(), QStringLiteral("Leere Preise trägst du danach im Angebot ein."),
-                                     IconKind::info);
+    auto *note = new OfferInlineNote(
+        QString(), QStringLiteral("Leere Preise trägst du danach im Angebot ein."), IconKind::info);
     note->setObjectName(QStringLiteral("offer-wizard-empty-price-note"));
     m_emptyPriceNote = note;
 
-    auto *toggle = createButton(m_notesShown ? QStringLiteral("Schlusstext ausblenden")
-                                             : QStringLiteral("Schlusstext ansehen"),
-                                ButtonVariant::text, m_notesShown ? IconKind::chevronUp : IconKind::chevronDown);
+    auto *toggle = createButton(
+        m_notesShown ? QStringLiteral("Schlusstext ausblenden") : QStringLiteral("Schlusstext ansehen"),
+        ButtonVariant::text, m_notesShown ? IconKind::chevronUp : IconKind::chevronDown);
     toggle->setObjectName(QStringLiteral("offer-wizard-toggle-notes"));
     toggle->setMinimumSize(48, 48);
     connect(toggle, &QPushButton::clicked, this, [this] {
@@ -1309,8 +1321,9 @@ QWidget *OfferWizardDialog::reviewStep()
     if (notesTooLong()) {
         auto *tooLong = new DocumentEmailAlert(
             FeedbackSeverity::warning,
-            QStringLiteral("Zusammen mit deinem bisherigen Schlusstext wäre der Text zu lang. Kürze den bisherigen "
-                           "Text oder wähle weniger Klärungspunkte."));
+            QStringLiteral(
+                "Zusammen mit deinem bisherigen Schlusstext wäre der Text zu lang. Kürze den bisherigen "
+                "Text oder wähle weniger Klärungspunkte."));
         tooLong->setObjectName(QStringLiteral("offer-wizard-notes-too-long"));
         parts << tooLong;
     }
@@ -1395,8 +1408,8 @@ void OfferWizardDialog::refreshReview()
     }
 }
 
-QCoro::Task<std::optional<OfferWizardResult>> showOfferWizardDialog(QWidget *context, AppController &controller,
-                                                                    QString currency, int existingNotesLength)
+QCoro::Task<std::optional<OfferWizardResult>>
+showOfferWizardDialog(QWidget *context, AppController &controller, QString currency, int existingNotesLength)
 {
     if (!context)
         co_return std::nullopt;

@@ -136,7 +136,7 @@ private:
 };
 
 // Shows the wizard over the context's window; completes with the result taken over, or nothing.
-QCoro::Task<std::optional<OfferWizardResult>> showOfferWizardDialog(QWidget *context, AppController &controller,
-                                                                    QString currency, int existingNotesLength);
+QCoro::Task<std::optional<OfferWizardResult>>
+showOfferWizardDialog(QWidget *context, AppController &controller, QString currency, int existingNotesLength);
 
 } // namespace torvana

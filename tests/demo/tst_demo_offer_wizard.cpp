@@ -11,8 +11,8 @@ using namespace torvana::demo;
 
 namespace {
 
-DemoAnswer offerWizardCall(DemoService &service, const QString &token, const QString &method, const QString &path,
-                           const QJsonObject &body = {})
+DemoAnswer offerWizardCall(DemoService &service, const QString &token, const QString &method,
+                           const QString &path, const QJsonObject &body = {})
 {
     DemoRequest request;
     request.method = method;
@@ -29,21 +29,23 @@ QString offerWizardLogin(DemoService &service)
     request.method = QStringLiteral("POST");
     request.path = QStringLiteral("/api/auth/email/login");
     request.body =
-        QJsonDocument(QJsonObject{{"email", DemoData::kDemoEmail}, {"password", DemoData::kPassword}}).toJson();
+        QJsonDocument(QJsonObject{{"email", DemoData::kDemoEmail}, {"password", DemoData::kPassword}})
+            .toJson();
     return QJsonDocument::fromJson(service.answer(request).body).object().value("token").toString();
 }
 
 QJsonObject offerWizardDraftBody(const QString &trade, const QString &work, const QJsonObject &answers,
                                  const QString &pricing = QStringLiteral("UNIT_PRICES"))
 {
-    return QJsonObject{{"tradeId", trade},
-                       {"works", QJsonArray{QJsonObject{{"id", work}, {"answers", answers}, {"laborHours", QJsonValue()}}}},
-                       {"pricingMode", pricing},
-                       {"checklistIds", QJsonArray{"protokoll", "maler"}},
-                       {"billing", "FLAT"},
-                       {"hourlyRate", 70},
-                       {"executionPeriod", QJsonValue()},
-                       {"depositPercent", 30}};
+    return QJsonObject{
+        {"tradeId", trade},
+        {"works", QJsonArray{QJsonObject{{"id", work}, {"answers", answers}, {"laborHours", QJsonValue()}}}},
+        {"pricingMode", pricing},
+        {"checklistIds", QJsonArray{"protokoll", "maler"}},
+        {"billing", "FLAT"},
+        {"hourlyRate", 70},
+        {"executionPeriod", QJsonValue()},
+        {"depositPercent", 30}};
 }
 
 } // namespace
@@ -62,7 +64,8 @@ private slots:
         QCOMPARE(answer.status, 200);
         QSet<QString> types;
         QSet<QString> groups;
-        for (const QJsonValue &trade : QJsonDocument::fromJson(answer.body).object().value("trades").toArray()) {
+        for (const QJsonValue &trade :
+             QJsonDocument::fromJson(answer.body).object().value("trades").toArray()) {
             groups.insert(trade["group"].toString());
             for (const QJsonValue &work : trade["works"].toArray())
                 for (const QJsonValue &field : work["fields"].toArray())
@@ -108,8 +111,10 @@ private slots:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown trade") << "schmied" << "4" << 404 << "Dieser Fachbereich ist nicht mehr verfügbar.";
-        QTest::newRow("no number") << "elektro" << "viele" << 422 << "";
+        QTest::newRow("unknown trade") << "schmied"
+                                       << "4" << 404 << "Dieser Fachbereich ist nicht mehr verfügbar.";
+        QTest::newRow("no number") << "elektro"
+                                   << "viele" << 422 << "";
     }
     void draftRefusals()
     {
@@ -119,8 +124,9 @@ private slots:
         QFETCH(QString, message);
         DemoService service;
         const QString token = offerWizardLogin(service);
-        const DemoAnswer answer = offerWizardCall(service, token, "POST", "/api/offer-wizard/draft",
-                                                  offerWizardDraftBody(trade, "steckdosen", {{"anzahl", quantity}}));
+        const DemoAnswer answer =
+            offerWizardCall(service, token, "POST", "/api/offer-wizard/draft",
+                            offerWizardDraftBody(trade, "steckdosen", {{"anzahl", quantity}}));
         QCOMPARE(answer.status, status);
         QCOMPARE(QJsonDocument::fromJson(answer.body).object().value("message").toString(), message);
     }

@@ -74,8 +74,8 @@ void openWizardJourneySection(MobileEditorSection *section)
 void pressWizardJourneyButton(JourneyRig &rig, const QString &key)
 {
     QAbstractButton *button = nullptr;
-    QVERIFY2(QTest::qWaitFor([&] { return (button = rig.shown<QAbstractButton>(key)) && button->isEnabled(); },
-                             10000),
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return (button = rig.shown<QAbstractButton>(key)) && button->isEnabled(); }, 10000),
              qPrintable(key));
     const int x = qobject_cast<QCheckBox *>(button) ? 10 : button->width() / 2;
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(x, button->height() / 2));
@@ -132,7 +132,8 @@ private slots:
         DocumentLineList *lines = page->lineList()->lines();
         QCOMPARE(lines->count(), 2);
         QCOMPARE(page->totals().net, 6 * 68.0 + 240.0);
-        QVERIFY(page->notesField()->textEdit()->toPlainText().contains(QStringLiteral("Mess- und Prüfprotokoll")));
+        QVERIFY(page->notesField()->textEdit()->toPlainText().contains(
+            QStringLiteral("Mess- und Prüfprotokoll")));
         QVERIFY(page->notesField()->textEdit()->toPlainText().contains(QStringLiteral("KW 12/2027")));
         // The wizard remembers the trade for the next offer.
         QCOMPARE(rig.preferences->text(QStringLiteral("torvana.offerWizard.tradeId")).value_or(QString()),
@@ -157,7 +158,8 @@ private slots:
         }
         const QJsonArray storedLines = stored.value("lines").toArray();
         QCOMPARE(storedLines.size(), 2);
-        QVERIFY(storedLines.at(0)["description"].toString().startsWith(QStringLiteral("Steckdosen & Schalter")));
+        QVERIFY(
+            storedLines.at(0)["description"].toString().startsWith(QStringLiteral("Steckdosen & Schalter")));
         QCOMPARE(storedLines.at(0)["quantity"].toDouble(), 6.0);
         QCOMPARE(stored.value("netAmount").toDouble(), 648.0);
         QVERIFY(stored.value("notes").toString().contains(QStringLiteral("Mess- und Prüfprotokoll")));

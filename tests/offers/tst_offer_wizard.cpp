@@ -52,7 +52,8 @@ private slots:
         QTest::newRow("reply no object") << R"([1, 2])" << 0;
         QTest::newRow("a number entry") << R"({"trades": [7]})" << 1;
         QTest::newRow("works no list") << R"({"trades": [{"works": "x"}]})" << -1;
-        QTest::newRow("options no list") << R"({"trades": [{"works": [{"fields": [{"options": 3}]}]}]})" << -1;
+        QTest::newRow("options no list")
+            << R"({"trades": [{"works": [{"fields": [{"options": 3}]}]}]})" << -1;
         QTest::newRow("billing null") << R"({"trades": [{"billingModes": null}]})" << 1;
     }
     void catalogReading()
@@ -81,21 +82,38 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("initial");
-        QTest::newRow("type missing") << R"({})" << "TEXT" << "";
-        QTest::newRow("type null") << R"({"type": null})" << "TEXT" << "";
-        QTest::newRow("type empty") << R"({"type": ""})" << "" << "";
-        QTest::newRow("lower case") << R"({"type": "number"})" << "NUMBER" << "";
-        QTest::newRow("toggle without default") << R"({"type": "toggle"})" << "TOGGLE" << "false";
-        QTest::newRow("toggle default true") << R"({"type": "TOGGLE", "default": true})" << "TOGGLE" << "true";
-        QTest::newRow("number default") << R"({"type": "NUMBER", "default": 12.5})" << "NUMBER" << "12.5";
-        QTest::newRow("default null") << R"({"type": "TEXT", "default": null})" << "TEXT" << "";
+        QTest::newRow("type missing") << R"({})"
+                                      << "TEXT"
+                                      << "";
+        QTest::newRow("type null") << R"({"type": null})"
+                                   << "TEXT"
+                                   << "";
+        QTest::newRow("type empty") << R"({"type": ""})"
+                                    << ""
+                                    << "";
+        QTest::newRow("lower case") << R"({"type": "number"})"
+                                    << "NUMBER"
+                                    << "";
+        QTest::newRow("toggle without default") << R"({"type": "toggle"})"
+                                                << "TOGGLE"
+                                                << "false";
+        QTest::newRow("toggle default true") << R"({"type": "TOGGLE", "default": true})"
+                                             << "TOGGLE"
+                                             << "true";
+        QTest::newRow("number default") << R"({"type": "NUMBER", "default": 12.5})"
+                                        << "NUMBER"
+                                        << "12.5";
+        QTest::newRow("default null") << R"({"type": "TEXT", "default": null})"
+                                      << "TEXT"
+                                      << "";
     }
     void fieldTypesAndDefaults()
     {
         QFETCH(QString, field);
         QFETCH(QString, type);
         QFETCH(QString, initial);
-        const OfferWizardField read = OfferWizardField::fromJson(QJsonDocument::fromJson(field.toUtf8()).object());
+        const OfferWizardField read =
+            OfferWizardField::fromJson(QJsonDocument::fromJson(field.toUtf8()).object());
         QCOMPARE(read.type, type);
         QCOMPARE(read.initialValue(), initial);
     }
@@ -120,9 +138,11 @@ private slots:
 
     void draftReading()
     {
-        const OfferWizardDraft draft = OfferWizardDraft::fromJson(QJsonDocument::fromJson(
-            R"({"lines": [{"description": "A"}, {"unitType": "   ", "unitPrice": "abc", "quantity": "2,5"},
-                          {"unitType": " HOUR ", "unitPrice": null}, 5], "notes": "Ende"})").object());
+        const OfferWizardDraft draft = OfferWizardDraft::fromJson(
+            QJsonDocument::fromJson(
+                R"({"lines": [{"description": "A"}, {"unitType": "   ", "unitPrice": "abc", "quantity": "2,5"},
+                          {"unitType": " HOUR ", "unitPrice": null}, 5], "notes": "Ende"})")
+                .object());
         QCOMPARE(draft.lines.size(), 4);
         QCOMPARE(draft.lines.at(0).quantity, 1.0);
         QCOMPARE(draft.lines.at(0).unitType, QStringLiteral("FLAT"));
@@ -175,17 +195,26 @@ private slots:
         QTest::addColumn<bool>("required");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("error");
-        QTest::newRow("text blanks required") << "TEXT" << true << "   " << "Bitte ausfüllen.";
+        QTest::newRow("text blanks required") << "TEXT" << true << "   "
+                                              << "Bitte ausfüllen.";
         QTest::newRow("text 200") << "TEXT" << false << QString(200, QLatin1Char('x')) << "";
-        QTest::newRow("text 201") << "TEXT" << false << QString(201, QLatin1Char('x')) << "Höchstens 200 Zeichen.";
-        QTest::newRow("select required empty") << "SELECT" << true << "" << "";
-        QTest::newRow("toggle required") << "TOGGLE" << true << "false" << "";
+        QTest::newRow("text 201") << "TEXT" << false << QString(201, QLatin1Char('x'))
+                                  << "Höchstens 200 Zeichen.";
+        QTest::newRow("select required empty") << "SELECT" << true << ""
+                                               << "";
+        QTest::newRow("toggle required") << "TOGGLE" << true << "false"
+                                         << "";
         QTest::newRow("empty type long") << "" << true << QString(300, QLatin1Char('x')) << "";
-        QTest::newRow("number required 0") << "NUMBER" << true << "0" << "Bitte gib einen Wert größer als 0 ein.";
-        QTest::newRow("labor 100000") << "LABOR" << false << "100000" << "";
-        QTest::newRow("labor 100000,5") << "LABOR" << false << "100000,5" << "Höchstens 100000.";
-        QTest::newRow("labor -2") << "LABOR" << false << "-2" << "Bitte gib eine gültige Zahl ein.";
-        QTest::newRow("labor empty") << "LABOR" << false << "" << "";
+        QTest::newRow("number required 0") << "NUMBER" << true << "0"
+                                           << "Bitte gib einen Wert größer als 0 ein.";
+        QTest::newRow("labor 100000") << "LABOR" << false << "100000"
+                                      << "";
+        QTest::newRow("labor 100000,5") << "LABOR" << false << "100000,5"
+                                        << "Höchstens 100000.";
+        QTest::newRow("labor -2") << "LABOR" << false << "-2"
+                                  << "Bitte gib eine gültige Zahl ein.";
+        QTest::newRow("labor empty") << "LABOR" << false << ""
+                                     << "";
     }
     void fieldAndLaborChecks()
     {
@@ -207,15 +236,24 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("7") << "7" << "7";
-        QTest::newRow("7,0") << "7,0" << "7";
-        QTest::newRow("7.00") << "7.00" << "7";
-        QTest::newRow("12,0") << "12,0" << "12";
-        QTest::newRow("0,5") << "0,5" << "0.5";
-        QTest::newRow("12,5") << "12,5" << "12.5";
-        QTest::newRow("grouped") << "1.234,5" << "1234.5";
-        QTest::newRow("empty") << "  " << "";
-        QTest::newRow("unreadable") << " zehn " << "zehn";
+        QTest::newRow("7") << "7"
+                           << "7";
+        QTest::newRow("7,0") << "7,0"
+                             << "7";
+        QTest::newRow("7.00") << "7.00"
+                              << "7";
+        QTest::newRow("12,0") << "12,0"
+                              << "12";
+        QTest::newRow("0,5") << "0,5"
+                             << "0.5";
+        QTest::newRow("12,5") << "12,5"
+                              << "12.5";
+        QTest::newRow("grouped") << "1.234,5"
+                                 << "1234.5";
+        QTest::newRow("empty") << "  "
+                               << "";
+        QTest::newRow("unreadable") << " zehn "
+                                    << "zehn";
     }
     void plainNumbers()
     {
@@ -228,13 +266,14 @@ private slots:
     {
         QTest::addColumn<QString>("pricing");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("unit prices") << "UNIT_PRICES"
-                                     << R"({"billing":"TIME","checklistIds":["a","b"],"depositPercent":30,)"
-                                        R"("executionPeriod":"KW 44","hourlyRate":65.5,"pricingMode":"UNIT_PRICES",)"
-                                        R"("tradeId":"maler","works":[)"
-                                        R"({"answers":{"abdecken":"true","anstriche":"2","farbe":"weiß","flaeche":"12"},"id":"waende","laborHours":null},)"
-                                        R"({"answers":{"anzahl":""},"id":"tueren","laborHours":null},)"
-                                        R"({"answers":{},"id":"decke","laborHours":null}]})";
+        QTest::newRow("unit prices")
+            << "UNIT_PRICES"
+            << R"({"billing":"TIME","checklistIds":["a","b"],"depositPercent":30,)"
+               R"("executionPeriod":"KW 44","hourlyRate":65.5,"pricingMode":"UNIT_PRICES",)"
+               R"("tradeId":"maler","works":[)"
+               R"({"answers":{"abdecken":"true","anstriche":"2","farbe":"weiß","flaeche":"12"},"id":"waende","laborHours":null},)"
+               R"({"answers":{"anzahl":""},"id":"tueren","laborHours":null},)"
+               R"({"answers":{},"id":"decke","laborHours":null}]})";
         QTest::newRow("material and labour")
             << "MATERIAL_AND_LABOR"
             << R"({"billing":"TIME","checklistIds":["a","b"],"depositPercent":30,)"
@@ -325,8 +364,10 @@ private slots:
         QFETCH(int, addition);
         QFETCH(bool, tooLong);
         QCOMPARE(offerWizardNotesTooLong(existing, QString(addition, QLatin1Char('x'))), tooLong);
-        QCOMPARE(offerWizardMergedNotes(QStringLiteral("  Wort  "), QStringLiteral("  ")), QStringLiteral("Wort"));
-        QCOMPARE(offerWizardMergedNotes(QStringLiteral(" A "), QStringLiteral(" B\n")), QStringLiteral("A\n\nB"));
+        QCOMPARE(offerWizardMergedNotes(QStringLiteral("  Wort  "), QStringLiteral("  ")),
+                 QStringLiteral("Wort"));
+        QCOMPARE(offerWizardMergedNotes(QStringLiteral(" A "), QStringLiteral(" B\n")),
+                 QStringLiteral("A\n\nB"));
         QCOMPARE(offerWizardMergedNotes(QString(), QStringLiteral(" B ")), QStringLiteral("B"));
         QCOMPARE(offerWizardMergedNotes(QString(), QString()), QString());
     }

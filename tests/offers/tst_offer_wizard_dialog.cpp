@@ -24,8 +24,8 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QTest>
+#include <QTextEdit>
 
 using namespace torvana;
 using namespace torvana::test;
@@ -86,8 +86,10 @@ struct OfferWizardRig : ShellWindowRig
         rig.serveCompanies(QJsonArray{company(1, "Malerei Gruber")});
         rig.service.on(QStringLiteral("GET"), QStringLiteral("/api/custom-units"),
                        StandInService::json(test::page({})));
-        rig.service.on(QStringLiteral("GET"), QStringLiteral("/api/customers"), StandInService::json(test::page({})));
-        rig.service.on(QStringLiteral("GET"), kWizardCatalogPath, StandInService::json(wizardDialogCatalog()));
+        rig.service.on(QStringLiteral("GET"), QStringLiteral("/api/customers"),
+                       StandInService::json(test::page({})));
+        rig.service.on(QStringLiteral("GET"), kWizardCatalogPath,
+                       StandInService::json(wizardDialogCatalog()));
         rig.service.on(QStringLiteral("POST"), kWizardDraftPath, StandInService::json(wizardDialogDraft()));
     }
 
@@ -95,8 +97,9 @@ struct OfferWizardRig : ShellWindowRig
     {
         rig.signIn();
         showPage(new QWidget(), size);
-        auto run = [](QWidget *context, AppController *controller, int notes,
-                      std::shared_ptr<std::optional<std::optional<OfferWizardResult>>> into) -> QCoro::Task<void> {
+        auto run =
+            [](QWidget *context, AppController *controller, int notes,
+               std::shared_ptr<std::optional<std::optional<OfferWizardResult>>> into) -> QCoro::Task<void> {
             *into = co_await showOfferWizardDialog(context, *controller, QStringLiteral("EUR"), notes);
         };
         run(navigator->pageAt(0), rig.controller.get(), existingNotes, outcome);
@@ -142,7 +145,8 @@ struct OfferWizardRig : ShellWindowRig
     }
     QJsonObject lastDraftBody() const
     {
-        const QList<StandInService::Request> sent = rig.service.requests(QStringLiteral("POST"), kWizardDraftPath);
+        const QList<StandInService::Request> sent =
+            rig.service.requests(QStringLiteral("POST"), kWizardDraftPath);
         return sent.isEmpty() ? QJsonObject() : sent.last().json().toObject();
     }
 
@@ -212,7 +216,8 @@ private slots:
         QCOMPARE(wizard.stepErrorShown(), QStringLiteral("Bitte wähle mindestens eine Leistung."));
         wizard.click(QStringLiteral("offer-wizard-work-tueren"));
         wizard.click(QStringLiteral("offer-wizard-work-waende"));
-        QCOMPARE(dialog->selectedWorkIds(), QStringList({QStringLiteral("waende"), QStringLiteral("tueren")}));
+        QCOMPARE(dialog->selectedWorkIds(),
+                 QStringList({QStringLiteral("waende"), QStringLiteral("tueren")}));
         wizard.shoot(QStringLiteral("offer-wizard-2-works-") + width);
         wizard.click(QStringLiteral("offer-wizard-next"));
 
@@ -228,7 +233,8 @@ private slots:
         QCOMPARE(wizard.stepErrorShown(), QStringLiteral("Bitte prüfe die markierten Felder."));
         QCOMPARE(dialog->fieldErrors().value(QStringLiteral("waende/flaeche")),
                  QStringLiteral("Bitte gib einen Wert größer als 0 ein."));
-        QCOMPARE(dialog->fieldErrors().value(QStringLiteral("labor/waende")), QStringLiteral("Höchstens 100000."));
+        QCOMPARE(dialog->fieldErrors().value(QStringLiteral("labor/waende")),
+                 QStringLiteral("Höchstens 100000."));
         wizard.shoot(QStringLiteral("offer-wizard-3-details-errors-") + width);
         // Fixing one of two marked inputs leaves the step error; fixing the last clears it.
         wizard.type(QStringLiteral("offer-wizard-field-waende/flaeche"), QStringLiteral("40"));
@@ -247,7 +253,8 @@ private slots:
         wizard.type(QStringLiteral("offer-wizard-deposit"), QStringLiteral("101"));
         wizard.click(QStringLiteral("offer-wizard-next"));
         QCOMPARE(dialog->step(), 3);
-        QCOMPARE(dialog->fieldErrors().value(QStringLiteral("depositPercent")), QStringLiteral("Höchstens 100."));
+        QCOMPARE(dialog->fieldErrors().value(QStringLiteral("depositPercent")),
+                 QStringLiteral("Höchstens 100."));
         wizard.type(QStringLiteral("offer-wizard-deposit"), QStringLiteral("100"));
         wizard.type(QStringLiteral("offer-wizard-hourly-rate"), QStringLiteral("58"));
         wizard.click(QStringLiteral("offer-wizard-choice-MEASURED"));
@@ -272,10 +279,12 @@ private slots:
         QCOMPARE(works.at(0)["answers"]["abdecken"].toString(), QStringLiteral("true"));
         QCOMPARE(works.at(0)["answers"]["anstriche"].toString(), QString());
         QVERIFY(works.at(1)["laborHours"].isNull());
-        QCOMPARE(wizard.shown<AppTextField>(QStringLiteral("offer-wizard-price-0"))->text(), QStringLiteral("12,50"));
+        QCOMPARE(wizard.shown<AppTextField>(QStringLiteral("offer-wizard-price-0"))->text(),
+                 QStringLiteral("12,50"));
         QCOMPARE(wizard.shown<AppTextField>(QStringLiteral("offer-wizard-price-1"))->text(), QString());
         QVERIFY(wizard.shown(QStringLiteral("offer-wizard-empty-price-note")));
-        QCOMPARE(wizard.shown<TextLabel>(QStringLiteral("offer-wizard-line-total-1"))->text(), QStringLiteral("–"));
+        QCOMPARE(wizard.shown<TextLabel>(QStringLiteral("offer-wizard-line-total-1"))->text(),
+                 QStringLiteral("–"));
         wizard.shoot(QStringLiteral("offer-wizard-5-review-") + width);
         wizard.click(QStringLiteral("offer-wizard-toggle-notes"));
         QTRY_VERIFY(wizard.shown(QStringLiteral("offer-wizard-notes")));
@@ -316,7 +325,8 @@ private slots:
         QCOMPARE(*result->lines.at(1).unitPrice, 0.0);
         QCOMPARE(result->notes, QStringLiteral("Im Angebot enthalten: Abdeckarbeiten"));
         // The next wizard starts with the trade chosen.
-        QCOMPARE(wizard.rig.preferences->text(kOfferWizardTradeKey).value_or(QString()), QStringLiteral("maler"));
+        QCOMPARE(wizard.rig.preferences->text(kOfferWizardTradeKey).value_or(QString()),
+                 QStringLiteral("maler"));
     }
 
     void rememberedTradeIsChosen()
@@ -364,9 +374,12 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("service message") << 422 << "Fläche zu groß." << "Fläche zu groß.";
-        QTest::newRow("blank message") << 422 << "  " << "Die Positionen konnten nicht erstellt werden.";
-        QTest::newRow("lost connection") << 0 << "" << "Die Positionen konnten nicht erstellt werden.";
+        QTest::newRow("service message") << 422 << "Fläche zu groß."
+                                         << "Fläche zu groß.";
+        QTest::newRow("blank message") << 422 << "  "
+                                       << "Die Positionen konnten nicht erstellt werden.";
+        QTest::newRow("lost connection") << 0 << ""
+                                         << "Die Positionen konnten nicht erstellt werden.";
     }
     void draftFailures()
     {
@@ -374,10 +387,11 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, shown);
         OfferWizardRig wizard;
-        wizard.rig.service.onSequence(
-            QStringLiteral("POST"), kWizardDraftPath,
-            {status ? StandInService::error(status, QJsonObject{{"message", message}}) : StandInService::dropped(),
-             StandInService::json(wizardDialogDraft())});
+        wizard.rig.service.onSequence(QStringLiteral("POST"), kWizardDraftPath,
+                                      {status
+                                           ? StandInService::error(status, QJsonObject{{"message", message}})
+                                           : StandInService::dropped(),
+                                       StandInService::json(wizardDialogDraft())});
         wizard.open();
         wizard.walkToReview();
         QTRY_VERIFY(wizard.shown(QStringLiteral("offer-wizard-error")));
@@ -479,7 +493,8 @@ private slots:
         QCOMPARE(lines.at(0)->customUnitNameController, QStringLiteral("m²"));
         QCOMPARE(lines.at(1)->quantityController, QStringLiteral("1,23"));
         QCOMPARE(lines.at(1)->unitPriceController, QString());
-        QCOMPARE(page->notesField()->textEdit()->toPlainText(), QStringLiteral("Im Angebot enthalten: Abdeckarbeiten"));
+        QCOMPARE(page->notesField()->textEdit()->toPlainText(),
+                 QStringLiteral("Im Angebot enthalten: Abdeckarbeiten"));
         QTRY_COMPARE(SnackMessenger::of(page)->current().value_or(AppNotice()).message,
                      QStringLiteral("2 Positionen und Schlusstext übernommen."));
     }
