@@ -2,6 +2,7 @@
 
 #include "demo/demo_options.h"
 
+#include <QJsonObject>
 #include <QString>
 
 namespace torvana::demo {
@@ -23,6 +24,10 @@ public:
     static inline const QString kCompanyName = QStringLiteral("Huber Grafik & Web e.U.");
 
     static void populate(DemoStore &store, const DemoOptions &options);
+
+    // The offer wizard's catalogue: a few Austrian trades with their works, questions and
+    // clarification points (demo_offer_wizard_data.cpp).
+    static QJsonObject offerWizardCatalog();
 
     // "AT" and the check digits of an Austrian account; exposed for the service's tests.
     static QString austrianIban(const QString &bankCode, const QString &account);

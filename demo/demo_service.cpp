@@ -77,6 +77,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerDesignerRoutes(*this);
     registerRecurringRoutes(*this);
     registerLiveChatRoutes(*this);
+    registerOfferWizardRoutes(*this);
     connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
         while (m_server->hasPendingWebSocketConnections()) {
             QWebSocket *socket = m_server->nextPendingWebSocketConnection().release();

@@ -47,6 +47,20 @@ QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, QJsonObject
     co_return co_await controller.request(QStringLiteral("PATCH"), path, options);
 }
 
+QCoro::Task<QJsonValue> fetchOfferWizardCatalog(AppController &controller)
+{
+    const RequestOptions options;
+    co_return co_await controller.request(QStringLiteral("GET"), QStringLiteral("/api/offer-wizard/catalog"),
+                                          options);
+}
+
+QCoro::Task<QJsonValue> requestOfferWizardDraft(AppController &controller, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(std::move(body));
+    co_return co_await controller.request(QStringLiteral("POST"), QStringLiteral("/api/offer-wizard/draft"),
+                                          options);
+}
+
 namespace {
 
 // The link token is data from outside: it stays one path segment whatever it holds.
@@ -162,7 +176,8 @@ QCoro::Task<QJsonValue> previewOfferPdf(AppController &controller, QJsonObject b
 
 QCoro::Task<QByteArray> fetchOfferPdf(AppController &controller, qint64 offerId)
 {
-    co_return co_await controller.requestBytes(QStringLiteral("GET"), offerApiPath(offerId) + QStringLiteral("/pdf"));
+    co_return co_await controller.requestBytes(QStringLiteral("GET"),
+                                               offerApiPath(offerId) + QStringLiteral("/pdf"));
 }
 
 QCoro::Task<void> deleteOffer(AppController &controller, qint64 offerId)

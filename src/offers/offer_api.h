@@ -37,6 +37,11 @@ QCoro::Task<QJsonValue> sendPublicOfferDecision(AppController &controller, QStri
 QCoro::Task<QString> improveOfferLineDetails(AppController &controller, QString description,
                                              QString serviceDetails, QString documentContext);
 
+// The offer wizard's catalogue of trades, their works, questions and clarification points.
+QCoro::Task<QJsonValue> fetchOfferWizardCatalog(AppController &controller);
+// The lines and closing text the service proposes for the wizard's answers.
+QCoro::Task<QJsonValue> requestOfferWizardDraft(AppController &controller, QJsonObject body);
+
 // One stored offer.
 QCoro::Task<QJsonValue> fetchOffer(AppController &controller, qint64 offerId);
 // Creates an offer; the key makes a repeated request after a lost answer no second offer.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/invoice_line_draft.h"
+#include "offers/offer_wizard.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -10,17 +11,6 @@
 #include <optional>
 
 namespace torvana {
-
-// One line the offer wizard proposes, with the price the user confirmed (none when left empty).
-struct OfferWizardDraftLine
-{
-    QString description;
-    QString serviceDetails;
-    double quantity = 1;
-    QString unitType = QStringLiteral("FLAT");
-    QString customUnitName;
-    std::optional<double> unitPrice;
-};
 
 // What the offer editor knows that the text improvement of a line is told about.
 struct OfferLineAiFacts

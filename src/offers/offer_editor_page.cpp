@@ -48,6 +48,7 @@
 #include "offers/offer_line_notes.h"
 #include "offers/offer_status_rules.h"
 #include "offers/offer_validity_guard.h"
+#include "offers/offer_wizard_dialog.h"
 #include "platform/navigator.h"
 #include "platform/page_close_guard.h"
 
@@ -148,6 +149,7 @@ void OfferEditorPage::open(const OfferEditorStart &start)
         redraw();
     });
     connect(m_lineList->lines(), &DocumentLineList::lineAmountsChanged, this, [this] { redraw(); });
+    connect(m_lineList, &OfferLineList::wizardRequested, this, [this] { openOfferWizard(); });
 
     auto build = [&](int i, QWidget *content, const QString &title, IconKind icon, const QString &key) {
         MobileEditorSection::State state;
@@ -774,6 +776,27 @@ QCoro::Task<void> OfferEditorPage::pickCustomer()
     if (!self || !customer)
         co_return;
     applyCustomer(*customer);
+}
+
+QCoro::Task<void> OfferEditorPage::openOfferWizard()
+{
+    QPointer self(this);
+    if (m_busy)
+        co_return;
+    const int notesLength = int(m_notes->markup().trimmed().size());
+    const QString currency = m_currency;
+    const std::optional<OfferWizardResult> result =
+        co_await showOfferWizardDialog(this, m_controller, currency, notesLength);
+    if (!self || !result)
+        co_return;
+    m_lineList->takeOverWizardLines(result->lines);
+    m_notes->setMarkup(offerWizardMergedNotes(m_notes->markup(), result->notes));
+    m_sectionOpen[2] = true;
+    if (m_sections[2])
+        m_sections[2]->setExpanded(true);
+    scheduleDraftSave();
+    redraw();
+    snack(this, offerWizardTakeOverMessage(int(result->lines.size())), FeedbackSeverity::success);
 }
 
 QCoro::Task<void> OfferEditorPage::createCustomer()

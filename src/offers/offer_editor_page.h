@@ -105,6 +105,8 @@ public:
     QString offerSectionSummary() const;
     InvoiceTotals totals() const;
 
+    // Opens the offer wizard and takes its lines and closing text over.
+    QCoro::Task<void> openOfferWizard();
     // Takes over a customer as the recipient and links it.
     void applyCustomer(const QJsonObject &customer);
     // Shows every section's errors and opens the first incomplete one.
