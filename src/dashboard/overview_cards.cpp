@@ -53,6 +53,17 @@ void overviewFlatRow(Card *row)
     row->setRadius(0);
 }
 
+// A layout changed from a resize handler is laid out again at once: Qt's own request
+// does not reach the top when only a nested layout changed.
+void overviewRelayout(QWidget *widget)
+{
+    if (QLayout *layout = widget->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+    widget->updateGeometry();
+}
+
 void overviewTopLine(QWidget *row)
 {
     QPainter painter(row);
@@ -231,6 +242,7 @@ void OverviewTileGrid::arrange(int columns)
     m_columns = columns;
     for (int i = 0; i < m_tiles.size(); ++i)
         m_grid->addWidget(m_tiles.at(i), i / columns, i % columns);
+    overviewRelayout(this);
 }
 
 // --- Key figures ---
@@ -364,7 +376,7 @@ OverviewFocusItem overviewFocusItem(const DashboardFocus &focus, std::function<v
 }
 
 OverviewFocusRow::OverviewFocusRow(const OverviewFocusItem &item, QWidget *parent)
-    : Card(parent), m_texts(new QWidget(this)), m_chip(nullptr)
+    : Card(parent), m_bodyHost(new QWidget(this)), m_texts(new QWidget(m_bodyHost)), m_chip(nullptr)
 {
     setObjectName(QStringLiteral("overview-focus-row"));
     overviewFlatRow(this);
@@ -383,9 +395,10 @@ OverviewFocusRow::OverviewFocusRow(const OverviewFocusItem &item, QWidget *paren
     auto *detail = overviewText(item.detail, 13, 400, colors::muted, m_texts);
     detail->setObjectName(QStringLiteral("overview-focus-detail"));
     texts->addWidget(detail);
+    texts->addStretch(1);
 
     const PrimaryTones tones = themePrimaryTones(this);
-    auto *chip = new Card(this);
+    auto *chip = new Card(m_bodyHost);
     chip->setObjectName(QStringLiteral("overview-focus-action"));
     chip->setElevated(false);
     chip->setBorder(QColor());
@@ -397,11 +410,7 @@ OverviewFocusRow::OverviewFocusRow(const OverviewFocusItem &item, QWidget *paren
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_chip = chip;
 
-    m_body = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_body->setSpacing(12);
-    m_body->addWidget(m_texts, 1);
-    m_body->addWidget(m_chip, 0);
-    row->addLayout(m_body, 1);
+    row->addWidget(m_bodyHost, 1);
     setAccessibleName(item.title + QStringLiteral(", ") + item.detail + QStringLiteral(", ") +
                       item.actionLabel);
     setOnTap(item.onTap);
@@ -420,10 +429,14 @@ void OverviewFocusRow::resizeEvent(QResizeEvent *event)
 void OverviewFocusRow::arrange(bool sideBySide)
 {
     m_sideBySide = sideBySide;
-    m_body->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    m_body->setSpacing(sideBySide ? 12 : 6);
-    m_body->setAlignment(m_chip, sideBySide ? Qt::AlignVCenter : Qt::AlignLeft);
-    m_body->setAlignment(m_texts, sideBySide ? Qt::AlignVCenter : Qt::Alignment());
+    delete m_bodyHost->layout();
+    QBoxLayout *body = sideBySide ? static_cast<QBoxLayout *>(new QHBoxLayout(m_bodyHost))
+                                  : static_cast<QBoxLayout *>(new QVBoxLayout(m_bodyHost));
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(sideBySide ? 12 : 6);
+    body->addWidget(m_texts, sideBySide ? 1 : 0, sideBySide ? Qt::AlignVCenter : Qt::Alignment());
+    body->addWidget(m_chip, 0, sideBySide ? Qt::AlignVCenter : Qt::AlignLeft);
+    overviewRelayout(this);
 }
 
 QWidget *overviewAllDoneLine(bool toneTile, QWidget *parent)
@@ -686,6 +699,7 @@ void OverviewExpectedPaymentsCard::arrange(bool table)
     }
     m_column->insertWidget(1, rows);
     m_rows = rows;
+    overviewRelayout(this);
 }
 
 // --- First-use guide ---
@@ -712,6 +726,7 @@ FirstUseStepRow::FirstUseStepRow(const FirstUseStep &step, int number, bool curr
     message->setObjectName(QStringLiteral("first-use-step-message"));
     message->setLineHeight(1.4);
     texts->addWidget(message);
+    texts->addStretch(1);
 
     if (!hasAction) {
         row->addWidget(m_texts, 1, Qt::AlignTop);
@@ -727,17 +742,17 @@ FirstUseStepRow::FirstUseStepRow(const FirstUseStep &step, int number, bool curr
         link->setObjectName(QStringLiteral("first-use-link"));
         m_action = link;
     }
-    m_body = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_body->addWidget(m_texts, 1);
-    m_body->addWidget(m_action, 0);
-    row->addLayout(m_body, 1);
+    m_bodyHost = new QWidget(this);
+    m_texts->setParent(m_bodyHost);
+    m_action->setParent(m_bodyHost);
+    row->addWidget(m_bodyHost, 1);
     arrange(true);
 }
 
 void FirstUseStepRow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (!m_body)
+    if (!m_bodyHost)
         return;
     const bool sideBySide = event->size().width() >= kOverviewStepWide;
     if (sideBySide != m_sideBySide)
@@ -747,11 +762,14 @@ void FirstUseStepRow::resizeEvent(QResizeEvent *event)
 void FirstUseStepRow::arrange(bool sideBySide)
 {
     m_sideBySide = sideBySide;
-    m_body->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    m_body->setSpacing(sideBySide ? 12 : (m_current ? 10 : 0));
-    m_body->setContentsMargins(0, 0, 0, !sideBySide && m_current ? 4 : 0);
-    m_body->setAlignment(m_texts, sideBySide ? Qt::AlignVCenter : Qt::AlignTop);
-    m_body->setAlignment(m_action, sideBySide ? Qt::AlignVCenter : Qt::Alignment());
+    delete m_bodyHost->layout();
+    QBoxLayout *body = sideBySide ? static_cast<QBoxLayout *>(new QHBoxLayout(m_bodyHost))
+                                  : static_cast<QBoxLayout *>(new QVBoxLayout(m_bodyHost));
+    body->setContentsMargins(0, 0, 0, !sideBySide && m_current ? 4 : 0);
+    body->setSpacing(sideBySide ? 12 : (m_current ? 10 : 0));
+    body->addWidget(m_texts, sideBySide ? 1 : 0, sideBySide ? Qt::AlignVCenter : Qt::Alignment());
+    body->addWidget(m_action, 0, sideBySide ? Qt::AlignVCenter : Qt::Alignment());
+    overviewRelayout(this);
 }
 
 void FirstUseStepRow::paintEvent(QPaintEvent *)

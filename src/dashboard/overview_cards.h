@@ -99,7 +99,7 @@ protected:
 private:
     void arrange(bool sideBySide);
 
-    QBoxLayout *m_body;
+    QWidget *m_bodyHost;
     QWidget *m_texts;
     QWidget *m_chip;
     bool m_sideBySide = true;
@@ -217,7 +217,7 @@ protected:
 private:
     void arrange(bool sideBySide);
 
-    QBoxLayout *m_body = nullptr;
+    QWidget *m_bodyHost = nullptr;
     TextLabel *m_title;
     QWidget *m_texts;
     QWidget *m_action = nullptr;

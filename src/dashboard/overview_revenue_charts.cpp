@@ -186,8 +186,15 @@ void MonthlyRevenueChart::paintEvent(QPaintEvent *)
         painter.setPen(QPen(kRevenueGrid, 1));
         painter.drawLine(QPointF(layout.left, y), QPointF(layout.right, y));
         painter.setPen(kRevenueDesktopLabel);
+        // A long amount ("12,5 Tsd. €") gets a smaller type before it is cut.
+        QFont fitted = font;
+        while (QFontMetricsF(fitted).horizontalAdvance(layout.gridLabels.at(i)) > 46 && fitted.pixelSize() > 8)
+            fitted.setPixelSize(fitted.pixelSize() - 1);
+        painter.setFont(fitted);
+        const QFontMetricsF fittedMetrics(fitted);
         painter.drawText(QRectF(0, y - 7, 46, metrics.height()), Qt::AlignRight | Qt::AlignTop,
-                         metrics.elidedText(layout.gridLabels.at(i), Qt::ElideRight, 46));
+                         fittedMetrics.elidedText(layout.gridLabels.at(i), Qt::ElideRight, 46));
+        painter.setFont(font);
     }
     const QStringList &names = overviewMonthShortNames();
     for (int i = 0; i < layout.bars.size(); ++i) {
@@ -396,6 +403,7 @@ OverviewRevenueChartCard::OverviewRevenueChartCard(const DashboardRevenue &reven
     unit->setObjectName(QStringLiteral("overview-revenue-unit"));
     unit->setTextFont(13, 600);
     unit->setTextColor(colors::muted);
+    unit->setWrapping(false);
     legend->addWidget(unit);
     column->addLayout(legend);
 
