@@ -250,7 +250,7 @@ void OverviewTileGrid::arrange(int columns)
 OverviewKpiTile::OverviewKpiTile(const OverviewKpi &kpi, std::function<void()> onTap, QWidget *parent)
     : Card(parent)
 {
-    setObjectName(QStringLiteral("overview-kpi-") + kpi.label.section(QLatin1Char(' '), 0, 0).toLower());
+    setObjectName(QStringLiteral("overview-kpi-") + kpi.key);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(2);
@@ -302,8 +302,7 @@ OverviewMetricTile::OverviewMetricTile(const OverviewMetric &metric, std::functi
                                        QWidget *parent)
     : Card(parent)
 {
-    setObjectName(QStringLiteral("overview-metric-") +
-                  metric.label.section(QLatin1Char(' '), 0, 0).toLower());
+    setObjectName(QStringLiteral("overview-metric-") + metric.key);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(0);

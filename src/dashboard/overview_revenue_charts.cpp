@@ -188,7 +188,8 @@ void MonthlyRevenueChart::paintEvent(QPaintEvent *)
         painter.setPen(kRevenueDesktopLabel);
         // A long amount ("12,5 Tsd. €") gets a smaller type before it is cut.
         QFont fitted = font;
-        while (QFontMetricsF(fitted).horizontalAdvance(layout.gridLabels.at(i)) > 46 && fitted.pixelSize() > 8)
+        while (QFontMetricsF(fitted).horizontalAdvance(layout.gridLabels.at(i)) > 46 &&
+               fitted.pixelSize() > 8)
             fitted.setPixelSize(fitted.pixelSize() - 1);
         painter.setFont(fitted);
         const QFontMetricsF fittedMetrics(fitted);

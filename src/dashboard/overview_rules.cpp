@@ -142,6 +142,7 @@ QList<OverviewKpi> overviewKpis(const OverviewFigureInput &input, const Overview
     QList<OverviewKpi> kpis;
 
     OverviewKpi open;
+    open.key = QStringLiteral("invoices");
     open.label = QStringLiteral("Offene Rechnungen");
     open.values = formatCurrencySums(figures.openInvoices).split(QStringLiteral(" · "));
     open.hint = figures.openInvoices.size() == 1
@@ -155,6 +156,7 @@ QList<OverviewKpi> overviewKpis(const OverviewFigureInput &input, const Overview
     kpis.append(open);
 
     OverviewKpi turnover;
+    turnover.key = QStringLiteral("revenue");
     turnover.label = QStringLiteral("Umsatz ") + QString::number(revenue.year);
     turnover.values = {formatWholeMoney(revenue.totalGross, revenue.currency)};
     if (revenue.totalGross == 0)
@@ -170,6 +172,7 @@ QList<OverviewKpi> overviewKpis(const OverviewFigureInput &input, const Overview
     kpis.append(turnover);
 
     OverviewKpi offers;
+    offers.key = QStringLiteral("offers");
     offers.label = QStringLiteral("Offene Angebote");
     if (offerSumsUsable) {
         offers.values = formatCurrencySums(activeOffers).split(QStringLiteral(" · "));
@@ -187,6 +190,7 @@ QList<OverviewKpi> overviewKpis(const OverviewFigureInput &input, const Overview
     kpis.append(offers);
 
     OverviewKpi customers;
+    customers.key = QStringLiteral("customers");
     customers.label = QStringLiteral("Kunden");
     customers.values = {QString::number(input.customerCount)};
     customers.actionLabel = QStringLiteral("Alle Kunden");
@@ -201,6 +205,7 @@ QList<OverviewMetric> overviewMetrics(const OverviewFigureInput &input, const Ov
     QList<OverviewMetric> metrics;
 
     OverviewMetric open;
+    open.key = QStringLiteral("invoices");
     open.label = QStringLiteral("Offene Rechnungen");
     open.value = QString::number(figures.openInvoices.size());
     open.hint = formatCurrencySums(figures.openInvoices);
@@ -215,6 +220,7 @@ QList<OverviewMetric> overviewMetrics(const OverviewFigureInput &input, const Ov
     metrics.append(open);
 
     OverviewMetric turnover;
+    turnover.key = QStringLiteral("revenue");
     turnover.label = QStringLiteral("Umsatz ") + QString::number(revenue.year);
     turnover.value = formatWholeMoney(revenue.totalGross, revenue.currency);
     turnover.hint = revenue.totalGross <= revenue.paidGross
@@ -226,6 +232,7 @@ QList<OverviewMetric> overviewMetrics(const OverviewFigureInput &input, const Ov
     metrics.append(turnover);
 
     OverviewMetric offers;
+    offers.key = QStringLiteral("offers");
     offers.label = QStringLiteral("Offene Angebote");
     offers.value = QString::number(figures.offerTotal);
     if (!input.expiringOffers.isEmpty())
@@ -236,6 +243,7 @@ QList<OverviewMetric> overviewMetrics(const OverviewFigureInput &input, const Ov
     metrics.append(offers);
 
     OverviewMetric customers;
+    customers.key = QStringLiteral("customers");
     customers.label = QStringLiteral("Kunden");
     customers.value = QString::number(input.customerCount);
     customers.icon = IconKind::people;

@@ -81,6 +81,7 @@ OverviewFigures overviewFigures(const OverviewFigureInput &input);
 // One key-figure tile of the handset layout.
 struct OverviewKpi
 {
+    QString key; // "invoices", "revenue", "offers", "customers"
     QString label;
     QStringList values;
     QString hint;
@@ -93,6 +94,7 @@ struct OverviewKpi
 // One metric tile of the desktop layout.
 struct OverviewMetric
 {
+    QString key;
     QString label;
     QString value;
     QString hint;

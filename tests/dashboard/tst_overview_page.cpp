@@ -340,7 +340,7 @@ private slots:
                      desktop ? date : date + QStringLiteral(" · Huber Grafik e.U."));
         QCOMPARE(bool(r.shown("overview-create-invoice")), desktop);
         if (desktop) {
-            QVERIFY(r.shown("overview-metric-offene"));
+            QVERIFY(r.shown("overview-metric-invoices"));
             QTRY_VERIFY(r.shown("overview-revenue-card"));
             QVERIFY(r.shown<MonthlyRevenueChart>("overview-monthly-chart"));
             // Ten invoices: 2 overdue, 2 due this week, 2 drafts plus 2 expiring offers → 8 tasks.
