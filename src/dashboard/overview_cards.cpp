@@ -787,7 +787,8 @@ FirstUseGuide::FirstUseGuide(const QList<FirstUseStep> &steps, std::function<voi
     const int done = firstUseDoneCount(steps);
     const int current = firstUseCurrentStep(steps);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The step rows' surfaces stay inside the card's border line.
+    column->setContentsMargins(1, 0, 1, 1);
     column->setSpacing(0);
 
     auto *head = new QWidget(this);
