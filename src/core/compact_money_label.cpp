@@ -4,10 +4,7 @@
 
 namespace torvana {
 
-namespace {
-
-// One decimal below 10, none from 10 on; a trailing ",0" is dropped.
-QString scaled(double value)
+QString compactNumberLabel(double value)
 {
     const bool oneDecimal = std::abs(value) < 10;
     QString text = QString::number(value, 'f', oneDecimal ? 1 : 0);
@@ -18,8 +15,6 @@ QString scaled(double value)
     return text.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-} // namespace
-
 QString compactMoneyLabel(const QString &currency, double amount)
 {
     QString code = currency.trimmed().toUpper();
@@ -27,9 +22,9 @@ QString compactMoneyLabel(const QString &currency, double amount)
         code = QStringLiteral("EUR");
     const QString symbol = code == QLatin1String("EUR") ? QStringLiteral("€") : code;
     if (std::abs(amount) >= 1'000'000)
-        return scaled(amount / 1'000'000) + QStringLiteral(" Mio. ") + symbol;
+        return compactNumberLabel(amount / 1'000'000) + QStringLiteral(" Mio. ") + symbol;
     if (std::abs(amount) >= 1000)
-        return scaled(amount / 1000) + QStringLiteral(" Tsd. ") + symbol;
+        return compactNumberLabel(amount / 1000) + QStringLiteral(" Tsd. ") + symbol;
     const double whole = std::round(amount);
     return QString::number(whole == 0 ? 0.0 : whole, 'f', 0) + QLatin1Char(' ') + symbol;
 }

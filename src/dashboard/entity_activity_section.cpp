@@ -538,7 +538,8 @@ QWidget *EntityActivitySection::desktopHeader(QWidget *parent)
     title->setWrapping(false);
     titleRow->addWidget(title, 0, Qt::AlignVCenter);
     if (m_total > 0) {
-        TextLabel *count = activityLabel(QString::number(m_total), 13, 700, themePrimaryTones(this).dark, texts);
+        TextLabel *count =
+            activityLabel(QString::number(m_total), 13, 700, themePrimaryTones(this).dark, texts);
         count->setObjectName(QStringLiteral("activity-total-count"));
         count->setAccessibleName(activityCountLabel(m_total));
         count->setWrapping(false);
@@ -597,9 +598,10 @@ QWidget *EntityActivitySection::handsetHeader(QWidget *parent)
     title->setWrapping(false);
     titleRow->addWidget(title, 0, Qt::AlignVCenter);
     if (m_total > 0) {
-        TextLabel *count = activityLabel(m_total == 1 ? QStringLiteral("1 Eintrag")
-                                              : QString::number(m_total) + QStringLiteral(" Einträge"),
-                                 13, 600, colors::muted, texts);
+        TextLabel *count =
+            activityLabel(m_total == 1 ? QStringLiteral("1 Eintrag")
+                                       : QString::number(m_total) + QStringLiteral(" Einträge"),
+                          13, 600, colors::muted, texts);
         count->setObjectName(QStringLiteral("activity-total-count"));
         count->setWrapping(false);
         titleRow->addWidget(count, 0, Qt::AlignVCenter);
@@ -860,7 +862,8 @@ QWidget *EntityActivitySection::description(const QString &key, const QString &t
         case ActivityDescriptionLineKind::item: {
             auto *item = new QHBoxLayout;
             item->setSpacing(8);
-            item->addWidget(activityLabel(QStringLiteral("•"), 13, 700, colors::muted, view), 0, Qt::AlignTop);
+            item->addWidget(activityLabel(QStringLiteral("•"), 13, 700, colors::muted, view), 0,
+                            Qt::AlignTop);
             item->addWidget(activityLabel(line.text, 13, 400, colors::muted, view), 1);
             column->addLayout(item);
             break;

@@ -1,11 +1,14 @@
 #include "dashboard/start_page_elements.h"
 
+#include "kit/button_style.h"
 #include "kit/icon_tile.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace torvana {
@@ -23,6 +26,11 @@ StartTone startTone(DashboardTaskTone tone)
         break;
     }
     return {QColor::fromRgba(0x120F2334), QColor::fromRgba(0x2E0F2334), QColor::fromRgba(0xFF17324D)};
+}
+
+StartTone startSuccessTone()
+{
+    return {QColor::fromRgba(0x1A2D6A5B), QColor::fromRgba(0x3D2D6A5B), QColor::fromRgba(0xFF1F5C4C)};
 }
 
 QMargins startPagePadding(AppViewportClass viewport)
@@ -55,6 +63,52 @@ void StartToneTile::paintEvent(QPaintEvent *)
     painter.setBrush(m_tone.background);
     painter.drawRoundedRect(box, 12, 12);
     paintIcon(painter, m_icon, QRectF(9, 9, 22, 22), m_tone.foreground);
+}
+
+OverviewHeading::OverviewHeading(const QString &text, QWidget *parent)
+    : QWidget(parent), m_label(new TextLabel(text, this))
+{
+    setObjectName(QStringLiteral("overview-heading"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_label->setTextFont(17, 700);
+    m_label->setTextColor(colors::ink);
+    m_label->setLineHeight(1.25);
+    m_label->setWrapping(true);
+    m_label->setAccessibleDescription(QStringLiteral("Überschrift"));
+    column->addWidget(m_label);
+}
+
+StartArrowLink::StartArrowLink(const QString &label, std::function<void()> onPress, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("start-arrow-link"));
+    const PrimaryTones tones = themePrimaryTones(this);
+    QPushButton *button = createButton(label, ButtonVariant::text, IconKind::arrowForward, this);
+    button->setObjectName(QStringLiteral("start-arrow-link-button"));
+    button->setIcon(kitIcon(IconKind::arrowForward, tones.dark));
+    button->setIconSize(QSize(20, 20));
+    // The arrow follows the label.
+    button->setLayoutDirection(Qt::RightToLeft);
+    button->setMinimumSize(48, 48);
+    button->setAccessibleName(label);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 700; font-size: 14px;"
+                                         " padding: 8px 4px; }")
+                              .arg(tones.dark.name()));
+    connect(button, &QPushButton::clicked, this, [onPress = std::move(onPress)] {
+        if (onPress)
+            onPress();
+    });
+    m_button = button;
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(button, 0, Qt::AlignLeft);
+    row->addStretch(1);
+}
+
+QString StartArrowLink::text() const
+{
+    return m_button->text();
 }
 
 StartEmptyState::StartEmptyState(Icon icon, const QString &title, const QString &message, QWidget *parent)

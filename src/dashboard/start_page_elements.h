@@ -8,6 +8,10 @@
 #include <QMargins>
 #include <QWidget>
 
+#include <functional>
+
+class QAbstractButton;
+
 namespace torvana {
 
 class TextLabel;
@@ -24,6 +28,8 @@ struct StartTone
 
 // Red, amber, blue and slate for the four task tones.
 StartTone startTone(DashboardTaskTone tone);
+// Green, for "all done".
+StartTone startSuccessTone();
 
 // Desktop layouts take the kit's page padding; narrower ones 16 around and 24 below.
 QMargins startPagePadding(AppViewportClass viewport);
@@ -49,6 +55,36 @@ protected:
 private:
     Icon m_icon;
     StartTone m_tone;
+};
+
+// A card or section heading: 17 bold dark ink, announced as a heading.
+class OverviewHeading : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OverviewHeading(const QString &text, QWidget *parent = nullptr);
+
+    TextLabel *label() const { return m_label; }
+
+private:
+    TextLabel *m_label;
+};
+
+// A text button in the primary's dark shade: the label and a forward arrow, at least
+// 48 x 48 for touch and only as wide as its content.
+class StartArrowLink : public QWidget
+{
+    Q_OBJECT
+
+public:
+    StartArrowLink(const QString &label, std::function<void()> onPress, QWidget *parent = nullptr);
+
+    QString text() const;
+    QAbstractButton *button() const { return m_button; }
+
+private:
+    QAbstractButton *m_button;
 };
 
 // A centred column: the icon in a circle of the primary tint, the title and the message.

@@ -2,6 +2,7 @@
 
 #include "core/compact_money_label.h"
 #include "core/formatting.h"
+#include "kit/rounded_path.h"
 #include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
 
@@ -139,16 +140,7 @@ void RevenueBarChart::paintEvent(QPaintEvent *)
         if (barHeight > 0) {
             // Only the top corners are round: the bar stands on the base line.
             const QRectF bar(x, g.base - barHeight, g.barWidth, barHeight);
-            const double r = std::min(radius, std::min(bar.width(), bar.height()) / 2);
-            QPainterPath path;
-            path.moveTo(bar.bottomLeft());
-            path.lineTo(bar.left(), bar.top() + r);
-            path.arcTo(QRectF(bar.left(), bar.top(), 2 * r, 2 * r), 180, -90);
-            path.lineTo(bar.right() - r, bar.top());
-            path.arcTo(QRectF(bar.right() - 2 * r, bar.top(), 2 * r, 2 * r), 90, -90);
-            path.lineTo(bar.bottomRight());
-            path.closeSubpath();
-            painter.fillPath(path, barColor);
+            painter.fillPath(topRoundedBarPath(bar, radius), barColor);
         }
         if (labelled.contains(i)) {
             painter.setPen(labelColor);

@@ -14,6 +14,7 @@
 #include "customers/customer_list_page.h"
 #include "customers/customer_picker.h"
 #include "dashboard/notifications_page.h"
+#include "dashboard/overview_page.h"
 #include "dunning/dunning_page.h"
 #include "invoices/invoice_designer_page.h"
 #include "invoices/invoice_detail_page.h"
@@ -52,9 +53,9 @@ QWidget *createProfileSecurityPage(AppController &controller, ProfileSecuritySec
     return new ProfileSecurityPage(controller, section);
 }
 
-QWidget *createOverviewPage(AppController &, OpenDestination)
+QWidget *createOverviewPage(AppController &controller, OpenDestination openDestination)
 {
-    return new PlaceholderPage(QStringLiteral("Übersicht"));
+    return new OverviewPage(controller, std::move(openDestination));
 }
 
 QWidget *createNotificationsPage(AppController &controller)

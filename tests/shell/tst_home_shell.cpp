@@ -5,6 +5,7 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
 #include "dashboard/notifications_page.h"
+#include "dashboard/overview_page.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
 #include "kit/area_registry.h"
@@ -138,6 +139,9 @@ struct ShellRig : ShellWindowRig
         rig.signIn(user);
         showShell(size, areas);
         waitForLayout(size.width() >= 900);
+        // Without a company the overview loads the core data once after its first frame.
+        QTest::qWait(20);
+        QTRY_VERIFY(!rig.controller->loading());
     }
 
     // Resizes the window and waits until the shell shows the layout of that width.
@@ -559,7 +563,7 @@ void HomeShellTest::notificationsAndCreatePushPages()
     QTRY_COMPARE(s.navigator->depth(), 1);
     QCOMPARE(s.navigator->currentPage(), s.shell);
     // The shell as the first page has nowhere to go back to.
-    QVERIFY(!qobject_cast<PlaceholderPage *>(s.shell->pageFor(Destination::overview))->hasTopBar());
+    QVERIFY(!s.shell->pageFor(Destination::overview)->findChild<QWidget *>("page-back"));
 
     // The create button opens the create sheet over the shell; nothing is pushed.
     s.tap("shell-create");
@@ -681,10 +685,7 @@ void HomeShellTest::shortcutOpensPalette()
     HeldPalette palette;
     s.shell->setCommandPaletteRunner(palette.runner());
     auto *recorder = new KeyRecorder;
-    qobject_cast<PlaceholderPage *>(s.shell->pageFor(Destination::overview))
-        ->scrollArea()
-        ->contentLayout()
-        ->addWidget(recorder);
+    scrollAreaOf(s.shell->pageFor(Destination::overview))->contentLayout()->addWidget(recorder);
     recorder->show();
     recorder->setFocus();
 
@@ -878,9 +879,11 @@ void HomeShellTest::factoryPagesCarryTheirTitles()
 {
     ControllerRig rig;
     AppController &c = *rig.controller;
-    const QList<std::pair<QWidget *, QString>> pages{
-        {createOverviewPage(c, [](Destination) { return false; }), "Übersicht"},
-    };
+    const QList<std::pair<QWidget *, QString>> pages{};
+    std::unique_ptr<QWidget> overview(createOverviewPage(c, [](Destination) { return false; }));
+    QVERIFY(qobject_cast<OverviewPage *>(overview.get()));
+    QCOMPARE(overview->accessibleName(), QStringLiteral("Übersicht"));
+    QVERIFY(!overview->parent());
     std::unique_ptr<QWidget> companyEditor(
         createCompanyEditorPage(c, QJsonObject{{"id", 4}}, CompanyEditorSection::tax, true));
     QVERIFY(qobject_cast<CompanyEditorPage *>(companyEditor.get()));
