@@ -182,9 +182,7 @@ CompanyLogoPicker::CompanyLogoPicker(std::function<void()> onChoose, std::functi
     m_remove = createButton(QStringLiteral("Entfernen"), ButtonVariant::text);
     m_remove->setObjectName(QStringLiteral("company-logo-remove"));
     m_remove->setIcon(kitIcon(Icon(IconKind::deleteBin), colors::red));
-    QPalette redText = m_remove->palette();
-    redText.setColor(QPalette::ButtonText, colors::red);
-    m_remove->setPalette(redText);
+    setButtonTextColor(m_remove, colors::red);
     connect(m_remove, &QPushButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
     buttons->addWidget(m_remove);
     buttons->addStretch(1);

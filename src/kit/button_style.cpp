@@ -71,4 +71,10 @@ void setButtonFillColor(QPushButton *button, const QColor &fill)
             .arg(base, fill.darker(108).name(), fill.darker(118).name()));
 }
 
+void setButtonTextColor(QPushButton *button, const QColor &text)
+{
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; } QPushButton:disabled { color: #8A96AD; }")
+                              .arg(text.name()));
+}
+
 } // namespace torvana

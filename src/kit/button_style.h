@@ -22,5 +22,8 @@ QPushButton *createButton(const QString &label, ButtonVariant variant,
 // Paints a filled button in another colour than the primary (a dialog's tone), with
 // white text; its shape still comes from the theme.
 void setButtonFillColor(QPushButton *button, const QColor &fill);
+// Gives a text or outlined button's label another colour (a destructive action's red); the
+// application's style sheet would win over a palette.
+void setButtonTextColor(QPushButton *button, const QColor &text);
 
 } // namespace torvana

@@ -249,6 +249,15 @@ private slots:
         QVERIFY(s.page->hasUnsavedChanges());
         QTest::qWait(50);
         saveScreenshot(s.window.get(), QStringLiteral("company-logo-picked"));
+        // "Entfernen" is drawn in red, over the application's style for text buttons.
+        const QImage remove = s.key<QPushButton>("company-logo-remove")->grab().toImage();
+        int redPixels = 0;
+        for (int y = 0; y < remove.height(); ++y)
+            for (int x = 0; x < remove.width(); ++x) {
+                const QColor pixel = remove.pixelColor(x, y);
+                redPixels += pixel.red() > 150 && pixel.green() < 110 && pixel.blue() < 120;
+            }
+        QVERIFY2(redPixels > 40, qPrintable(QString::number(redPixels)));
 
         s.tap("company-editor-save");
         QTRY_COMPARE(s.rig.service.requests(QStringLiteral("PUT"), QStringLiteral("/api/companies/4")).size(),
