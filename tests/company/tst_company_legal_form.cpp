@@ -85,6 +85,8 @@ private slots:
         QCOMPARE(s.personType(), QStringLiteral("LEGAL_PERSON"));
         QCOMPARE(s.legalForm(), QStringLiteral("KG"));
         QVERIFY(s.pill("KG")->isChosen());
+        QTest::qWait(50);
+        saveScreenshot(s.window.get(), QStringLiteral("company-editor-identity"));
 
         s.retypeName(QStringLiteral("Hans Muster e.U."));
         QCOMPARE(s.legalForm(), QStringLiteral("FREITEXT"));

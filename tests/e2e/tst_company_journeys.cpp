@@ -8,6 +8,7 @@
 #include "kit/page_directory.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
+#include "shell/app_theme.h"
 #include "support/readable_texts.h"
 
 #include <QBuffer>
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QApplication>
 #include <QtTest>
 
 using namespace torvana;
@@ -188,6 +190,40 @@ private slots:
         QCOMPARE(editor->currentValues().logoDataUrl, logo);
         rig.shot(QStringLiteral("e2e-company-logo"));
         setLogoFileChooserForTesting({});
+    }
+
+    void switchingWhiteLabelOnShowsTheCompanysColours()
+    {
+        JourneyRig rig;
+        demo::DemoStore &store = rig.service->store();
+        const qint64 companyId = store.userByEmail(DemoData::kDemoEmail)->companyIds.first();
+        QJsonObject company = store.companies.value(companyId);
+        company.insert(QStringLiteral("whiteLabelEnabled"), false);
+        company.insert(QStringLiteral("brandSecondaryColor"), QStringLiteral("#0B6E4F"));
+        store.companies.replace(companyId, company);
+        rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("home"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.controller().loading(), 10000);
+        const QString plain = buildTorvanaTheme().styleSheet;
+        QCOMPARE(qApp->styleSheet(), plain);
+
+        rig.app->navigator()->push(createCompanyEditorPage(rig.controller(), rig.controller().companies().first(),
+                                                           CompanyEditorSection::branding, false));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("company-editor-page")), 10000);
+        rig.click(QStringLiteral("company-white-label"));
+        rig.click(QStringLiteral("company-editor-save"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("company-editor-page")), 10000);
+        QVERIFY(store.companies.value(companyId).value(QStringLiteral("whiteLabelEnabled")).toBool());
+
+        // The saved company comes back with the core data and the window takes its colours.
+        QTRY_VERIFY_WITH_TIMEOUT(whiteLabelActiveFor(rig.controller()), 10000);
+        const std::optional<TorvanaBrandTheme> brand = whiteLabelBrandFor(rig.controller());
+        QVERIFY(brand);
+        QTRY_COMPARE(qApp->styleSheet(), buildTorvanaTheme(brand).styleSheet);
+        QVERIFY(qApp->styleSheet() != plain);
+        QVERIFY(qApp->styleSheet().contains(QStringLiteral("#0b6e4f"), Qt::CaseInsensitive));
+        QTest::qWait(300);
+        rig.shot(QStringLiteral("e2e-company-white-label"));
     }
 };
 
