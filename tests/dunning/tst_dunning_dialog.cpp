@@ -12,6 +12,7 @@
 #include "kit/suggestion_fields.h"
 #include "kit/text_label.h"
 #include "platform/navigator.h"
+#include "support/kit_fields.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
@@ -119,33 +120,12 @@ struct DunningRig : ShellWindowRig
         return dialog;
     }
 
-    QLineEdit *line(const QString &key) const
-    {
-        QWidget *field = window->findChild<QWidget *>(key);
-        if (!field)
-            return nullptr;
-        if (auto *decimal = qobject_cast<DecimalTextField *>(field))
-            return decimal->lineEdit();
-        if (auto *date = qobject_cast<AustrianDateField *>(field))
-            return date->lineEdit();
-        if (auto *email = qobject_cast<EmailSuggestionField *>(field))
-            return email->lineEdit();
-        if (auto *text = qobject_cast<AppTextField *>(field))
-            return text->lineEdit();
-        return nullptr;
-    }
+    QLineEdit *line(const QString &key) const { return kitFieldLine(window->findChild<QWidget *>(key)); }
 
     QString errorAt(const QString &key) const
     {
-        QWidget *field = window->findChild<QWidget *>(key);
-        if (auto *decimal = qobject_cast<DecimalTextField *>(field))
-            return decimal->field()->shownError();
-        if (auto *date = qobject_cast<AustrianDateField *>(field))
-            return date->field()->shownError();
-        if (auto *email = qobject_cast<EmailSuggestionField *>(field))
-            return email->field()->shownError();
-        if (auto *text = qobject_cast<AppTextField *>(field))
-            return text->shownError();
+        if (const std::optional<QString> error = kitFieldError(window->findChild<QWidget *>(key)))
+            return *error;
         if (auto *notes = window->findChild<RichNotesField *>(key + QStringLiteral("-field")))
             return notes->errorLabel()->isVisibleTo(notes) ? notes->errorLabel()->text() : QString();
         return QStringLiteral("<no field>");

@@ -3,13 +3,12 @@
 #include "dunning/dunning_bulk_dialog.h"
 #include "dunning/dunning_page.h"
 #include "dunning/dunning_rules.h"
-#include "kit/austrian_date_field.h"
-#include "kit/decimal_text_field.h"
 #include "kit/app_segmented.h"
 #include "kit/card.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "support/await.h"
+#include "support/kit_fields.h"
 #include "support/readable_texts.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
@@ -125,24 +124,11 @@ struct DunningPageRig : ShellWindowRig
         return dialog;
     }
 
-    QLineEdit *bulkLine(const QString &key) const
-    {
-        QWidget *field = window->findChild<QWidget *>(key);
-        if (auto *decimal = qobject_cast<DecimalTextField *>(field))
-            return decimal->lineEdit();
-        if (auto *date = qobject_cast<AustrianDateField *>(field))
-            return date->lineEdit();
-        return nullptr;
-    }
+    QLineEdit *bulkLine(const QString &key) const { return kitFieldLine(window->findChild<QWidget *>(key)); }
 
     QString bulkError(const QString &key) const
     {
-        QWidget *field = window->findChild<QWidget *>(key);
-        if (auto *decimal = qobject_cast<DecimalTextField *>(field))
-            return decimal->field()->shownError();
-        if (auto *date = qobject_cast<AustrianDateField *>(field))
-            return date->field()->shownError();
-        return QStringLiteral("<no field>");
+        return kitFieldError(window->findChild<QWidget *>(key)).value_or(QStringLiteral("<no field>"));
     }
 
     // Replaces the field's text as a person does: select everything, then type.
