@@ -8,6 +8,7 @@
 #include "documents/invoice_line_draft.h"
 #include "documents/invoice_line_editor.h"
 #include "documents/rich_notes_field.h"
+#include "e2e/journey_offer_steps.h"
 #include "e2e/journey_rig.h"
 #include "documents/document_email_dialog.h"
 #include "kit/app_text_field.h"
@@ -40,37 +41,6 @@ using namespace torvana::test;
 using demo::DemoData;
 
 namespace {
-
-// Signs in and opens "Neues Angebot" from the command palette.
-OfferEditorPage *openNewOffer(JourneyRig &rig, QStringList &snacks)
-{
-    rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
-    if (!QTest::qWaitFor([&rig] { return rig.mode() == QLatin1String("home"); }, 10000))
-        return nullptr;
-    if (!QTest::qWaitFor([&rig] { return !rig.controller().loading(); }, 10000))
-        return nullptr;
-    QObject::connect(SnackMessenger::of(rig.app.get()), &SnackMessenger::noticeShown, rig.app.get(),
-                     [&snacks](const AppNotice &notice) { snacks << notice.message; });
-    QTest::keyClick(rig.app.get(), Qt::Key_K, Qt::ControlModifier);
-    if (!QTest::qWaitFor([&rig] { return rig.shown(QStringLiteral("command-palette-field")); }))
-        return nullptr;
-    rig.type(QStringLiteral("command-palette-field"), QStringLiteral("Neues Angebot"));
-    QWidget *action = nullptr;
-    QTest::qWaitFor([&] {
-        const QRegularExpression key(QStringLiteral("^command-palette-row-action-.*Neues Angebot$"));
-        for (QWidget *row : rig.app->findChildren<QWidget *>(key)) {
-            if (row->isVisible())
-                action = row;
-        }
-        return action != nullptr;
-    });
-    if (!action)
-        return nullptr;
-    QTest::mouseClick(action, Qt::LeftButton, {}, action->rect().center());
-    OfferEditorPage *page = nullptr;
-    QTest::qWaitFor([&] { return (page = rig.shown<OfferEditorPage>(QStringLiteral("offer-editor-page"))); });
-    return page;
-}
 
 // A private customer of the demo company with a whole address and an e-mail.
 QJsonObject completePrivateCustomer(JourneyRig &rig)

@@ -1,0 +1,47 @@
+#pragma once
+
+// Steps that several journeys take on the way to an offer.
+
+#include "demo/demo_data.h"
+#include "e2e/journey_rig.h"
+#include "kit/snack_messenger.h"
+#include "offers/offer_editor_page.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTest>
+
+namespace torvana::test {
+
+// Signs in and opens "Neues Angebot" from the command palette.
+inline OfferEditorPage *openNewOffer(JourneyRig &rig, QStringList &snacks)
+{
+    rig.signIn(demo::DemoData::kDemoEmail, demo::DemoData::kPassword);
+    if (!QTest::qWaitFor([&rig] { return rig.mode() == QLatin1String("home"); }, 10000))
+        return nullptr;
+    if (!QTest::qWaitFor([&rig] { return !rig.controller().loading(); }, 10000))
+        return nullptr;
+    QObject::connect(SnackMessenger::of(rig.app.get()), &SnackMessenger::noticeShown, rig.app.get(),
+                     [&snacks](const AppNotice &notice) { snacks << notice.message; });
+    QTest::keyClick(rig.app.get(), Qt::Key_K, Qt::ControlModifier);
+    if (!QTest::qWaitFor([&rig] { return rig.shown(QStringLiteral("command-palette-field")); }))
+        return nullptr;
+    rig.type(QStringLiteral("command-palette-field"), QStringLiteral("Neues Angebot"));
+    QWidget *action = nullptr;
+    QTest::qWaitFor([&] {
+        const QRegularExpression key(QStringLiteral("^command-palette-row-action-.*Neues Angebot$"));
+        for (QWidget *row : rig.app->findChildren<QWidget *>(key)) {
+            if (row->isVisible())
+                action = row;
+        }
+        return action != nullptr;
+    });
+    if (!action)
+        return nullptr;
+    QTest::mouseClick(action, Qt::LeftButton, {}, action->rect().center());
+    OfferEditorPage *page = nullptr;
+    QTest::qWaitFor([&] { return (page = rig.shown<OfferEditorPage>(QStringLiteral("offer-editor-page"))); });
+    return page;
+}
+
+} // namespace torvana::test
