@@ -12,10 +12,12 @@
 #include <QPointer>
 #include <QThread>
 
-#include <QCoro/QCoroThread>
+#include <QCoro/QCoroTask>
 
 #include <cmath>
+#include <coroutine>
 #include <memory>
+#include <utility>
 
 namespace torvana {
 
@@ -42,6 +44,49 @@ void waitForLogoWorkers()
     }
 }
 
+// Waiting for a logo worker to end. QThread::finished can come before isFinished() turns
+// true, so a wait that looks at the thread after starting it can miss the end and never
+// resume. This one is connected before the thread starts and resumes from the event loop.
+struct LogoWorkerWait
+{
+    bool ended = false;
+    std::coroutine_handle<> waiting;
+};
+
+int pendingLogoPreparations = 0;
+
+std::shared_ptr<LogoWorkerWait> waitForLogoWorker(QThread *worker)
+{
+    auto wait = std::make_shared<LogoWorkerWait>();
+    ++pendingLogoPreparations;
+    QObject::connect(
+        worker, &QThread::finished, QCoreApplication::instance(),
+        [wait] {
+            wait->ended = true;
+            --pendingLogoPreparations;
+            if (const std::coroutine_handle<> waiting = std::exchange(wait->waiting, {}))
+                waiting.resume();
+        },
+        Qt::QueuedConnection);
+    return wait;
+}
+
+// A coroutine that goes away while waiting is not resumed.
+struct LogoWorkerWaitGuard
+{
+    std::shared_ptr<LogoWorkerWait> wait;
+    ~LogoWorkerWaitGuard() { wait->waiting = {}; }
+};
+
+// Trivially copyable, since the coroutine machinery copies what it awaits.
+struct LogoWorkerEnd
+{
+    LogoWorkerWait *wait;
+    bool await_ready() const noexcept { return wait->ended; }
+    void await_suspend(std::coroutine_handle<> handle) const noexcept { wait->waiting = handle; }
+    void await_resume() const noexcept {}
+};
+
 void registerLogoWorker(QThread *worker)
 {
     static const bool registered = [] {
@@ -64,6 +109,11 @@ void registerLogoWorker(QThread *worker)
 }
 
 } // namespace
+
+int logoPreparationsPending()
+{
+    return pendingLogoPreparations;
+}
 
 QRectF logoDestinationRect(double width, double height, bool cover)
 {
@@ -198,9 +248,11 @@ QCoro::Task<LogoChoices> prepareLogoChoicesInBackground(QByteArray bytes, QStrin
         }
     });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    const LogoWorkerWaitGuard guard{waitForLogoWorker(worker)};
     registerLogoWorker(worker);
     worker->start();
-    co_await qCoro(worker).waitForFinished(std::chrono::milliseconds(-1));
+    const LogoWorkerEnd ended{guard.wait.get()};
+    co_await ended;
     if (outcome->failure)
         std::rethrow_exception(outcome->failure);
     co_return std::move(outcome->choices);

@@ -66,5 +66,7 @@ PreparedLogo prepareLogo(const QByteArray &bytes, bool cover, const QString &lab
 LogoChoices prepareLogoChoices(const QByteArray &bytes, const QString &mediaType);
 // The same on a worker thread, so the window keeps painting while a large photo is read.
 QCoro::Task<LogoChoices> prepareLogoChoicesInBackground(QByteArray bytes, QString mediaType);
+// Background preparations whose worker's end has not yet reached the event loop.
+int logoPreparationsPending();
 
 } // namespace torvana

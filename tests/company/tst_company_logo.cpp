@@ -10,12 +10,15 @@
 #include "platform/navigator.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
+#include "support/frame_probe.h"
 #include "support/json_fixture.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QJsonArray>
@@ -55,6 +58,19 @@ QByteArray logoTestImageOfSize(qint64 size, const char *format = "png")
     QByteArray bytes = logoTestImage(400, 400, format);
     bytes.append(QByteArray(size - bytes.size(), '\0'));
     return bytes;
+}
+
+// The process's peak resident memory so far (VmHWM), in KiB; 0 where the system has no such figure.
+qint64 logoTestPeakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
 }
 
 QImage logoPixels(const PreparedLogo &logo)
@@ -124,6 +140,8 @@ private slots:
     void init() { DisplaySettings::instance().setReduceMotion(true); }
     void cleanup()
     {
+        // A preparation a test left running would otherwise end after the application.
+        QTRY_COMPARE_WITH_TIMEOUT(logoPreparationsPending(), 0, 4 * kLogoPreparationWaitMs);
         setLogoFileChooserForTesting({});
         SnackMessenger::setDisplayDuration(std::chrono::milliseconds(4000));
     }
@@ -340,6 +358,28 @@ private slots:
         s.offer(QStringLiteral("logo.png"), logoTestImageOfSize(8388608));
         QTRY_VERIFY_WITH_TIMEOUT(s.dialog(), kLogoPreparationWaitMs);
         QVERIFY(s.snackText().isEmpty());
+    }
+
+    // A camera photo: decoding and scaling run beside the editor, which keeps drawing.
+    void aLargePhotoIsPreparedWhileTheEditorStaysResponsive()
+    {
+        LogoEditorRig s;
+        const QByteArray photo = logoTestImage(6000, 4000, "jpg");
+        const qint64 peakBefore = logoTestPeakMemoryKiB();
+        FrameProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        s.offer(QStringLiteral("foto.jpg"), photo);
+        QTRY_VERIFY_WITH_TIMEOUT(s.dialog() || !s.snackText().isEmpty(), 4 * kLogoPreparationWaitMs);
+        QCOMPARE(s.snackText(), QString());
+        const qint64 elapsed = clock.elapsed();
+        const qint64 peakAfter = logoTestPeakMemoryKiB();
+        qInfo("6000 x 4000 photo (%lld KiB): prepared in %lld ms, peak memory %lld MiB (+%lld MiB), "
+              "longest frame %lld ms (budget %lld ms)",
+              qlonglong(photo.size() / 1024), qlonglong(elapsed), qlonglong(peakAfter / 1024),
+              qlonglong((peakAfter - peakBefore) / 1024), qlonglong(probe.longest), qlonglong(kFrameBudgetMs));
+        QVERIFY2(probe.longest <= frameLimitMs(), qPrintable(QString::number(probe.longest)));
+        QVERIFY(s.dialog()->cropping());
     }
 
     void theEditorClosingWhilePreparingDropsTheResult()
