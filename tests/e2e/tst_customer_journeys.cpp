@@ -115,7 +115,18 @@ private slots:
     {
         JourneyRig rig;
         QVERIFY(signInForCustomerJourney(rig));
-        const auto [customer, invoice] = customerWithInvoices(rig);
+        // A customer the editor saves as it stands: the form asks for names and an address.
+        QJsonObject customer;
+        for (const QJsonObject &candidate :
+             rig.service->store().customers.ofCompany(rig.controller().selectedCompanyId().value_or(0))) {
+            bool complete = true;
+            for (const char *key : {"firstName", "lastName", "addressLine", "postalCode", "city"})
+                complete = complete && !candidate.value(QLatin1String(key)).toString().isEmpty();
+            if (complete) {
+                customer = candidate;
+                break;
+            }
+        }
         QVERIFY(!customer.isEmpty());
         QVERIFY(openCustomerFromList(rig, customer));
         EntityActivitySection *timeline = nullptr;
