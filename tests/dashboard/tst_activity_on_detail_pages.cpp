@@ -174,6 +174,17 @@ private slots:
         // Related documents of other kinds open; the card's own customer does not.
         QVERIFY(section->findChild<QAbstractButton *>("activity-related-40"));
         QVERIFY(section->findChild<QAbstractButton *>("activity-related-39"));
+        if (width >= 900) {
+            // Five description lines: three shown, the rest behind a button.
+            QWidget *checked = section->findChild<QWidget *>("activity-entry-38");
+            auto *more = checked->findChild<QAbstractButton *>("activity-description-more");
+            QCOMPARE(more->text(), QStringLiteral("+ 2 weitere"));
+            QTest::mouseClick(more, Qt::LeftButton);
+            QTRY_COMPARE(section->findChild<QWidget *>("activity-entry-38")
+                             ->findChild<QAbstractButton *>("activity-description-more")
+                             ->text(),
+                         QStringLiteral("Weniger anzeigen"));
+        }
         QTest::mouseClick(
             section->findChild<QWidget *>("activity-entry-41")->findChild<QWidget *>("activity-entry-toggle"),
             Qt::LeftButton);

@@ -2,6 +2,7 @@
 #include "dashboard/entity_activity_section.h"
 #include "kit/page_scroll_area.h"
 #include "kit/text_label.h"
+#include "platform/display_settings.h"
 #include "platform/navigator.h"
 #include "support/json_fixture.h"
 #include "support/screenshot.h"
@@ -410,6 +411,31 @@ private slots:
         rig.section->loadFirstPage();
         QTRY_VERIFY(!rig.section->isLoadingFirstPage());
         QVERIFY(!rig.section->findChild<QWidget *>("activity-entry-details"));
+    }
+
+    void openingAndClosingMoveUnlessMotionIsReduced()
+    {
+        SectionRig rig;
+        rig.open(QSize(1280, 900));
+        rig.settle();
+        DisplaySettings::instance().setReduceMotion(false);
+        QWidget *header = rig.section->findChild<QWidget *>("activity-header");
+        QTest::mouseClick(header, Qt::LeftButton);
+        QVERIFY(!rig.section->isExpanded());
+        // The closed body shrinks away, takes no clicks on its way and is gone at the end.
+        QWidget *closing = rig.section->findChild<QWidget *>("activity-body-closing");
+        QVERIFY(closing && closing->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QTRY_VERIFY(closing->isHidden());
+
+        QTest::mouseClick(rig.section->findChild<QWidget *>("activity-header"), Qt::LeftButton);
+        QWidget *opening = rig.section->findChild<QWidget *>("activity-body");
+        QVERIFY(opening && opening->maximumHeight() == 0);
+        QTRY_COMPARE(opening->maximumHeight(), QWIDGETSIZE_MAX);
+
+        DisplaySettings::instance().setReduceMotion(true);
+        QTest::mouseClick(rig.section->findChild<QWidget *>("activity-header"), Qt::LeftButton);
+        QVERIFY(!rig.section->findChild<QWidget *>("activity-body-closing"));
+        QVERIFY(!rig.section->findChild<QWidget *>("activity-body"));
     }
 
     void handsetShowsThreeThenAllWithoutARequest()
