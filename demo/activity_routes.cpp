@@ -297,6 +297,36 @@ QList<QJsonObject> customerActivities(DemoStore &store, const QJsonObject &custo
         entry.insert(QStringLiteral("actorType"), QStringLiteral("USER"));
         entry.insert(QStringLiteral("actorName"), actor.name);
     }
+    const QList<QJsonObject> saved = store.customerChanges;
+    for (qsizetype index = 0; index < saved.size(); ++index) {
+        const QJsonObject &saving = saved[index];
+        if (idOf(saving, "customerId") != id)
+            continue;
+        const QJsonArray changes = saving.value(QStringLiteral("changes")).toArray();
+        QString description = QStringLiteral("Änderungen:");
+        for (const QJsonValue &change : changes) {
+            const QJsonObject field = change.toObject();
+            const QString before = text(field, "before");
+            const QString after = text(field, "after");
+            description += QStringLiteral("\n- ") + text(field, "label") + QStringLiteral(": ") +
+                           (before.isEmpty() ? QStringLiteral("-") : before) + QStringLiteral(" -> ") +
+                           (after.isEmpty() ? QStringLiteral("-") : after);
+        }
+        QJsonObject entry{{QStringLiteral("id"), 4'000'000 + qint64(index)},
+                          {QStringLiteral("eventType"), QStringLiteral("CUSTOMER_UPDATED")},
+                          {QStringLiteral("tone"), QStringLiteral("INFO")},
+                          {QStringLiteral("title"), QStringLiteral("Kundendaten geändert")},
+                          {QStringLiteral("description"), description},
+                          {QStringLiteral("createdAt"), saving.value(QStringLiteral("at"))},
+                          {QStringLiteral("actorType"), QStringLiteral("USER")},
+                          {QStringLiteral("actorName"), actorOf(store, idOf(saving, "userId")).name}};
+        if (changes.size() == 1) {
+            const QJsonObject field = changes.first().toObject();
+            entry.insert(QStringLiteral("previousValue"), field.value(QStringLiteral("before")));
+            entry.insert(QStringLiteral("newValue"), field.value(QStringLiteral("after")));
+        }
+        entries.append(entry);
+    }
     qint64 next = 3'000'000 + id * 1000;
     for (const QJsonObject &invoice : store.invoices.ofCompany(idOf(customer, "companyId"))) {
         if (idOf(invoice, "customerId") != id)

@@ -240,6 +240,55 @@ DemoAnswer createCustomer(DemoStore &store, const DemoRequest &request)
     return DemoAnswer::json(store.customers.value(id), 201);
 }
 
+// The form's fields as the customer's activity names them.
+QString customerFieldLabel(const QString &key)
+{
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("businessName"), QStringLiteral("Firmenname")},
+        {QStringLiteral("uidNumber"), QStringLiteral("UID-Nummer")},
+        {QStringLiteral("commercialRegisterNumber"), QStringLiteral("Firmenbuchnummer")},
+        {QStringLiteral("contactPerson"), QStringLiteral("Kontaktperson")},
+        {QStringLiteral("phone"), QStringLiteral("Telefon")},
+        {QStringLiteral("email"), QStringLiteral("E-Mail")},
+        {QStringLiteral("titlePrefix"), QStringLiteral("Titel")},
+        {QStringLiteral("firstName"), QStringLiteral("Vorname")},
+        {QStringLiteral("lastName"), QStringLiteral("Nachname")},
+        {QStringLiteral("titleSuffix"), QStringLiteral("Titel nachgestellt")},
+        {QStringLiteral("addressLine"), QStringLiteral("Adresse")},
+        {QStringLiteral("postalCode"), QStringLiteral("PLZ")},
+        {QStringLiteral("city"), QStringLiteral("Ort")},
+        {QStringLiteral("federalState"), QStringLiteral("Bundesland")},
+        {QStringLiteral("country"), QStringLiteral("Land")},
+        {QStringLiteral("notes"), QStringLiteral("Notizen")},
+        {QStringLiteral("gender"), QStringLiteral("Anrede")},
+    };
+    return labels.value(key, key);
+}
+
+// Notes the fields a save changed, for the customer's activity.
+void noteCustomerChanges(DemoStore &store, const DemoRequest &request, const QJsonObject &before,
+                         const QJsonObject &after)
+{
+    QJsonArray changes;
+    QStringList keys = kFormKeys;
+    keys.append(QStringLiteral("gender"));
+    for (const QString &key : std::as_const(keys)) {
+        const QString old = before.value(key).toString();
+        const QString now = after.value(key).toString();
+        if (old == now)
+            continue;
+        changes.append(QJsonObject{{QStringLiteral("label"), customerFieldLabel(key)},
+                                   {QStringLiteral("before"), old},
+                                   {QStringLiteral("after"), now}});
+    }
+    if (changes.isEmpty())
+        return;
+    store.customerChanges.append(QJsonObject{{QStringLiteral("customerId"), request.idParam()},
+                                             {QStringLiteral("userId"), request.userId},
+                                             {QStringLiteral("at"), DemoStore::timestamp(store.now())},
+                                             {QStringLiteral("changes"), changes}});
+}
+
 DemoAnswer updateCustomer(DemoStore &store, const DemoRequest &request)
 {
     std::optional<DemoAnswer> refusal;
@@ -269,6 +318,7 @@ DemoAnswer updateCustomer(DemoStore &store, const DemoRequest &request)
     updated.insert(QStringLiteral("version"), stored->value(QStringLiteral("version")).toInteger() + 1);
     updated.insert(QStringLiteral("updatedAt"), DemoStore::timestamp(store.now()));
     store.customers.replace(request.idParam(), updated);
+    noteCustomerChanges(store, request, *stored, updated);
     return DemoAnswer::json(updated);
 }
 

@@ -120,6 +120,9 @@ public:
     // Every e-mail the service would have handed to the mail server, oldest first:
     // {"documentType", "documentId", "recipientEmail", "sentAt"}.
     QList<QJsonObject> sentMails;
+    // Every change saved to a customer, oldest first: {"customerId", "userId", "at",
+    // "changes": [{"label", "before", "after"}]}; the customer's activity tells them.
+    QList<QJsonObject> customerChanges;
 
     // --- Idempotency keys: the first answer under a key is the answer to every replay ---
     struct KeptAnswer

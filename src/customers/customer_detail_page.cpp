@@ -17,6 +17,7 @@
 #include "customers/customer_phone_call.h"
 #include "customers/customer_record_texts.h"
 #include "customers/customer_stats.h"
+#include "dashboard/entity_activity_section.h"
 #include "documents/document_context_icons.h"
 #include "documents/document_contract.h"
 #include "documents/document_editor_icons.h"
@@ -440,6 +441,12 @@ void CustomerDetailPage::resizeEvent(QResizeEvent *event)
 
 void CustomerDetailPage::rebuild()
 {
+    // The timeline outlives the frame: a frame without it (the spinner of a reload) keeps it
+    // aside, hidden, until the next frame takes it again.
+    if (m_activity) {
+        m_activity->hide();
+        m_activity->setParent(this);
+    }
     const FrameSwapMemory kept = retireFrame(this, m_frame, m_scroll);
     m_handset = !isDesktopLayout(this);
     m_docked = m_handset && CustomerActionBar::docked(this);
@@ -543,6 +550,7 @@ QWidget *CustomerDetailPage::desktopContent(const QJsonObject &customer, QWidget
         column->addWidget(dunningSection(content));
         break;
     }
+    column->addWidget(activitySection(content));
 
     QPushButton *remove =
         createButton(m_deleting ? QStringLiteral("Kunde wird gelöscht...") : QStringLiteral("Kunde löschen"),
@@ -1021,7 +1029,24 @@ QWidget *CustomerDetailPage::handsetContent(const QJsonObject &customer, QWidget
         column->addWidget(hint);
     column->addWidget(handsetDocuments(content));
     column->addWidget(handsetMasterData(customer, content));
+    column->addWidget(activitySection(content));
     return content;
+}
+
+QWidget *CustomerDetailPage::activitySection(QWidget *parent)
+{
+    // One card for the page's life, so paging and opened details survive a rebuild; the
+    // page's load count is its reload token, so every load of the customer reloads it.
+    if (!m_activity) {
+        m_activity = new EntityActivitySection(m_controller, EntityActivityKind::customer, m_customerId, true,
+                                               {}, parent, m_state.loadCount);
+        m_activity->setObjectName(QStringLiteral("customer-activity"));
+        return m_activity;
+    }
+    m_activity->setParent(parent);
+    m_activity->show();
+    m_activity->setReloadToken(m_state.loadCount);
+    return m_activity;
 }
 
 QWidget *CustomerDetailPage::handsetHero(const QJsonObject &customer, QWidget *parent)

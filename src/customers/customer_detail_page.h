@@ -17,6 +17,7 @@ namespace torvana {
 class AppSegmented;
 
 class AppController;
+class EntityActivitySection;
 class ViewportTracker;
 
 // One customer with its invoices, offers and dunning notices, the figures about them,
@@ -85,6 +86,8 @@ private:
     QWidget *handsetOfferCard(const QJsonObject &offer, QWidget *parent);
     QWidget *handsetMasterData(const QJsonObject &customer, QWidget *parent);
     QWidget *handsetLoadError(QWidget *parent);
+    // The activity timeline, last on both layouts.
+    QWidget *activitySection(QWidget *parent);
 
     void chooseYear(const QString &year);
     void chooseSection(CustomerDocumentSection section);
@@ -108,6 +111,7 @@ private:
     QPointer<QWidget> m_frame;
     QPointer<QScrollArea> m_scroll;
     ViewportTracker *m_viewport;
+    QPointer<EntityActivitySection> m_activity;
 };
 
 } // namespace torvana

@@ -21,6 +21,7 @@
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
 #include "kit/viewport_tracker.h"
+#include "platform/display_settings.h"
 #include "platform/navigator.h"
 
 #include <QGuiApplication>
@@ -29,6 +30,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace torvana {
 
@@ -39,6 +43,7 @@ constexpr int kPollLimit = 100;
 constexpr int kPollIntervalMs = 15000;
 constexpr int kHandsetShown = 3;
 constexpr int kDescriptionShown = 3;
+constexpr int kActivityMotionMs = 140;
 
 const QColor kPanelBlue{0x14, 0x63, 0xFF};
 const QColor kPanelRed{0xF2, 0x26, 0x3C};
@@ -214,6 +219,46 @@ QWidget *statePanel(Icon icon, bool busy, const QString &title, const QString &m
     return panel;
 }
 
+int activityNaturalHeight(const QWidget *widget)
+{
+    const int width = std::max(1, widget->width());
+    if (widget->hasHeightForWidth())
+        return widget->heightForWidth(width);
+    if (widget->layout() && widget->layout()->hasHeightForWidth())
+        return widget->layout()->totalHeightForWidth(width);
+    return widget->sizeHint().height();
+}
+
+// Opens or closes a part of the card by its height, anchored at the top. A closing part
+// takes no input and is hidden at the end; with reduced motion the change is immediate.
+void activitySizeTransition(QWidget *content, bool opening)
+{
+    if (DisplaySettings::instance().reduceMotion()) {
+        if (!opening)
+            content->hide();
+        return;
+    }
+    if (!opening)
+        content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    content->setMaximumHeight(opening ? 0 : QWIDGETSIZE_MAX);
+    auto *animation = new QVariantAnimation(content);
+    animation->setDuration(kActivityMotionMs);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setStartValue(opening ? 0.0 : 1.0);
+    animation->setEndValue(opening ? 1.0 : 0.0);
+    // The full height is read on every step: the content's width is only known once the
+    // layout has placed it.
+    QObject::connect(animation, &QVariantAnimation::valueChanged, content, [content](const QVariant &value) {
+        content->setMaximumHeight(int(std::lround(activityNaturalHeight(content) * value.toDouble())));
+    });
+    QObject::connect(animation, &QVariantAnimation::finished, content, [content, opening] {
+        content->setMaximumHeight(QWIDGETSIZE_MAX);
+        if (!opening)
+            content->hide();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 } // namespace
 
 EntityActivitySection::EntityActivitySection(AppController &controller, EntityActivityKind kind,
@@ -368,6 +413,7 @@ void EntityActivitySection::setExpanded(bool expanded)
     if (m_expanded == expanded)
         return;
     m_expanded = expanded;
+    m_animateBody = true;
     rebuild();
 }
 
@@ -375,6 +421,7 @@ void EntityActivitySection::toggleEntry(const QString &key)
 {
     if (!m_expandedKeys.remove(key))
         m_expandedKeys.insert(key);
+    m_animatedKeys.insert(key);
     rebuild();
 }
 
@@ -445,14 +492,24 @@ void EntityActivitySection::rebuild()
     m_card = card;
     QVBoxLayout *column = columnOf(card, 0, m_desktop ? QMargins(18, 14, 18, 16) : QMargins(14, 12, 14, 12));
     column->addWidget(m_desktop ? desktopHeader(card) : handsetHeader(card));
-    if (m_expanded) {
+    // A body that was just closed stays for its closing motion, then hides.
+    const bool closing = !m_expanded && m_animateBody && !DisplaySettings::instance().reduceMotion();
+    if (m_expanded || closing) {
+        auto *bodyHolder = new QWidget(card);
+        bodyHolder->setObjectName(m_expanded ? QStringLiteral("activity-body")
+                                             : QStringLiteral("activity-body-closing"));
+        QVBoxLayout *bodyColumn = columnOf(bodyHolder, 0);
         if (m_desktop) {
-            column->addSpacing(10);
-            column->addWidget(new HorizontalDivider(1, card));
+            bodyColumn->addSpacing(10);
+            bodyColumn->addWidget(new HorizontalDivider(1, bodyHolder));
         }
-        column->addSpacing(12);
-        column->addWidget(body(card));
+        bodyColumn->addSpacing(12);
+        bodyColumn->addWidget(body(bodyHolder));
+        column->addWidget(bodyHolder);
+        if (m_animateBody)
+            activitySizeTransition(bodyHolder, m_expanded);
     }
+    m_animateBody = false;
     if (!m_desktop && m_onShowAll) {
         column->addSpacing(10);
         column->addWidget(new HorizontalDivider(1, card));
@@ -468,6 +525,7 @@ void EntityActivitySection::rebuild()
         column->addWidget(link);
     }
     m_column->addWidget(card);
+    m_animatedKeys.clear();
     // Shown now rather than on the layout's next pass, so the card never flashes empty.
     card->show();
 }
@@ -503,6 +561,8 @@ Card *EntityActivitySection::headerToggle(QWidget *header)
     toggle->setRadius(10);
     toggle->setAccessibleName(QStringLiteral("Aktivitätsverlauf ") +
                               (m_expanded ? QStringLiteral("geöffnet") : QStringLiteral("geschlossen")));
+    toggle->setAccessibleDescription(m_expanded ? QStringLiteral("Zum Schließen antippen")
+                                                : QStringLiteral("Zum Öffnen antippen"));
     toggle->setOnTap([this] { setExpanded(!m_expanded); });
     return toggle;
 }
@@ -523,8 +583,6 @@ QWidget *EntityActivitySection::desktopHeader(QWidget *parent)
     row->setSpacing(8);
 
     Card *toggle = headerToggle(header);
-    toggle->setAccessibleDescription(m_expanded ? QStringLiteral("Zum Schließen antippen")
-                                                : QStringLiteral("Zum Öffnen antippen"));
     auto *toggleRow = new QHBoxLayout(toggle);
     toggleRow->setContentsMargins(4, 4, 4, 4);
     toggleRow->setSpacing(10);
@@ -603,6 +661,7 @@ QWidget *EntityActivitySection::handsetHeader(QWidget *parent)
                                        : QString::number(m_total) + QStringLiteral(" Einträge"),
                           13, 600, colors::muted, texts);
         count->setObjectName(QStringLiteral("activity-total-count"));
+        count->setAccessibleName(activityCountLabel(m_total));
         count->setWrapping(false);
         titleRow->addWidget(count, 0, Qt::AlignVCenter);
     }
@@ -786,12 +845,20 @@ QWidget *EntityActivitySection::entryView(const EntityActivityEntry &entry, cons
         const qint64 id = *entry.relatedId;
         connect(related, &QPushButton::clicked, this, [this, kind, id] { openRelated(kind, id); });
         auto *holder = new QHBoxLayout;
-        holder->setContentsMargins(36, 0, 0, 0);
+        // The button's own padding lines its icon up with the texts above.
+        holder->setContentsMargins(28, 0, 0, 0);
         holder->addWidget(related, 0, Qt::AlignLeft);
         column->addLayout(holder);
     }
-    if (open)
-        column->addWidget(entryDetails(entry, view));
+    const bool moving = m_animatedKeys.contains(key);
+    if (open || (moving && !DisplaySettings::instance().reduceMotion())) {
+        QWidget *details = entryDetails(entry, view);
+        if (!open)
+            details->setObjectName(QStringLiteral("activity-entry-details-closing"));
+        column->addWidget(details);
+        if (moving)
+            activitySizeTransition(details, open);
+    }
     return view;
 }
 

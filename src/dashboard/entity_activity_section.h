@@ -93,6 +93,9 @@ private:
     QList<EntityActivityEntry> m_entries;
     QSet<QString> m_expandedKeys;
     QSet<QString> m_allLinesKeys;
+    // What the next rebuild opens or closes with a motion: the body, and entries by key.
+    bool m_animateBody = false;
+    QSet<QString> m_animatedKeys;
     bool m_expanded;
     bool m_showAll = false;
     bool m_loadingFirst = true;

@@ -52,6 +52,12 @@ private slots:
                                   << "01.01.2025 00:30";
         QTest::newRow("offset given") << "2025-07-01T08:05:00+02:00"
                                       << "01.07.2025 08:05";
+        QTest::newRow("spring change 2024") << "2024-03-31T01:00:00Z"
+                                            << "31.03.2024 03:00";
+        QTest::newRow("last hour of summer time 2024") << "2024-10-27T00:30:00Z"
+                                                       << "27.10.2024 02:30";
+        QTest::newRow("winter midday") << "2025-01-15T11:00:00Z"
+                                       << "15.01.2025 12:00";
     }
 
     void viennaClock()
@@ -71,6 +77,32 @@ private slots:
         for (const EntityActivityDayGroup &group : groupEntityActivitiesByDay(entries, now))
             labels.append(group.label + QLatin1Char('/') + QString::number(group.entries.size()));
         QCOMPARE(labels, QStringList({"Heute/2", "Gestern/1", "02.03.2025/1", "Ohne Datum/1"}));
+    }
+
+    void dayLabelsFollowTheViennaDay_data()
+    {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("createdAt");
+        QTest::addColumn<QString>("label");
+        // 22:30 UTC on 15 June is already 16 June in Vienna.
+        QTest::newRow("today after Vienna midnight") << "2025-06-15T22:30:00Z"
+                                                     << "2025-06-15T22:10:00Z"
+                                                     << "Heute";
+        QTest::newRow("yesterday before Vienna midnight") << "2025-06-15T22:30:00Z"
+                                                          << "2025-06-15T21:00:00Z"
+                                                          << "Gestern";
+        QTest::newRow("two days back") << "2025-06-15T22:30:00Z"
+                                       << "2025-06-14T21:00:00Z"
+                                       << "14.06.2025";
+        QTest::newRow("no date") << "2025-06-15T22:30:00Z" << QString() << "Ohne Datum";
+    }
+
+    void dayLabelsFollowTheViennaDay()
+    {
+        QFETCH(QString, now);
+        QFETCH(QString, createdAt);
+        QFETCH(QString, label);
+        QCOMPARE(entityActivityDayLabel(entryAt(createdAt), utc(now)), label);
     }
 
     void readsEntries()
@@ -113,6 +145,12 @@ private slots:
         QTest::newRow("bullets need a blank")
             << "• Zahlung erfasst\n-Zahlung" << QStringList{"item|Zahlung erfasst", "text|-Zahlung"};
         QTest::newRow("a dash alone") << "-" << QStringList{};
+        QTest::newRow("money formats")
+            << "Betrag: -5 -> 1234.5\nUSt.: 0.5 -> 20\nUmsatzsteuer: 10 -> 1.5.0\nBrutto: 12 € -> 14"
+            << QStringList{"text|Betrag: -€ 5,00 → € 1.234,50", "text|USt.: € 0,50 → € 20,00",
+                           "text|Umsatzsteuer: € 10,00 → 1.5.0", "text|Brutto: 12 € → € 14,00"};
+        QTest::newRow("a heading is not formatted")
+            << "Netto: 1 -> 2:" << QStringList{"heading|Netto: 1 -> 2"};
     }
 
     void parsesDescriptions()

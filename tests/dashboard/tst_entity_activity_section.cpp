@@ -2,6 +2,7 @@
 #include "dashboard/entity_activity_section.h"
 #include "kit/page_scroll_area.h"
 #include "kit/text_label.h"
+#include "platform/display_settings.h"
 #include "platform/navigator.h"
 #include "support/json_fixture.h"
 #include "support/screenshot.h"
@@ -225,6 +226,216 @@ private slots:
         // Covered by another page, the card stays quiet.
         rig.navigator->push(new QWidget);
         QVERIFY(!rig.section->canPoll());
+    }
+
+    void nextPagesAddEachIdOnce()
+    {
+        SectionRig rig;
+        // Page 1 repeats entry 20 of page 0 (an entry that moved while paging) and carries two
+        // entries without id, which are always kept.
+        rig.rig.service.on(GET, kActivities, [](const StandInService::Request &request) {
+            if (request.queryValue("page") == QLatin1String("0"))
+                return StandInService::json(activityPage(1, 20, 24, 0));
+            QJsonObject answer = activityPage(20, 3, 24, 1);
+            QJsonArray items = answer.value("content").toArray();
+            for (int i = 0; i < 2; ++i) {
+                QJsonObject unnamed = entry(0, QStringLiteral("2025-06-01T08:00:00Z"));
+                unnamed.insert("title", QStringLiteral("Ohne Nummer %1").arg(i));
+                items.append(unnamed);
+            }
+            answer.insert("content", items);
+            return StandInService::json(answer);
+        });
+        rig.open(QSize(1280, 900));
+        QTest::mouseClick(rig.button("activity-load-more"), Qt::LeftButton);
+        QTRY_VERIFY(!rig.section->isLoadingMore());
+        QStringList titles;
+        for (const EntityActivityEntry &listed : rig.section->entries())
+            titles.append(listed.title);
+        QCOMPARE(titles.size(), 24);
+        QCOMPARE(titles.count(QStringLiteral("Eintrag 20")), 1);
+        QCOMPARE(titles.mid(20), QStringList({"Eintrag 21", "Eintrag 22", "Ohne Nummer 0", "Ohne Nummer 1"}));
+        QCOMPARE(rig.section->page(), 1);
+        QVERIFY(!rig.section->hasMore());
+    }
+
+    void aNewTokenDropsTheAnswersOfOlderLoads()
+    {
+        SectionRig rig;
+        rig.open(QSize(1280, 900));
+        // The next page is held while the page reloads the timeline.
+        rig.rig.service.on(GET, kActivities, [](const StandInService::Request &request) {
+            if (request.queryValue("page") == QLatin1String("1"))
+                return StandInService::json(activityPage(21, 5, 25, 1)).held();
+            return StandInService::json(activityPage(200, 2, 2, 0));
+        });
+        QTest::mouseClick(rig.button("activity-load-more"), Qt::LeftButton);
+        QTRY_COMPARE(rig.rig.service.heldCount(), 1);
+        QVERIFY(rig.section->isLoadingMore());
+        rig.section->setReloadToken(1);
+        QTRY_COMPARE(rig.titles(), QStringList({"Eintrag 200", "Eintrag 201"}));
+        rig.rig.service.release();
+        // The late next page changes nothing; neither load is left marked as running.
+        QTest::qWait(200);
+        QCOMPARE(rig.titles(), QStringList({"Eintrag 200", "Eintrag 201"}));
+        QCOMPARE(rig.section->total(), 2);
+        QVERIFY(!rig.section->isLoadingMore());
+        QVERIFY(!rig.section->isLoadingFirstPage());
+    }
+
+    void pollsFailSilentlyAndClearAnErrorOnSuccess()
+    {
+        SectionRig rig;
+        rig.open(QSize(1280, 900));
+        rig.rig.service.on(GET, kActivities, StandInService::error(502));
+        QTest::mouseClick(rig.button("activity-load-more"), Qt::LeftButton);
+        QTRY_VERIFY(rig.button("activity-retry"));
+        const std::optional<QString> error = rig.section->errorText();
+        QVERIFY(error);
+
+        rig.window->activateWindow();
+        QTRY_VERIFY(rig.section->canPoll());
+        rig.rig.service.clearLog();
+        rig.section->poll();
+        QTRY_COMPARE(rig.rig.service.count(GET, kActivities), 1);
+        QTRY_VERIFY(rig.section->canPoll());
+        // A failed poll shows nothing new and keeps the list and the earlier error.
+        QCOMPARE(rig.section->errorText(), error);
+        QCOMPARE(rig.titles().size(), 20);
+
+        rig.rig.service.on(GET, kActivities, StandInService::json(activityPage(1, 20, 25, 0)));
+        rig.section->poll();
+        QTRY_VERIFY(!rig.section->errorText());
+        QTRY_VERIFY(rig.button("activity-load-more"));
+        QVERIFY(!rig.button("activity-retry"));
+    }
+
+    void pollSizeFollowsThePagesLoaded_data()
+    {
+        QTest::addColumn<int>("loadedPage");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("totalPages");
+        QTest::newRow("two pages") << 1 << 200 << "40" << 1 << 10;
+        QTest::newRow("six pages, capped") << 5 << 200 << "100" << 4 << 10;
+        QTest::newRow("seven pages, capped") << 6 << 200 << "100" << 4 << 10;
+        QTest::newRow("fewer entries now") << 4 << 45 << "100" << 2 << 3;
+        QTest::newRow("none left") << 2 << 0 << "60" << 0 << 0;
+    }
+
+    void pollSizeFollowsThePagesLoaded()
+    {
+        QFETCH(int, loadedPage);
+        QFETCH(int, total);
+        QFETCH(QString, size);
+        QFETCH(int, page);
+        QFETCH(int, totalPages);
+        SectionRig rig;
+        rig.rig.service.on(GET, kActivities, [](const StandInService::Request &request) {
+            const int asked = request.queryValue("page").toInt();
+            return StandInService::json(activityPage(1 + asked * 20, 20, 200, asked));
+        });
+        rig.open(QSize(1280, 900));
+        // Closed, the card builds no entries: paging in a hundred stays quick.
+        rig.section->setExpanded(false);
+        for (int i = 0; i < loadedPage; ++i) {
+            rig.section->loadNextPage();
+            QTRY_VERIFY(!rig.section->isLoadingMore());
+        }
+        QCOMPARE(rig.section->page(), loadedPage);
+        rig.rig.service.on(GET, kActivities, [total](const StandInService::Request &request) {
+            const int count = std::min(request.queryValue("size").toInt(), total);
+            QJsonObject answer = activityPage(1, count, total, 0);
+            // The answer's own page count is that of its own size; the card counts pages of 20.
+            answer.insert("totalPages", 1);
+            return StandInService::json(answer);
+        });
+        rig.window->activateWindow();
+        QTRY_VERIFY(rig.section->canPoll());
+        rig.rig.service.clearLog();
+        rig.section->poll();
+        QTRY_VERIFY(rig.section->canPoll());
+        QCOMPARE(rig.rig.service.last().queryValue("page"), QStringLiteral("0"));
+        QCOMPARE(rig.rig.service.last().queryValue("size"), size);
+        QCOMPARE(rig.section->page(), page);
+        QCOMPARE(rig.section->hasMore(), page + 1 < totalPages);
+        QCOMPARE(rig.section->total(), total);
+        // "More" goes on after what the poll holds.
+        if (rig.section->hasMore()) {
+            rig.section->loadNextPage();
+            QTRY_COMPARE(rig.rig.service.last().queryValue("page"), QString::number(page + 1));
+        }
+    }
+
+    void noPollWhileAnotherPageIsOnTop()
+    {
+        SectionRig rig;
+        rig.open(QSize(1280, 900));
+        rig.window->activateWindow();
+        QTRY_VERIFY(rig.section->canPoll());
+        rig.navigator->push(new QWidget);
+        rig.rig.service.clearLog();
+        rig.section->poll();
+        QTest::qWait(100);
+        QCOMPARE(rig.rig.service.count(GET, kActivities), 0);
+
+        // Back on top, the next tick asks again.
+        rig.navigator->pop();
+        QTRY_VERIFY(rig.section->canPoll());
+        rig.section->poll();
+        QTRY_COMPARE(rig.rig.service.count(GET, kActivities), 1);
+    }
+
+    void detailsOpenByKeyAndCloseOnReload()
+    {
+        SectionRig rig;
+        rig.open(QSize(1280, 900));
+        rig.settle();
+        QWidget *toggle = rig.section->findChild<QWidget *>("activity-entry-3")
+                              ->findChild<QWidget *>("activity-entry-toggle");
+        QCOMPARE(toggle->accessibleDescription(), QStringLiteral("Details öffnen"));
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QWidget *details = nullptr;
+        QTRY_VERIFY((details = rig.section->findChild<QWidget *>("activity-entry-3")
+                                   ->findChild<QWidget *>("activity-entry-details")));
+        QCOMPARE(details->findChild<TextLabel *>("activity-actor")->text(),
+                 QStringLiteral("Ausgeführt von: Anna Huber"));
+        // A poll keeps the details open; a reload of the first page closes them.
+        rig.window->activateWindow();
+        QTRY_VERIFY(rig.section->canPoll());
+        rig.section->poll();
+        QTRY_VERIFY(rig.section->canPoll());
+        QVERIFY(rig.section->findChild<QWidget *>("activity-entry-3")
+                    ->findChild<QWidget *>("activity-entry-details"));
+        rig.section->loadFirstPage();
+        QTRY_VERIFY(!rig.section->isLoadingFirstPage());
+        QVERIFY(!rig.section->findChild<QWidget *>("activity-entry-details"));
+    }
+
+    void openingAndClosingMoveUnlessMotionIsReduced()
+    {
+        SectionRig rig;
+        rig.open(QSize(1280, 900));
+        rig.settle();
+        DisplaySettings::instance().setReduceMotion(false);
+        QWidget *header = rig.section->findChild<QWidget *>("activity-header");
+        QTest::mouseClick(header, Qt::LeftButton);
+        QVERIFY(!rig.section->isExpanded());
+        // The closed body shrinks away, takes no clicks on its way and is gone at the end.
+        QWidget *closing = rig.section->findChild<QWidget *>("activity-body-closing");
+        QVERIFY(closing && closing->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QTRY_VERIFY(closing->isHidden());
+
+        QTest::mouseClick(rig.section->findChild<QWidget *>("activity-header"), Qt::LeftButton);
+        QWidget *opening = rig.section->findChild<QWidget *>("activity-body");
+        QVERIFY(opening && opening->maximumHeight() == 0);
+        QTRY_COMPARE(opening->maximumHeight(), QWIDGETSIZE_MAX);
+
+        DisplaySettings::instance().setReduceMotion(true);
+        QTest::mouseClick(rig.section->findChild<QWidget *>("activity-header"), Qt::LeftButton);
+        QVERIFY(!rig.section->findChild<QWidget *>("activity-body-closing"));
+        QVERIFY(!rig.section->findChild<QWidget *>("activity-body"));
     }
 
     void handsetShowsThreeThenAllWithoutARequest()

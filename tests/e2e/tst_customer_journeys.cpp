@@ -2,6 +2,7 @@
 #include "customers/customer_editor_page.h"
 #include "customers/customer_list_page.h"
 #include "customers/vat_id_check_field.h"
+#include "dashboard/entity_activity_section.h"
 #include "demo/demo_data.h"
 #include "documents/invoice_line_editor.h"
 #include "e2e/journey_rig.h"
@@ -10,8 +11,10 @@
 #include "platform/display_settings.h"
 
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace torvana;
@@ -106,6 +109,65 @@ private slots:
         // The document opens its own detail page.
         rig.click(tile);
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("invoice-detail-page")), 10000);
+    }
+
+    void aChangeShowsInTheCustomersTimeline()
+    {
+        JourneyRig rig;
+        QVERIFY(signInForCustomerJourney(rig));
+        // A customer the editor saves as it stands: the form asks for names and an address.
+        QJsonObject customer;
+        for (const QJsonObject &candidate :
+             rig.service->store().customers.ofCompany(rig.controller().selectedCompanyId().value_or(0))) {
+            bool complete = true;
+            for (const char *key : {"firstName", "lastName", "addressLine", "postalCode", "city"})
+                complete = complete && !candidate.value(QLatin1String(key)).toString().isEmpty();
+            if (complete) {
+                customer = candidate;
+                break;
+            }
+        }
+        QVERIFY(!customer.isEmpty());
+        QVERIFY(openCustomerFromList(rig, customer));
+        EntityActivitySection *timeline = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (timeline = rig.shown<EntityActivitySection>(QStringLiteral("customer-activity"))) &&
+                !timeline->isLoadingFirstPage() && !timeline->entries().isEmpty(),
+            10000);
+        const int before = timeline->total();
+
+        // A new phone number, saved in the editor.
+        rig.click(QStringLiteral("customer-detail-edit"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("customer-edit-phone")), 10000);
+        auto *phone = rig.shown(QStringLiteral("customer-edit-phone"))->findChild<QLineEdit *>();
+        QVERIFY(phone);
+        phone->setFocus();
+        phone->selectAll();
+        QTest::keyClicks(phone, QStringLiteral("+43 1 5550123"));
+        rig.click(QStringLiteral("customer-edit-save"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("customer-editor-page")), 10000);
+
+        // Back on the customer, the newest entry of its timeline tells the change.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (timeline = rig.shown<EntityActivitySection>(QStringLiteral("customer-activity"))) &&
+                !timeline->isLoadingFirstPage() && timeline->total() == before + 1,
+            10000);
+        const EntityActivityEntry newest = timeline->entries().first();
+        QCOMPARE(newest.eventType, EntityActivityEventType::customerUpdated);
+        QCOMPARE(newest.title, QStringLiteral("Kundendaten geändert"));
+        QVERIFY2(newest.description.contains(QStringLiteral("Telefon: ")) &&
+                     newest.description.contains(QStringLiteral("+43 1 5550123")),
+                 qPrintable(newest.description));
+        QCOMPARE(newest.newValue, std::optional(QStringLiteral("+43 1 5550123")));
+        QTRY_VERIFY(rig.shown(QStringLiteral("activity-entry-") + QString::number(newest.id)));
+        QWidget *entryView = rig.shown(QStringLiteral("activity-entry-") + QString::number(newest.id));
+        for (QWidget *up = entryView->parentWidget(); up; up = up->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                scroll->ensureWidgetVisible(entryView, 0, 120);
+                break;
+            }
+        }
+        rig.shot(QStringLiteral("e2e-customer-change-in-timeline"));
     }
 
     void deleteACustomer()
