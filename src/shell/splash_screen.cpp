@@ -188,22 +188,38 @@ void SplashProgressBar::paintEvent(QPaintEvent *)
     painter.fillPath(rounded, shade);
 }
 
-SplashScreen::SplashScreen(QWidget *parent)
+SplashScreen::SplashScreen(QWidget *parent) : SplashScreen(Texts::shown, parent) {}
+
+SplashScreen::SplashScreen(Texts texts, QWidget *parent)
     : QWidget(parent), m_animation(new QVariantAnimation(this)), m_logoSlot(new QWidget),
-      m_logo(new SplashLogo(this)), m_title(new TextLabel(QStringLiteral("Torvana"))),
-      m_subtitle(new TextLabel(QStringLiteral("Lädt deine Daten"))), m_bar(new SplashProgressBar)
+      m_logo(new SplashLogo(this)), m_bar(new SplashProgressBar)
 {
     setObjectName(QStringLiteral("splash"));
 
-    m_title->setObjectName(QStringLiteral("splash-title"));
-    m_title->setTextFont(28, 700);
-    m_title->setLineHeight(1.0);
-    m_title->setTextColor(kInk);
-    m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_subtitle->setObjectName(QStringLiteral("splash-subtitle"));
-    m_subtitle->setTextFont(15, 700);
-    m_subtitle->setTextColor(kMuted);
-    m_subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Fixed line boxes, so the room left without texts is exactly what they take.
+    QWidget *title = nullptr;
+    QWidget *subtitle = nullptr;
+    if (texts == Texts::shown) {
+        m_title = new TextLabel(QStringLiteral("Torvana"));
+        m_title->setObjectName(QStringLiteral("splash-title"));
+        m_title->setTextFont(kTitleHeight, 700);
+        m_title->setLineHeight(1.0);
+        m_title->setTextColor(kInk);
+        m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        m_subtitle = new TextLabel(QStringLiteral("Lädt deine Daten"));
+        m_subtitle->setObjectName(QStringLiteral("splash-subtitle"));
+        m_subtitle->setTextFont(15, 700);
+        m_subtitle->setLineHeight(double(kSubtitleHeight) / 15);
+        m_subtitle->setTextColor(kMuted);
+        m_subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        title = m_title;
+        subtitle = m_subtitle;
+    } else {
+        title = new QWidget;
+        subtitle = new QWidget;
+    }
+    title->setFixedHeight(kTitleHeight);
+    subtitle->setFixedHeight(kSubtitleHeight);
 
     auto *column = new QWidget(this);
     column->setObjectName(QStringLiteral("splash-column"));
@@ -213,9 +229,9 @@ SplashScreen::SplashScreen(QWidget *parent)
     columnLayout->setSpacing(0);
     columnLayout->addWidget(m_logoSlot, 0, Qt::AlignHCenter);
     columnLayout->addSpacing(24);
-    columnLayout->addWidget(m_title);
+    columnLayout->addWidget(title);
     columnLayout->addSpacing(8);
-    columnLayout->addWidget(m_subtitle);
+    columnLayout->addWidget(subtitle);
     columnLayout->addSpacing(22);
     columnLayout->addWidget(m_bar, 0, Qt::AlignHCenter);
 

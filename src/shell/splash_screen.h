@@ -22,7 +22,14 @@ public:
     static constexpr int kCycleMs = 1800;
     static constexpr double kStillProgress = 0.25;
 
+    // Without its texts the splash shows the same picture with room where the texts
+    // stand: the window's very first frame then needs no fonts.
+    enum class Texts { shown, roomOnly };
+    static constexpr int kTitleHeight = 28;
+    static constexpr int kSubtitleHeight = 18;
+
     explicit SplashScreen(QWidget *parent = nullptr);
+    explicit SplashScreen(Texts texts, QWidget *parent = nullptr);
     ~SplashScreen() override;
 
     // The logo size for a screen: 22 % of its shorter side, at least 78 and at most
@@ -53,8 +60,8 @@ private:
     int m_logoSize = 0;
     QWidget *m_logoSlot;
     SplashLogo *m_logo;
-    TextLabel *m_title;
-    TextLabel *m_subtitle;
+    TextLabel *m_title = nullptr;
+    TextLabel *m_subtitle = nullptr;
     SplashProgressBar *m_bar;
 };
 

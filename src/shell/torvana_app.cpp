@@ -35,8 +35,9 @@ TorvanaApp::TorvanaApp(ControllerFactory createController, QWidget *parent)
     column->setSpacing(0);
     column->addWidget(m_navigator);
 
-    // The same splash the root shows while the boot runs, so the hand-over does not show.
-    m_startSplash = new SplashScreen;
+    // The same splash the root shows while the boot runs, so the hand-over does not show;
+    // its texts come with the root's splash, after the fonts have loaded.
+    m_startSplash = new SplashScreen(SplashScreen::Texts::roomOnly);
     m_startSplash->setObjectName(QStringLiteral("start-splash"));
     column->addWidget(m_startSplash);
     m_navigator->hide();

@@ -88,6 +88,23 @@ private slots:
         QCOMPARE(splash.objectName(), QStringLiteral("splash"));
     }
 
+    // The window's first frame shows the splash without its texts; the splash with texts
+    // that follows must not move the logo or the bar.
+    void roomForTheTextsKeepsEverythingInPlace()
+    {
+        SplashScreen withTexts;
+        SplashScreen roomOnly(SplashScreen::Texts::roomOnly);
+        for (SplashScreen *splash : {&withTexts, &roomOnly}) {
+            splash->resize(1280, 860);
+            splash->show();
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!roomOnly.findChild<QWidget *>(QStringLiteral("splash-title")));
+        QCOMPARE(roomOnly.logo()->mapTo(&roomOnly, QPoint()), withTexts.logo()->mapTo(&withTexts, QPoint()));
+        QCOMPARE(roomOnly.progressBar()->mapTo(&roomOnly, QPoint()),
+                 withTexts.progressBar()->mapTo(&withTexts, QPoint()));
+    }
+
     void animatesUntilMotionIsReduced()
     {
         SplashScreen splash;
