@@ -8,6 +8,7 @@
 #include "support/fake_stores.h"
 #include "support/screenshot.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -43,9 +44,13 @@ public:
         unservedRequests() += service->unknownRoutes();
         // Requests still in flight end through the event loop while the service answers.
         app.reset();
-        for (int round = 0; round < 5; ++round)
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // On a busy machine their ends take longer than a few turns of the loop.
+        QElapsedTimer settling;
+        settling.start();
+        for (int round = 0; round < 5 || settling.elapsed() < 100; ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     AppController &controller() const { return app->controller(); }
