@@ -11,6 +11,8 @@ class DemoService;
 void registerAuthRoutes(DemoService &service);
 void registerAccountRoutes(DemoService &service);
 void registerPresenceRoutes(DemoService &service);
+// Before the customer and document routes: "export" would otherwise be read as an id.
+void registerExportRoutes(DemoService &service);
 void registerCompanyRoutes(DemoService &service);
 void registerCustomerRoutes(DemoService &service);
 // Before the document routes: "next-number" would otherwise be read as an invoice id.
@@ -41,5 +43,7 @@ void registerRecurringRoutes(DemoService &service);
 void registerOfferWizardRoutes(DemoService &service);
 // The live chat's conversation, its messages and its socket with a scripted support agent.
 void registerLiveChatRoutes(DemoService &service);
+// Feedback and bug reports; kept in the store.
+void registerFeedbackRoutes(DemoService &service);
 
 } // namespace torvana::demo

@@ -120,6 +120,8 @@ public:
     // Every e-mail the service would have handed to the mail server, oldest first:
     // {"documentType", "documentId", "recipientEmail", "sentAt"}.
     QList<QJsonObject> sentMails;
+    // Feedback and bug reports as received, with "id", "userId" and "createdAt" added.
+    QList<QJsonObject> feedbackEntries;
 
     // --- Idempotency keys: the first answer under a key is the answer to every replay ---
     struct KeptAnswer
