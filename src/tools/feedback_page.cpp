@@ -49,9 +49,9 @@ public:
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 14, 14, 14);
-        row->setSpacing(12);
-        m_icon = new IconTile(icon, 40, 22, colors::primary, this);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(10);
+        m_icon = new IconTile(icon, 34, 19, colors::primary, this);
         m_icon->setRadius(-1);
         m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_icon, 0, Qt::AlignTop);
@@ -71,7 +71,7 @@ public:
         texts->addWidget(subtitleLabel);
         texts->addStretch(1);
         row->addLayout(texts, 1);
-        row->addSpacing(24); // the radio mark
+        row->addSpacing(18); // the radio mark
     }
 
     QString type() const { return m_type; }
@@ -102,7 +102,7 @@ protected:
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(card.adjusted(2, 2, -2, -2), radius - 2, radius - 2);
         }
-        const QRectF mark(width() - 14 - 20, 16, 20, 20);
+        const QRectF mark(width() - 12 - 18, 14, 18, 18);
         if (isChecked()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(tones.primary);
@@ -281,6 +281,11 @@ FeedbackPage::FeedbackPage(AppController &controller, QWidget *parent)
         button->setIconSize(QSize(30, 30));
         button->setFixedSize(42, 42);
         button->setCursor(Qt::PointingHandCursor);
+        // The filled stars show the choice; the checked state is for assistive technology.
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 8px; }"
+                           "QToolButton:hover { background: %1; }")
+                .arg(colors::tile.name()));
         connect(button, &QToolButton::clicked, this, [this, star] { chooseRating(star); });
         starRow->addWidget(button);
         m_stars.append(button);
