@@ -11,8 +11,6 @@ class DemoService;
 void registerAuthRoutes(DemoService &service);
 void registerAccountRoutes(DemoService &service);
 void registerPresenceRoutes(DemoService &service);
-// Before the customer and document routes: "export" would otherwise be read as an id.
-void registerExportRoutes(DemoService &service);
 void registerCompanyRoutes(DemoService &service);
 void registerCustomerRoutes(DemoService &service);
 // Before the document routes: "next-number" would otherwise be read as an invoice id.

@@ -59,7 +59,6 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerAuthRoutes(*this);
     registerAccountRoutes(*this);
     registerPresenceRoutes(*this);
-    registerExportRoutes(*this);
     registerCompanyRoutes(*this);
     registerCustomerRoutes(*this);
     registerInvoiceListRoutes(*this);

@@ -1,5 +1,6 @@
 #include "tools/export_api.h"
 
+#include "auth/account_api.h"
 #include "core/app_controller.h"
 #include "core/core_data_api.h"
 
@@ -7,8 +8,6 @@ namespace torvana {
 
 namespace {
 
-const QString kInvoiceYearArchivePath = QStringLiteral("/api/invoices/export/year");
-const QString kCustomerVcardPath = QStringLiteral("/api/customers/export/vcf");
 constexpr int kExportMaxPages = 50;
 
 QueryMap exportCompanyQuery(const std::optional<qint64> &companyId)
@@ -33,19 +32,16 @@ QCoro::Task<QList<QJsonObject>> fetchExportCustomers(AppController &controller,
     return controller.requestAllPages(customersPath(), exportCompanyQuery(companyId), kExportMaxPages);
 }
 
+// The account area owns the two export endpoints; the export page asks through it.
 QCoro::Task<QByteArray> fetchInvoiceYearArchive(AppController &controller, int year,
                                                 std::optional<qint64> companyId)
 {
-    QueryMap query = exportCompanyQuery(companyId);
-    query.insert(QStringLiteral("year"), QString::number(year));
-    const RequestOptions options = RequestOptions().withQuery(query);
-    co_return co_await controller.requestBytes(QStringLiteral("GET"), kInvoiceYearArchivePath, options);
+    return exportInvoiceYear(controller, year, companyId);
 }
 
 QCoro::Task<QByteArray> fetchCustomerVcards(AppController &controller, std::optional<qint64> companyId)
 {
-    const RequestOptions options = RequestOptions().withQuery(exportCompanyQuery(companyId));
-    co_return co_await controller.requestBytes(QStringLiteral("GET"), kCustomerVcardPath, options);
+    return exportCustomerContacts(controller, companyId);
 }
 
 } // namespace torvana
