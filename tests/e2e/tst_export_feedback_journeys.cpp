@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <zip.h>
@@ -79,6 +80,8 @@ class TestExportFeedbackJourneys : public QObject
 private slots:
     void initTestCase()
     {
+        // Saved files land in a home of this test's own, so parallel tests never share them.
+        qputenv("HOME", m_home.path().toLocal8Bit());
         QStandardPaths::setTestModeEnabled(true);
         DisplaySettings::instance().setReduceMotion(true);
         SnackMessenger::setDisplayDuration(60000ms);
@@ -189,6 +192,7 @@ private slots:
     }
 
 private:
+    QTemporaryDir m_home;
     QStringList m_opened;
 };
 

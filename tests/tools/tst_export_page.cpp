@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <zip.h>
@@ -139,7 +140,12 @@ class TestExportPage : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        // Saved files land in a home of this test's own, so parallel tests never share them.
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        QStandardPaths::setTestModeEnabled(true);
+    }
 
     void init()
     {
@@ -504,6 +510,7 @@ private:
         return page.key<AppTextField>("export-year")->text();
     }
 
+    QTemporaryDir m_home;
     QStringList m_opened;
 };
 
