@@ -1,7 +1,11 @@
+#include "demo/demo_pdf.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
+#include "demo/demo_zip.h"
 
+#include <QDate>
 #include <QJsonArray>
+#include <QSet>
 #include <QUrl>
 
 namespace torvana::demo {
@@ -255,12 +259,32 @@ DemoAnswer exportInvoiceYear(DemoStore &store, const DemoRequest &request)
     if (!ok || year < 2000 || year > 2100)
         return DemoAnswer::validation(
             {{QStringLiteral("year"), QStringLiteral("Bitte ein gültiges Jahr angeben.")}});
-    if (!exportScope(store, request))
+    const std::optional<QList<qint64>> scope = exportScope(store, request);
+    if (!scope)
         return DemoAnswer::forbidden();
-    // An empty ZIP archive: the demo keeps no invoice PDFs to pack.
-    QByteArray zip("PK\x05\x06", 4);
-    zip.append(QByteArray(18, '\0'));
-    return bytes(zip, "application/zip");
+    // One PDF per invoice of the year, drafts left out; a year without any gives an empty archive.
+    QList<DemoZipEntry> entries;
+    QSet<QString> taken;
+    for (const qint64 companyId : *scope) {
+        for (const QJsonObject &invoice : store.invoices.ofCompany(companyId)) {
+            const QDate date = QDate::fromString(
+                invoice.value(QStringLiteral("invoiceDate")).toString().left(10), Qt::ISODate);
+            if (invoice.value(QStringLiteral("status")).toString() == QLatin1String("DRAFT") ||
+                date.year() != year)
+                continue;
+            const QString number = invoice.value(QStringLiteral("invoiceNumber")).toString();
+            const QByteArray pdf = demoPdf(
+                {QStringLiteral("Torvana Demo"), QStringLiteral("Rechnung ") + number,
+                 invoice.value(QStringLiteral("customerName")).toString(), date.toString(Qt::ISODate)});
+            entries.append(
+                {demoZipEntryName(number, invoice.value(QStringLiteral("id")).toInteger(), taken), pdf});
+        }
+    }
+    const std::optional<QByteArray> zip = demoZip(entries);
+    if (!zip)
+        return DemoAnswer::error(500, QStringLiteral("Das Archiv konnte nicht erstellt werden."),
+                                 QStringLiteral("INTERNAL_ERROR"));
+    return bytes(*zip, "application/zip");
 }
 
 // A vCard text value: line breaks and the separators escaped, so a name stays one field.

@@ -41,5 +41,7 @@ void registerRecurringRoutes(DemoService &service);
 void registerOfferWizardRoutes(DemoService &service);
 // The live chat's conversation, its messages and its socket with a scripted support agent.
 void registerLiveChatRoutes(DemoService &service);
+// Feedback and bug reports; kept in the store.
+void registerFeedbackRoutes(DemoService &service);
 
 } // namespace torvana::demo

@@ -78,6 +78,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerRecurringRoutes(*this);
     registerLiveChatRoutes(*this);
     registerOfferWizardRoutes(*this);
+    registerFeedbackRoutes(*this);
     connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
         while (m_server->hasPendingWebSocketConnections()) {
             QWebSocket *socket = m_server->nextPendingWebSocketConnection().release();

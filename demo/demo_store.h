@@ -123,6 +123,8 @@ public:
     // Every change saved to a customer, oldest first: {"customerId", "userId", "at",
     // "changes": [{"label", "before", "after"}]}; the customer's activity tells them.
     QList<QJsonObject> customerChanges;
+    // Feedback and bug reports as received, with "id", "userId" and "createdAt" added.
+    QList<QJsonObject> feedbackEntries;
 
     // --- Idempotency keys: the first answer under a key is the answer to every replay ---
     struct KeptAnswer

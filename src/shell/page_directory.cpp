@@ -30,6 +30,8 @@
 #include "recurring/recurring_invoice_dialog.h"
 #include "recurring/recurring_invoice_list_page.h"
 #include "shell/placeholder_page.h"
+#include "tools/export_page.h"
+#include "tools/feedback_page.h"
 #include "tools/live_chat_page.h"
 #include "tools/tools_page.h"
 
@@ -248,9 +250,9 @@ QWidget *createToolsPage(AppController &controller)
     return new ToolsPage(controller);
 }
 
-QWidget *createExportPage(AppController &)
+QWidget *createExportPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Export"));
+    return new ExportPage(controller);
 }
 
 QWidget *createLiveChatPage(AppController &controller)
@@ -258,9 +260,9 @@ QWidget *createLiveChatPage(AppController &controller)
     return new LiveChatPage(controller);
 }
 
-QWidget *createFeedbackPage(AppController &)
+QWidget *createFeedbackPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Feedback"));
+    return new FeedbackPage(controller);
 }
 
 } // namespace torvana

@@ -23,13 +23,15 @@
 #include "shell/home_shell.h"
 #include "shell/more_page.h"
 #include "shell/placeholder_page.h"
-#include "tools/live_chat_page.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/readable_texts.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
+#include "tools/export_page.h"
+#include "tools/feedback_page.h"
+#include "tools/live_chat_page.h"
 #include "tools/tools_page.h"
 
 #include <QAbstractButton>
@@ -45,7 +47,6 @@ using namespace torvana;
 using namespace torvana::test;
 
 namespace {
-
 
 QJsonObject anna()
 {
@@ -313,6 +314,15 @@ void MorePageTest::rowsPushTheirPages()
         auto *back = chat->findChild<QWidget *>(QStringLiteral("page-back"));
         QTRY_VERIFY(back && back->isVisible());
         QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
+        return;
+    }
+    if (pageTitle == "Export" || pageTitle == "Feedback") {
+        // Both pages are built and have their own bar with the way back.
+        QWidget *built = s.navigator->currentPage();
+        QVERIFY(pageTitle == "Export" ? bool(qobject_cast<ExportPage *>(built))
+                                      : bool(qobject_cast<FeedbackPage *>(built)));
+        QVERIFY(s.navigator->pop());
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
         return;
     }
