@@ -32,6 +32,7 @@
 #include "shell/placeholder_page.h"
 #include "tools/live_chat_page.h"
 #include "tools/tools_page.h"
+#include "tools/transaction_analysis_page.h"
 
 namespace torvana {
 
@@ -238,9 +239,9 @@ QCoro::Task<std::optional<QJsonObject>> showRecurringInvoiceDialog(QWidget *cont
     return openRecurringInvoiceDialog(context, controller, std::move(series), std::move(invoiceTemplate));
 }
 
-QWidget *createTransactionAnalysisPage(AppController &)
+QWidget *createTransactionAnalysisPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Transaktionsanalyse"));
+    return new TransactionAnalysisPage(controller);
 }
 
 QWidget *createToolsPage(AppController &controller)

@@ -97,6 +97,23 @@ bool bankExportDigits(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
 }
 
+// The date when year 1900..2100, month 1..12 and day 1..31, written from the texts as given.
+std::optional<QString> bankExportDate(QStringView year, QStringView month, QStringView day)
+{
+    bool yearOk = false;
+    bool monthOk = false;
+    bool dayOk = false;
+    const int y = year.toInt(&yearOk);
+    const int m = month.toInt(&monthOk);
+    const int d = day.toInt(&dayOk);
+    if (!yearOk || !monthOk || !dayOk || y < 1900 || y > 2100 || m < 1 || m > 12 || d < 1 || d > 31)
+        return std::nullopt;
+    QString date;
+    date.reserve(year.size() + month.size() + day.size() + 2);
+    date.append(year).append(u'-').append(month).append(u'-').append(day);
+    return date;
+}
+
 const double kBankExportPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
 GeorgeExport readGeorgeList(const QJsonArray &list)
@@ -159,17 +176,8 @@ GeorgeExport parseGeorgeExport(const QString &text)
 GeorgeTransaction georgeTransaction(const QJsonValue &element)
 {
     const QJsonObject item = element.toObject();
-    const QJsonObject amount = item.value(QLatin1String("amount")).toObject();
-
-    const qint64 precision = std::clamp<qint64>(georgeInt(amount.value(QLatin1String("precision")), 2), 0, 8);
-
     GeorgeTransaction transaction;
-    const QString currency = bankExportValueText(amount.value(QLatin1String("currency"))).trimmed();
-    if (!currency.isEmpty())
-        transaction.currency = currency;
     transaction.bookingDate = georgeBookingDate(item.value(QLatin1String("booking")));
-    const qint64 value = georgeInt(amount.value(QLatin1String("value")), 0);
-    transaction.amount = double(value) / kBankExportPowersOfTen[precision];
 
     const QJsonValue partner = item.value(QLatin1String("partnerName"));
     switch (partner.type()) {
@@ -183,6 +191,26 @@ GeorgeTransaction georgeTransaction(const QJsonValue &element)
     default:
         transaction.hasPartner = false;
     }
+
+    const QJsonObject amount = item.value(QLatin1String("amount")).toObject();
+    if (amount.isEmpty())
+        return transaction;
+    const qint64 precision = std::clamp<qint64>(georgeInt(amount.value(QLatin1String("precision")), 2), 0, 8);
+    const QJsonValue currencyValue = amount.value(QLatin1String("currency"));
+    if (currencyValue.isString()) {
+        QString currency = currencyValue.toString().trimmed();
+        // The usual code shares one text instead of holding a copy per transaction.
+        if (currency == QLatin1String("EUR"))
+            currency = transaction.currency;
+        if (!currency.isEmpty())
+            transaction.currency = currency;
+    } else {
+        const QString currency = bankExportValueText(currencyValue).trimmed();
+        if (!currency.isEmpty())
+            transaction.currency = currency;
+    }
+    const qint64 value = georgeInt(amount.value(QLatin1String("value")), 0);
+    transaction.amount = double(value) / kBankExportPowersOfTen[precision];
     return transaction;
 }
 
@@ -190,33 +218,25 @@ std::optional<QString> georgeBookingDate(const QJsonValue &value)
 {
     if (!value.isString())
         return std::nullopt;
-    const QString text = value.toString().trimmed();
-    const QStringView view(text);
+    const QString whole = value.toString();
+    const QStringView view = QStringView(whole).trimmed();
     // "2024-03-15", whatever follows (a time, a zone).
     if (view.size() >= 10 && bankExportDigits(view.first(4)) && view[4] == u'-' &&
         bankExportDigits(view.sliced(5, 2)) && view[7] == u'-' && bankExportDigits(view.sliced(8, 2)))
-        return isoBookingDate(text.left(4), text.mid(5, 2), text.mid(8, 2));
+        return bankExportDate(view.first(4), view.sliced(5, 2), view.sliced(8, 2));
     // "15.03.2024", nothing more.
     if (view.size() == 10 && bankExportDigits(view.first(2)) && view[2] == u'.' &&
         bankExportDigits(view.sliced(3, 2)) && view[5] == u'.' && bankExportDigits(view.sliced(6, 4)))
-        return isoBookingDate(text.mid(6, 4), text.mid(3, 2), text.left(2));
+        return bankExportDate(view.sliced(6, 4), view.sliced(3, 2), view.first(2));
     // "20240315".
     if (view.size() == 8 && bankExportDigits(view))
-        return isoBookingDate(text.left(4), text.mid(4, 2), text.mid(6, 2));
+        return bankExportDate(view.first(4), view.sliced(4, 2), view.sliced(6, 2));
     return std::nullopt;
 }
 
 std::optional<QString> isoBookingDate(const QString &year, const QString &month, const QString &day)
 {
-    bool yearOk = false;
-    bool monthOk = false;
-    bool dayOk = false;
-    const int y = year.toInt(&yearOk);
-    const int m = month.toInt(&monthOk);
-    const int d = day.toInt(&dayOk);
-    if (!yearOk || !monthOk || !dayOk || y < 1900 || y > 2100 || m < 1 || m > 12 || d < 1 || d > 31)
-        return std::nullopt;
-    return year + QLatin1Char('-') + month + QLatin1Char('-') + day;
+    return bankExportDate(year, month, day);
 }
 
 qint64 georgeInt(const QJsonValue &value, qint64 fallback)
