@@ -60,10 +60,9 @@ constexpr int kTransactionProgressMs = 1200;
 
 const QStringList &transactionProgressLabels()
 {
-    static const QStringList labels{QStringLiteral("JSON wird geprüft"),
-                                    QStringLiteral("Transaktionen werden gelesen"),
-                                    QStringLiteral("Jasper Report wird gefüllt"),
-                                    QStringLiteral("PDF-Vorschau wird vorbereitet")};
+    static const QStringList labels{
+        QStringLiteral("JSON wird geprüft"), QStringLiteral("Transaktionen werden gelesen"),
+        QStringLiteral("Jasper Report wird gefüllt"), QStringLiteral("PDF-Vorschau wird vorbereitet")};
     return labels;
 }
 
@@ -201,7 +200,8 @@ QPushButton *transactionOutlinedButton(const QString &label, const QString &key,
 
 QPushButton *transactionGenerateButton(QWidget *parent)
 {
-    QPushButton *button = createButton(QStringLiteral("PDF erstellen"), ButtonVariant::filled, std::nullopt, parent);
+    QPushButton *button =
+        createButton(QStringLiteral("PDF erstellen"), ButtonVariant::filled, std::nullopt, parent);
     button->setObjectName(QStringLiteral("transaction-generate"));
     button->setIcon(kitIcon(Icon(DocumentFileIcon::pdf), colors::white));
     return button;
@@ -247,7 +247,8 @@ TransactionAnalysisPage::TransactionAnalysisPage(AppController &controller, QWid
     m_uploadCard->installEventFilter(this);
 
     auto *info = new ServiceNote(
-        QStringLiteral("Deine Datei wird an den Torvana-Server gesendet und dort für die Auswertung verarbeitet."),
+        QStringLiteral(
+            "Deine Datei wird an den Torvana-Server gesendet und dort für die Auswertung verarbeitet."),
         ServiceNoteTone::info, QString(), nullptr, QStringLiteral("transaction-info"), scroll->content());
     content->addWidget(info);
     buildEditorCard(content);
@@ -363,7 +364,8 @@ void TransactionAnalysisPage::buildAnalysisCard()
     m_yearLayout = new FlowLayout(8, 8, m_yearChips);
     column->addWidget(m_yearChips);
 
-    m_yearHint = new TextLabel(QStringLiteral("In der Datei wurde kein filterbares Buchungsjahr erkannt."), card);
+    m_yearHint =
+        new TextLabel(QStringLiteral("In der Datei wurde kein filterbares Buchungsjahr erkannt."), card);
     m_yearHint->setObjectName(QStringLiteral("transaction-summary-hint"));
     m_yearHint->setTextFont(13, 400);
     m_yearHint->setTextColor(colors::muted);
@@ -514,6 +516,7 @@ void TransactionAnalysisPage::syncTextFromEditor(int position, int removed, int 
 {
     if (m_settingEditor)
         return;
+
     QTextDocument *document = m_editor->textEdit()->document();
     const qsizetype length = document->characterCount() - 1; // without the closing separator
     if (length <= kTransactionInlineParseChars || m_jsonText.size() <= kTransactionInlineParseChars ||
@@ -541,7 +544,7 @@ void TransactionAnalysisPage::syncTextFromEditor(int position, int removed, int 
 void TransactionAnalysisPage::handleManualJsonChanged()
 {
     ++m_textGeneration;
-    m_sourceName = m_jsonText.trimmed().isEmpty() ? QString() : kManualSourceName;
+    m_sourceName = QStringView(m_jsonText).trimmed().isEmpty() ? QString() : kManualSourceName;
     m_pdfBytes.clear();
     if (m_jsonText.size() <= kTransactionInlineParseChars) {
         m_readPause->stop();
@@ -679,12 +682,14 @@ QCoro::Task<void> TransactionAnalysisPage::pickJson()
                 self->setMessage(kBankExportTooLargeText);
                 return;
             }
-            self->applyJsonContent(picked->text, name, picked->size, picked->parse.parsed, picked->parse.error);
+            self->applyJsonContent(picked->text, name, picked->size, picked->parse.parsed,
+                                   picked->parse.error);
         });
 }
 
 void TransactionAnalysisPage::applyJsonContent(const QString &text, const QString &name, qint64 size,
-                                               const std::optional<GeorgeExport> &parsed, const QString &error)
+                                               const std::optional<GeorgeExport> &parsed,
+                                               const QString &error)
 {
     m_jsonText = text;
     if (m_editorExpanded) {
@@ -921,14 +926,15 @@ void TransactionAnalysisPage::refresh()
     m_summaryLine->setTextColor(bold ? colors::ink : colors::muted);
     m_periodLine->setText(periodText);
     m_periodLine->setVisible(!periodText.isEmpty());
-    const QString spoken = m_busy ? QString() : summaryText + (periodText.isEmpty() ? QString() : ", " + periodText);
+    const QString spoken =
+        m_busy ? QString() : summaryText + (periodText.isEmpty() ? QString() : ", " + periodText);
     if (!spoken.isEmpty() && spoken != m_lastAnnounced && m_export) {
         m_lastAnnounced = spoken;
         m_announcer->announce(spoken);
     }
 
-    m_progressName->setText(m_sourceName.trimmed().isEmpty() ? QStringLiteral("George-Transaktionsanalyse.pdf")
-                                                              : m_sourceName);
+    m_progressName->setText(
+        m_sourceName.trimmed().isEmpty() ? QStringLiteral("George-Transaktionsanalyse.pdf") : m_sourceName);
     const QString step = QStringLiteral("Schritt %1 von 4 · %2")
                              .arg(m_progressStep + 1)
                              .arg(transactionProgressLabels().at(m_progressStep));
@@ -940,8 +946,8 @@ void TransactionAnalysisPage::refresh()
     refreshNotes();
 
     const bool generateAllowed = canGenerate();
-    for (auto [button, busy] : {std::pair{m_generateButton, m_generateBusy},
-                                std::pair{m_barGenerateButton, m_barGenerateBusy}}) {
+    for (auto [button, busy] :
+         {std::pair{m_generateButton, m_generateBusy}, std::pair{m_barGenerateButton, m_barGenerateBusy}}) {
         button->setText(m_busy ? QStringLiteral("PDF wird erstellt …") : QStringLiteral("PDF erstellen"));
         busy->setBusy(m_busy);
         busy->setAvailable(generateAllowed || m_busy);
@@ -956,21 +962,26 @@ void TransactionAnalysisPage::refreshYears()
         m_yearsBuilt = true;
         m_shownYears = years;
         while (QLayoutItem *item = m_yearLayout->takeAt(0)) {
-            if (QWidget *widget = item->widget())
+            if (QWidget *widget = item->widget()) {
+                widget->hide();
                 widget->deleteLater();
+            }
             delete item;
         }
         auto *all = new SheetChoiceChip(
-            QStringLiteral("Alle Jahre"), true, [this] { selectYear(QString()); }, QStringLiteral("Alle Jahre"),
-            true, m_yearChips);
+            QStringLiteral("Alle Jahre"), true, [this] { selectYear(QString()); },
+            QStringLiteral("Alle Jahre"), true, m_yearChips);
         all->setObjectName(QStringLiteral("transaction-year-all"));
         m_yearLayout->addWidget(all);
+        all->show();
         for (int year : years) {
             const QString text = QString::number(year);
             auto *chip = new SheetChoiceChip(
-                text, false, [this, text] { selectYear(text); }, QStringLiteral("Jahr ") + text, true, m_yearChips);
+                text, false, [this, text] { selectYear(text); }, QStringLiteral("Jahr ") + text, true,
+                m_yearChips);
             chip->setObjectName(QStringLiteral("transaction-year-") + text);
             m_yearLayout->addWidget(chip);
+            chip->show();
         }
     }
     for (int i = 0; i < m_yearLayout->count(); ++i) {
@@ -985,25 +996,30 @@ void TransactionAnalysisPage::refreshYears()
 void TransactionAnalysisPage::refreshNotes()
 {
     if (m_message != m_shownNoteText || m_messageIsError != m_shownNoteError) {
-        if (m_messageNote)
+        if (m_messageNote) {
+            m_messageNote->hide();
             m_messageNote->deleteLater();
+        }
         m_messageNote = nullptr;
         m_shownNoteText = m_message;
         m_shownNoteError = m_messageIsError;
         if (!m_message.isEmpty()) {
-            m_messageNote = new ServiceNote(m_message,
-                                            m_messageIsError ? ServiceNoteTone::error : ServiceNoteTone::success,
-                                            QString(), nullptr, QStringLiteral("transaction-message"), m_analysisCard);
+            m_messageNote = new ServiceNote(
+                m_message, m_messageIsError ? ServiceNoteTone::error : ServiceNoteTone::success, QString(),
+                nullptr, QStringLiteral("transaction-message"), m_analysisCard);
             m_messageNote->setObjectName(QStringLiteral("transaction-message-note"));
             m_notesSlot->insertWidget(0, m_messageNote);
+            m_messageNote->show();
         }
     }
     const bool generated = !m_pdfBytes.isEmpty() && !m_busy;
-    if (generated != m_shownGenerated || (generated && m_generatedNote &&
-                                          m_generatedNote->textLabel()->text() !=
-                                              m_pdfFileName + QStringLiteral(" wurde erstellt."))) {
-        if (m_generatedNote)
+    if (generated != m_shownGenerated ||
+        (generated && m_generatedNote &&
+         m_generatedNote->textLabel()->text() != m_pdfFileName + QStringLiteral(" wurde erstellt."))) {
+        if (m_generatedNote) {
+            m_generatedNote->hide();
             m_generatedNote->deleteLater();
+        }
         m_generatedNote = nullptr;
         m_shownGenerated = generated;
         if (generated) {
@@ -1011,11 +1027,12 @@ void TransactionAnalysisPage::refreshNotes()
                                               IconKind::download);
             again->setObjectName(QStringLiteral("transaction-download-again"));
             connect(again, &QPushButton::clicked, this, [this] { downloadAgain(); });
-            m_generatedNote = new ServiceNote(m_pdfFileName + QStringLiteral(" wurde erstellt."),
-                                              ServiceNoteTone::success, QString(), again,
-                                              QStringLiteral("transaction-generated"), m_analysisCard);
+            m_generatedNote =
+                new ServiceNote(m_pdfFileName + QStringLiteral(" wurde erstellt."), ServiceNoteTone::success,
+                                QString(), again, QStringLiteral("transaction-generated"), m_analysisCard);
             m_generatedNote->setObjectName(QStringLiteral("transaction-generated-note"));
             m_notesSlot->addWidget(m_generatedNote);
+            m_generatedNote->show();
         }
     }
 }
@@ -1046,7 +1063,8 @@ void TransactionAnalysisPage::arrangeForWidth()
     }
 
     const double cardWidth = DisplaySettings::instance().scaledWidth(m_uploadCard->width() - 32);
-    const QBoxLayout::Direction actions = cardWidth >= 280 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    const QBoxLayout::Direction actions =
+        cardWidth >= 280 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (m_fileActionsLayout->direction() != actions)
         m_fileActionsLayout->setDirection(actions);
 }
