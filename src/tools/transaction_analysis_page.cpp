@@ -240,8 +240,8 @@ TransactionAnalysisPage::TransactionAnalysisPage(AppController &controller, QWid
     m_grid->setSpacing(16);
     buildUploadCard();
     buildAnalysisCard();
-    m_grid->addWidget(m_uploadCard, 1, Qt::AlignTop);
-    m_grid->addWidget(m_analysisCard, 0, Qt::AlignTop);
+    m_grid->addWidget(m_uploadCard, 1);
+    m_grid->addWidget(m_analysisCard, 0);
     content->addWidget(grid);
     grid->installEventFilter(this);
     m_uploadCard->installEventFilter(this);
@@ -501,6 +501,7 @@ void TransactionAnalysisPage::setEditorExpanded(bool expanded)
     if (expanded && m_editorStale) {
         m_settingEditor = true;
         m_editor->setText(m_jsonText);
+        m_editor->textEdit()->moveCursor(QTextCursor::Start);
         m_settingEditor = false;
         m_editorStale = false;
     }
@@ -695,6 +696,7 @@ void TransactionAnalysisPage::applyJsonContent(const QString &text, const QStrin
     if (m_editorExpanded) {
         m_settingEditor = true;
         m_editor->setText(text);
+        m_editor->textEdit()->moveCursor(QTextCursor::Start);
         m_settingEditor = false;
         m_editorStale = false;
     } else {
@@ -1053,8 +1055,16 @@ void TransactionAnalysisPage::arrangeForWidth()
     const int gridWidth = m_grid->parentWidget()->width();
     const bool wide = gridWidth >= kTransactionWideGrid;
     const QBoxLayout::Direction direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-    if (m_grid->direction() != direction)
+    if (m_grid->direction() != direction) {
         m_grid->setDirection(direction);
+        // Side by side both cards keep their own heights at the top; stacked, each takes the
+        // height its width needs.
+        const Qt::Alignment alignment = wide ? Qt::AlignTop : Qt::Alignment();
+        m_grid->setAlignment(m_uploadCard, alignment);
+        m_grid->setAlignment(m_analysisCard, alignment);
+        // The column around the grid keeps the grid's old height for a width until told.
+        m_grid->parentWidget()->updateGeometry();
+    }
     if (wide) {
         m_analysisCard->setFixedWidth(kTransactionAnalysisWidth);
     } else {

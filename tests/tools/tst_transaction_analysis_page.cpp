@@ -402,7 +402,9 @@ private slots:
         // Upload and analysis cards stack.
         auto *upload = r.window->findChild<QWidget *>("transaction-upload-card");
         auto *analysis = r.window->findChild<QWidget *>("transaction-analysis-card");
-        QVERIFY(analysis->y() > upload->y());
+        QTest::qWait(50);
+        QVERIFY(analysis->y() >= upload->y() + upload->height());
+        QVERIFY(upload->height() >= upload->sizeHint().height() - 1);
         saveScreenshot(r.window.get(), "transaction-analysis-narrow");
     }
 
