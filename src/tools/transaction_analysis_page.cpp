@@ -30,6 +30,7 @@
 #include "kit/viewport_tracker.h"
 #include "platform/dialog_result.h"
 #include "platform/display_settings.h"
+#include "platform/navigator.h"
 #include "tools/transaction_analysis_api.h"
 
 #include <QCoreApplication>
@@ -225,7 +226,7 @@ TransactionAnalysisPage::TransactionAnalysisPage(AppController &controller, QWid
 
     PageTopBar *bar = serviceAppBar(QStringLiteral("Transaktionsanalyse"),
                                     QStringLiteral("George-Export als PDF auswerten"), this);
-    bar->addBackButton(this);
+    m_backButton = bar->addBackButton(this);
     column->addWidget(bar);
 
     auto *scroll = new PageScrollArea(nullptr, &transactionPagePadding);
@@ -1037,6 +1038,19 @@ void TransactionAnalysisPage::refreshNotes()
             m_generatedNote->show();
         }
     }
+}
+
+void TransactionAnalysisPage::showEvent(QShowEvent *event)
+{
+    // Pushed on its own the page has a way back; as a destination of the home shell it
+    // is a main page and the shell's navigation leads elsewhere.
+    bool pushed = false;
+    if (Navigator *navigator = Navigator::of(this)) {
+        for (int index = 1; index < navigator->depth(); ++index)
+            pushed = pushed || navigator->pageAt(index) == this;
+    }
+    m_backButton->setVisible(pushed);
+    QWidget::showEvent(event);
 }
 
 bool TransactionAnalysisPage::eventFilter(QObject *watched, QEvent *event)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QAbstractButton;
 class QBoxLayout;
 class QProgressBar;
 class QPushButton;
@@ -83,6 +84,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildUploadCard();
@@ -137,6 +139,7 @@ private:
     quint64 m_textGeneration = 0;
 
     // Widgets.
+    QAbstractButton *m_backButton = nullptr;
     ViewportTracker *m_viewport = nullptr;
     QBoxLayout *m_grid = nullptr;
     Card *m_uploadCard = nullptr;
