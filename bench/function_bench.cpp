@@ -14,9 +14,11 @@
 #include "documents/email_preview_text.h"
 #include "invoices/invoice_list_rules.h"
 #include "recurring/recurring_rules.h"
+#include "tools/bank_export_rules.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 
 #include <benchmark/benchmark.h>
@@ -320,6 +322,64 @@ void dunningCandidates(benchmark::State &state)
 }
 BENCHMARK(dunningCandidates)->Name("dunning candidates of 5,000 invoices")->Unit(benchmark::kMillisecond);
 
+// A bank export of about 25 MB in the shape George writes, pretty-printed as it is saved.
+const QByteArray &largeBankExport()
+{
+    static const QByteArray bytes = [] {
+        static const char *partners[] = {"Tischlerei Holz GmbH", "Bäckerei Mayr", "Gasthof zur Post",
+                                         "Elektro Wagner KG", "", "Österreichische Post AG"};
+        QByteArray out = "{\n  \"georgeTransactionList\": [\n";
+        for (int i = 0; out.size() < 25 * 1024 * 1024 - 2000; ++i) {
+            if (i > 0)
+                out += ",\n";
+            const qint64 value = (i % 3 == 0 ? 1 : -1) * (1000 + (i * 7919) % 250000);
+            const QByteArray date = QDate(2023, 1, 1).addDays(i % 1000).toString(Qt::ISODate).toLatin1();
+            out += "    {\n      \"booking\": \"" + date + "T00:00:00.000+0100\",\n"
+                   "      \"valuation\": \"" + date + "T00:00:00.000+0100\",\n"
+                   "      \"partnerName\": \"" + QByteArray(partners[i % 6]) + "\",\n"
+                   "      \"partnerAccount\": {\"iban\": \"AT611904300234573201\", \"bic\": \"BKAUATWW\"},\n"
+                   "      \"amount\": {\"value\": " + QByteArray::number(value) +
+                   ", \"precision\": 2, \"currency\": \"EUR\"},\n"
+                   "      \"reference\": \"RE-2026-" + QByteArray::number(i) + "\",\n"
+                   "      \"referenceNumber\": \"" + QByteArray::number(100000000 + i) + "\"\n    }";
+        }
+        out += "\n  ]\n}\n";
+        return out;
+    }();
+    return bytes;
+}
+
+void bankExportReader(benchmark::State &state)
+{
+    const QByteArray &bytes = largeBankExport();
+    long long peak = 0;
+    for (auto _ : state) {
+        resetHeapPeak();
+        const long long before = heapInUse();
+        const GeorgeExport read = parseGeorgeExport(bytes);
+        benchmark::DoNotOptimize(summarizeGeorgeExport(read, kTransactionOutgoing, QString()).sum);
+        peak = std::max(peak, heapPeak() - before);
+    }
+    state.counters["peak_bytes"] = double(peak);
+}
+BENCHMARK(bankExportReader)->Name("bank export of 25 MB")->Unit(benchmark::kMillisecond);
+
+// The least any reader of the export does: JSON parsing of the same bytes.
+void plainBankExportReader(benchmark::State &state)
+{
+    const QByteArray &bytes = largeBankExport();
+    long long peak = 0;
+    for (auto _ : state) {
+        resetHeapPeak();
+        const long long before = heapInUse();
+        const QJsonDocument document = QJsonDocument::fromJson(bytes);
+        benchmark::DoNotOptimize(document.object().size());
+        peak = std::max(peak, heapPeak() - before);
+    }
+    state.counters["peak_bytes"] = double(peak);
+}
+BENCHMARK(plainBankExportReader)->Name("plain bank export of 25 MB")->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -329,6 +389,7 @@ int main(int argc, char **argv)
     Clock::setNowForTesting(QDateTime(kToday, QTime(9, 30)));
     (void)invoices(); // the sample data is built once, outside every figure
     (void)dunningCandidateMaps();
+    (void)largeBankExport();
 
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;

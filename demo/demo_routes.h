@@ -37,6 +37,8 @@ void registerOfferDetailRoutes(DemoService &service);
 void registerActivityRoutes(DemoService &service);
 void registerDesignerRoutes(DemoService &service);
 void registerRecurringRoutes(DemoService &service);
+// The bank-export analysis: a PDF report of the uploaded transactions.
+void registerTransactionAnalysisRoutes(DemoService &service);
 // The offer wizard's catalogue and the draft it computes from the answers.
 void registerOfferWizardRoutes(DemoService &service);
 // The live chat's conversation, its messages and its socket with a scripted support agent.

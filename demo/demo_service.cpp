@@ -76,6 +76,7 @@ DemoService::DemoService(const DemoOptions &options, QObject *parent)
     registerActivityRoutes(*this);
     registerDesignerRoutes(*this);
     registerRecurringRoutes(*this);
+    registerTransactionAnalysisRoutes(*this);
     registerLiveChatRoutes(*this);
     registerOfferWizardRoutes(*this);
     registerFeedbackRoutes(*this);

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTextBlock>
@@ -129,7 +130,10 @@ AppTextField::AppTextField(AppTextFieldOptions options, QWidget *parent)
                 return;
             if (!m_settingText)
                 enforceMaxLength();
-            m_lastMultiText = m_multi->toPlainText();
+            // Only the length limit looks back at the text before an edit; a field without
+            // one copies nothing per keystroke, which matters for texts of many megabytes.
+            if (m_options.maxLength)
+                m_lastMultiText = m_multi->toPlainText();
             changed(!m_settingText);
         });
         column->addWidget(m_multi);
@@ -162,7 +166,8 @@ AppTextField::AppTextField(AppTextFieldOptions options, QWidget *parent)
     column->addWidget(m_messages);
 
     setEnabled(m_options.enabled);
-    m_lastMultiText = text();
+    if (m_options.maxLength)
+        m_lastMultiText = text();
     refreshMessages();
 }
 
@@ -203,7 +208,9 @@ void AppTextField::changed(bool byUser)
         callback(m_multi->toPlainText());
     }
     refreshMessages();
-    emit textChanged(text());
+    static const QMetaMethod textChangedSignal = QMetaMethod::fromSignal(&AppTextField::textChanged);
+    if (isSignalConnected(textChangedSignal))
+        emit textChanged(text());
 }
 
 void AppTextField::enforceMaxLength()

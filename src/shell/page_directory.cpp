@@ -34,6 +34,7 @@
 #include "tools/feedback_page.h"
 #include "tools/live_chat_page.h"
 #include "tools/tools_page.h"
+#include "tools/transaction_analysis_page.h"
 
 namespace torvana {
 
@@ -240,9 +241,9 @@ QCoro::Task<std::optional<QJsonObject>> showRecurringInvoiceDialog(QWidget *cont
     return openRecurringInvoiceDialog(context, controller, std::move(series), std::move(invoiceTemplate));
 }
 
-QWidget *createTransactionAnalysisPage(AppController &)
+QWidget *createTransactionAnalysisPage(AppController &controller)
 {
-    return new PlaceholderPage(QStringLiteral("Transaktionsanalyse"));
+    return new TransactionAnalysisPage(controller);
 }
 
 QWidget *createToolsPage(AppController &controller)

@@ -33,6 +33,7 @@
 #include "tools/feedback_page.h"
 #include "tools/live_chat_page.h"
 #include "tools/tools_page.h"
+#include "tools/transaction_analysis_page.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -246,6 +247,16 @@ void MorePageTest::rowsPushTheirPages()
         auto *list = qobject_cast<CustomerListPage *>(s.navigator->currentPage());
         QVERIFY(list);
         auto *back = list->findChild<QWidget *>(QStringLiteral("page-back"));
+        QTRY_VERIFY(back && back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
+        return;
+    }
+    if (pageTitle == "Transaktionsanalyse") {
+        // The analysis is built: pushed here it has its own bar with the way back.
+        auto *analysis = qobject_cast<TransactionAnalysisPage *>(s.navigator->currentPage());
+        QVERIFY(analysis);
+        auto *back = analysis->findChild<QWidget *>(QStringLiteral("page-back"));
         QTRY_VERIFY(back && back->isVisible());
         QTest::mouseClick(back, Qt::LeftButton);
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
