@@ -435,12 +435,16 @@ void OverviewPage::rebuild()
     else
         m_state = State::dashboard;
 
-    if (m_body) {
-        m_body->hide();
-        m_body->deleteLater();
-    }
     auto *body = new QWidget(m_scroll->content());
     body->setObjectName(QStringLiteral("overview-body"));
+    // The sections choose their arrangement from the width of the body they are built in. A new
+    // widget is 100 pixels wide: built in that, the split and the tile grid would start in one
+    // column, and the first layout after the rebuild would squeeze those heights into the
+    // page until their resize handlers had arranged them again.
+    const QMargins padding = m_scroll->contentLayout()->contentsMargins();
+    const int bodyWidth = m_scroll->content()->width() - padding.left() - padding.right();
+    if (bodyWidth > 0)
+        body->resize(bodyWidth, body->height());
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -495,6 +499,14 @@ void OverviewPage::rebuild()
     }
     }
     m_scroll->contentLayout()->insertWidget(0, body);
+    // The new build takes the old one's place in the same turn: a layout would show it only in
+    // the next one, and the page would stand empty in between.
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    if (isVisible())
+        body->show();
     m_body = body;
 }
 

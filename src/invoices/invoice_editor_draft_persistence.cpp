@@ -5,6 +5,7 @@
 
 #include "documents/document_draft_record.h"
 #include "documents/document_editor_texts.h"
+#include "documents/document_local_draft.h"
 
 #include "documents/document_line_list.h"
 
@@ -42,21 +43,9 @@ namespace torvana {
 
 namespace {
 
-const QString kDraftAustria = QStringLiteral("Österreich");
-constexpr int kDraftDelayMs = 350;
-
 QJsonValue orNull(const std::optional<qint64> &value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
-// A customer answer counts only as a map that is not empty.
-std::optional<QJsonObject> customerOf(const QJsonValue &answer)
-{
-    const QJsonObject customer = asMap(answer);
-    if (customer.isEmpty())
-        return std::nullopt;
-    return customer;
 }
 
 } // namespace
@@ -65,16 +54,7 @@ std::optional<QJsonObject> customerOf(const QJsonValue &answer)
 
 void InvoiceEditorPage::setUpDraft()
 {
-    m_draftSaveTimer = new QTimer(this);
-    m_draftSaveTimer->setSingleShot(true);
-    m_draftSaveTimer->setInterval(kDraftDelayMs);
-    connect(m_draftSaveTimer, &QTimer::timeout, this, [this] { saveCreateDraft(); });
-    // A page that outlives the event loop still gets its last input stored.
-    if (QCoreApplication *app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] { flushDraft(); });
-    m_draftController = &m_controller;
-    m_draftSessionGeneration = m_controller.sessionGeneration();
-    m_draftSessionToken = m_controller.token().value_or(QString());
+    m_localDraft.setUp(this, m_controller, AppDraftKind::invoice, [this] { saveCreateDraft(); });
 }
 
 void InvoiceEditorPage::startSource(const InvoiceEditorStart &start)
@@ -132,6 +112,7 @@ QCoro::Task<void> InvoiceEditorPage::claimStoredDraft()
     }
     if (!self)
         co_return;
+    // Any company's draft counts here.
     const DocumentDraftRestore other = readDocumentDraftRecord(stored, std::nullopt);
     InvoiceDraftDefaults defaults;
     defaults.today = Clock::today();
@@ -196,52 +177,31 @@ void InvoiceEditorPage::scheduleDraftSave()
     if (m_silentUpdate || m_invoice || !m_draftSavingEnabled || m_applyingSource || m_recurringMode ||
         m_otherDraftKept)
         return;
-    m_draftSaveTimer->start();
-}
-
-bool InvoiceEditorPage::draftSessionLasts() const
-{
-    return m_draftController && !m_draftSessionToken.isEmpty() &&
-           m_draftController->sessionGeneration() == m_draftSessionGeneration &&
-           m_draftController->token() == std::optional<QString>(m_draftSessionToken);
+    m_localDraft.schedule();
 }
 
 void InvoiceEditorPage::flushDraft()
 {
-    if (m_draftSaveTimer && m_draftSaveTimer->isActive())
-        saveCreateDraft(); // the store writes at once, so this ends before the page goes
+    m_localDraft.flush();
 }
 
 QCoro::Task<void> InvoiceEditorPage::saveCreateDraft()
 {
-    m_draftSaveTimer->stop();
-    if (m_invoice || m_applyingSource || m_otherDraftKept || !draftSessionLasts())
+    m_localDraft.stop();
+    if (m_invoice || m_applyingSource || m_otherDraftKept || !m_localDraft.sessionLasts())
         co_return;
-    AppController &controller = m_controller;
-    try {
-        if (hasCreateDraftContent()) {
-            const QJsonObject record = documentDraftRecord(createDraftPayload(), selectedCustomerIdForDraft(),
-                                                           controller.selectedCompanyId(), Clock::now());
-            const QString text = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
-            co_await AppDraftStore::write(controller, AppDraftKind::invoice, text);
-        } else {
-            // A form brought back to its defaults leaves no draft behind.
-            co_await AppDraftStore::clear(controller, AppDraftKind::invoice);
-        }
-    } catch (...) {
-        // A preference store that fails keeps the draft it had; typing goes on.
-    }
+    const std::optional<QJsonObject> form =
+        hasCreateDraftContent() ? std::optional<QJsonObject>(createDraftPayload()) : std::nullopt;
+    const std::optional<qint64> customerId = selectedCustomerIdForDraft();
+    co_await m_localDraft.write(form, customerId);
 }
 
 QCoro::Task<void> InvoiceEditorPage::clearCreateDraft()
 {
-    m_draftSaveTimer->stop();
-    if (m_invoice || m_otherDraftKept || !draftSessionLasts())
+    m_localDraft.stop();
+    if (m_invoice || m_otherDraftKept || !m_localDraft.sessionLasts())
         co_return;
-    try {
-        co_await AppDraftStore::clear(m_controller, AppDraftKind::invoice);
-    } catch (...) {
-    }
+    co_await m_localDraft.clear();
 }
 
 // --- Content ---
@@ -270,27 +230,16 @@ bool InvoiceEditorPage::hasCreateDraftContent() const
 
 QJsonObject InvoiceEditorPage::createDraftPayload() const
 {
-    auto textOf = [](const AppTextField *field) { return field ? field->text() : QString(); };
     QJsonObject form;
     form.insert(QStringLiteral("companyId"), orNull(m_controller.selectedCompanyId()));
     form.insert(QStringLiteral("invoiceNumber"),
                 hasCustomInvoiceNumber() ? m_invoiceNumber->text() : QString());
     form.insert(QStringLiteral("customerName"), displayCustomerName());
-    form.insert(QStringLiteral("customerPersonName"), textOf(m_customerPersonName));
-    form.insert(QStringLiteral("customerTitlePrefix"), m_titlePrefix ? m_titlePrefix->text() : QString());
-    form.insert(QStringLiteral("customerFirstName"), textOf(m_firstName));
-    form.insert(QStringLiteral("customerLastName"), textOf(m_lastName));
-    form.insert(QStringLiteral("customerTitleSuffix"), m_titleSuffix ? m_titleSuffix->text() : QString());
-    form.insert(QStringLiteral("customerBusinessName"), textOf(m_businessName));
-    form.insert(QStringLiteral("customerEmail"), m_email->text());
-    form.insert(QStringLiteral("customerGender"),
-                m_customerGender ? QJsonValue(*m_customerGender) : QJsonValue(QJsonValue::Null));
+    form.insert(QStringLiteral("customerPersonName"),
+                m_customerPersonName ? m_customerPersonName->text() : QString());
+    insertDocumentDraftRecipient(form, *m_recipientForm, m_customerGender);
     form.insert(QStringLiteral("customerUidNumber"), m_uidNumber->text());
     form.insert(QStringLiteral("customerCommercialRegisterNumber"), m_registerNumber->text());
-    form.insert(QStringLiteral("customerAddressLine"), m_address->text());
-    form.insert(QStringLiteral("customerPostalCode"), m_postalCode->text());
-    form.insert(QStringLiteral("customerCity"), m_city->text());
-    form.insert(QStringLiteral("customerCountry"), m_country->text());
     form.insert(QStringLiteral("invoiceDate"), m_invoiceDate->text());
     form.insert(QStringLiteral("dueDate"), m_dueDate->text());
     form.insert(QStringLiteral("currency"), m_currency);
@@ -312,34 +261,11 @@ void InvoiceEditorPage::applyCreateDraftPayload(const QJsonObject &form, qint64 
     auto text = [&form](const char *key) { return asString(form.value(QLatin1String(key))); };
 
     m_invoiceNumber->setText(text("invoiceNumber"));
-    const QString customerName = text("customerName");
-    if (m_customerName) {
-        m_customerName->setText(customerName);
+    if (m_customerPersonName && m_customerName)
         m_customerPersonName->setText(text("customerPersonName"));
-    }
-    if (m_firstName) {
-        const DocumentNameParts split = splitDocumentCustomerName(customerName);
-        const QString first = text("customerFirstName").trimmed();
-        const QString last = text("customerLastName").trimmed();
-        m_titlePrefix->setText(text("customerTitlePrefix"));
-        m_firstName->setText(first.isEmpty() ? split.firstName : first);
-        m_lastName->setText(last.isEmpty() ? split.lastName : last);
-        m_titleSuffix->setText(text("customerTitleSuffix"));
-        m_businessName->setText(text("customerBusinessName"));
-    }
-    m_email->setText(text("customerEmail"));
-    const QString gender = text("customerGender");
-    m_customerGender = gender == QLatin1String("MALE") || gender == QLatin1String("FEMALE")
-                           ? std::optional<QString>(gender)
-                           : std::nullopt;
-    m_recipientForm->setGender(m_customerGender);
+    m_customerGender = applyDocumentDraftRecipient(*m_recipientForm, form);
     m_uidNumber->setText(text("customerUidNumber"));
     m_registerNumber->setText(text("customerCommercialRegisterNumber"));
-    m_address->setText(text("customerAddressLine"));
-    m_postalCode->setText(text("customerPostalCode"));
-    m_city->setText(text("customerCity"));
-    const QJsonValue country = form.value(QStringLiteral("customerCountry"));
-    m_country->setText(isAbsent(country) ? kDraftAustria : asString(country));
 
     const QDate today = Clock::today();
     const QJsonValue invoiceDateValue = form.value(QStringLiteral("invoiceDate"));
@@ -372,30 +298,18 @@ void InvoiceEditorPage::applyCreateDraftPayload(const QJsonObject &form, qint64 
 QCoro::Task<void> InvoiceEditorPage::restoreCreateDraft()
 {
     QPointer self(this);
-    AppController &controller = m_controller;
     m_applyingSource = true;
-    std::optional<QString> stored;
-    try {
-        stored = co_await AppDraftStore::read(controller, AppDraftKind::invoice);
-    } catch (...) {
-        // An unreadable store is no draft.
-    }
+    const DocumentDraftRestore restore = co_await m_localDraft.read();
     if (!self)
         co_return;
-    const DocumentDraftRestore restore = readDocumentDraftRecord(stored, controller.selectedCompanyId());
-    bool broken = restore.outcome == DocumentDraftRestore::Outcome::remove;
-    if (restore.outcome == DocumentDraftRestore::Outcome::apply) {
-        try {
-            applyCreateDraftPayload(restore.form, restore.customerId);
-            if (!m_linkedCustomer && restore.customerId >= 1)
-                loadDraftCustomer(restore.customerId);
-            refreshDraftUi();
-            if (hasCreateDraftContent())
-                snack(this, QStringLiteral("Rechnungsentwurf wiederhergestellt."), FeedbackSeverity::info);
-        } catch (...) {
-            broken = true;
-        }
-    }
+    const bool broken = applyStoredDocumentDraft(restore, [this, &restore] {
+        applyCreateDraftPayload(restore.form, restore.customerId);
+        if (!m_linkedCustomer && restore.customerId >= 1)
+            loadDraftCustomer(restore.customerId);
+        refreshDraftUi();
+        if (hasCreateDraftContent())
+            snack(this, QStringLiteral("Rechnungsentwurf wiederhergestellt."), FeedbackSeverity::info);
+    });
     // A broken draft goes without a word; the editor starts empty.
     m_applyingSource = false;
     if (broken)
@@ -417,7 +331,7 @@ QCoro::Task<void> InvoiceEditorPage::loadDraftCustomer(qint64 customerId)
     const QStringList restored = identity();
     std::optional<QJsonObject> customer;
     try {
-        customer = customerOf(co_await fetchCustomer(m_controller, wanted));
+        customer = documentCustomerAnswer(co_await fetchCustomer(m_controller, wanted));
     } catch (...) {
         // Unlinked, the recipient texts of the draft stay as they are.
     }
@@ -449,26 +363,9 @@ QCoro::Task<void> InvoiceEditorPage::loadDuplicateSource(qint64 invoiceId)
         const QJsonObject invoice = asMap(co_await fetchInvoice(controller, sourceId));
         if (!self)
             co_return;
-        const std::optional<qint64> companyId = controller.selectedCompanyId();
-        const qint64 customerId = asInt(invoice.value(QStringLiteral("customerId")));
-        auto companyOf = [&companyId](const QJsonObject &record) {
-            const QJsonValue value = record.value(QStringLiteral("companyId"));
-            return isAbsent(value) ? companyId.value_or(0) : asInt(value);
-        };
-        std::optional<QJsonObject> customer;
-        // Only a customer of the selected company is linked to the copy.
-        if (customerId >= 1 && companyId && companyOf(invoice) == *companyId) {
-            try {
-                customer = customerOf(co_await fetchCustomer(controller, customerId));
-            } catch (...) {
-                customer.reset();
-            }
-            if (!self)
-                co_return;
-            if (customer && (asInt(customer->value(QStringLiteral("id"))) != customerId ||
-                             companyOf(*customer) != *companyId))
-                customer.reset();
-        }
+        const std::optional<QJsonObject> customer = co_await fetchDocumentCopyCustomer(controller, invoice);
+        if (!self)
+            co_return;
         const QJsonObject form = invoiceDuplicateDraftForm(invoice, customer, defaultDueDays(),
                                                            smallBusiness(), defaultTaxRate(), Clock::today());
         applyCreateDraftPayload(form, 0);
@@ -522,7 +419,7 @@ QCoro::Task<void> InvoiceEditorPage::loadRecurringTemplate(QJsonObject series)
             std::optional<QJsonObject> customer;
             if (customerId >= 1) {
                 try {
-                    customer = customerOf(co_await fetchCustomer(controller, customerId));
+                    customer = documentCustomerAnswer(co_await fetchCustomer(controller, customerId));
                 } catch (...) {
                     customer.reset();
                 }

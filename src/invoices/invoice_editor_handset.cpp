@@ -4,6 +4,7 @@
 
 #include "invoices/invoice_editor_page.h"
 
+#include "documents/document_editor_handset_view.h"
 #include "documents/document_line_list.h"
 
 #include "core/app_controller.h"
@@ -56,39 +57,12 @@ namespace torvana {
 
 // What the phone frame keeps between two rebuilds, so that a field keeps its focus while the
 // person types: the cards stay, only their marks and the parts that show data are replaced.
-class InvoiceEditorHandsetView : public QObject
+class InvoiceEditorHandsetView : public DocumentEditorHandsetView
 {
 public:
-    using QObject::QObject;
+    using DocumentEditorHandsetView::DocumentEditorHandsetView;
 
-    QPointer<DocumentEditorHandsetLayout> frame;
-    bool active = false;
-    // The desktop widgets shown in the handset cards.
-    DocumentHandsetLender lender;
-
-    QPointer<DocumentEditorCard> recipient;
-    QPointer<DocumentEditorCard> basis;
-    QPointer<DocumentEditorCard> positions;
-    QPointer<DocumentEditorCard> notes;
-    QPointer<QWidget> steps;
-    bool noCompany = false;
-
-    QPointer<QWidget> recipientHead;
-    QPointer<QWidget> recipientToggle;
-    QPointer<QWidget> recipientFields;
-    QPointer<QWidget> datePills;
     QPointer<QWidget> offsetPills;
-    QPointer<QWidget> lineRows;
-    QPointer<QWidget> amounts;
-    QPointer<QPushButton> addLine;
-    QPointer<QPushButton> addTemplateLine;
-
-    // What each replaceable part shows now; it is rebuilt only when this changes.
-    QString headShown;
-    QString toggleShown;
-    QString rowsShown;
-    QString amountsShown;
-    QString stepsShown;
 };
 
 namespace {
@@ -139,9 +113,7 @@ bool InvoiceEditorPage::showsHandsetLayout() const
 
 DocumentEditorFrame *InvoiceEditorPage::activeFrame() const
 {
-    if (showsHandsetLayout() && m_handset->frame)
-        return m_handset->frame;
-    return m_layout;
+    return m_handset ? m_handset->frameOr(m_layout) : m_layout;
 }
 
 QString InvoiceEditorPage::editorTitle() const
@@ -159,43 +131,12 @@ bool InvoiceEditorPage::useHandsetLayout()
         // A window that crosses 600 pixels switches the frame; the state stays.
         new ViewportTracker(this, [this] { redraw(); });
     }
-    // Before the page stands in a window its width says nothing.
-    const bool handset = (parentWidget() || isVisible()) && isDocumentEditorHandset(this);
-    if (!handset) {
-        if (m_handset->active)
-            leaveHandsetLayout();
-        return false;
-    }
-    if (!m_handset->frame) {
-        m_handset->frame = new DocumentEditorHandsetLayout(this);
-        QWidget::layout()->addWidget(m_handset->frame);
-    }
-    if (!m_handset->active) {
-        m_handset->active = true;
-        m_layout->hide();
-        m_handset->frame->show();
-        // The phone shows its own quick picks under the invoice date.
-        if (m_invoiceDate->quickSelect())
-            m_invoiceDate->quickSelect()->hide();
-    }
-    return true;
+    return m_handset->follow(this, m_layout, m_invoiceDate->quickSelect());
 }
 
 void InvoiceEditorPage::leaveHandsetLayout()
 {
-    InvoiceEditorHandsetView &view = *m_handset;
-    view.lender.returnAll();
-    if (m_invoiceDate->quickSelect())
-        m_invoiceDate->quickSelect()->show();
-    // The emptied cards stay hidden in the phone frame until its next build replaces them.
-    view.recipient = nullptr;
-    view.basis = nullptr;
-    view.positions = nullptr;
-    view.notes = nullptr;
-    view.active = false;
-    if (view.frame)
-        view.frame->hide();
-    m_layout->show();
+    m_handset->leave(m_layout, m_invoiceDate->quickSelect());
 }
 
 QWidget *InvoiceEditorPage::lendToHandset(QWidget *widget)
@@ -235,9 +176,7 @@ void InvoiceEditorPage::buildHandsetEditor(const InvoiceTotals &totals,
     // The frequent steps stay in the bottom bar, the others go into their own card.
     QList<DocumentEditorWorkflowCommand> bar;
     QList<DocumentEditorWorkflowCommand> further;
-    const QList<DocumentEditorWorkflowCommand> commands = workflowCommands();
-    for (const DocumentEditorWorkflowCommand &command : commands)
-        (isDocumentHandsetBarCommand(command) ? bar : further).append(command);
+    splitDocumentHandsetCommands(workflowCommands(), bar, further);
 
     DocumentEditorLayoutContent content = frameContent(totals, basics, recipient, positions);
     content.subtitle = handsetSubtitle();
@@ -266,38 +205,15 @@ QString InvoiceEditorPage::handsetSubtitle() const
 
 DocumentEditorCardStatus InvoiceEditorPage::handsetCardStatus(bool complete) const
 {
-    if (complete)
-        return DocumentEditorCardStatus::complete;
-    return m_showValidation ? DocumentEditorCardStatus::error : DocumentEditorCardStatus::none;
+    return documentHandsetCardStatus(complete, m_showValidation);
 }
 
 // --- Recipient ---
 
 DocumentEditorCard *InvoiceEditorPage::handsetRecipientCard()
 {
-    InvoiceEditorHandsetView &view = *m_handset;
-    view.noCompany = !m_controller.selectedCompanyId().has_value();
-    QList<QWidget *> children;
-    if (view.noCompany) {
-        auto *box = new InfoBox(IconKind::warning, QStringLiteral("Kein Unternehmen aktiv"),
-                                QStringLiteral("Bitte zuerst ein Unternehmen auswählen oder anlegen."));
-        box->setObjectName(QStringLiteral("invoice-no-company"));
-        auto *spaced = documentHandsetHost(QMargins(0, 0, 0, 12));
-        spaced->layout()->addWidget(box);
-        children << spaced;
-    }
-    view.recipientHead = documentHandsetHost(QMargins());
-    children << view.recipientHead;
-    view.recipientToggle = documentHandsetHost(QMargins(16, 0, 16, 0));
-    view.recipientFields =
-        documentHandsetHost(QMargins(16, 12, 16, 16), QStringLiteral("invoice-recipient-fields"));
-    view.recipientFields->layout()->addWidget(lendToHandset(m_recipientFields));
-    view.headShown.clear();
-    view.toggleShown.clear();
-    auto *card = new DocumentEditorCard(QStringLiteral("Empfänger"), false, DocumentEditorCardStatus::none,
-                                        children, {view.recipientToggle, view.recipientFields});
-    card->setObjectName(QStringLiteral("invoice-recipient-card"));
-    return card;
+    return m_handset->recipientCard(!m_controller.selectedCompanyId().has_value(), {}, m_recipientFields,
+                                    QStringLiteral("invoice"));
 }
 
 bool InvoiceEditorPage::recipientFieldsVisible()
@@ -335,48 +251,22 @@ void InvoiceEditorPage::refreshHandsetRecipient()
         }
         lines << address.join(QStringLiteral(", ")) << m_email->text().trimmed();
     }
-    const QString actionLabel = m_linkedCustomer ? QStringLiteral("Ändern") : QStringLiteral("Kunde wählen");
-    const QString head = name.isEmpty() ? QStringLiteral("grid")
-                                        : QStringList{name, lines.join(kSep), actionLabel,
-                                                      m_busy ? QStringLiteral("busy") : QString()}
-                                              .join(kSep);
-    if (head != view.headShown) {
-        view.headShown = head;
-        QWidget *shown = nullptr;
-        if (name.isEmpty()) {
-            QPushButton *pick =
-                documentCustomerButton(QStringLiteral("Kunde wählen"), LineEditorIcon::personSearch,
-                                       QStringLiteral("invoice-pick-customer"));
-            QPushButton *create =
-                documentCustomerButton(QStringLiteral("Kunde anlegen"), LineEditorIcon::personAdd,
-                                       QStringLiteral("invoice-create-customer"));
-            connect(pick, &QPushButton::clicked, this, [this] { pickCustomer(); });
-            connect(create, &QPushButton::clicked, this, [this] { createCustomer(); });
-            shown = new DocumentCustomerActionGrid(pick, create);
-        } else {
-            std::function<void()> change;
-            if (!m_busy)
-                change = [this] { pickCustomer(); };
-            shown = new DocumentRecipientSummary(name, lines, actionLabel, std::move(change));
-        }
-        replaceDocumentHandsetContent(view.recipientHead, shown);
-    }
-
-    const bool open = recipientFieldsVisible();
-    const QString title = name.isEmpty() ? QStringLiteral("Empfängerdaten eingeben")
-                                         : QStringLiteral("Empfängerdaten anpassen");
-    const QString toggle = title + (open ? QStringLiteral("+") : QStringLiteral("-"));
-    if (toggle != view.toggleShown) {
-        view.toggleShown = toggle;
-        auto *row = new DocumentEditorExpandRow(title, QStringLiteral("Anrede, Name, Adresse, E-Mail, UID"),
-                                                open, [this](bool expanded) {
-                                                    m_handsetRecipientFieldsVisible = expanded;
-                                                    redraw();
-                                                });
-        row->setObjectName(QStringLiteral("invoice-recipient-fields-toggle"));
-        replaceDocumentHandsetContent(view.recipientToggle, row);
-    }
-    view.recipientFields->setVisible(open);
+    DocumentEditorHandsetView::RecipientHead head;
+    head.name = name;
+    head.lines = lines;
+    head.linked = m_linkedCustomer.has_value();
+    head.busy = m_busy;
+    head.pickKey = QStringLiteral("invoice-pick-customer");
+    head.createKey = QStringLiteral("invoice-create-customer");
+    head.onPick = [this] { pickCustomer(); };
+    head.onCreate = [this] { createCustomer(); };
+    view.refreshRecipientHead(head);
+    view.refreshRecipientToggle(!name.isEmpty(), recipientFieldsVisible(),
+                                QStringLiteral("Anrede, Name, Adresse, E-Mail, UID"),
+                                QStringLiteral("invoice-recipient-fields-toggle"), [this](bool expanded) {
+                                    m_handsetRecipientFieldsVisible = expanded;
+                                    redraw();
+                                });
 }
 
 // --- Basic data ---
@@ -427,31 +317,9 @@ DocumentEditorCard *InvoiceEditorPage::handsetPositionsCard()
     if (m_recurringMode && m_placeholderPanel)
         children << lendToHandset(m_placeholderPanel);
 
-    view.lineRows = documentHandsetHost(QMargins(16, 12, 16, 12));
-    auto *buttons = new QWidget;
-    auto *buttonColumn = new QVBoxLayout(buttons);
-    buttonColumn->setContentsMargins(16, 12, 16, 12);
-    buttonColumn->setSpacing(8);
-    view.addLine =
-        createButton(QStringLiteral("Position hinzufügen"), ButtonVariant::filled, IconKind::add, buttons);
-    view.addLine->setObjectName(QStringLiteral("invoice-add-line"));
-    view.addLine->setMinimumHeight(48);
-    connect(view.addLine, &QPushButton::clicked, this, [this] { openHandsetLineEditor(std::nullopt); });
-    view.addTemplateLine =
-        createButton(QStringLiteral("Aus Vorlage einfügen"), ButtonVariant::outlined, std::nullopt, buttons);
-    view.addTemplateLine->setObjectName(QStringLiteral("invoice-add-template-line"));
-    view.addTemplateLine->setIcon(kitIcon(Icon(LineEditorIcon::list), colors::primary));
-    view.addTemplateLine->setMinimumHeight(48);
-    connect(view.addTemplateLine, &QPushButton::clicked, this, [this] { m_lineList->addTemplateLine(); });
-    buttonColumn->addWidget(view.addLine);
-    buttonColumn->addWidget(view.addTemplateLine);
-    view.amounts = documentHandsetHost(QMargins(16, 12, 16, 16), QStringLiteral("invoice-handset-amounts"));
-    view.rowsShown.clear();
-    view.amountsShown.clear();
-    auto *card = new DocumentEditorCard(QStringLiteral("Positionen"), false, DocumentEditorCardStatus::none,
-                                        children, {view.lineRows, buttons, view.amounts});
-    card->setObjectName(QStringLiteral("invoice-positions-card"));
-    return card;
+    return view.positionsCard(
+        children, QStringLiteral("invoice"), ButtonVariant::filled,
+        [this] { openHandsetLineEditor(std::nullopt); }, [this] { m_lineList->addTemplateLine(); });
 }
 
 bool InvoiceEditorPage::onlyBlankLine() const
@@ -466,141 +334,49 @@ bool InvoiceEditorPage::handsetShowsLines() const
     return !onlyBlankLine();
 }
 
-std::optional<QString> InvoiceEditorPage::handsetLineIssue(const InvoiceLineDraft &line) const
-{
-    if (!m_showValidation || line.isValid(smallBusiness()))
-        return std::nullopt;
-    if (validateLineDescription(line.descriptionController))
-        return QStringLiteral("Leistung fehlt");
-    return QStringLiteral("Angaben prüfen");
-}
-
 QWidget *InvoiceEditorPage::handsetLineRow(int index)
 {
-    const InvoiceLineDraft &line = *m_lineList->lines().at(index);
-    DocumentLineListRow::Content content;
-    content.position = index + 1;
-    content.description = line.descriptionController;
-    content.quantityLabel =
-        documentLineQuantityLabel(m_currency, line.customUnitNameController, line.unitType,
-                                  line.normalizedQuantity(), QJsonValue(line.unitPrice()));
-    content.netAmount = formatMoney(line.amounts(smallBusiness()).net, m_currency);
-    content.issue = handsetLineIssue(line);
     std::function<void()> onTap;
     if (!m_busy)
         onTap = [this, index] { openHandsetLineEditor(index); };
-    auto *row = new DocumentLineListRow(content, std::move(onTap));
-    row->setObjectName(QStringLiteral("invoice-line-row-") + QString::number(index));
-    return row;
+    return documentHandsetLineRow(*m_lineList->lines().at(index), index, m_currency, smallBusiness(),
+                                  m_showValidation, std::move(onTap),
+                                  QStringLiteral("invoice-line-row-") + QString::number(index));
 }
 
 void InvoiceEditorPage::refreshHandsetPositions(const InvoiceTotals &totals)
 {
-    InvoiceEditorHandsetView &view = *m_handset;
-    const bool shows = handsetShowsLines();
-    const bool missing = m_showValidation && !isPositionsSectionComplete();
-
-    QStringList rows{shows ? QStringLiteral("rows") : QStringLiteral("empty"),
-                     missing ? QStringLiteral("missing") : QString(),
-                     m_busy ? QStringLiteral("busy") : QString(),
-                     m_showValidation ? QStringLiteral("checked") : QString()};
-    if (shows) {
-        const bool small = smallBusiness();
-        for (const auto &line : m_lineList->lines())
-            rows << line->descriptionController << line->quantityController << line->unitPriceController
-                 << line->taxRateController << line->unitType << line->customUnitNameController
-                 << QString::number(int(line->isValid(small)));
-    }
-    const QString rowsShown = rows.join(kSep) + m_currency;
-    if (rowsShown != view.rowsShown) {
-        view.rowsShown = rowsShown;
-        QWidget *shown = nullptr;
-        if (shows) {
-            shown = new QWidget;
-            shown->setObjectName(QStringLiteral("invoice-line-rows"));
-            auto *column = new QVBoxLayout(shown);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(6);
-            for (int i = 0; i < m_lineList->count(); ++i) {
-                if (i > 0)
-                    column->addWidget(new HorizontalDivider(1, shown));
-                column->addWidget(handsetLineRow(i));
-            }
-        } else {
-            auto *text = new TextLabel(missing ? QStringLiteral("Bitte füge mindestens eine Position hinzu.")
-                                               : QStringLiteral("Noch keine Positionen. Füge eine Leistung "
-                                                                "hinzu oder übernimm eine Vorlage."));
-            text->setObjectName(QStringLiteral("invoice-lines-empty"));
-            text->setTextFont(14, missing ? 600 : 400);
-            text->setTextColor(missing ? colors::red : colors::muted);
-            text->setWrapping(true);
-            shown = text;
-        }
-        replaceDocumentHandsetContent(view.lineRows, shown);
-    }
-
-    view.amounts->setVisible(shows);
-    if (shows) {
-        const bool small = smallBusiness();
-        QList<double> rates;
-        for (const auto &line : m_lineList->lines())
-            rates << (small ? 0.0 : line->taxRate());
-        const QList<DocumentAmountRow> amountRows =
-            documentTaxAmountRows(m_currency, rates, small, totals.net, totals.tax);
-        const DocumentAmountRow total{QStringLiteral("Gesamtbetrag"), formatMoney(totals.gross, m_currency)};
-        QStringList shownAmounts{total.value};
-        for (const DocumentAmountRow &row : amountRows)
-            shownAmounts << row.label << row.value;
-        const QString amounts = shownAmounts.join(kSep);
-        if (amounts != view.amountsShown) {
-            view.amountsShown = amounts;
-            replaceDocumentHandsetContent(
-                view.amounts, new DocumentAmountsBlock(amountRows, total, QStringLiteral("Summen")));
-        }
-    }
-    view.addLine->setEnabled(!m_busy);
-    view.addTemplateLine->setEnabled(!m_busy);
+    DocumentEditorHandsetView::Positions positions;
+    positions.list = m_lineList;
+    positions.shows = handsetShowsLines();
+    positions.missing = m_showValidation && !isPositionsSectionComplete();
+    positions.busy = m_busy;
+    positions.checked = m_showValidation;
+    positions.smallBusiness = smallBusiness();
+    positions.currency = m_currency;
+    positions.totals = totals;
+    positions.prefix = QStringLiteral("invoice");
+    positions.emptyText =
+        QStringLiteral("Noch keine Positionen. Füge eine Leistung hinzu oder übernimm eine Vorlage.");
+    positions.row = [this](int index) { return handsetLineRow(index); };
+    m_handset->refreshPositions(positions);
 }
 
 // --- Notes and further steps ---
 
 DocumentEditorCard *InvoiceEditorPage::handsetNotesCard()
 {
-    RichNotesFieldOptions options;
-    options.label = QStringLiteral("Hinweistext");
-    options.key = QStringLiteral("invoice-closing-text");
-    options.hint = QStringLiteral("Vielen Dank für Ihr Vertrauen.");
-    options.helperText = QStringLiteral("Erscheint am Ende der Rechnung. Leer lassen für den Standardtext.");
-    options.minLines = 3;
-    options.maxMarkupLength = 4000;
-    options.onChanged = [this](const QString &) { redraw(); };
-    // A second view of the same notes: what is typed here is what the desktop field shows.
-    auto *field = new RichNotesField(m_notes, options);
-    auto *card = new DocumentEditorCard(QStringLiteral("Hinweis auf der Rechnung"), true,
-                                        DocumentEditorCardStatus::none, {field});
-    card->setObjectName(QStringLiteral("invoice-notes-card"));
-    return card;
+    DocumentHandsetNotesTexts texts;
+    texts.key = QStringLiteral("invoice-closing-text");
+    texts.helperText = QStringLiteral("Erscheint am Ende der Rechnung. Leer lassen für den Standardtext.");
+    texts.title = QStringLiteral("Hinweis auf der Rechnung");
+    texts.cardKey = QStringLiteral("invoice-notes-card");
+    return documentHandsetNotesCard(m_notes, texts, [this] { redraw(); });
 }
 
 QWidget *InvoiceEditorPage::handsetStepsCard(const QList<DocumentEditorWorkflowCommand> &commands)
 {
-    InvoiceEditorHandsetView &view = *m_handset;
-    if (commands.isEmpty()) {
-        view.stepsShown.clear();
-        return nullptr;
-    }
-    QStringList shown;
-    for (const DocumentEditorWorkflowCommand &command : commands)
-        shown << documentWorkflowActionName(command.action) << command.shownLabel() << command.description
-              << QString::number(int(command.isEnabled())) << QString::number(int(command.busy));
-    const QString steps = shown.join(kSep);
-    if (view.steps && steps == view.stepsShown)
-        return view.steps;
-    view.stepsShown = steps;
-    auto *card = new DocumentEditorStepsCard(QStringLiteral("Weitere Schritte"), commands);
-    card->setObjectName(QStringLiteral("invoice-further-steps"));
-    view.steps = card;
-    return card;
+    return m_handset->stepsCard(commands, QStringLiteral("invoice-further-steps"));
 }
 
 // --- The line page ---
@@ -625,25 +401,18 @@ QCoro::Task<void> InvoiceEditorPage::openHandsetLineEditor(std::optional<int> in
     if (!name.isEmpty())
         subtitle += QStringLiteral(" · ") + name;
 
-    DocumentLineEditorInputs inputs;
-    inputs.line = existing ? *existing : InvoiceLineDraft(position, defaultTaxRate());
-    inputs.position = position;
+    const InvoiceLineDraft line = existing ? *existing : InvoiceLineDraft(position, defaultTaxRate());
+    DocumentLineEditorInputs inputs =
+        documentHandsetLineInputs(line, position, isNew, m_controller,
+                                  [page = QPointer<InvoiceEditorPage>(this)](InvoiceLineDraft draft) {
+                                      if (!page)
+                                          return noImprovement();
+                                      return page->m_lineList->requestImprovedLineDetails(std::move(draft));
+                                  });
     inputs.subtitle = subtitle;
     inputs.currency = m_currency;
-    inputs.isNew = isNew;
     inputs.smallBusiness = smallBusiness();
     inputs.customUnitNames = m_customUnitNames;
-    inputs.onPickTemplate = [controller = &m_controller](QWidget *context) {
-        return pickServiceTemplate(context, *controller);
-    };
-    inputs.onImproveDetails = [page = QPointer<InvoiceEditorPage>(this)](InvoiceLineDraft line) {
-        if (!page)
-            return noImprovement();
-        return page->m_lineList->requestImprovedLineDetails(std::move(line));
-    };
-    inputs.canMoveUp = !isNew && *at > 0;
-    inputs.canDuplicate = !isNew;
-    inputs.canDelete = !isNew;
     inputs.initialFocus = field;
     if (m_recurringMode)
         inputs.descriptionPlaceholders = recurringPlaceholders();
@@ -652,44 +421,18 @@ QCoro::Task<void> InvoiceEditorPage::openHandsetLineEditor(std::optional<int> in
         co_await showDocumentLineEditor(this, std::move(inputs));
     if (!self || !result)
         co_return;
-
-    if (existing) {
-        // The page showed this line; it may have moved meanwhile, never to another line.
-        const int now = int(m_lineList->lines().indexOf(existing));
-        if (now < 0)
-            co_return;
-        if (result->action == DocumentLineEditAction::deleteLine) {
-            removeHandsetLine(now);
-            co_return;
-        }
-        existing->copyValuesFrom(result->line);
-        if (InvoiceLineEditor *editor = m_lineList->editor(now))
-            editor->reload();
-        switch (result->action) {
-        case DocumentLineEditAction::moveUp:
-            moveLine(now, now - 1);
-            break;
-        case DocumentLineEditAction::duplicate:
-            duplicateLine(now);
-            break;
-        default:
-            fieldChanged();
-            redraw();
-            break;
-        }
+    DocumentHandsetLineSteps steps;
+    steps.remove = [this](int now) { removeHandsetLine(now); };
+    steps.moveUp = [this](int now) { moveLine(now, now - 1); };
+    steps.duplicate = [this](int now) { duplicateLine(now); };
+    steps.edited = [this] {
+        fieldChanged();
+        redraw();
+    };
+    const DocumentHandsetLineOutcome outcome =
+        applyDocumentHandsetLineEdit(*m_lineList, existing, replaceBlank && onlyBlankLine(), *result, steps);
+    if (outcome == DocumentHandsetLineOutcome::edited || outcome == DocumentHandsetLineOutcome::added)
         scheduleDraftSave();
-        co_return;
-    }
-
-    if (result->action == DocumentLineEditAction::deleteLine)
-        co_return;
-    if (replaceBlank && onlyBlankLine()) {
-        const QList<InvoiceLineDraft> taken{result->line};
-        m_lineList->takeOver(taken, [](const InvoiceLineDraft &) { return true; });
-    } else {
-        m_lineList->appendLine(result->line);
-    }
-    scheduleDraftSave();
 }
 
 void InvoiceEditorPage::removeHandsetLine(int index)

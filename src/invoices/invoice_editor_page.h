@@ -5,10 +5,11 @@
 #include "documents/document_editor_requests.h"
 #include "documents/document_editor_review.h"
 #include "documents/document_editor_workflow_command.h"
-#include "documents/document_idempotency_keys.h"
-#include "documents/document_recipient_draft.h"
 #include "documents/document_email.h"
 #include "documents/document_email_delivery.h"
+#include "documents/document_idempotency_keys.h"
+#include "documents/document_local_draft.h"
+#include "documents/document_recipient_draft.h"
 #include "invoices/invoice_editor_request.h"
 #include "kit/card.h"
 
@@ -255,7 +256,6 @@ private:
     void setUpDraft();
     void startSource(const InvoiceEditorStart &start);
     void scheduleDraftSave();
-    bool draftSessionLasts() const;
     QCoro::Task<void> saveCreateDraft();
     QCoro::Task<void> clearCreateDraft();
     QCoro::Task<void> restoreCreateDraft();
@@ -274,7 +274,6 @@ private:
     void setDuplicateLoading();
     QWidget *sourceLoadingBar();
 
-    QTimer *m_draftSaveTimer = nullptr;
     bool m_draftSavingEnabled = false;
     // The user kept another new invoice's local draft: this page neither writes nor clears it.
     bool m_otherDraftKept = false;
@@ -282,9 +281,7 @@ private:
     bool m_loadingSource = false;
     QPointer<QWidget> m_sourceLoadingBar;
     // Drafts are written only while the session the page was opened in lasts.
-    QPointer<AppController> m_draftController;
-    int m_draftSessionGeneration = 0;
-    QString m_draftSessionToken;
+    DocumentLocalDraft m_localDraft;
 
     AppController &m_controller;
     bool m_recurringMode = false;
@@ -398,7 +395,6 @@ private:
     void refreshHandsetRecipient();
     void refreshHandsetPositions(const InvoiceTotals &totals);
     QWidget *handsetLineRow(int index);
-    std::optional<QString> handsetLineIssue(const InvoiceLineDraft &line) const;
     // Lends a desktop field to a handset card; the desktop gets it back on the way out.
     QWidget *lendToHandset(QWidget *widget);
     bool onlyBlankLine() const;

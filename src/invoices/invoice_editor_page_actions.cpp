@@ -13,8 +13,12 @@
 #include "core/state_error.h"
 #include "documents/document_contract.h"
 #include "documents/document_customer_linking.h"
+#include "documents/document_editor_email_send.h"
 #include "documents/document_editor_layout.h"
 #include "documents/document_editor_requests.h"
+#include "documents/document_email_delivery.h"
+#include "documents/document_email_dialog.h"
+#include "documents/document_email_progress.h"
 #include "documents/document_plausibility_dialog.h"
 #include "documents/document_preview_page.h"
 #include "documents/invoice_line_draft.h"
@@ -24,9 +28,6 @@
 #include "documents/pdf_files.h"
 #include "documents/rich_notes_controller.h"
 #include "documents/service_template_save_sheet.h"
-#include "documents/document_email_delivery.h"
-#include "documents/document_email_dialog.h"
-#include "documents/document_email_progress.h"
 #include "invoices/invoice_api.h"
 #include "invoices/invoice_editor_rules.h"
 #include "invoices/invoice_editor_workflow.h"
@@ -563,82 +564,46 @@ QCoro::Task<void> InvoiceEditorPage::sendByEmail()
     setBusy(true);
     auto delivery = std::make_shared<DocumentEmailDelivery>();
     delivery->document = invoice;
-
-    QString preferred;
-    if (m_linkedCustomer)
-        preferred = asString(m_linkedCustomer->value(QStringLiteral("email"))).trimmed();
-    if (preferred.isEmpty())
-        preferred = m_email->text().trimmed();
     const QJsonObject company = controller.selectedCompany().value_or(QJsonObject());
-    auto textOr = [&invoice](const char *key, const QString &fallback) {
-        const QString text = asString(invoice.value(QLatin1String(key)));
-        return text.isEmpty() ? fallback : text;
-    };
+    DocumentEditorEmailFacts facts;
+    facts.document = invoice;
+    facts.numberKey = QStringLiteral("invoiceNumber");
+    facts.numberFallback = QStringLiteral("Rechnung");
+    facts.shownCustomerName = displayCustomerName();
+    facts.currency = m_currency;
+    const QString ownCompanyName = asString(invoice.value(QStringLiteral("companyName")));
+    facts.companyName =
+        ownCompanyName.isEmpty() ? asString(company.value(QStringLiteral("name"))) : ownCompanyName;
+    facts.linkedCustomer = m_linkedCustomer;
+    facts.typedEmail = m_email->text();
 
-    DocumentEmailDialogInputs inputs;
-    inputs.controller = &controller;
-    inputs.kind = creditNote ? DocumentEmailKind::creditNote : DocumentEmailKind::invoice;
-    inputs.documentId = idOf(invoice);
-    inputs.documentNumber = textOr("invoiceNumber", QStringLiteral("Rechnung"));
-    inputs.customerName = textOr("customerName", displayCustomerName());
-    inputs.amountText =
-        formatMoney(asDouble(invoice.value(QStringLiteral("grossAmount"))), textOr("currency", m_currency));
-    inputs.companyName = textOr("companyName", asString(company.value(QStringLiteral("name"))));
-    if (!preferred.isEmpty())
-        inputs.initialRecipient = preferred;
-    inputs.canSend = canSend;
-    inputs.canFinalize = canFinalize;
-    inputs.onSend = [self, delivery](DocumentEmailRequest request) -> QCoro::Task<void> {
+    DocumentEditorEmailSend send;
+    send.page = this;
+    send.controller = &controller;
+    send.inputs.controller = &controller;
+    send.inputs.kind = creditNote ? DocumentEmailKind::creditNote : DocumentEmailKind::invoice;
+    fillDocumentEditorEmailInputs(send.inputs, facts);
+    send.inputs.canSend = canSend;
+    send.inputs.canFinalize = canFinalize;
+    send.inputs.onSend = [self, delivery](DocumentEmailRequest request) -> QCoro::Task<void> {
         if (!self)
             return failDocumentEmailDelivery(QStringLiteral("Die Rechnung konnte nicht gesendet werden."));
         return self->deliverEmail(delivery, std::move(request));
     };
-    inputs.onOpenPdf = [self] {
+    send.inputs.onOpenPdf = [self] {
         if (self)
             self->previewPdf(true);
     };
-
-    bool sent = false;
-    try {
-        sent = co_await showDocumentEmailDialog(this, inputs);
-    } catch (...) {
-        if (self)
-            snack(this, std::current_exception(),
-                  QStringLiteral("Die Rechnung konnte nicht gesendet werden."));
-    }
-    if (!self)
-        co_return;
-
-    if (!sent || !delivery->recorded) {
-        // Closed after finalising inside the dialog: show the finalised state anyway.
-        if (delivery->finalized) {
-            co_await reloadInvoiceQuietly();
-            co_await reloadCoreDataQuietly(controller);
-        }
-        if (self)
-            setBusy(false);
-        co_return;
-    }
-
-    QString sentence;
-    try {
-        const QJsonObject sentInvoice = m_invoice.value_or(delivery->document);
-        const std::optional<QJsonObject> linked = m_linkedCustomer;
-        sentence = co_await storeSentDocumentRecipientAtLinkedCustomer(
-            controller, sentInvoice, delivery->answer, delivery->recipient, linked);
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    co_await reloadInvoiceQuietly();
-    co_await reloadCoreDataQuietly(controller);
-    if (!self)
-        co_return;
-    QString to = asString(delivery->answer.value(QStringLiteral("recipientEmail"))).trimmed();
-    if (to.isEmpty())
-        to = delivery->recipient;
-    snack(this, invoiceEditorSentText(creditNote, to, sentence), FeedbackSeverity::success);
-    setBusy(false);
+    send.delivery = delivery;
+    send.failureText = QStringLiteral("Die Rechnung konnte nicht gesendet werden.");
+    send.reloadDocument = [self] { return self->reloadInvoiceQuietly(); };
+    send.document = [self] { return self ? self->m_invoice : std::nullopt; };
+    send.linkedCustomer = [self] { return self ? self->m_linkedCustomer : std::nullopt; };
+    send.sentText = [creditNote](const QString &to, const QString &sentence) {
+        return invoiceEditorSentText(creditNote, to, sentence);
+    };
+    send.done = [self] { self->setBusy(false); };
+    co_await runDocumentEditorEmailSend(std::move(send));
 }
 
 QCoro::Task<void> InvoiceEditorPage::deliverEmail(std::shared_ptr<DocumentEmailDelivery> delivery,
@@ -646,29 +611,32 @@ QCoro::Task<void> InvoiceEditorPage::deliverEmail(std::shared_ptr<DocumentEmailD
 {
     QPointer self(this);
     AppController &controller = m_controller;
-    DocumentEmailDeliverySteps steps;
-    steps.kind =
+    const DocumentEmailKind kind =
         asString(delivery->document.value(QStringLiteral("documentType"))) == QLatin1String("CREDIT_NOTE")
             ? DocumentEmailKind::creditNote
             : DocumentEmailKind::invoice;
     const QString key = m_keys.keyFor(kFinalize);
-    steps.finalize = [&controller, key](QJsonObject document) {
-        return finalizeInvoice(controller, std::move(document), key);
-    };
-    steps.finalized = [self](const QJsonObject &finalized) {
-        if (!self)
-            return;
-        self->m_keys.clear(kFinalize);
-        self->m_invoice = finalized;
-        self->m_hasUnsavedChanges = false;
-        self->redraw();
-    };
-    steps.texts.finalizeFailed =
+    DocumentEmailDeliveryTexts texts;
+    texts.finalizeFailed =
         QStringLiteral("Die Rechnung konnte nicht finalisiert und daher nicht versendet werden.");
-    steps.texts.finalizedNotSendable =
+    texts.finalizedNotSendable =
         QStringLiteral("Die Rechnung wurde finalisiert, kann aber aktuell nicht versendet werden.");
-    steps.texts.finalizedSendFailed =
+    texts.finalizedSendFailed =
         QStringLiteral("Die Rechnung wurde finalisiert, konnte aber nicht per E-Mail versendet werden.");
+    DocumentEmailDeliverySteps steps = documentEditorDeliverySteps(
+        kind,
+        [&controller, key](QJsonObject document) {
+            return finalizeInvoice(controller, std::move(document), key);
+        },
+        [self](const QJsonObject &finalized) {
+            if (!self)
+                return;
+            self->m_keys.clear(kFinalize);
+            self->m_invoice = finalized;
+            self->m_hasUnsavedChanges = false;
+            self->redraw();
+        },
+        texts);
     co_await deliverDocumentEmail(controller, delivery, std::move(request), std::move(steps));
 }
 

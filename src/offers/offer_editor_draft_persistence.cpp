@@ -10,6 +10,7 @@
 #include "customers/customer_api.h"
 #include "documents/document_draft_record.h"
 #include "documents/document_line_list.h"
+#include "documents/document_local_draft.h"
 #include "documents/document_recipient_form.h"
 #include "documents/document_recipient_names.h"
 #include "documents/invoice_line_draft.h"
@@ -30,34 +31,11 @@
 
 namespace torvana {
 
-namespace {
-
-constexpr int kOfferDraftDelayMs = 350;
-
-std::optional<QJsonObject> offerDraftCustomerOf(const QJsonValue &answer)
-{
-    const QJsonObject customer = asMap(answer);
-    if (customer.isEmpty())
-        return std::nullopt;
-    return customer;
-}
-
-} // namespace
-
 // --- Start-up ---
 
 void OfferEditorPage::setUpDraft(const OfferEditorStart &start)
 {
-    m_draftSaveTimer = new QTimer(this);
-    m_draftSaveTimer->setSingleShot(true);
-    m_draftSaveTimer->setInterval(kOfferDraftDelayMs);
-    connect(m_draftSaveTimer, &QTimer::timeout, this, [this] { saveCreateDraft(); });
-    // A page that outlives the event loop still gets its last input stored.
-    if (QCoreApplication *app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] { flushDraft(); });
-    m_draftController = &m_controller;
-    m_draftSessionGeneration = m_controller.sessionGeneration();
-    m_draftSessionToken = m_controller.token().value_or(QString());
+    m_localDraft.setUp(this, m_controller, AppDraftKind::offer, [this] { saveCreateDraft(); });
 
     if (start.offer || start.initialCustomer) {
         // A stored offer keeps no local draft; one for a customer replaces the stored draft later.
@@ -90,54 +68,33 @@ double OfferEditorPage::defaultLineTaxRate() const
 
 void OfferEditorPage::scheduleDraftTimer()
 {
-    if (!m_draftSaveTimer || isPersisted() || !m_draftSavingEnabled || m_applyingDraft)
+    if (isPersisted() || !m_draftSavingEnabled || m_applyingDraft)
         return;
-    m_draftSaveTimer->start();
-}
-
-bool OfferEditorPage::draftSessionLasts() const
-{
-    return m_draftController && !m_draftSessionToken.isEmpty() &&
-           m_draftController->sessionGeneration() == m_draftSessionGeneration &&
-           m_draftController->token() == std::optional<QString>(m_draftSessionToken);
+    m_localDraft.schedule();
 }
 
 void OfferEditorPage::flushDraft()
 {
-    if (m_draftSaveTimer && m_draftSaveTimer->isActive())
-        saveCreateDraft(); // the store writes at once, so this ends before the page goes
+    m_localDraft.flush();
 }
 
 QCoro::Task<void> OfferEditorPage::saveCreateDraft()
 {
-    m_draftSaveTimer->stop();
-    if (isPersisted() || m_applyingDraft || !draftSessionLasts())
+    m_localDraft.stop();
+    if (isPersisted() || m_applyingDraft || !m_localDraft.sessionLasts())
         co_return;
-    AppController &controller = m_controller;
-    try {
-        if (hasCreateDraftContent()) {
-            const QJsonObject record = documentDraftRecord(createDraftPayload(), selectedCustomerIdForDraft(),
-                                                           controller.selectedCompanyId(), Clock::now());
-            const QString text = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
-            co_await AppDraftStore::write(controller, AppDraftKind::offer, text);
-        } else {
-            // A form brought back to its defaults leaves no draft behind.
-            co_await AppDraftStore::clear(controller, AppDraftKind::offer);
-        }
-    } catch (...) {
-        // A preference store that fails keeps the draft it had; typing goes on.
-    }
+    const std::optional<QJsonObject> form =
+        hasCreateDraftContent() ? std::optional<QJsonObject>(createDraftPayload()) : std::nullopt;
+    const std::optional<qint64> customerId = selectedCustomerIdForDraft();
+    co_await m_localDraft.write(form, customerId);
 }
 
 QCoro::Task<void> OfferEditorPage::clearCreateDraft()
 {
-    m_draftSaveTimer->stop();
-    if (!draftSessionLasts())
+    m_localDraft.stop();
+    if (!m_localDraft.sessionLasts())
         co_return;
-    try {
-        co_await AppDraftStore::clear(m_controller, AppDraftKind::offer);
-    } catch (...) {
-    }
+    co_await m_localDraft.clear();
 }
 
 // --- Content ---
@@ -158,29 +115,14 @@ bool OfferEditorPage::hasCreateDraftContent() const
 
 QJsonObject OfferEditorPage::createDraftPayload() const
 {
-    const DocumentRecipientForm *form = m_recipientForm;
-    auto textOf = [](const AppTextField *field) { return field ? field->text() : QString(); };
     const std::optional<qint64> companyId = m_controller.selectedCompanyId();
-    const DocumentRecipientDraft typed = form->draft();
+    const DocumentRecipientDraft typed = m_recipientForm->draft();
     QJsonObject payload;
     payload.insert(QStringLiteral("companyId"),
                    companyId ? QJsonValue(*companyId) : QJsonValue(QJsonValue::Null));
     payload.insert(QStringLiteral("customerName"), displayCustomerName());
-    payload.insert(QStringLiteral("customerTitlePrefix"),
-                   (form->titlePrefixField() ? form->titlePrefixField()->text() : QString()));
-    payload.insert(QStringLiteral("customerFirstName"), textOf(form->firstNameField()));
-    payload.insert(QStringLiteral("customerLastName"), textOf(form->lastNameField()));
-    payload.insert(QStringLiteral("customerTitleSuffix"),
-                   (form->titleSuffixField() ? form->titleSuffixField()->text() : QString()));
-    payload.insert(QStringLiteral("customerBusinessName"), textOf(form->businessNameField()));
-    payload.insert(QStringLiteral("customerEmail"), form->emailField()->text());
-    payload.insert(QStringLiteral("customerGender"),
-                   typed.gender ? QJsonValue(*typed.gender) : QJsonValue(QJsonValue::Null));
+    insertDocumentDraftRecipient(payload, *m_recipientForm, typed.gender);
     payload.insert(QStringLiteral("customerPhone"), typed.phone);
-    payload.insert(QStringLiteral("customerAddressLine"), form->addressField()->text());
-    payload.insert(QStringLiteral("customerPostalCode"), form->postalCodeField()->text());
-    payload.insert(QStringLiteral("customerCity"), form->cityField()->text());
-    payload.insert(QStringLiteral("customerCountry"), form->countryField()->text());
     payload.insert(QStringLiteral("offerDate"), m_offerDate->text());
     payload.insert(QStringLiteral("validUntil"), m_validUntil->text());
     payload.insert(QStringLiteral("bindingType"), m_bindingType);
@@ -203,30 +145,7 @@ void OfferEditorPage::applyCreateDraftPayload(const QJsonObject &form, qint64 cu
     m_suppressChangeTracking = true;
     auto text = [&form](const char *key) { return asString(form.value(QLatin1String(key))); };
     DocumentRecipientForm *recipient = m_recipientForm;
-
-    const QString customerName = text("customerName");
-    if (AppTextField *field = recipient->customerNameField())
-        field->setText(customerName);
-    if (recipient->firstNameField()) {
-        const DocumentNameParts split = splitDocumentCustomerName(customerName);
-        const QString first = text("customerFirstName").trimmed();
-        const QString last = text("customerLastName").trimmed();
-        recipient->titlePrefixField()->setText(text("customerTitlePrefix"));
-        recipient->firstNameField()->setText(first.isEmpty() ? split.firstName : first);
-        recipient->lastNameField()->setText(last.isEmpty() ? split.lastName : last);
-        recipient->titleSuffixField()->setText(text("customerTitleSuffix"));
-        recipient->businessNameField()->setText(text("customerBusinessName"));
-    }
-    recipient->emailField()->setText(text("customerEmail"));
-    const QString gender = text("customerGender");
-    recipient->setGender(gender == QLatin1String("MALE") || gender == QLatin1String("FEMALE")
-                             ? std::optional<QString>(gender)
-                             : std::nullopt);
-    recipient->addressField()->setText(text("customerAddressLine"));
-    recipient->postalCodeField()->setText(text("customerPostalCode"));
-    recipient->cityField()->setText(text("customerCity"));
-    const QJsonValue country = form.value(QStringLiteral("customerCountry"));
-    recipient->countryField()->setText(isAbsent(country) ? QStringLiteral("Österreich") : asString(country));
+    applyDocumentDraftRecipient(*recipient, form);
 
     const QJsonValue offerDate = form.value(QStringLiteral("offerDate"));
     m_offerDate->setText(formatDateInput(isAbsent(offerDate) ? todayIso() : asString(offerDate)));
@@ -256,30 +175,18 @@ void OfferEditorPage::applyCreateDraftPayload(const QJsonObject &form, qint64 cu
 QCoro::Task<void> OfferEditorPage::restoreCreateDraft()
 {
     QPointer self(this);
-    AppController &controller = m_controller;
     m_applyingDraft = true;
-    std::optional<QString> stored;
-    try {
-        stored = co_await AppDraftStore::read(controller, AppDraftKind::offer);
-    } catch (...) {
-        // An unreadable store is no draft.
-    }
+    const DocumentDraftRestore restore = co_await m_localDraft.read();
     if (!self)
         co_return;
-    const DocumentDraftRestore restore = readDocumentDraftRecord(stored, controller.selectedCompanyId());
-    bool broken = restore.outcome == DocumentDraftRestore::Outcome::remove;
-    if (restore.outcome == DocumentDraftRestore::Outcome::apply) {
-        try {
-            applyCreateDraftPayload(restore.form, restore.customerId);
-            if (!m_linkedCustomer && restore.customerId >= 1)
-                loadDraftCustomer(restore.customerId);
-            refreshDraftUi();
-            if (hasCreateDraftContent())
-                snack(this, QStringLiteral("Angebotsentwurf wiederhergestellt."), FeedbackSeverity::info);
-        } catch (...) {
-            broken = true;
-        }
-    }
+    const bool broken = applyStoredDocumentDraft(restore, [this, &restore] {
+        applyCreateDraftPayload(restore.form, restore.customerId);
+        if (!m_linkedCustomer && restore.customerId >= 1)
+            loadDraftCustomer(restore.customerId);
+        refreshDraftUi();
+        if (hasCreateDraftContent())
+            snack(this, QStringLiteral("Angebotsentwurf wiederhergestellt."), FeedbackSeverity::info);
+    });
     // A broken draft goes without a word; the editor starts empty.
     m_applyingDraft = false;
     if (broken)
@@ -294,7 +201,7 @@ QCoro::Task<void> OfferEditorPage::loadDraftCustomer(qint64 customerId)
     const qint64 wanted = customerId;
     std::optional<QJsonObject> customer;
     try {
-        customer = offerDraftCustomerOf(co_await fetchCustomer(m_controller, wanted));
+        customer = documentCustomerAnswer(co_await fetchCustomer(m_controller, wanted));
     } catch (...) {
         // Unlinked, the recipient texts of the draft stay as they are.
     }
@@ -321,26 +228,9 @@ QCoro::Task<void> OfferEditorPage::loadDuplicateSource(qint64 offerId)
         const QJsonObject offer = asMap(co_await fetchOffer(controller, sourceId));
         if (!self)
             co_return;
-        const std::optional<qint64> companyId = controller.selectedCompanyId();
-        const qint64 customerId = asInt(offer.value(QStringLiteral("customerId")));
-        auto companyOf = [&companyId](const QJsonObject &record) {
-            const QJsonValue value = record.value(QStringLiteral("companyId"));
-            return isAbsent(value) ? companyId.value_or(0) : asInt(value);
-        };
-        std::optional<QJsonObject> customer;
-        // Only a customer of the selected company is linked to the copy.
-        if (customerId >= 1 && companyId && companyOf(offer) == *companyId) {
-            try {
-                customer = offerDraftCustomerOf(co_await fetchCustomer(controller, customerId));
-            } catch (...) {
-                customer.reset();
-            }
-            if (!self)
-                co_return;
-            if (customer && (asInt(customer->value(QStringLiteral("id"))) != customerId ||
-                             companyOf(*customer) != *companyId))
-                customer.reset();
-        }
+        const std::optional<QJsonObject> customer = co_await fetchDocumentCopyCustomer(controller, offer);
+        if (!self)
+            co_return;
         const QJsonObject form =
             offerDuplicateDraftForm(offer, customer, smallBusiness(), defaultLineTaxRate(), Clock::today());
         applyCreateDraftPayload(form, 0);

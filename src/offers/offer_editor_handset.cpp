@@ -16,6 +16,7 @@
 #include "documents/document_editor_card.h"
 #include "documents/document_editor_expand_row.h"
 #include "documents/document_editor_handset_layout.h"
+#include "documents/document_editor_handset_view.h"
 #include "documents/document_editor_layout.h"
 #include "documents/document_editor_steps_card.h"
 #include "documents/document_handset_parts.h"
@@ -62,42 +63,16 @@ namespace torvana {
 
 // What the phone frame keeps between two rebuilds, so that a field keeps its focus while the
 // person types: the cards stay, only their marks and the parts that show data are replaced.
-class OfferEditorHandsetView : public QObject
+class OfferEditorHandsetView : public DocumentEditorHandsetView
 {
 public:
-    using QObject::QObject;
+    using DocumentEditorHandsetView::DocumentEditorHandsetView;
 
-    QPointer<DocumentEditorHandsetLayout> frame;
-    bool active = false;
-    DocumentHandsetLender lender;
-
-    QPointer<DocumentEditorCard> basis;
-    QPointer<DocumentEditorCard> recipient;
-    QPointer<DocumentEditorCard> positions;
-    QPointer<DocumentEditorCard> notes;
-    QPointer<QWidget> steps;
-    bool noCompany = false;
-
-    QPointer<QWidget> datePills;
     QPointer<QWidget> validityPills;
     QList<QPointer<QPushButton>> validityButtons;
     QPointer<AppSegmented> binding;
-    QPointer<QWidget> recipientHead;
     QPointer<QWidget> addressMissing;
-    QPointer<QWidget> recipientToggle;
-    QPointer<QWidget> recipientFields;
-    QPointer<QWidget> lineRows;
-    QPointer<QWidget> amounts;
     QPointer<QWidget> wizardTile;
-    QPointer<QPushButton> addLine;
-    QPointer<QPushButton> addTemplateLine;
-
-    // What each replaceable part shows now; it is rebuilt only when this changes.
-    QString headShown;
-    QString toggleShown;
-    QString rowsShown;
-    QString amountsShown;
-    QString stepsShown;
 };
 
 namespace {
@@ -206,9 +181,7 @@ bool OfferEditorPage::showsHandsetLayout() const
 
 DocumentEditorFrame *OfferEditorPage::activeFrame() const
 {
-    if (showsHandsetLayout() && m_handset->frame)
-        return m_handset->frame;
-    return m_layout;
+    return m_handset ? m_handset->frameOr(m_layout) : m_layout;
 }
 
 bool OfferEditorPage::useHandsetLayout()
@@ -218,43 +191,12 @@ bool OfferEditorPage::useHandsetLayout()
         // A window that crosses 600 pixels switches the frame; the state stays.
         new ViewportTracker(this, [this] { redraw(); });
     }
-    // Before the page stands in a window its width says nothing.
-    const bool handset = (parentWidget() || isVisible()) && isDocumentEditorHandset(this);
-    if (!handset) {
-        if (m_handset->active)
-            leaveHandsetLayout();
-        return false;
-    }
-    if (!m_handset->frame) {
-        m_handset->frame = new DocumentEditorHandsetLayout(this);
-        QWidget::layout()->addWidget(m_handset->frame);
-    }
-    if (!m_handset->active) {
-        m_handset->active = true;
-        m_layout->hide();
-        m_handset->frame->show();
-        // The phone shows its own quick picks under the offer date.
-        if (m_offerDate->quickSelect())
-            m_offerDate->quickSelect()->hide();
-    }
-    return true;
+    return m_handset->follow(this, m_layout, m_offerDate->quickSelect());
 }
 
 void OfferEditorPage::leaveHandsetLayout()
 {
-    OfferEditorHandsetView &view = *m_handset;
-    view.lender.returnAll();
-    if (m_offerDate->quickSelect())
-        m_offerDate->quickSelect()->show();
-    // The emptied cards stay hidden in the phone frame until its next build replaces them.
-    view.basis = nullptr;
-    view.recipient = nullptr;
-    view.positions = nullptr;
-    view.notes = nullptr;
-    view.active = false;
-    if (view.frame)
-        view.frame->hide();
-    m_layout->show();
+    m_handset->leave(m_layout, m_offerDate->quickSelect());
 }
 
 // --- The page ---
@@ -282,12 +224,9 @@ void OfferEditorPage::buildHandsetEditor(const InvoiceTotals &sums)
     refreshHandsetRecipient();
     refreshHandsetPositions(sums);
 
-    // Saving and the review stay in the bottom bar, the steps after them go into their own card.
     QList<DocumentEditorWorkflowCommand> bar;
     QList<DocumentEditorWorkflowCommand> further;
-    const QList<DocumentEditorWorkflowCommand> commands = workflowCommands();
-    for (const DocumentEditorWorkflowCommand &command : commands)
-        (isDocumentHandsetBarCommand(command) ? bar : further).append(command);
+    splitDocumentHandsetCommands(workflowCommands(), bar, further);
 
     DocumentEditorLayoutContent content;
     content.title =
@@ -338,9 +277,7 @@ QString OfferEditorPage::handsetSubtitle() const
 
 DocumentEditorCardStatus OfferEditorPage::handsetCardStatus(bool complete) const
 {
-    if (complete)
-        return DocumentEditorCardStatus::complete;
-    return m_showValidation ? DocumentEditorCardStatus::error : DocumentEditorCardStatus::none;
+    return documentHandsetCardStatus(complete, m_showValidation);
 }
 
 // --- Basic data ---
@@ -455,18 +392,6 @@ void OfferEditorPage::refreshHandsetBasis()
 DocumentEditorCard *OfferEditorPage::handsetRecipientCard()
 {
     OfferEditorHandsetView &view = *m_handset;
-    view.noCompany = !m_controller.selectedCompanyId().has_value();
-    QList<QWidget *> children;
-    if (view.noCompany) {
-        auto *box = new InfoBox(IconKind::warning, QStringLiteral("Kein Unternehmen aktiv"),
-                                QStringLiteral("Bitte zuerst ein Unternehmen auswählen oder anlegen."));
-        box->setObjectName(QStringLiteral("offer-no-company"));
-        auto *spaced = documentHandsetHost(QMargins(0, 0, 0, 12));
-        spaced->layout()->addWidget(box);
-        children << spaced;
-    }
-    view.recipientHead = documentHandsetHost(QMargins());
-    children << view.recipientHead;
     auto *missing = new InfoBox(
         IconKind::warning, QStringLiteral("Adresse fehlt"),
         QStringLiteral(
@@ -475,17 +400,8 @@ DocumentEditorCard *OfferEditorPage::handsetRecipientCard()
     auto *missingHost = documentHandsetHost(QMargins(0, 12, 0, 0));
     missingHost->layout()->addWidget(missing);
     view.addressMissing = missingHost;
-    children << missingHost;
-    view.recipientToggle = documentHandsetHost(QMargins(16, 0, 16, 0));
-    view.recipientFields =
-        documentHandsetHost(QMargins(16, 12, 16, 16), QStringLiteral("offer-recipient-fields"));
-    view.recipientFields->layout()->addWidget(view.lender.lend(m_recipientForm->fieldsBox()));
-    view.headShown.clear();
-    view.toggleShown.clear();
-    auto *card = new DocumentEditorCard(QStringLiteral("Empfänger"), false, DocumentEditorCardStatus::none,
-                                        children, {view.recipientToggle, view.recipientFields});
-    card->setObjectName(QStringLiteral("offer-recipient-card"));
-    return card;
+    return view.recipientCard(!m_controller.selectedCompanyId().has_value(), {missingHost},
+                              m_recipientForm->fieldsBox(), QStringLiteral("offer"));
 }
 
 bool OfferEditorPage::recipientFieldsVisible()
@@ -536,54 +452,27 @@ void OfferEditorPage::refreshHandsetRecipient()
         lines << address << typed.email.trimmed();
         lines.removeAll(QString());
     }
-    const QString actionLabel = m_linkedCustomer ? QStringLiteral("Ändern") : QStringLiteral("Kunde wählen");
-    const QString head = name.isEmpty()
-                             ? QStringLiteral("grid") + (m_busy ? QStringLiteral("busy") : QString())
-                             : QStringList{name, lines.join(kOfferHandsetSep), actionLabel,
-                                           m_busy ? QStringLiteral("busy") : QString()}
-                                   .join(kOfferHandsetSep);
-    if (head != view.headShown) {
-        view.headShown = head;
-        QWidget *shown = nullptr;
-        if (name.isEmpty()) {
-            QPushButton *pick =
-                documentCustomerButton(QStringLiteral("Kunde wählen"), LineEditorIcon::personSearch,
-                                       QStringLiteral("offer-handset-pick-customer"));
-            QPushButton *create =
-                documentCustomerButton(QStringLiteral("Kunde anlegen"), LineEditorIcon::personAdd,
-                                       QStringLiteral("offer-handset-create-customer"));
-            pick->setEnabled(!m_busy);
-            create->setEnabled(!m_busy);
-            connect(pick, &QPushButton::clicked, this, [this] { pickCustomer(); });
-            connect(create, &QPushButton::clicked, this, [this] { createCustomer(); });
-            shown = new DocumentCustomerActionGrid(pick, create);
-        } else {
-            std::function<void()> change;
-            if (!m_busy)
-                change = [this] { pickCustomer(); };
-            shown = new DocumentRecipientSummary(name, lines, actionLabel, std::move(change));
-            shown->setObjectName(QStringLiteral("offer-handset-recipient-summary"));
-        }
-        replaceDocumentHandsetContent(view.recipientHead, shown);
-    }
+    DocumentEditorHandsetView::RecipientHead head;
+    head.name = name;
+    head.lines = lines;
+    head.linked = m_linkedCustomer.has_value();
+    head.busy = m_busy;
+    head.buttonsFollowBusy = true;
+    head.pickKey = QStringLiteral("offer-handset-pick-customer");
+    head.createKey = QStringLiteral("offer-handset-create-customer");
+    head.summaryKey = QStringLiteral("offer-handset-recipient-summary");
+    head.onPick = [this] { pickCustomer(); };
+    head.onCreate = [this] { createCustomer(); };
+    view.refreshRecipientHead(head);
     view.addressMissing->setVisible(!m_structuredRecipient && m_linkedCustomer &&
                                     !hasCompleteAddress(*m_linkedCustomer));
 
-    const bool open = recipientFieldsVisible();
-    const QString title = name.isEmpty() ? QStringLiteral("Empfängerdaten eingeben")
-                                         : QStringLiteral("Empfängerdaten anpassen");
-    const QString toggle = title + (open ? QStringLiteral("+") : QStringLiteral("-"));
-    if (toggle != view.toggleShown) {
-        view.toggleShown = toggle;
-        auto *row = new DocumentEditorExpandRow(title, QStringLiteral("Anrede, Name, Adresse, E-Mail"), open,
-                                                [this](bool expanded) {
-                                                    m_recipientFieldsOpen = expanded;
-                                                    redraw();
-                                                });
-        row->setObjectName(QStringLiteral("offer-recipient-fields-toggle"));
-        replaceDocumentHandsetContent(view.recipientToggle, row);
-    }
-    view.recipientFields->setVisible(open);
+    view.refreshRecipientToggle(!name.isEmpty(), recipientFieldsVisible(),
+                                QStringLiteral("Anrede, Name, Adresse, E-Mail"),
+                                QStringLiteral("offer-recipient-fields-toggle"), [this](bool expanded) {
+                                    m_recipientFieldsOpen = expanded;
+                                    redraw();
+                                });
     // The phone shows every field of the recipient; the desktop's summary card is not here.
     m_recipientForm->fieldsBox()->setVisible(true);
 }
@@ -603,33 +492,9 @@ DocumentEditorCard *OfferEditorPage::handsetPositionsCard()
         view.wizardTile = tile;
         children << tile;
     }
-    view.lineRows = documentHandsetHost(QMargins(16, 12, 16, 12));
-    auto *buttons = new QWidget;
-    auto *buttonColumn = new QVBoxLayout(buttons);
-    buttonColumn->setContentsMargins(16, 12, 16, 12);
-    buttonColumn->setSpacing(8);
-    view.addLine =
-        createButton(QStringLiteral("Position hinzufügen"),
-                     wizard ? ButtonVariant::outlined : ButtonVariant::filled, IconKind::add, buttons);
-    view.addLine->setObjectName(QStringLiteral("offer-add-line"));
-    view.addLine->setMinimumHeight(48);
-    connect(view.addLine, &QPushButton::clicked, this, [this] { openHandsetLineEditor(std::nullopt); });
-    view.addTemplateLine =
-        createButton(QStringLiteral("Aus Vorlage einfügen"), ButtonVariant::outlined, std::nullopt, buttons);
-    view.addTemplateLine->setObjectName(QStringLiteral("offer-add-template-line"));
-    view.addTemplateLine->setIcon(kitIcon(Icon(LineEditorIcon::list), colors::primary));
-    view.addTemplateLine->setMinimumHeight(48);
-    connect(view.addTemplateLine, &QPushButton::clicked, this,
-            [this] { m_lineList->lines()->addTemplateLine(); });
-    buttonColumn->addWidget(view.addLine);
-    buttonColumn->addWidget(view.addTemplateLine);
-    view.amounts = documentHandsetHost(QMargins(16, 12, 16, 16), QStringLiteral("offer-handset-amounts"));
-    view.rowsShown.clear();
-    view.amountsShown.clear();
-    auto *card = new DocumentEditorCard(QStringLiteral("Positionen"), false, DocumentEditorCardStatus::none,
-                                        children, {view.lineRows, buttons, view.amounts});
-    card->setObjectName(QStringLiteral("offer-positions-card"));
-    return card;
+    return view.positionsCard(
+        children, QStringLiteral("offer"), wizard ? ButtonVariant::outlined : ButtonVariant::filled,
+        [this] { openHandsetLineEditor(std::nullopt); }, [this] { m_lineList->lines()->addTemplateLine(); });
 }
 
 bool OfferEditorPage::onlyBlankLine() const
@@ -645,105 +510,36 @@ bool OfferEditorPage::handsetShowsLines() const
     return !onlyBlankLine();
 }
 
-std::optional<QString> OfferEditorPage::handsetLineIssue(const InvoiceLineDraft &line) const
-{
-    if (!m_showValidation || line.isValid(smallBusiness()))
-        return std::nullopt;
-    if (validateLineDescription(line.descriptionController))
-        return QStringLiteral("Leistung fehlt");
-    return QStringLiteral("Angaben prüfen");
-}
-
 QWidget *OfferEditorPage::handsetLineRow(int index)
 {
-    const InvoiceLineDraft &line = *m_lineList->lines()->lines().at(index);
-    DocumentLineListRow::Content content;
-    content.position = index + 1;
-    content.description = line.descriptionController;
-    content.quantityLabel =
-        documentLineQuantityLabel(m_currency, line.customUnitNameController, line.unitType,
-                                  line.normalizedQuantity(), QJsonValue(line.unitPrice()));
-    content.netAmount = formatMoney(line.amounts(smallBusiness()).net, m_currency);
-    content.issue = handsetLineIssue(line);
     std::function<void()> onTap;
     if (!m_busy)
         onTap = [this, index] { openHandsetLineEditor(index); };
-    auto *row = new DocumentLineListRow(content, std::move(onTap));
-    row->setObjectName(QStringLiteral("offer-line-row-") + QString::number(index));
-    return row;
+    return documentHandsetLineRow(*m_lineList->lines()->lines().at(index), index, m_currency, smallBusiness(),
+                                  m_showValidation, std::move(onTap),
+                                  QStringLiteral("offer-line-row-") + QString::number(index));
 }
 
 void OfferEditorPage::refreshHandsetPositions(const InvoiceTotals &sums)
 {
     OfferEditorHandsetView &view = *m_handset;
-    DocumentLineList *list = m_lineList->lines();
-    const bool shows = handsetShowsLines();
-    const bool missing = m_showValidation && !isPositionsSectionComplete();
-    const bool small = smallBusiness();
-
-    QStringList rows{shows ? QStringLiteral("rows") : QStringLiteral("empty"),
-                     missing ? QStringLiteral("missing") : QString(),
-                     m_busy ? QStringLiteral("busy") : QString(),
-                     m_showValidation ? QStringLiteral("checked") : QString()};
-    if (shows) {
-        for (const auto &line : list->lines())
-            rows << line->descriptionController << line->quantityController << line->unitPriceController
-                 << line->taxRateController << line->unitType << line->customUnitNameController
-                 << QString::number(int(line->isValid(small)));
-    }
-    const QString rowsShown = rows.join(kOfferHandsetSep) + m_currency;
-    if (rowsShown != view.rowsShown) {
-        view.rowsShown = rowsShown;
-        QWidget *shown = nullptr;
-        if (shows) {
-            shown = new QWidget;
-            shown->setObjectName(QStringLiteral("offer-line-rows"));
-            auto *column = new QVBoxLayout(shown);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(6);
-            for (int i = 0; i < list->count(); ++i) {
-                if (i > 0)
-                    column->addWidget(new HorizontalDivider(1, shown));
-                column->addWidget(handsetLineRow(i));
-            }
-        } else {
-            const QString empty =
-                isPersisted()
-                    ? QStringLiteral("Noch keine Positionen. Füge eine Leistung hinzu oder übernimm eine "
-                                     "Vorlage.")
-                    : QStringLiteral("Noch keine Positionen. Nutze den Assistenten, füge eine Leistung "
-                                     "hinzu oder übernimm eine Vorlage.");
-            auto *text =
-                new TextLabel(missing ? QStringLiteral("Bitte füge mindestens eine Position hinzu.") : empty);
-            text->setObjectName(QStringLiteral("offer-lines-empty"));
-            text->setTextFont(14, missing ? 600 : 400);
-            text->setTextColor(missing ? colors::red : colors::muted);
-            text->setWrapping(true);
-            shown = text;
-        }
-        replaceDocumentHandsetContent(view.lineRows, shown);
-    }
-
-    view.amounts->setVisible(shows);
-    if (shows) {
-        QList<double> rates;
-        for (const auto &line : list->lines())
-            rates << (small ? 0.0 : line->taxRate());
-        const QList<DocumentAmountRow> amountRows =
-            documentTaxAmountRows(m_currency, rates, small, sums.net, sums.tax);
-        const DocumentAmountRow total{QStringLiteral("Gesamtbetrag"), formatMoney(sums.gross, m_currency)};
-        QStringList shownAmounts{total.value};
-        for (const DocumentAmountRow &row : amountRows)
-            shownAmounts << row.label << row.value;
-        const QString amounts = shownAmounts.join(kOfferHandsetSep);
-        if (amounts != view.amountsShown) {
-            view.amountsShown = amounts;
-            replaceDocumentHandsetContent(
-                view.amounts, new DocumentAmountsBlock(amountRows, total, QStringLiteral("Summen")));
-        }
-    }
-    view.addLine->setEnabled(!m_busy);
-    view.addTemplateLine->setEnabled(!m_busy);
+    DocumentEditorHandsetView::Positions positions;
+    positions.list = m_lineList->lines();
+    positions.shows = handsetShowsLines();
+    positions.missing = m_showValidation && !isPositionsSectionComplete();
+    positions.busy = m_busy;
+    positions.checked = m_showValidation;
+    positions.smallBusiness = smallBusiness();
+    positions.currency = m_currency;
+    positions.totals = sums;
+    positions.prefix = QStringLiteral("offer");
+    positions.emptyText =
+        isPersisted()
+            ? QStringLiteral("Noch keine Positionen. Füge eine Leistung hinzu oder übernimm eine Vorlage.")
+            : QStringLiteral("Noch keine Positionen. Nutze den Assistenten, füge eine Leistung hinzu oder "
+                             "übernimm eine Vorlage.");
+    positions.row = [this](int index) { return handsetLineRow(index); };
+    view.refreshPositions(positions);
     if (view.wizardTile)
         view.wizardTile->setEnabled(!m_busy);
 }
@@ -752,41 +548,17 @@ void OfferEditorPage::refreshHandsetPositions(const InvoiceTotals &sums)
 
 DocumentEditorCard *OfferEditorPage::handsetNotesCard()
 {
-    RichNotesFieldOptions options;
-    options.label = QStringLiteral("Hinweistext");
-    options.key = QStringLiteral("offer-handset-closing-text");
-    options.hint = QStringLiteral("Vielen Dank für Ihr Vertrauen.");
-    options.helperText = QStringLiteral("Erscheint am Ende des Angebots. Leer lassen für den Standardtext.");
-    options.minLines = 3;
-    options.maxMarkupLength = 4000;
-    options.onChanged = [this](const QString &) { redraw(); };
-    // A second view of the same notes: what is typed here is what the desktop field shows.
-    auto *field = new RichNotesField(m_notes, options);
-    auto *card = new DocumentEditorCard(QStringLiteral("Hinweis auf dem Angebot"), true,
-                                        DocumentEditorCardStatus::none, {field});
-    card->setObjectName(QStringLiteral("offer-notes-card"));
-    return card;
+    DocumentHandsetNotesTexts texts;
+    texts.key = QStringLiteral("offer-handset-closing-text");
+    texts.helperText = QStringLiteral("Erscheint am Ende des Angebots. Leer lassen für den Standardtext.");
+    texts.title = QStringLiteral("Hinweis auf dem Angebot");
+    texts.cardKey = QStringLiteral("offer-notes-card");
+    return documentHandsetNotesCard(m_notes, texts, [this] { redraw(); });
 }
 
 QWidget *OfferEditorPage::handsetStepsCard(const QList<DocumentEditorWorkflowCommand> &commands)
 {
-    OfferEditorHandsetView &view = *m_handset;
-    if (commands.isEmpty()) {
-        view.stepsShown.clear();
-        return nullptr;
-    }
-    QStringList shown;
-    for (const DocumentEditorWorkflowCommand &command : commands)
-        shown << documentWorkflowActionName(command.action) << command.shownLabel() << command.description
-              << QString::number(int(command.isEnabled())) << QString::number(int(command.busy));
-    const QString steps = shown.join(kOfferHandsetSep);
-    if (view.steps && steps == view.stepsShown)
-        return view.steps;
-    view.stepsShown = steps;
-    auto *card = new DocumentEditorStepsCard(QStringLiteral("Weitere Schritte"), commands);
-    card->setObjectName(QStringLiteral("offer-further-steps"));
-    view.steps = card;
-    return card;
+    return m_handset->stepsCard(commands, QStringLiteral("offer-further-steps"));
 }
 
 // --- The line page ---
@@ -811,69 +583,35 @@ QCoro::Task<void> OfferEditorPage::openHandsetLineEditor(std::optional<int> inde
     if (!name.isEmpty())
         subtitle += QStringLiteral(" · ") + name;
 
-    DocumentLineEditorInputs inputs;
-    inputs.line = existing ? *existing : newOfferLine(position, m_lineList->defaultTaxRate());
-    inputs.position = position;
+    const InvoiceLineDraft line = existing ? *existing : newOfferLine(position, m_lineList->defaultTaxRate());
+    DocumentLineEditorInputs inputs = documentHandsetLineInputs(
+        line, position, isNew, m_controller,
+        [page = QPointer<OfferEditorPage>(this)](InvoiceLineDraft draft) {
+            if (!page)
+                return offerHandsetNoImprovement();
+            return page->m_lineList->lines()->requestImprovedLineDetails(std::move(draft));
+        });
     inputs.subtitle = subtitle;
     inputs.currency = m_currency;
-    inputs.isNew = isNew;
     inputs.smallBusiness = smallBusiness();
     inputs.customUnitNames = m_customUnitNames;
-    inputs.onPickTemplate = [controller = &m_controller](QWidget *context) {
-        return pickServiceTemplate(context, *controller);
-    };
-    inputs.onImproveDetails = [page = QPointer<OfferEditorPage>(this)](InvoiceLineDraft line) {
-        if (!page)
-            return offerHandsetNoImprovement();
-        return page->m_lineList->lines()->requestImprovedLineDetails(std::move(line));
-    };
-    inputs.canMoveUp = !isNew && *at > 0;
-    inputs.canDuplicate = !isNew;
-    inputs.canDelete = !isNew;
 
     const std::optional<DocumentLineEditResult> result =
         co_await showDocumentLineEditor(this, std::move(inputs));
     if (!self || !result)
         co_return;
     list = m_lineList->lines();
-
-    if (existing) {
-        // The page showed this line; it may have moved meanwhile, never to another line.
-        const int now = int(list->lines().indexOf(existing));
-        if (now < 0)
-            co_return;
-        if (result->action == DocumentLineEditAction::deleteLine) {
-            removeHandsetLine(now);
-            co_return;
-        }
-        existing->copyValuesFrom(result->line);
-        if (InvoiceLineEditor *editor = list->editor(now))
-            editor->reload();
-        switch (result->action) {
-        case DocumentLineEditAction::moveUp:
-            list->moveLine(now, now - 1);
-            break;
-        case DocumentLineEditAction::duplicate:
-            list->duplicateLine(now);
-            break;
-        default:
-            redraw();
-            break;
-        }
+    DocumentHandsetLineSteps steps;
+    steps.remove = [this](int now) { removeHandsetLine(now); };
+    steps.moveUp = [list](int now) { list->moveLine(now, now - 1); };
+    steps.duplicate = [list](int now) { list->duplicateLine(now); };
+    steps.edited = [this] { redraw(); };
+    const DocumentHandsetLineOutcome outcome =
+        applyDocumentHandsetLineEdit(*list, existing, replaceBlank && onlyBlankLine(), *result, steps);
+    if (outcome == DocumentHandsetLineOutcome::edited || outcome == DocumentHandsetLineOutcome::added)
         scheduleDraftSave();
-        co_return;
-    }
-
-    if (result->action == DocumentLineEditAction::deleteLine)
-        co_return;
-    if (replaceBlank && onlyBlankLine()) {
-        const QList<InvoiceLineDraft> taken{result->line};
-        list->takeOver(taken, [](const InvoiceLineDraft &) { return true; });
-    } else {
-        list->appendLine(result->line);
-    }
-    scheduleDraftSave();
-    redraw();
+    if (outcome == DocumentHandsetLineOutcome::added)
+        redraw();
 }
 
 void OfferEditorPage::removeHandsetLine(int index)

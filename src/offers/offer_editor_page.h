@@ -4,9 +4,10 @@
 #include "documents/document_editor_requests.h"
 #include "documents/document_editor_review.h"
 #include "documents/document_editor_workflow_command.h"
-#include "documents/document_idempotency_keys.h"
 #include "documents/document_email.h"
 #include "documents/document_email_delivery.h"
+#include "documents/document_idempotency_keys.h"
+#include "documents/document_local_draft.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -162,7 +163,6 @@ private:
     void refreshHandsetRecipient();
     void refreshHandsetPositions(const InvoiceTotals &sums);
     QWidget *handsetLineRow(int index);
-    std::optional<QString> handsetLineIssue(const InvoiceLineDraft &line) const;
     bool onlyBlankLine() const;
 
     std::optional<bool> m_recipientFieldsOpen;
@@ -179,7 +179,6 @@ private:
 
     void setUpDraft(const OfferEditorStart &start);
     void scheduleDraftTimer();
-    bool draftSessionLasts() const;
     QCoro::Task<void> saveCreateDraft();
     QCoro::Task<void> clearCreateDraft();
     QCoro::Task<void> restoreCreateDraft();
@@ -251,14 +250,11 @@ private:
     quint64 m_editCount = 0;
     quint64 m_sentEditCount = 0;
 
-    QTimer *m_draftSaveTimer = nullptr;
     bool m_draftSavingEnabled = false;
     bool m_applyingDraft = false;
     bool m_duplicateLoading = false;
     // Drafts are written only while the session the page was opened in lasts.
-    QPointer<AppController> m_draftController;
-    int m_draftSessionGeneration = 0;
-    QString m_draftSessionToken;
+    DocumentLocalDraft m_localDraft;
 
     DocumentEditorLayout *m_layout = nullptr;
     MobileEditorSection *m_sections[4] = {};

@@ -8,7 +8,9 @@
 #include "core/json_readers.h"
 #include "documents/document_contract.h"
 #include "documents/document_customer_linking.h"
+#include "documents/document_editor_email_send.h"
 #include "documents/document_editor_layout.h"
+#include "documents/document_email_dialog.h"
 #include "documents/document_line_list.h"
 #include "documents/document_preview_page.h"
 #include "documents/document_recipient_form.h"
@@ -19,7 +21,6 @@
 #include "documents/pdf_files.h"
 #include "documents/rich_notes_controller.h"
 #include "documents/rich_notes_markup.h"
-#include "documents/document_email_dialog.h"
 #include "kit/app_text_field.h"
 #include "kit/austrian_date_field.h"
 #include "kit/confirm_dialog.h"
@@ -484,86 +485,47 @@ QCoro::Task<void> OfferEditorPage::sendByEmail()
     setBusy(true);
     auto delivery = std::make_shared<DocumentEmailDelivery>();
     delivery->document = offer;
-    QString preferred;
-    if (m_linkedCustomer)
-        preferred = asString(m_linkedCustomer->value(QStringLiteral("email"))).trimmed();
-    if (preferred.isEmpty())
-        preferred = m_recipientForm->emailField()->text().trimmed();
     const QJsonObject company = controller.selectedCompany().value_or(QJsonObject());
-    auto textOr = [&offer](const char *key, const QString &fallback) {
-        const QString text = asString(offer.value(QLatin1String(key)));
-        return text.isEmpty() ? fallback : text;
-    };
+    DocumentEditorEmailFacts facts;
+    facts.document = offer;
+    facts.numberKey = QStringLiteral("offerNumber");
+    facts.numberFallback = QStringLiteral("Angebot");
+    facts.shownCustomerName = displayCustomerName();
+    facts.currency = m_currency;
+    facts.companyName = asString(company.value(QStringLiteral("name")));
+    facts.linkedCustomer = m_linkedCustomer;
+    facts.typedEmail = m_recipientForm->emailField()->text();
 
-    DocumentEmailDialogInputs inputs;
-    inputs.controller = &controller;
-    inputs.kind = DocumentEmailKind::offer;
-    inputs.documentId = offerWorkflowId(offer);
-    inputs.documentNumber = textOr("offerNumber", QStringLiteral("Angebot"));
-    inputs.customerName = textOr("customerName", displayCustomerName());
-    inputs.amountText =
-        formatMoney(asDouble(offer.value(QStringLiteral("grossAmount"))), textOr("currency", m_currency));
-    inputs.companyName = asString(company.value(QStringLiteral("name")));
-    if (!preferred.isEmpty())
-        inputs.initialRecipient = preferred;
-    inputs.canSend = canSend;
-    inputs.canFinalize = canFinalize;
-    inputs.onSend = [self, delivery](DocumentEmailRequest request) -> QCoro::Task<void> {
+    DocumentEditorEmailSend send;
+    send.page = this;
+    send.controller = &controller;
+    send.inputs.controller = &controller;
+    send.inputs.kind = DocumentEmailKind::offer;
+    fillDocumentEditorEmailInputs(send.inputs, facts);
+    send.inputs.canSend = canSend;
+    send.inputs.canFinalize = canFinalize;
+    send.inputs.onSend = [self, delivery](DocumentEmailRequest request) -> QCoro::Task<void> {
         if (!self)
             return failDocumentEmailDelivery(QStringLiteral("Das Angebot konnte nicht gesendet werden."));
         return self->deliverEmail(delivery, std::move(request));
     };
-    inputs.onOpenPdf = [self] {
+    send.inputs.onOpenPdf = [self] {
         if (self)
             self->previewPdf(true);
     };
-
-    bool sent = false;
-    try {
-        sent = co_await showDocumentEmailDialog(this, inputs);
-    } catch (...) {
-        if (self && !handleSaveConflict(std::current_exception()))
-            snack(this, std::current_exception(),
-                  QStringLiteral("Das Angebot konnte nicht gesendet werden."));
-    }
-    if (!self)
-        co_return;
-
-    if (!sent || !delivery->recorded) {
-        // Closed after finalising inside the dialog: show the finalised state anyway.
-        if (delivery->finalized) {
-            co_await reloadOfferQuietly();
-            if (!self)
-                co_return;
-            co_await reloadCoreDataQuietly(controller);
-        }
-        if (self)
-            setBusy(false);
-        co_return;
-    }
-
-    QString sentence;
-    try {
-        const QJsonObject sentOffer = m_serverOffer.value_or(delivery->document);
-        const std::optional<QJsonObject> linked = m_linkedCustomer;
-        sentence = co_await storeSentDocumentRecipientAtLinkedCustomer(
-            controller, sentOffer, delivery->answer, delivery->recipient, linked);
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    co_await reloadOfferQuietly();
-    if (!self)
-        co_return;
-    co_await reloadCoreDataQuietly(controller);
-    if (!self)
-        co_return;
-    QString to = asString(delivery->answer.value(QStringLiteral("recipientEmail"))).trimmed();
-    if (to.isEmpty())
-        to = delivery->recipient;
-    snack(this, QStringLiteral("Angebot wurde an ") + to + QStringLiteral(" gesendet.") + sentence,
-          FeedbackSeverity::success);
-    setBusy(false);
+    send.delivery = delivery;
+    send.failureText = QStringLiteral("Das Angebot konnte nicht gesendet werden.");
+    send.handleFailure = [self](std::exception_ptr failure) {
+        return self && self->handleSaveConflict(failure);
+    };
+    send.reloadDocument = [self] { return self->reloadOfferQuietly(); };
+    send.document = [self] { return self ? self->m_serverOffer : std::nullopt; };
+    send.linkedCustomer = [self] { return self ? self->m_linkedCustomer : std::nullopt; };
+    send.sentText = [](const QString &to, const QString &sentence) {
+        return QStringLiteral("Angebot wurde an ") + to + QStringLiteral(" gesendet.") + sentence;
+    };
+    send.done = [self] { self->setBusy(false); };
+    co_await runDocumentEditorEmailSend(std::move(send));
 }
 
 QCoro::Task<void> OfferEditorPage::deliverEmail(std::shared_ptr<DocumentEmailDelivery> delivery,
@@ -573,26 +535,28 @@ QCoro::Task<void> OfferEditorPage::deliverEmail(std::shared_ptr<DocumentEmailDel
     AppController &controller = m_controller;
     if (isPersisted())
         delivery->document = *m_serverOffer;
-    DocumentEmailDeliverySteps steps;
-    steps.kind = DocumentEmailKind::offer;
     const QString key = m_keys.keyFor(kOfferWorkflowFinalize);
-    steps.finalize = [&controller, key](QJsonObject document) {
-        return finalizeOffer(controller, std::move(document), key);
-    };
-    steps.finalized = [self](const QJsonObject &finalized) {
-        if (!self)
-            return;
-        self->m_keys.clear(kOfferWorkflowFinalize);
-        self->m_serverOffer = finalized;
-        self->m_hasUnsavedChanges = false;
-        self->redraw();
-    };
-    steps.texts.finalizeFailed =
+    DocumentEmailDeliveryTexts texts;
+    texts.finalizeFailed =
         QStringLiteral("Angebot konnte nicht finalisiert und daher nicht versendet werden.");
-    steps.texts.finalizedNotSendable =
+    texts.finalizedNotSendable =
         QStringLiteral("Das Angebot wurde finalisiert, kann aber aktuell nicht versendet werden.");
-    steps.texts.finalizedSendFailed =
+    texts.finalizedSendFailed =
         QStringLiteral("Angebot wurde finalisiert, konnte aber nicht per E-Mail versendet werden.");
+    DocumentEmailDeliverySteps steps = documentEditorDeliverySteps(
+        DocumentEmailKind::offer,
+        [&controller, key](QJsonObject document) {
+            return finalizeOffer(controller, std::move(document), key);
+        },
+        [self](const QJsonObject &finalized) {
+            if (!self)
+                return;
+            self->m_keys.clear(kOfferWorkflowFinalize);
+            self->m_serverOffer = finalized;
+            self->m_hasUnsavedChanges = false;
+            self->redraw();
+        },
+        texts);
     co_await deliverDocumentEmail(controller, delivery, std::move(request), std::move(steps));
 }
 

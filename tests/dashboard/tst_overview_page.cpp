@@ -10,13 +10,17 @@
 #include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
+#include "shell/app_theme.h"
 #include "support/await.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 using namespace torvana;
 using namespace torvana::test;
@@ -376,6 +380,120 @@ private slots:
         }
         QTest::qWait(100);
         saveScreenshot(r.window.get(), shot);
+    }
+
+    // The page is rebuilt or restyled while another page covers it; shown again, every task row
+    // keeps at least its minimum height and none lies over another.
+    void tasksKeepTheirHeightAfterAPageOverTheOverview_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("covered");
+        QTest::addColumn<bool>("reload");
+        QTest::addColumn<bool>("restyle");
+        // 1034: the content is 980 wide without a scroll bar and narrower with one.
+        QTest::newRow("covered, reload and restyle") << 1280 << true << true << true;
+        QTest::newRow("shown, reload") << 1280 << false << true << false;
+        QTest::newRow("shown, restyle") << 1280 << false << false << true;
+        QTest::newRow("shown, reload and restyle") << 1280 << false << true << true;
+        QTest::newRow("shown at the split's width, reload and restyle") << 1034 << false << true << true;
+    }
+
+    void tasksKeepTheirHeightAfterAPageOverTheOverview()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, covered);
+        QFETCH(bool, reload);
+        QFETCH(bool, restyle);
+        const auto plainLook = qScopeGuard([] { applyTestLook(); });
+        OverviewRig r(overviewInvoices(),
+                      QJsonArray{overviewOffer(1, 5), overviewOffer(2, 40), overviewOffer(3, 9)});
+        r.rig.signIn();
+        r.show(QSize(width, 860));
+        QTRY_COMPARE(r.overview->state(), OverviewPage::State::dashboard);
+        QTRY_VERIFY(r.overview->activeOfferTotal());
+        QTRY_COMPARE(r.window->findChildren<DashboardTaskRow *>().size(), 5);
+        QTest::qWait(50);
+
+        auto *cover = new QWidget;
+        r.navigator->push(cover);
+        QTRY_COMPARE(r.navigator->currentPage(), cover);
+        QTRY_VERIFY(!r.overview->isVisible());
+        auto change = [&] {
+            if (reload)
+                r.rig.controller->loadCoreData(CoreLoadOptions());
+            if (restyle) {
+                TorvanaBrandTheme brand;
+                brand.primary = QColor(0x0B, 0x6E, 0x4F);
+                brand.soft = QColor(0xD5, 0xEA, 0xE3);
+                brand.dark = QColor(0x08, 0x52, 0x3B);
+                brand.accent = QColor(0x0B, 0x6E, 0x4F);
+                applyTorvanaTheme(buildTorvanaTheme(brand));
+            }
+        };
+        if (covered) {
+            change();
+            QTRY_VERIFY(!r.rig.controller->loading());
+            QTest::qWait(50);
+        }
+        r.navigator->pop();
+        if (!covered)
+            change();
+        auto visibleRows = [&r] {
+            QList<DashboardTaskRow *> rows;
+            for (DashboardTaskRow *row : r.window->findChildren<DashboardTaskRow *>()) {
+                if (row->isVisible())
+                    rows.append(row);
+            }
+            std::sort(rows.begin(), rows.end(),
+                      [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
+            return rows;
+        };
+        // Whenever the rows are on screen, between two turns of the event loop, they are laid
+        // out: a picture or a paint at that moment shows them whole.
+        auto rowsLaidOut = [&r](const QList<DashboardTaskRow *> &rows) {
+            for (int i = 0; i < rows.size(); ++i) {
+                if (rows.at(i)->height() < std::max(60, rows.at(i)->minimumSizeHint().height()))
+                    return false;
+                if (i > 0 && rows.at(i)->y() < rows.at(i - 1)->geometry().bottom() + 1)
+                    return false;
+            }
+            auto *tasks = r.shown("overview-tasks");
+            auto *quick = r.shown("overview-quick-actions");
+            return tasks && quick && tasks->height() >= tasks->minimumSizeHint().height() &&
+                   quick->mapTo(r.window.get(), QPoint()).y() >=
+                       tasks->mapTo(r.window.get(), QPoint(0, tasks->height())).y();
+        };
+        const int offerLoads = r.offerQueries(QStringLiteral("EXPIRING"));
+        int turns = 0;
+        int shownTurns = 0;
+        QTimer tick; // wakes the loop below while nothing else happens
+        tick.start(20);
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<qint64> settledAt;
+        while (clock.elapsed() < 10000 && (!settledAt || clock.elapsed() - *settledAt < 400)) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            ++turns;
+            // The page is never empty while one build replaces the other.
+            QVERIFY2(r.navigator->currentPage() != r.overview || r.shown("overview-body"),
+                     qPrintable(QStringLiteral("no overview shown after %1 turns").arg(turns)));
+            const QList<DashboardTaskRow *> rows = visibleRows();
+            if (rows.size() == 5) {
+                ++shownTurns;
+                if (!rowsLaidOut(rows)) {
+                    saveScreenshot(r.window.get(), QStringLiteral("overview-after-cover"));
+                    QFAIL(qPrintable(QStringLiteral("task rows squeezed after %1 turns").arg(turns)));
+                }
+            }
+            const bool done = r.navigator->currentPage() == r.overview && !r.rig.controller->loading() &&
+                              (!reload || r.offerQueries(QStringLiteral("EXPIRING")) > offerLoads);
+            if (done && !settledAt)
+                settledAt = clock.elapsed();
+        }
+        QVERIFY(shownTurns > 0);
+        QCOMPARE(r.navigator->currentPage(), r.overview);
+        QVERIFY(!r.rig.controller->loading());
+        saveScreenshot(r.window.get(), QStringLiteral("overview-after-cover"));
     }
 
     void overdueFocusOpensDunningAndReloads()
