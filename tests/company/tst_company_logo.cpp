@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -366,6 +367,28 @@ private slots:
         LogoEditorRig s;
         const QByteArray photo = logoTestImage(6000, 4000, "jpg");
         const qint64 peakBefore = logoTestPeakMemoryKiB();
+        // Frames while the worker runs, apart from the one that opens the confirmation.
+        qint64 longestWhilePreparing = 0;
+        bool preparationSeen = false;
+        bool preparationEnded = false;
+        QElapsedTimer gap;
+        QTimer tick;
+        tick.setInterval(0);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            const bool pending = logoPreparationsPending() > 0;
+            if (preparationEnded || (!pending && !preparationSeen))
+                return;
+            preparationSeen = true;
+            if (!pending) {
+                preparationEnded = true;
+                return;
+            }
+            if (gap.isValid())
+                longestWhilePreparing = std::max(longestWhilePreparing, gap.restart());
+            else
+                gap.start();
+        });
+        tick.start();
         FrameProbe probe;
         QElapsedTimer clock;
         clock.start();
@@ -375,9 +398,12 @@ private slots:
         const qint64 elapsed = clock.elapsed();
         const qint64 peakAfter = logoTestPeakMemoryKiB();
         qInfo("6000 x 4000 photo (%lld KiB): prepared in %lld ms, peak memory %lld MiB (+%lld MiB), "
-              "longest frame %lld ms (budget %lld ms)",
+              "longest frame while preparing %lld ms, with the confirmation opening %lld ms (budget %lld ms)",
               qlonglong(photo.size() / 1024), qlonglong(elapsed), qlonglong(peakAfter / 1024),
-              qlonglong((peakAfter - peakBefore) / 1024), qlonglong(probe.longest), qlonglong(kFrameBudgetMs));
+              qlonglong((peakAfter - peakBefore) / 1024), qlonglong(longestWhilePreparing),
+              qlonglong(probe.longest), qlonglong(kFrameBudgetMs));
+        QVERIFY(preparationEnded);
+        QVERIFY2(longestWhilePreparing <= frameLimitMs(), qPrintable(QString::number(longestWhilePreparing)));
         QVERIFY2(probe.longest <= frameLimitMs(), qPrintable(QString::number(probe.longest)));
         QVERIFY(s.dialog()->cropping());
     }
