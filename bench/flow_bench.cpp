@@ -193,6 +193,35 @@ int signInScreen(const QString &baseUrl)
     return 0;
 }
 
+// From the start to the overview painted with the company's data (its tasks panel shows only
+// once the first pages are in), signing in on the form the moment it is painted.
+int signInOverview(const QString &baseUrl)
+{
+    PaintWatch watch({QStringLiteral("login-form"), QStringLiteral("overview-tasks")});
+    const std::unique_ptr<TorvanaApp> app = startClient(baseUrl, std::nullopt);
+    if (!waitUntil([&] { return watch.at(QStringLiteral("login-form")).has_value(); }, 30000))
+        return 1;
+    for (const auto &[key, text] :
+         {std::pair{QStringLiteral("auth-email"), QStringLiteral("demo@torvana.at")},
+          std::pair{QStringLiteral("auth-password"), QStringLiteral("Demo-2025!")}}) {
+        QWidget *field = shownChild(app.get(), key);
+        QLineEdit *line = field ? qobject_cast<QLineEdit *>(field) : nullptr;
+        if (field && !line)
+            line = field->findChild<QLineEdit *>();
+        if (!line)
+            return 1;
+        line->setText(text);
+    }
+    QWidget *submit = shownChild(app.get(), QStringLiteral("login-submit"));
+    if (!submit)
+        return 1;
+    QTest::mouseClick(submit, Qt::LeftButton, {}, submit->rect().center());
+    if (!waitUntil([&] { return watch.at(QStringLiteral("overview-tasks")).has_value(); }, 60000))
+        return 1;
+    result(QStringLiteral("overview"), *watch.at(QStringLiteral("overview-tasks")));
+    return 0;
+}
+
 int storedSessionShell(const QString &baseUrl, const QString &recordPath)
 {
     QFile file(recordPath);
@@ -260,6 +289,19 @@ public:
         const QJsonDocument document = QJsonDocument::fromJson(body);
         co_return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
     }
+
+    QCoro::Task<QJsonObject> post(QString path, QJsonObject body)
+    {
+        QNetworkRequest request(QUrl(m_baseUrl + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply *reply = m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        co_await reply;
+        const QByteArray answer = reply->readAll();
+        reply->deleteLater();
+        co_return QJsonDocument::fromJson(answer).object();
+    }
+
+    void setToken(QString token) { m_token = std::move(token); }
 
     QCoro::Task<QList<QJsonValue>> allPages(QString path, QString companyId, QString sort)
     {
@@ -336,6 +378,66 @@ QCoro::Task<int> plainFetchRun(PlainFetch &fetch)
         items += int(page.toObject().value(QStringLiteral("content")).toArray().size() +
                      page.toObject().value(QStringLiteral("items")).toArray().size());
     co_return items;
+}
+
+// What the overview waits for after a sign-in, fetched plainly: the sign-in, the company
+// list, then the first pages and the overdue count together.
+QCoro::Task<int> plainSignInRun(PlainFetch &fetch)
+{
+    QJsonObject credentials;
+    credentials.insert(QStringLiteral("email"), QStringLiteral("demo@torvana.at"));
+    credentials.insert(QStringLiteral("password"), QStringLiteral("Demo-2025!"));
+    const QJsonObject signedIn = co_await fetch.post(QStringLiteral("/api/auth/email/login"), credentials);
+    fetch.setToken(signedIn.value(QStringLiteral("token")).toString());
+    const QList<std::pair<QString, QString>> companyQuery{{QStringLiteral("size"), QStringLiteral("50")}};
+    const QJsonValue companies = co_await fetch.get(QStringLiteral("/api/companies"), companyQuery);
+    QJsonArray list = companies.toObject().value(QStringLiteral("content")).toArray();
+    if (list.isEmpty())
+        list = companies.toObject().value(QStringLiteral("items")).toArray();
+    if (list.isEmpty())
+        co_return 0;
+    const QString companyId =
+        QString::number(list.first().toObject().value(QStringLiteral("id")).toInteger());
+    const auto firstPage = [&](QString sort, QString status, QString size) {
+        QList<std::pair<QString, QString>> query{{QStringLiteral("companyId"), companyId},
+                                                 {QStringLiteral("size"), size},
+                                                 {QStringLiteral("sort"), sort}};
+        if (!status.isEmpty())
+            query.append({QStringLiteral("status"), status});
+        return query;
+    };
+    QCoro::Task<QJsonValue> invoices =
+        fetch.get(QStringLiteral("/api/invoices"),
+                  firstPage(QStringLiteral("invoiceDate,desc"), {}, QStringLiteral("100")));
+    QCoro::Task<QJsonValue> offers =
+        fetch.get(QStringLiteral("/api/offers"),
+                  firstPage(QStringLiteral("offerDate,desc"), {}, QStringLiteral("100")));
+    QCoro::Task<QJsonValue> customers =
+        fetch.get(QStringLiteral("/api/customers"),
+                  firstPage(QStringLiteral("lastName,asc"), {}, QStringLiteral("100")));
+    QCoro::Task<QJsonValue> overdue =
+        fetch.get(QStringLiteral("/api/invoices"),
+                  firstPage(QStringLiteral("dueDate,asc"), QStringLiteral("OVERDUE"), QStringLiteral("1")));
+    const QJsonValue invoicePage = co_await invoices;
+    co_await offers;
+    co_await customers;
+    co_await overdue;
+    co_return int(invoicePage.toObject().value(QStringLiteral("content")).toArray().size() +
+                  invoicePage.toObject().value(QStringLiteral("items")).toArray().size());
+}
+
+int plainSignInFetch(const QString &baseUrl)
+{
+    PlainFetch fetch(baseUrl, QString());
+    QElapsedTimer wall;
+    wall.start();
+    std::optional<int> items;
+    auto run = [&]() -> QCoro::Task<void> { items = co_await plainSignInRun(fetch); };
+    QCoro::Task<void> running = run();
+    if (!waitUntil([&] { return items.has_value(); }, 120000))
+        return 1;
+    result(QStringLiteral("wall"), double(wall.nsecsElapsed()) / 1e6);
+    return *items > 0 ? 0 : 1;
 }
 
 int plainCoreFetch(const QString &baseUrl, const QString &signInPath)
@@ -551,6 +653,22 @@ int orchestrate(const QString &demoProgram, int runs)
              millis(bareFrame) + QStringLiteral(" bare window"), signInFrame / bareFrame,
              markOf(signInFrame / bareFrame, 2.5));
 
+    std::map<QString, double> overview =
+        runCase({QStringLiteral("--case"), QStringLiteral("sign-in-overview"), QStringLiteral("--service"),
+                 quick.baseUrl},
+                runs);
+    std::map<QString, double> signInFetch =
+        runCase({QStringLiteral("--case"), QStringLiteral("plain-sign-in"), QStringLiteral("--service"),
+                 quick.baseUrl},
+                runs);
+    const double overviewFrame = one(overview, QStringLiteral("overview"));
+    const double signInFloor = one(signInFetch, QStringLiteral("wall"));
+    printRow(QStringLiteral("start, sign-in to painted overview (scale 25)"), millis(overviewFrame),
+             millis(bareFrame) + QStringLiteral(" bare window + ") + millis(signInFloor) +
+                 QStringLiteral(" plain fetch"),
+             overviewFrame / (bareFrame + signInFloor),
+             markOf(overviewFrame / (bareFrame + signInFloor), 2.5));
+
     std::map<QString, double> shell =
         runCase({QStringLiteral("--case"), QStringLiteral("shell"), QStringLiteral("--service"),
                  quick.baseUrl, QStringLiteral("--stored-session"), recordPath},
@@ -643,6 +761,10 @@ int main(int argc, char *argv[])
         return bareWindow();
     if (name == QLatin1String("sign-in"))
         return signInScreen(service);
+    if (name == QLatin1String("sign-in-overview"))
+        return signInOverview(service);
+    if (name == QLatin1String("plain-sign-in"))
+        return plainSignInFetch(service);
     if (name == QLatin1String("shell"))
         return storedSessionShell(service, parser.value(sessionOption));
     if (name == QLatin1String("core-load"))

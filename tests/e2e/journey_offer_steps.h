@@ -7,7 +7,6 @@
 #include "kit/snack_messenger.h"
 #include "offers/offer_editor_page.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 
@@ -23,24 +22,11 @@ inline OfferEditorPage *openNewOffer(JourneyRig &rig, QStringList &snacks)
         return nullptr;
     QObject::connect(SnackMessenger::of(rig.app.get()), &SnackMessenger::noticeShown, rig.app.get(),
                      [&snacks](const AppNotice &notice) { snacks << notice.message; });
-    QTest::keyClick(rig.app.get(), Qt::Key_K, Qt::ControlModifier);
-    if (!QTest::qWaitFor([&rig] { return rig.shown(QStringLiteral("command-palette-field")); }))
+    if (!rig.chooseFromPalette(QStringLiteral("Neues Angebot")))
         return nullptr;
-    rig.type(QStringLiteral("command-palette-field"), QStringLiteral("Neues Angebot"));
-    QWidget *action = nullptr;
-    QTest::qWaitFor([&] {
-        const QRegularExpression key(QStringLiteral("^command-palette-row-action-.*Neues Angebot$"));
-        for (QWidget *row : rig.app->findChildren<QWidget *>(key)) {
-            if (row->isVisible())
-                action = row;
-        }
-        return action != nullptr;
-    });
-    if (!action)
-        return nullptr;
-    QTest::mouseClick(action, Qt::LeftButton, {}, action->rect().center());
     OfferEditorPage *page = nullptr;
-    QTest::qWaitFor([&] { return (page = rig.shown<OfferEditorPage>(QStringLiteral("offer-editor-page"))); });
+    (void)QTest::qWaitFor(
+        [&] { return (page = rig.shown<OfferEditorPage>(QStringLiteral("offer-editor-page"))); });
     return page;
 }
 

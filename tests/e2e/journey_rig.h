@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -26,7 +27,30 @@ public:
     {
         if (!service->listen())
             qFatal("the demo service cannot listen");
-        const QString baseUrl = service->baseUrl();
+        startClient(service->baseUrl(), size);
+    }
+
+    // The client alone, against a service that runs as a process of its own (the soak run
+    // measures the client's process without the service in it).
+    explicit JourneyRig(const QString &baseUrl, QSize size = QSize(1280, 860)) { startClient(baseUrl, size); }
+
+    ~JourneyRig()
+    {
+        if (service)
+            unservedRequests() += service->unknownRoutes();
+        // Requests still in flight end through the event loop while the service answers.
+        app.reset();
+        // On a busy machine their ends take longer than a few turns of the loop.
+        QElapsedTimer settling;
+        settling.start();
+        for (int round = 0; round < 5 || settling.elapsed() < 100; ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    void startClient(const QString &baseUrl, QSize size)
+    {
         auto secureStorage = secure;
         auto preferenceStore = preferences;
         app = std::make_unique<TorvanaApp>([secureStorage, preferenceStore, baseUrl] {
@@ -37,20 +61,6 @@ public:
         app->activateWindow();
         if (!QTest::qWaitForWindowExposed(app.get()))
             qWarning("window not exposed");
-    }
-
-    ~JourneyRig()
-    {
-        unservedRequests() += service->unknownRoutes();
-        // Requests still in flight end through the event loop while the service answers.
-        app.reset();
-        // On a busy machine their ends take longer than a few turns of the loop.
-        QElapsedTimer settling;
-        settling.start();
-        for (int round = 0; round < 5 || settling.elapsed() < 100; ++round) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
     }
 
     AppController &controller() const { return app->controller(); }
@@ -87,6 +97,30 @@ public:
         QVERIFY2(target, qPrintable(key));
         QVERIFY2(target->isEnabled(), qPrintable(key));
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    }
+
+    // Opens the command palette and chooses its action with this label ("Neue Rechnung");
+    // false when the palette or the action does not show.
+    bool chooseFromPalette(const QString &label) const
+    {
+        QTest::keyClick(app.get(), Qt::Key_K, Qt::ControlModifier);
+        if (!QTest::qWaitFor([this] { return shown(QStringLiteral("command-palette-field")) != nullptr; }))
+            return false;
+        type(QStringLiteral("command-palette-field"), label);
+        const QRegularExpression key(QStringLiteral("^command-palette-row-action-.*") +
+                                     QRegularExpression::escape(label) + QLatin1Char('$'));
+        QWidget *action = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (QWidget *row : app->findChildren<QWidget *>(key)) {
+                if (row->isVisible())
+                    action = row;
+            }
+            return action != nullptr;
+        });
+        if (!action)
+            return false;
+        QTest::mouseClick(action, Qt::LeftButton, {}, action->rect().center());
+        return true;
     }
 
     // The sign-in step, as the person would fill it in.
