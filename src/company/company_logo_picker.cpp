@@ -14,7 +14,6 @@
 #include "platform/modal_layer.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,25 +35,18 @@ LogoFileChooser &logoFileChooserOverride()
 
 QCoro::Task<std::optional<LogoFile>> chooseLogoFileWithDialog(QWidget *context)
 {
-    QPointer<QWidget> guard(context);
-    auto *dialog = new QFileDialog(context, QStringLiteral("Logo auswählen"),
-                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
-    dialog->setObjectName(QStringLiteral("company-logo-file-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("Bilder (*.png *.jpg *.jpeg *.webp)"));
-    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    auto chosen = std::make_shared<QStringList>();
-    QObject::connect(dialog, &QFileDialog::accepted, dialog,
-                     [dialog, chosen] { *chosen = dialog->selectedFiles(); });
-    const std::optional<int> result = co_await showDialog(dialog);
-    if (!guard || result != QDialog::Accepted || chosen->isEmpty())
+    QCoro::Task<std::optional<QString>> choosing = chooseExistingFile(
+        context, QStringLiteral("Logo auswählen"),
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        QStringLiteral("company-logo-file-dialog"), QStringLiteral("Bilder (*.png *.jpg *.jpeg *.webp)"));
+    const std::optional<QString> chosen = co_await std::move(choosing);
+    if (!chosen)
         co_return std::nullopt;
-    QFile file(chosen->first());
+    QFile file(*chosen);
     if (!file.open(QIODevice::ReadOnly))
         co_return std::nullopt;
     // One byte over the limit tells a file that is too large without reading all of it.
-    LogoFile picked{chosen->first(), file.read(kLogoFileByteLimit + 1)};
+    LogoFile picked{*chosen, file.read(kLogoFileByteLimit + 1)};
     co_return picked;
 }
 

@@ -3,6 +3,10 @@
 #include "platform/result_slot.h"
 
 #include <QDialog>
+#include <QFileDialog>
+#include <QPointer>
+
+#include <memory>
 
 namespace torvana {
 
@@ -21,6 +25,25 @@ QCoro::Task<std::optional<int>> showDialog(QDialog *dialog)
     if (!code.isValid())
         co_return std::nullopt;
     co_return code.toInt();
+}
+
+QCoro::Task<std::optional<QString>> chooseExistingFile(QWidget *context, QString title, QString folder,
+                                                       QString objectName, QString nameFilter)
+{
+    QPointer<QWidget> guard(context);
+    auto *dialog = new QFileDialog(context, title, folder);
+    dialog->setObjectName(objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(nameFilter);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    auto chosen = std::make_shared<QStringList>();
+    QObject::connect(dialog, &QFileDialog::accepted, dialog,
+                     [dialog, chosen] { *chosen = dialog->selectedFiles(); });
+    const std::optional<int> result = co_await showDialog(dialog);
+    if (!guard || result != QDialog::Accepted || chosen->isEmpty())
+        co_return std::nullopt;
+    co_return chosen->first();
 }
 
 } // namespace torvana

@@ -35,7 +35,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -75,21 +74,11 @@ TransactionFileChooser &transactionFileChooserOverride()
 
 QCoro::Task<std::optional<QString>> chooseTransactionFileWithDialog(QWidget *context)
 {
-    QPointer<QWidget> guard(context);
-    auto *dialog = new QFileDialog(context, QStringLiteral("George-Export wählen"),
-                                   QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-    dialog->setObjectName(QStringLiteral("transaction-file-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("JSON-Dateien (*.json)"));
-    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    auto chosen = std::make_shared<QStringList>();
-    QObject::connect(dialog, &QFileDialog::accepted, dialog,
-                     [dialog, chosen] { *chosen = dialog->selectedFiles(); });
-    const std::optional<int> result = co_await showDialog(dialog);
-    if (!guard || result != QDialog::Accepted || chosen->isEmpty())
-        co_return std::nullopt;
-    co_return chosen->first();
+    QCoro::Task<std::optional<QString>> choosing = chooseExistingFile(
+        context, QStringLiteral("George-Export wählen"),
+        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+        QStringLiteral("transaction-file-dialog"), QStringLiteral("JSON-Dateien (*.json)"));
+    co_return co_await std::move(choosing);
 }
 
 QCoro::Task<std::optional<QString>> chooseTransactionFile(QWidget *context)
