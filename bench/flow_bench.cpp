@@ -330,15 +330,30 @@ private:
     QString m_token;
 };
 
-QCoro::Task<int> plainFetchRun(PlainFetch &fetch)
+// The first company of the signed-in user, as the client picks it; empty when there is none.
+QCoro::Task<QString> plainFirstCompanyId(PlainFetch &fetch)
 {
     const QList<std::pair<QString, QString>> companyQuery{{QStringLiteral("size"), QStringLiteral("50")}};
     const QJsonValue companies = co_await fetch.get(QStringLiteral("/api/companies"), companyQuery);
     QJsonArray list = companies.toObject().value(QStringLiteral("content")).toArray();
     if (list.isEmpty())
         list = companies.toObject().value(QStringLiteral("items")).toArray();
-    const QString companyId =
-        QString::number(list.first().toObject().value(QStringLiteral("id")).toInteger());
+    if (list.isEmpty())
+        co_return QString();
+    co_return QString::number(list.first().toObject().value(QStringLiteral("id")).toInteger());
+}
+
+// The first pages of invoices, offers and customers and the overdue count, all in flight together.
+struct PlainFirstPages
+{
+    QCoro::Task<QJsonValue> invoices;
+    QCoro::Task<QJsonValue> offers;
+    QCoro::Task<QJsonValue> customers;
+    QCoro::Task<QJsonValue> overdue;
+};
+
+PlainFirstPages plainFirstPages(PlainFetch &fetch, const QString &companyId)
+{
     const auto firstPage = [&](QString sort, QString status, QString size) {
         QList<std::pair<QString, QString>> query{{QStringLiteral("companyId"), companyId},
                                                  {QStringLiteral("size"), size},
@@ -359,6 +374,18 @@ QCoro::Task<int> plainFetchRun(PlainFetch &fetch)
     QCoro::Task<QJsonValue> overdue =
         fetch.get(QStringLiteral("/api/invoices"),
                   firstPage(QStringLiteral("dueDate,asc"), QStringLiteral("OVERDUE"), QStringLiteral("1")));
+    return {std::move(invoices), std::move(offers), std::move(customers), std::move(overdue)};
+}
+
+QCoro::Task<int> plainFetchRun(PlainFetch &fetch)
+{
+    QCoro::Task<QString> finding = plainFirstCompanyId(fetch);
+    const QString companyId = co_await std::move(finding);
+    PlainFirstPages pages = plainFirstPages(fetch, companyId);
+    QCoro::Task<QJsonValue> invoices = std::move(pages.invoices);
+    QCoro::Task<QJsonValue> offers = std::move(pages.offers);
+    QCoro::Task<QJsonValue> customers = std::move(pages.customers);
+    QCoro::Task<QJsonValue> overdue = std::move(pages.overdue);
     const QList<std::pair<QString, QString>> templateQuery{{QStringLiteral("size"), QStringLiteral("1")},
                                                            {QStringLiteral("companyId"), companyId}};
     QCoro::Task<QJsonValue> templates = fetch.get(QStringLiteral("/api/service-templates"), templateQuery);
@@ -389,35 +416,15 @@ QCoro::Task<int> plainSignInRun(PlainFetch &fetch)
     credentials.insert(QStringLiteral("password"), QStringLiteral("Demo-2025!"));
     const QJsonObject signedIn = co_await fetch.post(QStringLiteral("/api/auth/email/login"), credentials);
     fetch.setToken(signedIn.value(QStringLiteral("token")).toString());
-    const QList<std::pair<QString, QString>> companyQuery{{QStringLiteral("size"), QStringLiteral("50")}};
-    const QJsonValue companies = co_await fetch.get(QStringLiteral("/api/companies"), companyQuery);
-    QJsonArray list = companies.toObject().value(QStringLiteral("content")).toArray();
-    if (list.isEmpty())
-        list = companies.toObject().value(QStringLiteral("items")).toArray();
-    if (list.isEmpty())
+    QCoro::Task<QString> finding = plainFirstCompanyId(fetch);
+    const QString companyId = co_await std::move(finding);
+    if (companyId.isEmpty())
         co_return 0;
-    const QString companyId =
-        QString::number(list.first().toObject().value(QStringLiteral("id")).toInteger());
-    const auto firstPage = [&](QString sort, QString status, QString size) {
-        QList<std::pair<QString, QString>> query{{QStringLiteral("companyId"), companyId},
-                                                 {QStringLiteral("size"), size},
-                                                 {QStringLiteral("sort"), sort}};
-        if (!status.isEmpty())
-            query.append({QStringLiteral("status"), status});
-        return query;
-    };
-    QCoro::Task<QJsonValue> invoices =
-        fetch.get(QStringLiteral("/api/invoices"),
-                  firstPage(QStringLiteral("invoiceDate,desc"), {}, QStringLiteral("100")));
-    QCoro::Task<QJsonValue> offers =
-        fetch.get(QStringLiteral("/api/offers"),
-                  firstPage(QStringLiteral("offerDate,desc"), {}, QStringLiteral("100")));
-    QCoro::Task<QJsonValue> customers =
-        fetch.get(QStringLiteral("/api/customers"),
-                  firstPage(QStringLiteral("lastName,asc"), {}, QStringLiteral("100")));
-    QCoro::Task<QJsonValue> overdue =
-        fetch.get(QStringLiteral("/api/invoices"),
-                  firstPage(QStringLiteral("dueDate,asc"), QStringLiteral("OVERDUE"), QStringLiteral("1")));
+    PlainFirstPages pages = plainFirstPages(fetch, companyId);
+    QCoro::Task<QJsonValue> invoices = std::move(pages.invoices);
+    QCoro::Task<QJsonValue> offers = std::move(pages.offers);
+    QCoro::Task<QJsonValue> customers = std::move(pages.customers);
+    QCoro::Task<QJsonValue> overdue = std::move(pages.overdue);
     const QJsonValue invoicePage = co_await invoices;
     co_await offers;
     co_await customers;
