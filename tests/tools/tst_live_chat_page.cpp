@@ -92,8 +92,9 @@ struct ChatPageRig : ShellWindowRig
         page = new LiveChatPage(*rig.controller, timings);
         showPage(page, size);
         QTest::qWaitFor([&] { return !page->loading(); });
+        // A frame sent before the socket is up is lost, so a busy machine gets time to connect.
         if (waitForSocket)
-            QTest::qWaitFor([&] { return page->connected() && !rig.service.webSockets().isEmpty(); }, 2000);
+            QTest::qWaitFor([&] { return page->connected() && !rig.service.webSockets().isEmpty(); }, 15000);
         return page;
     }
 
