@@ -2,6 +2,7 @@
 // runs that one test file's class in this process.
 #include "support/test_registry.h"
 
+#include <QStringList>
 #include <QTextStream>
 
 #include <cstdio>

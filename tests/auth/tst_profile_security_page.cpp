@@ -36,10 +36,10 @@ using namespace torvana::test;
 
 namespace {
 
-const QSize kDesktop(1280, 900);
-const QSize kHandset(390, 844);
+const QSize kSecurityDesktop(1280, 900);
+const QSize kSecurityHandset(390, 844);
 
-QJsonObject lena()
+QJsonObject securityLena()
 {
     return json(R"({"id":9,"email":"lena@example.at","displayName":"Lena Berger","firstName":"Lena",)"
                 R"("lastName":"Berger","salutation":"FRAU"})");
@@ -66,7 +66,7 @@ struct PageRig : ShellWindowRig
     PageRig()
     {
         StandInService &s = rig.service;
-        s.on(GET, "/api/auth/me", StandInService::json(lena()));
+        s.on(GET, "/api/auth/me", StandInService::json(securityLena()));
         s.on(GET, "/api/auth/security", StandInService::json(security()));
         s.on(GET, "/api/auth/login-history", StandInService::json(QJsonArray()));
         s.on(GET, "/api/auth/security/passkeys", StandInService::json(passkeys()));
@@ -100,7 +100,7 @@ struct PageRig : ShellWindowRig
 
     void open(QSize size, ProfileSecuritySection section = ProfileSecuritySection::profile)
     {
-        rig.signIn(lena());
+        rig.signIn(securityLena());
         page = new ProfileSecurityPage(*rig.controller, section);
         showPage(page, size);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 5000);
@@ -207,9 +207,9 @@ private slots:
         s.rig.service.on(GET, "/api/auth/security", StandInService::json(PageRig::security()).held());
         s.rig.service.on(GET, "/api/auth/me/deletion-impact",
                          StandInService::json(PageRig::impact(0)).held());
-        s.rig.signIn(lena());
+        s.rig.signIn(securityLena());
         s.page = new ProfileSecurityPage(*s.rig.controller, ProfileSecuritySection::profile);
-        s.showPage(s.page, kDesktop);
+        s.showPage(s.page, kSecurityDesktop);
         QTRY_COMPARE(s.rig.service.count(GET, "/api/auth/me/deletion-impact"), 1);
         QTRY_VERIFY(s.shown<AppTextField>(field) && s.shown<AppTextField>(field)->lineEdit()->isEnabled());
         const QPointer<QLineEdit> typed = s.shown<AppTextField>(field)->lineEdit();
@@ -313,10 +313,10 @@ private slots:
     {
         QFETCH(QString, failing);
         PageRig s;
-        s.rig.signIn(lena());
+        s.rig.signIn(securityLena());
         s.rig.service.on(GET, failing, StandInService::error(500, json(R"({"message":"Wartung"})")));
         s.page = new ProfileSecurityPage(*s.rig.controller, ProfileSecuritySection::profile);
-        s.showPage(s.page, kDesktop);
+        s.showPage(s.page, kSecurityDesktop);
         QTRY_VERIFY_WITH_TIMEOUT(!s.page->isLoading(), 5000);
         QTest::qWait(20);
         const QStringList texts = s.shownTexts();
@@ -344,7 +344,7 @@ private slots:
             StandInService::json(json(R"({"content":[{"provider":"APPLE","countryIsoCode":"DE"}]})")));
         s.rig.service.on(GET, "/api/auth/security/passkeys",
                          StandInService::json(json(R"({"items":[{"id":1}]})")));
-        s.open(kDesktop);
+        s.open(kSecurityDesktop);
         QCOMPARE(s.rig.count(GET, "/api/auth/login-history"), 1);
         QVERIFY(s.shownTexts().contains("IP-Adresse: unbekannt - DE"));
         // Passkeys as an object are no list: no section without passkeyAvailable.
@@ -358,7 +358,7 @@ private slots:
             PUT, "/api/auth/me/profile",
             StandInService::error(400, json(R"({"message":"Bitte prüfe deine Eingaben.",)"
                                             R"("fields":{"lastName":"Nachname ist ungültig."}})")));
-        s.open(kDesktop);
+        s.open(kSecurityDesktop);
         QCOMPARE(s.shown<QPushButton>("profile-save")->text(), "Alles gespeichert");
         QVERIFY(!s.shown<QPushButton>("profile-save")->isEnabled());
         // Blanks alone change nothing.
@@ -378,7 +378,7 @@ private slots:
         QVERIFY(body.value("titleBefore").isNull());
         QCOMPARE(body.value("salutation").toString(), "FRAU");
 
-        QJsonObject saved = lena();
+        QJsonObject saved = securityLena();
         saved.insert("lastName", "Berger-Huber");
         saved.insert("displayName", "Lena Berger-Huber");
         s.rig.service.on(PUT, "/api/auth/me/profile", StandInService::json(saved));
@@ -392,7 +392,7 @@ private slots:
     {
         PageRig s;
         s.rig.service.on(POST, "/api/auth/me/password", StandInService::empty());
-        s.open(kHandset, ProfileSecuritySection::security);
+        s.open(kSecurityHandset, ProfileSecuritySection::security);
         s.type("password-current", "alt-passwort");
         s.type("password-new", "neu-pass");
         s.type("password-repeat", "neu-pas");
@@ -421,7 +421,7 @@ private slots:
             POST, "/api/auth/security/authenticator/confirm",
             {StandInService::error(400, json(R"({"message":"Der Code ist nicht korrekt."})")),
              StandInService::json(json(R"({"passwordSet":true,"authenticatorEnabled":true})"))});
-        s.open(kDesktop);
+        s.open(kSecurityDesktop);
         s.press("authenticator-setup");
         QTRY_VERIFY(s.shown<QWidget>("authenticator-setup-panel"));
         QCOMPARE(s.shown<AppTextField>("authenticator-secret")->text(), "ABCDEFGH");
@@ -482,7 +482,7 @@ private slots:
             POST, "/api/auth/security/authenticator/setup",
             StandInService::json(
                 json("{\"formattedSecret\":\"ABCD EFGH\",\"provisioningUri\":\"file:///etc/passwd\"}")));
-        s.open(kDesktop);
+        s.open(kSecurityDesktop);
         s.press("authenticator-setup");
         QTRY_VERIFY(s.shown<QWidget>("authenticator-setup-panel"));
         s.press("authenticator-open");
@@ -500,7 +500,7 @@ private slots:
                          StandInService::json(json(R"({"passwordSet":true,"authenticatorEnabled":true})")));
         s.rig.service.on(DELETE, "/api/auth/security/authenticator",
                          StandInService::json(json(R"({"passwordSet":true,"authenticatorEnabled":false})")));
-        s.open(kHandset, ProfileSecuritySection::security);
+        s.open(kSecurityHandset, ProfileSecuritySection::security);
         s.press("authenticator-disable");
         QTRY_VERIFY(s.shown<QWidget>("authenticator-disable-sheet"));
         QTest::qWait(50);
@@ -524,7 +524,7 @@ private slots:
                              R"([{"id":4,"name":"Laptop","createdAt":"kaputt"},{"id":4},{"id":6}])")));
         s.rig.service.onSequence(DELETE, "/api/auth/security/passkeys/:id",
                                  {StandInService::error(500), StandInService::empty()});
-        s.open(kDesktop);
+        s.open(kSecurityDesktop);
         QCOMPARE(s.shown<QWidget>("passkey-count")->findChild<TextLabel *>()->text(), "3 aktiv");
         s.press("passkey-remove-4");
         ConfirmDialog *dialog = nullptr;
@@ -554,7 +554,7 @@ private slots:
         s.rig.service.on(POST, "/api/companies/7/access", StandInService::json(QJsonObject(), 201));
         s.rig.service.on(DELETE, "/api/companies/7/access/9",
                          StandInService::error(409, json(R"({"message":"Letzter Owner."})")));
-        s.open(kDesktop);
+        s.open(kSecurityDesktop);
         QCOMPARE(s.shown<QPushButton>("account-delete")->text(), "Zuerst Eigentum übertragen");
         s.press("ownership-transfer-7");
         QPushButton *next = nullptr;
@@ -593,7 +593,7 @@ private slots:
                              .delayed(150));
         s.rig.service.on(POST, "/api/companies/7/access", StandInService::json(QJsonObject(), 201));
         s.rig.service.on(DELETE, "/api/companies/7/access/9", StandInService::empty());
-        s.open(kDesktop);
+        s.open(kSecurityDesktop);
         QPushButton *transfer = s.shown<QPushButton>("ownership-transfer-7");
         QVERIFY(transfer);
         QTest::mouseClick(transfer, Qt::LeftButton);
@@ -628,7 +628,7 @@ private slots:
         s.rig.service.on(
             POST, confirmPath,
             StandInService::error(400, json(R"({"message":"Der Code ist nicht korrekt."})")).delayed(150));
-        s.open(kDesktop);
+        s.open(kSecurityDesktop);
         const auto pressTwice = [&s](const QString &name) {
             QTest::mouseClick(s.shown<QPushButton>(name), Qt::LeftButton);
             // Whatever shows under that name after the first press gets the second one.
@@ -667,7 +667,7 @@ private slots:
             DELETE, "/api/auth/me",
             {StandInService::error(400, json(R"({"message":"Das aktuelle Passwort ist nicht korrekt."})")),
              StandInService::empty()});
-        s.open(kDesktop);
+        s.open(kSecurityDesktop);
         s.press("account-delete");
         QTRY_VERIFY(s.shown<QWidget>("delete-account-dialog"));
         auto *scope = s.shown<QComboBox>("delete-account-scope");
@@ -720,7 +720,7 @@ private slots:
     void salutationShowsWhole()
     {
         PageRig s;
-        s.open(kDesktop);
+        s.open(kSecurityDesktop);
         auto *box = s.shown<QComboBox>("profile-salutation");
         QVERIFY(box);
         box->setFocus(Qt::TabFocusReason);
@@ -736,7 +736,7 @@ private slots:
     void failedImpactReloadOpensNoDialog()
     {
         PageRig s;
-        s.open(kDesktop);
+        s.open(kSecurityDesktop);
         s.rig.service.on(GET, "/api/auth/me/deletion-impact",
                          StandInService::error(500, json(R"({"message":"Dienst nicht erreichbar"})")));
         s.press("account-delete");
@@ -749,7 +749,7 @@ private slots:
     void handsetProfileOpensSecurity()
     {
         PageRig s;
-        s.open(kHandset);
+        s.open(kSecurityHandset);
         QVERIFY(s.shown<QWidget>("profile-personal-data"));
         QVERIFY(!s.shown<QWidget>("password-card"));
         s.type("profile-first-name", "Lenka");
@@ -770,12 +770,12 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<ProfileSecuritySection>("section");
         QTest::addColumn<QString>("name");
-        QTest::newRow("desktop") << kDesktop << ProfileSecuritySection::profile << "profile-desktop";
+        QTest::newRow("desktop") << kSecurityDesktop << ProfileSecuritySection::profile << "profile-desktop";
         QTest::newRow("desktop security")
-            << kDesktop << ProfileSecuritySection::security << "security-desktop";
-        QTest::newRow("handset profile") << kHandset << ProfileSecuritySection::profile << "profile-handset";
+            << kSecurityDesktop << ProfileSecuritySection::security << "security-desktop";
+        QTest::newRow("handset profile") << kSecurityHandset << ProfileSecuritySection::profile << "profile-handset";
         QTest::newRow("handset security")
-            << kHandset << ProfileSecuritySection::security << "security-handset";
+            << kSecurityHandset << ProfileSecuritySection::security << "security-handset";
     }
 
     void screenshots()
@@ -786,10 +786,10 @@ private slots:
         PageRig s;
         s.rig.service.on(GET, "/api/auth/me/deletion-impact", StandInService::json(PageRig::impact(1)));
         s.open(size, section);
-        QTRY_VERIFY(s.shown<QWidget>(section == ProfileSecuritySection::security || size == kDesktop
+        QTRY_VERIFY(s.shown<QWidget>(section == ProfileSecuritySection::security || size == kSecurityDesktop
                                          ? "passkey-row-4"
                                          : "profile-personal-data"));
-        if (size == kDesktop && section == ProfileSecuritySection::security) {
+        if (size == kSecurityDesktop && section == ProfileSecuritySection::security) {
             // The lower half of the one-page layout.
             auto *scroll = s.shown<QScrollArea>("profile-security-scroll");
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());

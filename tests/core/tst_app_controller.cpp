@@ -33,7 +33,7 @@ struct AppControllerTestAccess
 
 namespace {
 
-const QString kUploadPath = QStringLiteral("/api/transaction-analyzer/george-tx-analysis/pdf");
+const QString kControllerUploadPath = QStringLiteral("/api/transaction-analyzer/george-tx-analysis/pdf");
 
 QJsonObject signInAnswer(const QJsonValue &token, const QJsonObject &user = ControllerRig::defaultUser())
 {
@@ -92,7 +92,7 @@ QCoro::Task<void> slowCall(AppController &controller, CallKind kind)
         break;
     case CallKind::multipart: {
         const TextPairs noFields;
-        co_await controller.requestMultipartJsonFile(kUploadPath, QStringLiteral("[]"), noFields,
+        co_await controller.requestMultipartJsonFile(kControllerUploadPath, QStringLiteral("[]"), noFields,
                                                      QStringLiteral("export.json"));
         break;
     }
@@ -571,7 +571,7 @@ void TestAppController::bytesAndMultipartSignOutOnRejection()
     rig.service.on(GET, QStringLiteral("/api/invoices/1/pdf"),
                    StandInService::text(QStringLiteral("%PDF"), 200, "application/pdf"));
     rig.service.on(GET, QStringLiteral("/api/invoices/2/pdf"), StandInService::error(401));
-    rig.service.on(QStringLiteral("POST"), kUploadPath, StandInService::error(401));
+    rig.service.on(QStringLiteral("POST"), kControllerUploadPath, StandInService::error(401));
     rig.signIn();
 
     QCOMPARE(await(rig.controller->requestBytes(GET, QStringLiteral("/api/invoices/1/pdf"))),
@@ -582,7 +582,7 @@ void TestAppController::bytesAndMultipartSignOutOnRejection()
 
     rig.signIn();
     QVERIFY(awaitError<ApiError>(rig.controller->requestMultipartJsonFile(
-        kUploadPath, QStringLiteral("[]"), {}, QStringLiteral("export.json"))));
+        kControllerUploadPath, QStringLiteral("[]"), {}, QStringLiteral("export.json"))));
     QVERIFY(!rig.controller->token());
 }
 
@@ -592,7 +592,7 @@ void TestAppController::multipartWhileSignedOutSendsNothing()
     QSignalSpy changed(rig.controller.get(), &AppController::changed);
 
     const auto error = awaitError<ApiError>(rig.controller->requestMultipartJsonFile(
-        kUploadPath, QStringLiteral("[]"), {}, QStringLiteral("export.json")));
+        kControllerUploadPath, QStringLiteral("[]"), {}, QStringLiteral("export.json")));
 
     QVERIFY(error);
     QCOMPARE(error->statusCode, 401);
@@ -638,7 +638,7 @@ void TestAppController::rejectedTokenEndsOnlyItsSession()
     QFETCH(bool, newerSession);
     ControllerRig rig;
     rig.service.on(GET, QStringLiteral("/api/slow"), StandInService::error(401).held());
-    rig.service.on(QStringLiteral("POST"), kUploadPath, StandInService::error(401).held());
+    rig.service.on(QStringLiteral("POST"), kControllerUploadPath, StandInService::error(401).held());
     rig.signIn();
     auto call = slowCall(*rig.controller, kind);
     QTRY_COMPARE(rig.service.heldCount(), 1);

@@ -33,7 +33,7 @@ using namespace torvana::test;
 
 namespace {
 
-const QString kCustomers = QStringLiteral("/api/customers");
+const QString kEditorCustomersPath = QStringLiteral("/api/customers");
 const QString kVies = QStringLiteral("/api/tools/vies-check");
 
 QJsonObject existing()
@@ -59,7 +59,7 @@ struct EditorRig : ShellWindowRig
     // load's sorted first page stays empty.
     void serveDuplicateList(const QJsonArray &customers)
     {
-        rig.service.on(GET, kCustomers, [customers](const StandInService::Request &request) {
+        rig.service.on(GET, kEditorCustomersPath, [customers](const StandInService::Request &request) {
             if (!request.queryValue("sort").isEmpty())
                 return StandInService::json(test::page({}));
             return StandInService::json(test::page(customers));
@@ -69,7 +69,7 @@ struct EditorRig : ShellWindowRig
     int duplicateListLoads() const
     {
         int loads = 0;
-        for (const auto &request : rig.service.requests(GET, kCustomers))
+        for (const auto &request : rig.service.requests(GET, kEditorCustomersPath))
             loads += request.queryValue("sort").isEmpty() ? 1 : 0;
         return loads;
     }
@@ -161,7 +161,7 @@ private slots:
     {
         EditorRig s;
         s.open(QSize(1280, 900));
-        s.rig.service.on(POST, kCustomers,
+        s.rig.service.on(POST, kEditorCustomersPath,
                          StandInService::json(json(R"({"id":41,"displayName":"Eva Huber"})"), 201));
         s.fillNew();
         QCOMPARE(s.field("city")->text(), QStringLiteral("Wien"));
@@ -172,7 +172,7 @@ private slots:
 
         QTRY_VERIFY(s.result->has_value());
         QCOMPARE((*s.result)->toJsonObject().value("id").toInt(), 41);
-        const auto lists = s.rig.service.requests(GET, kCustomers);
+        const auto lists = s.rig.service.requests(GET, kEditorCustomersPath);
         const auto check = std::find_if(lists.begin(), lists.end(), [](const auto &request) {
             return request.queryValue("sort").isEmpty();
         });
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(check->queryValue("size"), QStringLiteral("100"));
         QVERIFY(!check->query.hasQueryItem("search"));
 
-        const QJsonObject body = s.rig.service.requests(POST, kCustomers).first().json().toObject();
+        const QJsonObject body = s.rig.service.requests(POST, kEditorCustomersPath).first().json().toObject();
         QCOMPARE(body.size(), 18);
         QCOMPARE(body.value("companyId").toInt(), 1);
         QCOMPARE(body.value("city").toString(), QStringLiteral("Wien"));
@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(s.field("city")->shownError(), QStringLiteral("Bitte gib den Ort ein."));
         QTest::qWait(50);
         QCOMPARE(s.duplicateListLoads(), 0);
-        QCOMPARE(s.rig.count(POST, kCustomers), 0);
+        QCOMPARE(s.rig.count(POST, kEditorCustomersPath), 0);
     }
 
     void updatesOnlyWhenChanged()
@@ -230,13 +230,13 @@ private slots:
         s.page->vatIdField()->setText("atu12345678");
         QCOMPARE(status(), QStringLiteral("Aktueller Stand"));
 
-        s.rig.service.on(PUT, kCustomers + "/7",
+        s.rig.service.on(PUT, kEditorCustomersPath + "/7",
                          StandInService::json(json(R"({"id":7,"city":"Linz-Urfahr"})")));
         s.type("city", "-Urfahr");
         s.clickSave();
         QTRY_VERIFY(s.result->has_value());
         QCOMPARE(s.duplicateListLoads(), 0);
-        const QJsonObject body = s.rig.service.requests(PUT, kCustomers + "/7").first().json().toObject();
+        const QJsonObject body = s.rig.service.requests(PUT, kEditorCustomersPath + "/7").first().json().toObject();
         QCOMPARE(body.value("city").toString(), QStringLiteral("Linz-Urfahr"));
         QCOMPARE(body.value("gender").toString(), QStringLiteral("FEMALE"));
         QVERIFY(!body.contains("id"));
@@ -259,7 +259,7 @@ private slots:
         QFETCH(QJsonObject, payload);
         EditorRig s;
         s.open(QSize(1280, 900));
-        s.rig.service.on(POST, kCustomers, StandInService::error(status, payload));
+        s.rig.service.on(POST, kEditorCustomersPath, StandInService::error(status, payload));
         s.fillNew();
         s.clickSave();
         QTRY_VERIFY(s.snackShown());
@@ -279,7 +279,7 @@ private slots:
     {
         EditorRig s;
         s.open(QSize(1280, 900));
-        s.rig.service.on(POST, kCustomers,
+        s.rig.service.on(POST, kEditorCustomersPath,
                          StandInService::error(400, json(R"({"message":"Ungültige Eingaben.",)"
                                                          R"("code":"VALIDATION_FAILED","fields":{)"
                                                          R"("email":"Diese Adresse ist gesperrt.",)"
@@ -309,7 +309,7 @@ private slots:
             R"({"id":5,"displayName":"Huber KG","businessName":"Huber KG","addressLine":"Hauptstraße 1",)"
             R"("postalCode":"1010","city":"Wien"})")});
         s.open(QSize(1280, 900));
-        s.rig.service.on(POST, kCustomers, StandInService::json(json(R"({"id":42})"), 201));
+        s.rig.service.on(POST, kEditorCustomersPath, StandInService::json(json(R"({"id":42})"), 201));
         s.fillNew();
         s.clickSave();
         QTRY_VERIFY(s.dialog());
@@ -325,7 +325,7 @@ private slots:
         // "Zurück" creates nothing.
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!s.dialog());
-        QCOMPARE(s.rig.count(POST, kCustomers), 0);
+        QCOMPARE(s.rig.count(POST, kEditorCustomersPath), 0);
         QTRY_VERIFY(s.key<QPushButton>("customer-edit-save")->isEnabled());
 
         // Asked again; "Trotzdem anlegen" creates without loading the list again.
@@ -335,7 +335,7 @@ private slots:
         QCOMPARE(loads, 2);
         QTest::mouseClick(s.dialog()->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(s.result->has_value());
-        QCOMPARE(s.rig.count(POST, kCustomers), 1);
+        QCOMPARE(s.rig.count(POST, kEditorCustomersPath), 1);
         QCOMPARE(s.duplicateListLoads(), loads);
     }
 
@@ -346,7 +346,7 @@ private slots:
             QJsonArray{json(R"({"id":5,"firstName":"Eva","lastName":"Huber",)"
                             R"("addressLine":"Hauptstraße 1","postalCode":"1010","city":"Wien"})")});
         s.open(QSize(1280, 900));
-        s.rig.service.on(POST, kCustomers,
+        s.rig.service.on(POST, kEditorCustomersPath,
                          StandInService::error(422, QJsonObject{{"message", "Kunde wurde abgelehnt."}}));
         s.fillNew();
         s.clickSave();
@@ -354,13 +354,13 @@ private slots:
         QCOMPARE(s.dialog()->messageLabel()->text(),
                  QStringLiteral("Ein Kunde mit diesem Namen und dieser Adresse ist bereits angelegt."));
         QTest::mouseClick(s.dialog()->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(s.rig.count(POST, kCustomers), 1);
+        QTRY_COMPARE(s.rig.count(POST, kEditorCustomersPath), 1);
         QTRY_VERIFY(s.key<QPushButton>("customer-edit-save")->isEnabled());
 
         // Only the e-mail changed: straight to the POST.
         s.type("email", "eva@example.at");
         s.clickSave();
-        QTRY_COMPARE(s.rig.count(POST, kCustomers), 2);
+        QTRY_COMPARE(s.rig.count(POST, kEditorCustomersPath), 2);
         QCOMPARE(s.duplicateListLoads(), 1);
         QTRY_VERIFY(s.key<QPushButton>("customer-edit-save")->isEnabled());
 
@@ -396,14 +396,14 @@ private slots:
                                        R"("addressLine":"Hauptstraße 1","postalCode":"1010","city":"Wien"})");
         s.serveDuplicateList(QJsonArray{first});
         s.open(QSize(1280, 900));
-        s.rig.service.onSequence(POST, kCustomers,
+        s.rig.service.onSequence(POST, kEditorCustomersPath,
                                  {dropped ? StandInService::dropped() : StandInService::error(status),
                                   StandInService::json(json(R"({"id":43})"), 201)});
         s.fillNew();
         s.clickSave();
         QTRY_VERIFY(s.dialog());
         QTest::mouseClick(s.dialog()->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(s.rig.count(POST, kCustomers), 1);
+        QTRY_COMPARE(s.rig.count(POST, kEditorCustomersPath), 1);
         QTRY_VERIFY(s.key<QPushButton>("customer-edit-save")->isEnabled());
         QCOMPARE(s.duplicateListLoads(), 1);
 
@@ -415,13 +415,13 @@ private slots:
         if (checksAgain) {
             QTRY_VERIFY(s.dialog());
             QCOMPARE(s.duplicateListLoads(), 2);
-            QCOMPARE(s.rig.count(POST, kCustomers), 1);
+            QCOMPARE(s.rig.count(POST, kEditorCustomersPath), 1);
             QTest::mouseClick(s.dialog()->cancelButton(), Qt::LeftButton);
             QTRY_VERIFY(!s.dialog());
-            QCOMPARE(s.rig.count(POST, kCustomers), 1);
+            QCOMPARE(s.rig.count(POST, kEditorCustomersPath), 1);
         } else {
             QTRY_VERIFY(s.result->has_value());
-            QCOMPARE(s.rig.count(POST, kCustomers), 2);
+            QCOMPARE(s.rig.count(POST, kEditorCustomersPath), 2);
             QCOMPARE(s.duplicateListLoads(), 1);
         }
     }
@@ -431,7 +431,7 @@ private slots:
         EditorRig s;
         s.serveDuplicateList(QJsonArray{json(R"({"id":5,"lastName":"Maier","addressLine":"Hauptstraße 1",)"
                                              R"("postalCode":"1010","city":"Wien"})")});
-        s.rig.service.on(GET, kCustomers + "/5",
+        s.rig.service.on(GET, kEditorCustomersPath + "/5",
                          StandInService::json(
                              json(R"({"id":5,"lastName":"Maier","displayName":"Maier",)"
                                   R"("addressLine":"Hauptstraße 1","postalCode":"1010","city":"Wien"})")));
@@ -445,7 +445,7 @@ private slots:
         auto *second = qobject_cast<CustomerEditorPage *>(s.navigator->currentPage());
         QVERIFY(second && second->isEditing());
         QCOMPARE(second->currentFormValues().value("lastName").toString(), QStringLiteral("Maier"));
-        QCOMPARE(s.rig.count(POST, kCustomers), 0);
+        QCOMPARE(s.rig.count(POST, kEditorCustomersPath), 0);
         // Back on the new customer's page with its input.
         QTest::keyClick(second, Qt::Key_Escape);
         QTRY_COMPARE(s.navigator->depth(), 2);

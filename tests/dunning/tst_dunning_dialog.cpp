@@ -35,7 +35,7 @@ using namespace torvana::test;
 namespace {
 
 const QString kPreviewPath = QStringLiteral("/api/dunning/preview/email");
-const QString kNoticesPath = QStringLiteral("/api/dunning/notices");
+const QString kDialogNoticesPath = QStringLiteral("/api/dunning/notices");
 const QString kPost = QStringLiteral("POST");
 
 QJsonObject dunningCandidate(const QString &lastLevel = QString(),
@@ -443,13 +443,13 @@ private slots:
         QVERIFY(!dialog->idempotencyKey());
 
         // A dropped answer keeps the key: the repeat carries the same one.
-        s.rig.service.onSequence(kPost, kNoticesPath,
+        s.rig.service.onSequence(kPost, kDialogNoticesPath,
                                  {StandInService::dropped(),
                                   StandInService::error(422, QJsonObject{{QStringLiteral("message"),
                                                                           QStringLiteral("Abgelehnt.")}}),
                                   StandInService::error(409), StandInService::json(QJsonObject{}).held()});
         s.tap(QStringLiteral("dunning-send"));
-        QTRY_COMPARE(s.rig.count(kPost, kNoticesPath), 1);
+        QTRY_COMPARE(s.rig.count(kPost, kDialogNoticesPath), 1);
         QTRY_VERIFY(dialog->errorText());
         QCOMPARE(dialog->step(), 1);
         QVERIFY(dialog->idempotencyKey());
@@ -460,16 +460,16 @@ private slots:
         QCOMPARE(dialog->requestBody().value(QStringLiteral("feeAmount")).toDouble(), 5.0);
 
         s.tap(QStringLiteral("dunning-send"));
-        QTRY_COMPARE(s.rig.count(kPost, kNoticesPath), 2);
+        QTRY_COMPARE(s.rig.count(kPost, kDialogNoticesPath), 2);
         QTRY_VERIFY(!dialog->idempotencyKey()); // 422 drops it
         QTRY_COMPARE(s.key<DocumentEmailAlert>("dunning-dialog-error")->message(),
                      QStringLiteral("Bitte prüfe die markierten Eingaben."));
 
         s.tap(QStringLiteral("dunning-send"));
-        QTRY_COMPARE(s.rig.count(kPost, kNoticesPath), 3);
+        QTRY_COMPARE(s.rig.count(kPost, kDialogNoticesPath), 3);
         QTRY_VERIFY(!dialog->isSending());
         const QString third =
-            QString::fromLatin1(s.rig.service.requests(kPost, kNoticesPath).at(2).header("Idempotency-Key"));
+            QString::fromLatin1(s.rig.service.requests(kPost, kDialogNoticesPath).at(2).header("Idempotency-Key"));
         // An edit drops the key too.
         s.typeInto(QStringLiteral("dunning-recipient-email"), QStringLiteral("buchhaltung@berger.at"));
         QVERIFY(!dialog->idempotencyKey());
@@ -489,7 +489,7 @@ private slots:
         QVERIFY(pressed.elapsed() >= 1350 + 1100 - 50);
         QVERIFY(s.outcome->notice);
 
-        const QList<StandInService::Request> sent = s.rig.service.requests(kPost, kNoticesPath);
+        const QList<StandInService::Request> sent = s.rig.service.requests(kPost, kDialogNoticesPath);
         QCOMPARE(sent.size(), 4);
         QCOMPARE(QString::fromLatin1(sent.at(0).header("Idempotency-Key")), first);
         QCOMPARE(QString::fromLatin1(sent.at(1).header("Idempotency-Key")), first);
@@ -524,7 +524,7 @@ private slots:
         s.tap(QStringLiteral("dunning-send"));
         QTRY_COMPARE(s.errorAt(QStringLiteral("dunning-recipient-email")),
                      QStringLiteral("Bitte gib eine gültige E-Mail-Adresse ein."));
-        QCOMPARE(s.rig.count(kPost, kNoticesPath), 0);
+        QCOMPARE(s.rig.count(kPost, kDialogNoticesPath), 0);
         QVERIFY(!dialog->idempotencyKey());
 
         // Left open past midnight: the deadline is now in the past.
@@ -544,7 +544,7 @@ private slots:
             return true;
         });
         s.rig.service.on(
-            kPost, kNoticesPath,
+            kPost, kDialogNoticesPath,
             StandInService::json(QJsonObject{{QStringLiteral("id"), 77},
                                              {QStringLiteral("level"), QStringLiteral("PAYMENT_REMINDER")},
                                              {QStringLiteral("delivery"), QStringLiteral("PDF")}}));

@@ -91,6 +91,17 @@ public:
         QTest::keyClicks(line, text);
     }
 
+    // Clicks the visible widget with this key; false while none shows (a list that searches as
+    // the person types can replace its rows between two turns).
+    bool clickIfShown(const QString &key) const
+    {
+        QWidget *target = shown(key);
+        if (!target || !target->isEnabled())
+            return false;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        return true;
+    }
+
     void click(const QString &key) const
     {
         QWidget *target = shown(key);

@@ -210,7 +210,8 @@ private slots:
         const QString row = QStringLiteral("customer-picker-row-") + QString::number(id);
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(row), 10000);
         rig.shot(QStringLiteral("e2e-invoice-customer-picker"));
-        rig.click(row);
+        bool picked = false; // the check runs once more after it passed
+        QTRY_VERIFY_WITH_TIMEOUT(picked = picked || rig.clickIfShown(row), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("customer-picker-search")), 10000);
 
         // The editor takes the customer as recipient; the saved invoice is linked to it.

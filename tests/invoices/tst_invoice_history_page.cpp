@@ -22,7 +22,7 @@ using namespace torvana::test;
 
 namespace {
 
-const QString kInvoice = QStringLiteral("/api/invoices/42");
+const QString kHistoryInvoice = QStringLiteral("/api/invoices/42");
 const QString kTimeline = QStringLiteral("/api/invoices/42/timeline");
 const QString kCustomers = QStringLiteral("/api/customers");
 const QString kOffers = QStringLiteral("/api/offers");
@@ -71,7 +71,7 @@ struct HistoryRig : ShellWindowRig
         applyTestLook();
         Clock::setNowForTesting(QDateTime(QDate(2025, 6, 15), QTime(10, 0)));
         rig.serveCompanies(QJsonArray{company(1, "Huber Grafik e.U.")});
-        rig.service.on(GET, kInvoice, StandInService::json(invoice()));
+        rig.service.on(GET, kHistoryInvoice, StandInService::json(invoice()));
         rig.service.on(GET, kTimeline, StandInService::json(QJsonObject{{"items", timeline()}}));
         rig.service.on(GET, QStringLiteral("/api/customers/7"), StandInService::json(customer()));
         serveList(kCustomers, QJsonArray{customer()});
@@ -148,7 +148,7 @@ private slots:
     {
         HistoryRig rig;
         rig.open(QSize(1280, 860));
-        QCOMPARE(rig.rig.count(GET, kInvoice), 1);
+        QCOMPARE(rig.rig.count(GET, kHistoryInvoice), 1);
         QCOMPARE(rig.rig.count(GET, kTimeline), 1);
         const auto customers = rig.rig.service.requests(GET, kCustomers);
         QVERIFY(!customers.isEmpty());

@@ -27,7 +27,7 @@ InvoiceHistoryLink link(const QString &label, EntityActivityKind kind, qint64 id
     return {label, kind, id};
 }
 
-constexpr auto invoice = EntityActivityKind::invoice;
+constexpr auto kHistoryInvoiceKind = EntityActivityKind::invoice;
 constexpr auto offer = EntityActivityKind::offer;
 constexpr auto customer = EntityActivityKind::customer;
 
@@ -70,9 +70,9 @@ private slots:
             << Links{link("Tischlerei Holzmann GmbH", customer, 7),
                      link("tischlerei holzmann", customer, 7),
                      link("Martin Holzmann", customer, 7),
-                     link("RE-2025-0003", invoice, 3),
+                     link("RE-2025-0003", kHistoryInvoiceKind, 3),
                      link("AN-2025-0002", offer, 2),
-                     link("GS-2025-0001", invoice, 12),
+                     link("GS-2025-0001", kHistoryInvoiceKind, 12),
                      link("AN-2025-0004", offer, 4)};
         QTest::newRow("short labels and missing ids give nothing")
             << R"([{"displayName":"Ohne Id"},{"id":5,"displayName":"Al"}])"

@@ -25,7 +25,7 @@ using namespace torvana::test;
 namespace {
 
 const QString kGet = QStringLiteral("GET");
-const QString kPut = QStringLiteral("PUT");
+const QString kRecurringPagesPut = QStringLiteral("PUT");
 const QString kDelete = QStringLiteral("DELETE");
 const QString kList = QStringLiteral("/api/recurring-invoices");
 const QString kSeven = QStringLiteral("/api/recurring-invoices/7");
@@ -297,7 +297,7 @@ private slots:
     {
         PagesRig s;
         serveDetail(s.rig.service);
-        s.rig.service.onSequence(kPut, kSeven + QStringLiteral("/active"),
+        s.rig.service.onSequence(kRecurringPagesPut, kSeven + QStringLiteral("/active"),
                                  {StandInService::error(409, QJsonObject{{"message", "Veraltet."}}),
                                   StandInService::json(runningSeries())});
         s.showDetail();
@@ -308,7 +308,7 @@ private slots:
         QTRY_VERIFY((confirm = s.confirm()));
         QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!s.confirm());
-        QCOMPARE(s.rig.count(kPut, kSeven + QStringLiteral("/active")), 0);
+        QCOMPARE(s.rig.count(kRecurringPagesPut, kSeven + QStringLiteral("/active")), 0);
 
         s.press(QStringLiteral("recurring-toggle"));
         QTRY_VERIFY((confirm = s.confirm()));
@@ -319,7 +319,7 @@ private slots:
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(s.snacks, QStringList{"Der Server enthält bereits einen neueren Stand."});
         const QJsonObject body =
-            s.rig.service.requests(kPut, kSeven + QStringLiteral("/active")).first().json().toObject();
+            s.rig.service.requests(kRecurringPagesPut, kSeven + QStringLiteral("/active")).first().json().toObject();
         QCOMPARE(body, (QJsonObject{{"active", false}, {"version", 3}}));
         QCOMPARE(s.rig.count(kGet, kSeven), 1);
         QCOMPARE(s.detail->series()->value("version").toInt(), 3);

@@ -63,7 +63,7 @@ const QStringList kDesktopLabels{"Übersicht", "Rechnungen",          "Angebote"
                                  "Kunden",    "Transaktionsanalyse", "Rechnungsdesigner", "Mehr"};
 const QStringList kHandsetLabels{"Übersicht", "Rechnungen", "Angebote", "Mehr"};
 
-QJsonObject anna()
+QJsonObject homeShellAnna()
 {
     return QJsonObject{{"id", 7}, {"email", "anna@example.at"}, {"displayName", "Anna Berger"}};
 }
@@ -134,7 +134,7 @@ namespace {
 // A signed-in controller and a window whose navigator holds the shell as its first page.
 struct ShellRig : ShellWindowRig
 {
-    explicit ShellRig(QSize size, const QJsonObject &user = anna(), const AreaRegistry *areas = nullptr)
+    explicit ShellRig(QSize size, const QJsonObject &user = homeShellAnna(), const AreaRegistry *areas = nullptr)
     {
         rig.signIn(user);
         showShell(size, areas);
@@ -474,15 +474,15 @@ void HomeShellTest::userAndBrand_data()
     brandedNoName.insert("name", "");
     const QJsonObject nameless{{"id", 7}, {"email", "anna@example.at"}};
 
-    QTest::newRow("named user, plain company") << anna() << plain << "Anna Berger"
+    QTest::newRow("named user, plain company") << homeShellAnna() << plain << "Anna Berger"
                                                << "AB"
                                                << "AB"
                                                << "Torvana";
-    QTest::newRow("white-label company") << anna() << branded << "Anna Berger"
+    QTest::newRow("white-label company") << homeShellAnna() << branded << "Anna Berger"
                                          << "AB"
                                          << "AB"
                                          << "Tischlerei Holz";
-    QTest::newRow("white-label without name") << anna() << brandedNoName << "Anna Berger"
+    QTest::newRow("white-label without name") << homeShellAnna() << brandedNoName << "Anna Berger"
                                               << "AB"
                                               << "AB"
                                               << "Torvana";

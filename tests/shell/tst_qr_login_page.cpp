@@ -27,18 +27,18 @@ using namespace torvana::test;
 namespace {
 
 const QString kRedeem = QStringLiteral("/api/auth/qr-login/redeem");
-const QString kToken = QStringLiteral("qrTOKEN_0123456789-abcdefghijklmnopqrstuv");
+const QString kQrToken = QStringLiteral("qrTOKEN_0123456789-abcdefghijklmnopqrstuv");
 
-QJsonObject signInAnswer()
+QJsonObject qrSignInAnswer()
 {
     return QJsonObject{{"token", "session-qr"}, {"user", ControllerRig::defaultUser()}};
 }
 
 // A window with a navigator whose first page stands for the start; the QR page is
 // pushed above it as the router does for a link.
-struct Screen
+struct QrScreen
 {
-    explicit Screen(AppController &controller, QSize size = {480, 720}, bool recordNavigation = true)
+    explicit QrScreen(AppController &controller, QSize size = {480, 720}, bool recordNavigation = true)
     {
         window.resize(size);
         auto *layout = new QVBoxLayout(&window);
@@ -46,7 +46,7 @@ struct Screen
         navigator = new Navigator(&window);
         layout->addWidget(navigator);
         navigator->resetTo(new QWidget);
-        page = new QrLoginPage(controller, kToken);
+        page = new QrLoginPage(controller, kQrToken);
         if (recordNavigation)
             page->setNavigate([this](const QString &path) { paths.append(path); });
         navigator->push(page);
@@ -76,8 +76,8 @@ private slots:
     void redeemsAtOnceAndGoesToTheStart()
     {
         ControllerRig rig;
-        rig.service.on("POST", kRedeem, StandInService::json(signInAnswer()).held());
-        Screen screen(*rig.controller, {480, 720}, false);
+        rig.service.on("POST", kRedeem, StandInService::json(qrSignInAnswer()).held());
+        QrScreen screen(*rig.controller, {480, 720}, false);
 
         QTRY_COMPARE(rig.service.heldCount(), 1);
         QVERIFY(screen.page->progressView()->isVisible());
@@ -87,7 +87,7 @@ private slots:
 
         const auto sent = rig.service.requests("POST", kRedeem);
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.first().json().toObject(), (QJsonObject{{"token", kToken}}));
+        QCOMPARE(sent.first().json().toObject(), (QJsonObject{{"token", kQrToken}}));
         QVERIFY(!sent.first().hasHeader("Authorization"));
 
         rig.service.release();
@@ -133,7 +133,7 @@ private slots:
                        status == 200
                            ? StandInService::json(QJsonObject{{"user", ControllerRig::defaultUser()}})
                            : StandInService::error(status, QJsonObject{{"message", message}}));
-        Screen screen(*rig.controller);
+        QrScreen screen(*rig.controller);
 
         QTRY_VERIFY(screen.page->errorCard());
         QCOMPARE(screen.page->errorText(), std::optional<QString>(shown));
@@ -146,7 +146,7 @@ private slots:
         QVERIFY(!screen.page->progressView());
         QVERIFY(!rig.controller->token());
         QVERIFY(screen.paths.isEmpty());
-        QVERIFY(!torvana::test::readableTexts(&screen.window).join('\n').contains(kToken));
+        QVERIFY(!torvana::test::readableTexts(&screen.window).join('\n').contains(kQrToken));
 
         // The page never tries again by itself; the only way on is the start page.
         QTest::qWait(50);
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(expected);
         QVERIFY(!expected->message().trimmed().isEmpty());
 
-        Screen screen(*rig.controller);
+        QrScreen screen(*rig.controller);
         QTRY_VERIFY(screen.page->errorBox());
         QCOMPARE(screen.shownMessage(), expected->message());
         QVERIFY(screen.shownMessage() != QrLoginPage::kInvalidCode);
@@ -179,8 +179,8 @@ private slots:
     void closingThePageWhileSigningInIsHarmless()
     {
         ControllerRig rig;
-        rig.service.on("POST", kRedeem, StandInService::json(signInAnswer()).held());
-        Screen screen(*rig.controller);
+        rig.service.on("POST", kRedeem, StandInService::json(qrSignInAnswer()).held());
+        QrScreen screen(*rig.controller);
         QTRY_COMPARE(rig.service.heldCount(), 1);
         screen.navigator->pop();
         QTRY_VERIFY(!screen.page);
@@ -208,7 +208,7 @@ private slots:
         ControllerRig rig;
         rig.service.on("POST", kRedeem,
                        StandInService::error(404, QJsonObject{{"message", "Not found"}}).held());
-        Screen screen(*rig.controller, size);
+        QrScreen screen(*rig.controller, size);
         QVERIFY(QTest::qWaitForWindowExposed(&screen.window));
         QTRY_COMPARE(rig.service.heldCount(), 1);
         saveScreenshot(&screen.window, name + QStringLiteral("_progress"));
