@@ -638,35 +638,39 @@ std::unique_ptr<AppController> signedInController(const QString &baseUrl, const 
     return controller;
 }
 
-// One GET with nothing but QNetworkAccessManager, the answer parsed as JSON or, with a path,
-// written to that file; answers the wall time in milliseconds, or a negative one on failure.
-double plainGetMs(const QString &baseUrl, const QString &token, const QString &path, const QueryMap &query,
-                  const QString &writeTo = QString())
+// GETs with nothing but QNetworkAccessManager, all in flight together, each answer parsed as
+// JSON or, with a path, the one answer written to that file; answers the wall time in
+// milliseconds, or a negative one on failure.
+double plainGetMs(const QString &baseUrl, const QString &token, const QString &path,
+                  const QList<QueryMap> &queries, const QString &writeTo = QString())
 {
     QNetworkAccessManager network;
-    QUrl url(baseUrl + path);
-    QUrlQuery items;
-    for (auto it = query.begin(); it != query.end(); ++it)
-        items.addQueryItem(it.key(), it.value());
-    url.setQuery(items);
-    QNetworkRequest request(url);
-    request.setRawHeader("authorization", "Bearer " + token.toUtf8());
     QElapsedTimer wall;
     wall.start();
-    QNetworkReply *reply = network.get(request);
-    if (!waitUntil([reply] { return reply->isFinished(); }, 120000))
-        return -1;
-    const QByteArray body = reply->readAll();
-    const bool ok = reply->error() == QNetworkReply::NoError;
-    reply->deleteLater();
-    if (writeTo.isEmpty()) {
-        const QJsonDocument document = QJsonDocument::fromJson(body);
-        if (document.isNull())
+    QList<QNetworkReply *> replies;
+    for (const QueryMap &query : queries) {
+        QUrl url(baseUrl + path);
+        QUrlQuery items;
+        for (auto it = query.begin(); it != query.end(); ++it)
+            items.addQueryItem(it.key(), it.value());
+        url.setQuery(items);
+        QNetworkRequest request(url);
+        request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+        replies.append(network.get(request));
+    }
+    bool ok = true;
+    for (QNetworkReply *reply : replies) {
+        if (!waitUntil([reply] { return reply->isFinished(); }, 120000))
             return -1;
-    } else {
-        QFile file(writeTo);
-        if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size())
-            return -1;
+        const QByteArray body = reply->readAll();
+        ok = ok && reply->error() == QNetworkReply::NoError;
+        reply->deleteLater();
+        if (writeTo.isEmpty()) {
+            ok = ok && !QJsonDocument::fromJson(body).isNull();
+        } else {
+            QFile file(writeTo);
+            ok = ok && file.open(QIODevice::WriteOnly) && file.write(body) == body.size();
+        }
     }
     return ok ? double(wall.nsecsElapsed()) / 1e6 : -1;
 }
@@ -704,12 +708,18 @@ int offerListFrames(const QString &baseUrl, const QString &signInPath)
     result(QStringLiteral("first-page"), double(open.nsecsElapsed()) / 1e6);
     result(QStringLiteral("offers"), double(controller->allOffers()->size()));
     result(QStringLiteral("listed"), double(page->pageResult().totalItems));
-    const QueryMap firstPage = offerPageQuery(*controller->selectedCompanyId(), page->filters(), 0);
+    // What the page asks for when it starts: the three counts of its validity tabs and its first page.
+    const qint64 companyId = *controller->selectedCompanyId();
+    QList<QueryMap> firstRequests;
+    for (const QString &validity :
+         {QStringLiteral("ALL"), QStringLiteral("ACTIVE"), QStringLiteral("EXPIRING")})
+        firstRequests.append(offerTotalsQuery(companyId, validity, page->filters().year));
+    firstRequests.append(offerPageQuery(companyId, page->filters(), 0));
     QTest::qWait(1000);
     result(QStringLiteral("typing"),
            typeAndWatch(shownChild(&window, QStringLiteral("offer-search")), QStringLiteral("huber")));
     const double plain =
-        plainGetMs(baseUrl, benchToken(signInPath), QStringLiteral("/api/offers"), firstPage);
+        plainGetMs(baseUrl, benchToken(signInPath), QStringLiteral("/api/offers"), firstRequests);
     if (plain < 0)
         return 1;
     result(QStringLiteral("plain-first-page"), plain);
@@ -771,7 +781,7 @@ int dunningFrames(const QString &baseUrl, const QString &signInPath)
     QueryMap query;
     query.insert(QStringLiteral("companyId"), QString::number(*controller->selectedCompanyId()));
     const double plain =
-        plainGetMs(baseUrl, benchToken(signInPath), QStringLiteral("/api/dunning/candidates"), query);
+        plainGetMs(baseUrl, benchToken(signInPath), QStringLiteral("/api/dunning/candidates"), {query});
     if (plain < 0)
         return 1;
     result(QStringLiteral("plain-open"), plain);
@@ -838,7 +848,7 @@ int yearZipExport(const QString &baseUrl, const QString &signInPath)
     query.insert(QStringLiteral("companyId"), QString::number(*controller->selectedCompanyId()));
     const QString plainFile = home.filePath(QStringLiteral("plain.zip"));
     const double plain = plainGetMs(baseUrl, benchToken(signInPath),
-                                    QStringLiteral("/api/invoices/export/year"), query, plainFile);
+                                    QStringLiteral("/api/invoices/export/year"), {query}, plainFile);
     if (plain < 0 || QFileInfo(plainFile).size() != bytes)
         return 1;
     result(QStringLiteral("plain-export"), plain);
@@ -1068,7 +1078,7 @@ int orchestrate(const QString &demoProgram, int runs)
     const double plainFirstPage = one(offers, QStringLiteral("plain-first-page"));
     printRow(QStringLiteral("offer list (%1 offers, %2 in the year shown): start to first page")
                  .arg(offerCount, QString::number(one(offers, QStringLiteral("listed")), 'f', 0)),
-             millis(firstPage), millis(plainFirstPage) + QStringLiteral(" plain fetch of the page"),
+             millis(firstPage), millis(plainFirstPage) + QStringLiteral(" plain fetch, same 4 requests"),
              plainRatio(firstPage, plainFirstPage), untargeted(plainRatio(firstPage, plainFirstPage)));
     const double offerTyping = one(offers, QStringLiteral("typing"));
     printRow(QStringLiteral("offer list (%1 offers): typing a search, longest frame").arg(offerCount),
