@@ -61,6 +61,10 @@ public:
         }
     }
 
+    // What a figure's time and peak heap are held to against its plain twin: 1.5 unless set
+    // here; none prints the ratio without a mark.
+    void setLimit(const std::string &name, std::optional<double> limit) { m_limits[name] = limit; }
+
     void printTable() const
     {
         std::fputs("\n", stdout); // the console's last line may end in a colour code
@@ -73,21 +77,29 @@ public:
                 printRow(title, millis(figure.ms));
                 continue;
             }
+            const auto set = m_limits.find(name);
+            const std::optional<double> limit =
+                set == m_limits.end() ? std::optional<double>(1.5) : set->second;
             const double timeRatio = figure.ms / plain->second.ms;
             printRow(title + QStringLiteral(" (time)"), millis(figure.ms), millis(plain->second.ms),
-                     timeRatio,
-                     timeRatio <= 1.5 ? QStringLiteral("ok (<= 1.5)") : QStringLiteral("MISSED (<= 1.5)"));
+                     timeRatio, markOf(timeRatio, limit));
             if (figure.peakBytes > 0 && plain->second.peakBytes > 0) {
                 const double memoryRatio = figure.peakBytes / plain->second.peakBytes;
                 printRow(title + QStringLiteral(" (peak heap)"), mebibytes(figure.peakBytes),
-                         mebibytes(plain->second.peakBytes), memoryRatio,
-                         memoryRatio <= 1.5 ? QStringLiteral("ok (<= 1.5)")
-                                            : QStringLiteral("MISSED (<= 1.5)"));
+                         mebibytes(plain->second.peakBytes), memoryRatio, markOf(memoryRatio, limit));
             }
         }
     }
 
 private:
+    static QString markOf(double ratio, std::optional<double> limit)
+    {
+        if (!limit)
+            return QStringLiteral("no target");
+        const QString bound = QStringLiteral(" (<= %1)").arg(*limit);
+        return (ratio <= *limit ? QStringLiteral("ok") : QStringLiteral("MISSED")) + bound;
+    }
+
     struct Figure
     {
         double ms = 0;
@@ -110,6 +122,7 @@ private:
 
     std::map<std::string, Figure> m_figures;
     std::set<std::string> m_medians;
+    std::map<std::string, std::optional<double>> m_limits;
 };
 
 } // namespace torvana::bench

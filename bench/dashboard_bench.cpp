@@ -6,6 +6,7 @@
 #include "auth/auth_api.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "core/formatting.h"
 #include "dashboard/dashboard_figures.h"
 #include "dashboard/dashboard_focus.h"
 #include "dashboard/dashboard_notifications.h"
@@ -23,7 +24,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace torvana;
 using namespace torvana::bench;
@@ -78,6 +82,104 @@ void dashboardFigures(benchmark::State &state)
 }
 BENCHMARK(dashboardFigures)
     ->Name("dashboard figures over 5,000 invoices and 5,000 offers")
+    ->Unit(benchmark::kMillisecond);
+
+// The same figures with the plainest code: one pass over each list, straight field reads,
+// the newest five by a partial sort; no tolerant readers, no currency other than the euro.
+struct PlainDashboardFigures
+{
+    std::array<double, 12> monthlyGross{};
+    std::array<double, 12> monthlyPaid{};
+    double paidGross = 0;
+    double previousGross = 0;
+    std::array<double, 4> buckets{};
+    QList<const QJsonObject *> recent;
+    QList<const QJsonObject *> expiring;
+};
+
+PlainDashboardFigures plainDashboardFigures(const DashboardRecords &records, const QDate &today)
+{
+    PlainDashboardFigures figures;
+    const QString compareKey = today.toString(QStringLiteral("MM-dd"));
+    const int weekday = today.dayOfWeek();
+    const QString yearText = QString::number(today.year());
+    const QString previousYearText = QString::number(today.year() - 1);
+    std::vector<std::pair<QString, const QJsonObject *>> stamps;
+    stamps.reserve(size_t(records.invoices.size() + records.offers.size()));
+    for (const QJsonObject &invoice : records.invoices) {
+        QString status = invoice.value(QLatin1String("lifecycleStatus")).toString();
+        if (status.isEmpty())
+            status = invoice.value(QLatin1String("status")).toString();
+        const QString date = invoice.value(QLatin1String("invoiceDate")).toString();
+        const double gross = invoice.value(QLatin1String("grossAmount")).toDouble();
+        const bool receivable =
+            status != QLatin1String("DRAFT") && status != QLatin1String("CANCELLED") &&
+            invoice.value(QLatin1String("documentType")).toString() != QLatin1String("CREDIT_NOTE");
+        const bool paid = invoice.value(QLatin1String("paymentStatus")).toString() == QLatin1String("PAID");
+        if (status != QLatin1String("DRAFT")) {
+            if (date.startsWith(yearText)) {
+                const int month = date.mid(5, 2).toInt() - 1;
+                figures.monthlyGross[month] += gross;
+                if (receivable && paid) {
+                    figures.monthlyPaid[month] += gross;
+                    figures.paidGross += gross;
+                }
+            } else if (date.startsWith(previousYearText) && date.mid(5, 5) <= compareKey) {
+                figures.previousGross += gross;
+            }
+        }
+        if (receivable && !paid) {
+            const int days = int(today.daysTo(
+                QDate::fromString(invoice.value(QLatin1String("dueDate")).toString().left(10), Qt::ISODate)));
+            figures.buckets[days < 0 ? 0 : days <= 7 - weekday ? 1 : days <= 14 - weekday ? 2 : 3] += gross;
+        }
+        QString stamp = invoice.value(QLatin1String("updatedAt")).toString();
+        stamps.emplace_back(stamp.isEmpty() ? date : stamp, &invoice);
+    }
+    for (const QJsonObject &offer : records.offers) {
+        const QString status = offer.value(QLatin1String("status")).toString();
+        if (status == QLatin1String("DRAFT") || status == QLatin1String("SENT")) {
+            const QDate valid =
+                QDate::fromString(offer.value(QLatin1String("validUntil")).toString().left(10), Qt::ISODate);
+            const qint64 days = valid.isValid() ? today.daysTo(valid) : 9999;
+            if (days >= 0 && days <= 14)
+                figures.expiring.append(&offer);
+        }
+        QString stamp = offer.value(QLatin1String("updatedAt")).toString();
+        stamps.emplace_back(stamp.isEmpty() ? offer.value(QLatin1String("offerDate")).toString() : stamp,
+                            &offer);
+    }
+    const size_t wanted = std::min<size_t>(5, stamps.size());
+    std::partial_sort(stamps.begin(), stamps.begin() + qsizetype(wanted), stamps.end(),
+                      [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (size_t i = 0; i < wanted; ++i)
+        figures.recent.append(stamps[i].second);
+    return figures;
+}
+
+void plainDashboardFiguresBench(benchmark::State &state)
+{
+    const DashboardRecords &records = dashboardRecords();
+    // The plain loop must come to the client's figures, or the comparison says nothing.
+    const PlainDashboardFigures plain = plainDashboardFigures(records, kDashboardBenchToday);
+    const DashboardRevenue revenue = computeDashboardRevenue(records.invoices, kDashboardBenchToday.year());
+    const QList<ExpectedPaymentBucket> buckets =
+        buildExpectedPaymentBuckets(dashboardOpenInvoices(records.invoices), revenue.currency);
+    double plainTotal = 0;
+    for (const double month : plain.monthlyGross)
+        plainTotal += month;
+    bool same = std::abs(roundMoney(plainTotal) - revenue.totalGross) < 0.05 &&
+                std::abs(roundMoney(plain.paidGross) - revenue.paidGross) < 0.05 &&
+                plain.expiring.size() == dashboardExpiringOffers(records.offers).size();
+    for (int i = 0; i < 4; ++i)
+        same = same && std::abs(roundMoney(plain.buckets[i]) - buckets.at(i).amount) < 0.05;
+    if (!same)
+        state.SkipWithError("the plain loop comes to other figures");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainDashboardFigures(records, kDashboardBenchToday));
+}
+BENCHMARK(plainDashboardFiguresBench)
+    ->Name("plain dashboard figures over 5,000 invoices and 5,000 offers")
     ->Unit(benchmark::kMillisecond);
 
 void dashboardFocusAndTasks(benchmark::State &state)
@@ -190,6 +292,8 @@ int main(int argc, char **argv)
 
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
+    // The overview's figures are compared with a plain loop over the same lists; no bound is set.
+    reporter.setLimit("dashboard figures over 5,000 invoices and 5,000 offers", std::nullopt);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printTable();
     benchmark::Shutdown();

@@ -6,9 +6,18 @@
 
 #include "auth/auth_api.h"
 #include "core/app_controller.h"
+#include "core/clock.h"
 #include "core/session_store.h"
+#include "demo/demo_documents.h"
+#include "demo/demo_service.h"
+#include "demo/demo_store.h"
+#include "documents/document_files.h"
+#include "dunning/dunning_page.h"
+#include "offers/offer_list_page.h"
 #include "shell/torvana_app.h"
 #include "support/fake_stores.h"
+#include "tools/export_page.h"
+#include "tools/export_rules.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -23,10 +32,13 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QVBoxLayout>
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTask>
@@ -534,6 +546,315 @@ int typingFrames(const QString &baseUrl, const QString &recordPath)
     return 0;
 }
 
+// --- The pages over large lists: a demo service of their own, one page in a window ---
+
+constexpr int kBenchCandidates = 2000;
+
+// The demo at scale 25 (5,000 invoices and offers) in a process of its own, with exactly
+// 2,000 overdue invoices per company, so that the dunning page gets 2,000 candidates: the
+// first overdue ones stay, further ones become due later, and open invoices, then paid ones,
+// fall due until the count is reached.
+int benchService()
+{
+    demo::DemoOptions options;
+    options.scale = 25;
+    demo::DemoService service(options);
+    demo::DemoStore &store = service.store();
+    const QDate today = store.today();
+    for (const QJsonObject &company : store.companies.all()) {
+        QList<QJsonObject> invoices =
+            store.invoices.ofCompany(company.value(QStringLiteral("id")).toInteger());
+        std::sort(invoices.begin(), invoices.end(), [](const QJsonObject &a, const QJsonObject &b) {
+            return a.value(QStringLiteral("id")).toInteger() < b.value(QStringLiteral("id")).toInteger();
+        });
+        int overdue = 0;
+        const auto store_ = [&store](QJsonObject invoice) {
+            store.invoices.replace(invoice.value(QStringLiteral("id")).toInteger(), invoice);
+        };
+        for (QJsonObject invoice : invoices) {
+            if (!demo::DemoDocuments::isOverdueInvoice(invoice, today))
+                continue;
+            if (overdue < kBenchCandidates) {
+                ++overdue;
+                continue;
+            }
+            invoice.insert(QStringLiteral("dueDate"), today.addDays(30).toString(Qt::ISODate));
+            store_(invoice);
+        }
+        for (const bool paidToo : {false, true}) {
+            for (QJsonObject invoice : invoices) {
+                if (overdue >= kBenchCandidates)
+                    break;
+                const QString status = invoice.value(QStringLiteral("status")).toString();
+                const bool paid =
+                    status == QLatin1String("PAID") ||
+                    invoice.value(QStringLiteral("paymentStatus")).toString() == QLatin1String("PAID");
+                if (invoice.value(QStringLiteral("documentType")).toString() ==
+                        QLatin1String("CREDIT_NOTE") ||
+                    (status != QLatin1String("FINALIZED") && status != QLatin1String("SENT") &&
+                     status != QLatin1String("PAID")) ||
+                    paid != paidToo || demo::DemoDocuments::isOverdueInvoice(invoice, today))
+                    continue;
+                if (paid) {
+                    if (status == QLatin1String("PAID"))
+                        invoice.insert(QStringLiteral("status"), QStringLiteral("SENT"));
+                    invoice.insert(QStringLiteral("paymentStatus"), QStringLiteral("OPEN"));
+                    invoice.insert(QStringLiteral("paidAmount"), 0);
+                    invoice.insert(QStringLiteral("openAmount"),
+                                   invoice.value(QStringLiteral("grossAmount")));
+                    invoice.remove(QStringLiteral("paidAt"));
+                }
+                const qint64 id = invoice.value(QStringLiteral("id")).toInteger();
+                invoice.insert(QStringLiteral("dueDate"), today.addDays(-1 - id % 90).toString(Qt::ISODate));
+                store_(invoice);
+                ++overdue;
+            }
+        }
+    }
+    if (!service.listen())
+        return 1;
+    std::printf("Torvana bench service on %s\n", qPrintable(service.baseUrl()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+// A controller signed in with the stored answer, its complete lists loaded, so that the
+// background loading is over before a page is measured.
+std::unique_ptr<AppController> signedInController(const QString &baseUrl, const QString &signInPath)
+{
+    const QJsonObject signIn = readJsonFile(signInPath);
+    auto controller = std::make_unique<AppController>(std::make_shared<test::FakeSecureStorage>(),
+                                                      std::make_shared<test::FakePreferences>(), baseUrl);
+    QCoro::Task<void> started = controller->authenticate(signIn);
+    const bool loaded = waitUntil(
+        [&] {
+            return !controller->loading() && controller->allInvoices() && controller->allOffers() &&
+                   controller->selectedCompanyId().has_value();
+        },
+        120000);
+    if (!loaded)
+        return nullptr;
+    QTest::qWait(300);
+    return controller;
+}
+
+// GETs with nothing but QNetworkAccessManager, all in flight together, each answer parsed as
+// JSON or, with a path, the one answer written to that file; answers the wall time in
+// milliseconds, or a negative one on failure.
+double plainGetMs(const QString &baseUrl, const QString &token, const QString &path,
+                  const QList<QueryMap> &queries, const QString &writeTo = QString())
+{
+    QNetworkAccessManager network;
+    QElapsedTimer wall;
+    wall.start();
+    QList<QNetworkReply *> replies;
+    for (const QueryMap &query : queries) {
+        QUrl url(baseUrl + path);
+        QUrlQuery items;
+        for (auto it = query.begin(); it != query.end(); ++it)
+            items.addQueryItem(it.key(), it.value());
+        url.setQuery(items);
+        QNetworkRequest request(url);
+        request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+        replies.append(network.get(request));
+    }
+    bool ok = true;
+    for (QNetworkReply *reply : replies) {
+        if (!waitUntil([reply] { return reply->isFinished(); }, 120000))
+            return -1;
+        const QByteArray body = reply->readAll();
+        ok = ok && reply->error() == QNetworkReply::NoError;
+        reply->deleteLater();
+        if (writeTo.isEmpty()) {
+            ok = ok && !QJsonDocument::fromJson(body).isNull();
+        } else {
+            QFile file(writeTo);
+            ok = ok && file.open(QIODevice::WriteOnly) && file.write(body) == body.size();
+        }
+    }
+    return ok ? double(wall.nsecsElapsed()) / 1e6 : -1;
+}
+
+QString benchToken(const QString &signInPath)
+{
+    return readJsonFile(signInPath).value(QStringLiteral("token")).toString();
+}
+
+// The offer list over 5,000 offers: from the page's start to its first page from the service,
+// then a search typed key by key; the plain fetch of the same first page after it.
+int offerListFrames(const QString &baseUrl, const QString &signInPath)
+{
+    const std::unique_ptr<AppController> controller = signedInController(baseUrl, signInPath);
+    if (!controller)
+        return 1;
+    QWidget window;
+    window.resize(1280, 900);
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    window.show();
+    QTest::qWait(200);
+    QElapsedTimer open;
+    open.start();
+    auto *page = new OfferListPage(*controller, true, &window);
+    column->addWidget(page);
+    // The page first shows what the controller holds, then asks the service for its first page.
+    bool asked = false;
+    const auto firstPageIn = [&] {
+        asked = asked || page->isLoading();
+        return asked && !page->isLoading() && !page->pageResult().items.isEmpty();
+    };
+    if (!waitUntil(firstPageIn, 60000))
+        return 1;
+    result(QStringLiteral("first-page"), double(open.nsecsElapsed()) / 1e6);
+    result(QStringLiteral("offers"), double(controller->allOffers()->size()));
+    result(QStringLiteral("listed"), double(page->pageResult().totalItems));
+    // What the page asks for when it starts: the three counts of its validity tabs and its first page.
+    const qint64 companyId = *controller->selectedCompanyId();
+    QList<QueryMap> firstRequests;
+    for (const QString &validity :
+         {QStringLiteral("ALL"), QStringLiteral("ACTIVE"), QStringLiteral("EXPIRING")})
+        firstRequests.append(offerTotalsQuery(companyId, validity, page->filters().year));
+    firstRequests.append(offerPageQuery(companyId, page->filters(), 0));
+    QTest::qWait(1000);
+    result(QStringLiteral("typing"),
+           typeAndWatch(shownChild(&window, QStringLiteral("offer-search")), QStringLiteral("huber")));
+    const double plain =
+        plainGetMs(baseUrl, benchToken(signInPath), QStringLiteral("/api/offers"), firstRequests);
+    if (plain < 0)
+        return 1;
+    result(QStringLiteral("plain-first-page"), plain);
+    return 0;
+}
+
+int shownDunningCards(QWidget *window)
+{
+    int shown = 0;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        const QString name = widget->objectName();
+        if (name.startsWith(QLatin1String("dunning-candidate-")) && !name.isEmpty() &&
+            name.back().isDigit() && widget->isVisible())
+            ++shown;
+    }
+    return shown;
+}
+
+// The dunning page with 2,000 candidates: the longest frame from its start to the first cards,
+// then while scrolling to the end; the plain fetch of the candidates after it.
+int dunningFrames(const QString &baseUrl, const QString &signInPath)
+{
+    const std::unique_ptr<AppController> controller = signedInController(baseUrl, signInPath);
+    if (!controller)
+        return 1;
+    QWidget window;
+    window.resize(1100, 800);
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    window.show();
+    QTest::qWait(200);
+    DunningPage *page = nullptr;
+    {
+        FrameProbe probe;
+        QElapsedTimer open;
+        open.start();
+        page = new DunningPage(*controller, true, &window);
+        column->addWidget(page);
+        if (!waitUntil([&] { return !page->candidatesLoading() && shownDunningCards(&window) > 0; }, 60000))
+            return 1;
+        result(QStringLiteral("open"), double(open.nsecsElapsed()) / 1e6);
+        QTest::qWait(50);
+        result(QStringLiteral("load-frame"), probe.longest());
+    }
+    result(QStringLiteral("candidates"), double(page->candidates().size()));
+    QTest::qWait(500);
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("dunning-list"));
+    if (!scroll)
+        return 1;
+    {
+        FrameProbe probe;
+        for (int step = 0; step < 8; ++step) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QTest::qWait(30);
+        }
+        QTest::qWait(200);
+        result(QStringLiteral("scroll-frame"), probe.longest());
+    }
+    QueryMap query;
+    query.insert(QStringLiteral("companyId"), QString::number(*controller->selectedCompanyId()));
+    const double plain =
+        plainGetMs(baseUrl, benchToken(signInPath), QStringLiteral("/api/dunning/candidates"), {query});
+    if (plain < 0)
+        return 1;
+    result(QStringLiteral("plain-open"), plain);
+    return 0;
+}
+
+// The tools area's export of a year's invoices into a ZIP, through the export page, for the
+// year with the most invoices; the plain download of the same archive into a file after it.
+int yearZipExport(const QString &baseUrl, const QString &signInPath)
+{
+    // The page saves into the documents folder: here a temporary one, and nothing is opened.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
+    setDocumentFileOpenerForTesting([](const QString &) { return true; });
+    const std::unique_ptr<AppController> controller = signedInController(baseUrl, signInPath);
+    if (!controller)
+        return 1;
+    const int thisYear = Clock::today().year();
+    int year = thisYear;
+    int most = 0;
+    for (int candidate = thisYear - 3; candidate <= thisYear; ++candidate) {
+        const int count = exportableInvoiceCount(*controller->allInvoices(), candidate);
+        if (count > most) {
+            most = count;
+            year = candidate;
+        }
+    }
+    QWidget window;
+    window.resize(1100, 800);
+    auto *column = new QVBoxLayout(&window);
+    auto *page = new ExportPage(*controller, &window);
+    column->addWidget(page);
+    window.show();
+    if (!waitUntil([page] { return !page->isLoading(); }, 60000))
+        return 1;
+    QWidget *yearField = shownChild(&window, QStringLiteral("export-year"));
+    QLineEdit *line = yearField ? yearField->findChild<QLineEdit *>() : nullptr;
+    if (!line)
+        return 1;
+    line->setText(QString::number(year));
+    QTest::qWait(300);
+    bool done = false;
+    QElapsedTimer wall;
+    wall.start();
+    auto exporting = [&]() -> QCoro::Task<void> {
+        co_await page->exportInvoiceYearZip();
+        done = true;
+    };
+    QCoro::Task<void> running = exporting();
+    if (!waitUntil([&] { return done; }, 120000))
+        return 1;
+    const double ms = double(wall.nsecsElapsed()) / 1e6;
+    const QString saved =
+        QDir(documentFilesFolder()).filePath(invoiceArchiveFileName(year, controller->selectedCompanyId()));
+    const qint64 bytes = QFileInfo(saved).size();
+    if (bytes <= 0)
+        return 1;
+    result(QStringLiteral("export"), ms);
+    result(QStringLiteral("invoices"), most);
+    result(QStringLiteral("bytes"), double(bytes));
+    QueryMap query;
+    query.insert(QStringLiteral("year"), QString::number(year));
+    query.insert(QStringLiteral("companyId"), QString::number(*controller->selectedCompanyId()));
+    const QString plainFile = home.filePath(QStringLiteral("plain.zip"));
+    const double plain = plainGetMs(baseUrl, benchToken(signInPath),
+                                    QStringLiteral("/api/invoices/export/year"), {query}, plainFile);
+    if (plain < 0 || QFileInfo(plainFile).size() != bytes)
+        return 1;
+    result(QStringLiteral("plain-export"), plain);
+    return 0;
+}
+
 // --- The orchestration: demo services, repeated runs, the table ---
 
 struct Demo
@@ -542,13 +863,12 @@ struct Demo
     QString baseUrl;
 };
 
-Demo startDemo(const QString &program, int delayMs)
+Demo startService(const QString &program, const QStringList &arguments)
 {
     Demo demo;
     demo.process = std::make_unique<QProcess>();
     demo.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    demo.process->start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--scale"),
-                                  QStringLiteral("25"), QStringLiteral("--delay"), QString::number(delayMs)});
+    demo.process->start(program, arguments);
     static const QRegularExpression announced(QStringLiteral("on (http://127\\.0\\.0\\.1:[0-9]+)"));
     QByteArray seen;
     QElapsedTimer waited;
@@ -564,6 +884,12 @@ Demo startDemo(const QString &program, int delayMs)
     if (demo.baseUrl.isEmpty())
         qFatal("the demo service did not start");
     return demo;
+}
+
+Demo startDemo(const QString &program, int delayMs)
+{
+    return startService(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--scale"),
+                                  QStringLiteral("25"), QStringLiteral("--delay"), QString::number(delayMs)});
 }
 
 // Runs one case in a fresh process `runs` times; each result key keeps its least value,
@@ -730,7 +1056,62 @@ int orchestrate(const QString &demoProgram, int runs)
                  markOf(longest / 16.0, 1.0));
     }
 
-    for (Demo *demo : {&quick, &slow}) {
+    // The pages over large lists, against a demo service of their own with 2,000 overdue invoices.
+    Demo bench = startService(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("--case"), QStringLiteral("bench-service")});
+    const QString benchSignIn = files.filePath(QStringLiteral("sign-in-bench.json"));
+    if (!prepareSession(bench.baseUrl, benchSignIn, files.filePath(QStringLiteral("unused-bench.json"))))
+        qFatal("the sign-in at the bench service failed");
+    const auto plainRatio = [](double value, double plain) {
+        return value > 0 && plain > 0 ? value / plain : 0.0;
+    };
+    const auto untargeted = [](double ratio) {
+        return std::isfinite(ratio) && ratio > 0 ? QStringLiteral("no target") : QStringLiteral("no figure");
+    };
+    const QStringList benchCase{QStringLiteral("--service"), bench.baseUrl, QStringLiteral("--sign-in"),
+                                benchSignIn};
+
+    std::map<QString, double> offers =
+        runCase(QStringList{QStringLiteral("--case"), QStringLiteral("offers")} + benchCase, runs);
+    const QString offerCount = QString::number(one(offers, QStringLiteral("offers")), 'f', 0);
+    const double firstPage = one(offers, QStringLiteral("first-page"));
+    const double plainFirstPage = one(offers, QStringLiteral("plain-first-page"));
+    printRow(QStringLiteral("offer list (%1 offers, %2 in the year shown): start to first page")
+                 .arg(offerCount, QString::number(one(offers, QStringLiteral("listed")), 'f', 0)),
+             millis(firstPage), millis(plainFirstPage) + QStringLiteral(" plain fetch, same 4 requests"),
+             plainRatio(firstPage, plainFirstPage), untargeted(plainRatio(firstPage, plainFirstPage)));
+    const double offerTyping = one(offers, QStringLiteral("typing"));
+    printRow(QStringLiteral("offer list (%1 offers): typing a search, longest frame").arg(offerCount),
+             millis(offerTyping), QStringLiteral("16 ms frame"), offerTyping / 16.0,
+             markOf(offerTyping / 16.0, 1.0));
+
+    std::map<QString, double> dunning =
+        runCase(QStringList{QStringLiteral("--case"), QStringLiteral("dunning")} + benchCase, runs);
+    const QString candidateCount = QString::number(one(dunning, QStringLiteral("candidates")), 'f', 0);
+    const double dunningOpen = one(dunning, QStringLiteral("open"));
+    const double plainDunning = one(dunning, QStringLiteral("plain-open"));
+    printRow(QStringLiteral("dunning page (%1 candidates): start to first cards").arg(candidateCount),
+             millis(dunningOpen), millis(plainDunning) + QStringLiteral(" plain fetch of the candidates"),
+             plainRatio(dunningOpen, plainDunning), untargeted(plainRatio(dunningOpen, plainDunning)));
+    for (const auto &[key, title] :
+         {std::pair{QStringLiteral("load-frame"), QStringLiteral("loading, longest frame")},
+          std::pair{QStringLiteral("scroll-frame"), QStringLiteral("scrolling to the end, longest frame")}}) {
+        const double longest = one(dunning, key);
+        printRow(QStringLiteral("dunning page (%1 candidates): ").arg(candidateCount) + title,
+                 millis(longest), QStringLiteral("16 ms frame"), longest / 16.0, markOf(longest / 16.0, 1.0));
+    }
+
+    std::map<QString, double> zip =
+        runCase(QStringList{QStringLiteral("--case"), QStringLiteral("year-zip")} + benchCase, runs);
+    const double zipMs = one(zip, QStringLiteral("export"));
+    const double plainZip = one(zip, QStringLiteral("plain-export"));
+    printRow(QStringLiteral("year ZIP export on the export page (%1 invoices, %2)")
+                 .arg(one(zip, QStringLiteral("invoices")))
+                 .arg(mebibytes(one(zip, QStringLiteral("bytes")))),
+             millis(zipMs), millis(plainZip) + QStringLiteral(" plain download into a file"),
+             plainRatio(zipMs, plainZip), untargeted(plainRatio(zipMs, plainZip)));
+
+    for (Demo *demo : {&quick, &slow, &bench}) {
         demo->process->terminate();
         demo->process->waitForFinished(5000);
     }
@@ -780,5 +1161,13 @@ int main(int argc, char *argv[])
         return plainCoreFetch(service, parser.value(signInOption));
     if (name == QLatin1String("typing"))
         return typingFrames(service, parser.value(sessionOption));
+    if (name == QLatin1String("bench-service"))
+        return benchService();
+    if (name == QLatin1String("offers"))
+        return offerListFrames(service, parser.value(signInOption));
+    if (name == QLatin1String("dunning"))
+        return dunningFrames(service, parser.value(signInOption));
+    if (name == QLatin1String("year-zip"))
+        return yearZipExport(service, parser.value(signInOption));
     return 2;
 }

@@ -7,11 +7,11 @@
 #include "core/formatting.h"
 #include "demo/demo_data.h"
 #include "demo/demo_store.h"
+#include "documents/email_preview_text.h"
 #include "documents/invoice_line_amounts.h"
 #include "documents/invoice_status_rules.h"
 #include "documents/rich_notes_markup.h"
 #include "dunning/dunning_rules.h"
-#include "documents/email_preview_text.h"
 #include "invoices/invoice_list_rules.h"
 #include "recurring/recurring_rules.h"
 #include "tools/bank_export_rules.h"
@@ -278,19 +278,20 @@ const QList<QJsonObject> &dunningCandidateMaps()
         for (const QJsonObject &invoice : invoices()) {
             const QString last = lastLevels.at(index++ % lastLevels.size());
             const auto copy = [&invoice](const char *key) { return invoice.value(QLatin1String(key)); };
-            out.append(QJsonObject{{QStringLiteral("invoiceId"), copy("id")},
-                                   {QStringLiteral("invoiceVersion"), copy("version")},
-                                   {QStringLiteral("invoiceNumber"), copy("invoiceNumber")},
-                                   {QStringLiteral("customerName"), copy("customerName")},
-                                   {QStringLiteral("customerEmail"), copy("customerEmail")},
-                                   {QStringLiteral("grossAmount"), copy("grossAmount")},
-                                   {QStringLiteral("currency"), QStringLiteral("EUR")},
-                                   {QStringLiteral("dueDate"), copy("dueDate")},
-                                   {QStringLiteral("overdueDays"), 30},
-                                   {QStringLiteral("lastLevel"), last},
-                                   {QStringLiteral("lastNoticeDate"), QString()},
-                                   {QStringLiteral("suggestedInterestRatePercent"), 10.65},
-                                   {QStringLiteral("salutation"), QStringLiteral("Sehr geehrte Damen und Herren")}});
+            out.append(
+                QJsonObject{{QStringLiteral("invoiceId"), copy("id")},
+                            {QStringLiteral("invoiceVersion"), copy("version")},
+                            {QStringLiteral("invoiceNumber"), copy("invoiceNumber")},
+                            {QStringLiteral("customerName"), copy("customerName")},
+                            {QStringLiteral("customerEmail"), copy("customerEmail")},
+                            {QStringLiteral("grossAmount"), copy("grossAmount")},
+                            {QStringLiteral("currency"), QStringLiteral("EUR")},
+                            {QStringLiteral("dueDate"), copy("dueDate")},
+                            {QStringLiteral("overdueDays"), 30},
+                            {QStringLiteral("lastLevel"), last},
+                            {QStringLiteral("lastNoticeDate"), QString()},
+                            {QStringLiteral("suggestedInterestRatePercent"), 10.65},
+                            {QStringLiteral("salutation"), QStringLiteral("Sehr geehrte Damen und Herren")}});
         }
         return out;
     }();
@@ -313,9 +314,9 @@ void dunningCandidates(benchmark::State &state)
             const QJsonValue suggested = candidate.value(QLatin1String("suggestedInterestRatePercent"));
             const double rate = suggested.isDouble() ? suggested.toDouble() : 4.0;
             benchmark::DoNotOptimize(formatDunningInterestRate(rate));
-            benchmark::DoNotOptimize(dunningAmounts(candidate.value(QLatin1String("dueDate")).toString(),
-                                                    defaultDunningInterest(level), rate, 5,
-                                                    candidate.value(QLatin1String("grossAmount")).toDouble()));
+            benchmark::DoNotOptimize(dunningAmounts(
+                candidate.value(QLatin1String("dueDate")).toString(), defaultDunningInterest(level), rate, 5,
+                candidate.value(QLatin1String("grossAmount")).toDouble()));
             benchmark::DoNotOptimize(candidate.value(QLatin1String("customerName")).toString());
         }
     }
@@ -326,22 +327,32 @@ BENCHMARK(dunningCandidates)->Name("dunning candidates of 5,000 invoices")->Unit
 const QByteArray &largeBankExport()
 {
     static const QByteArray bytes = [] {
-        static const char *partners[] = {"Tischlerei Holz GmbH", "Bäckerei Mayr", "Gasthof zur Post",
-                                         "Elektro Wagner KG", "", "Österreichische Post AG"};
+        static const char *partners[] = {
+            "Tischlerei Holz GmbH",   "Bäckerei Mayr", "Gasthof zur Post", "Elektro Wagner KG", "",
+            "Österreichische Post AG"};
         QByteArray out = "{\n  \"georgeTransactionList\": [\n";
         for (int i = 0; out.size() < 25 * 1024 * 1024 - 2000; ++i) {
             if (i > 0)
                 out += ",\n";
             const qint64 value = (i % 3 == 0 ? 1 : -1) * (1000 + (i * 7919) % 250000);
             const QByteArray date = QDate(2023, 1, 1).addDays(i % 1000).toString(Qt::ISODate).toLatin1();
-            out += "    {\n      \"booking\": \"" + date + "T00:00:00.000+0100\",\n"
-                   "      \"valuation\": \"" + date + "T00:00:00.000+0100\",\n"
-                   "      \"partnerName\": \"" + QByteArray(partners[i % 6]) + "\",\n"
+            out += "    {\n      \"booking\": \"" + date +
+                   "T00:00:00.000+0100\",\n"
+                   "      \"valuation\": \"" +
+                   date +
+                   "T00:00:00.000+0100\",\n"
+                   "      \"partnerName\": \"" +
+                   QByteArray(partners[i % 6]) +
+                   "\",\n"
                    "      \"partnerAccount\": {\"iban\": \"AT611904300234573201\", \"bic\": \"BKAUATWW\"},\n"
-                   "      \"amount\": {\"value\": " + QByteArray::number(value) +
+                   "      \"amount\": {\"value\": " +
+                   QByteArray::number(value) +
                    ", \"precision\": 2, \"currency\": \"EUR\"},\n"
-                   "      \"reference\": \"RE-2026-" + QByteArray::number(i) + "\",\n"
-                   "      \"referenceNumber\": \"" + QByteArray::number(100000000 + i) + "\"\n    }";
+                   "      \"reference\": \"RE-2026-" +
+                   QByteArray::number(i) +
+                   "\",\n"
+                   "      \"referenceNumber\": \"" +
+                   QByteArray::number(100000000 + i) + "\"\n    }";
         }
         out += "\n  ]\n}\n";
         return out;
@@ -393,6 +404,8 @@ int main(int argc, char **argv)
 
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
+    // Reading a bank export may take twice the time and memory of parsing its JSON.
+    reporter.setLimit("bank export of 25 MB", 2.0);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printTable();
     benchmark::Shutdown();
