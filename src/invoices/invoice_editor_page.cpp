@@ -123,6 +123,7 @@ InvoiceEditorPage::InvoiceEditorPage(AppController &controller, InvoiceEditorSta
     : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("invoice-editor-page"));
+    setUpActions();
     m_recurringMode = start.recurringMode || start.recurringInvoice.has_value();
     m_editingRecurringTemplate = start.recurringInvoice.has_value();
     m_recurringInvoice = start.recurringInvoice;
@@ -154,13 +155,13 @@ InvoiceEditorPage::~InvoiceEditorPage()
 
 void InvoiceEditorPage::open(const InvoiceEditorStart &start)
 {
-    m_invoice = start.invoice;
-    m_structuredRecipient = !m_invoice.has_value();
-    const QJsonObject invoice = m_invoice.value_or(QJsonObject());
+    m_state.document = start.invoice;
+    m_structuredRecipient = !m_state.document.has_value();
+    const QJsonObject invoice = m_state.document.value_or(QJsonObject());
 
     std::optional<QJsonObject> customer = start.initialCustomer;
-    if (!customer && m_invoice)
-        customer = findLinkedDocumentCustomer(m_controller, *m_invoice);
+    if (!customer && m_state.document)
+        customer = findLinkedDocumentCustomer(m_controller, *m_state.document);
     m_linkedCustomer = customer;
     const QJsonObject known = customer.value_or(QJsonObject());
 
@@ -207,7 +208,7 @@ void InvoiceEditorPage::open(const InvoiceEditorStart &start)
     m_sections[2]->setObjectName(QStringLiteral("invoice-section-positions"));
     m_sections[3]->setObjectName(QStringLiteral("invoice-section-closing-text"));
 
-    if (!m_recurringMode && !m_invoice) {
+    if (!m_recurringMode && !m_state.document) {
         m_discard = createButton(QString(), ButtonVariant::text, IconKind::deleteBin);
         m_discard->setObjectName(QStringLiteral("invoice-discard-values"));
         m_discard->setToolTip(plainToolTip(QStringLiteral("Werte verwerfen")));
@@ -328,8 +329,8 @@ QWidget *InvoiceEditorPage::buildBasicsContent()
     QWidget *numberControl = nullptr;
     AppTextFieldOptions number;
     number.label = QStringLiteral("Rechnungsnummer");
-    number.required = m_invoice.has_value();
-    const bool persisted = m_invoice.has_value();
+    number.required = m_state.document.has_value();
+    const bool persisted = m_state.document.has_value();
     number.validator = [persisted](const QString &text) { return validateInvoiceNumber(text, persisted); };
     number.onChanged = [this](const QString &) { redraw(); };
     if (!persisted) {
@@ -526,12 +527,12 @@ void InvoiceEditorPage::fieldChanged()
     if (m_silentUpdate)
         return;
     if (!m_applyingSource)
-        ++m_editCount;
+        ++m_state.editCount;
     // Every edit makes the last review stale; filling the form from a source is no edit.
     if (!m_applyingSource &&
-        (!m_hasUnsavedChanges || m_reviewState != DocumentEditorReviewState::notReviewed)) {
-        m_hasUnsavedChanges = true;
-        m_reviewState = DocumentEditorReviewState::notReviewed;
+        (!m_state.hasUnsavedChanges || m_state.reviewState != DocumentEditorReviewState::notReviewed)) {
+        m_state.hasUnsavedChanges = true;
+        m_state.reviewState = DocumentEditorReviewState::notReviewed;
         redraw();
     }
     scheduleDraftSave();
@@ -539,7 +540,7 @@ void InvoiceEditorPage::fieldChanged()
 
 bool InvoiceEditorPage::isPersisted() const
 {
-    return m_invoice && asInt(m_invoice->value(QStringLiteral("id"))) > 0;
+    return m_state.isPersisted();
 }
 
 int InvoiceEditorPage::lineCount() const
@@ -585,7 +586,7 @@ QString InvoiceEditorPage::displayCustomerName() const
 
 QString InvoiceEditorPage::documentStatus() const
 {
-    return m_invoice ? documentEffectiveStatus(*m_invoice) : QStringLiteral("DRAFT");
+    return m_state.document ? documentEffectiveStatus(*m_state.document) : QStringLiteral("DRAFT");
 }
 
 InvoiceTotals InvoiceEditorPage::totals() const
@@ -636,7 +637,7 @@ bool InvoiceEditorPage::isInvoiceSectionComplete() const
 {
     return !validateDateInput(m_invoiceDate->text(), true) &&
            !validateInvoiceDueDate(m_dueDate->text(), m_invoiceDate->text()) &&
-           !validateInvoiceNumber(m_invoiceNumber->text(), m_invoice.has_value());
+           !validateInvoiceNumber(m_invoiceNumber->text(), m_state.document.has_value());
 }
 
 QString InvoiceEditorPage::invoiceSectionSummary() const
@@ -678,7 +679,7 @@ QWidget *InvoiceEditorPage::header(const InvoiceTotals &sums)
     if (subtitle.isEmpty())
         subtitle = QStringLiteral("Empfänger, Fälligkeit und Positionen erfassen");
     const QColor statusColor =
-        m_invoice ? statusToneColor(invoiceStatusTone(*m_invoice)) : QColor(0x66, 0x70, 0x85);
+        m_state.document ? statusToneColor(invoiceStatusTone(*m_state.document)) : QColor(0x66, 0x70, 0x85);
     const QString due = m_dueDate->text().trimmed();
     QList<DocumentEditorHeaderMetric> metrics{
         {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
@@ -687,7 +688,7 @@ QWidget *InvoiceEditorPage::header(const InvoiceTotals &sums)
         {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true},
         {QStringLiteral("Fällig"), due.isEmpty() ? QStringLiteral("-") : due, false}};
     const QString status = invoiceEditorStatusLabel(documentStatus());
-    QStringList shown{title, subtitle, status, statusColor.name(), QString::number(int(m_reviewState))};
+    QStringList shown{title, subtitle, status, statusColor.name(), QString::number(int(m_state.reviewState))};
     for (const DocumentEditorHeaderMetric &metric : std::as_const(metrics))
         shown << metric.value;
     if (!m_headerHost) {
@@ -699,7 +700,7 @@ QWidget *InvoiceEditorPage::header(const InvoiceTotals &sums)
     if (shown != m_headerShown) {
         m_headerShown = shown;
         auto *card = new DocumentEditorHeader(Icon(IconKind::receipt), title, subtitle, status, statusColor,
-                                              metrics, m_reviewState, m_headerHost);
+                                              metrics, m_state.reviewState, m_headerHost);
         if (m_header) {
             delete m_headerHost->layout()->replaceWidget(m_header, card);
             m_header->hide();
@@ -726,7 +727,7 @@ void InvoiceEditorPage::redraw()
     refreshPlaceholderPanel();
     if (useHandsetLayout()) {
         QList<DocumentReviewIssue> issues;
-        if (m_reviewState != DocumentEditorReviewState::notReviewed)
+        if (m_state.reviewState != DocumentEditorReviewState::notReviewed)
             issues = plausibilityIssues();
         buildHandsetEditor(sums, issues);
         m_redrawing = false;
@@ -755,7 +756,7 @@ void InvoiceEditorPage::redraw()
     content.sections = {m_sections[0], m_sections[1], m_sections[2], m_sections[3]};
     content.totalLabel = QStringLiteral("Rechnungssumme");
     content.commands = workflowCommands();
-    if (m_reviewState != DocumentEditorReviewState::notReviewed)
+    if (m_state.reviewState != DocumentEditorReviewState::notReviewed)
         content.issues = plausibilityIssues();
     m_layout->setContent(std::move(content));
     m_redrawing = false;
@@ -767,23 +768,23 @@ DocumentEditorLayoutContent InvoiceEditorPage::frameContent(const InvoiceTotals 
     DocumentEditorLayoutContent content;
     content.title = editorTitle();
     // Once the invoice is stored there is no local draft to discard; the frame deletes the button.
-    if (m_discard && m_invoice)
+    if (m_discard && m_state.document)
         m_discard = nullptr;
     if (m_discard) {
-        m_discard->setEnabled(!m_busy && m_hasUnsavedChanges);
+        m_discard->setEnabled(!m_state.busy && m_state.hasUnsavedChanges);
         content.actions << m_discard;
     }
     content.formKey = QStringLiteral("invoice-editor-form");
-    content.canPop = m_leaveAllowed || (!m_hasUnsavedChanges && !m_busy);
+    content.canPop = m_state.leaveAllowed || (!m_state.hasUnsavedChanges && !m_state.busy);
     content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
-    content.reviewState = m_reviewState;
+    content.reviewState = m_state.reviewState;
     content.validation.baseDataComplete = basics;
     content.validation.recipientComplete = recipient;
     content.validation.linesComplete = positions;
     content.totalValue = formatMoney(totals.gross, m_currency);
     content.banner = conflictBanner();
     content.onIssueAction = [this](const DocumentReviewIssue &issue) { handleReviewIssueAction(issue); };
-    if (!m_busy)
+    if (!m_state.busy)
         content.onPreviewPdf = [this] { previewPdf(); };
     content.summaryMetrics = {
         {QStringLiteral("Netto"), formatMoney(totals.net, m_currency), false},
@@ -797,7 +798,7 @@ void InvoiceEditorPage::refreshNumberField()
 {
     if (m_recurringMode)
         return;
-    if (m_invoice) {
+    if (m_state.document) {
         // A stored invoice keeps its number; the proposal's help and reset are gone.
         if (m_numberReset)
             m_numberReset->hide();
@@ -879,7 +880,7 @@ void InvoiceEditorPage::onInvoiceDateInput(const QString &text)
 
 void InvoiceEditorPage::scheduleAutomaticInvoiceNumberRefresh()
 {
-    if (isPersisted() || m_invoice)
+    if (isPersisted() || m_state.document)
         return;
     m_invoiceNumberTimer->start();
 }
@@ -889,7 +890,7 @@ QCoro::Task<void> InvoiceEditorPage::loadAutomaticInvoiceNumber()
     QPointer self(this);
     const std::optional<qint64> companyId = m_controller.selectedCompanyId();
     const QString isoDate = dateInputToIso(m_invoiceDate->text());
-    if (m_invoice || !companyId || isoDate.isEmpty())
+    if (m_state.document || !companyId || isoDate.isEmpty())
         co_return;
     const int request = ++m_invoiceNumberRequestCount;
     m_loadingInvoiceNumber = true;
@@ -906,7 +907,7 @@ QCoro::Task<void> InvoiceEditorPage::loadAutomaticInvoiceNumber()
         co_return;
     if (failed) {
         m_invoiceNumberFailed = true;
-    } else if (!m_invoice) {
+    } else if (!m_state.document) {
         const QString previous = m_automaticInvoiceNumber;
         const QString current = m_invoiceNumber->text().trimmed();
         m_automaticInvoiceNumber = proposed;
@@ -931,7 +932,7 @@ QCoro::Task<void> InvoiceEditorPage::loadCustomUnits()
 QCoro::Task<void> InvoiceEditorPage::resolveLinkedCustomer()
 {
     QPointer self(this);
-    const QJsonObject invoice = m_invoice.value_or(QJsonObject());
+    const QJsonObject invoice = m_state.document.value_or(QJsonObject());
     std::optional<QJsonObject> customer;
     try {
         customer = co_await resolveLinkedDocumentCustomer(m_controller, invoice);
@@ -1116,9 +1117,9 @@ QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
     co_await clearCreateDraft();
     if (!self)
         co_return;
-    m_hasUnsavedChanges = false;
+    m_state.hasUnsavedChanges = false;
     m_showValidation = false;
-    m_reviewState = DocumentEditorReviewState::notReviewed;
+    m_state.reviewState = DocumentEditorReviewState::notReviewed;
     redraw();
     loadAutomaticInvoiceNumber();
     snack(this, QStringLiteral("Alle Werte wurden verworfen."), FeedbackSeverity::success);
@@ -1126,7 +1127,7 @@ QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
 
 void InvoiceEditorPage::handlePopInvoked(bool didPop)
 {
-    if (didPop || m_confirmingLeave || m_busy || !m_hasUnsavedChanges)
+    if (didPop || m_confirmingLeave || m_state.busy || !m_state.hasUnsavedChanges)
         return;
     askToLeave();
 }
@@ -1149,9 +1150,9 @@ QCoro::Task<bool> InvoiceEditorPage::confirmLeave()
 {
     QPointer self(this);
     flushDraft();
-    if (m_leaveAllowed || !m_hasUnsavedChanges)
+    if (m_state.leaveAllowed || !m_state.hasUnsavedChanges)
         co_return true;
-    if (m_confirmingLeave || m_busy)
+    if (m_confirmingLeave || m_state.busy)
         co_return false;
     m_confirmingLeave = true;
     ConfirmDialogOptions options;
@@ -1172,8 +1173,8 @@ QCoro::Task<bool> InvoiceEditorPage::confirmLeave()
         co_await clearCreateDraft();
     if (!self)
         co_return true;
-    m_hasUnsavedChanges = false;
-    m_leaveAllowed = true;
+    m_state.hasUnsavedChanges = false;
+    m_state.leaveAllowed = true;
     redraw();
     co_return true;
 }

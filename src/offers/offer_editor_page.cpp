@@ -92,6 +92,7 @@ OfferEditorPage::OfferEditorPage(AppController &controller, OfferEditorStart sta
     : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("offer-editor-page"));
+    setUpActions();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_layout = new DocumentEditorLayout(this);
@@ -114,7 +115,7 @@ OfferEditorPage::~OfferEditorPage()
 
 void OfferEditorPage::open(const OfferEditorStart &start)
 {
-    m_serverOffer = start.offer;
+    m_state.document = start.offer;
     m_structuredRecipient = !start.offer.has_value();
     const QJsonObject offer = start.offer.value_or(QJsonObject());
 
@@ -263,7 +264,7 @@ QWidget *OfferEditorPage::buildBasisContent()
     validityColumn->setContentsMargins(0, 0, 0, 0);
     validityColumn->setSpacing(6);
     validityColumn->addWidget(m_validUntil);
-    if (!m_serverOffer) {
+    if (!m_state.document) {
         DateOffsetQuickSelectOptions quick;
         quick.key = QStringLiteral("offer-validity-quick-select");
         quick.onSelected = [this](int) { redraw(); };
@@ -310,7 +311,7 @@ QWidget *OfferEditorPage::buildBasisContent()
     bindingColumn->addWidget(m_binding);
     bindingColumn->addStretch(1);
 
-    if (m_serverOffer) {
+    if (m_state.document) {
         AppTextFieldOptions currency;
         currency.label = QStringLiteral("Währung");
         currency.key = QStringLiteral("offer-currency-field");
@@ -460,19 +461,19 @@ void OfferEditorPage::scheduleDraftSave()
 {
     if (m_suppressChangeTracking || m_applyingDraft)
         return;
-    ++m_editCount;
+    ++m_state.editCount;
     scheduleDraftTimer();
     // Every edit makes an earlier review stale.
-    if (!m_hasUnsavedChanges || m_reviewState != DocumentEditorReviewState::notReviewed) {
-        m_hasUnsavedChanges = true;
-        m_reviewState = DocumentEditorReviewState::notReviewed;
+    if (!m_state.hasUnsavedChanges || m_state.reviewState != DocumentEditorReviewState::notReviewed) {
+        m_state.hasUnsavedChanges = true;
+        m_state.reviewState = DocumentEditorReviewState::notReviewed;
         redraw();
     }
 }
 
 bool OfferEditorPage::isPersisted() const
 {
-    return m_serverOffer && offerEditorIdOf(*m_serverOffer) > 0;
+    return m_state.isPersisted();
 }
 
 bool OfferEditorPage::smallBusiness() const
@@ -485,7 +486,7 @@ bool OfferEditorPage::smallBusiness() const
 
 QString OfferEditorPage::documentStatus() const
 {
-    return m_serverOffer ? documentEffectiveStatus(*m_serverOffer) : QStringLiteral("DRAFT");
+    return m_state.document ? documentEffectiveStatus(*m_state.document) : QStringLiteral("DRAFT");
 }
 
 QString OfferEditorPage::offerStatusLabel() const
@@ -505,7 +506,7 @@ QString OfferEditorPage::displayCustomerName() const
 
 bool OfferEditorPage::isOfferSectionComplete() const
 {
-    return isOfferBasisComplete(m_offerDate->text(), m_validUntil->text(), m_serverOffer.has_value(),
+    return isOfferBasisComplete(m_offerDate->text(), m_validUntil->text(), m_state.document.has_value(),
                                 m_currencyInput ? m_currencyInput->text() : QString());
 }
 
@@ -564,15 +565,16 @@ void OfferEditorPage::showOfferValidationSections()
 
 QWidget *OfferEditorPage::header(const InvoiceTotals &sums)
 {
-    QString title =
-        m_serverOffer ? asString(m_serverOffer->value(QStringLiteral("offerNumber"))).trimmed() : QString();
+    QString title = m_state.document
+                        ? asString(m_state.document->value(QStringLiteral("offerNumber"))).trimmed()
+                        : QString();
     if (title.isEmpty())
         title = QStringLiteral("Neues Angebot");
     QString subtitle = displayCustomerName();
     if (subtitle.isEmpty())
         subtitle = QStringLiteral("Empfänger und Positionen erfassen");
     const QColor statusColor =
-        m_serverOffer ? statusToneColor(offerStatusTone(*m_serverOffer)) : QColor(0x66, 0x70, 0x85);
+        m_state.document ? statusToneColor(offerStatusTone(*m_state.document)) : QColor(0x66, 0x70, 0x85);
     const QString validUntil = m_validUntil->text().trimmed();
     const QList<DocumentEditorHeaderMetric> metrics{
         {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
@@ -582,7 +584,7 @@ QWidget *OfferEditorPage::header(const InvoiceTotals &sums)
         {QStringLiteral("Gültig bis"), validUntil.isEmpty() ? QStringLiteral("-") : validUntil, false},
         {QStringLiteral("Bindung"), offerBindingTypeLabel(m_bindingType), false}};
     const QString status = offerStatusLabel();
-    QStringList shown{title, subtitle, status, statusColor.name(), QString::number(int(m_reviewState))};
+    QStringList shown{title, subtitle, status, statusColor.name(), QString::number(int(m_state.reviewState))};
     for (const DocumentEditorHeaderMetric &metric : metrics)
         shown << metric.value;
     if (!m_headerHost) {
@@ -594,7 +596,7 @@ QWidget *OfferEditorPage::header(const InvoiceTotals &sums)
     if (shown != m_headerShown) {
         m_headerShown = shown;
         auto *card = new DocumentEditorHeader(Icon(IconKind::receipt), title, subtitle, status, statusColor,
-                                              metrics, m_reviewState, m_headerHost);
+                                              metrics, m_state.reviewState, m_headerHost);
         if (m_header) {
             delete m_headerHost->layout()->replaceWidget(m_header, card);
             m_header->hide();
@@ -606,18 +608,6 @@ QWidget *OfferEditorPage::header(const InvoiceTotals &sums)
         m_header = card;
     }
     return m_headerHost;
-}
-
-QWidget *OfferEditorPage::editorBanner()
-{
-    if (!m_conflict) {
-        m_banner = nullptr; // the frame deletes what it is no longer given
-        return nullptr;
-    }
-    if (!m_banner || m_banner->isReloading() != m_reloadingAfterConflict)
-        m_banner = new DocumentConflictBanner(
-            QStringLiteral("Dieses Angebot"), [this] { reloadAfterConflict(); }, m_reloadingAfterConflict);
-    return m_banner;
 }
 
 void OfferEditorPage::refreshRecipient()
@@ -656,14 +646,14 @@ void OfferEditorPage::redraw()
     lines->setSmallBusiness(smallBusiness());
     lines->setCustomUnitNames(m_customUnitNames);
     lines->refresh();
-    m_lineList->setBusy(m_busy);
+    m_lineList->setBusy(m_state.busy);
     refreshRecipient();
     if (m_validityQuick)
-        m_validityQuick->setEnabledFlag(!m_busy);
+        m_validityQuick->setEnabledFlag(!m_state.busy);
     for (QPushButton *button : std::as_const(m_validityButtons))
-        button->setEnabled(!m_busy);
+        button->setEnabled(!m_state.busy);
     if (m_currencyInput)
-        m_currencyInput->setEnabled(!m_busy);
+        m_currencyInput->setEnabled(!m_state.busy);
     m_binding->setCurrentIndex(m_bindingType == QLatin1String("BINDING") ? 1 : 0);
 
     const bool basis = isOfferSectionComplete();
@@ -692,15 +682,15 @@ void OfferEditorPage::redraw()
     if (m_discard && isPersisted())
         m_discard = nullptr; // the frame deletes the button it is no longer given
     if (m_discard) {
-        m_discard->setEnabled(!m_busy && m_hasUnsavedChanges);
+        m_discard->setEnabled(!m_state.busy && m_state.hasUnsavedChanges);
         content.actions << m_discard;
     }
     content.formKey = QStringLiteral("offer-editor-form");
-    content.canPop = m_allowPop || (!m_hasUnsavedChanges && !m_busy);
+    content.canPop = m_state.leaveAllowed || (!m_state.hasUnsavedChanges && !m_state.busy);
     content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
-    content.banner = editorBanner();
+    content.banner = m_actions->conflictBanner();
     content.header = header(sums);
-    content.reviewState = m_reviewState;
+    content.reviewState = m_state.reviewState;
     content.validation.baseDataComplete = basis;
     content.validation.recipientComplete = recipient;
     content.validation.linesComplete = positions;
@@ -708,7 +698,7 @@ void OfferEditorPage::redraw()
     content.totalLabel = QStringLiteral("Angebotssumme");
     content.totalValue = formatMoney(sums.gross, m_currency);
     content.commands = workflowCommands();
-    if (!m_busy)
+    if (!m_state.busy)
         content.onPreviewPdf = [this] { previewPdf(); };
     content.summaryMetrics = {
         {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
@@ -781,7 +771,7 @@ QCoro::Task<void> OfferEditorPage::pickCustomer()
 QCoro::Task<void> OfferEditorPage::openOfferWizard()
 {
     QPointer self(this);
-    if (m_busy)
+    if (m_state.busy)
         co_return;
     const int notesLength = int(m_notes->markup().trimmed().size());
     const QString currency = m_currency;
@@ -817,7 +807,7 @@ QCoro::Task<void> OfferEditorPage::createCustomer()
 QCoro::Task<void> OfferEditorPage::resolveLinkedCustomer()
 {
     QPointer self(this);
-    const QJsonObject offer = m_serverOffer.value_or(QJsonObject());
+    const QJsonObject offer = m_state.document.value_or(QJsonObject());
     std::optional<QJsonObject> customer;
     try {
         customer = co_await resolveLinkedDocumentCustomer(m_controller, offer);
@@ -887,9 +877,9 @@ QCoro::Task<void> OfferEditorPage::discardCreateValues()
     m_customerUnlinked = false;
     m_recipientEditing = false;
     m_suppressChangeTracking = false;
-    m_hasUnsavedChanges = false;
+    m_state.hasUnsavedChanges = false;
     m_showValidation = false;
-    m_reviewState = DocumentEditorReviewState::notReviewed;
+    m_state.reviewState = DocumentEditorReviewState::notReviewed;
     redraw();
     co_await clearCreateDraft();
     if (!self)
@@ -899,7 +889,7 @@ QCoro::Task<void> OfferEditorPage::discardCreateValues()
 
 void OfferEditorPage::handlePopInvoked(bool didPop)
 {
-    if (didPop || m_popConfirmOpen || m_busy || !m_hasUnsavedChanges)
+    if (didPop || m_popConfirmOpen || m_state.busy || !m_state.hasUnsavedChanges)
         return;
     askToLeave();
 }
@@ -920,9 +910,9 @@ QCoro::Task<void> OfferEditorPage::askToLeave()
 QCoro::Task<bool> OfferEditorPage::confirmLeave()
 {
     QPointer self(this);
-    if (m_allowPop || !m_hasUnsavedChanges)
+    if (m_state.leaveAllowed || !m_state.hasUnsavedChanges)
         co_return true;
-    if (m_popConfirmOpen || m_busy)
+    if (m_popConfirmOpen || m_state.busy)
         co_return false;
     m_popConfirmOpen = true;
     ConfirmDialogOptions options;
@@ -939,8 +929,8 @@ QCoro::Task<bool> OfferEditorPage::confirmLeave()
     m_popConfirmOpen = false;
     if (!confirmed.value_or(false))
         co_return false;
-    m_hasUnsavedChanges = false;
-    m_allowPop = true;
+    m_state.hasUnsavedChanges = false;
+    m_state.leaveAllowed = true;
     redraw();
     // The user gave up this new offer: its local draft goes with it.
     if (!isPersisted()) {

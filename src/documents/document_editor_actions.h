@@ -1,0 +1,189 @@
+#pragma once
+
+#include "documents/document_editor_email_send.h"
+#include "documents/document_editor_requests.h"
+#include "documents/document_editor_review.h"
+#include "documents/document_email_delivery.h"
+#include "documents/document_idempotency_keys.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace torvana {
+
+class AppController;
+class DocumentConflictBanner;
+class InvoiceLineEditor;
+
+// Takes the focus from the field being typed in, so that its last input counts.
+void releaseDocumentEditorFocus(QWidget *page);
+// Validates every field of the page and every line card (all of them, so each shows its error).
+bool validateDocumentEditorFields(QWidget *page, const QList<InvoiceLineEditor *> &lines);
+// Whether the form may be sent; else `showProblems` shows what is missing and, with a company
+// (without one the form already says why), a warning asks to check the marked fields.
+bool documentEditorFormReady(QWidget *page, bool valid, bool complete, bool companySelected,
+                             const std::function<void()> &showProblems);
+DocumentEditorReviewState documentEditorReviewResult(bool valid, bool complete);
+
+// What a document editor's requests read and change; the page draws from it.
+struct DocumentEditorState
+{
+    explicit DocumentEditorState(QString keyScope) : keys(std::move(keyScope)) {}
+
+    bool isPersisted() const;
+
+    // The document as the service last answered it; none while it is new.
+    std::optional<QJsonObject> document;
+    bool busy = false;
+    bool hasUnsavedChanges = false;
+    DocumentEditorReviewState reviewState = DocumentEditorReviewState::notReviewed;
+    // The service has a newer state than the page: the banner offers a reload.
+    bool conflict = false;
+    bool reloadingAfterConflict = false;
+    // The page may go without asking: it was replaced, or its changes were given up.
+    bool leaveAllowed = false;
+    // Counts the user's edits; a request compares it with the count its body was built at,
+    // so typing while a request runs stays unsaved.
+    quint64 editCount = 0;
+    quint64 sentEditCount = 0;
+    DocumentIdempotencyKeys keys;
+    // The body first sent under the "create" key: a retry under that key repeats it.
+    DocumentCreateAttempt createAttempt;
+};
+
+// The texts in which an offer editor and an invoice editor differ.
+struct DocumentEditorTexts
+{
+    // "Dieses Angebot" / "Diese Rechnung", for the conflict banner.
+    QString subject;
+    QString createFailed;
+    QString createEditsNotSaved;
+    QString saveFailed;
+    QString reviewBeforeAction;
+    QString cannotFinalize;
+    QString reviewBeforeFinalize;
+    QString finalizeTitle;
+    QString finalizeMessage;
+    QString finalizeFailed;
+    QString finalized;
+    QString cannotSend;
+    QString sendFailed;
+    DocumentEmailDeliveryTexts delivery;
+    QString pdfTitle;
+    QString pdfCloseKey;
+    QString reloadFailed;
+};
+
+// The service calls of one kind of document.
+struct DocumentEditorServiceCalls
+{
+    std::function<QCoro::Task<QJsonValue>(AppController &, QJsonObject, QString)> create;
+    std::function<QCoro::Task<QJsonValue>(AppController &, qint64, QJsonObject)> update;
+    std::function<QCoro::Task<QJsonValue>(AppController &, qint64)> fetch;
+    std::function<QCoro::Task<QJsonValue>(AppController &, QJsonObject, QString)> finalize;
+};
+
+// What the requests ask of the page.
+struct DocumentEditorHooks
+{
+    std::function<void()> redraw;
+    // Checks the form and shows what is wrong; true when it may be sent.
+    std::function<bool()> validateForm;
+    std::function<QCoro::Task<std::optional<QJsonObject>>()> ensureRecipientCustomer;
+    std::function<QJsonObject(const std::optional<QJsonObject> &customer)> requestBody;
+    // Takes a created document over; none: it becomes the page's document as it is.
+    std::function<void(const QJsonObject &created, const QJsonObject &sent, bool editedSinceSent)>
+        adoptCreated;
+    // The editor that replaces the page with the document loaded after a conflict.
+    std::function<QWidget *(const QJsonObject &loaded)> reloadedEditor;
+    // The PDF preview above the open dialogs (the e-mail dialog's "PDF ansehen").
+    std::function<void()> previewPdfAbove;
+    std::function<std::optional<QJsonObject>()> linkedCustomer;
+};
+
+// Where the PDF preview comes from: the stored document's own PDF, else the service's rendering
+// of the form ("pdfDataUrl").
+struct DocumentEditorPdfSource
+{
+    std::function<QCoro::Task<QByteArray>()> stored;
+    std::function<QCoro::Task<QJsonValue>()> rendered;
+};
+
+// Sending the stored document from its editor.
+struct DocumentEditorSendOptions
+{
+    DocumentEmailKind kind = DocumentEmailKind::invoice;
+    bool canSend = false;
+    bool canFinalize = false;
+    // The document's own reason not to go out now (shown as a warning).
+    std::function<std::optional<QString>(const QJsonObject &)> guard;
+    // Everything but the document, which is the stored one when the send starts.
+    DocumentEditorEmailFacts facts;
+    // A failure the page shows its own way (the conflict banner); none: the snack.
+    std::function<bool(std::exception_ptr)> handleFailure;
+    std::function<QString(const QString &to, const QString &sentence)> sentText;
+    // The page's own delivery (it may bring the delivery's document up to date first).
+    std::function<QCoro::Task<void>(std::shared_ptr<DocumentEmailDelivery>, DocumentEmailRequest)> deliver;
+};
+
+// The workflow an offer editor and an invoice editor share: creating with its follow-up change,
+// saving, finalising, sending, the PDF preview and the version conflict. The page owns it (and the
+// state it works on); every request checks after each wait that the page still stands.
+class DocumentEditorActions
+{
+public:
+    DocumentEditorActions(QWidget *page, AppController &controller, DocumentEditorState &state,
+                          DocumentEditorTexts texts, DocumentEditorServiceCalls calls,
+                          DocumentEditorHooks hooks);
+
+    const DocumentEditorTexts &texts() const { return m_texts; }
+
+    void setBusy(bool busy);
+    // Warns unless the stored state was reviewed and nothing is unsaved.
+    bool isReviewCurrent();
+    // A stale version (409): every key is stale, the banner shows and comes into view.
+    bool takeVersionConflict(const std::exception_ptr &failure);
+    // The conflict banner while there is a conflict, else none.
+    QWidget *conflictBanner();
+
+    // Creates the document under the create key (a retry repeats the first body), then sends
+    // what was edited since as a change. None: the page is gone or the create failed (shown, not
+    // busy any more); else whether the later edits were saved too. The page stays busy.
+    QCoro::Task<std::optional<bool>> create();
+    // Saves the stored document (validating first).
+    QCoro::Task<void> saveStored();
+    // Finalises the reviewed stored document after asking.
+    QCoro::Task<void> finalize(bool allowed);
+    QCoro::Task<void> sendByEmail(DocumentEditorSendOptions options);
+    // The e-mail dialog's delivery, finalising under the editor's finalise key first when needed.
+    QCoro::Task<void> deliverEmail(std::shared_ptr<DocumentEmailDelivery> delivery,
+                                   DocumentEmailRequest request, DocumentEmailKind kind);
+    QCoro::Task<void> reloadDocument();
+    QCoro::Task<void> reloadDocumentQuietly();
+    // Shows the PDF (the form was validated and the source chosen by the page).
+    QCoro::Task<void> previewPdf(DocumentEditorPdfSource source, bool aboveDialogs);
+    // Loads the stored document again and replaces the page with a fresh editor for it.
+    QCoro::Task<void> reloadAfterConflict();
+
+private:
+    QPointer<QWidget> m_page;
+    AppController &m_controller;
+    DocumentEditorState &m_state;
+    DocumentEditorTexts m_texts;
+    DocumentEditorServiceCalls m_calls;
+    DocumentEditorHooks m_hooks;
+    QPointer<DocumentConflictBanner> m_banner;
+};
+
+} // namespace torvana
