@@ -1,7 +1,10 @@
 #include "documents/document_editor_actions.h"
 
 #include "core/app_controller.h"
+#include "core/formatting.h"
 #include "core/json_readers.h"
+#include "documents/document_editor_frame.h"
+#include "documents/document_editor_header.h"
 #include "documents/document_preview_page.h"
 #include "documents/invoice_line_editor.h"
 #include "documents/pdf_files.h"
@@ -9,8 +12,13 @@
 #include "kit/confirm_dialog.h"
 #include "kit/document_conflict_banner.h"
 #include "kit/feedback.h"
+#include "kit/mobile_editor_section.h"
+#include "kit/page_directory.h"
 #include "kit/scroll_reveal.h"
 #include "platform/navigator.h"
+
+#include <QPushButton>
+#include <QTimer>
 
 namespace torvana {
 
@@ -55,6 +63,46 @@ bool documentEditorFormReady(QWidget *page, bool valid, bool complete, bool comp
     if (companySelected)
         snack(page, QStringLiteral("Bitte prüfe die markierten Felder."), FeedbackSeverity::warning);
     return false;
+}
+
+void setDocumentEditorSectionState(MobileEditorSection *section, bool expanded, const QString &summary,
+                                   bool complete, bool showValidation)
+{
+    MobileEditorSection::State state;
+    state.expanded = expanded;
+    state.summary = summary;
+    state.complete = complete;
+    state.errorCount = showValidation && !complete ? 1 : 0;
+    section->setState(state);
+}
+
+QCoro::Task<std::optional<QJsonObject>> createDocumentEditorCustomer(QWidget *page, AppController &controller)
+{
+    QPointer<QWidget> context = page;
+    Navigator *navigator = Navigator::of(page);
+    if (!navigator)
+        co_return std::nullopt;
+    QWidget *editor = createCustomerEditorPage(controller);
+    const QVariant result = co_await navigator->push(editor);
+    if (!context)
+        co_return std::nullopt;
+    const QJsonObject customer = result.toJsonObject();
+    if (customer.isEmpty())
+        co_return std::nullopt;
+    co_return customer;
+}
+
+QCoro::Task<bool> confirmDocumentEditorDiscard(QWidget *page, QString message)
+{
+    ConfirmDialogOptions options;
+    options.confirmIcon = IconKind::deleteBin;
+    options.tone = ConfirmDialogTone::danger;
+    const QString confirmLabel = QStringLiteral("Werte verwerfen");
+    const QString question = message;
+    const QString title = QStringLiteral("Alle Werte verwerfen?");
+    const std::optional<bool> confirmed =
+        co_await confirmDialog(page, confirmLabel, question, title, options);
+    co_return confirmed.value_or(false);
 }
 
 DocumentEditorReviewState documentEditorReviewResult(bool valid, bool complete)
@@ -341,7 +389,7 @@ QCoro::Task<void> DocumentEditorActions::sendByEmail(DocumentEditorSendOptions o
     facts.document = document;
     const QString sendFailed = m_texts.sendFailed;
     const auto deliver = chosen.deliver;
-    const auto previewAbove = m_hooks.previewPdfAbove;
+    const auto previewAbove = m_hooks.previewPdf;
     const auto linkedCustomer = m_hooks.linkedCustomer;
     const auto handleFailure = chosen.handleFailure;
 
@@ -361,7 +409,7 @@ QCoro::Task<void> DocumentEditorActions::sendByEmail(DocumentEditorSendOptions o
     };
     send.inputs.onOpenPdf = [page, previewAbove] {
         if (page)
-            previewAbove();
+            previewAbove(true);
     };
     send.delivery = delivery;
     send.failureText = sendFailed;
@@ -503,6 +551,94 @@ QCoro::Task<void> DocumentEditorActions::reloadAfterConflict()
     if (!page)
         co_return;
     state.reloadingAfterConflict = false;
+}
+
+// --- Frame and leaving ---
+
+DocumentEditorLayoutContent DocumentEditorActions::frameContent(const DocumentEditorFrameFacts &facts,
+                                                                QPushButton *&discard)
+{
+    DocumentEditorLayoutContent content;
+    content.title = facts.title;
+    // Once the document is stored there is no local draft to discard; the frame deletes the button.
+    if (discard && m_state.isPersisted())
+        discard = nullptr;
+    if (discard) {
+        discard->setEnabled(!m_state.busy && m_state.hasUnsavedChanges);
+        content.actions << discard;
+    }
+    content.formKey = facts.formKey;
+    content.canPop = m_state.leaveAllowed || (!m_state.hasUnsavedChanges && !m_state.busy);
+    content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
+    content.banner = facts.banner;
+    content.reviewState = m_state.reviewState;
+    content.validation.baseDataComplete = facts.basisComplete;
+    content.validation.recipientComplete = facts.recipientComplete;
+    content.validation.linesComplete = facts.linesComplete;
+    content.totalValue = formatMoney(facts.totals.gross, facts.currency);
+    if (!m_state.busy) {
+        const auto preview = m_hooks.previewPdf;
+        content.onPreviewPdf = [preview] { preview(false); };
+    }
+    content.summaryMetrics = documentEditorAmountMetrics(
+        facts.totals.net, facts.totals.tax, facts.totals.gross, facts.currency, facts.smallBusiness);
+    return content;
+}
+
+void DocumentEditorActions::handlePopInvoked(bool didPop)
+{
+    if (didPop || m_state.confirmingLeave || m_state.busy || !m_state.hasUnsavedChanges)
+        return;
+    askToLeave();
+}
+
+QCoro::Task<void> DocumentEditorActions::askToLeave()
+{
+    QPointer<QWidget> page = m_page;
+    const bool leave = co_await confirmLeave();
+    if (!page || !leave)
+        co_return;
+    // The frame closes the page now that leaving is allowed; after this turn, so that the
+    // dialog is gone first.
+    QTimer::singleShot(0, page, [frame = QPointer(m_hooks.activeFrame())] {
+        if (frame)
+            frame->requestClose();
+    });
+}
+
+QCoro::Task<bool> DocumentEditorActions::confirmLeave()
+{
+    QPointer<QWidget> page = m_page;
+    DocumentEditorState &state = m_state;
+    if (m_hooks.beforeLeave)
+        m_hooks.beforeLeave();
+    if (state.leaveAllowed || !state.hasUnsavedChanges)
+        co_return true;
+    if (state.confirmingLeave || state.busy)
+        co_return false;
+    state.confirmingLeave = true;
+    ConfirmDialogOptions options;
+    options.cancelLabel = QStringLiteral("Weiterbearbeiten");
+    options.destructive = true;
+    const QString confirmLabel = QStringLiteral("Änderungen verwerfen");
+    const QString message = state.isPersisted() ? m_texts.leaveStored : m_texts.leaveNew;
+    const QString title = QStringLiteral("Ungespeicherte Änderungen?");
+    const std::optional<bool> confirmed = co_await confirmDialog(page, confirmLabel, message, title, options);
+    if (!page)
+        co_return true;
+    state.confirmingLeave = false;
+    if (!confirmed.value_or(false))
+        co_return false;
+    // The user gave up this new document: its local draft goes with it.
+    if (!state.isPersisted()) {
+        co_await m_hooks.clearLocalDraft();
+        if (!page)
+            co_return true;
+    }
+    state.hasUnsavedChanges = false;
+    state.leaveAllowed = true;
+    m_hooks.redraw();
+    co_return true;
 }
 
 } // namespace torvana

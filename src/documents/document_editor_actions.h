@@ -1,10 +1,12 @@
 #pragma once
 
 #include "documents/document_editor_email_send.h"
+#include "documents/document_editor_layout_content.h"
 #include "documents/document_editor_requests.h"
 #include "documents/document_editor_review.h"
 #include "documents/document_email_delivery.h"
 #include "documents/document_idempotency_keys.h"
+#include "documents/invoice_line_amounts.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -20,11 +22,15 @@
 #include <memory>
 #include <optional>
 
+class QPushButton;
+
 namespace torvana {
 
 class AppController;
 class DocumentConflictBanner;
+class DocumentEditorFrame;
 class InvoiceLineEditor;
+class MobileEditorSection;
 
 // Takes the focus from the field being typed in, so that its last input counts.
 void releaseDocumentEditorFocus(QWidget *page);
@@ -35,6 +41,9 @@ bool validateDocumentEditorFields(QWidget *page, const QList<InvoiceLineEditor *
 bool documentEditorFormReady(QWidget *page, bool valid, bool complete, bool companySelected,
                              const std::function<void()> &showProblems);
 DocumentEditorReviewState documentEditorReviewResult(bool valid, bool complete);
+// Shows a section's summary and completeness; once validation shows, an incomplete one counts an error.
+void setDocumentEditorSectionState(MobileEditorSection *section, bool expanded, const QString &summary,
+                                   bool complete, bool showValidation);
 
 // What a document editor's requests read and change; the page draws from it.
 struct DocumentEditorState
@@ -51,6 +60,8 @@ struct DocumentEditorState
     // The service has a newer state than the page: the banner offers a reload.
     bool conflict = false;
     bool reloadingAfterConflict = false;
+    // The question whether to leave is open.
+    bool confirmingLeave = false;
     // The page may go without asking: it was replaced, or its changes were given up.
     bool leaveAllowed = false;
     // Counts the user's edits; a request compares it with the count its body was built at,
@@ -83,6 +94,9 @@ struct DocumentEditorTexts
     QString pdfTitle;
     QString pdfCloseKey;
     QString reloadFailed;
+    // Asked before a page with unsaved changes goes: of a stored document, of a new one.
+    QString leaveStored;
+    QString leaveNew;
 };
 
 // The service calls of one kind of document.
@@ -107,8 +121,14 @@ struct DocumentEditorHooks
         adoptCreated;
     // The editor that replaces the page with the document loaded after a conflict.
     std::function<QWidget *(const QJsonObject &loaded)> reloadedEditor;
-    // The PDF preview above the open dialogs (the e-mail dialog's "PDF ansehen").
-    std::function<void()> previewPdfAbove;
+    // The PDF preview; above the open dialogs for the e-mail dialog's "PDF ansehen".
+    std::function<void(bool aboveDialogs)> previewPdf;
+    // The frame shown now; every way out of the page goes through it.
+    std::function<DocumentEditorFrame *()> activeFrame;
+    // Runs before the page asks whether it may go (a waiting draft write); may be none.
+    std::function<void()> beforeLeave;
+    // Removes the local draft of a new document.
+    std::function<QCoro::Task<void>()> clearLocalDraft;
     std::function<std::optional<QJsonObject>()> linkedCustomer;
 };
 
@@ -119,6 +139,27 @@ struct DocumentEditorPdfSource
     std::function<QCoro::Task<QByteArray>()> stored;
     std::function<QCoro::Task<QJsonValue>()> rendered;
 };
+
+// What both frames of an editor show alike beside the page's own parts.
+struct DocumentEditorFrameFacts
+{
+    QString title;
+    QString formKey;
+    QWidget *banner = nullptr;
+    bool basisComplete = false;
+    bool recipientComplete = false;
+    bool linesComplete = false;
+    InvoiceTotals totals;
+    QString currency;
+    bool smallBusiness = false;
+};
+
+// Opens the customer editor for a new customer; the customer it saved, else none.
+QCoro::Task<std::optional<QJsonObject>> createDocumentEditorCustomer(QWidget *page,
+                                                                     AppController &controller);
+
+// Asks before all values of a new document are discarded.
+QCoro::Task<bool> confirmDocumentEditorDiscard(QWidget *page, QString message);
 
 // Sending the stored document from its editor.
 struct DocumentEditorSendOptions
@@ -176,7 +217,18 @@ public:
     // Loads the stored document again and replaces the page with a fresh editor for it.
     QCoro::Task<void> reloadAfterConflict();
 
+    // The frame's title, discard button (given up once the document is stored), leave rule,
+    // review and completeness, total, banner, preview and amounts.
+    DocumentEditorLayoutContent frameContent(const DocumentEditorFrameFacts &facts, QPushButton *&discard);
+    // A way out was taken while the page could not go: with unsaved changes it asks.
+    void handlePopInvoked(bool didPop);
+    // Asks before the page goes when something is unsaved; answers whether it may go. A new
+    // document's local draft goes with a yes.
+    QCoro::Task<bool> confirmLeave();
+
 private:
+    QCoro::Task<void> askToLeave();
+
     QPointer<QWidget> m_page;
     AppController &m_controller;
     DocumentEditorState &m_state;

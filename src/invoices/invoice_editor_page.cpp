@@ -681,37 +681,13 @@ QWidget *InvoiceEditorPage::header(const InvoiceTotals &sums)
     const QColor statusColor =
         m_state.document ? statusToneColor(invoiceStatusTone(*m_state.document)) : QColor(0x66, 0x70, 0x85);
     const QString due = m_dueDate->text().trimmed();
-    QList<DocumentEditorHeaderMetric> metrics{
-        {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
-        {QStringLiteral("USt."),
-         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
-        {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true},
-        {QStringLiteral("Fällig"), due.isEmpty() ? QStringLiteral("-") : due, false}};
-    const QString status = invoiceEditorStatusLabel(documentStatus());
-    QStringList shown{title, subtitle, status, statusColor.name(), QString::number(int(m_state.reviewState))};
-    for (const DocumentEditorHeaderMetric &metric : std::as_const(metrics))
-        shown << metric.value;
-    if (!m_headerHost) {
-        m_headerHost = new QWidget;
-        m_headerHost->setObjectName(QStringLiteral("invoice-editor-header"));
-        auto *column = new QVBoxLayout(m_headerHost);
-        column->setContentsMargins(0, 0, 0, 0);
-    }
-    if (shown != m_headerShown) {
-        m_headerShown = shown;
-        auto *card = new DocumentEditorHeader(Icon(IconKind::receipt), title, subtitle, status, statusColor,
-                                              metrics, m_state.reviewState, m_headerHost);
-        if (m_header) {
-            delete m_headerHost->layout()->replaceWidget(m_header, card);
-            m_header->hide();
-            m_header->deleteLater();
-        } else {
-            m_headerHost->layout()->addWidget(card);
-        }
-        card->show();
-        m_header = card;
-    }
-    return m_headerHost;
+    QList<DocumentEditorHeaderMetric> metrics =
+        documentEditorAmountMetrics(sums.net, sums.tax, sums.gross, m_currency, smallBusiness());
+    metrics << DocumentEditorHeaderMetric{QStringLiteral("Fällig"), due.isEmpty() ? QStringLiteral("-") : due,
+                                          false};
+    return m_header.show(QStringLiteral("invoice-editor-header"), title, subtitle,
+                         invoiceEditorStatusLabel(documentStatus()), statusColor, metrics,
+                         m_state.reviewState);
 }
 
 void InvoiceEditorPage::redraw()
@@ -735,12 +711,8 @@ void InvoiceEditorPage::redraw()
     }
 
     auto state = [this](int i, const QString &summary, bool complete) {
-        MobileEditorSection::State s;
-        s.expanded = m_sectionExpanded[i];
-        s.summary = summary;
-        s.complete = complete;
-        s.errorCount = m_showValidation && !complete ? 1 : 0;
-        m_sections[i]->setState(s);
+        setDocumentEditorSectionState(m_sections[i], m_sectionExpanded[i], summary, complete,
+                                      m_showValidation);
     };
     const bool recipient = isRecipientComplete();
     const bool basics = isInvoiceSectionComplete();
@@ -765,32 +737,18 @@ void InvoiceEditorPage::redraw()
 DocumentEditorLayoutContent InvoiceEditorPage::frameContent(const InvoiceTotals &totals, bool basics,
                                                             bool recipient, bool positions)
 {
-    DocumentEditorLayoutContent content;
-    content.title = editorTitle();
-    // Once the invoice is stored there is no local draft to discard; the frame deletes the button.
-    if (m_discard && m_state.document)
-        m_discard = nullptr;
-    if (m_discard) {
-        m_discard->setEnabled(!m_state.busy && m_state.hasUnsavedChanges);
-        content.actions << m_discard;
-    }
-    content.formKey = QStringLiteral("invoice-editor-form");
-    content.canPop = m_state.leaveAllowed || (!m_state.hasUnsavedChanges && !m_state.busy);
-    content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
-    content.reviewState = m_state.reviewState;
-    content.validation.baseDataComplete = basics;
-    content.validation.recipientComplete = recipient;
-    content.validation.linesComplete = positions;
-    content.totalValue = formatMoney(totals.gross, m_currency);
-    content.banner = conflictBanner();
+    DocumentEditorFrameFacts facts;
+    facts.title = editorTitle();
+    facts.formKey = QStringLiteral("invoice-editor-form");
+    facts.banner = conflictBanner();
+    facts.basisComplete = basics;
+    facts.recipientComplete = recipient;
+    facts.linesComplete = positions;
+    facts.totals = totals;
+    facts.currency = m_currency;
+    facts.smallBusiness = smallBusiness();
+    DocumentEditorLayoutContent content = m_actions->frameContent(facts, m_discard);
     content.onIssueAction = [this](const DocumentReviewIssue &issue) { handleReviewIssueAction(issue); };
-    if (!m_state.busy)
-        content.onPreviewPdf = [this] { previewPdf(); };
-    content.summaryMetrics = {
-        {QStringLiteral("Netto"), formatMoney(totals.net, m_currency), false},
-        {QStringLiteral("USt."),
-         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(totals.tax, m_currency), false},
-        {QStringLiteral("Brutto"), formatMoney(totals.gross, m_currency), true}};
     return content;
 }
 
@@ -993,16 +951,9 @@ QCoro::Task<void> InvoiceEditorPage::pickCustomer()
 QCoro::Task<void> InvoiceEditorPage::createCustomer()
 {
     QPointer self(this);
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        co_return;
-    QWidget *editor = createCustomerEditorPage(m_controller);
-    const QVariant result = co_await navigator->push(editor);
-    if (!self)
-        co_return;
-    const QJsonObject customer = result.toJsonObject();
-    if (!customer.isEmpty())
-        applyCustomer(customer);
+    const std::optional<QJsonObject> customer = co_await createDocumentEditorCustomer(this, m_controller);
+    if (self && customer)
+        applyCustomer(*customer);
 }
 
 // --- Lines ---
@@ -1075,15 +1026,10 @@ void InvoiceEditorPage::insertPlaceholder(const QString &token)
 QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
 {
     QPointer self(this);
-    ConfirmDialogOptions options;
-    options.confirmIcon = IconKind::deleteBin;
-    options.tone = ConfirmDialogTone::danger;
-    const QString confirmLabel = QStringLiteral("Werte verwerfen");
     const QString message = QStringLiteral(
         "Alle Eingaben dieser Rechnung werden gelöscht. Gespeicherte Kunden und Vorlagen bleiben erhalten.");
-    const QString title = QStringLiteral("Alle Werte verwerfen?");
-    const std::optional<bool> confirmed = co_await confirmDialog(this, confirmLabel, message, title, options);
-    if (!self || !confirmed.value_or(false))
+    const bool confirmed = co_await confirmDocumentEditorDiscard(this, message);
+    if (!self || !confirmed)
         co_return;
 
     m_silentUpdate = true;
@@ -1125,58 +1071,9 @@ QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
     snack(this, QStringLiteral("Alle Werte wurden verworfen."), FeedbackSeverity::success);
 }
 
-void InvoiceEditorPage::handlePopInvoked(bool didPop)
-{
-    if (didPop || m_confirmingLeave || m_state.busy || !m_state.hasUnsavedChanges)
-        return;
-    askToLeave();
-}
-
-QCoro::Task<void> InvoiceEditorPage::askToLeave()
-{
-    QPointer self(this);
-    const bool leave = co_await confirmLeave();
-    if (!self || !leave)
-        co_return;
-    // The frame closes the page now that leaving is allowed; after this turn, so the
-    // dialog is gone first.
-    QTimer::singleShot(0, this, [frame = QPointer(activeFrame())] {
-        if (frame)
-            frame->requestClose();
-    });
-}
-
 QCoro::Task<bool> InvoiceEditorPage::confirmLeave()
 {
-    QPointer self(this);
-    flushDraft();
-    if (m_state.leaveAllowed || !m_state.hasUnsavedChanges)
-        co_return true;
-    if (m_confirmingLeave || m_state.busy)
-        co_return false;
-    m_confirmingLeave = true;
-    ConfirmDialogOptions options;
-    options.cancelLabel = QStringLiteral("Weiterbearbeiten");
-    options.destructive = true;
-    const QString confirmLabel = QStringLiteral("Änderungen verwerfen");
-    const QString message =
-        isPersisted() ? QStringLiteral("Deine Änderungen an dieser Rechnung wurden noch nicht gespeichert.")
-                      : QStringLiteral("Der lokale Rechnungsentwurf und alle Änderungen werden verworfen.");
-    const QString title = QStringLiteral("Ungespeicherte Änderungen?");
-    const std::optional<bool> confirmed = co_await confirmDialog(this, confirmLabel, message, title, options);
-    if (!self)
-        co_return true;
-    m_confirmingLeave = false;
-    if (!confirmed.value_or(false))
-        co_return false;
-    if (!isPersisted())
-        co_await clearCreateDraft();
-    if (!self)
-        co_return true;
-    m_state.hasUnsavedChanges = false;
-    m_state.leaveAllowed = true;
-    redraw();
-    co_return true;
+    return m_actions->confirmLeave();
 }
 
 // --- Focusing a line field ---

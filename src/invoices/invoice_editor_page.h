@@ -2,6 +2,7 @@
 
 #include "documents/document_editor_actions.h"
 #include "documents/document_editor_card.h"
+#include "documents/document_editor_header.h"
 #include "documents/document_editor_layout_content.h"
 #include "documents/document_editor_review.h"
 #include "documents/document_editor_workflow_command.h"
@@ -203,7 +204,6 @@ private:
     QString invoiceLineAiContext(const InvoiceLineDraft &line) const;
 
     QCoro::Task<void> discardCreateValues();
-    void handlePopInvoked(bool didPop);
 
     // The request body and the checks before a request.
     DocumentRecipientDraft recipientDraft() const;
@@ -232,7 +232,6 @@ private:
     // Above open dialogs (the e-mail dialog's "PDF ansehen") the preview lies over them.
     QCoro::Task<void> previewPdf(bool aboveDialogs = false);
     QCoro::Task<void> setupRecurring();
-    QCoro::Task<void> askToLeave();
 
     // --- Local draft and the start-up sources (invoice_editor_draft_persistence.cpp) ---
 public:
@@ -300,16 +299,12 @@ private:
     bool m_showValidation = false;
     bool m_sectionExpanded[4] = {true, false, false, false};
     bool m_silentUpdate = true;
-    bool m_confirmingLeave = false;
     bool m_redrawing = false;
 
     DocumentEditorLayout *m_layout;
     MobileEditorSection *m_sections[4] = {};
     QPushButton *m_discard = nullptr;
-    // Holds the header card; the card is rebuilt only when what it shows changed.
-    QWidget *m_headerHost = nullptr;
-    QWidget *m_header = nullptr;
-    QStringList m_headerShown;
+    DocumentEditorHeaderSlot m_header;
 
     AppTextField *m_invoiceNumber = nullptr;
     QToolButton *m_numberReset = nullptr;

@@ -87,6 +87,8 @@ void InvoiceEditorPage::setUpActions()
     texts.pdfTitle = QStringLiteral("Rechnungs-PDF");
     texts.pdfCloseKey = QStringLiteral("invoice-preview-close");
     texts.reloadFailed = QStringLiteral("Die Rechnung konnte nicht neu geladen werden.");
+    texts.leaveStored = QStringLiteral("Deine Änderungen an dieser Rechnung wurden noch nicht gespeichert.");
+    texts.leaveNew = QStringLiteral("Der lokale Rechnungsentwurf und alle Änderungen werden verworfen.");
 
     DocumentEditorServiceCalls calls;
     calls.create = &createInvoice;
@@ -118,7 +120,11 @@ void InvoiceEditorPage::setUpActions()
         start.invoice = loaded;
         return new InvoiceEditorPage(m_controller, start);
     };
-    hooks.previewPdfAbove = [this] { previewPdf(true); };
+    hooks.previewPdf = [this](bool aboveDialogs) { previewPdf(aboveDialogs); };
+    hooks.activeFrame = [this] { return activeFrame(); };
+    // A draft write still waiting is stored before the question, so nothing typed is lost.
+    hooks.beforeLeave = [this] { flushDraft(); };
+    hooks.clearLocalDraft = [this] { return clearCreateDraft(); };
     hooks.linkedCustomer = [this] { return m_linkedCustomer; };
     m_actions = std::make_unique<DocumentEditorActions>(this, m_controller, m_state, std::move(texts),
                                                         std::move(calls), std::move(hooks));

@@ -228,37 +228,15 @@ void OfferEditorPage::buildHandsetEditor(const InvoiceTotals &sums)
     QList<DocumentEditorWorkflowCommand> further;
     splitDocumentHandsetCommands(workflowCommands(), bar, further);
 
-    DocumentEditorLayoutContent content;
-    content.title =
-        isPersisted() ? QStringLiteral("Angebot bearbeiten") : QStringLiteral("Angebot erstellen");
+    DocumentEditorFrameFacts facts = frameFacts(sums, basis, recipient, positions);
+    facts.title = isPersisted() ? QStringLiteral("Angebot bearbeiten") : QStringLiteral("Angebot erstellen");
+    DocumentEditorLayoutContent content = m_actions->frameContent(facts, m_discard);
     content.subtitle = handsetSubtitle();
-    if (m_discard && isPersisted())
-        m_discard = nullptr; // the frame deletes the button it is no longer given
-    if (m_discard) {
-        m_discard->setEnabled(!m_state.busy && m_state.hasUnsavedChanges);
-        content.actions << m_discard;
-    }
-    content.formKey = QStringLiteral("offer-editor-form");
-    content.canPop = m_state.leaveAllowed || (!m_state.hasUnsavedChanges && !m_state.busy);
-    content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
-    content.banner = m_actions->conflictBanner();
-    content.reviewState = m_state.reviewState;
-    content.validation.baseDataComplete = basis;
-    content.validation.recipientComplete = recipient;
-    content.validation.linesComplete = positions;
     content.sections = {view.basis, view.recipient, view.positions, view.notes};
     if (QWidget *steps = handsetStepsCard(further))
         content.sections << steps;
     content.totalLabel = QStringLiteral("Angebotssumme");
-    content.totalValue = formatMoney(sums.gross, m_currency);
     content.commands = bar;
-    if (!m_state.busy)
-        content.onPreviewPdf = [this] { previewPdf(); };
-    content.summaryMetrics = {
-        {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
-        {QStringLiteral("USt."),
-         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
-        {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true}};
     view.frame->setContent(std::move(content));
 }
 

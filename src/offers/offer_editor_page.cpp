@@ -563,6 +563,21 @@ void OfferEditorPage::showOfferValidationSections()
 
 // --- Redraw ---
 
+DocumentEditorFrameFacts OfferEditorPage::frameFacts(const InvoiceTotals &sums, bool basis, bool recipient,
+                                                     bool positions)
+{
+    DocumentEditorFrameFacts facts;
+    facts.formKey = QStringLiteral("offer-editor-form");
+    facts.banner = m_actions->conflictBanner();
+    facts.basisComplete = basis;
+    facts.recipientComplete = recipient;
+    facts.linesComplete = positions;
+    facts.totals = sums;
+    facts.currency = m_currency;
+    facts.smallBusiness = smallBusiness();
+    return facts;
+}
+
 QWidget *OfferEditorPage::header(const InvoiceTotals &sums)
 {
     QString title = m_state.document
@@ -576,38 +591,14 @@ QWidget *OfferEditorPage::header(const InvoiceTotals &sums)
     const QColor statusColor =
         m_state.document ? statusToneColor(offerStatusTone(*m_state.document)) : QColor(0x66, 0x70, 0x85);
     const QString validUntil = m_validUntil->text().trimmed();
-    const QList<DocumentEditorHeaderMetric> metrics{
-        {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
-        {QStringLiteral("USt."),
-         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
-        {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true},
-        {QStringLiteral("Gültig bis"), validUntil.isEmpty() ? QStringLiteral("-") : validUntil, false},
-        {QStringLiteral("Bindung"), offerBindingTypeLabel(m_bindingType), false}};
-    const QString status = offerStatusLabel();
-    QStringList shown{title, subtitle, status, statusColor.name(), QString::number(int(m_state.reviewState))};
-    for (const DocumentEditorHeaderMetric &metric : metrics)
-        shown << metric.value;
-    if (!m_headerHost) {
-        m_headerHost = new QWidget;
-        m_headerHost->setObjectName(QStringLiteral("offer-editor-header"));
-        auto *column = new QVBoxLayout(m_headerHost);
-        column->setContentsMargins(0, 0, 0, 0);
-    }
-    if (shown != m_headerShown) {
-        m_headerShown = shown;
-        auto *card = new DocumentEditorHeader(Icon(IconKind::receipt), title, subtitle, status, statusColor,
-                                              metrics, m_state.reviewState, m_headerHost);
-        if (m_header) {
-            delete m_headerHost->layout()->replaceWidget(m_header, card);
-            m_header->hide();
-            m_header->deleteLater();
-        } else {
-            m_headerHost->layout()->addWidget(card);
-        }
-        card->show();
-        m_header = card;
-    }
-    return m_headerHost;
+    QList<DocumentEditorHeaderMetric> metrics =
+        documentEditorAmountMetrics(sums.net, sums.tax, sums.gross, m_currency, smallBusiness());
+    metrics << DocumentEditorHeaderMetric{QStringLiteral("Gültig bis"),
+                                          validUntil.isEmpty() ? QStringLiteral("-") : validUntil, false}
+            << DocumentEditorHeaderMetric{QStringLiteral("Bindung"), offerBindingTypeLabel(m_bindingType),
+                                          false};
+    return m_header.show(QStringLiteral("offer-editor-header"), title, subtitle, offerStatusLabel(),
+                         statusColor, metrics, m_state.reviewState);
 }
 
 void OfferEditorPage::refreshRecipient()
@@ -660,12 +651,7 @@ void OfferEditorPage::redraw()
     const bool recipient = isCustomerSectionComplete();
     const bool positions = isPositionsSectionComplete();
     auto state = [this](int i, const QString &summary, bool complete) {
-        MobileEditorSection::State s;
-        s.expanded = m_sectionOpen[i];
-        s.summary = summary;
-        s.complete = complete;
-        s.errorCount = m_showValidation && !complete ? 1 : 0;
-        m_sections[i]->setState(s);
+        setDocumentEditorSectionState(m_sections[i], m_sectionOpen[i], summary, complete, m_showValidation);
     };
     state(0, offerSectionSummary(), basis);
     state(1, customerSectionSummary(), recipient);
@@ -677,34 +663,13 @@ void OfferEditorPage::redraw()
         m_redrawing = false;
         return;
     }
-    DocumentEditorLayoutContent content;
-    content.title = offerEditorTitle(isPersisted());
-    if (m_discard && isPersisted())
-        m_discard = nullptr; // the frame deletes the button it is no longer given
-    if (m_discard) {
-        m_discard->setEnabled(!m_state.busy && m_state.hasUnsavedChanges);
-        content.actions << m_discard;
-    }
-    content.formKey = QStringLiteral("offer-editor-form");
-    content.canPop = m_state.leaveAllowed || (!m_state.hasUnsavedChanges && !m_state.busy);
-    content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
-    content.banner = m_actions->conflictBanner();
+    DocumentEditorFrameFacts facts = frameFacts(sums, basis, recipient, positions);
+    facts.title = offerEditorTitle(isPersisted());
+    DocumentEditorLayoutContent content = m_actions->frameContent(facts, m_discard);
     content.header = header(sums);
-    content.reviewState = m_state.reviewState;
-    content.validation.baseDataComplete = basis;
-    content.validation.recipientComplete = recipient;
-    content.validation.linesComplete = positions;
     content.sections = {m_sections[0], m_sections[1], m_sections[2], m_sections[3]};
     content.totalLabel = QStringLiteral("Angebotssumme");
-    content.totalValue = formatMoney(sums.gross, m_currency);
     content.commands = workflowCommands();
-    if (!m_state.busy)
-        content.onPreviewPdf = [this] { previewPdf(); };
-    content.summaryMetrics = {
-        {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
-        {QStringLiteral("USt."),
-         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
-        {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true}};
     m_layout->setContent(std::move(content));
     m_redrawing = false;
 }
@@ -792,16 +757,9 @@ QCoro::Task<void> OfferEditorPage::openOfferWizard()
 QCoro::Task<void> OfferEditorPage::createCustomer()
 {
     QPointer self(this);
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        co_return;
-    QWidget *editor = createCustomerEditorPage(m_controller);
-    const QVariant result = co_await navigator->push(editor);
-    if (!self)
-        co_return;
-    const QJsonObject customer = result.toJsonObject();
-    if (!customer.isEmpty())
-        applyCustomer(customer);
+    const std::optional<QJsonObject> customer = co_await createDocumentEditorCustomer(this, m_controller);
+    if (self && customer)
+        applyCustomer(*customer);
 }
 
 QCoro::Task<void> OfferEditorPage::resolveLinkedCustomer()
@@ -842,15 +800,10 @@ QCoro::Task<std::optional<QJsonObject>> OfferEditorPage::ensureRecipientCustomer
 QCoro::Task<void> OfferEditorPage::discardCreateValues()
 {
     QPointer self(this);
-    ConfirmDialogOptions options;
-    options.confirmIcon = IconKind::deleteBin;
-    options.tone = ConfirmDialogTone::danger;
-    const QString confirmLabel = QStringLiteral("Werte verwerfen");
     const QString message = QStringLiteral(
         "Alle Eingaben dieses Angebots werden gelöscht. Gespeicherte Kunden und Vorlagen bleiben erhalten.");
-    const QString title = QStringLiteral("Alle Werte verwerfen?");
-    const std::optional<bool> confirmed = co_await confirmDialog(this, confirmLabel, message, title, options);
-    if (!self || !confirmed.value_or(false))
+    const bool confirmed = co_await confirmDocumentEditorDiscard(this, message);
+    if (!self || !confirmed)
         co_return;
     m_suppressChangeTracking = true;
     DocumentRecipientForm *form = m_recipientForm;
@@ -887,58 +840,9 @@ QCoro::Task<void> OfferEditorPage::discardCreateValues()
     snack(this, QStringLiteral("Alle Werte wurden verworfen."), FeedbackSeverity::success);
 }
 
-void OfferEditorPage::handlePopInvoked(bool didPop)
-{
-    if (didPop || m_popConfirmOpen || m_state.busy || !m_state.hasUnsavedChanges)
-        return;
-    askToLeave();
-}
-
-QCoro::Task<void> OfferEditorPage::askToLeave()
-{
-    QPointer self(this);
-    const bool leave = co_await confirmLeave();
-    if (!self || !leave)
-        co_return;
-    // After this turn, so that the dialog is gone first.
-    QTimer::singleShot(0, this, [frame = QPointer(activeFrame())] {
-        if (frame)
-            frame->requestClose();
-    });
-}
-
 QCoro::Task<bool> OfferEditorPage::confirmLeave()
 {
-    QPointer self(this);
-    if (m_state.leaveAllowed || !m_state.hasUnsavedChanges)
-        co_return true;
-    if (m_popConfirmOpen || m_state.busy)
-        co_return false;
-    m_popConfirmOpen = true;
-    ConfirmDialogOptions options;
-    options.cancelLabel = QStringLiteral("Weiterbearbeiten");
-    options.destructive = true;
-    const QString confirmLabel = QStringLiteral("Änderungen verwerfen");
-    const QString message =
-        isPersisted() ? QStringLiteral("Deine Änderungen an diesem Angebot wurden noch nicht gespeichert.")
-                      : QStringLiteral("Der lokale Angebotsentwurf und alle Änderungen werden verworfen.");
-    const QString title = QStringLiteral("Ungespeicherte Änderungen?");
-    const std::optional<bool> confirmed = co_await confirmDialog(this, confirmLabel, message, title, options);
-    if (!self)
-        co_return true;
-    m_popConfirmOpen = false;
-    if (!confirmed.value_or(false))
-        co_return false;
-    m_state.hasUnsavedChanges = false;
-    m_state.leaveAllowed = true;
-    redraw();
-    // The user gave up this new offer: its local draft goes with it.
-    if (!isPersisted()) {
-        co_await clearCreateDraft();
-        if (!self)
-            co_return true;
-    }
-    co_return true;
+    return m_actions->confirmLeave();
 }
 
 } // namespace torvana

@@ -2,6 +2,7 @@
 
 #include "documents/document_editor_actions.h"
 #include "documents/document_editor_card.h"
+#include "documents/document_editor_header.h"
 #include "documents/document_editor_review.h"
 #include "documents/document_editor_workflow_command.h"
 #include "documents/document_email.h"
@@ -196,6 +197,9 @@ private:
     void redraw();
     void refreshRecipient();
     QWidget *header(const InvoiceTotals &sums);
+    // What both frames show alike (the frame's own title aside).
+    DocumentEditorFrameFacts frameFacts(const InvoiceTotals &sums, bool basis, bool recipient,
+                                        bool positions);
     bool smallBusiness() const;
     QString documentStatus() const;
     QString offerStatusLabel() const;
@@ -213,8 +217,6 @@ private:
     void setBusy(bool busy);
     bool handleSaveConflict(const std::exception_ptr &failure);
     QCoro::Task<void> discardCreateValues();
-    void handlePopInvoked(bool didPop);
-    QCoro::Task<void> askToLeave();
 
     AppController &m_controller;
     // The offer as the service last answered it, and what the requests keep about it.
@@ -230,7 +232,6 @@ private:
     bool m_showValidation = false;
     bool m_sectionOpen[4] = {false, true, false, false};
     bool m_suppressChangeTracking = true;
-    bool m_popConfirmOpen = false;
     bool m_redrawing = false;
 
     bool m_draftSavingEnabled = false;
@@ -242,9 +243,7 @@ private:
     DocumentEditorLayout *m_layout = nullptr;
     MobileEditorSection *m_sections[4] = {};
     QPushButton *m_discard = nullptr;
-    QWidget *m_headerHost = nullptr;
-    QWidget *m_header = nullptr;
-    QStringList m_headerShown;
+    DocumentEditorHeaderSlot m_header;
 
     AustrianDateField *m_offerDate = nullptr;
     AustrianDateField *m_validUntil = nullptr;

@@ -168,6 +168,8 @@ void OfferEditorPage::setUpActions()
     texts.pdfTitle = QStringLiteral("Angebots-PDF");
     texts.pdfCloseKey = QStringLiteral("offer-preview-close");
     texts.reloadFailed = QStringLiteral("Das Angebot konnte nicht neu geladen werden.");
+    texts.leaveStored = QStringLiteral("Deine Änderungen an diesem Angebot wurden noch nicht gespeichert.");
+    texts.leaveNew = QStringLiteral("Der lokale Angebotsentwurf und alle Änderungen werden verworfen.");
 
     DocumentEditorServiceCalls calls;
     calls.create = &createOffer;
@@ -185,7 +187,9 @@ void OfferEditorPage::setUpActions()
         start.offer = loaded;
         return new OfferEditorPage(m_controller, start);
     };
-    hooks.previewPdfAbove = [this] { previewPdf(true); };
+    hooks.previewPdf = [this](bool aboveDialogs) { previewPdf(aboveDialogs); };
+    hooks.activeFrame = [this] { return activeFrame(); };
+    hooks.clearLocalDraft = [this] { return clearCreateDraft(); };
     hooks.linkedCustomer = [this] { return m_linkedCustomer; };
     m_actions = std::make_unique<DocumentEditorActions>(this, m_controller, m_state, std::move(texts),
                                                         std::move(calls), std::move(hooks));
