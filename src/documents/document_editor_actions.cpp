@@ -3,6 +3,8 @@
 #include "core/app_controller.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "documents/custom_units.h"
+#include "documents/document_customer_linking.h"
 #include "documents/document_editor_frame.h"
 #include "documents/document_editor_header.h"
 #include "documents/document_preview_page.h"
@@ -74,22 +76,6 @@ void setDocumentEditorSectionState(MobileEditorSection *section, bool expanded, 
     state.complete = complete;
     state.errorCount = showValidation && !complete ? 1 : 0;
     section->setState(state);
-}
-
-QCoro::Task<std::optional<QJsonObject>> createDocumentEditorCustomer(QWidget *page, AppController &controller)
-{
-    QPointer<QWidget> context = page;
-    Navigator *navigator = Navigator::of(page);
-    if (!navigator)
-        co_return std::nullopt;
-    QWidget *editor = createCustomerEditorPage(controller);
-    const QVariant result = co_await navigator->push(editor);
-    if (!context)
-        co_return std::nullopt;
-    const QJsonObject customer = result.toJsonObject();
-    if (customer.isEmpty())
-        co_return std::nullopt;
-    co_return customer;
 }
 
 QCoro::Task<bool> confirmDocumentEditorDiscard(QWidget *page, QString message)
@@ -182,7 +168,7 @@ QCoro::Task<std::optional<bool>> DocumentEditorActions::create()
     std::optional<QJsonObject> customer;
     std::exception_ptr failure;
     try {
-        customer = co_await m_hooks.ensureRecipientCustomer();
+        customer = co_await ensureRecipientCustomer();
         if (!page)
             co_return std::nullopt;
         const QJsonObject body = m_hooks.requestBody(customer);
@@ -264,7 +250,7 @@ QCoro::Task<void> DocumentEditorActions::saveStored()
     QJsonObject saved;
     std::exception_ptr failure;
     try {
-        const std::optional<QJsonObject> customer = co_await m_hooks.ensureRecipientCustomer();
+        const std::optional<QJsonObject> customer = co_await ensureRecipientCustomer();
         if (!page)
             co_return;
         const QJsonObject body = m_hooks.requestBody(customer);
@@ -551,6 +537,58 @@ QCoro::Task<void> DocumentEditorActions::reloadAfterConflict()
     if (!page)
         co_return;
     state.reloadingAfterConflict = false;
+}
+
+// --- Recipient ---
+
+QCoro::Task<std::optional<QJsonObject>> DocumentEditorActions::ensureRecipientCustomer()
+{
+    QPointer<QWidget> page = m_page;
+    const std::optional<QJsonObject> linked = m_hooks.linkedCustomer();
+    const std::optional<DocumentRecipientDraft> typed = m_hooks.typedRecipient();
+    if (!typed)
+        co_return linked;
+    const DocumentRecipientDraft draft = *typed;
+    const std::optional<QJsonObject> customer =
+        co_await ensureCustomerForDocumentRecipient(m_controller, draft, linked);
+    if (page && customer && documentEditorIdOf(*customer) >= 1)
+        m_hooks.linkCustomer(*customer);
+    co_return customer;
+}
+
+QCoro::Task<void> DocumentEditorActions::pickCustomer()
+{
+    QPointer<QWidget> page = m_page;
+    const std::optional<QJsonObject> selected = m_hooks.linkedCustomer();
+    const std::optional<QJsonObject> customer =
+        co_await pickDocumentCustomer(page, m_controller, true, selected);
+    if (!page || !customer)
+        co_return;
+    m_hooks.applyCustomer(*customer);
+}
+
+QCoro::Task<void> DocumentEditorActions::createCustomer()
+{
+    QPointer<QWidget> page = m_page;
+    Navigator *navigator = Navigator::of(page);
+    if (!navigator)
+        co_return;
+    QWidget *editor = createCustomerEditorPage(m_controller);
+    const QVariant result = co_await navigator->push(editor);
+    if (!page)
+        co_return;
+    const QJsonObject customer = result.toJsonObject();
+    if (!customer.isEmpty())
+        m_hooks.applyCustomer(customer);
+}
+
+QCoro::Task<void> DocumentEditorActions::loadCustomUnits()
+{
+    QPointer<QWidget> page = m_page;
+    const QStringList names = co_await loadCompanyCustomUnitNames(m_controller);
+    if (!page || names.isEmpty())
+        co_return;
+    m_hooks.takeCustomUnits(names);
 }
 
 // --- Frame and leaving ---

@@ -6,6 +6,7 @@
 #include "documents/document_editor_review.h"
 #include "documents/document_email_delivery.h"
 #include "documents/document_idempotency_keys.h"
+#include "documents/document_recipient_draft.h"
 #include "documents/invoice_line_amounts.h"
 
 #include <QByteArray>
@@ -114,7 +115,15 @@ struct DocumentEditorHooks
     std::function<void()> redraw;
     // Checks the form and shows what is wrong; true when it may be sent.
     std::function<bool()> validateForm;
-    std::function<QCoro::Task<std::optional<QJsonObject>>()> ensureRecipientCustomer;
+    // The recipient as typed in the structured form; none when the document names it in one field.
+    std::function<std::optional<DocumentRecipientDraft>()> typedRecipient;
+    std::function<std::optional<QJsonObject>()> linkedCustomer;
+    // Links the customer made or found for the typed recipient.
+    std::function<void(const QJsonObject &customer)> linkCustomer;
+    // Takes a customer picked or created by the user over as the recipient.
+    std::function<void(const QJsonObject &customer)> applyCustomer;
+    // The company's own unit names arrived.
+    std::function<void(const QStringList &names)> takeCustomUnits;
     std::function<QJsonObject(const std::optional<QJsonObject> &customer)> requestBody;
     // Takes a created document over; none: it becomes the page's document as it is.
     std::function<void(const QJsonObject &created, const QJsonObject &sent, bool editedSinceSent)>
@@ -129,7 +138,6 @@ struct DocumentEditorHooks
     std::function<void()> beforeLeave;
     // Removes the local draft of a new document.
     std::function<QCoro::Task<void>()> clearLocalDraft;
-    std::function<std::optional<QJsonObject>()> linkedCustomer;
 };
 
 // Where the PDF preview comes from: the stored document's own PDF, else the service's rendering
@@ -153,10 +161,6 @@ struct DocumentEditorFrameFacts
     QString currency;
     bool smallBusiness = false;
 };
-
-// Opens the customer editor for a new customer; the customer it saved, else none.
-QCoro::Task<std::optional<QJsonObject>> createDocumentEditorCustomer(QWidget *page,
-                                                                     AppController &controller);
 
 // Asks before all values of a new document are discarded.
 QCoro::Task<bool> confirmDocumentEditorDiscard(QWidget *page, QString message);
@@ -216,6 +220,13 @@ public:
     QCoro::Task<void> previewPdf(DocumentEditorPdfSource source, bool aboveDialogs);
     // Loads the stored document again and replaces the page with a fresh editor for it.
     QCoro::Task<void> reloadAfterConflict();
+
+    // The customer the document goes to: for a typed recipient the matching customer, made when
+    // there is none, which the page links from now on.
+    QCoro::Task<std::optional<QJsonObject>> ensureRecipientCustomer();
+    QCoro::Task<void> pickCustomer();
+    QCoro::Task<void> createCustomer();
+    QCoro::Task<void> loadCustomUnits();
 
     // The frame's title, discard button (given up once the document is stored), leave rule,
     // review and completeness, total, banner, preview and amounts.

@@ -103,17 +103,10 @@ QCoro::Task<void> InvoiceEditorPage::startForCustomer()
 QCoro::Task<void> InvoiceEditorPage::claimStoredDraft()
 {
     QPointer self(this);
-    AppController &controller = m_controller;
-    std::optional<QString> stored;
-    try {
-        stored = co_await AppDraftStore::read(controller, AppDraftKind::invoice);
-    } catch (...) {
-        // An unreadable store holds no draft to keep.
-    }
+    // Any company's draft counts here; an unreadable store holds no draft to keep.
+    const DocumentDraftRestore other = co_await m_localDraft.read(true);
     if (!self)
         co_return;
-    // Any company's draft counts here.
-    const DocumentDraftRestore other = readDocumentDraftRecord(stored, std::nullopt);
     InvoiceDraftDefaults defaults;
     defaults.today = Clock::today();
     defaults.defaultDueDays = defaultDueDays();

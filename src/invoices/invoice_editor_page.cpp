@@ -879,12 +879,7 @@ QCoro::Task<void> InvoiceEditorPage::loadAutomaticInvoiceNumber()
 
 QCoro::Task<void> InvoiceEditorPage::loadCustomUnits()
 {
-    QPointer self(this);
-    const QStringList names = co_await loadCompanyCustomUnitNames(m_controller);
-    if (!self || names.isEmpty())
-        co_return;
-    m_customUnitNames = names;
-    redraw();
+    return m_actions->loadCustomUnits();
 }
 
 QCoro::Task<void> InvoiceEditorPage::resolveLinkedCustomer()
@@ -939,21 +934,12 @@ void InvoiceEditorPage::applyCustomer(const QJsonObject &customer)
 
 QCoro::Task<void> InvoiceEditorPage::pickCustomer()
 {
-    QPointer self(this);
-    const std::optional<QJsonObject> selected = m_linkedCustomer;
-    const std::optional<QJsonObject> customer =
-        co_await pickDocumentCustomer(this, m_controller, true, selected);
-    if (!self || !customer)
-        co_return;
-    applyCustomer(*customer);
+    return m_actions->pickCustomer();
 }
 
 QCoro::Task<void> InvoiceEditorPage::createCustomer()
 {
-    QPointer self(this);
-    const std::optional<QJsonObject> customer = co_await createDocumentEditorCustomer(this, m_controller);
-    if (self && customer)
-        applyCustomer(*customer);
+    return m_actions->createCustomer();
 }
 
 // --- Lines ---

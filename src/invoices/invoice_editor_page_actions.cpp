@@ -99,7 +99,19 @@ void InvoiceEditorPage::setUpActions()
     DocumentEditorHooks hooks;
     hooks.redraw = [this] { redraw(); };
     hooks.validateForm = [this] { return validateForm(); };
-    hooks.ensureRecipientCustomer = [this] { return ensureRecipientCustomer(); };
+    hooks.typedRecipient = [this] {
+        return m_structuredRecipient ? std::optional<DocumentRecipientDraft>(recipientDraft()) : std::nullopt;
+    };
+    hooks.linkCustomer = [this](const QJsonObject &customer) {
+        m_linkedCustomer = customer;
+        m_recipientEditedByHand = false;
+        redraw();
+    };
+    hooks.applyCustomer = [this](const QJsonObject &customer) { applyCustomer(customer); };
+    hooks.takeCustomUnits = [this](const QStringList &names) {
+        m_customUnitNames = names;
+        redraw();
+    };
     hooks.requestBody = [this](const std::optional<QJsonObject> &customer) { return requestBody(customer); };
     hooks.adoptCreated = [this](const QJsonObject &created, const QJsonObject &sent, bool editedSinceSent) {
         // The service's number replaces the proposal, unless one was typed since the create went.
@@ -316,19 +328,7 @@ QList<DocumentEditorWorkflowCommand> InvoiceEditorPage::workflowCommands()
 
 QCoro::Task<std::optional<QJsonObject>> InvoiceEditorPage::ensureRecipientCustomer()
 {
-    QPointer self(this);
-    if (!m_structuredRecipient)
-        co_return m_linkedCustomer;
-    const DocumentRecipientDraft draft = recipientDraft();
-    const std::optional<QJsonObject> linked = m_linkedCustomer;
-    const std::optional<QJsonObject> customer =
-        co_await ensureCustomerForDocumentRecipient(m_controller, draft, linked);
-    if (self && customer && idOf(*customer) >= 1) {
-        m_linkedCustomer = customer;
-        m_recipientEditedByHand = false;
-        redraw();
-    }
-    co_return customer;
+    return m_actions->ensureRecipientCustomer();
 }
 
 QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)

@@ -684,12 +684,7 @@ void OfferEditorPage::setValidUntilAfterOfferDate(int days)
 
 QCoro::Task<void> OfferEditorPage::loadCustomUnits()
 {
-    QPointer self(this);
-    const QStringList names = co_await loadCompanyCustomUnitNames(m_controller);
-    if (!self || names.isEmpty())
-        co_return;
-    m_customUnitNames = names;
-    redraw();
+    return m_actions->loadCustomUnits();
 }
 
 // --- Recipient ---
@@ -724,13 +719,7 @@ void OfferEditorPage::applyCustomer(const QJsonObject &customer)
 
 QCoro::Task<void> OfferEditorPage::pickCustomer()
 {
-    QPointer self(this);
-    const std::optional<QJsonObject> selected = m_linkedCustomer;
-    const std::optional<QJsonObject> customer =
-        co_await pickDocumentCustomer(this, m_controller, true, selected);
-    if (!self || !customer)
-        co_return;
-    applyCustomer(*customer);
+    return m_actions->pickCustomer();
 }
 
 QCoro::Task<void> OfferEditorPage::openOfferWizard()
@@ -756,10 +745,7 @@ QCoro::Task<void> OfferEditorPage::openOfferWizard()
 
 QCoro::Task<void> OfferEditorPage::createCustomer()
 {
-    QPointer self(this);
-    const std::optional<QJsonObject> customer = co_await createDocumentEditorCustomer(this, m_controller);
-    if (self && customer)
-        applyCustomer(*customer);
+    return m_actions->createCustomer();
 }
 
 QCoro::Task<void> OfferEditorPage::resolveLinkedCustomer()
@@ -780,19 +766,7 @@ QCoro::Task<void> OfferEditorPage::resolveLinkedCustomer()
 
 QCoro::Task<std::optional<QJsonObject>> OfferEditorPage::ensureRecipientCustomer()
 {
-    QPointer self(this);
-    if (!m_structuredRecipient)
-        co_return m_linkedCustomer;
-    const DocumentRecipientDraft draft = m_recipientForm->draft();
-    const std::optional<QJsonObject> linked = m_linkedCustomer;
-    const std::optional<QJsonObject> customer =
-        co_await ensureCustomerForDocumentRecipient(m_controller, draft, linked);
-    if (self && customer && offerEditorIdOf(*customer) > 0) {
-        m_linkedCustomer = customer;
-        m_customerUnlinked = false;
-        redraw();
-    }
-    co_return customer;
+    return m_actions->ensureRecipientCustomer();
 }
 
 // --- Discarding and leaving ---

@@ -180,7 +180,20 @@ void OfferEditorPage::setUpActions()
     DocumentEditorHooks hooks;
     hooks.redraw = [this] { redraw(); };
     hooks.validateForm = [this] { return validateForm(); };
-    hooks.ensureRecipientCustomer = [this] { return ensureRecipientCustomer(); };
+    hooks.typedRecipient = [this] {
+        return m_structuredRecipient ? std::optional<DocumentRecipientDraft>(m_recipientForm->draft())
+                                     : std::nullopt;
+    };
+    hooks.linkCustomer = [this](const QJsonObject &customer) {
+        m_linkedCustomer = customer;
+        m_customerUnlinked = false;
+        redraw();
+    };
+    hooks.applyCustomer = [this](const QJsonObject &customer) { applyCustomer(customer); };
+    hooks.takeCustomUnits = [this](const QStringList &names) {
+        m_customUnitNames = names;
+        redraw();
+    };
     hooks.requestBody = [this](const std::optional<QJsonObject> &customer) { return requestBody(customer); };
     hooks.reloadedEditor = [this](const QJsonObject &loaded) -> QWidget * {
         OfferEditorStart start;
