@@ -263,20 +263,31 @@ QCoro::Task<void> DocumentEditorActions::saveStored()
     if (!page)
         co_return;
     if (failure) {
-        // What was typed stays; a stale version offers the reload instead.
-        if (!takeVersionConflict(failure))
-            snack(page, failure, m_texts.saveFailed);
-        setBusy(false);
+        failChange(failure, m_texts.saveFailed);
         co_return;
     }
-    // The service's answer is the page's state at once; the core data only follow it. A stored
-    // draft must be reviewed again before it goes out.
-    state.document = saved;
-    state.hasUnsavedChanges = state.editCount != state.sentEditCount;
-    state.conflict = false;
+    // A stored draft must be reviewed again before it goes out.
     state.reviewState = DocumentEditorReviewState::notReviewed;
+    co_await settleChange(saved, QStringLiteral("Entwurf wurde gespeichert."));
+}
+
+void DocumentEditorActions::failChange(const std::exception_ptr &failure, const QString &text)
+{
+    if (!takeVersionConflict(failure))
+        snack(m_page, failure, text);
+    setBusy(false);
+}
+
+QCoro::Task<void> DocumentEditorActions::settleChange(QJsonObject answer, QString successText)
+{
+    QPointer<QWidget> page = m_page;
+    AppController &controller = m_controller;
+    m_state.document = answer;
+    // What was typed while the request ran was not sent.
+    m_state.hasUnsavedChanges = m_state.editCount != m_state.sentEditCount;
+    m_state.conflict = false;
     m_hooks.redraw();
-    snack(page, QStringLiteral("Entwurf wurde gespeichert."), FeedbackSeverity::success);
+    snack(page, successText, FeedbackSeverity::success);
     co_await reloadCoreDataQuietly(controller);
     if (page)
         setBusy(false);
@@ -326,21 +337,11 @@ QCoro::Task<void> DocumentEditorActions::finalize(bool allowed)
         co_return;
     if (failure) {
         // The key stays for a retry, unless a conflict made every key stale.
-        if (!takeVersionConflict(failure))
-            snack(page, failure, m_texts.finalizeFailed);
-        setBusy(false);
+        failChange(failure, m_texts.finalizeFailed);
         co_return;
     }
     state.keys.clear(kDocumentEditorFinalizeKey);
-    state.document = finalized;
-    // What was typed while the request ran was not sent.
-    state.hasUnsavedChanges = state.editCount != state.sentEditCount;
-    state.conflict = false;
-    m_hooks.redraw();
-    snack(page, m_texts.finalized, FeedbackSeverity::success);
-    co_await reloadCoreDataQuietly(controller);
-    if (page)
-        setBusy(false);
+    co_await settleChange(finalized, m_texts.finalized);
 }
 
 // --- Send ---
@@ -554,6 +555,21 @@ QCoro::Task<std::optional<QJsonObject>> DocumentEditorActions::ensureRecipientCu
     if (page && customer && documentEditorIdOf(*customer) >= 1)
         m_hooks.linkCustomer(*customer);
     co_return customer;
+}
+
+QCoro::Task<void> DocumentEditorActions::resolveLinkedCustomer()
+{
+    QPointer<QWidget> page = m_page;
+    const QJsonObject document = m_state.document.value_or(QJsonObject());
+    std::optional<QJsonObject> customer;
+    try {
+        customer = co_await resolveLinkedDocumentCustomer(m_controller, document);
+    } catch (...) {
+        // Without a link the recipient stays as typed.
+    }
+    if (!page || !customer || m_hooks.linkedCustomer() || m_hooks.unlinkedByHand())
+        co_return;
+    m_hooks.linkCustomer(*customer);
 }
 
 QCoro::Task<void> DocumentEditorActions::pickCustomer()

@@ -120,6 +120,8 @@ struct DocumentEditorHooks
     std::function<std::optional<QJsonObject>()> linkedCustomer;
     // Links the customer made or found for the typed recipient.
     std::function<void(const QJsonObject &customer)> linkCustomer;
+    // The user changed the recipient away from its customer: a customer found later is not linked.
+    std::function<bool()> unlinkedByHand;
     // Takes a customer picked or created by the user over as the recipient.
     std::function<void(const QJsonObject &customer)> applyCustomer;
     // The company's own unit names arrived.
@@ -224,6 +226,8 @@ public:
     // The customer the document goes to: for a typed recipient the matching customer, made when
     // there is none, which the page links from now on.
     QCoro::Task<std::optional<QJsonObject>> ensureRecipientCustomer();
+    // Links the stored document's customer, unless the user linked or unlinked one meanwhile.
+    QCoro::Task<void> resolveLinkedCustomer();
     QCoro::Task<void> pickCustomer();
     QCoro::Task<void> createCustomer();
     QCoro::Task<void> loadCustomUnits();
@@ -239,6 +243,10 @@ public:
 
 private:
     QCoro::Task<void> askToLeave();
+    // A failed save or finalise: a stale version shows the banner, else the snack; input stays.
+    void failChange(const std::exception_ptr &failure, const QString &text);
+    // The service's answer is the page's state at once; the core data only follow it.
+    QCoro::Task<void> settleChange(QJsonObject answer, QString successText);
 
     QPointer<QWidget> m_page;
     AppController &m_controller;

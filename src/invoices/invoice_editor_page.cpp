@@ -884,18 +884,7 @@ QCoro::Task<void> InvoiceEditorPage::loadCustomUnits()
 
 QCoro::Task<void> InvoiceEditorPage::resolveLinkedCustomer()
 {
-    QPointer self(this);
-    const QJsonObject invoice = m_state.document.value_or(QJsonObject());
-    std::optional<QJsonObject> customer;
-    try {
-        customer = co_await resolveLinkedDocumentCustomer(m_controller, invoice);
-    } catch (...) {
-        // Without a link the recipient stays as typed.
-    }
-    if (!self || !customer || m_linkedCustomer || m_recipientEditedByHand)
-        co_return;
-    m_linkedCustomer = customer;
-    redraw();
+    return m_actions->resolveLinkedCustomer();
 }
 
 // --- Recipient ---

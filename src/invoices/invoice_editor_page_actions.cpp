@@ -107,6 +107,7 @@ void InvoiceEditorPage::setUpActions()
         m_recipientEditedByHand = false;
         redraw();
     };
+    hooks.unlinkedByHand = [this] { return m_recipientEditedByHand; };
     hooks.applyCustomer = [this](const QJsonObject &customer) { applyCustomer(customer); };
     hooks.takeCustomUnits = [this](const QStringList &names) {
         m_customUnitNames = names;

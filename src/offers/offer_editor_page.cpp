@@ -750,18 +750,7 @@ QCoro::Task<void> OfferEditorPage::createCustomer()
 
 QCoro::Task<void> OfferEditorPage::resolveLinkedCustomer()
 {
-    QPointer self(this);
-    const QJsonObject offer = m_state.document.value_or(QJsonObject());
-    std::optional<QJsonObject> customer;
-    try {
-        customer = co_await resolveLinkedDocumentCustomer(m_controller, offer);
-    } catch (...) {
-        // Without a link the recipient stays as typed.
-    }
-    if (!self || !customer || m_linkedCustomer || m_customerUnlinked)
-        co_return;
-    m_linkedCustomer = customer;
-    redraw();
+    return m_actions->resolveLinkedCustomer();
 }
 
 QCoro::Task<std::optional<QJsonObject>> OfferEditorPage::ensureRecipientCustomer()

@@ -189,6 +189,7 @@ void OfferEditorPage::setUpActions()
         m_customerUnlinked = false;
         redraw();
     };
+    hooks.unlinkedByHand = [this] { return m_customerUnlinked; };
     hooks.applyCustomer = [this](const QJsonObject &customer) { applyCustomer(customer); };
     hooks.takeCustomUnits = [this](const QStringList &names) {
         m_customUnitNames = names;
