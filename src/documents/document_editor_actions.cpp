@@ -10,6 +10,7 @@
 #include "documents/document_preview_page.h"
 #include "documents/invoice_line_editor.h"
 #include "documents/pdf_files.h"
+#include "documents/rich_notes_field.h"
 #include "kit/app_text_field.h"
 #include "kit/confirm_dialog.h"
 #include "kit/document_conflict_banner.h"
@@ -76,6 +77,21 @@ void setDocumentEditorSectionState(MobileEditorSection *section, bool expanded, 
     state.complete = complete;
     state.errorCount = showValidation && !complete ? 1 : 0;
     section->setState(state);
+}
+
+RichNotesField *documentEditorClosingTextField(RichNotesController *notes, const QString &label,
+                                               const QString &key, const QString &helperText,
+                                               std::function<void()> onChanged)
+{
+    RichNotesFieldOptions options;
+    options.label = label;
+    options.key = key;
+    options.hint = QStringLiteral("Vielen Dank für dein Vertrauen.");
+    options.helperText = helperText;
+    options.minLines = 2;
+    options.maxMarkupLength = 4000;
+    options.onChanged = [changed = std::move(onChanged)](const QString &) { changed(); };
+    return new RichNotesField(notes, options);
 }
 
 QCoro::Task<bool> confirmDocumentEditorDiscard(QWidget *page, QString message)

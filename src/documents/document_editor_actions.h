@@ -32,6 +32,8 @@ class DocumentConflictBanner;
 class DocumentEditorFrame;
 class InvoiceLineEditor;
 class MobileEditorSection;
+class RichNotesController;
+class RichNotesField;
 
 // Takes the focus from the field being typed in, so that its last input counts.
 void releaseDocumentEditorFocus(QWidget *page);
@@ -163,6 +165,11 @@ struct DocumentEditorFrameFacts
     QString currency;
     bool smallBusiness = false;
 };
+
+// The closing text of an editor's desktop form (two lines to start, the service's limit).
+RichNotesField *documentEditorClosingTextField(RichNotesController *notes, const QString &label,
+                                               const QString &key, const QString &helperText,
+                                               std::function<void()> onChanged);
 
 // Asks before all values of a new document are discarded.
 QCoro::Task<bool> confirmDocumentEditorDiscard(QWidget *page, QString message);

@@ -484,15 +484,10 @@ QWidget *InvoiceEditorPage::buildPlaceholderPanel()
 
 QWidget *InvoiceEditorPage::buildNotesContent()
 {
-    RichNotesFieldOptions options;
-    options.label = QStringLiteral("Hinweis auf der Rechnung");
-    options.key = QStringLiteral("invoice-closing-text");
-    options.hint = QStringLiteral("Vielen Dank für dein Vertrauen.");
-    options.helperText = QStringLiteral("Erscheint am Ende der Rechnung. Leer lassen für den Standardtext.");
-    options.minLines = 2;
-    options.maxMarkupLength = 4000;
-    options.onChanged = [this](const QString &) { redraw(); };
-    m_notesField = new RichNotesField(m_notes, options);
+    m_notesField = documentEditorClosingTextField(
+        m_notes, QStringLiteral("Hinweis auf der Rechnung"), QStringLiteral("invoice-closing-text"),
+        QStringLiteral("Erscheint am Ende der Rechnung. Leer lassen für den Standardtext."),
+        [this] { redraw(); });
     connect(m_notes, &RichNotesController::changed, this, [this] { fieldChanged(); });
     return m_notesField;
 }

@@ -442,15 +442,10 @@ QWidget *OfferEditorPage::buildSummaryCard()
 
 QWidget *OfferEditorPage::buildNotesContent()
 {
-    RichNotesFieldOptions options;
-    options.label = QStringLiteral("Hinweis auf dem Angebot");
-    options.key = QStringLiteral("offer-closing-text");
-    options.hint = QStringLiteral("Vielen Dank für dein Vertrauen.");
-    options.helperText = QStringLiteral("Erscheint am Ende des Angebots. Leer lassen für den Standardtext.");
-    options.minLines = 2;
-    options.maxMarkupLength = 4000;
-    options.onChanged = [this](const QString &) { redraw(); };
-    m_notesField = new RichNotesField(m_notes, options);
+    m_notesField = documentEditorClosingTextField(
+        m_notes, QStringLiteral("Hinweis auf dem Angebot"), QStringLiteral("offer-closing-text"),
+        QStringLiteral("Erscheint am Ende des Angebots. Leer lassen für den Standardtext."),
+        [this] { redraw(); });
     connect(m_notes, &RichNotesController::changed, this, [this] { scheduleDraftSave(); });
     return m_notesField;
 }
