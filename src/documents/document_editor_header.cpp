@@ -1,5 +1,6 @@
 #include "documents/document_editor_header.h"
 
+#include "core/formatting.h"
 #include "documents/document_metric_grid.h"
 #include "kit/icon_tile.h"
 #include "kit/status_badge.h"
@@ -16,6 +17,46 @@
 #include <algorithm>
 
 namespace torvana {
+
+QWidget *DocumentEditorHeaderSlot::show(const QString &key, const QString &title, const QString &subtitle,
+                                        const QString &status, const QColor &statusColor,
+                                        const QList<DocumentEditorHeaderMetric> &metrics,
+                                        DocumentEditorReviewState reviewState)
+{
+    QStringList shown{title, subtitle, status, statusColor.name(), QString::number(int(reviewState))};
+    for (const DocumentEditorHeaderMetric &metric : metrics)
+        shown << metric.value;
+    if (!m_host) {
+        m_host = new QWidget;
+        m_host->setObjectName(key);
+        auto *column = new QVBoxLayout(m_host);
+        column->setContentsMargins(0, 0, 0, 0);
+    }
+    if (shown != m_shown) {
+        m_shown = shown;
+        auto *card = new DocumentEditorHeader(Icon(IconKind::receipt), title, subtitle, status, statusColor,
+                                              metrics, reviewState, m_host);
+        if (m_card) {
+            delete m_host->layout()->replaceWidget(m_card, card);
+            m_card->hide();
+            m_card->deleteLater();
+        } else {
+            m_host->layout()->addWidget(card);
+        }
+        card->show();
+        m_card = card;
+    }
+    return m_host;
+}
+
+QList<DocumentEditorHeaderMetric> documentEditorAmountMetrics(double net, double tax, double gross,
+                                                              const QString &currency, bool smallBusiness)
+{
+    return {{QStringLiteral("Netto"), formatMoney(net, currency), false},
+            {QStringLiteral("USt."), smallBusiness ? QStringLiteral("entfällt") : formatMoney(tax, currency),
+             false},
+            {QStringLiteral("Brutto"), formatMoney(gross, currency), true}};
+}
 
 int documentHeaderMetricColumns(int metricCount, int innerWidth, double textScale)
 {

@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QList>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QScrollArea;
@@ -42,6 +44,26 @@ private:
     QScrollArea *m_metricsScroll = nullptr;
     int m_padding;
 };
+
+// The slot an editor page shows its header card in. The card is built again only when what it
+// shows changed, so that a redraw while typing leaves it standing.
+class DocumentEditorHeaderSlot
+{
+public:
+    // The host widget (made on first use, named `key`) with the card for these values.
+    QWidget *show(const QString &key, const QString &title, const QString &subtitle, const QString &status,
+                  const QColor &statusColor, const QList<DocumentEditorHeaderMetric> &metrics,
+                  DocumentEditorReviewState reviewState);
+
+private:
+    QWidget *m_host = nullptr;
+    QWidget *m_card = nullptr;
+    QStringList m_shown;
+};
+
+// Net, tax ("entfällt" for a small business) and gross, as the header and the review show them.
+QList<DocumentEditorHeaderMetric> documentEditorAmountMetrics(double net, double tax, double gross,
+                                                              const QString &currency, bool smallBusiness);
 
 // How many metric tiles share a row in the header from 520 pixels: all of them at normal
 // text sizes, two with large text. Narrower cards scroll one row sideways.

@@ -94,10 +94,11 @@ QCoro::Task<void> DocumentLocalDraft::clear()
     }
 }
 
-QCoro::Task<DocumentDraftRestore> DocumentLocalDraft::read()
+QCoro::Task<DocumentDraftRestore> DocumentLocalDraft::read(bool anyCompany)
 {
     QPointer<AppController> controller = m_controller;
     const AppDraftKind kind = m_kind;
+    const bool ofAnyCompany = anyCompany;
     std::optional<QString> stored;
     try {
         stored = co_await AppDraftStore::read(*controller, kind);
@@ -106,7 +107,7 @@ QCoro::Task<DocumentDraftRestore> DocumentLocalDraft::read()
     }
     if (!controller)
         co_return DocumentDraftRestore();
-    co_return readDocumentDraftRecord(stored, controller->selectedCompanyId());
+    co_return readDocumentDraftRecord(stored, ofAnyCompany ? std::nullopt : controller->selectedCompanyId());
 }
 
 bool applyStoredDocumentDraft(const DocumentDraftRestore &restore, const std::function<void()> &apply)

@@ -39,8 +39,9 @@ public:
     // store keeps the draft it had.
     QCoro::Task<void> write(std::optional<QJsonObject> form, std::optional<qint64> linkedCustomerId);
     QCoro::Task<void> clear();
-    // The stored draft as it applies to the selected company; an unreadable store is no draft.
-    QCoro::Task<DocumentDraftRestore> read();
+    // The stored draft as it applies to the selected company, or with `anyCompany` to whichever
+    // company wrote it; an unreadable store is no draft.
+    QCoro::Task<DocumentDraftRestore> read(bool anyCompany = false);
 
 private:
     QPointer<QTimer> m_timer;

@@ -59,7 +59,7 @@ void InvoiceEditorPage::setUpDraft()
 
 void InvoiceEditorPage::startSource(const InvoiceEditorStart &start)
 {
-    if (m_invoice) {
+    if (m_state.document) {
         m_draftSavingEnabled = true;
         if (!m_linkedCustomer)
             resolveLinkedCustomer();
@@ -103,17 +103,10 @@ QCoro::Task<void> InvoiceEditorPage::startForCustomer()
 QCoro::Task<void> InvoiceEditorPage::claimStoredDraft()
 {
     QPointer self(this);
-    AppController &controller = m_controller;
-    std::optional<QString> stored;
-    try {
-        stored = co_await AppDraftStore::read(controller, AppDraftKind::invoice);
-    } catch (...) {
-        // An unreadable store holds no draft to keep.
-    }
+    // Any company's draft counts here; an unreadable store holds no draft to keep.
+    const DocumentDraftRestore other = co_await m_localDraft.read(true);
     if (!self)
         co_return;
-    // Any company's draft counts here.
-    const DocumentDraftRestore other = readDocumentDraftRecord(stored, std::nullopt);
     InvoiceDraftDefaults defaults;
     defaults.today = Clock::today();
     defaults.defaultDueDays = defaultDueDays();
@@ -139,8 +132,8 @@ QCoro::Task<void> InvoiceEditorPage::claimStoredDraft()
 
 void InvoiceEditorPage::refreshDraftUi()
 {
-    if (!m_invoice && hasCreateDraftContent())
-        m_hasUnsavedChanges = true;
+    if (!m_state.document && hasCreateDraftContent())
+        m_state.hasUnsavedChanges = true;
     redraw();
 }
 
@@ -174,7 +167,7 @@ QWidget *InvoiceEditorPage::sourceLoadingBar()
 
 void InvoiceEditorPage::scheduleDraftSave()
 {
-    if (m_silentUpdate || m_invoice || !m_draftSavingEnabled || m_applyingSource || m_recurringMode ||
+    if (m_silentUpdate || m_state.document || !m_draftSavingEnabled || m_applyingSource || m_recurringMode ||
         m_otherDraftKept)
         return;
     m_localDraft.schedule();
@@ -188,7 +181,7 @@ void InvoiceEditorPage::flushDraft()
 QCoro::Task<void> InvoiceEditorPage::saveCreateDraft()
 {
     m_localDraft.stop();
-    if (m_invoice || m_applyingSource || m_otherDraftKept || !m_localDraft.sessionLasts())
+    if (m_state.document || m_applyingSource || m_otherDraftKept || !m_localDraft.sessionLasts())
         co_return;
     const std::optional<QJsonObject> form =
         hasCreateDraftContent() ? std::optional<QJsonObject>(createDraftPayload()) : std::nullopt;
@@ -199,7 +192,7 @@ QCoro::Task<void> InvoiceEditorPage::saveCreateDraft()
 QCoro::Task<void> InvoiceEditorPage::clearCreateDraft()
 {
     m_localDraft.stop();
-    if (m_invoice || m_otherDraftKept || !m_localDraft.sessionLasts())
+    if (m_state.document || m_otherDraftKept || !m_localDraft.sessionLasts())
         co_return;
     co_await m_localDraft.clear();
 }
@@ -208,7 +201,7 @@ QCoro::Task<void> InvoiceEditorPage::clearCreateDraft()
 
 bool InvoiceEditorPage::hasCustomInvoiceNumber() const
 {
-    return !m_invoice && isCustomInvoiceNumber(m_invoiceNumber->text(), m_automaticInvoiceNumber);
+    return !m_state.document && isCustomInvoiceNumber(m_invoiceNumber->text(), m_automaticInvoiceNumber);
 }
 
 std::optional<qint64> InvoiceEditorPage::selectedCustomerIdForDraft() const

@@ -121,7 +121,7 @@ QString InvoiceEditorPage::editorTitle() const
     if (m_recurringMode)
         return m_editingRecurringTemplate ? QStringLiteral("Rechnungsvorlage bearbeiten")
                                           : QStringLiteral("Wiederkehrende Rechnung erstellen");
-    return m_invoice ? QStringLiteral("Rechnung bearbeiten") : QStringLiteral("Rechnung erstellen");
+    return m_state.document ? QStringLiteral("Rechnung bearbeiten") : QStringLiteral("Rechnung erstellen");
 }
 
 bool InvoiceEditorPage::useHandsetLayout()
@@ -170,7 +170,7 @@ void InvoiceEditorPage::buildHandsetEditor(const InvoiceTotals &totals,
     refreshHandsetPositions(totals);
     for (QWidget *pills : {view.datePills.data(), view.offsetPills.data()}) {
         if (pills)
-            pills->setEnabled(!m_busy);
+            pills->setEnabled(!m_state.busy);
     }
 
     // The frequent steps stay in the bottom bar, the others go into their own card.
@@ -195,7 +195,7 @@ QString InvoiceEditorPage::handsetSubtitle() const
     const QString number = m_invoiceNumber->text().trimmed();
     if (m_recurringMode)
         first = QStringLiteral("Vorlage");
-    else if (m_invoice && !number.isEmpty())
+    else if (m_state.document && !number.isEmpty())
         first = number;
     else
         first = invoiceEditorStatusLabel(documentStatus());
@@ -255,7 +255,7 @@ void InvoiceEditorPage::refreshHandsetRecipient()
     head.name = name;
     head.lines = lines;
     head.linked = m_linkedCustomer.has_value();
-    head.busy = m_busy;
+    head.busy = m_state.busy;
     head.pickKey = QStringLiteral("invoice-pick-customer");
     head.createKey = QStringLiteral("invoice-create-customer");
     head.onPick = [this] { pickCustomer(); };
@@ -337,7 +337,7 @@ bool InvoiceEditorPage::handsetShowsLines() const
 QWidget *InvoiceEditorPage::handsetLineRow(int index)
 {
     std::function<void()> onTap;
-    if (!m_busy)
+    if (!m_state.busy)
         onTap = [this, index] { openHandsetLineEditor(index); };
     return documentHandsetLineRow(*m_lineList->lines().at(index), index, m_currency, smallBusiness(),
                                   m_showValidation, std::move(onTap),
@@ -350,7 +350,7 @@ void InvoiceEditorPage::refreshHandsetPositions(const InvoiceTotals &totals)
     positions.list = m_lineList;
     positions.shows = handsetShowsLines();
     positions.missing = m_showValidation && !isPositionsSectionComplete();
-    positions.busy = m_busy;
+    positions.busy = m_state.busy;
     positions.checked = m_showValidation;
     positions.smallBusiness = smallBusiness();
     positions.currency = m_currency;

@@ -123,6 +123,7 @@ InvoiceEditorPage::InvoiceEditorPage(AppController &controller, InvoiceEditorSta
     : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("invoice-editor-page"));
+    setUpActions();
     m_recurringMode = start.recurringMode || start.recurringInvoice.has_value();
     m_editingRecurringTemplate = start.recurringInvoice.has_value();
     m_recurringInvoice = start.recurringInvoice;
@@ -154,13 +155,13 @@ InvoiceEditorPage::~InvoiceEditorPage()
 
 void InvoiceEditorPage::open(const InvoiceEditorStart &start)
 {
-    m_invoice = start.invoice;
-    m_structuredRecipient = !m_invoice.has_value();
-    const QJsonObject invoice = m_invoice.value_or(QJsonObject());
+    m_state.document = start.invoice;
+    m_structuredRecipient = !m_state.document.has_value();
+    const QJsonObject invoice = m_state.document.value_or(QJsonObject());
 
     std::optional<QJsonObject> customer = start.initialCustomer;
-    if (!customer && m_invoice)
-        customer = findLinkedDocumentCustomer(m_controller, *m_invoice);
+    if (!customer && m_state.document)
+        customer = findLinkedDocumentCustomer(m_controller, *m_state.document);
     m_linkedCustomer = customer;
     const QJsonObject known = customer.value_or(QJsonObject());
 
@@ -207,7 +208,7 @@ void InvoiceEditorPage::open(const InvoiceEditorStart &start)
     m_sections[2]->setObjectName(QStringLiteral("invoice-section-positions"));
     m_sections[3]->setObjectName(QStringLiteral("invoice-section-closing-text"));
 
-    if (!m_recurringMode && !m_invoice) {
+    if (!m_recurringMode && !m_state.document) {
         m_discard = createButton(QString(), ButtonVariant::text, IconKind::deleteBin);
         m_discard->setObjectName(QStringLiteral("invoice-discard-values"));
         m_discard->setToolTip(plainToolTip(QStringLiteral("Werte verwerfen")));
@@ -328,8 +329,8 @@ QWidget *InvoiceEditorPage::buildBasicsContent()
     QWidget *numberControl = nullptr;
     AppTextFieldOptions number;
     number.label = QStringLiteral("Rechnungsnummer");
-    number.required = m_invoice.has_value();
-    const bool persisted = m_invoice.has_value();
+    number.required = m_state.document.has_value();
+    const bool persisted = m_state.document.has_value();
     number.validator = [persisted](const QString &text) { return validateInvoiceNumber(text, persisted); };
     number.onChanged = [this](const QString &) { redraw(); };
     if (!persisted) {
@@ -483,15 +484,10 @@ QWidget *InvoiceEditorPage::buildPlaceholderPanel()
 
 QWidget *InvoiceEditorPage::buildNotesContent()
 {
-    RichNotesFieldOptions options;
-    options.label = QStringLiteral("Hinweis auf der Rechnung");
-    options.key = QStringLiteral("invoice-closing-text");
-    options.hint = QStringLiteral("Vielen Dank für dein Vertrauen.");
-    options.helperText = QStringLiteral("Erscheint am Ende der Rechnung. Leer lassen für den Standardtext.");
-    options.minLines = 2;
-    options.maxMarkupLength = 4000;
-    options.onChanged = [this](const QString &) { redraw(); };
-    m_notesField = new RichNotesField(m_notes, options);
+    m_notesField = documentEditorClosingTextField(
+        m_notes, QStringLiteral("Hinweis auf der Rechnung"), QStringLiteral("invoice-closing-text"),
+        QStringLiteral("Erscheint am Ende der Rechnung. Leer lassen für den Standardtext."),
+        [this] { redraw(); });
     connect(m_notes, &RichNotesController::changed, this, [this] { fieldChanged(); });
     return m_notesField;
 }
@@ -526,12 +522,12 @@ void InvoiceEditorPage::fieldChanged()
     if (m_silentUpdate)
         return;
     if (!m_applyingSource)
-        ++m_editCount;
+        ++m_state.editCount;
     // Every edit makes the last review stale; filling the form from a source is no edit.
     if (!m_applyingSource &&
-        (!m_hasUnsavedChanges || m_reviewState != DocumentEditorReviewState::notReviewed)) {
-        m_hasUnsavedChanges = true;
-        m_reviewState = DocumentEditorReviewState::notReviewed;
+        (!m_state.hasUnsavedChanges || m_state.reviewState != DocumentEditorReviewState::notReviewed)) {
+        m_state.hasUnsavedChanges = true;
+        m_state.reviewState = DocumentEditorReviewState::notReviewed;
         redraw();
     }
     scheduleDraftSave();
@@ -539,7 +535,7 @@ void InvoiceEditorPage::fieldChanged()
 
 bool InvoiceEditorPage::isPersisted() const
 {
-    return m_invoice && asInt(m_invoice->value(QStringLiteral("id"))) > 0;
+    return m_state.isPersisted();
 }
 
 int InvoiceEditorPage::lineCount() const
@@ -585,7 +581,7 @@ QString InvoiceEditorPage::displayCustomerName() const
 
 QString InvoiceEditorPage::documentStatus() const
 {
-    return m_invoice ? documentEffectiveStatus(*m_invoice) : QStringLiteral("DRAFT");
+    return m_state.document ? documentEffectiveStatus(*m_state.document) : QStringLiteral("DRAFT");
 }
 
 InvoiceTotals InvoiceEditorPage::totals() const
@@ -636,7 +632,7 @@ bool InvoiceEditorPage::isInvoiceSectionComplete() const
 {
     return !validateDateInput(m_invoiceDate->text(), true) &&
            !validateInvoiceDueDate(m_dueDate->text(), m_invoiceDate->text()) &&
-           !validateInvoiceNumber(m_invoiceNumber->text(), m_invoice.has_value());
+           !validateInvoiceNumber(m_invoiceNumber->text(), m_state.document.has_value());
 }
 
 QString InvoiceEditorPage::invoiceSectionSummary() const
@@ -678,39 +674,15 @@ QWidget *InvoiceEditorPage::header(const InvoiceTotals &sums)
     if (subtitle.isEmpty())
         subtitle = QStringLiteral("Empfänger, Fälligkeit und Positionen erfassen");
     const QColor statusColor =
-        m_invoice ? statusToneColor(invoiceStatusTone(*m_invoice)) : QColor(0x66, 0x70, 0x85);
+        m_state.document ? statusToneColor(invoiceStatusTone(*m_state.document)) : QColor(0x66, 0x70, 0x85);
     const QString due = m_dueDate->text().trimmed();
-    QList<DocumentEditorHeaderMetric> metrics{
-        {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
-        {QStringLiteral("USt."),
-         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
-        {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true},
-        {QStringLiteral("Fällig"), due.isEmpty() ? QStringLiteral("-") : due, false}};
-    const QString status = invoiceEditorStatusLabel(documentStatus());
-    QStringList shown{title, subtitle, status, statusColor.name(), QString::number(int(m_reviewState))};
-    for (const DocumentEditorHeaderMetric &metric : std::as_const(metrics))
-        shown << metric.value;
-    if (!m_headerHost) {
-        m_headerHost = new QWidget;
-        m_headerHost->setObjectName(QStringLiteral("invoice-editor-header"));
-        auto *column = new QVBoxLayout(m_headerHost);
-        column->setContentsMargins(0, 0, 0, 0);
-    }
-    if (shown != m_headerShown) {
-        m_headerShown = shown;
-        auto *card = new DocumentEditorHeader(Icon(IconKind::receipt), title, subtitle, status, statusColor,
-                                              metrics, m_reviewState, m_headerHost);
-        if (m_header) {
-            delete m_headerHost->layout()->replaceWidget(m_header, card);
-            m_header->hide();
-            m_header->deleteLater();
-        } else {
-            m_headerHost->layout()->addWidget(card);
-        }
-        card->show();
-        m_header = card;
-    }
-    return m_headerHost;
+    QList<DocumentEditorHeaderMetric> metrics =
+        documentEditorAmountMetrics(sums.net, sums.tax, sums.gross, m_currency, smallBusiness());
+    metrics << DocumentEditorHeaderMetric{QStringLiteral("Fällig"), due.isEmpty() ? QStringLiteral("-") : due,
+                                          false};
+    return m_header.show(QStringLiteral("invoice-editor-header"), title, subtitle,
+                         invoiceEditorStatusLabel(documentStatus()), statusColor, metrics,
+                         m_state.reviewState);
 }
 
 void InvoiceEditorPage::redraw()
@@ -726,7 +698,7 @@ void InvoiceEditorPage::redraw()
     refreshPlaceholderPanel();
     if (useHandsetLayout()) {
         QList<DocumentReviewIssue> issues;
-        if (m_reviewState != DocumentEditorReviewState::notReviewed)
+        if (m_state.reviewState != DocumentEditorReviewState::notReviewed)
             issues = plausibilityIssues();
         buildHandsetEditor(sums, issues);
         m_redrawing = false;
@@ -734,12 +706,8 @@ void InvoiceEditorPage::redraw()
     }
 
     auto state = [this](int i, const QString &summary, bool complete) {
-        MobileEditorSection::State s;
-        s.expanded = m_sectionExpanded[i];
-        s.summary = summary;
-        s.complete = complete;
-        s.errorCount = m_showValidation && !complete ? 1 : 0;
-        m_sections[i]->setState(s);
+        setDocumentEditorSectionState(m_sections[i], m_sectionExpanded[i], summary, complete,
+                                      m_showValidation);
     };
     const bool recipient = isRecipientComplete();
     const bool basics = isInvoiceSectionComplete();
@@ -755,7 +723,7 @@ void InvoiceEditorPage::redraw()
     content.sections = {m_sections[0], m_sections[1], m_sections[2], m_sections[3]};
     content.totalLabel = QStringLiteral("Rechnungssumme");
     content.commands = workflowCommands();
-    if (m_reviewState != DocumentEditorReviewState::notReviewed)
+    if (m_state.reviewState != DocumentEditorReviewState::notReviewed)
         content.issues = plausibilityIssues();
     m_layout->setContent(std::move(content));
     m_redrawing = false;
@@ -764,32 +732,18 @@ void InvoiceEditorPage::redraw()
 DocumentEditorLayoutContent InvoiceEditorPage::frameContent(const InvoiceTotals &totals, bool basics,
                                                             bool recipient, bool positions)
 {
-    DocumentEditorLayoutContent content;
-    content.title = editorTitle();
-    // Once the invoice is stored there is no local draft to discard; the frame deletes the button.
-    if (m_discard && m_invoice)
-        m_discard = nullptr;
-    if (m_discard) {
-        m_discard->setEnabled(!m_busy && m_hasUnsavedChanges);
-        content.actions << m_discard;
-    }
-    content.formKey = QStringLiteral("invoice-editor-form");
-    content.canPop = m_leaveAllowed || (!m_hasUnsavedChanges && !m_busy);
-    content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
-    content.reviewState = m_reviewState;
-    content.validation.baseDataComplete = basics;
-    content.validation.recipientComplete = recipient;
-    content.validation.linesComplete = positions;
-    content.totalValue = formatMoney(totals.gross, m_currency);
-    content.banner = conflictBanner();
+    DocumentEditorFrameFacts facts;
+    facts.title = editorTitle();
+    facts.formKey = QStringLiteral("invoice-editor-form");
+    facts.banner = conflictBanner();
+    facts.basisComplete = basics;
+    facts.recipientComplete = recipient;
+    facts.linesComplete = positions;
+    facts.totals = totals;
+    facts.currency = m_currency;
+    facts.smallBusiness = smallBusiness();
+    DocumentEditorLayoutContent content = m_actions->frameContent(facts, m_discard);
     content.onIssueAction = [this](const DocumentReviewIssue &issue) { handleReviewIssueAction(issue); };
-    if (!m_busy)
-        content.onPreviewPdf = [this] { previewPdf(); };
-    content.summaryMetrics = {
-        {QStringLiteral("Netto"), formatMoney(totals.net, m_currency), false},
-        {QStringLiteral("USt."),
-         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(totals.tax, m_currency), false},
-        {QStringLiteral("Brutto"), formatMoney(totals.gross, m_currency), true}};
     return content;
 }
 
@@ -797,7 +751,7 @@ void InvoiceEditorPage::refreshNumberField()
 {
     if (m_recurringMode)
         return;
-    if (m_invoice) {
+    if (m_state.document) {
         // A stored invoice keeps its number; the proposal's help and reset are gone.
         if (m_numberReset)
             m_numberReset->hide();
@@ -879,7 +833,7 @@ void InvoiceEditorPage::onInvoiceDateInput(const QString &text)
 
 void InvoiceEditorPage::scheduleAutomaticInvoiceNumberRefresh()
 {
-    if (isPersisted() || m_invoice)
+    if (isPersisted() || m_state.document)
         return;
     m_invoiceNumberTimer->start();
 }
@@ -889,7 +843,7 @@ QCoro::Task<void> InvoiceEditorPage::loadAutomaticInvoiceNumber()
     QPointer self(this);
     const std::optional<qint64> companyId = m_controller.selectedCompanyId();
     const QString isoDate = dateInputToIso(m_invoiceDate->text());
-    if (m_invoice || !companyId || isoDate.isEmpty())
+    if (m_state.document || !companyId || isoDate.isEmpty())
         co_return;
     const int request = ++m_invoiceNumberRequestCount;
     m_loadingInvoiceNumber = true;
@@ -906,7 +860,7 @@ QCoro::Task<void> InvoiceEditorPage::loadAutomaticInvoiceNumber()
         co_return;
     if (failed) {
         m_invoiceNumberFailed = true;
-    } else if (!m_invoice) {
+    } else if (!m_state.document) {
         const QString previous = m_automaticInvoiceNumber;
         const QString current = m_invoiceNumber->text().trimmed();
         m_automaticInvoiceNumber = proposed;
@@ -920,28 +874,12 @@ QCoro::Task<void> InvoiceEditorPage::loadAutomaticInvoiceNumber()
 
 QCoro::Task<void> InvoiceEditorPage::loadCustomUnits()
 {
-    QPointer self(this);
-    const QStringList names = co_await loadCompanyCustomUnitNames(m_controller);
-    if (!self || names.isEmpty())
-        co_return;
-    m_customUnitNames = names;
-    redraw();
+    return m_actions->loadCustomUnits();
 }
 
 QCoro::Task<void> InvoiceEditorPage::resolveLinkedCustomer()
 {
-    QPointer self(this);
-    const QJsonObject invoice = m_invoice.value_or(QJsonObject());
-    std::optional<QJsonObject> customer;
-    try {
-        customer = co_await resolveLinkedDocumentCustomer(m_controller, invoice);
-    } catch (...) {
-        // Without a link the recipient stays as typed.
-    }
-    if (!self || !customer || m_linkedCustomer || m_recipientEditedByHand)
-        co_return;
-    m_linkedCustomer = customer;
-    redraw();
+    return m_actions->resolveLinkedCustomer();
 }
 
 // --- Recipient ---
@@ -980,28 +918,12 @@ void InvoiceEditorPage::applyCustomer(const QJsonObject &customer)
 
 QCoro::Task<void> InvoiceEditorPage::pickCustomer()
 {
-    QPointer self(this);
-    const std::optional<QJsonObject> selected = m_linkedCustomer;
-    const std::optional<QJsonObject> customer =
-        co_await pickDocumentCustomer(this, m_controller, true, selected);
-    if (!self || !customer)
-        co_return;
-    applyCustomer(*customer);
+    return m_actions->pickCustomer();
 }
 
 QCoro::Task<void> InvoiceEditorPage::createCustomer()
 {
-    QPointer self(this);
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        co_return;
-    QWidget *editor = createCustomerEditorPage(m_controller);
-    const QVariant result = co_await navigator->push(editor);
-    if (!self)
-        co_return;
-    const QJsonObject customer = result.toJsonObject();
-    if (!customer.isEmpty())
-        applyCustomer(customer);
+    return m_actions->createCustomer();
 }
 
 // --- Lines ---
@@ -1074,15 +996,10 @@ void InvoiceEditorPage::insertPlaceholder(const QString &token)
 QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
 {
     QPointer self(this);
-    ConfirmDialogOptions options;
-    options.confirmIcon = IconKind::deleteBin;
-    options.tone = ConfirmDialogTone::danger;
-    const QString confirmLabel = QStringLiteral("Werte verwerfen");
     const QString message = QStringLiteral(
         "Alle Eingaben dieser Rechnung werden gelöscht. Gespeicherte Kunden und Vorlagen bleiben erhalten.");
-    const QString title = QStringLiteral("Alle Werte verwerfen?");
-    const std::optional<bool> confirmed = co_await confirmDialog(this, confirmLabel, message, title, options);
-    if (!self || !confirmed.value_or(false))
+    const bool confirmed = co_await confirmDocumentEditorDiscard(this, message);
+    if (!self || !confirmed)
         co_return;
 
     m_silentUpdate = true;
@@ -1116,66 +1033,17 @@ QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
     co_await clearCreateDraft();
     if (!self)
         co_return;
-    m_hasUnsavedChanges = false;
+    m_state.hasUnsavedChanges = false;
     m_showValidation = false;
-    m_reviewState = DocumentEditorReviewState::notReviewed;
+    m_state.reviewState = DocumentEditorReviewState::notReviewed;
     redraw();
     loadAutomaticInvoiceNumber();
     snack(this, QStringLiteral("Alle Werte wurden verworfen."), FeedbackSeverity::success);
 }
 
-void InvoiceEditorPage::handlePopInvoked(bool didPop)
-{
-    if (didPop || m_confirmingLeave || m_busy || !m_hasUnsavedChanges)
-        return;
-    askToLeave();
-}
-
-QCoro::Task<void> InvoiceEditorPage::askToLeave()
-{
-    QPointer self(this);
-    const bool leave = co_await confirmLeave();
-    if (!self || !leave)
-        co_return;
-    // The frame closes the page now that leaving is allowed; after this turn, so the
-    // dialog is gone first.
-    QTimer::singleShot(0, this, [frame = QPointer(activeFrame())] {
-        if (frame)
-            frame->requestClose();
-    });
-}
-
 QCoro::Task<bool> InvoiceEditorPage::confirmLeave()
 {
-    QPointer self(this);
-    flushDraft();
-    if (m_leaveAllowed || !m_hasUnsavedChanges)
-        co_return true;
-    if (m_confirmingLeave || m_busy)
-        co_return false;
-    m_confirmingLeave = true;
-    ConfirmDialogOptions options;
-    options.cancelLabel = QStringLiteral("Weiterbearbeiten");
-    options.destructive = true;
-    const QString confirmLabel = QStringLiteral("Änderungen verwerfen");
-    const QString message =
-        isPersisted() ? QStringLiteral("Deine Änderungen an dieser Rechnung wurden noch nicht gespeichert.")
-                      : QStringLiteral("Der lokale Rechnungsentwurf und alle Änderungen werden verworfen.");
-    const QString title = QStringLiteral("Ungespeicherte Änderungen?");
-    const std::optional<bool> confirmed = co_await confirmDialog(this, confirmLabel, message, title, options);
-    if (!self)
-        co_return true;
-    m_confirmingLeave = false;
-    if (!confirmed.value_or(false))
-        co_return false;
-    if (!isPersisted())
-        co_await clearCreateDraft();
-    if (!self)
-        co_return true;
-    m_hasUnsavedChanges = false;
-    m_leaveAllowed = true;
-    redraw();
-    co_return true;
+    return m_actions->confirmLeave();
 }
 
 // --- Focusing a line field ---

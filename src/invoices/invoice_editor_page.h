@@ -1,13 +1,13 @@
 #pragma once
 
+#include "documents/document_editor_actions.h"
 #include "documents/document_editor_card.h"
+#include "documents/document_editor_header.h"
 #include "documents/document_editor_layout_content.h"
-#include "documents/document_editor_requests.h"
 #include "documents/document_editor_review.h"
 #include "documents/document_editor_workflow_command.h"
 #include "documents/document_email.h"
 #include "documents/document_email_delivery.h"
-#include "documents/document_idempotency_keys.h"
 #include "documents/document_local_draft.h"
 #include "documents/document_recipient_draft.h"
 #include "invoices/invoice_editor_request.h"
@@ -82,12 +82,12 @@ public:
 
     bool isPersisted() const;
     // The saved invoice as the service last answered it; none while the invoice is new.
-    std::optional<QJsonObject> invoice() const { return m_invoice; }
-    bool isBusy() const { return m_busy; }
+    std::optional<QJsonObject> invoice() const { return m_state.document; }
+    bool isBusy() const { return m_state.busy; }
     // The service has a newer state than the page: the banner offers a reload.
-    bool saveConflict() const { return m_saveConflict; }
-    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
-    DocumentEditorReviewState reviewState() const { return m_reviewState; }
+    bool saveConflict() const { return m_state.conflict; }
+    bool hasUnsavedChanges() const { return m_state.hasUnsavedChanges; }
+    DocumentEditorReviewState reviewState() const { return m_state.reviewState; }
     bool isStructuredRecipient() const { return m_structuredRecipient; }
     std::optional<QJsonObject> linkedCustomer() const { return m_linkedCustomer; }
     bool recipientEditedByHand() const { return m_recipientEditedByHand; }
@@ -204,7 +204,6 @@ private:
     QString invoiceLineAiContext(const InvoiceLineDraft &line) const;
 
     QCoro::Task<void> discardCreateValues();
-    void handlePopInvoked(bool didPop);
 
     // The request body and the checks before a request.
     DocumentRecipientDraft recipientDraft() const;
@@ -216,8 +215,8 @@ private:
     QList<DocumentReviewIssue> plausibilityIssues() const;
     QCoro::Task<void> applyPlausibilityDecision(DocumentPlausibilityDecision decision);
     void handleReviewIssueAction(const DocumentReviewIssue &issue);
-    bool isWorkflowReviewCurrent();
     void setBusy(bool busy);
+    void setUpActions();
     QList<DocumentEditorWorkflowCommand> workflowCommands();
     QWidget *conflictBanner();
 
@@ -227,20 +226,12 @@ private:
     QCoro::Task<void> createDraft(bool openEmail);
     QCoro::Task<void> saveDraft();
     QCoro::Task<void> finalizeDraft();
-    // Ends a save or a finalise with the service's answer or failure.
-    QCoro::Task<void> settleChange(QJsonObject answer, std::exception_ptr failure, QString failureText,
-                                   QString successText);
     QCoro::Task<void> sendByEmail();
     QCoro::Task<void> deliverEmail(std::shared_ptr<DocumentEmailDelivery> delivery,
                                    DocumentEmailRequest request);
-    QCoro::Task<void> reloadInvoiceContract();
-    QCoro::Task<void> reloadInvoiceQuietly();
     // Above open dialogs (the e-mail dialog's "PDF ansehen") the preview lies over them.
     QCoro::Task<void> previewPdf(bool aboveDialogs = false);
-    bool handleInvoiceSaveConflict(const std::exception_ptr &failure);
-    QCoro::Task<void> reloadAfterConflict();
     QCoro::Task<void> setupRecurring();
-    QCoro::Task<void> askToLeave();
 
     // --- Local draft and the start-up sources (invoice_editor_draft_persistence.cpp) ---
 public:
@@ -288,7 +279,9 @@ private:
     bool m_editingRecurringTemplate = false;
     std::optional<QJsonObject> m_recurringInvoice;
     bool m_structuredRecipient = true;
-    std::optional<QJsonObject> m_invoice;
+    // The invoice as the service last answered it, and what the requests keep about it.
+    DocumentEditorState m_state{QStringLiteral("invoice-editor")};
+    std::unique_ptr<DocumentEditorActions> m_actions;
     std::optional<QJsonObject> m_linkedCustomer;
     std::optional<QString> m_customerGender;
     QString m_currency = QStringLiteral("EUR");
@@ -297,7 +290,6 @@ private:
     QStringList m_customUnitNames;
 
     bool m_recipientEditedByHand = false;
-    bool m_busy = false;
     bool m_loadingInvoiceNumber = false;
     bool m_invoiceNumberFailed = false;
     QString m_automaticInvoiceNumber;
@@ -305,31 +297,14 @@ private:
     QTimer *m_invoiceNumberTimer;
     QString m_lastInvoiceDateInput;
     bool m_showValidation = false;
-    DocumentEditorReviewState m_reviewState = DocumentEditorReviewState::notReviewed;
     bool m_sectionExpanded[4] = {true, false, false, false};
-    bool m_hasUnsavedChanges = false;
-    // Counts the user's edits; a save compares it with the count its body was built at,
-    // so typing while a request runs stays unsaved.
-    quint64 m_editCount = 0;
-    quint64 m_sentEditCount = 0;
     bool m_silentUpdate = true;
-    bool m_confirmingLeave = false;
-    bool m_leaveAllowed = false;
     bool m_redrawing = false;
-    bool m_saveConflict = false;
-    bool m_reloadingAfterConflict = false;
-    DocumentIdempotencyKeys m_keys{QStringLiteral("invoice-editor")};
-    // The body first sent under the "create" key: a retry under that key repeats it.
-    DocumentCreateAttempt m_createAttempt;
-    QPointer<DocumentConflictBanner> m_banner;
 
     DocumentEditorLayout *m_layout;
     MobileEditorSection *m_sections[4] = {};
     QPushButton *m_discard = nullptr;
-    // Holds the header card; the card is rebuilt only when what it shows changed.
-    QWidget *m_headerHost = nullptr;
-    QWidget *m_header = nullptr;
-    QStringList m_headerShown;
+    DocumentEditorHeaderSlot m_header;
 
     AppTextField *m_invoiceNumber = nullptr;
     QToolButton *m_numberReset = nullptr;

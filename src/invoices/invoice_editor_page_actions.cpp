@@ -51,23 +51,97 @@ namespace torvana {
 
 namespace {
 
-const QString kCreate = QStringLiteral("create");
-const QString kFinalize = QStringLiteral("finalize");
-
 qint64 idOf(const QJsonObject &record)
 {
     return asInt(record.value(QStringLiteral("id")));
 }
 
-QCoro::Task<void> clearCreateDraftQuietly(AppController &controller)
-{
-    try {
-        co_await AppDraftStore::clear(controller, AppDraftKind::invoice);
-    } catch (...) {
-    }
-}
-
 } // namespace
+
+// --- The shared workflow ---
+
+void InvoiceEditorPage::setUpActions()
+{
+    DocumentEditorTexts texts;
+    texts.subject = QStringLiteral("Diese Rechnung");
+    texts.createFailed = QStringLiteral("Die Rechnung konnte nicht erstellt werden.");
+    texts.createEditsNotSaved = QStringLiteral(
+        "Die Rechnung wurde erstellt, die letzten Änderungen konnten aber nicht gespeichert werden.");
+    texts.saveFailed = QStringLiteral("Der Rechnungsentwurf konnte nicht gespeichert werden.");
+    texts.reviewBeforeAction = QStringLiteral("Prüfe die Rechnung vor dieser Aktion.");
+    texts.cannotFinalize = QStringLiteral("Diese Rechnung kann nicht finalisiert werden.");
+    texts.reviewBeforeFinalize = QStringLiteral("Prüfe die Rechnung vor dem Finalisieren.");
+    texts.finalizeTitle = QStringLiteral("Rechnung finalisieren?");
+    texts.finalizeMessage =
+        QStringLiteral("Der geprüfte Stand wird als PDF gespeichert und gegen Bearbeitung gesperrt.");
+    texts.finalizeFailed = QStringLiteral("Die Rechnung konnte nicht finalisiert werden.");
+    texts.finalized = QStringLiteral("Rechnung wurde finalisiert.");
+    texts.cannotSend = QStringLiteral("Diese Rechnung kann im aktuellen Status nicht versendet werden.");
+    texts.sendFailed = QStringLiteral("Die Rechnung konnte nicht gesendet werden.");
+    texts.delivery.finalizeFailed =
+        QStringLiteral("Die Rechnung konnte nicht finalisiert und daher nicht versendet werden.");
+    texts.delivery.finalizedNotSendable =
+        QStringLiteral("Die Rechnung wurde finalisiert, kann aber aktuell nicht versendet werden.");
+    texts.delivery.finalizedSendFailed =
+        QStringLiteral("Die Rechnung wurde finalisiert, konnte aber nicht per E-Mail versendet werden.");
+    texts.pdfTitle = QStringLiteral("Rechnungs-PDF");
+    texts.pdfCloseKey = QStringLiteral("invoice-preview-close");
+    texts.reloadFailed = QStringLiteral("Die Rechnung konnte nicht neu geladen werden.");
+    texts.leaveStored = QStringLiteral("Deine Änderungen an dieser Rechnung wurden noch nicht gespeichert.");
+    texts.leaveNew = QStringLiteral("Der lokale Rechnungsentwurf und alle Änderungen werden verworfen.");
+
+    DocumentEditorServiceCalls calls;
+    calls.create = &createInvoice;
+    calls.update = &updateInvoice;
+    calls.fetch = &fetchInvoice;
+    calls.finalize = &finalizeInvoice;
+
+    DocumentEditorHooks hooks;
+    hooks.redraw = [this] { redraw(); };
+    hooks.validateForm = [this] { return validateForm(); };
+    hooks.typedRecipient = [this] {
+        return m_structuredRecipient ? std::optional<DocumentRecipientDraft>(recipientDraft()) : std::nullopt;
+    };
+    hooks.linkCustomer = [this](const QJsonObject &customer) {
+        m_linkedCustomer = customer;
+        m_recipientEditedByHand = false;
+        redraw();
+    };
+    hooks.unlinkedByHand = [this] { return m_recipientEditedByHand; };
+    hooks.applyCustomer = [this](const QJsonObject &customer) { applyCustomer(customer); };
+    hooks.takeCustomUnits = [this](const QStringList &names) {
+        m_customUnitNames = names;
+        redraw();
+    };
+    hooks.requestBody = [this](const std::optional<QJsonObject> &customer) { return requestBody(customer); };
+    hooks.adoptCreated = [this](const QJsonObject &created, const QJsonObject &sent, bool editedSinceSent) {
+        // The service's number replaces the proposal, unless one was typed since the create went.
+        const QString typedNumber = m_invoiceNumber->text().trimmed();
+        const bool numberTypedSince =
+            editedSinceSent && isCustomInvoiceNumber(typedNumber, m_automaticInvoiceNumber) &&
+            typedNumber != asString(sent.value(QStringLiteral("invoiceNumber"))).trimmed();
+        m_state.document = created;
+        const QString number = asString(created.value(QStringLiteral("invoiceNumber"))).trimmed();
+        if (!number.isEmpty()) {
+            m_automaticInvoiceNumber = number;
+            if (!numberTypedSince)
+                setTextSilently(m_invoiceNumber, number);
+        }
+    };
+    hooks.reloadedEditor = [this](const QJsonObject &loaded) -> QWidget * {
+        InvoiceEditorStart start;
+        start.invoice = loaded;
+        return new InvoiceEditorPage(m_controller, start);
+    };
+    hooks.previewPdf = [this](bool aboveDialogs) { previewPdf(aboveDialogs); };
+    hooks.activeFrame = [this] { return activeFrame(); };
+    // A draft write still waiting is stored before the question, so nothing typed is lost.
+    hooks.beforeLeave = [this] { flushDraft(); };
+    hooks.clearLocalDraft = [this] { return clearCreateDraft(); };
+    hooks.linkedCustomer = [this] { return m_linkedCustomer; };
+    m_actions = std::make_unique<DocumentEditorActions>(this, m_controller, m_state, std::move(texts),
+                                                        std::move(calls), std::move(hooks));
+}
 
 // --- Request body ---
 
@@ -101,7 +175,7 @@ QJsonObject InvoiceEditorPage::requestBody(const std::optional<QJsonObject> &inv
 {
     InvoiceRequestForm form;
     form.companyId = m_controller.selectedCompanyId().value_or(0);
-    form.invoice = m_invoice;
+    form.invoice = m_state.document;
     form.invoiceNumber = m_invoiceNumber->text();
     form.automaticInvoiceNumber = m_automaticInvoiceNumber;
     form.structuredRecipient = m_structuredRecipient;
@@ -126,30 +200,21 @@ QJsonObject InvoiceEditorPage::requestBody(const std::optional<QJsonObject> &inv
 
 void InvoiceEditorPage::releaseFocus()
 {
-    if (QWidget *focused = window()->focusWidget())
-        focused->clearFocus();
+    releaseDocumentEditorFocus(this);
 }
 
 bool InvoiceEditorPage::fieldsValid()
 {
-    bool valid = AppTextField::validateAll(this);
-    for (InvoiceLineEditor *editor : m_lineList->editors())
-        valid = editor->validate() && valid;
-    return valid;
+    return validateDocumentEditorFields(this, m_lineList->editors());
 }
 
 bool InvoiceEditorPage::validateForm()
 {
     const bool valid = fieldsValid();
     const bool complete = isRecipientComplete() && isInvoiceSectionComplete() && isPositionsSectionComplete();
-    const bool company = m_controller.selectedCompanyId().has_value();
-    if (valid && complete && company)
-        return true;
-    setShowValidation(true);
     // Without a company the form already says why.
-    if (company)
-        snack(this, QStringLiteral("Bitte prüfe die markierten Felder."), FeedbackSeverity::warning);
-    return false;
+    return documentEditorFormReady(this, valid, complete, m_controller.selectedCompanyId().has_value(),
+                                   [this] { setShowValidation(true); });
 }
 
 void InvoiceEditorPage::reviewInvoice()
@@ -157,7 +222,7 @@ void InvoiceEditorPage::reviewInvoice()
     releaseFocus();
     const bool valid = fieldsValid();
     const bool complete = isRecipientComplete() && isInvoiceSectionComplete() && isPositionsSectionComplete();
-    m_reviewState = valid && complete ? DocumentEditorReviewState::ready : DocumentEditorReviewState::issues;
+    m_state.reviewState = documentEditorReviewResult(valid, complete);
     setShowValidation(true);
 }
 
@@ -179,7 +244,7 @@ QList<DocumentReviewIssue> InvoiceEditorPage::plausibilityIssues() const
         lines.append(checked);
     }
     // A saved invoice's number is its own, never a custom one.
-    const QString proposed = m_invoice ? entered : m_automaticInvoiceNumber;
+    const QString proposed = m_state.document ? entered : m_automaticInvoiceNumber;
     return buildInvoicePlausibilityIssues(proposed, m_controller.selectedCompany(), m_uidNumber->text(),
                                           parseFlexibleDate(m_invoiceDate->text()), entered, lines, customer,
                                           m_controller.selectedCompanyId(), smallBusiness());
@@ -237,29 +302,16 @@ void InvoiceEditorPage::handleReviewIssueAction(const DocumentReviewIssue &issue
     open(navigator, createCompanyEditorPage(m_controller, company, CompanyEditorSection::bank, false), self);
 }
 
-bool InvoiceEditorPage::isWorkflowReviewCurrent()
-{
-    if (m_hasUnsavedChanges) {
-        snack(this, QStringLiteral("Speichere den Entwurf vor dieser Aktion."), FeedbackSeverity::warning);
-        return false;
-    }
-    if (m_reviewState == DocumentEditorReviewState::ready)
-        return true;
-    snack(this, QStringLiteral("Prüfe die Rechnung vor dieser Aktion."), FeedbackSeverity::warning);
-    return false;
-}
-
 void InvoiceEditorPage::setBusy(bool busy)
 {
-    m_busy = busy;
-    redraw();
+    m_actions->setBusy(busy);
 }
 
 QList<DocumentEditorWorkflowCommand> InvoiceEditorPage::workflowCommands()
 {
     InvoiceWorkflowState state;
-    state.invoice = m_invoice;
-    state.busy = m_busy;
+    state.invoice = m_state.document;
+    state.busy = m_state.busy;
     state.companySelected = m_controller.selectedCompanyId().has_value();
     state.recurringMode = m_recurringMode;
     state.recurringSeries = m_recurringInvoice.has_value();
@@ -277,19 +329,7 @@ QList<DocumentEditorWorkflowCommand> InvoiceEditorPage::workflowCommands()
 
 QCoro::Task<std::optional<QJsonObject>> InvoiceEditorPage::ensureRecipientCustomer()
 {
-    QPointer self(this);
-    if (!m_structuredRecipient)
-        co_return m_linkedCustomer;
-    const DocumentRecipientDraft draft = recipientDraft();
-    const std::optional<QJsonObject> linked = m_linkedCustomer;
-    const std::optional<QJsonObject> customer =
-        co_await ensureCustomerForDocumentRecipient(m_controller, draft, linked);
-    if (self && customer && idOf(*customer) >= 1) {
-        m_linkedCustomer = customer;
-        m_recipientEditedByHand = false;
-        redraw();
-    }
-    co_return customer;
+    return m_actions->ensureRecipientCustomer();
 }
 
 QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
@@ -297,7 +337,7 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
     QPointer self(this);
     AppController &controller = m_controller;
     const bool thenEmail = openEmail;
-    if (m_busy)
+    if (m_state.busy)
         co_return;
     releaseFocus();
     if (!validateForm())
@@ -316,106 +356,27 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
     }
     const QList<InvoiceLineDraft> lines = lineDrafts();
     const bool goOn = co_await maybeSaveInvoiceLineServiceTemplates(controller, this, lines);
-    if (!self || !goOn || m_busy)
+    if (!self || !goOn || m_state.busy)
         co_return;
 
-    setBusy(true);
-    QJsonObject created;
-    QJsonObject sent;
-    bool editedSinceSent = false;
-    std::optional<QJsonObject> customer;
-    std::exception_ptr failure;
-    try {
-        customer = co_await ensureRecipientCustomer();
-        if (!self)
-            co_return;
-        const QJsonObject body = requestBody(customer);
-        m_sentEditCount = m_editCount;
-        // The same key until a create succeeds: a retry after a lost answer is no second invoice.
-        const QString key = m_keys.keyFor(kCreate);
-        // A retry under that key is the same request, so that the service can recognise it;
-        // what was edited since follows as a change of the invoice it created.
-        sent = m_createAttempt.bodyFor(key, body);
-        editedSinceSent = sent != body;
-        const QJsonValue answer = co_await createInvoice(controller, sent, key);
-        created = asMap(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const std::optional<bool> editsSaved = co_await m_actions->create();
+    if (!self || !editsSaved)
         co_return;
-    if (failure) {
-        if (isDocumentCreateRefused(failure)) {
-            m_keys.clear(kCreate);
-            m_createAttempt.reset();
-        }
-        snack(this, failure, QStringLiteral("Die Rechnung konnte nicht erstellt werden."));
-        setBusy(false);
-        co_return;
-    }
-
-    // Stored: the page is the saved invoice from now on, whatever the follow-ups do.
-    m_keys.clear(kCreate);
-    m_createAttempt.reset();
-    const QString typedNumber = m_invoiceNumber->text().trimmed();
-    const bool numberTypedSince =
-        editedSinceSent && isCustomInvoiceNumber(typedNumber, m_automaticInvoiceNumber) &&
-        typedNumber != asString(sent.value(QStringLiteral("invoiceNumber"))).trimmed();
-    m_invoice = created;
-    const QString number = asString(created.value(QStringLiteral("invoiceNumber"))).trimmed();
-    if (!number.isEmpty()) {
-        m_automaticInvoiceNumber = number;
-        if (!numberTypedSince)
-            setTextSilently(m_invoiceNumber, number);
-    }
-    // What was typed while the create ran was not sent.
-    m_hasUnsavedChanges = m_editCount != m_sentEditCount;
-    m_reviewState = DocumentEditorReviewState::notReviewed;
-    redraw();
-
-    bool editsSaved = true;
-    if (editedSinceSent) {
-        // The repeated create stored the form as first sent; the edits since go as a change.
-        std::exception_ptr saveFailure;
-        QJsonObject saved;
-        try {
-            const QJsonObject changes = requestBody(customer);
-            m_sentEditCount = m_editCount;
-            const QJsonValue answer = co_await updateInvoice(controller, idOf(created), changes);
-            saved = asMap(answer);
-        } catch (...) {
-            saveFailure = std::current_exception();
-        }
-        if (!self)
-            co_return;
-        if (saveFailure) {
-            editsSaved = false;
-            m_hasUnsavedChanges = true;
-            if (!handleInvoiceSaveConflict(saveFailure))
-                snack(this, saveFailure,
-                      QStringLiteral("Die Rechnung wurde erstellt, die letzten Änderungen konnten aber nicht "
-                                     "gespeichert werden."));
-        } else {
-            m_invoice = saved;
-            m_hasUnsavedChanges = m_editCount != m_sentEditCount;
-        }
-        redraw();
-    }
 
     if (!m_otherDraftKept)
-        co_await clearCreateDraftQuietly(controller);
+        co_await m_localDraft.clear();
     co_await reloadCoreDataQuietly(controller);
     if (!self)
         co_return;
 
-    if (!editsSaved) {
+    if (!*editsSaved) {
         setBusy(false);
         co_return;
     }
-    const qint64 id = idOf(created);
+    const qint64 id = idOf(*m_state.document);
     Navigator *navigator = Navigator::of(this);
-    if (thenEmail && id >= 1 && navigator && !m_hasUnsavedChanges) {
-        m_leaveAllowed = true;
+    if (thenEmail && id >= 1 && navigator && !m_state.hasUnsavedChanges) {
+        m_state.leaveAllowed = true;
         redraw();
         navigator->replaceTop(createInvoiceDetailPage(controller, id, false, true));
         if (self)
@@ -428,335 +389,84 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
 
 QCoro::Task<void> InvoiceEditorPage::saveDraft()
 {
-    QPointer self(this);
-    AppController &controller = m_controller;
-    if (m_busy)
+    if (m_state.busy)
         co_return;
-    if (!m_invoice) {
+    if (!m_state.document) {
         co_await createDraft(false);
         co_return;
     }
-    if (!validateForm())
-        co_return;
-
-    setBusy(true);
-    const qint64 id = idOf(*m_invoice);
-    QJsonObject saved;
-    std::exception_ptr failure;
-    try {
-        std::optional<QJsonObject> customer = m_linkedCustomer;
-        if (m_structuredRecipient) {
-            customer = co_await ensureRecipientCustomer();
-            if (!self)
-                co_return;
-        }
-        const QJsonObject body = requestBody(customer);
-        m_sentEditCount = m_editCount;
-        const QJsonValue answer = co_await updateInvoice(controller, id, body);
-        saved = asMap(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    // A stored draft must be reviewed again before it goes out.
-    if (!failure)
-        m_reviewState = DocumentEditorReviewState::notReviewed;
-    co_await settleChange(saved, failure,
-                          QStringLiteral("Der Rechnungsentwurf konnte nicht gespeichert werden."),
-                          QStringLiteral("Entwurf wurde gespeichert."));
+    co_await m_actions->saveStored();
 }
 
-QCoro::Task<void> InvoiceEditorPage::settleChange(QJsonObject answer, std::exception_ptr failure,
-                                                  QString failureText, QString successText)
-{
-    QPointer self(this);
-    AppController &controller = m_controller;
-    if (failure) {
-        if (!handleInvoiceSaveConflict(failure))
-            snack(this, failure, failureText);
-        setBusy(false);
-        co_return;
-    }
-    // The service's answer is the page's state at once; the core data only follow it.
-    m_invoice = answer;
-    // What was typed while the request ran was not sent.
-    m_hasUnsavedChanges = m_editCount != m_sentEditCount;
-    m_saveConflict = false;
-    redraw();
-    snack(this, successText, FeedbackSeverity::success);
-    co_await reloadCoreDataQuietly(controller);
-    if (self)
-        setBusy(false);
-}
-
-// --- Finalise ---
+// --- Finalise and send ---
 
 QCoro::Task<void> InvoiceEditorPage::finalizeDraft()
 {
-    QPointer self(this);
-    AppController &controller = m_controller;
-    if (m_busy)
-        co_return;
-    if (!isPersisted() || !canRunInvoiceServerAction(m_invoice, QStringLiteral("FINALIZE"))) {
-        snack(this, QStringLiteral("Diese Rechnung kann nicht finalisiert werden."),
-              FeedbackSeverity::warning);
-        co_return;
-    }
-    if (m_hasUnsavedChanges) {
-        snack(this, QStringLiteral("Speichere den Entwurf vor dem Finalisieren."), FeedbackSeverity::warning);
-        co_return;
-    }
-    if (m_reviewState != DocumentEditorReviewState::ready) {
-        snack(this, QStringLiteral("Prüfe die Rechnung vor dem Finalisieren."), FeedbackSeverity::warning);
-        co_return;
-    }
-    const QString confirmLabel = QStringLiteral("Finalisieren");
-    const QString message =
-        QStringLiteral("Der geprüfte Stand wird als PDF gespeichert und gegen Bearbeitung gesperrt.");
-    const QString title = QStringLiteral("Rechnung finalisieren?");
-    const std::optional<bool> confirmed = co_await confirmDialog(this, confirmLabel, message, title);
-    if (!self || !confirmed.value_or(false) || m_busy || !m_invoice)
-        co_return;
-
-    setBusy(true);
-    const QJsonObject invoice = *m_invoice;
-    m_sentEditCount = m_editCount;
-    const QString key = m_keys.keyFor(kFinalize);
-    QJsonObject finalized;
-    std::exception_ptr failure;
-    try {
-        const QJsonValue answer = co_await finalizeInvoice(controller, invoice, key);
-        finalized = asMap(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    // The key stays for a retry, unless a conflict made every key stale.
-    if (!failure)
-        m_keys.clear(kFinalize);
-    co_await settleChange(finalized, failure, QStringLiteral("Die Rechnung konnte nicht finalisiert werden."),
-                          QStringLiteral("Rechnung wurde finalisiert."));
+    return m_actions->finalize(isPersisted() &&
+                               canRunInvoiceServerAction(m_state.document, QStringLiteral("FINALIZE")));
 }
-
-// --- Send ---
 
 QCoro::Task<void> InvoiceEditorPage::sendByEmail()
 {
-    QPointer self(this);
-    AppController &controller = m_controller;
-    if (m_busy)
-        co_return;
-    const bool canSend = canRunInvoiceServerAction(m_invoice, QStringLiteral("SEND"));
-    const bool canFinalize = canRunInvoiceServerAction(m_invoice, QStringLiteral("FINALIZE"));
-    if (!isPersisted() || (!canSend && !canFinalize)) {
-        snack(this, QStringLiteral("Diese Rechnung kann im aktuellen Status nicht versendet werden."),
-              FeedbackSeverity::warning);
-        co_return;
-    }
-    if (!isWorkflowReviewCurrent())
-        co_return;
-
-    const QJsonObject invoice = *m_invoice;
+    const QJsonObject invoice = m_state.document.value_or(QJsonObject());
     const bool creditNote =
         asString(invoice.value(QStringLiteral("documentType"))) == QLatin1String("CREDIT_NOTE");
-    setBusy(true);
-    auto delivery = std::make_shared<DocumentEmailDelivery>();
-    delivery->document = invoice;
-    const QJsonObject company = controller.selectedCompany().value_or(QJsonObject());
-    DocumentEditorEmailFacts facts;
-    facts.document = invoice;
-    facts.numberKey = QStringLiteral("invoiceNumber");
-    facts.numberFallback = QStringLiteral("Rechnung");
-    facts.shownCustomerName = displayCustomerName();
-    facts.currency = m_currency;
+    const QJsonObject company = m_controller.selectedCompany().value_or(QJsonObject());
+    DocumentEditorSendOptions send;
+    send.kind = creditNote ? DocumentEmailKind::creditNote : DocumentEmailKind::invoice;
+    send.canSend = canRunInvoiceServerAction(m_state.document, QStringLiteral("SEND"));
+    send.canFinalize = canRunInvoiceServerAction(m_state.document, QStringLiteral("FINALIZE"));
+    send.facts.numberKey = QStringLiteral("invoiceNumber");
+    send.facts.numberFallback = QStringLiteral("Rechnung");
+    send.facts.shownCustomerName = displayCustomerName();
+    send.facts.currency = m_currency;
     const QString ownCompanyName = asString(invoice.value(QStringLiteral("companyName")));
-    facts.companyName =
+    send.facts.companyName =
         ownCompanyName.isEmpty() ? asString(company.value(QStringLiteral("name"))) : ownCompanyName;
-    facts.linkedCustomer = m_linkedCustomer;
-    facts.typedEmail = m_email->text();
-
-    DocumentEditorEmailSend send;
-    send.page = this;
-    send.controller = &controller;
-    send.inputs.controller = &controller;
-    send.inputs.kind = creditNote ? DocumentEmailKind::creditNote : DocumentEmailKind::invoice;
-    fillDocumentEditorEmailInputs(send.inputs, facts);
-    send.inputs.canSend = canSend;
-    send.inputs.canFinalize = canFinalize;
-    send.inputs.onSend = [self, delivery](DocumentEmailRequest request) -> QCoro::Task<void> {
-        if (!self)
-            return failDocumentEmailDelivery(QStringLiteral("Die Rechnung konnte nicht gesendet werden."));
-        return self->deliverEmail(delivery, std::move(request));
-    };
-    send.inputs.onOpenPdf = [self] {
-        if (self)
-            self->previewPdf(true);
-    };
-    send.delivery = delivery;
-    send.failureText = QStringLiteral("Die Rechnung konnte nicht gesendet werden.");
-    send.reloadDocument = [self] { return self->reloadInvoiceQuietly(); };
-    send.document = [self] { return self ? self->m_invoice : std::nullopt; };
-    send.linkedCustomer = [self] { return self ? self->m_linkedCustomer : std::nullopt; };
+    send.facts.linkedCustomer = m_linkedCustomer;
+    send.facts.typedEmail = m_email->text();
     send.sentText = [creditNote](const QString &to, const QString &sentence) {
         return invoiceEditorSentText(creditNote, to, sentence);
     };
-    send.done = [self] { self->setBusy(false); };
-    co_await runDocumentEditorEmailSend(std::move(send));
+    send.deliver = [this](std::shared_ptr<DocumentEmailDelivery> delivery, DocumentEmailRequest request) {
+        return deliverEmail(std::move(delivery), std::move(request));
+    };
+    return m_actions->sendByEmail(std::move(send));
 }
 
 QCoro::Task<void> InvoiceEditorPage::deliverEmail(std::shared_ptr<DocumentEmailDelivery> delivery,
                                                   DocumentEmailRequest request)
 {
-    QPointer self(this);
-    AppController &controller = m_controller;
     const DocumentEmailKind kind =
         asString(delivery->document.value(QStringLiteral("documentType"))) == QLatin1String("CREDIT_NOTE")
             ? DocumentEmailKind::creditNote
             : DocumentEmailKind::invoice;
-    const QString key = m_keys.keyFor(kFinalize);
-    DocumentEmailDeliveryTexts texts;
-    texts.finalizeFailed =
-        QStringLiteral("Die Rechnung konnte nicht finalisiert und daher nicht versendet werden.");
-    texts.finalizedNotSendable =
-        QStringLiteral("Die Rechnung wurde finalisiert, kann aber aktuell nicht versendet werden.");
-    texts.finalizedSendFailed =
-        QStringLiteral("Die Rechnung wurde finalisiert, konnte aber nicht per E-Mail versendet werden.");
-    DocumentEmailDeliverySteps steps = documentEditorDeliverySteps(
-        kind,
-        [&controller, key](QJsonObject document) {
-            return finalizeInvoice(controller, std::move(document), key);
-        },
-        [self](const QJsonObject &finalized) {
-            if (!self)
-                return;
-            self->m_keys.clear(kFinalize);
-            self->m_invoice = finalized;
-            self->m_hasUnsavedChanges = false;
-            self->redraw();
-        },
-        texts);
-    co_await deliverDocumentEmail(controller, delivery, std::move(request), std::move(steps));
-}
-
-QCoro::Task<void> InvoiceEditorPage::reloadInvoiceContract()
-{
-    QPointer self(this);
-    if (!isPersisted())
-        co_return;
-    const QJsonValue answer = co_await fetchInvoice(m_controller, idOf(*m_invoice));
-    if (!self)
-        co_return;
-    m_invoice = asMap(answer);
-    redraw();
-}
-
-QCoro::Task<void> InvoiceEditorPage::reloadInvoiceQuietly()
-{
-    try {
-        co_await reloadInvoiceContract();
-    } catch (...) {
-    }
+    return m_actions->deliverEmail(std::move(delivery), std::move(request), kind);
 }
 
 // --- Preview ---
 
 QCoro::Task<void> InvoiceEditorPage::previewPdf(bool aboveDialogs)
 {
-    QPointer self(this);
     AppController &controller = m_controller;
+    const bool above = aboveDialogs;
     if (!validateForm())
         co_return;
     const QJsonObject body = requestBody();
-    const std::optional<qint64> id = isPersisted() ? std::optional<qint64>(idOf(*m_invoice)) : std::nullopt;
-    // The e-mail dialog previews while its send keeps the page busy.
-    const bool wasBusy = m_busy;
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        const QJsonValue answer = co_await previewInvoicePdf(controller, id, body);
-        const QByteArray bytes =
-            pdfBytesFromDataUrl(asString(asMap(answer).value(QStringLiteral("pdfDataUrl"))));
-        if (!self)
-            co_return;
-        if (aboveDialogs)
-            showPdfPreviewAbove(this, bytes, QStringLiteral("Rechnungs-PDF"), QString(),
-                                QStringLiteral("invoice-preview-close"));
-        else
-            co_await previewPdfBytes(this, bytes, QStringLiteral("Rechnungs-PDF"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        snack(this, failure, QStringLiteral("Die PDF-Vorschau konnte nicht erstellt werden."));
-    if (!wasBusy)
-        setBusy(false);
+    const std::optional<qint64> id =
+        isPersisted() ? std::optional<qint64>(idOf(*m_state.document)) : std::nullopt;
+    DocumentEditorPdfSource source;
+    source.rendered = [&controller, id, body] { return previewInvoicePdf(controller, id, body); };
+    co_await m_actions->previewPdf(std::move(source), above);
 }
 
 // --- Conflict ---
 
-bool InvoiceEditorPage::handleInvoiceSaveConflict(const std::exception_ptr &failure)
-{
-    if (!m_invoice || !isDocumentVersionConflict(failure))
-        return false;
-    m_keys.clearAll();
-    m_saveConflict = true;
-    redraw();
-    // The save was pressed further down; the banner with its way out sits on top.
-    revealInScrollArea(m_banner);
-    return true;
-}
-
 QWidget *InvoiceEditorPage::conflictBanner()
 {
-    if (!m_saveConflict) {
-        m_banner = nullptr; // the frame deletes what it is no longer given
-        return sourceLoadingBar();
-    }
-    if (!m_banner || m_banner->isReloading() != m_reloadingAfterConflict)
-        m_banner = new DocumentConflictBanner(
-            QStringLiteral("Diese Rechnung"), [this] { reloadAfterConflict(); }, m_reloadingAfterConflict);
-    return m_banner;
-}
-
-QCoro::Task<void> InvoiceEditorPage::reloadAfterConflict()
-{
-    QPointer self(this);
-    AppController &controller = m_controller;
-    if (!isPersisted() || m_reloadingAfterConflict)
-        co_return;
-    m_reloadingAfterConflict = true;
-    redraw();
-    QJsonObject loaded;
-    std::exception_ptr failure;
-    try {
-        const QJsonValue answer = co_await fetchInvoice(controller, idOf(*m_invoice));
-        loaded = asMap(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    Navigator *navigator = Navigator::of(this);
-    if (failure || !navigator) {
-        // The banner stays: only a reload that worked ends the conflict.
-        if (failure)
-            snack(this, failure, QStringLiteral("Die Rechnung konnte nicht neu geladen werden."));
-        m_reloadingAfterConflict = false;
-        redraw();
-        co_return;
-    }
-    m_keys.clearAll();
-    m_leaveAllowed = true;
-    InvoiceEditorStart start;
-    start.invoice = loaded;
-    navigator->replaceTop(new InvoiceEditorPage(controller, start));
-    if (!self)
-        co_return;
-    m_reloadingAfterConflict = false;
+    if (QWidget *banner = m_actions->conflictBanner())
+        return banner;
+    return sourceLoadingBar();
 }
 
 // --- Recurring ---
@@ -765,7 +475,7 @@ QCoro::Task<void> InvoiceEditorPage::setupRecurring()
 {
     QPointer self(this);
     AppController &controller = m_controller;
-    if (m_busy)
+    if (m_state.busy)
         co_return;
     if (m_loadingSource) {
         snack(this, QStringLiteral("Die Rechnungsvorlage muss zuerst vollständig geladen werden."),
@@ -802,8 +512,8 @@ QCoro::Task<void> InvoiceEditorPage::setupRecurring()
         if (!self)
             co_return;
     }
-    m_hasUnsavedChanges = false;
-    m_leaveAllowed = true;
+    m_state.hasUnsavedChanges = false;
+    m_state.leaveAllowed = true;
     redraw();
     reloadCoreDataQuietly(controller);
     snack(this, QStringLiteral("Wiederkehrende Rechnung wurde gespeichert."), FeedbackSeverity::success);

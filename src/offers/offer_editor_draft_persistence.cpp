@@ -55,7 +55,7 @@ void OfferEditorPage::setUpDraft(const OfferEditorStart &start)
 void OfferEditorPage::refreshDraftUi()
 {
     if (!isPersisted() && hasCreateDraftContent())
-        m_hasUnsavedChanges = true;
+        m_state.hasUnsavedChanges = true;
     redraw();
 }
 

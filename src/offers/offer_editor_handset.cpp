@@ -228,45 +228,24 @@ void OfferEditorPage::buildHandsetEditor(const InvoiceTotals &sums)
     QList<DocumentEditorWorkflowCommand> further;
     splitDocumentHandsetCommands(workflowCommands(), bar, further);
 
-    DocumentEditorLayoutContent content;
-    content.title =
-        isPersisted() ? QStringLiteral("Angebot bearbeiten") : QStringLiteral("Angebot erstellen");
+    DocumentEditorFrameFacts facts = frameFacts(sums, basis, recipient, positions);
+    facts.title = isPersisted() ? QStringLiteral("Angebot bearbeiten") : QStringLiteral("Angebot erstellen");
+    DocumentEditorLayoutContent content = m_actions->frameContent(facts, m_discard);
     content.subtitle = handsetSubtitle();
-    if (m_discard && isPersisted())
-        m_discard = nullptr; // the frame deletes the button it is no longer given
-    if (m_discard) {
-        m_discard->setEnabled(!m_busy && m_hasUnsavedChanges);
-        content.actions << m_discard;
-    }
-    content.formKey = QStringLiteral("offer-editor-form");
-    content.canPop = m_allowPop || (!m_hasUnsavedChanges && !m_busy);
-    content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
-    content.banner = editorBanner();
-    content.reviewState = m_reviewState;
-    content.validation.baseDataComplete = basis;
-    content.validation.recipientComplete = recipient;
-    content.validation.linesComplete = positions;
     content.sections = {view.basis, view.recipient, view.positions, view.notes};
     if (QWidget *steps = handsetStepsCard(further))
         content.sections << steps;
     content.totalLabel = QStringLiteral("Angebotssumme");
-    content.totalValue = formatMoney(sums.gross, m_currency);
     content.commands = bar;
-    if (!m_busy)
-        content.onPreviewPdf = [this] { previewPdf(); };
-    content.summaryMetrics = {
-        {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
-        {QStringLiteral("USt."),
-         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
-        {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true}};
     view.frame->setContent(std::move(content));
 }
 
 QString OfferEditorPage::handsetSubtitle() const
 {
     QString first;
-    const QString number =
-        m_serverOffer ? asString(m_serverOffer->value(QStringLiteral("offerNumber"))).trimmed() : QString();
+    const QString number = m_state.document
+                               ? asString(m_state.document->value(QStringLiteral("offerNumber"))).trimmed()
+                               : QString();
     if (isPersisted() && !number.isEmpty())
         first = number;
     else
@@ -369,9 +348,9 @@ void OfferEditorPage::refreshHandsetBasis()
 {
     OfferEditorHandsetView &view = *m_handset;
     if (view.datePills)
-        view.datePills->setEnabled(!m_busy);
+        view.datePills->setEnabled(!m_state.busy);
     if (view.validityPills)
-        view.validityPills->setEnabled(!m_busy);
+        view.validityPills->setEnabled(!m_state.busy);
     const std::optional<QDate> offerDate = parseFlexibleDate(m_offerDate->text());
     const std::optional<QDate> validUntil = parseFlexibleDate(m_validUntil->text());
     for (const QPointer<QPushButton> &button : std::as_const(view.validityButtons)) {
@@ -383,7 +362,7 @@ void OfferEditorPage::refreshHandsetBasis()
     if (view.binding) {
         view.binding->setCurrent(m_bindingType == QLatin1String("BINDING") ? QStringLiteral("BINDING")
                                                                            : QStringLiteral("NON_BINDING"));
-        view.binding->setEnabled(!m_busy);
+        view.binding->setEnabled(!m_state.busy);
     }
 }
 
@@ -456,7 +435,7 @@ void OfferEditorPage::refreshHandsetRecipient()
     head.name = name;
     head.lines = lines;
     head.linked = m_linkedCustomer.has_value();
-    head.busy = m_busy;
+    head.busy = m_state.busy;
     head.buttonsFollowBusy = true;
     head.pickKey = QStringLiteral("offer-handset-pick-customer");
     head.createKey = QStringLiteral("offer-handset-create-customer");
@@ -513,7 +492,7 @@ bool OfferEditorPage::handsetShowsLines() const
 QWidget *OfferEditorPage::handsetLineRow(int index)
 {
     std::function<void()> onTap;
-    if (!m_busy)
+    if (!m_state.busy)
         onTap = [this, index] { openHandsetLineEditor(index); };
     return documentHandsetLineRow(*m_lineList->lines()->lines().at(index), index, m_currency, smallBusiness(),
                                   m_showValidation, std::move(onTap),
@@ -527,7 +506,7 @@ void OfferEditorPage::refreshHandsetPositions(const InvoiceTotals &sums)
     positions.list = m_lineList->lines();
     positions.shows = handsetShowsLines();
     positions.missing = m_showValidation && !isPositionsSectionComplete();
-    positions.busy = m_busy;
+    positions.busy = m_state.busy;
     positions.checked = m_showValidation;
     positions.smallBusiness = smallBusiness();
     positions.currency = m_currency;
@@ -541,7 +520,7 @@ void OfferEditorPage::refreshHandsetPositions(const InvoiceTotals &sums)
     positions.row = [this](int index) { return handsetLineRow(index); };
     view.refreshPositions(positions);
     if (view.wizardTile)
-        view.wizardTile->setEnabled(!m_busy);
+        view.wizardTile->setEnabled(!m_state.busy);
 }
 
 // --- Notes and further steps ---
@@ -576,8 +555,9 @@ QCoro::Task<void> OfferEditorPage::openHandsetLineEditor(std::optional<int> inde
     const int position = !isNew ? *at + 1 : replaceBlank ? 1 : list->count() + 1;
     const std::shared_ptr<InvoiceLineDraft> existing = isNew ? nullptr : list->lines().at(*at);
 
-    const QString number =
-        m_serverOffer ? asString(m_serverOffer->value(QStringLiteral("offerNumber"))).trimmed() : QString();
+    const QString number = m_state.document
+                               ? asString(m_state.document->value(QStringLiteral("offerNumber"))).trimmed()
+                               : QString();
     QString subtitle = isPersisted() && !number.isEmpty() ? number : QStringLiteral("Angebotsentwurf");
     const QString name = displayCustomerName();
     if (!name.isEmpty())

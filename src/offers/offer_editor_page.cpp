@@ -92,6 +92,7 @@ OfferEditorPage::OfferEditorPage(AppController &controller, OfferEditorStart sta
     : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("offer-editor-page"));
+    setUpActions();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_layout = new DocumentEditorLayout(this);
@@ -114,7 +115,7 @@ OfferEditorPage::~OfferEditorPage()
 
 void OfferEditorPage::open(const OfferEditorStart &start)
 {
-    m_serverOffer = start.offer;
+    m_state.document = start.offer;
     m_structuredRecipient = !start.offer.has_value();
     const QJsonObject offer = start.offer.value_or(QJsonObject());
 
@@ -263,7 +264,7 @@ QWidget *OfferEditorPage::buildBasisContent()
     validityColumn->setContentsMargins(0, 0, 0, 0);
     validityColumn->setSpacing(6);
     validityColumn->addWidget(m_validUntil);
-    if (!m_serverOffer) {
+    if (!m_state.document) {
         DateOffsetQuickSelectOptions quick;
         quick.key = QStringLiteral("offer-validity-quick-select");
         quick.onSelected = [this](int) { redraw(); };
@@ -310,7 +311,7 @@ QWidget *OfferEditorPage::buildBasisContent()
     bindingColumn->addWidget(m_binding);
     bindingColumn->addStretch(1);
 
-    if (m_serverOffer) {
+    if (m_state.document) {
         AppTextFieldOptions currency;
         currency.label = QStringLiteral("Währung");
         currency.key = QStringLiteral("offer-currency-field");
@@ -441,15 +442,10 @@ QWidget *OfferEditorPage::buildSummaryCard()
 
 QWidget *OfferEditorPage::buildNotesContent()
 {
-    RichNotesFieldOptions options;
-    options.label = QStringLiteral("Hinweis auf dem Angebot");
-    options.key = QStringLiteral("offer-closing-text");
-    options.hint = QStringLiteral("Vielen Dank für dein Vertrauen.");
-    options.helperText = QStringLiteral("Erscheint am Ende des Angebots. Leer lassen für den Standardtext.");
-    options.minLines = 2;
-    options.maxMarkupLength = 4000;
-    options.onChanged = [this](const QString &) { redraw(); };
-    m_notesField = new RichNotesField(m_notes, options);
+    m_notesField = documentEditorClosingTextField(
+        m_notes, QStringLiteral("Hinweis auf dem Angebot"), QStringLiteral("offer-closing-text"),
+        QStringLiteral("Erscheint am Ende des Angebots. Leer lassen für den Standardtext."),
+        [this] { redraw(); });
     connect(m_notes, &RichNotesController::changed, this, [this] { scheduleDraftSave(); });
     return m_notesField;
 }
@@ -460,19 +456,19 @@ void OfferEditorPage::scheduleDraftSave()
 {
     if (m_suppressChangeTracking || m_applyingDraft)
         return;
-    ++m_editCount;
+    ++m_state.editCount;
     scheduleDraftTimer();
     // Every edit makes an earlier review stale.
-    if (!m_hasUnsavedChanges || m_reviewState != DocumentEditorReviewState::notReviewed) {
-        m_hasUnsavedChanges = true;
-        m_reviewState = DocumentEditorReviewState::notReviewed;
+    if (!m_state.hasUnsavedChanges || m_state.reviewState != DocumentEditorReviewState::notReviewed) {
+        m_state.hasUnsavedChanges = true;
+        m_state.reviewState = DocumentEditorReviewState::notReviewed;
         redraw();
     }
 }
 
 bool OfferEditorPage::isPersisted() const
 {
-    return m_serverOffer && offerEditorIdOf(*m_serverOffer) > 0;
+    return m_state.isPersisted();
 }
 
 bool OfferEditorPage::smallBusiness() const
@@ -485,7 +481,7 @@ bool OfferEditorPage::smallBusiness() const
 
 QString OfferEditorPage::documentStatus() const
 {
-    return m_serverOffer ? documentEffectiveStatus(*m_serverOffer) : QStringLiteral("DRAFT");
+    return m_state.document ? documentEffectiveStatus(*m_state.document) : QStringLiteral("DRAFT");
 }
 
 QString OfferEditorPage::offerStatusLabel() const
@@ -505,7 +501,7 @@ QString OfferEditorPage::displayCustomerName() const
 
 bool OfferEditorPage::isOfferSectionComplete() const
 {
-    return isOfferBasisComplete(m_offerDate->text(), m_validUntil->text(), m_serverOffer.has_value(),
+    return isOfferBasisComplete(m_offerDate->text(), m_validUntil->text(), m_state.document.has_value(),
                                 m_currencyInput ? m_currencyInput->text() : QString());
 }
 
@@ -562,62 +558,42 @@ void OfferEditorPage::showOfferValidationSections()
 
 // --- Redraw ---
 
+DocumentEditorFrameFacts OfferEditorPage::frameFacts(const InvoiceTotals &sums, bool basis, bool recipient,
+                                                     bool positions)
+{
+    DocumentEditorFrameFacts facts;
+    facts.formKey = QStringLiteral("offer-editor-form");
+    facts.banner = m_actions->conflictBanner();
+    facts.basisComplete = basis;
+    facts.recipientComplete = recipient;
+    facts.linesComplete = positions;
+    facts.totals = sums;
+    facts.currency = m_currency;
+    facts.smallBusiness = smallBusiness();
+    return facts;
+}
+
 QWidget *OfferEditorPage::header(const InvoiceTotals &sums)
 {
-    QString title =
-        m_serverOffer ? asString(m_serverOffer->value(QStringLiteral("offerNumber"))).trimmed() : QString();
+    QString title = m_state.document
+                        ? asString(m_state.document->value(QStringLiteral("offerNumber"))).trimmed()
+                        : QString();
     if (title.isEmpty())
         title = QStringLiteral("Neues Angebot");
     QString subtitle = displayCustomerName();
     if (subtitle.isEmpty())
         subtitle = QStringLiteral("Empfänger und Positionen erfassen");
     const QColor statusColor =
-        m_serverOffer ? statusToneColor(offerStatusTone(*m_serverOffer)) : QColor(0x66, 0x70, 0x85);
+        m_state.document ? statusToneColor(offerStatusTone(*m_state.document)) : QColor(0x66, 0x70, 0x85);
     const QString validUntil = m_validUntil->text().trimmed();
-    const QList<DocumentEditorHeaderMetric> metrics{
-        {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
-        {QStringLiteral("USt."),
-         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
-        {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true},
-        {QStringLiteral("Gültig bis"), validUntil.isEmpty() ? QStringLiteral("-") : validUntil, false},
-        {QStringLiteral("Bindung"), offerBindingTypeLabel(m_bindingType), false}};
-    const QString status = offerStatusLabel();
-    QStringList shown{title, subtitle, status, statusColor.name(), QString::number(int(m_reviewState))};
-    for (const DocumentEditorHeaderMetric &metric : metrics)
-        shown << metric.value;
-    if (!m_headerHost) {
-        m_headerHost = new QWidget;
-        m_headerHost->setObjectName(QStringLiteral("offer-editor-header"));
-        auto *column = new QVBoxLayout(m_headerHost);
-        column->setContentsMargins(0, 0, 0, 0);
-    }
-    if (shown != m_headerShown) {
-        m_headerShown = shown;
-        auto *card = new DocumentEditorHeader(Icon(IconKind::receipt), title, subtitle, status, statusColor,
-                                              metrics, m_reviewState, m_headerHost);
-        if (m_header) {
-            delete m_headerHost->layout()->replaceWidget(m_header, card);
-            m_header->hide();
-            m_header->deleteLater();
-        } else {
-            m_headerHost->layout()->addWidget(card);
-        }
-        card->show();
-        m_header = card;
-    }
-    return m_headerHost;
-}
-
-QWidget *OfferEditorPage::editorBanner()
-{
-    if (!m_conflict) {
-        m_banner = nullptr; // the frame deletes what it is no longer given
-        return nullptr;
-    }
-    if (!m_banner || m_banner->isReloading() != m_reloadingAfterConflict)
-        m_banner = new DocumentConflictBanner(
-            QStringLiteral("Dieses Angebot"), [this] { reloadAfterConflict(); }, m_reloadingAfterConflict);
-    return m_banner;
+    QList<DocumentEditorHeaderMetric> metrics =
+        documentEditorAmountMetrics(sums.net, sums.tax, sums.gross, m_currency, smallBusiness());
+    metrics << DocumentEditorHeaderMetric{QStringLiteral("Gültig bis"),
+                                          validUntil.isEmpty() ? QStringLiteral("-") : validUntil, false}
+            << DocumentEditorHeaderMetric{QStringLiteral("Bindung"), offerBindingTypeLabel(m_bindingType),
+                                          false};
+    return m_header.show(QStringLiteral("offer-editor-header"), title, subtitle, offerStatusLabel(),
+                         statusColor, metrics, m_state.reviewState);
 }
 
 void OfferEditorPage::refreshRecipient()
@@ -656,26 +632,21 @@ void OfferEditorPage::redraw()
     lines->setSmallBusiness(smallBusiness());
     lines->setCustomUnitNames(m_customUnitNames);
     lines->refresh();
-    m_lineList->setBusy(m_busy);
+    m_lineList->setBusy(m_state.busy);
     refreshRecipient();
     if (m_validityQuick)
-        m_validityQuick->setEnabledFlag(!m_busy);
+        m_validityQuick->setEnabledFlag(!m_state.busy);
     for (QPushButton *button : std::as_const(m_validityButtons))
-        button->setEnabled(!m_busy);
+        button->setEnabled(!m_state.busy);
     if (m_currencyInput)
-        m_currencyInput->setEnabled(!m_busy);
+        m_currencyInput->setEnabled(!m_state.busy);
     m_binding->setCurrentIndex(m_bindingType == QLatin1String("BINDING") ? 1 : 0);
 
     const bool basis = isOfferSectionComplete();
     const bool recipient = isCustomerSectionComplete();
     const bool positions = isPositionsSectionComplete();
     auto state = [this](int i, const QString &summary, bool complete) {
-        MobileEditorSection::State s;
-        s.expanded = m_sectionOpen[i];
-        s.summary = summary;
-        s.complete = complete;
-        s.errorCount = m_showValidation && !complete ? 1 : 0;
-        m_sections[i]->setState(s);
+        setDocumentEditorSectionState(m_sections[i], m_sectionOpen[i], summary, complete, m_showValidation);
     };
     state(0, offerSectionSummary(), basis);
     state(1, customerSectionSummary(), recipient);
@@ -687,34 +658,13 @@ void OfferEditorPage::redraw()
         m_redrawing = false;
         return;
     }
-    DocumentEditorLayoutContent content;
-    content.title = offerEditorTitle(isPersisted());
-    if (m_discard && isPersisted())
-        m_discard = nullptr; // the frame deletes the button it is no longer given
-    if (m_discard) {
-        m_discard->setEnabled(!m_busy && m_hasUnsavedChanges);
-        content.actions << m_discard;
-    }
-    content.formKey = QStringLiteral("offer-editor-form");
-    content.canPop = m_allowPop || (!m_hasUnsavedChanges && !m_busy);
-    content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
-    content.banner = editorBanner();
+    DocumentEditorFrameFacts facts = frameFacts(sums, basis, recipient, positions);
+    facts.title = offerEditorTitle(isPersisted());
+    DocumentEditorLayoutContent content = m_actions->frameContent(facts, m_discard);
     content.header = header(sums);
-    content.reviewState = m_reviewState;
-    content.validation.baseDataComplete = basis;
-    content.validation.recipientComplete = recipient;
-    content.validation.linesComplete = positions;
     content.sections = {m_sections[0], m_sections[1], m_sections[2], m_sections[3]};
     content.totalLabel = QStringLiteral("Angebotssumme");
-    content.totalValue = formatMoney(sums.gross, m_currency);
     content.commands = workflowCommands();
-    if (!m_busy)
-        content.onPreviewPdf = [this] { previewPdf(); };
-    content.summaryMetrics = {
-        {QStringLiteral("Netto"), formatMoney(sums.net, m_currency), false},
-        {QStringLiteral("USt."),
-         smallBusiness() ? QStringLiteral("entfällt") : formatMoney(sums.tax, m_currency), false},
-        {QStringLiteral("Brutto"), formatMoney(sums.gross, m_currency), true}};
     m_layout->setContent(std::move(content));
     m_redrawing = false;
 }
@@ -729,12 +679,7 @@ void OfferEditorPage::setValidUntilAfterOfferDate(int days)
 
 QCoro::Task<void> OfferEditorPage::loadCustomUnits()
 {
-    QPointer self(this);
-    const QStringList names = co_await loadCompanyCustomUnitNames(m_controller);
-    if (!self || names.isEmpty())
-        co_return;
-    m_customUnitNames = names;
-    redraw();
+    return m_actions->loadCustomUnits();
 }
 
 // --- Recipient ---
@@ -769,19 +714,13 @@ void OfferEditorPage::applyCustomer(const QJsonObject &customer)
 
 QCoro::Task<void> OfferEditorPage::pickCustomer()
 {
-    QPointer self(this);
-    const std::optional<QJsonObject> selected = m_linkedCustomer;
-    const std::optional<QJsonObject> customer =
-        co_await pickDocumentCustomer(this, m_controller, true, selected);
-    if (!self || !customer)
-        co_return;
-    applyCustomer(*customer);
+    return m_actions->pickCustomer();
 }
 
 QCoro::Task<void> OfferEditorPage::openOfferWizard()
 {
     QPointer self(this);
-    if (m_busy)
+    if (m_state.busy)
         co_return;
     const int notesLength = int(m_notes->markup().trimmed().size());
     const QString currency = m_currency;
@@ -801,50 +740,17 @@ QCoro::Task<void> OfferEditorPage::openOfferWizard()
 
 QCoro::Task<void> OfferEditorPage::createCustomer()
 {
-    QPointer self(this);
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        co_return;
-    QWidget *editor = createCustomerEditorPage(m_controller);
-    const QVariant result = co_await navigator->push(editor);
-    if (!self)
-        co_return;
-    const QJsonObject customer = result.toJsonObject();
-    if (!customer.isEmpty())
-        applyCustomer(customer);
+    return m_actions->createCustomer();
 }
 
 QCoro::Task<void> OfferEditorPage::resolveLinkedCustomer()
 {
-    QPointer self(this);
-    const QJsonObject offer = m_serverOffer.value_or(QJsonObject());
-    std::optional<QJsonObject> customer;
-    try {
-        customer = co_await resolveLinkedDocumentCustomer(m_controller, offer);
-    } catch (...) {
-        // Without a link the recipient stays as typed.
-    }
-    if (!self || !customer || m_linkedCustomer || m_customerUnlinked)
-        co_return;
-    m_linkedCustomer = customer;
-    redraw();
+    return m_actions->resolveLinkedCustomer();
 }
 
 QCoro::Task<std::optional<QJsonObject>> OfferEditorPage::ensureRecipientCustomer()
 {
-    QPointer self(this);
-    if (!m_structuredRecipient)
-        co_return m_linkedCustomer;
-    const DocumentRecipientDraft draft = m_recipientForm->draft();
-    const std::optional<QJsonObject> linked = m_linkedCustomer;
-    const std::optional<QJsonObject> customer =
-        co_await ensureCustomerForDocumentRecipient(m_controller, draft, linked);
-    if (self && customer && offerEditorIdOf(*customer) > 0) {
-        m_linkedCustomer = customer;
-        m_customerUnlinked = false;
-        redraw();
-    }
-    co_return customer;
+    return m_actions->ensureRecipientCustomer();
 }
 
 // --- Discarding and leaving ---
@@ -852,15 +758,10 @@ QCoro::Task<std::optional<QJsonObject>> OfferEditorPage::ensureRecipientCustomer
 QCoro::Task<void> OfferEditorPage::discardCreateValues()
 {
     QPointer self(this);
-    ConfirmDialogOptions options;
-    options.confirmIcon = IconKind::deleteBin;
-    options.tone = ConfirmDialogTone::danger;
-    const QString confirmLabel = QStringLiteral("Werte verwerfen");
     const QString message = QStringLiteral(
         "Alle Eingaben dieses Angebots werden gelöscht. Gespeicherte Kunden und Vorlagen bleiben erhalten.");
-    const QString title = QStringLiteral("Alle Werte verwerfen?");
-    const std::optional<bool> confirmed = co_await confirmDialog(this, confirmLabel, message, title, options);
-    if (!self || !confirmed.value_or(false))
+    const bool confirmed = co_await confirmDocumentEditorDiscard(this, message);
+    if (!self || !confirmed)
         co_return;
     m_suppressChangeTracking = true;
     DocumentRecipientForm *form = m_recipientForm;
@@ -887,9 +788,9 @@ QCoro::Task<void> OfferEditorPage::discardCreateValues()
     m_customerUnlinked = false;
     m_recipientEditing = false;
     m_suppressChangeTracking = false;
-    m_hasUnsavedChanges = false;
+    m_state.hasUnsavedChanges = false;
     m_showValidation = false;
-    m_reviewState = DocumentEditorReviewState::notReviewed;
+    m_state.reviewState = DocumentEditorReviewState::notReviewed;
     redraw();
     co_await clearCreateDraft();
     if (!self)
@@ -897,58 +798,9 @@ QCoro::Task<void> OfferEditorPage::discardCreateValues()
     snack(this, QStringLiteral("Alle Werte wurden verworfen."), FeedbackSeverity::success);
 }
 
-void OfferEditorPage::handlePopInvoked(bool didPop)
-{
-    if (didPop || m_popConfirmOpen || m_busy || !m_hasUnsavedChanges)
-        return;
-    askToLeave();
-}
-
-QCoro::Task<void> OfferEditorPage::askToLeave()
-{
-    QPointer self(this);
-    const bool leave = co_await confirmLeave();
-    if (!self || !leave)
-        co_return;
-    // After this turn, so that the dialog is gone first.
-    QTimer::singleShot(0, this, [frame = QPointer(activeFrame())] {
-        if (frame)
-            frame->requestClose();
-    });
-}
-
 QCoro::Task<bool> OfferEditorPage::confirmLeave()
 {
-    QPointer self(this);
-    if (m_allowPop || !m_hasUnsavedChanges)
-        co_return true;
-    if (m_popConfirmOpen || m_busy)
-        co_return false;
-    m_popConfirmOpen = true;
-    ConfirmDialogOptions options;
-    options.cancelLabel = QStringLiteral("Weiterbearbeiten");
-    options.destructive = true;
-    const QString confirmLabel = QStringLiteral("Änderungen verwerfen");
-    const QString message =
-        isPersisted() ? QStringLiteral("Deine Änderungen an diesem Angebot wurden noch nicht gespeichert.")
-                      : QStringLiteral("Der lokale Angebotsentwurf und alle Änderungen werden verworfen.");
-    const QString title = QStringLiteral("Ungespeicherte Änderungen?");
-    const std::optional<bool> confirmed = co_await confirmDialog(this, confirmLabel, message, title, options);
-    if (!self)
-        co_return true;
-    m_popConfirmOpen = false;
-    if (!confirmed.value_or(false))
-        co_return false;
-    m_hasUnsavedChanges = false;
-    m_allowPop = true;
-    redraw();
-    // The user gave up this new offer: its local draft goes with it.
-    if (!isPersisted()) {
-        co_await clearCreateDraft();
-        if (!self)
-            co_return true;
-    }
-    co_return true;
+    return m_actions->confirmLeave();
 }
 
 } // namespace torvana

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "documents/document_editor_actions.h"
 #include "documents/document_editor_card.h"
-#include "documents/document_editor_requests.h"
+#include "documents/document_editor_header.h"
 #include "documents/document_editor_review.h"
 #include "documents/document_editor_workflow_command.h"
 #include "documents/document_email.h"
 #include "documents/document_email_delivery.h"
-#include "documents/document_idempotency_keys.h"
 #include "documents/document_local_draft.h"
 
 #include <QJsonObject>
@@ -67,11 +67,11 @@ public:
 
     bool isPersisted() const;
     // The offer as the service last answered it; none while the offer is new.
-    std::optional<QJsonObject> serverOffer() const { return m_serverOffer; }
-    bool isBusy() const { return m_busy; }
-    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
-    bool saveConflict() const { return m_conflict; }
-    DocumentEditorReviewState reviewState() const { return m_reviewState; }
+    std::optional<QJsonObject> serverOffer() const { return m_state.document; }
+    bool isBusy() const { return m_state.busy; }
+    bool hasUnsavedChanges() const { return m_state.hasUnsavedChanges; }
+    bool saveConflict() const { return m_state.conflict; }
+    DocumentEditorReviewState reviewState() const { return m_state.reviewState; }
     bool isStructuredRecipient() const { return m_structuredRecipient; }
     std::optional<QJsonObject> linkedCustomer() const { return m_linkedCustomer; }
     bool customerUnlinked() const { return m_customerUnlinked; }
@@ -168,14 +168,11 @@ private:
     std::optional<bool> m_recipientFieldsOpen;
     OfferEditorHandsetView *m_handset = nullptr;
 
+    void setUpActions();
     QCoro::Task<void> createNewOffer();
-    QCoro::Task<void> saveStoredOffer();
-    bool isWorkflowReviewCurrent();
     bool canRunServerAction(const QString &action) const;
     QCoro::Task<void> deliverEmail(std::shared_ptr<DocumentEmailDelivery> delivery,
                                    DocumentEmailRequest request);
-    QCoro::Task<void> reloadOfferContract();
-    QCoro::Task<void> reloadOfferQuietly();
 
     void setUpDraft(const OfferEditorStart &start);
     void scheduleDraftTimer();
@@ -200,7 +197,9 @@ private:
     void redraw();
     void refreshRecipient();
     QWidget *header(const InvoiceTotals &sums);
-    QWidget *editorBanner();
+    // What both frames show alike (the frame's own title aside).
+    DocumentEditorFrameFacts frameFacts(const InvoiceTotals &sums, bool basis, bool recipient,
+                                        bool positions);
     bool smallBusiness() const;
     QString documentStatus() const;
     QString offerStatusLabel() const;
@@ -217,13 +216,12 @@ private:
     bool validateForm();
     void setBusy(bool busy);
     bool handleSaveConflict(const std::exception_ptr &failure);
-    QCoro::Task<void> reloadAfterConflict();
     QCoro::Task<void> discardCreateValues();
-    void handlePopInvoked(bool didPop);
-    QCoro::Task<void> askToLeave();
 
     AppController &m_controller;
-    std::optional<QJsonObject> m_serverOffer;
+    // The offer as the service last answered it, and what the requests keep about it.
+    DocumentEditorState m_state{QStringLiteral("offer-editor")};
+    std::unique_ptr<DocumentEditorActions> m_actions;
     bool m_structuredRecipient = true;
     std::optional<QJsonObject> m_linkedCustomer;
     bool m_customerUnlinked = false;
@@ -231,24 +229,10 @@ private:
     QString m_currency = QStringLiteral("EUR");
     QString m_bindingType = QStringLiteral("NON_BINDING");
     QStringList m_customUnitNames;
-    DocumentIdempotencyKeys m_keys{QStringLiteral("offer-editor")};
-    bool m_busy = false;
     bool m_showValidation = false;
-    bool m_conflict = false;
-    bool m_reloadingAfterConflict = false;
-    DocumentEditorReviewState m_reviewState = DocumentEditorReviewState::notReviewed;
     bool m_sectionOpen[4] = {false, true, false, false};
-    bool m_hasUnsavedChanges = false;
     bool m_suppressChangeTracking = true;
-    bool m_popConfirmOpen = false;
-    bool m_allowPop = false;
     bool m_redrawing = false;
-    // The body first sent under the "create" key: a retry under that key repeats it.
-    DocumentCreateAttempt m_createAttempt;
-    // Counts the user's edits; a request compares it with the count its body was built at,
-    // so typing while a request runs stays unsaved.
-    quint64 m_editCount = 0;
-    quint64 m_sentEditCount = 0;
 
     bool m_draftSavingEnabled = false;
     bool m_applyingDraft = false;
@@ -259,10 +243,7 @@ private:
     DocumentEditorLayout *m_layout = nullptr;
     MobileEditorSection *m_sections[4] = {};
     QPushButton *m_discard = nullptr;
-    QPointer<DocumentConflictBanner> m_banner;
-    QWidget *m_headerHost = nullptr;
-    QWidget *m_header = nullptr;
-    QStringList m_headerShown;
+    DocumentEditorHeaderSlot m_header;
 
     AustrianDateField *m_offerDate = nullptr;
     AustrianDateField *m_validUntil = nullptr;
