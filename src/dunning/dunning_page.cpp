@@ -609,10 +609,10 @@ void DunningPage::buildCandidates(QVBoxLayout *column)
     column->addWidget(cards);
     // A rebuild keeps what the person had scrolled to.
     m_cardsWanted = std::max(m_cardsWanted, kDunningCardBatch);
-    appendCandidateCards();
+    appendCandidateCards(false);
 }
 
-void DunningPage::appendCandidateCards()
+void DunningPage::appendCandidateCards(bool withinBudget)
 {
     if (!m_cardColumn)
         return;
@@ -652,8 +652,9 @@ void DunningPage::appendCandidateCards()
             groupColumn->addWidget(card);
             card->ensurePolished();
             m_cardsBuilt = i + 1;
-            // A slow machine builds fewer cards per pass rather than longer frames.
-            if (building.elapsed() >= kDunningPassBudgetMs)
+            // A slow machine builds fewer cards per pass rather than longer frames; a rebuilt
+            // list still shows its first cards at once, as the list it replaces did.
+            if (withinBudget && building.elapsed() >= kDunningPassBudgetMs)
                 break;
         }
         m_cardColumn->addWidget(group);

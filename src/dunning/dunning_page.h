@@ -62,7 +62,7 @@ private:
     void buildOverview(QVBoxLayout *column);
     void buildCandidates(QVBoxLayout *column);
     void showMoreCards();
-    void appendCandidateCards();
+    void appendCandidateCards(bool withinBudget = true);
     void queueCardPass();
     void buildHistory(QVBoxLayout *column);
     QString candidatesTabLabel() const;

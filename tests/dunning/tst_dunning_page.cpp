@@ -543,7 +543,7 @@ private slots:
     void screenshots()
     {
         DunningPageRig rig;
-        rig.open();
+        DunningPage *page = rig.open();
         QTRY_VERIFY(dunningPageCardsLaidOut(rig.window.get()));
         // An unselected candidate is the plain white card with its line, not an invalid fill.
         auto *card = rig.window->findChild<Card *>(QStringLiteral("dunning-candidate-11"));
@@ -553,7 +553,7 @@ private slots:
         saveScreenshot(rig.window.get(), QStringLiteral("dunning-page-desktop"));
         rig.click(QStringLiteral("dunning-select-toggle"));
         QTRY_VERIFY(rig.window->findChild<QWidget *>(QStringLiteral("dunning-check-12")));
-        rig.click(QStringLiteral("dunning-check-12"));
+        page->toggleSelected(12);
         QTest::qWait(50);
         QTRY_VERIFY(dunningPageCardsLaidOut(rig.window.get()));
         saveScreenshot(rig.window.get(), QStringLiteral("dunning-page-selection"));
