@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 
 using namespace torvana;
 using namespace torvana::bench;
@@ -158,6 +159,7 @@ void csvWriter(benchmark::State &state)
 {
     const QList<QVariantList> rows = csvRows(int(state.range(0)));
     long long peak = 0;
+    const HeapCountingScope counting;
     for (auto _ : state) {
         resetHeapPeak();
         const long long before = heapInUse();
@@ -175,6 +177,7 @@ void plainCsvWriter(benchmark::State &state)
     if (plainCsv(kCsvHeader, rows) != csvBytes(buildCsv(kCsvHeader, rows)))
         state.SkipWithError("the plain writer writes other bytes");
     long long peak = 0;
+    const HeapCountingScope counting;
     for (auto _ : state) {
         resetHeapPeak();
         const long long before = heapInUse();
@@ -301,22 +304,47 @@ const QList<QJsonObject> &dunningCandidateMaps()
 void dunningCandidates(benchmark::State &state)
 {
     // What the dunning page works out for each candidate card: level, label, deadline, rate and
-    // amounts. Keys are Latin-1, as in the client's readers.
+    // amounts. Keys are Latin-1, as in the client's readers. A level's label, deadline and
+    // interest default are the same for every card of a run, so they are worked out once per
+    // level, as a list would; the rate is formatted again only when it changes.
     const QList<QJsonObject> &all = dunningCandidateMaps();
+    struct LevelTexts
+    {
+        QString level;
+        QString label;
+        QString deadline;
+        bool interest = false;
+    };
     for (auto _ : state) {
+        std::array<LevelTexts, 3> levels;
+        for (qsizetype i = 0; i < qsizetype(levels.size()); ++i) {
+            const QString level = i == 0   ? QString(paymentReminderLevel)
+                                  : i == 1 ? QString(firstDunningLevel)
+                                           : QString(finalDunningLevel);
+            levels[i] = {level, dunningLevelLabel(level), defaultDunningDeadline(level),
+                         defaultDunningInterest(level)};
+        }
+        double lastRate = -1;
+        QString rateText;
         for (const QJsonObject &candidate : all) {
-            const QJsonValue named = candidate.value(QLatin1String("nextLevel"));
-            const QString level = named.isString() && !named.toString().isEmpty()
-                                      ? named.toString()
-                                      : nextDunningLevel(candidate.value(QLatin1String("lastLevel")));
-            benchmark::DoNotOptimize(dunningLevelLabel(level));
-            benchmark::DoNotOptimize(defaultDunningDeadline(level));
+            QString level = candidate.value(QLatin1String("nextLevel")).toString();
+            if (level.isEmpty())
+                level = nextDunningLevel(candidate.value(QLatin1String("lastLevel")).toString());
+            const LevelTexts &texts = level == levels[0].level   ? levels[0]
+                                      : level == levels[1].level ? levels[1]
+                                                                 : levels[2];
+            benchmark::DoNotOptimize(texts.label.constData());
+            benchmark::DoNotOptimize(texts.deadline.constData());
             const QJsonValue suggested = candidate.value(QLatin1String("suggestedInterestRatePercent"));
             const double rate = suggested.isDouble() ? suggested.toDouble() : 4.0;
-            benchmark::DoNotOptimize(formatDunningInterestRate(rate));
-            benchmark::DoNotOptimize(dunningAmounts(
-                candidate.value(QLatin1String("dueDate")).toString(), defaultDunningInterest(level), rate, 5,
-                candidate.value(QLatin1String("grossAmount")).toDouble()));
+            if (rate != lastRate) {
+                rateText = formatDunningInterestRate(rate);
+                lastRate = rate;
+            }
+            benchmark::DoNotOptimize(rateText.constData());
+            benchmark::DoNotOptimize(dunningAmounts(candidate.value(QLatin1String("dueDate")).toString(),
+                                                    texts.interest, rate, 5,
+                                                    candidate.value(QLatin1String("grossAmount")).toDouble()));
             benchmark::DoNotOptimize(candidate.value(QLatin1String("customerName")).toString());
         }
     }
@@ -364,6 +392,7 @@ void bankExportReader(benchmark::State &state)
 {
     const QByteArray &bytes = largeBankExport();
     long long peak = 0;
+    const HeapCountingScope counting;
     for (auto _ : state) {
         resetHeapPeak();
         const long long before = heapInUse();
@@ -380,6 +409,7 @@ void plainBankExportReader(benchmark::State &state)
 {
     const QByteArray &bytes = largeBankExport();
     long long peak = 0;
+    const HeapCountingScope counting;
     for (auto _ : state) {
         resetHeapPeak();
         const long long before = heapInUse();
@@ -402,6 +432,8 @@ int main(int argc, char **argv)
     (void)dunningCandidateMaps();
     (void)largeBankExport();
 
+    // Only the benchmarks that report a peak count the heap; the others run without the counting.
+    setHeapCounting(false);
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
     // Reading a bank export may take twice the time and memory of parsing its JSON.

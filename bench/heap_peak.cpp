@@ -19,10 +19,11 @@ namespace {
 // Signed: a block that some other allocator handed out may still be freed here.
 std::atomic<long long> inUse{0};
 std::atomic<long long> peak{0};
+std::atomic<bool> counting{true};
 
 void added(void *block)
 {
-    if (!block)
+    if (!block || !counting.load(std::memory_order_relaxed))
         return;
     const long long size = static_cast<long long>(malloc_usable_size(block));
     const long long now = inUse.fetch_add(size, std::memory_order_relaxed) + size;
@@ -33,7 +34,7 @@ void added(void *block)
 
 void removed(void *block)
 {
-    if (block)
+    if (block && counting.load(std::memory_order_relaxed))
         inUse.fetch_sub(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
 }
 
@@ -111,6 +112,11 @@ long long heapPeak()
 void resetHeapPeak()
 {
     peak.store(inUse.load());
+}
+
+void setHeapCounting(bool on)
+{
+    counting.store(on);
 }
 
 } // namespace torvana::bench

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -138,9 +139,39 @@ struct ServiceDate
     std::optional<QDate> date;
 };
 
+// "yyyy-MM-dd" as the service writes it, read without splitting: lists read one per record.
+std::optional<std::array<int, 3>> plainServiceDateNumbers(QStringView text)
+{
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    const auto digits = [text](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + int(c - u'0');
+        }
+        return value;
+    };
+    const int year = digits(0, 4);
+    const int month = digits(5, 2);
+    const int day = digits(8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    return std::array<int, 3>{year, month, day};
+}
+
 ServiceDate readServiceDate(QStringView trimmed, bool strict)
 {
     ServiceDate result;
+    if (const std::optional<std::array<int, 3>> plain = plainServiceDateNumbers(trimmed)) {
+        result.dateOnly = true;
+        const std::optional<QDate> date = composeDate((*plain)[0], (*plain)[1], (*plain)[2], strict);
+        if (date && hasLocalMidnight(*date))
+            result.date = date;
+        return result;
+    }
     const QList<QStringView> pieces = trimmed.split(u'-');
     if (pieces.size() < 3)
         return result;

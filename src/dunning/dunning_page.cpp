@@ -35,6 +35,7 @@
 #include "kit/viewport.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -53,6 +54,8 @@ const QColor kDunningPageRed = colors::destructiveRed;
 // About two screens of cards: enough to scroll on while the next batch is built.
 constexpr qsizetype kDunningCardBatch = 24;
 constexpr qsizetype kDunningCardsPerPass = 4;
+// Building and styling a pass's cards; laying them out and drawing them take about as long again.
+constexpr qint64 kDunningPassBudgetMs = 4;
 
 TextLabel *dunningPageText(const QString &text, double size, int weight, const QColor &color, QWidget *parent)
 {
@@ -260,6 +263,8 @@ void DunningPage::handleAppChanged()
     m_companySeen = true;
     m_lastCompanyId = company;
     m_candidates.clear();
+    m_candidatesTotal.clear();
+    m_oldestOverdueDays = 0;
     m_candidatesError = nullptr;
     m_notices.reset();
     m_noticesError = nullptr;
@@ -305,9 +310,16 @@ QCoro::Task<void> DunningPage::loadCandidates()
     } else {
         m_candidates = answer;
         QSet<qint64> present;
-        for (const QJsonObject &candidate : m_candidates)
+        present.reserve(m_candidates.size());
+        qint64 oldest = 0;
+        for (const QJsonObject &candidate : m_candidates) {
             present.insert(dunningPageInvoiceId(candidate));
+            oldest = std::max(oldest, asInt(candidate.value(QLatin1String("overdueDays"))));
+        }
         m_selected.intersect(present);
+        // The overview's figures change only with the list, not with every rebuild.
+        m_candidatesTotal = dunningCandidatesTotal(m_candidates);
+        m_oldestOverdueDays = oldest;
     }
     m_candidatesLoading = false;
     rebuild();
@@ -471,6 +483,7 @@ void DunningPage::rebuild()
 {
     m_cards.clear();
     m_cardColumn = nullptr;
+    m_cardsBuilt = 0;
     if (m_list) {
         m_list->hide();
         m_list->deleteLater();
@@ -531,15 +544,12 @@ void DunningPage::buildOverview(QVBoxLayout *column)
                         14, 600, colors::muted, card);
     countLabel->setObjectName(QStringLiteral("dunning-overview-count"));
     inner->addWidget(countLabel);
-    const QString total = dunningCandidatesTotal(m_candidates);
-    if (!total.isEmpty()) {
-        TextLabel *sum = dunningPageText(total, 28, 700, colors::ink, card);
+    if (!m_candidatesTotal.isEmpty()) {
+        TextLabel *sum = dunningPageText(m_candidatesTotal, 28, 700, colors::ink, card);
         sum->setObjectName(QStringLiteral("dunning-overview-sum"));
         inner->addWidget(sum);
     }
-    qint64 oldest = 0;
-    for (const QJsonObject &candidate : m_candidates)
-        oldest = std::max(oldest, asInt(candidate.value(QLatin1String("overdueDays"))));
+    const qint64 oldest = m_oldestOverdueDays;
     if (oldest > 0) {
         TextLabel *line = dunningPageText(QStringLiteral("Älteste seit ") + customerDayCountText(oldest) +
                                               QStringLiteral(" überfällig"),
@@ -599,50 +609,69 @@ void DunningPage::buildCandidates(QVBoxLayout *column)
     column->addWidget(cards);
     // A rebuild keeps what the person had scrolled to.
     m_cardsWanted = std::max(m_cardsWanted, kDunningCardBatch);
-    appendCandidateCards();
+    appendCandidateCards(false);
 }
 
-void DunningPage::appendCandidateCards()
+void DunningPage::appendCandidateCards(bool withinBudget)
 {
     if (!m_cardColumn)
         return;
     const qsizetype wanted = std::min(m_cardsWanted, m_candidates.size());
-    // A few cards per pass of the event loop, so that no frame waits for a whole batch.
-    const qsizetype end = std::min(wanted, qsizetype(m_cardColumn->count()) + kDunningCardsPerPass);
-    for (qsizetype i = m_cardColumn->count(); i < end; ++i) {
-        const QJsonObject candidate = m_candidates.at(i);
-        const qint64 invoiceId = dunningPageInvoiceId(candidate);
-        const QPointer<DunningPage> self(this);
-        auto *card = new DunningCandidateCard(
-            candidate, m_selecting ? std::optional<bool>(m_selected.contains(invoiceId)) : std::nullopt,
-            [self, invoiceId] {
-                if (self)
-                    self->openInvoice(invoiceId);
-            },
-            [self, invoiceId] {
-                if (self)
-                    self->toggleSelected(invoiceId);
-            },
-            [self, candidate] {
-                if (self)
-                    self->remind(candidate);
-            },
-            m_cardColumn->parentWidget());
-        m_cards.insert(invoiceId, card);
-        m_cardColumn->addWidget(card);
+    // A few cards per pass of the event loop, so that no frame waits for a whole batch. Each
+    // pass's cards go into a group of their own, built and styled before it joins the column:
+    // the column then lays out one more group instead of every card again.
+    const qsizetype end = std::min(wanted, m_cardsBuilt + kDunningCardsPerPass);
+    if (m_cardsBuilt < end) {
+        QElapsedTimer building;
+        building.start();
+        auto *group = new QWidget(m_cardColumn->parentWidget());
+        group->hide();
+        auto *groupColumn = new QVBoxLayout(group);
+        groupColumn->setContentsMargins(0, 0, 0, 0);
+        groupColumn->setSpacing(m_cardColumn->spacing());
+        for (qsizetype i = m_cardsBuilt; i < end; ++i) {
+            const QJsonObject candidate = m_candidates.at(i);
+            const qint64 invoiceId = dunningPageInvoiceId(candidate);
+            const QPointer<DunningPage> self(this);
+            auto *card = new DunningCandidateCard(
+                candidate, m_selecting ? std::optional<bool>(m_selected.contains(invoiceId)) : std::nullopt,
+                [self, invoiceId] {
+                    if (self)
+                        self->openInvoice(invoiceId);
+                },
+                [self, invoiceId] {
+                    if (self)
+                        self->toggleSelected(invoiceId);
+                },
+                [self, candidate] {
+                    if (self)
+                        self->remind(candidate);
+                },
+                group);
+            m_cards.insert(invoiceId, card);
+            groupColumn->addWidget(card);
+            card->ensurePolished();
+            m_cardsBuilt = i + 1;
+            // A slow machine builds fewer cards per pass rather than longer frames; a rebuilt
+            // list still shows its first cards at once, as the list it replaces did.
+            if (withinBudget && building.elapsed() >= kDunningPassBudgetMs)
+                break;
+        }
+        m_cardColumn->addWidget(group);
+        group->show();
     }
-    if (m_cardColumn->count() < wanted)
+    if (m_cardsBuilt < wanted)
         queueCardPass();
 }
 
 void DunningPage::showMoreCards()
 {
-    if (!m_cardColumn || m_cardColumn->count() < m_cardsWanted || m_cardColumn->count() >= m_candidates.size())
+    if (!m_cardColumn || m_cardsBuilt < m_cardsWanted || m_cardsBuilt >= m_candidates.size())
         return;
     const QScrollBar *bar = m_scroll->verticalScrollBar();
     if (bar->maximum() - bar->value() > m_scroll->viewport()->height())
         return;
-    m_cardsWanted = m_cardColumn->count() + kDunningCardBatch;
+    m_cardsWanted = m_cardsBuilt + kDunningCardBatch;
     // Not inside the layout pass that reported the new range.
     queueCardPass();
 }

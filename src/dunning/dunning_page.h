@@ -62,7 +62,7 @@ private:
     void buildOverview(QVBoxLayout *column);
     void buildCandidates(QVBoxLayout *column);
     void showMoreCards();
-    void appendCandidateCards();
+    void appendCandidateCards(bool withinBudget = true);
     void queueCardPass();
     void buildHistory(QVBoxLayout *column);
     QString candidatesTabLabel() const;
@@ -95,6 +95,10 @@ private:
     QVBoxLayout *m_cardColumn = nullptr;
     qsizetype m_cardsWanted = 0;
     bool m_moreCardsQueued = false;
+    qsizetype m_cardsBuilt = 0;
+    // The overview's figures, worked out once per answer.
+    QString m_candidatesTotal; // empty for mixed currencies
+    qint64 m_oldestOverdueDays = 0;
 };
 
 } // namespace torvana

@@ -52,38 +52,46 @@ QString joinNonEmptyDunningParts(std::initializer_list<QString> parts)
 
 } // namespace
 
-QString nextDunningLevel(const QJsonValue &lastLevel)
+QString nextDunningLevel(const QString &lastLevel)
 {
-    const QString last = asString(lastLevel);
-    if (last.isEmpty())
-        return paymentReminderLevel;
-    if (last == paymentReminderLevel)
-        return firstDunningLevel;
-    return finalDunningLevel;
+    // Literals: the level names are shared, not built for every record.
+    if (lastLevel.isEmpty())
+        return QStringLiteral("PAYMENT_REMINDER");
+    if (lastLevel == paymentReminderLevel)
+        return QStringLiteral("FIRST_DUNNING");
+    return QStringLiteral("FINAL_DUNNING");
 }
 
-QString dunningLevelLabel(const QJsonValue &level)
+QString nextDunningLevel(const QJsonValue &lastLevel)
 {
-    const QString text = asString(level);
-    if (text == paymentReminderLevel)
+    return nextDunningLevel(asString(lastLevel));
+}
+
+QString dunningLevelLabel(const QString &level)
+{
+    if (level == paymentReminderLevel)
         return QStringLiteral("Zahlungserinnerung");
-    if (text == firstDunningLevel)
+    if (level == firstDunningLevel)
         return QStringLiteral("1. Mahnung");
-    if (text == finalDunningLevel)
+    if (level == finalDunningLevel)
         return QStringLiteral("Letzte Mahnung");
     return QStringLiteral("Mahnung");
 }
 
-QString dunningDefaultMessage(const QJsonValue &level)
+QString dunningLevelLabel(const QJsonValue &level)
 {
-    const QString text = asString(level);
-    if (text == firstDunningLevel)
+    return dunningLevelLabel(asString(level));
+}
+
+QString dunningDefaultMessage(const QString &level)
+{
+    if (level == firstDunningLevel)
         return QStringLiteral(
             "leider konnten wir trotz unserer Zahlungserinnerung noch keinen Zahlungseingang "
             "feststellen. Wir ersuchen Sie, den offenen Betrag bis zum angegebenen Datum zu "
             "überweisen.\n\nSollten Sie bereits bezahlt haben, betrachten Sie dieses Schreiben "
             "bitte als gegenstandslos.");
-    if (text == finalDunningLevel)
+    if (level == finalDunningLevel)
         return QStringLiteral(
             "trotz unserer bisherigen Mahnungen ist die unten angeführte Rechnung weiterhin "
             "offen. Bitte überweisen Sie den Gesamtbetrag bis spätestens zum angegebenen "
@@ -95,15 +103,30 @@ QString dunningDefaultMessage(const QJsonValue &level)
         "haben, betrachten Sie dieses Schreiben bitte als gegenstandslos.");
 }
 
+QString dunningDefaultMessage(const QJsonValue &level)
+{
+    return dunningDefaultMessage(asString(level));
+}
+
+bool defaultDunningInterest(const QString &level)
+{
+    return level != paymentReminderLevel;
+}
+
 bool defaultDunningInterest(const QJsonValue &level)
 {
-    return asString(level) != paymentReminderLevel;
+    return defaultDunningInterest(asString(level));
+}
+
+QString defaultDunningDeadline(const QString &level)
+{
+    const int days = level == finalDunningLevel ? 7 : 10;
+    return dunningIso(Clock::today().addDays(days));
 }
 
 QString defaultDunningDeadline(const QJsonValue &level)
 {
-    const int days = asString(level) == finalDunningLevel ? 7 : 10;
-    return dunningIso(Clock::today().addDays(days));
+    return defaultDunningDeadline(asString(level));
 }
 
 QDate dunningLimitDate()
@@ -111,9 +134,14 @@ QDate dunningLimitDate()
     return Clock::today().addDays(90);
 }
 
+StatusTone dunningLevelTone(const QString &level)
+{
+    return level == finalDunningLevel ? StatusTone::danger : StatusTone::warning;
+}
+
 StatusTone dunningLevelTone(const QJsonValue &level)
 {
-    return asString(level) == finalDunningLevel ? StatusTone::danger : StatusTone::warning;
+    return dunningLevelTone(asString(level));
 }
 
 DunningAmounts dunningAmounts(const QString &dueDate, bool interestOn, std::optional<double> interestRate,

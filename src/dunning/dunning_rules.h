@@ -16,20 +16,29 @@ inline constexpr QLatin1String paymentReminderLevel{"PAYMENT_REMINDER"};
 inline constexpr QLatin1String firstDunningLevel{"FIRST_DUNNING"};
 inline constexpr QLatin1String finalDunningLevel{"FINAL_DUNNING"};
 
+// The rules of a level take the service's value as it came or a level already read as text;
+// the text forms convert nothing, which counts when a list asks once per record.
+
 // The level after the last one; nothing or an empty text starts with a payment reminder,
 // and the final level repeats.
 QString nextDunningLevel(const QJsonValue &lastLevel);
+QString nextDunningLevel(const QString &lastLevel);
 // "Zahlungserinnerung", "1. Mahnung", "Letzte Mahnung", "Mahnung" for anything else.
 QString dunningLevelLabel(const QJsonValue &level);
+QString dunningLevelLabel(const QString &level);
 // The two paragraphs that follow the salutation line of the letter.
 QString dunningDefaultMessage(const QJsonValue &level);
+QString dunningDefaultMessage(const QString &level);
 // Only a payment reminder leaves interest off by default.
 bool defaultDunningInterest(const QJsonValue &level);
+bool defaultDunningInterest(const QString &level);
 // Today + 7 calendar days for a final dunning, else + 10, as "yyyy-MM-dd".
 QString defaultDunningDeadline(const QJsonValue &level);
+QString defaultDunningDeadline(const QString &level);
 // The latest payment deadline a dialog accepts: today + 90 calendar days.
 QDate dunningLimitDate();
 StatusTone dunningLevelTone(const QJsonValue &level);
+StatusTone dunningLevelTone(const QString &level);
 
 struct DunningAmounts
 {

@@ -92,8 +92,16 @@ TextLabel::Layout TextLabel::layoutFor(double width) const
     Layout result;
     const QFontMetricsF metrics(font());
     const QStringList paragraphs = text().split(QLatin1Char('\n'));
-    for (const QString &paragraph : paragraphs)
-        result.naturalWidth = std::max(result.naturalWidth, metrics.horizontalAdvance(paragraph));
+    // Shaping a text is the expensive part of a layout: each paragraph's width is measured
+    // once per text and font, not again for every width a layout asks about.
+    if (m_paragraphWidths.size() != paragraphs.size()) {
+        m_paragraphWidths.clear();
+        m_paragraphWidths.reserve(paragraphs.size());
+        for (const QString &paragraph : paragraphs)
+            m_paragraphWidths.append(metrics.horizontalAdvance(paragraph));
+    }
+    for (const double paragraphWidth : std::as_const(m_paragraphWidths))
+        result.naturalWidth = std::max(result.naturalWidth, paragraphWidth);
 
     const int limit = m_maxLines > 0 ? m_maxLines : std::numeric_limits<int>::max();
     width = std::max(1.0, width);
@@ -125,6 +133,11 @@ TextLabel::Layout TextLabel::layoutFor(double width) const
     for (int p = 0; p < paragraphs.size(); ++p) {
         if (paragraphs[p].isEmpty()) {
             pieces.append({p, 0, 0});
+            continue;
+        }
+        // A paragraph that fits is one line, as the text layout would find.
+        if (m_paragraphWidths.at(p) <= width) {
+            pieces.append({p, 0, int(paragraphs[p].size())});
             continue;
         }
         QTextLayout layout(paragraphs[p], font());
@@ -165,6 +178,7 @@ void TextLabel::invalidate()
 void TextLabel::dropMeasures() const
 {
     m_naturalSize.reset();
+    m_paragraphWidths.clear();
     m_layouts.fill(LayoutAt());
     m_nextLayout = 0;
     m_lineBox = -1;

@@ -77,6 +77,7 @@ private:
     // line height, line limit and wrapping.
     mutable QString m_measuredText;
     mutable std::optional<QSize> m_naturalSize; // inner size without a width limit
+    mutable QList<double> m_paragraphWidths;    // each line of the text without wrapping
     mutable std::array<LayoutAt, 4> m_layouts;
     mutable int m_nextLayout = 0;
     mutable double m_lineBox = -1;

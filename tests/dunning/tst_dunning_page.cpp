@@ -1,6 +1,7 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
 #include "dunning/dunning_bulk_dialog.h"
+#include "dunning/dunning_dialog.h"
 #include "dunning/dunning_page.h"
 #include "dunning/dunning_rules.h"
 #include "kit/app_segmented.h"
@@ -234,6 +235,63 @@ private slots:
         page->selectView(DunningPage::historyView);
         QTest::qWait(30);
         QCOMPARE(rig.rig.count(QStringLiteral("GET"), kNoticesPath), 1);
+    }
+
+    void remindAgainOffersTheClaimAtTheNextLevel()
+    {
+        DunningPageRig rig;
+        const QJsonObject claimNotice{{QStringLiteral("id"), 71},
+                                      {QStringLiteral("invoiceId"), QJsonValue()},
+                                      {QStringLiteral("customerId"), QJsonValue()},
+                                      {QStringLiteral("customerName"), QStringLiteral("Hofer Installationen")},
+                                      {QStringLiteral("recipientAddress"), QStringLiteral("Hauptplatz 1\n8010 Graz")},
+                                      {QStringLiteral("claimTitle"), QStringLiteral("Reparatur Heizung")},
+                                      {QStringLiteral("claimDueDate"), QStringLiteral("2026-02-01")},
+                                      {QStringLiteral("openAmount"), 340.0},
+                                      {QStringLiteral("totalAmount"), 345.0},
+                                      {QStringLiteral("level"), QStringLiteral("PAYMENT_REMINDER")},
+                                      {QStringLiteral("delivery"), QStringLiteral("PDF")},
+                                      {QStringLiteral("noticeDate"), QStringLiteral("2026-03-02")}};
+        const QJsonObject invoiceNotice{{QStringLiteral("id"), 72},
+                                        {QStringLiteral("invoiceId"), 11},
+                                        {QStringLiteral("invoiceNumber"), QStringLiteral("RE-2026-0011")},
+                                        {QStringLiteral("customerName"), QStringLiteral("Berger Bau GmbH")},
+                                        {QStringLiteral("totalAmount"), 1200.5},
+                                        {QStringLiteral("level"), QStringLiteral("FIRST_DUNNING")},
+                                        {QStringLiteral("delivery"), QStringLiteral("EMAIL")},
+                                        {QStringLiteral("recipientEmail"), QStringLiteral("office@berger.at")},
+                                        {QStringLiteral("noticeDate"), QStringLiteral("2026-03-03")}};
+        rig.rig.service.on(QStringLiteral("GET"), kNoticesPath,
+                           StandInService::json(page({claimNotice, invoiceNotice})));
+        DunningPage *dunning = rig.open();
+        dunning->selectView(DunningPage::historyView);
+        QTRY_VERIFY(rig.textOf(QStringLiteral("dunning-notice-71")).contains(QStringLiteral("Erneut mahnen")));
+        // Only a claim is dunned again from here; an invoice is dunned from its candidate.
+        QVERIFY(!rig.textOf(QStringLiteral("dunning-notice-72")).isEmpty());
+        QVERIFY(!rig.textOf(QStringLiteral("dunning-notice-72")).contains(QStringLiteral("Erneut mahnen")));
+        QAbstractButton *again = nullptr;
+        for (auto *card : rig.window->findChildren<QWidget *>(QStringLiteral("dunning-notice-71")))
+            if (card->isVisible())
+                again = card->findChild<QAbstractButton *>(QStringLiteral("dunning-notice-remind"));
+        QVERIFY(again);
+        QTest::mouseClick(again, Qt::LeftButton);
+
+        DunningDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = rig.window->findChild<DunningDialog *>()) != nullptr);
+        QCOMPARE(dialog->level(), QStringLiteral("FIRST_DUNNING"));
+        QCOMPARE(dialog->claimCustomerId(), std::nullopt);
+        const QJsonObject body = dialog->requestBody();
+        QVERIFY(body.value(QStringLiteral("invoiceId")).isNull());
+        QCOMPARE(body.value(QStringLiteral("recipientName")).toString(), QStringLiteral("Hofer Installationen"));
+        QCOMPARE(body.value(QStringLiteral("recipientAddress")).toString(),
+                 QStringLiteral("Hauptplatz 1\n8010 Graz"));
+        QCOMPARE(body.value(QStringLiteral("claimTitle")).toString(), QStringLiteral("Reparatur Heizung"));
+        QCOMPARE(body.value(QStringLiteral("claimDueDate")).toString(), QStringLiteral("2026-02-01"));
+        QCOMPARE(body.value(QStringLiteral("openAmount")).toDouble(), 340.0);
+        QCOMPARE(body.value(QStringLiteral("level")).toString(), QStringLiteral("FIRST_DUNNING"));
+        // A first dunning charges interest by default, unlike the reminder before it.
+        QCOMPARE(body.value(QStringLiteral("interestEnabled")).toBool(), true);
+        dialog->reject();
     }
 
     void companySwitchDropsLateAnswer()
@@ -485,7 +543,7 @@ private slots:
     void screenshots()
     {
         DunningPageRig rig;
-        rig.open();
+        DunningPage *page = rig.open();
         QTRY_VERIFY(dunningPageCardsLaidOut(rig.window.get()));
         // An unselected candidate is the plain white card with its line, not an invalid fill.
         auto *card = rig.window->findChild<Card *>(QStringLiteral("dunning-candidate-11"));
@@ -493,6 +551,14 @@ private slots:
         QCOMPARE(card->fill(), QColor(colors::white));
         QCOMPARE(card->borderColor(), QColor(colors::line));
         saveScreenshot(rig.window.get(), QStringLiteral("dunning-page-desktop"));
+        rig.click(QStringLiteral("dunning-select-toggle"));
+        QTRY_VERIFY(rig.window->findChild<QWidget *>(QStringLiteral("dunning-check-12")));
+        page->toggleSelected(12);
+        QTest::qWait(50);
+        QTRY_VERIFY(dunningPageCardsLaidOut(rig.window.get()));
+        saveScreenshot(rig.window.get(), QStringLiteral("dunning-page-selection"));
+        rig.click(QStringLiteral("dunning-select-toggle"));
+        QTest::qWait(50);
         rig.window->resize(390, 800);
         QTest::qWait(50);
         QTRY_VERIFY(dunningPageCardsLaidOut(rig.window.get()));
