@@ -13,8 +13,6 @@
 
 using namespace torvana;
 
-Q_DECLARE_METATYPE(std::optional<QJsonObject>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class EmailPreviewTextTest : public QObject
 {

@@ -11,7 +11,6 @@
 using namespace torvana;
 
 Q_DECLARE_METATYPE(torvana::DunningAmounts)
-Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace torvana {
 char *toString(const DunningAmounts &a)

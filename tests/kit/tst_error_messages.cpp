@@ -8,8 +8,6 @@
 
 using namespace torvana;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
 

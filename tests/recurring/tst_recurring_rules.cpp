@@ -9,7 +9,6 @@
 
 using namespace torvana;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
