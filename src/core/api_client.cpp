@@ -4,9 +4,7 @@
 #include "core/api_error.h"
 #include "core/multipart_body.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QFuture>
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,15 +12,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QPromise>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpSocket>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 
 namespace torvana {
@@ -60,25 +55,6 @@ std::optional<QJsonValue> parseJson(const QByteArray &text)
     if (error.error != QJsonParseError::NoError || !wrapped.isArray() || wrapped.array().size() != 1)
         return std::nullopt;
     return wrapped.array().first();
-}
-
-// An answer this large takes a good part of a frame to parse; it is parsed on a
-// worker of the global pool, which the application waits for when it ends.
-constexpr qsizetype kParseAwayBytes = 128 * 1024;
-
-QCoro::Task<std::optional<QJsonValue>> parseJsonOffThread(QByteArray text)
-{
-    if (text.size() < kParseAwayBytes || !QCoreApplication::instance())
-        co_return parseJson(text);
-    auto promise = std::make_shared<QPromise<std::optional<QJsonValue>>>();
-    const QFuture<std::optional<QJsonValue>> parsed = promise->future();
-    promise->start();
-    const auto work = [promise, text] {
-        promise->addResult(parseJson(text));
-        promise->finish();
-    };
-    QThreadPool::globalInstance()->start(work);
-    co_return co_await qCoro(parsed).waitForFinished();
 }
 
 // A request body that can be read once. Qt's HTTP layer silently sends a request
@@ -321,7 +297,7 @@ QCoro::Task<QJsonValue> ApiClient::request(QString method, QString path, Request
     const QByteArray mediaType = answer.contentType.split(';').first().trimmed().toLower();
     if (!answer.contentType.isEmpty() && !mediaType.contains("json"))
         co_return QJsonValue(QString::fromUtf8(answer.body));
-    const std::optional<QJsonValue> json = co_await parseJsonOffThread(answer.body);
+    const auto json = parseJson(answer.body);
     if (!json)
         throw TransportError(TransportError::Kind::InvalidJson,
                              QStringLiteral("Die Antwort des Servers ist kein gültiges JSON."));

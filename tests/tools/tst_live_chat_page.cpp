@@ -482,7 +482,9 @@ private slots:
         QCOMPARE(header->statusText(), QStringLiteral("Derzeit nicht verfügbar"));
         QCOMPARE(header->accessibleName(), QStringLiteral("Support, Derzeit nicht verfügbar"));
 
-        // Enabled again, the field takes at most the service's limit.
+        // Enabled again, the field takes at most the service's limit. The service says so on
+        // both ways, since a poll sent while the socket connected can still answer after the frame.
+        chat.status = QJsonObject{{"enabled", true}, {"maxMessageLength", 5}};
         chat.rig.service.sendWebSocketFrame(
             chatPageText(chatPageFrame("LIVE_CHAT_STATUS", QJsonObject{{"maxMessageLength", 5}})));
         QTRY_VERIFY(chat.input()->isEnabled());
