@@ -214,7 +214,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(picked = picked || rig.clickIfShown(row), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("customer-picker-search")), 10000);
 
-        // The editor takes the customer as recipient; the saved invoice is linked to it.
+        // The editor takes the customer as recipient (the pick arrives one turn after the
+        // picker closed); the saved invoice is linked to it.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            editor->linkedCustomer().value_or(QJsonObject()).value(QStringLiteral("id")).toInteger(), id,
+            10000);
+        QCOMPARE(editor->addressField()->text(), customer.value(QStringLiteral("addressLine")).toString());
         InvoiceLineEditor *line = editor->lineEditor(0);
         line->descriptionEdit()->setFocus();
         QTest::keyClicks(line->descriptionEdit(), QStringLiteral("Wartung"));
@@ -224,9 +229,6 @@ private slots:
         rig.click(QStringLiteral("document-action-saveDraft"));
         if (QTest::qWaitFor([&rig] { return rig.shown(QStringLiteral("service-template-skip")); }, 3000))
             rig.click(QStringLiteral("service-template-skip"));
-        // The editor refuses to save the picked customer ("Bitte prüfe die markierten Felder.")
-        // although every field it shows is filled; a fault of the editor, reported.
-        QEXPECT_FAIL("", "the invoice editor does not save a customer taken from the picker", Abort);
         QTRY_VERIFY_WITH_TIMEOUT(editor->isPersisted() && !editor->isBusy(), 10000);
         const QJsonObject stored =
             rig.service->store().invoices.value(editor->invoice()->value(QStringLiteral("id")).toInteger());

@@ -211,6 +211,58 @@ private slots:
         QVERIFY(!rig.command("prepareEmail"));
     }
 
+    // A business customer taken from the picker (a contact person, no names of its own) fills
+    // the recipient; the new invoice is linked to it and no second customer is made.
+    void pickedCustomerIsSaved()
+    {
+        SaveRig rig;
+        const QJsonObject customer = json(
+            R"({"id":21,"companyId":1,"displayName":"Installateur Gruber OG","businessName":"Installateur Gruber OG",)"
+            R"("contactPerson":"Christina Gruber","firstName":null,"lastName":null,"email":"office@gruber.at",)"
+            R"("addressLine":"Linzer Straße 76","postalCode":"5620","city":"Schwarzach im Pongau","country":"Österreich"})");
+        rig.rig.service.on(GET, QStringLiteral("/api/customers"),
+                           StandInService::json(test::page(QJsonArray{customer})));
+        QJsonObject created = savedDraft(1);
+        created.insert("customerId", 21);
+        rig.rig.service.on(POST, kInvoices, StandInService::json(created, 201));
+        rig.open();
+        QTRY_COMPARE(rig.page->invoiceNumberField()->text(), QStringLiteral("RE-2026-0007"));
+
+        QTest::mouseClick(rig.page->pickCustomerButton(), Qt::LeftButton);
+        QLineEdit *search = nullptr;
+        QTRY_VERIFY((search = rig.window->findChild<QLineEdit *>(QStringLiteral("customer-picker-search"))) &&
+                    search->isVisible());
+        rig.type(search, QStringLiteral("Gruber"));
+        QWidget *row = nullptr;
+        QTRY_VERIFY((row = rig.window->findChild<QWidget *>(QStringLiteral("customer-picker-row-21"))) &&
+                    row->isVisible());
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        // The pick arrives one turn after the picker closed.
+        QTRY_VERIFY(rig.page->linkedCustomer());
+        QCOMPARE(rig.page->linkedCustomer()->value("id").toInt(), 21);
+        QCOMPARE(rig.page->firstNameField()->text(), QStringLiteral("Christina"));
+        QCOMPARE(rig.page->lastNameField()->text(), QStringLiteral("Gruber"));
+        QCOMPARE(rig.page->businessNameField()->text(), QStringLiteral("Installateur Gruber OG"));
+        QCOMPARE(rig.page->cityField()->text(), QStringLiteral("Schwarzach im Pongau"));
+        QVERIFY(rig.page->isRecipientComplete());
+
+        InvoiceLineEditor *line = rig.page->lineEditor(0);
+        rig.type(line->descriptionEdit(), QStringLiteral("Wartung"));
+        rig.type(line->unitPriceEdit(), QStringLiteral("80"));
+        rig.press("saveDraft");
+        QTRY_VERIFY(rig.page->isPersisted());
+        QVERIFY(!rig.said(QStringLiteral("Bitte prüfe die markierten Felder.")));
+        QCOMPARE(rig.rig.service.count(POST, QStringLiteral("/api/customers")), 0);
+        const auto posts = rig.rig.service.requests(POST, kInvoices);
+        QCOMPARE(posts.size(), 1);
+        const QJsonObject body = posts.at(0).json().toObject();
+        QCOMPARE(body.value("customerId").toInt(), 21);
+        QCOMPARE(body.value("customerName").toString(), QStringLiteral("Installateur Gruber OG"));
+        QCOMPARE(body.value("customerAddressLine").toString(), QStringLiteral("Linzer Straße 76"));
+        QCOMPARE(body.value("customerPostalCode").toString(), QStringLiteral("5620"));
+        QCOMPARE(body.value("netAmount").toDouble(), 80.0);
+    }
+
     // Edited after a lost create answer: the retry first repeats the create as it was sent
     // (same key, same body), then saves the edits as a change of what it created. A create the
     // service refused stored nothing: the next attempt is a new request with the edits.
