@@ -1155,6 +1155,14 @@ int main(int argc, char *argv[])
         return plainSignInFetch(service);
     if (name == QLatin1String("shell"))
         return storedSessionShell(service, parser.value(sessionOption));
+    if (name == QLatin1String("store-session")) {
+        // Writes the stored record the "shell" case starts with, for running it alone.
+        QTemporaryDir files;
+        return prepareSession(service, files.filePath(QStringLiteral("sign-in.json")),
+                              parser.value(sessionOption))
+                   ? 0
+                   : 1;
+    }
     if (name == QLatin1String("core-load"))
         return clientCoreLoad(service, parser.value(signInOption));
     if (name == QLatin1String("plain-fetch"))

@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -58,9 +59,16 @@ HomeShell::HomeShell(AppController &controller, QWidget *parent) : HomeShell(con
 }
 
 HomeShell::HomeShell(AppController &controller, const AreaRegistry &areas, QWidget *parent)
+    : HomeShell(controller, areas, FirstPage::built, parent)
+{
+}
+
+HomeShell::HomeShell(AppController &controller, const AreaRegistry &areas, FirstPage firstPage,
+                     QWidget *parent)
     : QWidget(parent), m_controller(controller), m_areas(areas), m_paletteRunner(defaultPalette),
       m_column(new QVBoxLayout(this)), m_stack(new ShellPageStack), m_lifecycle(new AppLifecycleSource(this))
 {
+    m_pagesWaitForPaint = firstPage == FirstPage::afterFirstPaint;
     setObjectName(QStringLiteral("home-shell"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
@@ -133,6 +141,8 @@ QString HomeShell::shownLabel() const
 
 QWidget *HomeShell::pageFor(Destination destination) const
 {
+    // Whoever asks for a page gets it, also before the first frame.
+    const_cast<HomeShell *>(this)->buildWaitingPages();
     return m_stack->pageFor(destination);
 }
 
@@ -181,7 +191,9 @@ void HomeShell::rebuildOnce()
         m_bottomNavigation->setShownPosition(shown);
     }
 
-    m_stack->sync(pages, shown, m_visited, [this](Destination page) { return ensureScrollController(page); });
+    // Until the first frame every destination holds its empty stand-in.
+    const QList<Destination> built = m_pagesWaitForPaint ? QList<Destination>() : m_visited;
+    m_stack->sync(pages, shown, built, [this](Destination page) { return ensureScrollController(page); });
 }
 
 void HomeShell::buildChrome(bool desktop)
@@ -361,10 +373,23 @@ void HomeShell::openCreateSheet()
     showCreateSheet(this, m_controller, m_areas);
 }
 
+void HomeShell::buildWaitingPages()
+{
+    if (!m_pagesWaitForPaint)
+        return;
+    m_pagesWaitForPaint = false;
+    rebuild();
+}
+
 void HomeShell::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), colors::pageBackground);
+    if (m_pagesWaitForPaint && !m_pagesScheduled) {
+        m_pagesScheduled = true;
+        // The frame is flushed when painting returns; the page follows on the next turn.
+        QTimer::singleShot(0, this, [this] { buildWaitingPages(); });
+    }
 }
 
 } // namespace torvana

@@ -58,6 +58,11 @@ public:
     // The shell of every area of the client.
     explicit HomeShell(AppController &controller, QWidget *parent = nullptr);
     HomeShell(AppController &controller, const AreaRegistry &areas, QWidget *parent = nullptr);
+    // When the shell opens the client's window (the start), its first frame shows the chrome with
+    // an empty content area; the shown page is built on the turn after that frame, in place.
+    enum class FirstPage { built, afterFirstPaint };
+    HomeShell(AppController &controller, const AreaRegistry &areas, FirstPage firstPage,
+              QWidget *parent = nullptr);
     ~HomeShell() override;
 
     AppController &controller() const { return m_controller; }
@@ -136,6 +141,10 @@ private:
     ViewportTracker *m_viewport;
     bool m_rebuilding = false;
     bool m_rebuildAgain = false;
+    // Pages wait for the shell's first frame; see FirstPage.
+    bool m_pagesWaitForPaint = false;
+    bool m_pagesScheduled = false;
+    void buildWaitingPages();
 };
 
 } // namespace torvana

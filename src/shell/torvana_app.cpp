@@ -16,6 +16,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace torvana {
 
 std::unique_ptr<AppController> TorvanaApp::createDefaultController()
@@ -27,6 +33,15 @@ std::unique_ptr<AppController> TorvanaApp::createDefaultController()
 TorvanaApp::TorvanaApp(ControllerFactory createController, QWidget *parent)
     : QWidget(parent), m_controller(createController()), m_navigator(new Navigator(this))
 {
+    // The font database is thread-safe; nothing on this thread uses the bundled fonts
+    // before finishStart, which waits for the loader.
+    m_fontLoader = std::thread([] {
+#ifdef Q_OS_LINUX
+        // Below the window's own thread, so that on a single core the first frame comes first.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+#endif
+        loadTorvanaFonts();
+    });
     setObjectName(QStringLiteral("torvana-app"));
     setWindowTitle(QStringLiteral("Torvana"));
     setLocale(QLocale(QLocale::German, QLocale::Austria));
@@ -63,6 +78,8 @@ void TorvanaApp::finishStart()
     if (m_started)
         return;
     m_started = true;
+    if (m_fontLoader.joinable())
+        m_fontLoader.join();
     m_theme = buildTorvanaTheme();
     ++m_themeBuilds;
     applyTorvanaTheme(m_theme);
@@ -85,6 +102,8 @@ void TorvanaApp::finishStart()
 
 TorvanaApp::~TorvanaApp()
 {
+    if (m_fontLoader.joinable())
+        m_fontLoader.join();
     disconnect(m_brandListener);
     disconnect(m_modeListener);
     delete m_router;

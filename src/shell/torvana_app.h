@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace torvana {
 
@@ -42,13 +43,37 @@ public:
     ~TorvanaApp() override;
 
     AppController &controller() const { return *m_controller; }
-    AppRouter &router() { finishStart(); return *m_router; }
-    Navigator *navigator() { finishStart(); return m_navigator; }
-    RootMode rootMode() { finishStart(); return m_rootMode; }
-    const std::optional<TorvanaBrandTheme> &brand() { finishStart(); return m_brand; }
-    const TorvanaTheme &theme() { finishStart(); return m_theme; }
+    AppRouter &router()
+    {
+        finishStart();
+        return *m_router;
+    }
+    Navigator *navigator()
+    {
+        finishStart();
+        return m_navigator;
+    }
+    RootMode rootMode()
+    {
+        finishStart();
+        return m_rootMode;
+    }
+    const std::optional<TorvanaBrandTheme> &brand()
+    {
+        finishStart();
+        return m_brand;
+    }
+    const TorvanaTheme &theme()
+    {
+        finishStart();
+        return m_theme;
+    }
     // How often a theme was built, the first one included.
-    int themeBuilds() { finishStart(); return m_themeBuilds; }
+    int themeBuilds()
+    {
+        finishStart();
+        return m_themeBuilds;
+    }
     // Whether the start after the first frame has run.
     bool started() const { return m_started; }
 
@@ -80,6 +105,9 @@ private:
     int m_themeBuilds = 0;
     QMetaObject::Connection m_brandListener;
     QMetaObject::Connection m_modeListener;
+    // Registers the bundled fonts (and fills the font database) while the first frame is made;
+    // joined before the theme uses them and before the window goes away.
+    std::thread m_fontLoader;
 };
 
 } // namespace torvana

@@ -64,7 +64,7 @@ void TorvanaRoot::refresh()
         case RootMode::home:
             break;
         }
-        return new HomeShell(controller, areas);
+        return new HomeShell(controller, areas, HomeShell::FirstPage::afterFirstPaint);
     });
 }
 
