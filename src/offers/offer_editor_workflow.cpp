@@ -39,9 +39,6 @@ namespace torvana {
 
 namespace {
 
-const QString kOfferWorkflowCreate = QStringLiteral("create");
-const QString kOfferWorkflowFinalize = QStringLiteral("finalize");
-
 qint64 offerWorkflowId(const QJsonObject &record)
 {
     return asInt(record.value(QStringLiteral("id")));
