@@ -70,11 +70,6 @@ QString offerEditorText(const QJsonObject &document, const char *key, const QStr
     return isAbsent(value) ? fallback : asString(value);
 }
 
-qint64 offerEditorIdOf(const QJsonObject &record)
-{
-    return asInt(record.value(QStringLiteral("id")));
-}
-
 QString offerEditorInitials(const QString &name)
 {
     QString initials;
