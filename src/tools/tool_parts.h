@@ -28,7 +28,7 @@ struct ToolResultRow
     bool emphasised = false;
     bool subRow = false;
     // Shows the value as a pill in the tone's colour.
-    std::optional<StatusTone> valueTone;
+    std::optional<StatusTone> valueTone = std::nullopt;
 };
 
 struct ToolResultCardData
