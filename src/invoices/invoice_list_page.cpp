@@ -243,6 +243,7 @@ QList<int> InvoiceListPage::yearOptions() const
 QCoro::Task<void> InvoiceListPage::loadPage(std::optional<int> requested)
 {
     QPointer self(this);
+    const int loadTicket = m_listLoads.start();
     const int pageIndex = requested.value_or(m_page);
     const std::optional<qint64> companyId = m_controller.selectedCompanyId();
     if (!companyId) {
@@ -273,8 +274,16 @@ QCoro::Task<void> InvoiceListPage::loadPage(std::optional<int> requested)
         co_return;
     if (outcome.kind == ListPageOutcome::Kind::failed) {
         if (!m_controller.invoices().isEmpty()) {
-            m_pageResult =
-                localInvoiceFallbackPage(m_controller.invoices(), m_filters, outcome.requestedPage);
+            // Filtered across turns: the core invoices may be many. A newer load drops this one.
+            const std::function<bool()> stillWanted = [self, loadTicket] {
+                return self && self->m_listLoads.isNewest(loadTicket);
+            };
+            QCoro::Task<std::optional<QList<QJsonObject>>> filtering =
+                localInvoiceCandidatesInSlices(m_controller.invoices(), m_filters, stillWanted);
+            const std::optional<QList<QJsonObject>> found = co_await std::move(filtering);
+            if (!self || !found || !m_listLoads.isNewest(loadTicket))
+                co_return;
+            m_pageResult = PageResult::fromItems(*found, outcome.requestedPage);
             m_page = m_pageResult.page;
         }
         m_loadError = outcome.failure;
@@ -388,6 +397,7 @@ void InvoiceListPage::onControllerChanged()
         m_amountTexts.clear();
         m_page = 0;
         m_pageResult = localInvoiceFallbackPage(m_controller.invoices(), m_filters, 0);
+        m_listLoads.dropAll();
         m_statCounts.reset();
     }
     // A running core load reloads the list when it ends.

@@ -288,6 +288,7 @@ QList<int> OfferListPage::yearOptions() const
 QCoro::Task<void> OfferListPage::loadPage(std::optional<int> requested)
 {
     QPointer self(this);
+    const int loadTicket = m_listLoads.start();
     const int pageIndex = requested.value_or(m_page);
     const std::optional<qint64> companyId = m_controller.selectedCompanyId();
     if (!companyId) {
@@ -316,7 +317,16 @@ QCoro::Task<void> OfferListPage::loadPage(std::optional<int> requested)
         co_return;
     if (outcome.kind == ListPageOutcome::Kind::failed) {
         if (!m_controller.offers().isEmpty()) {
-            m_pageResult = localOfferFallbackPage(m_controller.offers(), m_filters, outcome.requestedPage);
+            // Filtered across turns: the core offers may be many. A newer load drops this one.
+            const std::function<bool()> stillWanted = [self, loadTicket] {
+                return self && self->m_listLoads.isNewest(loadTicket);
+            };
+            QCoro::Task<std::optional<QList<QJsonObject>>> filtering =
+                localOfferCandidatesInSlices(m_controller.offers(), m_filters, stillWanted);
+            const std::optional<QList<QJsonObject>> found = co_await std::move(filtering);
+            if (!self || !found || !m_listLoads.isNewest(loadTicket))
+                co_return;
+            m_pageResult = PageResult::fromItems(*found, outcome.requestedPage);
             m_page = m_pageResult.page;
         }
         m_loadError = outcome.failure;
@@ -402,6 +412,7 @@ void OfferListPage::onControllerChanged()
         m_pageResult = localOfferFallbackPage(m_controller.offers(), m_filters, 0);
         // The old company's answer must not land on the new one's list.
         m_pageLoader.dropAll();
+        m_listLoads.dropAll();
         m_validityTotals.reset();
     }
     // A running core load reloads the list when it ends.
