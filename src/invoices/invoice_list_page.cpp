@@ -1144,25 +1144,16 @@ void InvoiceListPage::refreshDesktopHead()
                     : invoiceCounts(m_pageResult.items);
     counts[kAll] = m_pageResult.totalItems;
     const bool exact = bool(m_loadError) || m_pageResult.size >= m_pageResult.totalItems;
-    {
-        const QSignalBlocker block(m_statusSelect);
-        m_statusSelect->clear();
-        for (const InvoiceListOption &option : invoiceStatusFilterOptions()) {
-            const QString label =
-                exact ? QStringLiteral("%1 (%2)").arg(option.label).arg(counts.value(option.key, 0))
-                      : option.label;
-            m_statusSelect->addItem(label, option.key);
-        }
-        m_statusSelect->setCurrentIndex(std::max(0, m_statusSelect->findData(m_filters.status)));
-    }
-    {
-        const QSignalBlocker block(m_yearSelect);
-        m_yearSelect->clear();
-        m_yearSelect->addItem(QStringLiteral("Alle Jahre"), kAll);
-        for (int year : yearOptions())
-            m_yearSelect->addItem(QString::number(year), QString::number(year));
-        m_yearSelect->setCurrentIndex(std::max(0, m_yearSelect->findData(m_filters.year)));
-    }
+    QList<ComboOption> statuses;
+    for (const InvoiceListOption &option : invoiceStatusFilterOptions())
+        statuses.append({exact ? QStringLiteral("%1 (%2)").arg(option.label).arg(counts.value(option.key, 0))
+                               : option.label,
+                         option.key});
+    setComboOptions(m_statusSelect, statuses, m_filters.status);
+    QList<ComboOption> years{{QStringLiteral("Alle Jahre"), kAll}};
+    for (int year : yearOptions())
+        years.append({QString::number(year), QString::number(year)});
+    setComboOptions(m_yearSelect, years, m_filters.year);
     {
         const QSignalBlocker block(m_sortSelect);
         m_sortSelect->setCurrentIndex(std::max(0, m_sortSelect->findData(m_filters.sort)));
