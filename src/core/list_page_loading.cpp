@@ -4,7 +4,13 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 
+#include <QElapsedTimer>
+
+#include <QCoro/QCoroTimer>
+
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace torvana {
 
@@ -69,6 +75,77 @@ filterAndSortRecords(const QList<QJsonObject> &records, const std::function<bool
     std::stable_sort(kept.begin(), kept.end(),
                      [&compare](const QJsonObject &a, const QJsonObject &b) { return compare(a, b) < 0; });
     return kept;
+}
+
+QCoro::Task<std::optional<QList<QJsonObject>>>
+filterAndSortRecordsInSlices(QList<QJsonObject> records, std::function<bool(const QJsonObject &)> keep,
+                             std::function<int(const QJsonObject &, const QJsonObject &)> compare,
+                             std::function<bool()> stillWanted, std::chrono::milliseconds slice)
+{
+    const std::chrono::milliseconds nextTurn(0);
+    const qint64 sliceMs = slice.count();
+    QElapsedTimer clock;
+    clock.start();
+    // The clock is read every few records only: reading it costs more than a record.
+    constexpr qsizetype checkEvery = 32;
+
+    std::vector<QJsonObject> kept;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (keep(records.at(i)))
+            kept.push_back(records.at(i));
+        if (i % checkEvery == checkEvery - 1 && clock.elapsed() >= sliceMs) {
+            co_await QCoro::sleepFor(nextTurn);
+            if (!stillWanted())
+                co_return std::nullopt;
+            clock.restart();
+        }
+    }
+
+    // A bottom-up merge sort that can pause anywhere: short runs sorted by insertion, then merged
+    // in pairs. Both steps are stable, so the order is the one std::stable_sort gives.
+    const std::size_t count = kept.size();
+    constexpr std::size_t run = 16;
+    for (std::size_t start = 0; start < count; start += run) {
+        const std::size_t end = std::min(start + run, count);
+        for (std::size_t i = start + 1; i < end; ++i) {
+            QJsonObject moving = std::move(kept[i]);
+            std::size_t j = i;
+            for (; j > start && compare(moving, kept[j - 1]) < 0; --j)
+                kept[j] = std::move(kept[j - 1]);
+            kept[j] = std::move(moving);
+        }
+        if (clock.elapsed() >= sliceMs) {
+            co_await QCoro::sleepFor(nextTurn);
+            if (!stillWanted())
+                co_return std::nullopt;
+            clock.restart();
+        }
+    }
+    std::vector<QJsonObject> merged(count);
+    for (std::size_t width = run; width < count; width *= 2) {
+        for (std::size_t low = 0; low < count; low += 2 * width) {
+            const std::size_t middle = std::min(low + width, count);
+            const std::size_t high = std::min(low + 2 * width, count);
+            std::size_t left = low;
+            std::size_t right = middle;
+            for (std::size_t out = low; out < high; ++out) {
+                // The left one goes first unless the right one is strictly smaller: equal records keep
+                // their order.
+                if (left < middle && (right >= high || compare(kept[right], kept[left]) >= 0))
+                    merged[out] = std::move(kept[left++]);
+                else
+                    merged[out] = std::move(kept[right++]);
+                if (out % checkEvery == checkEvery - 1 && clock.elapsed() >= sliceMs) {
+                    co_await QCoro::sleepFor(nextTurn);
+                    if (!stillWanted())
+                        co_return std::nullopt;
+                    clock.restart();
+                }
+            }
+        }
+        std::swap(kept, merged);
+    }
+    co_return QList<QJsonObject>(std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
 }
 
 } // namespace torvana

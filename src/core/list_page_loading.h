@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCoro/QCoroTask>
+
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -54,5 +57,16 @@ int compareListRecords(const QJsonObject &a, const QJsonObject &b, const QString
 QList<QJsonObject>
 filterAndSortRecords(const QList<QJsonObject> &records, const std::function<bool(const QJsonObject &)> &keep,
                      const std::function<int(const QJsonObject &, const QJsonObject &)> &compare);
+
+// The same records in the same order, worked out in slices of about `slice` with a turn of the
+// event loop between them: thousands of records would hold up several frames in one go. A list
+// that fits one slice is done before the task is first awaited. At every turn `stillWanted` is
+// asked first; when it says no (the page went, a newer filter replaced this one) the work stops
+// and gives nothing.
+QCoro::Task<std::optional<QList<QJsonObject>>>
+filterAndSortRecordsInSlices(QList<QJsonObject> records, std::function<bool(const QJsonObject &)> keep,
+                             std::function<int(const QJsonObject &, const QJsonObject &)> compare,
+                             std::function<bool()> stillWanted,
+                             std::chrono::milliseconds slice = std::chrono::milliseconds(4));
 
 } // namespace torvana

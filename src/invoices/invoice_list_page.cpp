@@ -243,6 +243,7 @@ QList<int> InvoiceListPage::yearOptions() const
 QCoro::Task<void> InvoiceListPage::loadPage(std::optional<int> requested)
 {
     QPointer self(this);
+    const int loadTicket = m_listLoads.start();
     const int pageIndex = requested.value_or(m_page);
     const std::optional<qint64> companyId = m_controller.selectedCompanyId();
     if (!companyId) {
@@ -273,8 +274,16 @@ QCoro::Task<void> InvoiceListPage::loadPage(std::optional<int> requested)
         co_return;
     if (outcome.kind == ListPageOutcome::Kind::failed) {
         if (!m_controller.invoices().isEmpty()) {
-            m_pageResult =
-                localInvoiceFallbackPage(m_controller.invoices(), m_filters, outcome.requestedPage);
+            // Filtered across turns: the core invoices may be many. A newer load drops this one.
+            const std::function<bool()> stillWanted = [self, loadTicket] {
+                return self && self->m_listLoads.isNewest(loadTicket);
+            };
+            QCoro::Task<std::optional<QList<QJsonObject>>> filtering =
+                localInvoiceCandidatesInSlices(m_controller.invoices(), m_filters, stillWanted);
+            const std::optional<QList<QJsonObject>> found = co_await std::move(filtering);
+            if (!self || !found || !m_listLoads.isNewest(loadTicket))
+                co_return;
+            m_pageResult = PageResult::fromItems(*found, outcome.requestedPage);
             m_page = m_pageResult.page;
         }
         m_loadError = outcome.failure;
@@ -388,6 +397,7 @@ void InvoiceListPage::onControllerChanged()
         m_amountTexts.clear();
         m_page = 0;
         m_pageResult = localInvoiceFallbackPage(m_controller.invoices(), m_filters, 0);
+        m_listLoads.dropAll();
         m_statCounts.reset();
     }
     // A running core load reloads the list when it ends.
@@ -1134,25 +1144,16 @@ void InvoiceListPage::refreshDesktopHead()
                     : invoiceCounts(m_pageResult.items);
     counts[kAll] = m_pageResult.totalItems;
     const bool exact = bool(m_loadError) || m_pageResult.size >= m_pageResult.totalItems;
-    {
-        const QSignalBlocker block(m_statusSelect);
-        m_statusSelect->clear();
-        for (const InvoiceListOption &option : invoiceStatusFilterOptions()) {
-            const QString label =
-                exact ? QStringLiteral("%1 (%2)").arg(option.label).arg(counts.value(option.key, 0))
-                      : option.label;
-            m_statusSelect->addItem(label, option.key);
-        }
-        m_statusSelect->setCurrentIndex(std::max(0, m_statusSelect->findData(m_filters.status)));
-    }
-    {
-        const QSignalBlocker block(m_yearSelect);
-        m_yearSelect->clear();
-        m_yearSelect->addItem(QStringLiteral("Alle Jahre"), kAll);
-        for (int year : yearOptions())
-            m_yearSelect->addItem(QString::number(year), QString::number(year));
-        m_yearSelect->setCurrentIndex(std::max(0, m_yearSelect->findData(m_filters.year)));
-    }
+    QList<ComboOption> statuses;
+    for (const InvoiceListOption &option : invoiceStatusFilterOptions())
+        statuses.append({exact ? QStringLiteral("%1 (%2)").arg(option.label).arg(counts.value(option.key, 0))
+                               : option.label,
+                         option.key});
+    setComboOptions(m_statusSelect, statuses, m_filters.status);
+    QList<ComboOption> years{{QStringLiteral("Alle Jahre"), kAll}};
+    for (int year : yearOptions())
+        years.append({QString::number(year), QString::number(year)});
+    setComboOptions(m_yearSelect, years, m_filters.year);
     {
         const QSignalBlocker block(m_sortSelect);
         m_sortSelect->setCurrentIndex(std::max(0, m_sortSelect->findData(m_filters.sort)));

@@ -122,6 +122,8 @@ private:
     bool m_loading = false;
     std::exception_ptr m_loadError;
     ListPageLoader m_pageLoader{10};
+    // Newest load wins, also over a fallback still filtering the core invoices.
+    NewestLoadCounter m_listLoads;
     std::optional<qint64> m_observedCompanyId;
     const void *m_observedCoreItems = nullptr;
     int m_observedRevision = -1;

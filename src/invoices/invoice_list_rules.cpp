@@ -162,20 +162,39 @@ int compareInvoices(const QJsonObject &a, const QJsonObject &b, const QString &s
     return compareListRecords(a, b, sort, fields);
 }
 
+namespace {
+
+std::function<bool(const QJsonObject &)> invoiceLocalFilter(const InvoiceListFilters &filters,
+                                                            bool applyStatusFilter)
+{
+    return [filters, applyStatusFilter,
+            search = filters.search.trimmed().toLower()](const QJsonObject &invoice) {
+        return inYear(invoice, filters.year) &&
+               (!applyStatusFilter || invoiceMatchesStatusFilter(invoice, filters.status)) &&
+               (search.isEmpty() || invoiceHaystack(invoice).contains(search));
+    };
+}
+
+std::function<int(const QJsonObject &, const QJsonObject &)> invoiceLocalOrder(const QString &sort)
+{
+    return [sort](const QJsonObject &a, const QJsonObject &b) { return compareInvoices(a, b, sort); };
+}
+
+} // namespace
+
 QList<QJsonObject> localInvoiceCandidates(const QList<QJsonObject> &invoices,
                                           const InvoiceListFilters &filters, bool applyStatusFilter)
 {
-    const QString search = filters.search.trimmed().toLower();
-    return filterAndSortRecords(
-        invoices,
-        [&](const QJsonObject &invoice) {
-            return inYear(invoice, filters.year) &&
-                   (!applyStatusFilter || invoiceMatchesStatusFilter(invoice, filters.status)) &&
-                   (search.isEmpty() || invoiceHaystack(invoice).contains(search));
-        },
-        [&filters](const QJsonObject &a, const QJsonObject &b) {
-            return compareInvoices(a, b, filters.sort);
-        });
+    return filterAndSortRecords(invoices, invoiceLocalFilter(filters, applyStatusFilter),
+                                invoiceLocalOrder(filters.sort));
+}
+
+QCoro::Task<std::optional<QList<QJsonObject>>>
+localInvoiceCandidatesInSlices(const QList<QJsonObject> &invoices, const InvoiceListFilters &filters,
+                               std::function<bool()> stillWanted)
+{
+    return filterAndSortRecordsInSlices(invoices, invoiceLocalFilter(filters, true),
+                                        invoiceLocalOrder(filters.sort), std::move(stillWanted));
 }
 
 PageResult localInvoiceFallbackPage(const QList<QJsonObject> &invoices, const InvoiceListFilters &filters,

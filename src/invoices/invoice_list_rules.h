@@ -8,6 +8,9 @@
 #include <QMap>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
+#include <functional>
 #include <optional>
 
 namespace torvana {
@@ -61,6 +64,11 @@ QList<QJsonObject> localInvoiceCandidates(const QList<QJsonObject> &invoices,
                                           const InvoiceListFilters &filters, bool applyStatusFilter = true);
 PageResult localInvoiceFallbackPage(const QList<QJsonObject> &invoices, const InvoiceListFilters &filters,
                                     int page);
+// The same candidates (status filter applied) worked out across turns of the event loop (see
+// filterAndSortRecordsInSlices).
+QCoro::Task<std::optional<QList<QJsonObject>>>
+localInvoiceCandidatesInSlices(const QList<QJsonObject> &invoices, const InvoiceListFilters &filters,
+                               std::function<bool()> stillWanted);
 
 // Counts per status key ("ALL", "OPEN", "PAID", "DRAFT", "FINALIZED", "SENT", "OVERDUE", "CANCELLED").
 using InvoiceCounts = QMap<QString, int>;

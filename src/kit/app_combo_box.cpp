@@ -1,6 +1,9 @@
 #include "kit/app_combo_box.h"
 
+#include <QSignalBlocker>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace torvana {
 
@@ -18,6 +21,20 @@ void AppComboBox::wheelEvent(QWheelEvent *event)
         return;
     }
     QComboBox::wheelEvent(event);
+}
+
+void setComboOptions(QComboBox *box, const QList<ComboOption> &options, const QString &current)
+{
+    const QSignalBlocker block(box);
+    bool same = box->count() == options.size();
+    for (int i = 0; same && i < options.size(); ++i)
+        same = box->itemText(i) == options.at(i).first && box->itemData(i).toString() == options.at(i).second;
+    if (!same) {
+        box->clear();
+        for (const ComboOption &option : options)
+            box->addItem(option.first, option.second);
+    }
+    box->setCurrentIndex(std::max(0, box->findData(current)));
 }
 
 } // namespace torvana

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QComboBox>
+#include <QList>
+#include <QPair>
+#include <QString>
 
 namespace torvana {
 
@@ -17,5 +20,13 @@ public:
 protected:
     void wheelEvent(QWheelEvent *event) override;
 };
+
+// One entry of a drop-down: the text shown and the value it stands for.
+using ComboOption = QPair<QString, QString>;
+
+// Gives the drop-down these entries and selects the value (the first entry when none has it),
+// without reporting a choice. Entries it already shows stay as they are: a list page sets its
+// drop-downs on every answer, and most answers change none of them.
+void setComboOptions(QComboBox *box, const QList<ComboOption> &options, const QString &current);
 
 } // namespace torvana

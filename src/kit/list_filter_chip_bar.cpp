@@ -28,8 +28,7 @@ public:
     {
         setCheckable(true);
         setObjectName(QStringLiteral("list-filter-") + data.value);
-        setAccessibleName(data.count ? data.label + QStringLiteral(", ") + QString::number(*data.count)
-                                     : data.label);
+        nameForAccessibility();
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         setFixedHeight(kChipHeight);
@@ -37,6 +36,16 @@ public:
     }
 
     QString countText() const { return m_data.count ? QString::number(*m_data.count) : QString(); }
+
+    void setData(const ListFilterChipData &data)
+    {
+        if (data.label == m_data.label && data.count == m_data.count)
+            return;
+        m_data = data;
+        nameForAccessibility();
+        updateGeometry();
+        update();
+    }
 
     QSize sizeHint() const override
     {
@@ -93,6 +102,12 @@ protected:
     }
 
 private:
+    void nameForAccessibility()
+    {
+        setAccessibleName(m_data.count ? m_data.label + QStringLiteral(", ") + QString::number(*m_data.count)
+                                       : m_data.label);
+    }
+
     ListFilterChipData m_data;
 };
 
@@ -142,6 +157,19 @@ void ListFilterChipBar::setSelectedValue(const QString &value)
     m_selected = value;
     for (int i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setChecked(m_chips[i].value == value);
+}
+
+bool ListFilterChipBar::updateChips(const QList<ListFilterChipData> &chips)
+{
+    if (chips.size() != m_chips.size())
+        return false;
+    for (int i = 0; i < chips.size(); ++i)
+        if (chips.at(i).value != m_chips.at(i).value)
+            return false;
+    m_chips = chips;
+    for (int i = 0; i < m_buttons.size(); ++i)
+        static_cast<FilterChip *>(m_buttons[i])->setData(m_chips.at(i));
+    return true;
 }
 
 QAbstractButton *ListFilterChipBar::chip(const QString &value) const

@@ -32,6 +32,9 @@ public:
                       QMargins outerInset = QMargins(), QWidget *parent = nullptr);
 
     void setSelectedValue(const QString &value);
+    // New labels and counts for chips of the same values, in place (the bar keeps where it was
+    // scrolled to). False, and nothing changed, when the values differ: the caller builds a new bar.
+    bool updateChips(const QList<ListFilterChipData> &chips);
     QString selectedValue() const { return m_selected; }
     // Keyed "list-filter-" and the value.
     QAbstractButton *chip(const QString &value) const;

@@ -141,16 +141,25 @@ struct OfferMetricData
     std::function<void()> onTap;
 };
 
+// What changes on a tile while the page is open: its total, caption and selection.
+void applyOfferMetricValues(Card *tile, const OfferMetricData &data)
+{
+    tile->setBorder(data.selected ? data.color : colors::line, data.selected ? 1.4 : 1.0);
+    tile->setAccessibleName(data.label + QStringLiteral(": ") + data.value);
+    tile->setAccessibleDescription(data.selected ? QStringLiteral("Schaltfläche, ausgewählt")
+                                                 : QStringLiteral("Schaltfläche"));
+    if (auto *value = tile->findChild<TextLabel *>(QStringLiteral("offer-metric-value")))
+        value->setText(data.value);
+    if (auto *caption = tile->findChild<TextLabel *>(QStringLiteral("offer-metric-caption")))
+        caption->setText(data.caption);
+}
+
 Card *offerMetricTile(const OfferMetricData &data, bool large)
 {
     auto *tile = new Card;
     tile->setObjectName(QStringLiteral("offer-metric-") + data.key);
     tile->setRadius(16);
-    tile->setBorder(data.selected ? data.color : colors::line, data.selected ? 1.4 : 1.0);
     tile->setOnTap(data.onTap);
-    tile->setAccessibleName(data.label + QStringLiteral(": ") + data.value);
-    tile->setAccessibleDescription(data.selected ? QStringLiteral("Schaltfläche, ausgewählt")
-                                                 : QStringLiteral("Schaltfläche"));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(large ? 14 : 10, large ? 14 : 10, large ? 14 : 10, large ? 14 : 10);
     row->setSpacing(large ? 10 : 6);
@@ -167,6 +176,7 @@ Card *offerMetricTile(const OfferMetricData &data, bool large)
         name->setTextFont(14, 700);
         value->setTextFont(22, 700);
         auto *caption = new TextLabel(data.caption, tile);
+        caption->setObjectName(QStringLiteral("offer-metric-caption"));
         caption->setTextFont(12, 600);
         caption->setTextColor(QColor(0x5D, 0x69, 0x85));
         caption->setMaxLines(1);
@@ -180,14 +190,16 @@ Card *offerMetricTile(const OfferMetricData &data, bool large)
         row->addWidget(value);
         row->addWidget(name, 1);
     }
+    applyOfferMetricValues(tile, data);
     return tile;
 }
 
 // A badge keeps its text on one line however narrow the column around it gets.
 void fitOfferBadge(StatusBadge *badge)
 {
-    // The badge takes its desktop font and padding only once it is shown: measure for those.
-    QFont font = badge->labelWidget()->font();
+    // The badge takes its desktop font and padding only once it is shown: measure for those,
+    // from the font it is made with, so that a badge already shown measures the same.
+    QFont font = kitFont(11, 700);
     font.setPixelSize(std::max(font.pixelSize(), 1) * 12 / 11 + 1);
     font.setWeight(QFont::Bold);
     badge->setMinimumWidth(QFontMetrics(font).horizontalAdvance(badge->label()) + 24);
@@ -288,6 +300,7 @@ QList<int> OfferListPage::yearOptions() const
 QCoro::Task<void> OfferListPage::loadPage(std::optional<int> requested)
 {
     QPointer self(this);
+    const int loadTicket = m_listLoads.start();
     const int pageIndex = requested.value_or(m_page);
     const std::optional<qint64> companyId = m_controller.selectedCompanyId();
     if (!companyId) {
@@ -316,7 +329,16 @@ QCoro::Task<void> OfferListPage::loadPage(std::optional<int> requested)
         co_return;
     if (outcome.kind == ListPageOutcome::Kind::failed) {
         if (!m_controller.offers().isEmpty()) {
-            m_pageResult = localOfferFallbackPage(m_controller.offers(), m_filters, outcome.requestedPage);
+            // Filtered across turns: the core offers may be many. A newer load drops this one.
+            const std::function<bool()> stillWanted = [self, loadTicket] {
+                return self && self->m_listLoads.isNewest(loadTicket);
+            };
+            QCoro::Task<std::optional<QList<QJsonObject>>> filtering =
+                localOfferCandidatesInSlices(m_controller.offers(), m_filters, stillWanted);
+            const std::optional<QList<QJsonObject>> found = co_await std::move(filtering);
+            if (!self || !found || !m_listLoads.isNewest(loadTicket))
+                co_return;
+            m_pageResult = PageResult::fromItems(*found, outcome.requestedPage);
             m_page = m_pageResult.page;
         }
         m_loadError = outcome.failure;
@@ -402,6 +424,7 @@ void OfferListPage::onControllerChanged()
         m_pageResult = localOfferFallbackPage(m_controller.offers(), m_filters, 0);
         // The old company's answer must not land on the new one's list.
         m_pageLoader.dropAll();
+        m_listLoads.dropAll();
         m_validityTotals.reset();
     }
     // A running core load reloads the list when it ends.
@@ -502,21 +525,21 @@ QCoro::Task<void> OfferListPage::showFilterSheet()
     contents.bodyMargins = QMargins(0, 4, 0, 16);
     contents.sortTitleWidth = 92;
     contents.sections = {{QStringLiteral("status"),
-                      QStringLiteral("Status"),
-                      {{kOfferListAll, QStringLiteral("Alle")},
-                       {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
-                       {QStringLiteral("SENT"), QStringLiteral("Versendet")},
-                       {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen")},
-                       {QStringLiteral("DECLINED"), QStringLiteral("Abgelehnt")},
-                       {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen")},
-                       {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")}}},
-                     {QStringLiteral("validity"),
-                      QStringLiteral("Frist"),
-                      {{kOfferListAll, QStringLiteral("Alle Fristen")},
-                       {QStringLiteral("ACTIVE"), QStringLiteral("Offen")},
-                       {QStringLiteral("EXPIRING"), QStringLiteral("Läuft bald ab")},
-                       {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen")},
-                       {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen")}}}};
+                          QStringLiteral("Status"),
+                          {{kOfferListAll, QStringLiteral("Alle")},
+                           {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
+                           {QStringLiteral("SENT"), QStringLiteral("Versendet")},
+                           {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen")},
+                           {QStringLiteral("DECLINED"), QStringLiteral("Abgelehnt")},
+                           {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen")},
+                           {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")}}},
+                         {QStringLiteral("validity"),
+                          QStringLiteral("Frist"),
+                          {{kOfferListAll, QStringLiteral("Alle Fristen")},
+                           {QStringLiteral("ACTIVE"), QStringLiteral("Offen")},
+                           {QStringLiteral("EXPIRING"), QStringLiteral("Läuft bald ab")},
+                           {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen")},
+                           {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen")}}}};
     const auto sortChip = [](const QString &sort, const QString &shortLabel) {
         return ListFilterSortChip{sort, shortLabel, offerSortLabel(sort)};
     };
@@ -537,9 +560,9 @@ QCoro::Task<void> OfferListPage::showFilterSheet()
           sortChip(QStringLiteral("customerName,desc"), QStringLiteral("Z–A"))}},
     };
     contents.defaults = {{QStringLiteral("status"), kOfferListAll},
-                     {QStringLiteral("validity"), kOfferListAll},
-                     {QStringLiteral("year"), currentYearFilter()},
-                     {QStringLiteral("sort"), kOfferListDefaultSort}};
+                         {QStringLiteral("validity"), kOfferListAll},
+                         {QStringLiteral("year"), currentYearFilter()},
+                         {QStringLiteral("sort"), kOfferListDefaultSort}};
     const QMap<QString, QString> initial{{QStringLiteral("status"), m_filters.status},
                                          {QStringLiteral("validity"), m_filters.validity},
                                          {QStringLiteral("year"), m_filters.year},
@@ -722,15 +745,10 @@ QWidget *OfferListPage::makeCreateButton()
     return button;
 }
 
-QWidget *OfferListPage::makeMetricTiles()
+void OfferListPage::refreshMetricTiles()
 {
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("offer-metrics"));
     const int width = m_scroll ? m_scroll->viewport()->width() - 48 : this->width();
     const bool large = width >= 720;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(large ? 10 : 6);
     const QString yearCaption = m_filters.year == kOfferListAll ? QStringLiteral("Alle Jahre")
                                                                 : QStringLiteral("Im Jahr ") + m_filters.year;
     const auto valueOf = [this](const QString &key) {
@@ -757,9 +775,24 @@ QWidget *OfferListPage::makeMetricTiles()
                                      : QStringLiteral("EXPIRING"));
          }},
     };
+    // The tiles change their arrangement only with the width; totals and selection change in place.
+    if (m_metricRow && large == m_metricsLarge) {
+        for (const OfferMetricData &tile : tiles)
+            if (auto *card = m_metricRow->findChild<Card *>(QStringLiteral("offer-metric-") + tile.key))
+                applyOfferMetricValues(card, tile);
+        return;
+    }
+    QVBoxLayout *top = listColumnOf(m_headTop);
+    clearListLayout(top);
+    m_metricsLarge = large;
+    m_metricRow = new QWidget;
+    m_metricRow->setObjectName(QStringLiteral("offer-metrics"));
+    auto *line = new QHBoxLayout(m_metricRow);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(large ? 10 : 6);
     for (const OfferMetricData &tile : tiles)
         line->addWidget(offerMetricTile(tile, large), 1);
-    return row;
+    top->addWidget(m_metricRow);
 }
 
 void OfferListPage::buildLayout()
@@ -777,6 +810,14 @@ void OfferListPage::buildLayout()
     m_mobilePager = nullptr;
     m_mobileCsv = nullptr;
     m_toolbarActions = nullptr;
+    m_metricRow = nullptr;
+    m_createButton = m_resetButton = nullptr;
+    m_csvButton = nullptr;
+    m_statusSelect = m_validitySelect = m_yearSelect = m_sortSelect = nullptr;
+    m_matchBadge = nullptr;
+    m_chipBar = nullptr;
+    m_filterSummary = nullptr;
+    m_resultLine = nullptr;
 
     m_scroll = new PageScrollArea(m_content);
     m_scroll->setObjectName(QStringLiteral("offer-list-scroll"));
@@ -810,12 +851,14 @@ void OfferListPage::buildLayout()
         tools->addWidget(m_headBottom);
         list->addWidget(toolbar);
         list->addSpacing(10);
+        buildDesktopHead();
     } else {
         list->addSpacing(12);
         list->addWidget(m_search);
         list->addSpacing(12);
         list->addWidget(m_headBottom);
         list->addSpacing(12);
+        buildHandsetHead();
     }
 
     m_progress = new QProgressBar;
@@ -938,40 +981,31 @@ QString OfferListPage::bodyKey() const
     return parts.join(QLatin1Char('|'));
 }
 
-void OfferListPage::refreshDesktopHead()
+void OfferListPage::buildDesktopHead()
 {
-    QVBoxLayout *top = listColumnOf(m_headTop);
-    clearListLayout(top);
-    top->addWidget(makeMetricTiles());
-
-    QVBoxLayout *actionsColumn = listColumnOf(m_toolbarActions);
-    clearListLayout(actionsColumn);
     auto *actions = new QWidget;
     auto *actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
     actionRow->setSpacing(8);
-    actionRow->addWidget(makeCreateButton());
+    m_createButton = static_cast<QPushButton *>(makeCreateButton());
+    actionRow->addWidget(m_createButton);
     actionRow->addStretch(1);
-    if (filtersActive()) {
-        QPushButton *reset =
-            createButton(QStringLiteral("Filter zurücksetzen"), ButtonVariant::outlined, IconKind::close);
-        reset->setObjectName(QStringLiteral("offer-reset-filters"));
-        reset->setMinimumHeight(44);
-        connect(reset, &QPushButton::clicked, this, [this] { resetFilters(); });
-        actionRow->addWidget(reset);
-    }
-    auto *csv = new CsvExportButton(m_exporting, canExport(), [this] { exportOffers(); });
-    csv->setObjectName(QStringLiteral("offer-list-export"));
-    csv->setMinimumHeight(44);
-    actionRow->addWidget(csv);
-    actionsColumn->addWidget(actions);
+    m_resetButton =
+        createButton(QStringLiteral("Filter zurücksetzen"), ButtonVariant::outlined, IconKind::close);
+    m_resetButton->setObjectName(QStringLiteral("offer-reset-filters"));
+    m_resetButton->setMinimumHeight(44);
+    connect(m_resetButton, &QPushButton::clicked, this, [this] { resetFilters(); });
+    actionRow->addWidget(m_resetButton);
+    m_csvButton = new CsvExportButton(m_exporting, canExport(), [this] { exportOffers(); });
+    m_csvButton->setObjectName(QStringLiteral("offer-list-export"));
+    m_csvButton->setMinimumHeight(44);
+    actionRow->addWidget(m_csvButton);
+    listColumnOf(m_toolbarActions)->addWidget(actions);
 
     QVBoxLayout *tools = listColumnOf(m_headBottom);
-    clearListLayout(tools);
     auto *selects = new QHBoxLayout;
     selects->setSpacing(10);
     auto addSelect = [this, &selects](const QString &caption, const QString &key,
-                                      const QList<OfferListOption> &options, const QString &current,
                                       void (OfferListPage::*apply)(const QString &)) {
         auto *box = new QVBoxLayout;
         box->setSpacing(4);
@@ -980,54 +1014,88 @@ void OfferListPage::refreshDesktopHead()
         select->setObjectName(key);
         select->setAccessibleName(caption);
         select->setMinimumHeight(40);
-        for (const OfferListOption &option : options)
-            select->addItem(option.label, option.key);
-        select->setCurrentIndex(std::max(0, select->findData(current)));
         connect(select, &QComboBox::activated, this,
                 [this, select, apply](int index) { (this->*apply)(select->itemData(index).toString()); });
         box->addWidget(select);
         selects->addLayout(box, 1);
+        return select;
+    };
+    m_statusSelect = addSelect(QStringLiteral("Status"), QStringLiteral("offer-status-filter"),
+                               &OfferListPage::applyStatus);
+    m_validitySelect = addSelect(QStringLiteral("Frist"), QStringLiteral("offer-validity-filter"),
+                                 &OfferListPage::applyValidityFilter);
+    m_yearSelect =
+        addSelect(QStringLiteral("Jahr"), QStringLiteral("offer-year-filter"), &OfferListPage::applyYear);
+    m_sortSelect =
+        addSelect(QStringLiteral("Sortierung"), QStringLiteral("offer-sort"), &OfferListPage::applySort);
+    tools->addLayout(selects);
+
+    m_matchBadge = new StatusBadge(QString(), colors::primary);
+    m_matchBadge->setObjectName(QStringLiteral("offer-match-count"));
+    tools->addWidget(m_matchBadge, 0, Qt::AlignLeft);
+}
+
+void OfferListPage::refreshDesktopHead()
+{
+    refreshMetricTiles();
+    m_createButton->setEnabled(m_controller.selectedCompanyId().has_value());
+    m_resetButton->setVisible(filtersActive());
+    m_csvButton->setExportEnabled(canExport());
+    m_csvButton->setBusy(m_exporting);
+
+    const auto optionsOf = [](const QList<OfferListOption> &options) {
+        QList<ComboOption> entries;
+        for (const OfferListOption &option : options)
+            entries.append({option.label, option.key});
+        return entries;
     };
     // The counts are exact only while every matching offer is on the page.
     const QMap<QString, int> counts = offerStatusCounts(m_pageResult.items, m_pageResult.totalItems);
     const bool everyMatchShown = m_pageResult.totalItems <= m_pageResult.size;
-    QList<OfferListOption> statuses;
+    QList<ComboOption> statuses;
     for (const OfferListOption &option : offerStatusFilterOptions()) {
         const bool counted = option.key == kOfferListAll || everyMatchShown;
-        statuses.append(
-            {option.key, counted ? QStringLiteral("%1 (%2)").arg(option.label).arg(counts.value(option.key))
-                                 : option.label});
+        statuses.append({counted ? QStringLiteral("%1 (%2)").arg(option.label).arg(counts.value(option.key))
+                                 : option.label,
+                         option.key});
     }
-    QList<OfferListOption> years{{kOfferListAll, QStringLiteral("Alle Jahre")}};
+    QList<ComboOption> years{{QStringLiteral("Alle Jahre"), kOfferListAll}};
     for (int year : yearOptions())
         years.append({QString::number(year), QString::number(year)});
-    addSelect(QStringLiteral("Status"), QStringLiteral("offer-status-filter"), statuses, m_filters.status,
-              &OfferListPage::applyStatus);
-    addSelect(QStringLiteral("Frist"), QStringLiteral("offer-validity-filter"), offerValidityFilterOptions(),
-              m_filters.validity, &OfferListPage::applyValidityFilter);
-    addSelect(QStringLiteral("Jahr"), QStringLiteral("offer-year-filter"), years, m_filters.year,
-              &OfferListPage::applyYear);
-    addSelect(QStringLiteral("Sortierung"), QStringLiteral("offer-sort"), offerSortOptions(), m_filters.sort,
-              &OfferListPage::applySort);
-    tools->addLayout(selects);
+    setComboOptions(m_statusSelect, statuses, m_filters.status);
+    setComboOptions(m_validitySelect, optionsOf(offerValidityFilterOptions()), m_filters.validity);
+    setComboOptions(m_yearSelect, years, m_filters.year);
+    setComboOptions(m_sortSelect, optionsOf(offerSortOptions()), m_filters.sort);
 
     const QString matches = QString::number(m_pageResult.totalItems) + QStringLiteral(" Treffer");
-    auto *badge = new StatusBadge(matches, colors::primary);
-    badge->setObjectName(QStringLiteral("offer-match-count"));
-    badge->setAccessibleName(matches);
-    fitOfferBadge(badge);
-    tools->addWidget(badge, 0, Qt::AlignLeft);
+    m_matchBadge->labelWidget()->setText(matches);
+    m_matchBadge->setAccessibleName(matches);
+    fitOfferBadge(m_matchBadge);
+    m_matchBadge->updateGeometry();
+}
+
+void OfferListPage::buildHandsetHead()
+{
+    if (!m_embedded) {
+        m_createButton = static_cast<QPushButton *>(makeCreateButton());
+        listColumnOf(m_headTop)->addWidget(m_createButton);
+    }
+    m_headTop->setVisible(m_createButton != nullptr);
+
+    QVBoxLayout *head = listColumnOf(m_headBottom);
+    m_filterSummary = new FilterSummaryButton(
+        offerFilterSummary(m_filters), [this] { showFilterSheet(); }, offerFilterBadgeCount(m_filters));
+    m_filterSummary->setObjectName(QStringLiteral("offer-filter-summary"));
+    head->addWidget(m_filterSummary);
+    m_resultLine = new ListResultLine(m_pageResult.totalItems, [this] { resetFilters(); });
+    m_resultLine->setObjectName(QStringLiteral("offer-result-line"));
+    head->addWidget(m_resultLine);
 }
 
 void OfferListPage::refreshHandsetHead()
 {
-    QVBoxLayout *top = listColumnOf(m_headTop);
-    clearListLayout(top);
-    if (!m_embedded)
-        top->addWidget(makeCreateButton());
-    m_headTop->setVisible(top->count() > 0);
-    QVBoxLayout *head = listColumnOf(m_headBottom);
-    clearListLayout(head);
+    if (m_createButton)
+        m_createButton->setEnabled(m_controller.selectedCompanyId().has_value());
 
     QList<ListFilterChipData> chips{
         {kOfferListAll, QStringLiteral("Alle"), std::nullopt},
@@ -1038,28 +1106,30 @@ void OfferListPage::refreshHandsetHead()
     if (m_validityTotals)
         for (int i = 0; i < 3; ++i)
             chips[i].count = m_validityTotals->value(chips.at(i).value);
-    auto *chipBar = new ListFilterChipBar(
-        chips, m_filters.validity,
-        [this](const QString &value) {
-            if (value == kOfferListAll)
-                showAllOffers();
-            else
-                applyValidityFilter(value);
-        },
-        QStringLiteral("Nach Frist filtern"));
-    chipBar->setObjectName(QStringLiteral("offer-validity-chips"));
-    head->addWidget(chipBar);
-
-    auto *summary = new FilterSummaryButton(
-        offerFilterSummary(m_filters), [this] { showFilterSheet(); }, offerFilterBadgeCount(m_filters));
-    summary->setObjectName(QStringLiteral("offer-filter-summary"));
-    head->addWidget(summary);
-
-    if (filtersActive()) {
-        auto *result = new ListResultLine(m_pageResult.totalItems, [this] { resetFilters(); });
-        result->setObjectName(QStringLiteral("offer-result-line"));
-        head->addWidget(result);
+    if (m_chipBar && m_chipBar->updateChips(chips)) {
+        m_chipBar->setSelectedValue(m_filters.validity);
+    } else {
+        delete m_chipBar;
+        m_chipBar = new ListFilterChipBar(
+            chips, m_filters.validity,
+            [this](const QString &value) {
+                if (value == kOfferListAll)
+                    showAllOffers();
+                else
+                    applyValidityFilter(value);
+            },
+            QStringLiteral("Nach Frist filtern"));
+        m_chipBar->setObjectName(QStringLiteral("offer-validity-chips"));
+        listColumnOf(m_headBottom)->insertWidget(0, m_chipBar);
     }
+
+    const QString summary = offerFilterSummary(m_filters);
+    m_filterSummary->setText(summary);
+    m_filterSummary->setAccessibleName(summary);
+    m_filterSummary->setActiveFilterCount(offerFilterBadgeCount(m_filters));
+
+    m_resultLine->setCount(m_pageResult.totalItems);
+    m_resultLine->setVisible(filtersActive());
 }
 
 QWidget *OfferListPage::makeDesktopRow(const QJsonObject &offer)

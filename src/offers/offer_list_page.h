@@ -24,7 +24,11 @@ class QVBoxLayout;
 namespace torvana {
 
 class AppController;
+class CsvExportButton;
+class FilterSummaryButton;
+class ListFilterChipBar;
 class ListPaginationFooter;
+class ListResultLine;
 class MobileListPager;
 class PageScrollArea;
 class StatusBadge;
@@ -72,8 +76,11 @@ public:
 private:
     void buildLayout();
     void refresh();
+    void buildDesktopHead();
+    void buildHandsetHead();
     void refreshDesktopHead();
     void refreshHandsetHead();
+    void refreshMetricTiles();
     void refreshBody();
     void onControllerChanged();
     void queueSearch(const QString &text);
@@ -82,7 +89,6 @@ private:
     QCoro::Task<void> createOffer();
     QLineEdit *makeSearchField(bool desktop);
     QWidget *makeCreateButton();
-    QWidget *makeMetricTiles();
     QWidget *makeDesktopRow(const QJsonObject &offer);
     QWidget *makeHandsetCard(const QJsonObject &offer);
     QList<int> yearOptions() const;
@@ -101,6 +107,8 @@ private:
     bool m_loading = false;
     std::exception_ptr m_loadError;
     ListPageLoader m_pageLoader{10};
+    // Newest load wins, also over a fallback still filtering the core offers.
+    NewestLoadCounter m_listLoads;
     std::optional<qint64> m_observedCompanyId;
     const void *m_observedCoreItems = nullptr;
     int m_observedRevision = -1;
@@ -125,6 +133,20 @@ private:
     ListPaginationFooter *m_desktopPager = nullptr;
     MobileListPager *m_mobilePager = nullptr;
     QPushButton *m_mobileCsv = nullptr;
+    // The head's controls: built with the layout, then given each answer's values.
+    QWidget *m_metricRow = nullptr;
+    bool m_metricsLarge = false;
+    QPushButton *m_createButton = nullptr;
+    QPushButton *m_resetButton = nullptr;
+    CsvExportButton *m_csvButton = nullptr;
+    QComboBox *m_statusSelect = nullptr;
+    QComboBox *m_validitySelect = nullptr;
+    QComboBox *m_yearSelect = nullptr;
+    QComboBox *m_sortSelect = nullptr;
+    StatusBadge *m_matchBadge = nullptr;
+    ListFilterChipBar *m_chipBar = nullptr;
+    FilterSummaryButton *m_filterSummary = nullptr;
+    ListResultLine *m_resultLine = nullptr;
     bool m_builtDesktop = false;
     QString m_headKey;
     QString m_bodyKey;

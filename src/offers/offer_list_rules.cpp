@@ -186,18 +186,36 @@ int compareOffers(const QJsonObject &a, const QJsonObject &b, const QString &sor
     return compareListRecords(a, b, sort, fields);
 }
 
+namespace {
+
+std::function<bool(const QJsonObject &)> offerLocalFilter(const OfferListFilters &filters)
+{
+    return [filters, search = filters.search.trimmed().toLower()](const QJsonObject &offer) {
+        return recordInYearFilter(offer, QStringLiteral("offerDate"), filters.year) &&
+               (search.isEmpty() || offerHaystack(offer).contains(search)) &&
+               offerMatchesStatusFilter(offer, filters.status) &&
+               offerMatchesValidity(offer, filters.validity);
+    };
+}
+
+std::function<int(const QJsonObject &, const QJsonObject &)> offerLocalOrder(const QString &sort)
+{
+    return [sort](const QJsonObject &a, const QJsonObject &b) { return compareOffers(a, b, sort); };
+}
+
+} // namespace
+
 QList<QJsonObject> localOfferCandidates(const QList<QJsonObject> &offers, const OfferListFilters &filters)
 {
-    const QString search = filters.search.trimmed().toLower();
-    return filterAndSortRecords(
-        offers,
-        [&](const QJsonObject &offer) {
-            return recordInYearFilter(offer, QStringLiteral("offerDate"), filters.year) &&
-                   (search.isEmpty() || offerHaystack(offer).contains(search)) &&
-                   offerMatchesStatusFilter(offer, filters.status) &&
-                   offerMatchesValidity(offer, filters.validity);
-        },
-        [&filters](const QJsonObject &a, const QJsonObject &b) { return compareOffers(a, b, filters.sort); });
+    return filterAndSortRecords(offers, offerLocalFilter(filters), offerLocalOrder(filters.sort));
+}
+
+QCoro::Task<std::optional<QList<QJsonObject>>> localOfferCandidatesInSlices(const QList<QJsonObject> &offers,
+                                                                            const OfferListFilters &filters,
+                                                                            std::function<bool()> stillWanted)
+{
+    return filterAndSortRecordsInSlices(offers, offerLocalFilter(filters), offerLocalOrder(filters.sort),
+                                        std::move(stillWanted));
 }
 
 PageResult localOfferFallbackPage(const QList<QJsonObject> &offers, const OfferListFilters &filters, int page)

@@ -8,6 +8,11 @@
 #include <QMap>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
 namespace torvana {
 
 // What the offer list is filtered and sorted by. The year is a year in decimal or "ALL".
@@ -56,6 +61,10 @@ int compareOffers(const QJsonObject &a, const QJsonObject &b, const QString &sor
 QList<QJsonObject> localOfferCandidates(const QList<QJsonObject> &offers, const OfferListFilters &filters);
 PageResult localOfferFallbackPage(const QList<QJsonObject> &offers, const OfferListFilters &filters,
                                   int page);
+// The same candidates worked out across turns of the event loop (see filterAndSortRecordsInSlices).
+QCoro::Task<std::optional<QList<QJsonObject>>>
+localOfferCandidatesInSlices(const QList<QJsonObject> &offers, const OfferListFilters &filters,
+                             std::function<bool()> stillWanted);
 
 // Counts per status of the offers on the page; "ALL" is the page result's total.
 QMap<QString, int> offerStatusCounts(const QList<QJsonObject> &offers, int total);

@@ -1,3 +1,4 @@
+#include "kit/app_combo_box.h"
 #include "kit/document_list_card.h"
 #include "kit/document_title_amount.h"
 #include "kit/list_filter_chip_bar.h"
@@ -221,6 +222,40 @@ private slots:
         QVERIFY(!open->isChecked());
         QVERIFY(bar->chip(QStringLiteral("paid"))->isChecked());
         QCOMPARE(bar->accessibleName(), QStringLiteral("Filter"));
+
+        // New counts for the same chips change them in place; other chips are refused.
+        const int widthBefore = open->sizeHint().width();
+        QVERIFY(bar->updateChips({{QStringLiteral("all"), QStringLiteral("Alle"), 120},
+                                  {QStringLiteral("open"), QStringLiteral("Offen"), 1234},
+                                  {QStringLiteral("paid"), QStringLiteral("Bezahlt"), 5}}));
+        QCOMPARE(bar->chip(QStringLiteral("open")), open);
+        QCOMPARE(open->accessibleName(), QStringLiteral("Offen, 1234"));
+        QCOMPARE(bar->chip(QStringLiteral("paid"))->accessibleName(), QStringLiteral("Bezahlt, 5"));
+        QVERIFY(open->sizeHint().width() > widthBefore);
+        QVERIFY(bar->chip(QStringLiteral("paid"))->isChecked());
+        QVERIFY(!bar->updateChips({{QStringLiteral("all"), QStringLiteral("Alle"), 1},
+                                   {QStringLiteral("late"), QStringLiteral("Überfällig"), 1},
+                                   {QStringLiteral("paid"), QStringLiteral("Bezahlt"), 1}}));
+        QCOMPARE(bar->chip(QStringLiteral("all"))->accessibleName(), QStringLiteral("Alle, 120"));
+    }
+
+    // A drop-down set to what it already shows keeps its entries; none of it counts as a choice.
+    void comboOptionsChangeOnlyWhatDiffers()
+    {
+        AppComboBox box;
+        int changes = 0;
+        QObject::connect(&box, &QComboBox::currentIndexChanged, [&changes] { ++changes; });
+        setComboOptions(&box, {{"Alle (3)", "ALL"}, {"Offen (1)", "OPEN"}}, "OPEN");
+        QCOMPARE(box.count(), 2);
+        QCOMPARE(box.currentData().toString(), "OPEN");
+        box.setItemData(0, QStringLiteral("marker"), Qt::ToolTipRole);
+        setComboOptions(&box, {{"Alle (3)", "ALL"}, {"Offen (1)", "OPEN"}}, "OPEN");
+        QCOMPARE(box.itemData(0, Qt::ToolTipRole).toString(), "marker");
+        setComboOptions(&box, {{"Alle (4)", "ALL"}, {"Offen (2)", "OPEN"}}, "GONE");
+        QCOMPARE(box.itemText(0), "Alle (4)");
+        QCOMPARE(box.itemData(0, Qt::ToolTipRole), QVariant());
+        QCOMPARE(box.currentIndex(), 0);
+        QCOMPARE(changes, 0);
     }
 
     void choiceChip()

@@ -2,6 +2,7 @@
 #include "core/clock.h"
 #include "offers/offer_list_page.h"
 #include "offers/offer_list_rules.h"
+#include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/frame_probe.h"
 #include "support/shell_window_rig.h"
@@ -21,7 +22,6 @@ using namespace torvana;
 using namespace torvana::test;
 
 namespace {
-
 
 QList<QJsonObject> manyOffers(int count)
 {
@@ -132,6 +132,22 @@ private slots:
         const PageResult fallback = localOfferFallbackPage(all, filters, 3);
         const qint64 localFilterMs = local.elapsed();
         QCOMPARE(fallback.items.size(), 10);
+        // The page filters across turns of the event loop: the same page, and no frame waits for all of it.
+        qint64 slicedFrameMs = 0;
+        {
+            FrameProbe probe;
+            const std::function<bool()> alwaysWanted = [] { return true; };
+            QCoro::Task<std::optional<QList<QJsonObject>>> slicing =
+                localOfferCandidatesInSlices(all, filters, alwaysWanted);
+            QTRY_VERIFY(slicing.isReady());
+            QTest::qWait(20);
+            slicedFrameMs = probe.longest;
+            const std::optional<QList<QJsonObject>> found = await(std::move(slicing));
+            QVERIFY(found.has_value());
+            const PageResult slicedPage = PageResult::fromItems(*found, 3);
+            QCOMPARE(slicedPage.items, fallback.items);
+            QCOMPARE(slicedPage.totalItems, fallback.totalItems);
+        }
         // The core offers are one page: filtering them is what happens at a redraw.
         const QList<QJsonObject> corePage = all.mid(0, 100);
         local.restart();
@@ -166,13 +182,17 @@ private slots:
             longestFrameMs = std::min(longestFrameMs, probe.longest);
         }
 
-        qInfo("5000 offers: first page %lld ms, device filter of all 5000 %lld ms, of a core page %lld ms, "
+        qInfo("5000 offers: first page %lld ms, device filter of all 5000 %lld ms in one go, %lld ms the "
+              "longest frame in slices, of a core page %lld ms, "
               "repaint %lld ms, longest frame during a search %lld ms (budget %lld ms)",
-              loadMs, localFilterMs, coreFilterMs, repaintMs, longestFrameMs, kFrameBudgetMs);
+              loadMs, localFilterMs, slicedFrameMs, coreFilterMs, repaintMs, longestFrameMs, kFrameBudgetMs);
         const bool strict = strictFrames();
         const qint64 frameLimit = frameLimitMs();
         QVERIFY2(repaintMs <= frameLimit, qPrintable(QString::number(repaintMs)));
-        QVERIFY2(coreFilterMs <= (strict ? kFrameBudgetMs : frameLimit), qPrintable(QString::number(coreFilterMs)));
+        QVERIFY2(slicedFrameMs <= (strict ? kFrameBudgetMs : frameLimit),
+                 qPrintable(QString::number(slicedFrameMs)));
+        QVERIFY2(coreFilterMs <= (strict ? kFrameBudgetMs : frameLimit),
+                 qPrintable(QString::number(coreFilterMs)));
         QVERIFY2(longestFrameMs <= frameLimit, qPrintable(QString::number(longestFrameMs)));
     }
 };

@@ -320,6 +320,54 @@ private slots:
         QCOMPARE(shownOfferIds(s.page), QList<qint64>{2});
     }
 
+    // An answer changes the values of the head, not its controls: a drop-down someone is using
+    // stays the same one, and the hidden reset button comes and goes.
+    void anAnswerUpdatesTheHeadInPlace()
+    {
+        OfferListRig s;
+        s.open(kDesktop);
+        QTRY_VERIFY(s.shown<QWidget>("offer-card-1"));
+        QTRY_VERIFY(s.page->validityTotals().has_value());
+        auto *status = s.shown<QComboBox>("offer-status-filter");
+        auto *year = s.shown<QComboBox>("offer-year-filter");
+        QVERIFY(status && year);
+        QCOMPARE(status->itemText(0), "Alle Angebote (6)");
+        QVERIFY(!s.shown<QWidget>("offer-reset-filters"));
+        auto *allTile = s.shown<QWidget>("offer-metric-ALL");
+        QVERIFY(allTile);
+        QCOMPARE(allTile->accessibleName(), "Alle: 6");
+
+        s.listAnswer = [](const StandInService::Request &) {
+            return StandInService::json(listPageOf({offer(3, "SENT", "2026-02-20", "2026-03-01")}, 0, 1));
+        };
+        s.shown<QLineEdit>("offer-search")->setText("wagner");
+        QTRY_COMPARE(shownOfferIds(s.page), QList<qint64>{3});
+        QTRY_VERIFY(!s.page->isLoading());
+        QCOMPARE(s.shown<QComboBox>("offer-status-filter"), status);
+        QCOMPARE(s.shown<QComboBox>("offer-year-filter"), year);
+        QCOMPARE(status->itemText(0), "Alle Angebote (1)");
+        QCOMPARE(status->itemText(status->findData("EXPIRED")), "Abgelaufen (1)");
+        QCOMPARE(status->itemText(status->findData("DRAFT")), "Entwurf (0)");
+        QCOMPARE(status->currentData().toString(), "ALL");
+        QTRY_VERIFY(s.shown<QWidget>("offer-reset-filters"));
+        QCOMPARE(s.shown<QWidget>("offer-match-count")->accessibleName(), "1 Treffer");
+        QCOMPARE(s.shown<QWidget>("offer-metric-ALL"), allTile);
+
+        // The totals change in place as well, and a tile tap selects it.
+        s.totalsAnswer = [](const StandInService::Request &request) {
+            const QString validity = request.queryValue("validity");
+            const int n = validity.isEmpty() ? 9 : (validity == "ACTIVE" ? 4 : 2);
+            return StandInService::json(QJsonObject{{"content", QJsonArray()}, {"totalElements", n}});
+        };
+        await(s.page->loadValidityTotals(true));
+        QCOMPARE(allTile->accessibleName(), "Alle: 9");
+        s.press("offer-metric-ACTIVE");
+        QTRY_COMPARE(s.shown<QWidget>("offer-metric-ACTIVE")->accessibleDescription(),
+                     "Schaltfläche, ausgewählt");
+        QCOMPARE(allTile->accessibleDescription(), "Schaltfläche");
+        QCOMPARE(s.shown<QComboBox>("offer-validity-filter")->currentData().toString(), "ACTIVE");
+    }
+
     void aCompanySwitchDropsTheRunningAnswer()
     {
         OfferListRig s;
@@ -551,6 +599,9 @@ private slots:
         QTest::qWait(50);
         saveScreenshot(s.window.get(), "offer-list-handset");
         QVERIFY(!s.shown<QWidget>("offer-create")); // embedded: no create button in the header
+        auto *chipBar = s.shown<ListFilterChipBar>("offer-validity-chips");
+        QVERIFY(chipBar);
+        QCOMPARE(chipBar->chip("ACTIVE")->accessibleName(), "Offen, 3");
 
         s.press("offer-filter-summary");
         ListFilterSheet *sheet = nullptr;
@@ -580,6 +631,16 @@ private slots:
         QTRY_VERIFY(s.shown<ListFilterChipBar>("offer-validity-chips"));
         auto *chips = s.shown<ListFilterChipBar>("offer-validity-chips");
         QCOMPARE(chips->selectedValue(), "ALL");
+        // New totals change the counts of the same chips.
+        s.totalsAnswer = [](const StandInService::Request &request) {
+            const QString validity = request.queryValue("validity");
+            const int n = validity.isEmpty() ? 9 : (validity == "ACTIVE" ? 4 : 2);
+            return StandInService::json(QJsonObject{{"content", QJsonArray()}, {"totalElements", n}});
+        };
+        await(s.page->loadValidityTotals(true));
+        QCOMPARE(s.shown<ListFilterChipBar>("offer-validity-chips"), chipBar);
+        QCOMPARE(chipBar->chip("ACTIVE")->accessibleName(), "Offen, 4");
+        QCOMPARE(chipBar->chip("ALL")->accessibleName(), "Alle, 9");
     }
 
     void desktopLooksFinished()
