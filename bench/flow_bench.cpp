@@ -638,6 +638,30 @@ std::unique_ptr<AppController> signedInController(const QString &baseUrl, const 
     return controller;
 }
 
+// What a page case measures in: the signed-in controller and a shown, empty window of the
+// given size whose column takes the page.
+struct PageWindow
+{
+    std::unique_ptr<AppController> controller;
+    std::unique_ptr<QWidget> window;
+    QVBoxLayout *column = nullptr;
+};
+
+std::optional<PageWindow> pageWindow(const QString &baseUrl, const QString &signInPath, QSize size)
+{
+    PageWindow shown;
+    shown.controller = signedInController(baseUrl, signInPath);
+    if (!shown.controller)
+        return std::nullopt;
+    shown.window = std::make_unique<QWidget>();
+    shown.window->resize(size);
+    shown.column = new QVBoxLayout(shown.window.get());
+    shown.column->setContentsMargins(0, 0, 0, 0);
+    shown.window->show();
+    QTest::qWait(200);
+    return shown;
+}
+
 // GETs with nothing but QNetworkAccessManager, all in flight together, each answer parsed as
 // JSON or, with a path, the one answer written to that file; answers the wall time in
 // milliseconds, or a negative one on failure.
@@ -684,19 +708,15 @@ QString benchToken(const QString &signInPath)
 // then a search typed key by key; the plain fetch of the same first page after it.
 int offerListFrames(const QString &baseUrl, const QString &signInPath)
 {
-    const std::unique_ptr<AppController> controller = signedInController(baseUrl, signInPath);
-    if (!controller)
+    std::optional<PageWindow> shown = pageWindow(baseUrl, signInPath, QSize(1280, 900));
+    if (!shown)
         return 1;
-    QWidget window;
-    window.resize(1280, 900);
-    auto *column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    window.show();
-    QTest::qWait(200);
+    const std::unique_ptr<AppController> &controller = shown->controller;
+    QWidget &window = *shown->window;
     QElapsedTimer open;
     open.start();
     auto *page = new OfferListPage(*controller, true, &window);
-    column->addWidget(page);
+    shown->column->addWidget(page);
     // The page first shows what the controller holds, then asks the service for its first page.
     bool asked = false;
     const auto firstPageIn = [&] {
@@ -742,22 +762,18 @@ int shownDunningCards(QWidget *window)
 // then while scrolling to the end; the plain fetch of the candidates after it.
 int dunningFrames(const QString &baseUrl, const QString &signInPath)
 {
-    const std::unique_ptr<AppController> controller = signedInController(baseUrl, signInPath);
-    if (!controller)
+    std::optional<PageWindow> shown = pageWindow(baseUrl, signInPath, QSize(1100, 800));
+    if (!shown)
         return 1;
-    QWidget window;
-    window.resize(1100, 800);
-    auto *column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    window.show();
-    QTest::qWait(200);
+    const std::unique_ptr<AppController> &controller = shown->controller;
+    QWidget &window = *shown->window;
     DunningPage *page = nullptr;
     {
         FrameProbe probe;
         QElapsedTimer open;
         open.start();
         page = new DunningPage(*controller, true, &window);
-        column->addWidget(page);
+        shown->column->addWidget(page);
         if (!waitUntil([&] { return !page->candidatesLoading() && shownDunningCards(&window) > 0; }, 60000))
             return 1;
         result(QStringLiteral("open"), double(open.nsecsElapsed()) / 1e6);
@@ -797,9 +813,11 @@ int yearZipExport(const QString &baseUrl, const QString &signInPath)
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
     setDocumentFileOpenerForTesting([](const QString &) { return true; });
-    const std::unique_ptr<AppController> controller = signedInController(baseUrl, signInPath);
-    if (!controller)
+    std::optional<PageWindow> shown = pageWindow(baseUrl, signInPath, QSize(1100, 800));
+    if (!shown)
         return 1;
+    const std::unique_ptr<AppController> &controller = shown->controller;
+    QWidget &window = *shown->window;
     const int thisYear = Clock::today().year();
     int year = thisYear;
     int most = 0;
@@ -810,12 +828,8 @@ int yearZipExport(const QString &baseUrl, const QString &signInPath)
             year = candidate;
         }
     }
-    QWidget window;
-    window.resize(1100, 800);
-    auto *column = new QVBoxLayout(&window);
     auto *page = new ExportPage(*controller, &window);
-    column->addWidget(page);
-    window.show();
+    shown->column->addWidget(page);
     if (!waitUntil([page] { return !page->isLoading(); }, 60000))
         return 1;
     QWidget *yearField = shownChild(&window, QStringLiteral("export-year"));

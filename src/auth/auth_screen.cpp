@@ -66,8 +66,10 @@ AuthScreen::AuthScreen(AppController &controller, QWidget *parent)
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    applyLayout(m_layout);
-    refresh();
+    // The arrangement and the step wait for the screen's real width (its first resize,
+    // at the latest when it is shown): a new widget is 640 wide, and building the medium
+    // arrangement only to replace it with the wide one cost the start a layout.
+    m_switcher->hide();
 }
 
 AuthScreen::~AuthScreen()
@@ -363,9 +365,22 @@ void AuthScreen::revealBanner(QWidget *banner)
         bar->setValue(std::min(bar->value(), std::max(0, stepTop - kBannerRevealMargin)));
 }
 
+void AuthScreen::arrange()
+{
+    if (m_arranged)
+        return;
+    m_arranged = true;
+    applyLayout(layoutForWidth(width()));
+    refresh();
+}
+
 void AuthScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (!m_arranged) {
+        arrange();
+        return;
+    }
     const Layout next = layoutForWidth(width());
     if (next != m_layout)
         applyLayout(next);

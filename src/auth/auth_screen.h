@@ -100,6 +100,8 @@ private:
     enum class Action { login, registerAccount, requestPasswordReset, google, apple };
 
     // --- Steps and layouts ---
+    // Builds the arrangement for the current width and the first step; runs once.
+    void arrange();
     void refresh();
     QString currentStepKey() const;
     QWidget *buildStep(const QString &key);
@@ -155,6 +157,7 @@ private:
     std::optional<TwoFactorChallenge> m_challenge;
 
     Layout m_layout;
+    bool m_arranged = false;
     QWidget *m_chrome = nullptr;
     AuthScreenSwitcher *m_switcher;
     QString m_shownKey;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QResource>
 #include <QStyle>
 
 #include <cmath>
@@ -313,11 +314,23 @@ bool loadTorvanaFonts()
     static const bool loaded = [] {
         initFontResources();
         bool any = false;
-        for (const char *file : {":/fonts/NotoSans-Regular.ttf", ":/fonts/NotoSans-Bold.ttf"})
-            any = QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0 || any;
+        for (const char *file : {":/fonts/NotoSans-Regular.ttf", ":/fonts/NotoSans-Bold.ttf"}) {
+            // Registered from the resource's own bytes: a font added by its path is copied
+            // out of the resource here and again each time a face of it is opened.
+            const QResource resource(QString::fromLatin1(file));
+            const QByteArray bytes =
+                resource.compressionAlgorithm() == QResource::NoCompression
+                    ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                              qsizetype(resource.size()))
+                    : resource.uncompressedData();
+            any = QFontDatabase::addApplicationFontFromData(bytes) >= 0 || any;
+        }
         return any;
     }();
-    return loaded || QFontDatabase::families().contains(fontFamily);
+    // Adding a font leaves the database to be filled again on its next use; it is filled
+    // here, so that this work stays on the thread that loads the fonts.
+    const bool known = QFontDatabase::families().contains(fontFamily);
+    return loaded || known;
 }
 
 void applyTorvanaTheme(const TorvanaTheme &theme)

@@ -10,7 +10,7 @@ KeyedScreenHost::KeyedScreenHost(QWidget *parent) : QWidget(parent), m_column(ne
     m_column->setSpacing(0);
 }
 
-void KeyedScreenHost::showScreen(const QString &key, const std::function<QWidget *()> &build)
+void KeyedScreenHost::showScreen(const QString &key, const std::function<QWidget *(QWidget *holder)> &build)
 {
     if (m_holder && key == m_key)
         return;
@@ -27,7 +27,7 @@ void KeyedScreenHost::showScreen(const QString &key, const std::function<QWidget
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QWidget *screen = build();
+    QWidget *screen = build(holder);
     if (screen)
         column->addWidget(screen);
     m_holder = holder;

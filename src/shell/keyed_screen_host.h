@@ -24,8 +24,10 @@ public:
 protected:
     explicit KeyedScreenHost(QWidget *parent = nullptr);
 
-    // Builds the screen only when the key differs from the shown one.
-    void showScreen(const QString &key, const std::function<QWidget *()> &build);
+    // Builds the screen only when the key differs from the shown one. The builder gets the
+    // screen's holder, already inside this host, so that a screen built with it as parent
+    // knows its window's width from the start.
+    void showScreen(const QString &key, const std::function<QWidget *(QWidget *holder)> &build);
 
 private:
     QVBoxLayout *m_column;

@@ -78,16 +78,20 @@ void TorvanaApp::finishStart()
     if (m_started)
         return;
     m_started = true;
+    // The boot goes first, so that the service answers while the fonts finish loading and
+    // the theme is made. What it changes before the event loop runs again (without a stored
+    // session it may end at once) leaves the brand alone, since no companies are loaded yet;
+    // the root mode is read below, after it.
+    m_brandListener =
+        connect(m_controller.get(), &AppController::changed, this, &TorvanaApp::handleBrandChanged);
+    // Started without waiting: the splash shows until it ends.
+    m_controller->boot();
     if (m_fontLoader.joinable())
         m_fontLoader.join();
     m_theme = buildTorvanaTheme();
     ++m_themeBuilds;
     applyTorvanaTheme(m_theme);
     applyBrandTheme();
-    m_brandListener =
-        connect(m_controller.get(), &AppController::changed, this, &TorvanaApp::handleBrandChanged);
-    // Started without waiting: the splash shows until it ends.
-    m_controller->boot();
     m_router = new AppRouter(*m_controller, m_navigator);
     m_router->go(QStringLiteral("/"));
     m_rootMode = rootModeFor(*m_controller);

@@ -53,7 +53,7 @@ void TorvanaRoot::refresh()
     const AreaRegistry &areas = m_areas;
     const RootMode mode = rootModeFor(controller);
     m_mode = mode;
-    showScreen(rootModeKey(mode), [&controller, &areas, mode]() -> QWidget * {
+    showScreen(rootModeKey(mode), [&controller, &areas, mode](QWidget *holder) -> QWidget * {
         switch (mode) {
         case RootMode::splash:
             return new SplashScreen;
@@ -64,7 +64,8 @@ void TorvanaRoot::refresh()
         case RootMode::home:
             break;
         }
-        return new HomeShell(controller, areas, HomeShell::FirstPage::afterFirstPaint);
+        // Built inside the window, the shell arranges itself for the window's width at once.
+        return new HomeShell(controller, areas, HomeShell::FirstPage::afterFirstPaint, holder);
     });
 }
 

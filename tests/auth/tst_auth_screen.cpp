@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrlQuery>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace torvana;
@@ -225,6 +226,25 @@ struct ScreenRig
 
     ControllerRig rig;
     AuthScreen screen;
+};
+
+// Counts the widgets put straight into a sign-in screen, from its construction on.
+class AuthScreenChildCount : public QObject
+{
+public:
+    AuthScreenChildCount() { qApp->installEventFilter(this); }
+    ~AuthScreenChildCount() override { qApp->removeEventFilter(this); }
+
+    int added = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && qobject_cast<AuthScreen *>(watched) &&
+            static_cast<QChildEvent *>(event)->child()->isWidgetType())
+            ++added;
+        return false;
+    }
 };
 
 } // namespace
@@ -808,6 +828,37 @@ private slots:
         QTRY_COMPARE(browser.opened.size(), 3);
         QCOMPARE(browser.opened, (QList<QUrl>{QUrl(AuthScreen::kTermsUrl), QUrl(AuthScreen::kPrivacyUrl),
                                               QUrl(AuthScreen::kTermsUrl)}));
+    }
+
+    // Shown in a window, the screen makes the arrangement of the window's width and no other
+    // on the way: the step's switcher and that one arrangement are all it ever holds.
+    void arrangesOnceForTheShownWidth_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("arrangement");
+        QTest::newRow("handset") << kHandset << QStringLiteral("auth-handset");
+        QTest::newRow("tablet") << kTablet << QStringLiteral("auth-medium");
+        QTest::newRow("desktop") << kDesktop << QStringLiteral("auth-wide");
+    }
+
+    void arrangesOnceForTheShownWidth()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, arrangement);
+        ControllerRig rig;
+        AuthScreenChildCount count;
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *screen = new AuthScreen(*rig.controller);
+        column->addWidget(screen);
+        window.resize(size);
+        window.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(count.added, 2);
+        QVERIFY(screen->findChild<QWidget *>(arrangement, Qt::FindDirectChildrenOnly));
+        QVERIFY(screen->currentStep() && screen->currentStep()->isVisible());
+        QCOMPARE(screen->currentFrame()->isHandset(), size.width() < AuthScreen::kHandsetBelow);
     }
 
     void layoutFollowsTheWidth_data()

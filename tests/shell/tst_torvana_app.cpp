@@ -17,11 +17,14 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <QCoro/QCoroSignal>
+
+#include <algorithm>
 
 using namespace torvana;
 using namespace torvana::test;
@@ -111,6 +114,36 @@ struct AppRig
     std::unique_ptr<TorvanaApp> app;
 };
 
+// Notes every widget put straight into a home shell, so a test can tell whether the shell
+// built parts only to throw them away.
+class TorvanaAppShellChildWatch : public QObject
+{
+public:
+    TorvanaAppShellChildWatch() { qApp->installEventFilter(this); }
+    ~TorvanaAppShellChildWatch() override { qApp->removeEventFilter(this); }
+
+    int added() const { return int(m_children.size()); }
+    int dropped() const
+    {
+        return int(std::count_if(m_children.begin(), m_children.end(),
+                                 [](const QPointer<QObject> &child) { return child.isNull(); }));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && qobject_cast<HomeShell *>(watched)) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType())
+                m_children.append(child);
+        }
+        return false;
+    }
+
+private:
+    QList<QPointer<QObject>> m_children;
+};
+
 } // namespace
 
 class TestTorvanaApp : public QObject
@@ -133,6 +166,7 @@ private slots:
 
 void TestTorvanaApp::storedSessionLandsInTheShell()
 {
+    TorvanaAppShellChildWatch shellChildren;
     AppRig rig([](ControllerRig &service) {
         AppRig::signedIn(service);
         // The boot waits for the account until the test lets it through.
@@ -152,6 +186,9 @@ void TestTorvanaApp::storedSessionLandsInTheShell()
     QVERIFY(shell->isVisible());
     QCOMPARE(rig.app->navigator()->depth(), 1);
     QCOMPARE(rig.app->router().location(), QStringLiteral("/"));
+    // Built inside the desktop window, the shell made its desktop parts and nothing else.
+    QVERIFY(shellChildren.added() > 0);
+    QCOMPARE(shellChildren.dropped(), 0);
 }
 
 void TestTorvanaApp::withoutSessionSplashThenSignIn()
