@@ -348,10 +348,13 @@ private slots:
             QTRY_VERIFY(r.shown("overview-revenue-card"));
             QVERIFY(r.shown<MonthlyRevenueChart>("overview-monthly-chart"));
             // Ten invoices: 2 overdue, 2 due this week, 2 drafts plus 2 expiring offers → 8 tasks.
+            // The expiring offers come with the offer list's own answer, which may arrive later.
+            const auto moreText = [&r] {
+                auto *more = r.shown<Card>("overview-panel-button");
+                return more ? more->accessibleName() : QString();
+            };
+            QTRY_COMPARE(moreText(), QStringLiteral("3 weitere anzeigen"));
             QCOMPARE(r.window->findChildren<DashboardTaskRow *>().size(), 5);
-            auto *more = r.shown<Card>("overview-panel-button");
-            QVERIFY(more);
-            QCOMPARE(more->accessibleName(), QStringLiteral("3 weitere anzeigen"));
             auto *split = r.window->findChild<QWidget *>("overview-desktop-split");
             QVERIFY(split);
             // Side by side from 980 of content width.
