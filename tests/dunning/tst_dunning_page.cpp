@@ -336,8 +336,8 @@ private slots:
             if (large)
                 QVERIFY(untilParsePending(rig.rig.controller->api()));
         }
+        QTRY_COMPARE(rig.rig.controller->api().pendingParses(), 0);
         QTest::qWait(80);
-        QCOMPARE(rig.rig.controller->api().pendingParses(), 0);
         QCOMPARE(page->candidates().size(), 1);
         QCOMPARE(page->candidates().first().value(QStringLiteral("invoiceId")).toInt(), 21);
     }
