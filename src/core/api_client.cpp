@@ -4,7 +4,9 @@
 #include "core/api_error.h"
 #include "core/multipart_body.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,9 +14,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QPromise>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -55,6 +59,14 @@ std::optional<QJsonValue> parseJson(const QByteArray &text)
     if (error.error != QJsonParseError::NoError || !wrapped.isArray() || wrapped.array().size() != 1)
         return std::nullopt;
     return wrapped.array().first();
+}
+
+using ParsedJson = std::optional<QJsonValue>;
+
+// The outcome of a request the client ended itself (closed, or gone while it waited).
+[[noreturn]] void failRequestCancelled()
+{
+    throw TransportError(TransportError::Kind::Closed, QStringLiteral("Die Anfrage wurde abgebrochen."));
 }
 
 // A request body that can be read once. Qt's HTTP layer silently sends a request
@@ -114,15 +126,95 @@ TransportError transportErrorFor(QNetworkReply::NetworkError error)
 
 } // namespace
 
+// A request waiting for its answer to be parsed on a worker. Only the interface thread
+// touches it; the worker sees the bytes and the promise alone.
+struct ApiClient::PendingParse
+{
+    std::coroutine_handle<> waiter;
+    QFutureWatcher<ParsedJson> *watcher = nullptr;
+    ParsedJson result;
+    bool cancelled = false;
+};
+
+// Suspends a request until the client hands back its parsed answer, or resumes it with a
+// cancellation when the client closes first.
+class ApiClient::ParseAwaiter
+{
+public:
+    ParseAwaiter(ApiClient &client, QByteArray text) : m_client(client), m_text(std::move(text)) {}
+
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> waiter)
+    {
+        m_parse->waiter = waiter;
+        return m_client.startParse(m_parse, std::move(m_text));
+    }
+    ParsedJson await_resume()
+    {
+        if (m_parse->cancelled)
+            failRequestCancelled();
+        return std::move(m_parse->result);
+    }
+
+private:
+    ApiClient &m_client;
+    QByteArray m_text;
+    std::shared_ptr<PendingParse> m_parse = std::make_shared<PendingParse>();
+};
+
 ApiClient::ApiClient(QString baseUrl, QObject *parent)
     : QObject(parent), m_baseUrl(baseUrl.isNull() ? builtInBaseUrl() : std::move(baseUrl)),
-      m_network(new QNetworkAccessManager(this))
+      m_network(new QNetworkAccessManager(this)), m_parseContext(new QObject(this)),
+      m_parsePool(std::make_unique<QThreadPool>())
 {
+    m_parsePool->setMaxThreadCount(2);
 }
 
 ApiClient::~ApiClient()
 {
+    // Requests still waiting end while the client exists; then no worker outlives it.
     close();
+    m_parsePool->waitForDone();
+}
+
+bool ApiClient::startParse(const std::shared_ptr<PendingParse> &parse, QByteArray text)
+{
+    if (m_closed) {
+        parse->cancelled = true;
+        return false;
+    }
+    auto promise = std::make_shared<QPromise<ParsedJson>>();
+    auto *watcher = new QFutureWatcher<ParsedJson>(m_parseContext);
+    parse->watcher = watcher;
+    m_parses.push_back(parse);
+    connect(watcher, &QFutureWatcherBase::finished, m_parseContext, [this, parse] { finishParse(parse); });
+    watcher->setFuture(promise->future());
+    promise->start();
+    m_parsePool->start([promise, text = std::move(text)] {
+        promise->addResult(parseJson(text));
+        promise->finish();
+    });
+    return true;
+}
+
+void ApiClient::finishParse(std::shared_ptr<PendingParse> parse)
+{
+    const auto it = std::find(m_parses.begin(), m_parses.end(), parse);
+    if (it == m_parses.end())
+        return;
+    m_parses.erase(it);
+    QFutureWatcher<ParsedJson> *watcher = std::exchange(parse->watcher, nullptr);
+    const QFuture<ParsedJson> future = watcher->future();
+    if (!future.isCanceled() && future.resultCount() > 0)
+        parse->result = future.result();
+    else
+        parse->cancelled = true;
+    // The request may close or delete the client when it resumes: the watcher, whose signal
+    // is running, leaves the client first.
+    watcher->disconnect();
+    watcher->setParent(nullptr);
+    watcher->deleteLater();
+    parse->waiter.resume();
 }
 
 QString ApiClient::builtInBaseUrl()
@@ -224,7 +316,7 @@ QCoro::Task<ApiClient::RawAnswer> ApiClient::send(QNetworkRequest request, QByte
         throw TransportError(TransportError::Kind::Timeout,
                              QStringLiteral("Zeitüberschreitung beim Verbinden."));
     if (error == QNetworkReply::OperationCanceledError)
-        throw TransportError(TransportError::Kind::Closed, QStringLiteral("Die Anfrage wurde abgebrochen."));
+        failRequestCancelled();
     // Errors below 200 are the network's own; from 200 on they mirror an HTTP status.
     if (!status.isValid() || (error != QNetworkReply::NoError && int(error) < 200))
         throw transportErrorFor(error);
@@ -297,7 +389,13 @@ QCoro::Task<QJsonValue> ApiClient::request(QString method, QString path, Request
     const QByteArray mediaType = answer.contentType.split(';').first().trimmed().toLower();
     if (!answer.contentType.isEmpty() && !mediaType.contains("json"))
         co_return QJsonValue(QString::fromUtf8(answer.body));
-    const auto json = parseJson(answer.body);
+    std::optional<QJsonValue> json;
+    if (answer.body.size() >= kParseAwayBytes && QCoreApplication::instance()) {
+        ParseAwaiter parsed(*this, answer.body);
+        json = co_await parsed;
+    } else {
+        json = parseJson(answer.body);
+    }
     if (!json)
         throw TransportError(TransportError::Kind::InvalidJson,
                              QStringLiteral("Die Antwort des Servers ist kein gültiges JSON."));
@@ -353,6 +451,15 @@ void ApiClient::close()
     for (QNetworkReply *reply : open)
         reply->abort();
     m_network->clearConnectionCache();
+    // Requests waiting for a parse end as an aborted one does; their late documents are dropped.
+    const std::vector<std::shared_ptr<PendingParse>> parses = std::exchange(m_parses, {});
+    for (const std::shared_ptr<PendingParse> &parse : parses) {
+        delete std::exchange(parse->watcher, nullptr);
+        parse->cancelled = true;
+    }
+    m_parsePool->clear();
+    for (const std::shared_ptr<PendingParse> &parse : parses)
+        parse->waiter.resume();
 }
 
 } // namespace torvana

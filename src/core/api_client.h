@@ -14,11 +14,16 @@
 #include "core/request_options.h"
 
 #include <chrono>
+#include <coroutine>
+#include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
+class QThreadPool;
 
 namespace torvana {
 
@@ -55,12 +60,21 @@ public:
     QCoro::Task<QByteArray> multipartJsonFile(QString path, QString jsonText, TextPairs fields,
                                               QString fileName, QString token);
 
-    // Shuts the client: open requests are aborted and later ones fail.
+    // Shuts the client: open requests, also those waiting for their answer to be parsed,
+    // end with a cancellation, and later ones fail.
     void close();
     bool isClosed() const { return m_closed; }
 
     // The limit for establishing a connection; nothing limits the answer itself.
     void setConnectTimeout(std::chrono::milliseconds timeout) { m_connectTimeout = timeout; }
+
+    // From this size on a JSON answer is parsed on a worker, so that the window keeps drawing
+    // meanwhile. Below it a parse takes under half a millisecond and is done at once, in the
+    // turn the answer arrives; above it the cost climbs steeply (about 5 ms at 256 KiB, 13 ms
+    // at 512 KiB), while handing a parse to a worker and back costs some 35 microseconds.
+    static constexpr qsizetype kParseAwayBytes = 128 * 1024;
+    // Requests whose answer is being parsed on a worker or waits to be handed back.
+    int pendingParses() const { return int(m_parses.size()); }
 
 private:
     struct RawAnswer
@@ -76,11 +90,23 @@ private:
     QCoro::Task<RawAnswer> send(QNetworkRequest request, QByteArray method, QByteArray body);
     static ApiError errorFromAnswer(const RawAnswer &answer);
 
+    struct PendingParse;
+    class ParseAwaiter;
+    // Hands the text to a worker; false when the client is closed (the parse ends cancelled).
+    bool startParse(const std::shared_ptr<PendingParse> &parse, QByteArray text);
+    void finishParse(std::shared_ptr<PendingParse> parse);
+
     QString m_baseUrl;
     QNetworkAccessManager *m_network = nullptr;
     QSet<QNetworkReply *> m_inFlight;
     std::chrono::milliseconds m_connectTimeout{20000};
     bool m_closed = false;
+    // Parses hand their documents back through watchers owned by this context, so that a
+    // result arriving after the client has gone reaches nobody.
+    QObject *m_parseContext = nullptr;
+    // The client's own workers: waited for when the client goes.
+    std::unique_ptr<QThreadPool> m_parsePool;
+    std::vector<std::shared_ptr<PendingParse>> m_parses;
 };
 
 } // namespace torvana

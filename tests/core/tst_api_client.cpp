@@ -1,6 +1,7 @@
 #include "core/api_client.h"
 #include "core/api_error.h"
 #include "support/await.h"
+#include "support/pending_parse.h"
 #include "support/stand_in_service.h"
 
 #include <QJsonArray>
@@ -17,6 +18,7 @@ using namespace torvana;
 using torvana::test::await;
 using torvana::test::awaitError;
 using torvana::test::StandInService;
+using torvana::test::untilParsePending;
 
 namespace {
 
@@ -26,6 +28,36 @@ const QString kUploadPath = QStringLiteral("/api/transaction-analyzer/george-tx-
 QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> pairs)
 {
     return QJsonObject(pairs);
+}
+
+// An array of records whose compact JSON takes at least `bytes` bytes.
+QJsonArray apiClientLargeArray(qsizetype bytes)
+{
+    QJsonArray records;
+    qsizetype size = 0;
+    for (int i = 1; size < bytes; ++i) {
+        const QJsonObject record{{"id", i},
+                                 {"name", QStringLiteral("Bäckerei Mayr %1").arg(i)},
+                                 {"amount", i * 1.25},
+                                 {"paid", i % 2 == 0},
+                                 {"note", QJsonValue::Null}};
+        records.append(record);
+        size += 90;
+    }
+    return records;
+}
+
+StandInService::Answer apiClientJsonBytes(QByteArray body)
+{
+    StandInService::Answer answer;
+    answer.body = std::move(body);
+    return answer;
+}
+
+QByteArray apiClientCompact(const QJsonValue &value)
+{
+    return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -68,6 +100,11 @@ private slots:
     void droppedConnectionIsATransportError();
     void connectTimeoutLimitsOnlyConnecting();
     void closeAbortsOpenRequests();
+
+    void largeAnswersParseOnAWorker_data();
+    void largeAnswersParseOnAWorker();
+    void pendingParseEndsCancelledWithTheClient_data();
+    void pendingParseEndsCancelledWithTheClient();
 };
 
 void TestApiClient::normalizeBaseUrl_data()
@@ -669,6 +706,104 @@ void TestApiClient::closeAbortsOpenRequests()
     QCOMPARE(client.isClosed(), true);
     QVERIFY(awaitError<TransportError>(client.request("GET", "/api/held")).has_value());
     service.release();
+}
+
+void TestApiClient::largeAnswersParseOnAWorker_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QJsonValue>("expected"); // undefined: the answer is no valid JSON
+
+    const QJsonArray records = apiClientLargeArray(ApiClient::kParseAwayBytes * 3);
+    const QByteArray compact = apiClientCompact(records);
+    QTest::newRow("array") << compact << QJsonValue(records);
+    QTest::newRow("object, indented after a blank line")
+        << "\n  " + QJsonDocument(QJsonObject{{"content", records}, {"totalElements", records.size()}}).toJson()
+        << QJsonValue(QJsonObject{{"content", records}, {"totalElements", records.size()}});
+    QTest::newRow("just at the threshold")
+        << QByteArray("\"" + QByteArray(ApiClient::kParseAwayBytes - 2, 'x') + "\"")
+        << QJsonValue(QString(ApiClient::kParseAwayBytes - 2, QLatin1Char('x')));
+    QTest::newRow("broken at the end") << compact.chopped(1) << QJsonValue(QJsonValue::Undefined);
+}
+
+void TestApiClient::largeAnswersParseOnAWorker()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QJsonValue, expected);
+    QVERIFY(body.size() >= ApiClient::kParseAwayBytes);
+
+    StandInService service;
+    service.on("GET", "/api/large", apiClientJsonBytes(body));
+    ApiClient client(service.baseUrl());
+    std::optional<QJsonValue> value;
+    std::optional<TransportError> failure;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<void> {
+        try {
+            value = co_await client.request("GET", "/api/large");
+        } catch (const TransportError &error) {
+            failure = error;
+        }
+        done = true;
+    };
+    auto task = run();
+    QVERIFY(untilParsePending(client));
+    QVERIFY(!done);
+    QTRY_VERIFY(done);
+    QCOMPARE(client.pendingParses(), 0);
+    if (expected.isUndefined()) {
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), TransportError::Kind::InvalidJson);
+    } else {
+        QVERIFY(!failure);
+        QCOMPARE(*value, expected);
+    }
+}
+
+void TestApiClient::pendingParseEndsCancelledWithTheClient_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("closed") << false;
+    QTest::newRow("deleted") << true;
+}
+
+void TestApiClient::pendingParseEndsCancelledWithTheClient()
+{
+    QFETCH(bool, deleted);
+
+    // About a megabyte: long enough to parse that the request still waits when the client goes.
+    StandInService service;
+    service.on("GET", "/api/large", apiClientJsonBytes(apiClientCompact(apiClientLargeArray(1 << 20))));
+    auto *client = new ApiClient(service.baseUrl());
+    std::optional<TransportError> failure;
+    bool answered = false;
+    auto run = [&]() -> QCoro::Task<void> {
+        try {
+            co_await client->request("GET", "/api/large");
+            answered = true;
+        } catch (const TransportError &error) {
+            failure = error;
+        }
+    };
+    auto task = run();
+    QVERIFY(untilParsePending(*client));
+
+    // The request ends at once, as an aborted one does, while the client still exists.
+    if (deleted)
+        delete client;
+    else
+        client->close();
+    QVERIFY(failure);
+    QCOMPARE(failure->kind(), TransportError::Kind::Closed);
+    QCOMPARE(failure->message(), QStringLiteral("Die Anfrage wurde abgebrochen."));
+    if (!deleted) {
+        QCOMPARE(client->pendingParses(), 0);
+        QVERIFY(awaitError<TransportError>(client->request("GET", "/api/large")).has_value());
+    }
+    // The parse's late document reaches nobody.
+    QTest::qWait(100);
+    QVERIFY(!answered);
+    if (!deleted)
+        delete client;
 }
 
 QTEST_MAIN(TestApiClient)

@@ -5,6 +5,7 @@
 #include "core/state_error.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
+#include "support/pending_parse.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -148,6 +149,7 @@ private slots:
     void requestAllPages_data();
     void requestAllPages();
     void requestAllPagesFailsAsAWhole();
+    void requestAllPagesReadsInOrder_data();
     void requestAllPagesReadsInOrder();
     void requestAllPagesKeepsFourInFlight();
     void requestAllPagesFailure_data();
@@ -161,6 +163,7 @@ private slots:
     void countsPreferReportedTotals();
     void overdueCountWithoutTotalCountsFirstPage();
     void disposeClosesEverything();
+    void goneDuringLargeParseCancelsRequest();
 };
 
 void TestAppController::bootWithoutUsableToken_data()
@@ -724,14 +727,25 @@ void TestAppController::requestAllPagesFailsAsAWhole()
     QCOMPARE(error->statusCode, 500);
 }
 
+void TestAppController::requestAllPagesReadsInOrder_data()
+{
+    QTest::addColumn<bool>("largeEvenPages");
+    QTest::newRow("small pages") << false;
+    // Even pages are parsed on a worker, odd ones at once.
+    QTest::newRow("large even pages") << true;
+}
+
 void TestAppController::requestAllPagesReadsInOrder()
 {
+    QFETCH(bool, largeEvenPages);
     // Later pages answer first; the result still runs page by page.
     ControllerRig rig;
-    rig.service.on(GET, QStringLiteral("/api/things"), [](const StandInService::Request &request) {
+    rig.service.on(GET, QStringLiteral("/api/things"), [largeEvenPages](const StandInService::Request &request) {
         const int page = request.queryValue(QStringLiteral("page")).toInt();
-        StandInService::Answer answer = StandInService::json(QJsonObject{
-            {QStringLiteral("items"), documents(3, page * 3 + 1)}, {QStringLiteral("totalPages"), 9}});
+        QJsonObject body{{QStringLiteral("items"), documents(3, page * 3 + 1)}, {QStringLiteral("totalPages"), 9}};
+        if (largeEvenPages && page % 2 == 0)
+            body.insert(QStringLiteral("padding"), QString(ApiClient::kParseAwayBytes, QLatin1Char('x')));
+        StandInService::Answer answer = StandInService::json(body);
         return answer.delayed((9 - page) * 15);
     });
     rig.signIn();
@@ -942,6 +956,36 @@ void TestAppController::disposeClosesEverything()
     QCOMPARE(rig.controller->sessionGeneration(), generation + 1);
     await(rig.controller->setUser(QJsonObject{{QStringLiteral("id"), 7}}));
     QCOMPARE(changed.count(), 0);
+}
+
+void TestAppController::goneDuringLargeParseCancelsRequest()
+{
+    ControllerRig rig;
+    rig.signIn();
+    QJsonArray records;
+    for (int i = 0; i < 25000; ++i)
+        records.append(QJsonObject{{QStringLiteral("id"), i}, {QStringLiteral("name"), QStringLiteral("Anna Berger")}});
+    rig.service.on(GET, QStringLiteral("/api/large"), StandInService::json(records));
+    std::optional<TransportError> failure;
+    bool answered = false;
+    AppController *controller = rig.controller.get();
+    auto run = [&]() -> QCoro::Task<void> {
+        try {
+            co_await controller->request(GET, QStringLiteral("/api/large"));
+            answered = true;
+        } catch (const TransportError &error) {
+            failure = error;
+        }
+    };
+    auto task = run();
+    QVERIFY(untilParsePending(controller->api()));
+
+    // The window goes: the request ends as cancelled while the gateway and the session still exist.
+    rig.controller.reset();
+    QVERIFY(failure);
+    QCOMPARE(failure->kind(), TransportError::Kind::Closed);
+    QTest::qWait(100);
+    QVERIFY(!answered);
 }
 
 QTEST_MAIN(TestAppController)

@@ -10,6 +10,7 @@
 #include "kit/theme_tokens.h"
 #include "support/await.h"
 #include "support/kit_fields.h"
+#include "support/pending_parse.h"
 #include "support/readable_texts.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
@@ -294,24 +295,48 @@ private slots:
         dialog->reject();
     }
 
+    void companySwitchDropsLateAnswer_data()
+    {
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<bool>("switchWhileParsing");
+        QTest::newRow("small answer") << false << false;
+        // An answer this large is parsed on a worker and comes back a turn later.
+        QTest::newRow("large answer parsed after the switch") << true << false;
+        QTest::newRow("switch while the large answer is parsed") << true << true;
+    }
+
     void companySwitchDropsLateAnswer()
     {
+        QFETCH(bool, large);
+        QFETCH(bool, switchWhileParsing);
         DunningPageRig rig;
         DunningPage *page = rig.open();
         QCOMPARE(page->candidates().size(), 3);
+        QJsonArray stale = threeCandidates();
+        for (int id = 100; large && id < 4000; ++id)
+            stale.append(pageCandidate(id, QStringLiteral("Alt GmbH"), 10, QStringLiteral("alt@alt.at")));
         // The first company's next answer is held; the second company's comes at once.
         rig.rig.service.on(QStringLiteral("GET"), kCandidatesPath,
-                           [](const StandInService::Request &request) {
+                           [stale](const StandInService::Request &request) {
                                if (request.queryValue(QStringLiteral("companyId")) == QLatin1String("1"))
-                                   return StandInService::json(threeCandidates()).held();
+                                   return StandInService::json(stale).held();
                                return StandInService::json(
                                    QJsonArray{pageCandidate(21, QStringLiteral("Neu KG"), 10, QString())});
                            });
         page->refresh();
         QTRY_COMPARE(rig.rig.service.heldCount(), 1);
+        if (switchWhileParsing) {
+            rig.rig.service.release();
+            QVERIFY(untilParsePending(rig.rig.controller->api()));
+        }
         await(rig.rig.controller->setSelectedCompany(2));
         QTRY_COMPARE(page->candidates().size(), 1);
-        rig.rig.service.release();
+        if (!switchWhileParsing) {
+            rig.rig.service.release();
+            if (large)
+                QVERIFY(untilParsePending(rig.rig.controller->api()));
+        }
+        QTRY_COMPARE(rig.rig.controller->api().pendingParses(), 0);
         QTest::qWait(80);
         QCOMPARE(page->candidates().size(), 1);
         QCOMPARE(page->candidates().first().value(QStringLiteral("invoiceId")).toInt(), 21);

@@ -243,7 +243,10 @@ private slots:
                     rig.shown<QPushButton>(QStringLiteral("dunning-bulk-button"))->text() ==
                         QStringLiteral("3 mahnen"));
         rig.shot(QStringLiteral("e2e-dunning-bulk-selection"));
-        rig.click(QStringLiteral("dunning-bulk-button"));
+        // A change of the controller's data rebuilds the bar between two turns. QTRY_VERIFY
+        // evaluates its condition once more at the end: the button is clicked only once.
+        bool bulkClicked = false;
+        QTRY_VERIFY(bulkClicked || (bulkClicked = rig.clickIfShown(QStringLiteral("dunning-bulk-button"))));
         DunningBulkDialog *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (dialog = rig.shown<DunningBulkDialog>(QStringLiteral("dunning-bulk-dialog"))), 10000);

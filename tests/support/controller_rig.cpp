@@ -24,7 +24,10 @@ ControllerRig::ControllerRig()
 ControllerRig::~ControllerRig()
 {
     // Closing the client ends the requests still in flight; their coroutines finish
-    // through the event loop, so let it run before the controller goes.
+    // through the event loop, so let it run before the controller goes. A test may have
+    // deleted the controller itself.
+    if (!controller)
+        return;
     controller->dispose();
     for (int round = 0; round < 5; ++round)
         QCoreApplication::processEvents();
