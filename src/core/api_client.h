@@ -69,10 +69,12 @@ public:
     void setConnectTimeout(std::chrono::milliseconds timeout) { m_connectTimeout = timeout; }
 
     // From this size on a JSON answer is parsed on a worker, so that the window keeps drawing
-    // meanwhile. Below it a parse takes under half a millisecond and is done at once, in the
-    // turn the answer arrives; above it the cost climbs steeply (about 5 ms at 256 KiB, 13 ms
-    // at 512 KiB), while handing a parse to a worker and back costs some 35 microseconds.
-    static constexpr qsizetype kParseAwayBytes = 128 * 1024;
+    // meanwhile (a parse costs about 5 ms at 256 KiB and 13 ms at 512 KiB; handing it to a
+    // worker and back some 35 microseconds). Smaller answers, the pages of a list among them,
+    // are parsed at once in the turn they arrive: parsed on a worker, their documents are
+    // allocated in the worker's heap and freed on this thread, which cost the complete lists'
+    // load about half as much CPU again.
+    static constexpr qsizetype kParseAwayBytes = 256 * 1024;
     // Requests whose answer is being parsed on a worker or waits to be handed back.
     int pendingParses() const { return int(m_parses.size()); }
 
