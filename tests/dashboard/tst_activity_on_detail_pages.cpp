@@ -185,9 +185,24 @@ private slots:
                              ->text(),
                          QStringLiteral("Weniger anzeigen"));
         }
-        QTest::mouseClick(
-            section->findChild<QWidget *>("activity-entry-41")->findChild<QWidget *>("activity-entry-toggle"),
-            Qt::LeftButton);
+        // The card was just built again: its rows show and take their places a turn later.
+        // Where the row lies in the window, it is clicked once the window shows it there.
+        const auto entryToggle = [section]() -> QWidget * {
+            QWidget *entry = section->findChild<QWidget *>("activity-entry-41");
+            return entry ? entry->findChild<QWidget *>("activity-entry-toggle") : nullptr;
+        };
+        const auto toggleShown = [&] {
+            QWidget *toggle = entryToggle();
+            if (!toggle || !toggle->isVisible())
+                return false;
+            const QPoint at = toggle->mapTo(s.window.get(), toggle->rect().center());
+            if (!s.window->rect().contains(at))
+                return true;
+            QWidget *hit = s.window->childAt(at);
+            return hit == toggle || toggle->isAncestorOf(hit);
+        };
+        QTRY_VERIFY(toggleShown());
+        QTest::mouseClick(entryToggle(), Qt::LeftButton);
         QTRY_VERIFY(section->findChild<QWidget *>("activity-value-change"));
         s.pictureOfTheEnd(section, QStringLiteral("customer-activity-%1").arg(width));
 
