@@ -6,6 +6,7 @@
 #include "support/controller_rig.h"
 #include "support/frame_probe.h"
 #include "support/shell_window_rig.h"
+#include "support/sliced_filter_run.h"
 #include "support/test_look.h"
 
 #include <QElapsedTimer>
@@ -133,21 +134,16 @@ private slots:
         const qint64 localFilterMs = local.elapsed();
         QCOMPARE(fallback.items.size(), 10);
         // The page filters across turns of the event loop: the same page, and no frame waits for all of it.
-        qint64 slicedFrameMs = 0;
-        {
-            FrameProbe probe;
+        const SlicedFilterRun sliced = runSlicedFilter([&] {
             const std::function<bool()> alwaysWanted = [] { return true; };
-            QCoro::Task<std::optional<QList<QJsonObject>>> slicing =
-                localOfferCandidatesInSlices(all, filters, alwaysWanted);
-            QTRY_VERIFY(slicing.isReady());
-            QTest::qWait(20);
-            slicedFrameMs = probe.longest;
-            const std::optional<QList<QJsonObject>> found = await(std::move(slicing));
-            QVERIFY(found.has_value());
-            const PageResult slicedPage = PageResult::fromItems(*found, 3);
-            QCOMPARE(slicedPage.items, fallback.items);
-            QCOMPARE(slicedPage.totalItems, fallback.totalItems);
-        }
+            return localOfferCandidatesInSlices(all, filters, alwaysWanted);
+        });
+        QVERIFY(sliced.ended);
+        QVERIFY(sliced.found.has_value());
+        const qint64 slicedFrameMs = sliced.longestFrameMs;
+        const PageResult slicedPage = PageResult::fromItems(*sliced.found, 3);
+        QCOMPARE(slicedPage.items, fallback.items);
+        QCOMPARE(slicedPage.totalItems, fallback.totalItems);
         // The core offers are one page: filtering them is what happens at a redraw.
         const QList<QJsonObject> corePage = all.mid(0, 100);
         local.restart();
