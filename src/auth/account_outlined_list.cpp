@@ -11,7 +11,7 @@ namespace torvana {
 
 namespace {
 
-constexpr double kRadius = 10;
+constexpr double kOutlinedListRadius = 10;
 
 } // namespace
 
@@ -47,7 +47,8 @@ void AccountOutlinedList::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(colors::line, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kOutlinedListRadius - 0.5,
+                            kOutlinedListRadius - 0.5);
 }
 
 } // namespace torvana

@@ -12,8 +12,8 @@ namespace torvana {
 namespace {
 
 constexpr int kTileSize = 40;
-constexpr int kIconSize = 22;
-constexpr double kRadius = 10;
+constexpr int kStatusRowIconSize = 22;
+constexpr double kStatusRowRadius = 10;
 
 // The icon tile; it reads the tone's colours when it paints, so a new theme reaches it.
 class StatusTile : public QWidget
@@ -35,9 +35,9 @@ protected:
         const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.setPen(look.border.isValid() ? QPen(look.border, 1) : QPen(Qt::NoPen));
         painter.setBrush(look.ground);
-        painter.drawRoundedRect(frame, kRadius - 0.5, kRadius - 0.5);
-        const double offset = (kTileSize - kIconSize) / 2.0;
-        const QRectF iconRect(offset, offset, kIconSize, kIconSize);
+        painter.drawRoundedRect(frame, kStatusRowRadius - 0.5, kStatusRowRadius - 0.5);
+        const double offset = (kTileSize - kStatusRowIconSize) / 2.0;
+        const QRectF iconRect(offset, offset, kStatusRowIconSize, kStatusRowIconSize);
         paintIcon(painter, m_icon, iconRect, look.icon);
     }
 

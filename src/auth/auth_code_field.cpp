@@ -26,7 +26,7 @@ namespace {
 constexpr int kAreaHeight = 56;
 constexpr int kBoxGap = 8;
 constexpr int kGlow = 3;
-constexpr int kRadius = 10;
+constexpr int kCodeFieldRadius = 10;
 constexpr int kAnimationMs = 140;
 constexpr int kGlowAlpha = 0x29;
 
@@ -121,12 +121,12 @@ void AuthCodeBoxes::paintEvent(QPaintEvent *)
             glow.setAlphaF(float(kGlowAlpha / 255.0 * look.glow));
             painter.setPen(Qt::NoPen);
             painter.setBrush(glow);
-            painter.drawRoundedRect(box.adjusted(-kGlow, -kGlow, kGlow, kGlow), kRadius + kGlow,
-                                    kRadius + kGlow);
+            painter.drawRoundedRect(box.adjusted(-kGlow, -kGlow, kGlow, kGlow), kCodeFieldRadius + kGlow,
+                                    kCodeFieldRadius + kGlow);
         }
         painter.setBrush(look.ground);
         painter.setPen(QPen(look.border, 1));
-        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kCodeFieldRadius, kCodeFieldRadius);
 
         if (i >= m_code.size())
             continue;

@@ -15,7 +15,7 @@ constexpr int kGap = 4;
 constexpr int kTextInset = kBoxArea + kGap;
 constexpr int kTextPadding = 8;
 constexpr int kMinHeight = 48;
-constexpr int kRadius = 10;
+constexpr int kConsentRadius = 10;
 constexpr double kBoxSize = 18;
 } // namespace
 
@@ -105,7 +105,7 @@ void AuthConsentCheckbox::paintEvent(QPaintEvent *)
     if (isEnabled() && (isDown() || m_hovered || hasFocus())) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(tones.primary, isDown() ? 30 : 16));
-        painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+        painter.drawRoundedRect(QRectF(rect()), kConsentRadius, kConsentRadius);
     }
     const QRectF box((kBoxArea - kBoxSize) / 2, (height() - kBoxSize) / 2, kBoxSize, kBoxSize);
     const QColor accent = isEnabled() ? tones.primary : authColors::disabledText;

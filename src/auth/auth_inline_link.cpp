@@ -9,7 +9,7 @@
 namespace torvana {
 
 namespace {
-constexpr int kGap = 2;
+constexpr int kInlineLinkGap = 2;
 }
 
 AuthInlineLink::AuthInlineLink(const QString &leadingText, const QString &linkLabel,
@@ -32,7 +32,7 @@ void AuthInlineLink::setAction(std::function<void()> action)
 
 bool AuthInlineLink::fitsOnOneLine(int width) const
 {
-    return m_leading->sizeHint().width() + kGap + m_link->sizeHint().width() <= width;
+    return m_leading->sizeHint().width() + kInlineLinkGap + m_link->sizeHint().width() <= width;
 }
 
 int AuthInlineLink::heightForWidth(int width) const
@@ -45,7 +45,7 @@ int AuthInlineLink::heightForWidth(int width) const
 
 QSize AuthInlineLink::sizeHint() const
 {
-    const int width = m_leading->sizeHint().width() + kGap + m_link->sizeHint().width();
+    const int width = m_leading->sizeHint().width() + kInlineLinkGap + m_link->sizeHint().width();
     return {width, heightForWidth(width)};
 }
 
@@ -67,10 +67,10 @@ void AuthInlineLink::place()
     const QSize link = m_link->sizeHint();
     if (fitsOnOneLine(width())) {
         const int leadingWidth = m_leading->sizeHint().width();
-        const int left = (width() - leadingWidth - kGap - link.width()) / 2;
+        const int left = (width() - leadingWidth - kInlineLinkGap - link.width()) / 2;
         m_leading->setGeometry(left, 0, leadingWidth, height());
-        m_link->setGeometry(left + leadingWidth + kGap, (height() - link.height()) / 2, link.width(),
-                            link.height());
+        m_link->setGeometry(left + leadingWidth + kInlineLinkGap, (height() - link.height()) / 2,
+                            link.width(), link.height());
         return;
     }
     const int leadingHeight = m_leading->heightForWidth(width());

@@ -17,9 +17,9 @@ namespace torvana {
 namespace {
 constexpr int kSide = 20;
 constexpr int kVertical = 12;
-constexpr int kMinHeight = 48;
-constexpr int kRadius = 10;
-constexpr int kGap = 8;
+constexpr int kOauthButtonMinHeight = 48;
+constexpr int kOauthButtonRadius = 10;
+constexpr int kOauthButtonGap = 8;
 
 QFont labelFont()
 {
@@ -56,9 +56,9 @@ void AuthOAuthButton::setAction(std::function<void()> action)
 QSize AuthOAuthButton::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
-    const int markWidth = m_mark ? m_mark->sizeHint().width() + kGap : 0;
+    const int markWidth = m_mark ? m_mark->sizeHint().width() + kOauthButtonGap : 0;
     const int width = int(std::ceil(metrics.horizontalAdvance(text()))) + markWidth + 2 * kSide;
-    const int height = std::max(kMinHeight, int(std::ceil(metrics.height())) + 2 * kVertical);
+    const int height = std::max(kOauthButtonMinHeight, int(std::ceil(metrics.height())) + 2 * kVertical);
     return {width, height};
 }
 
@@ -70,7 +70,7 @@ QSize AuthOAuthButton::minimumSizeHint() const
 QRectF AuthOAuthButton::labelRect() const
 {
     const QFontMetricsF metrics(labelFont());
-    const double markWidth = m_mark ? m_mark->sizeHint().width() + kGap : 0;
+    const double markWidth = m_mark ? m_mark->sizeHint().width() + kOauthButtonGap : 0;
     const double available = std::max(0.0, width() - 2.0 * kSide - markWidth);
     const double textWidth = std::min(available, metrics.horizontalAdvance(text()));
     const double left = (width() - markWidth - textWidth) / 2 + markWidth;
@@ -83,8 +83,8 @@ void AuthOAuthButton::placeMark()
         return;
     const QSize size = m_mark->sizeHint();
     const QRectF label = labelRect();
-    m_mark->setGeometry(int(std::lround(label.left() - kGap - size.width())), (height() - size.height()) / 2,
-                        size.width(), size.height());
+    m_mark->setGeometry(int(std::lround(label.left() - kOauthButtonGap - size.width())),
+                        (height() - size.height()) / 2, size.width(), size.height());
 }
 
 void AuthOAuthButton::resizeEvent(QResizeEvent *event)
@@ -121,7 +121,7 @@ void AuthOAuthButton::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setBrush(ground);
     painter.setPen(QPen(focused ? themePrimaryTones(this).primary : authColors::border, focused ? 2 : 1));
-    painter.drawRoundedRect(box, kRadius, kRadius);
+    painter.drawRoundedRect(box, kOauthButtonRadius, kOauthButtonRadius);
 
     const QFont font = labelFont();
     painter.setFont(font);

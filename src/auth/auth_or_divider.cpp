@@ -14,7 +14,7 @@ namespace {
 constexpr int kLabelGap = 12;
 constexpr double kLabelShare = 0.7;
 
-QFont labelFont()
+QFont dividerLabelFont()
 {
     return kitFont(13, 400);
 }
@@ -28,7 +28,7 @@ AuthOrDivider::AuthOrDivider(const QString &label, QWidget *parent) : QWidget(pa
 
 QSize AuthOrDivider::sizeHint() const
 {
-    const QFontMetricsF metrics(labelFont());
+    const QFontMetricsF metrics(dividerLabelFont());
     return {int(std::ceil(metrics.horizontalAdvance(m_label))) + 2 * kLabelGap + 40,
             int(std::ceil(metrics.height()))};
 }
@@ -41,7 +41,7 @@ QSize AuthOrDivider::minimumSizeHint() const
 void AuthOrDivider::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QFont font = labelFont();
+    const QFont font = dividerLabelFont();
     const QFontMetricsF metrics(font);
     // The word takes at most 70 % of the width; the lines share the rest.
     const double labelWidth = std::min(metrics.horizontalAdvance(m_label), width() * kLabelShare);

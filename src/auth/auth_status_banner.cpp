@@ -14,7 +14,7 @@
 namespace torvana {
 
 namespace {
-constexpr int kRadius = 10;
+constexpr int kStatusBannerRadius = 10;
 }
 
 AuthStatusBanner::AuthStatusBanner(const QString &message, bool failure, std::optional<QString> title,
@@ -90,7 +90,8 @@ void AuthStatusBanner::paintEvent(QPaintEvent *)
     const QColor accent = m_failure ? authColors::failure : authColors::success;
     painter.setBrush(m_failure ? authColors::failureGround : authColors::successGround);
     painter.setPen(QPen(withAlpha(accent, 60), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kStatusBannerRadius,
+                            kStatusBannerRadius);
 }
 
 } // namespace torvana

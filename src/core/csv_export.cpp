@@ -109,7 +109,7 @@ void appendTwoDigits(QString &out, int value)
     out.append(QLatin1Char(char('0' + value % 10)));
 }
 
-QString dayMonthYear(QDate date)
+QString csvDayMonthYear(QDate date)
 {
     if (!date.isValid())
         return QString();
@@ -227,9 +227,9 @@ QString formatCsvDate(const QVariant &value)
     if (isAbsent(cell))
         return QString();
     if (cell.typeId() == QMetaType::QDateTime)
-        return dayMonthYear(cell.toDateTime().date());
+        return csvDayMonthYear(cell.toDateTime().date());
     if (cell.typeId() == QMetaType::QDate)
-        return dayMonthYear(cell.toDate());
+        return csvDayMonthYear(cell.toDate());
     const QString text = cell.toString().trimmed();
     if (!startsWithIsoDate(text))
         return text;

@@ -12,7 +12,7 @@ namespace {
 
 const QString kCountry = QStringLiteral("country");
 const QString kGender = QStringLiteral("gender");
-const QString kAustria = QStringLiteral("Österreich");
+const QString kFormRulesAustria = QStringLiteral("Österreich");
 
 QString textOf(const QJsonValue &value)
 {
@@ -66,7 +66,7 @@ CustomerFormValues customerFormValuesFromRecord(const QJsonObject &customer)
     for (const QString &key : customerFormKeys()) {
         const QJsonValue value = customer.value(key);
         if (isAbsent(value))
-            values.insert(key, key == kCountry ? kAustria : QString());
+            values.insert(key, key == kCountry ? kFormRulesAustria : QString());
         else
             values.insert(key, textOf(value));
     }
@@ -118,7 +118,7 @@ bool customerFormDirty(const CustomerFormValues &initial, const CustomerFormValu
 
 QStringList customerCountryOptions(const QString &current)
 {
-    QStringList options = {kAustria, QStringLiteral("Deutschland"), QStringLiteral("Schweiz")};
+    QStringList options = {kFormRulesAustria, QStringLiteral("Deutschland"), QStringLiteral("Schweiz")};
     const QString trimmed = current.trimmed();
     if (!trimmed.isEmpty() && !options.contains(trimmed))
         options.prepend(trimmed);

@@ -12,7 +12,7 @@ namespace torvana {
 
 namespace {
 
-constexpr double kGap = 4;
+constexpr double kRevenueChartGap = 4;
 constexpr double kLabelGap = 6;
 
 double labelHeight()
@@ -99,7 +99,7 @@ void CustomerRevenueChart::paintEvent(QPaintEvent *)
     const QColor paidColor = tones.primary;
     const QColor openColor = customerOpenTone(tones.primary);
     const int n = int(m_bars.size());
-    const double slot = std::max(0.0, (width() - kGap * (n - 1)) / n);
+    const double slot = std::max(0.0, (width() - kRevenueChartGap * (n - 1)) / n);
     const double h = m_barAreaHeight;
     const double top = scale();
 
@@ -109,7 +109,7 @@ void CustomerRevenueChart::paintEvent(QPaintEvent *)
     QFont font(fontFamily);
     const double textScale = DisplaySettings::instance().textScale();
     for (int i = 0; i < n; ++i) {
-        const double slotLeft = i * (slot + kGap);
+        const double slotLeft = i * (slot + kRevenueChartGap);
         const double barWidth = slot * 0.62;
         const double x = slotLeft + (slot - barWidth) / 2;
         const BarHeights heights = barHeights(m_bars.at(i), top, h);

@@ -15,7 +15,7 @@ constexpr int kSearchPages = 5;
 constexpr int kNotFound = 404;
 const QString kAustria = QStringLiteral("Österreich");
 
-QString trimmed(const QJsonObject &map, const char *key)
+QString linkingTrimmed(const QJsonObject &map, const char *key)
 {
     return text(map, key).trimmed();
 }
@@ -90,8 +90,8 @@ QJsonObject wholeCustomer(const QJsonObject &customer, qint64 fallbackCompanyId)
                             "titlePrefix", "titleSuffix", "federalState", "notes"})
         body.insert(QLatin1String(key), orNull(text(customer, key)));
     for (const char *key : {"firstName", "lastName", "addressLine", "postalCode", "city"})
-        body.insert(QLatin1String(key), trimmed(customer, key));
-    const QString country = trimmed(customer, "country");
+        body.insert(QLatin1String(key), linkingTrimmed(customer, key));
+    const QString country = linkingTrimmed(customer, "country");
     body.insert(QStringLiteral("country"), country.isEmpty() ? kAustria : country);
     return body;
 }
@@ -141,7 +141,7 @@ QCoro::Task<std::optional<QJsonObject>> resolveLinkedDocumentCustomer(AppControl
         if (!gone)
             co_return std::nullopt;
     }
-    const QString name = trimmed(document, "customerName");
+    const QString name = linkingTrimmed(document, "customerName");
     if (companyId <= 0 || name.isEmpty())
         co_return std::nullopt;
     try {
@@ -180,7 +180,7 @@ QCoro::Task<QString> storeSentDocumentRecipientAtLinkedCustomer(AppController &c
         co_return QString();
     const qint64 customerId = asInt(customer->value(QStringLiteral("id")));
     // A customer's own address is never replaced.
-    if (customerId <= 0 || !trimmed(*customer, "email").isEmpty())
+    if (customerId <= 0 || !linkingTrimmed(*customer, "email").isEmpty())
         co_return QString();
     const QJsonObject body = customerEmailUpdateBodyForDocument(controller, *customer, address);
     try {

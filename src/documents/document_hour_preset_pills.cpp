@@ -10,7 +10,7 @@ namespace torvana {
 
 namespace {
 
-constexpr int kGap = 8;
+constexpr int kHourPresetGap = 8;
 constexpr int kSingleRowWidth = 320;
 
 struct HourPreset
@@ -64,11 +64,11 @@ QList<QRect> DocumentHourPresetPills::place(int width) const
     QList<QRect> rects;
     const int w = std::max(1, width);
     if (isSingleRowAt(w)) {
-        const int pillWidth = std::max(1, (w - 3 * kGap) / 4);
+        const int pillWidth = std::max(1, (w - 3 * kHourPresetGap) / 4);
         int x = 0;
         for (DocumentChoicePill *pill : m_pills) {
             rects.append(QRect(x, 0, pillWidth, pill->sizeHint().height()));
-            x += pillWidth + kGap;
+            x += pillWidth + kHourPresetGap;
         }
         return rects;
     }
@@ -79,11 +79,11 @@ QList<QRect> DocumentHourPresetPills::place(int width) const
         const QSize hint = pill->sizeHint();
         if (x > 0 && x + hint.width() > w) {
             x = 0;
-            y += lineHeight + kGap;
+            y += lineHeight + kHourPresetGap;
             lineHeight = 0;
         }
         rects.append(QRect(x, y, std::min(hint.width(), w), hint.height()));
-        x += hint.width() + kGap;
+        x += hint.width() + kHourPresetGap;
         lineHeight = std::max(lineHeight, hint.height());
     }
     return rects;
@@ -91,7 +91,7 @@ QList<QRect> DocumentHourPresetPills::place(int width) const
 
 QSize DocumentHourPresetPills::sizeHint() const
 {
-    int width = 3 * kGap;
+    int width = 3 * kHourPresetGap;
     for (DocumentChoicePill *pill : m_pills)
         width += pill->sizeHint().width();
     return {width, heightForWidth(width)};

@@ -9,7 +9,7 @@ namespace torvana {
 
 namespace {
 
-const QString kCustom = QStringLiteral("CUSTOM");
+const QString kUnitOptionsCustom = QStringLiteral("CUSTOM");
 const QString kCustomPrefix = QStringLiteral("CUSTOM_UNIT:");
 const QString kCreatePrefix = QStringLiteral("create:");
 constexpr int kAdoptedNameLength = 40;
@@ -21,7 +21,7 @@ const QList<std::pair<QString, QString>> &standardUnits()
         {QStringLiteral("UNIT"), QStringLiteral("Einheit")},
         {QStringLiteral("FLAT"), QStringLiteral("Pauschal")},
         {QStringLiteral("PIECE"), QStringLiteral("Stück")},
-        {kCustom, QStringLiteral("Freitext")},
+        {kUnitOptionsCustom, QStringLiteral("Freitext")},
     };
     return units;
 }
@@ -53,11 +53,11 @@ QList<InvoiceUnitOption> invoiceUnitOptions(const QStringList &customUnitNames, 
     };
     for (const QString &name : sortCustomUnitNames(customUnitNames))
         addName(name);
-    if (unitType == kCustom && !customUnitName.trimmed().isEmpty())
+    if (unitType == kUnitOptionsCustom && !customUnitName.trimmed().isEmpty())
         addName(customUnitName);
 
     const QString type = unitType.trimmed();
-    if (!type.isEmpty() && type != kCustom && !isStandardKey(type))
+    if (!type.isEmpty() && type != kUnitOptionsCustom && !isStandardKey(type))
         options.append(InvoiceUnitOption{type, invoiceLineUnitLabel(type), QString(), std::nullopt});
     return options;
 }
@@ -65,7 +65,7 @@ QList<InvoiceUnitOption> invoiceUnitOptions(const QStringList &customUnitNames, 
 QString invoiceUnitSelectValue(const QString &unitType, const QString &customUnitName)
 {
     const QString name = customUnitName.trimmed();
-    if (unitType == kCustom && !name.isEmpty())
+    if (unitType == kUnitOptionsCustom && !name.isEmpty())
         return kCustomPrefix + name;
     return unitType;
 }
@@ -73,9 +73,9 @@ QString invoiceUnitSelectValue(const QString &unitType, const QString &customUni
 InvoiceUnitSelection invoiceUnitFromSelectValue(const QString &value, const QString &customUnitName)
 {
     if (value.startsWith(kCustomPrefix))
-        return {kCustom, value.mid(kCustomPrefix.size())};
-    if (value == kCustom)
-        return {kCustom, customUnitName};
+        return {kUnitOptionsCustom, value.mid(kCustomPrefix.size())};
+    if (value == kUnitOptionsCustom)
+        return {kUnitOptionsCustom, customUnitName};
     return {value, QString()};
 }
 
@@ -85,7 +85,7 @@ QList<InvoiceUnitOption> invoiceUnitAutocompleteOptions(const QList<InvoiceUnitO
     // "Freitext" only stands for a custom line that has no name yet.
     QList<InvoiceUnitOption> offered;
     for (const InvoiceUnitOption &option : options)
-        if (option.value != kCustom || selectedValue == kCustom)
+        if (option.value != kUnitOptionsCustom || selectedValue == kUnitOptionsCustom)
             offered.append(option);
 
     const QString typed = query.trimmed();

@@ -15,7 +15,8 @@ namespace torvana {
 
 namespace {
 
-TextLabel *label(const QString &text, double size, int weight, const QColor &color, QWidget *parent)
+TextLabel *batchSendRowLabel(const QString &text, double size, int weight, const QColor &color,
+                             QWidget *parent)
 {
     auto *shown = new TextLabel(text, parent);
     shown->setTextFont(size, weight);
@@ -50,10 +51,10 @@ InvoiceBatchSendRowView::InvoiceBatchSendRowView(std::shared_ptr<InvoiceBatchSen
     m_metaColumn = new QVBoxLayout(meta);
     m_metaColumn->setContentsMargins(0, 0, 0, 0);
     m_metaColumn->setSpacing(6);
-    m_meta = label(QString(), 13, 400, colors::muted, meta);
+    m_meta = batchSendRowLabel(QString(), 13, 400, colors::muted, meta);
     m_meta->setObjectName(QStringLiteral("batch-send-meta"));
     m_meta->setWrapping(true);
-    m_error = label(QString(), 13, 600, colors::destructiveRed, meta);
+    m_error = batchSendRowLabel(QString(), 13, 600, colors::destructiveRed, meta);
     m_error->setObjectName(QStringLiteral("batch-send-error"));
     m_error->setWrapping(true);
     m_metaColumn->addWidget(m_meta);
@@ -81,13 +82,13 @@ InvoiceBatchSendRowView::InvoiceBatchSendRowView(std::shared_ptr<InvoiceBatchSen
         line->setSpacing(16);
         auto *left = new QVBoxLayout;
         left->setSpacing(4);
-        name = label(m_row->customerName, 15, 700, colors::ink, this);
+        name = batchSendRowLabel(m_row->customerName, 15, 700, colors::ink, this);
         name->setWrapping(true);
         left->addWidget(name);
         left->addWidget(meta);
         left->addStretch();
         line->addLayout(left, 3);
-        TextLabel *amount = label(m_row->amountText, 15, 600, colors::ink, this);
+        TextLabel *amount = batchSendRowLabel(m_row->amountText, 15, 600, colors::ink, this);
         amount->setObjectName(QStringLiteral("batch-send-amount"));
         amount->setAlignment(Qt::AlignRight | Qt::AlignTop);
         amount->setFixedWidth(110);

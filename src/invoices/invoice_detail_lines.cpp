@@ -50,7 +50,8 @@ InfoBox *noLinesNote(QWidget *parent)
     return note;
 }
 
-TextLabel *label(const QString &value, double size, int weight, const QColor &color, QWidget *parent)
+TextLabel *detailLinesLabel(const QString &value, double size, int weight, const QColor &color,
+                            QWidget *parent)
 {
     auto *line = new TextLabel(value, parent);
     line->setTextFont(size, weight);
@@ -95,7 +96,7 @@ QWidget *handsetLineRow(const QJsonObject &line, int index, int count, const QSt
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(12);
-    auto *badge = label(QString::number(positionOf(line, index)), 13, 700, colors::darkTone, row);
+    auto *badge = detailLinesLabel(QString::number(positionOf(line, index)), 13, 700, colors::darkTone, row);
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(28, 28);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(colors::lightTint.name()));
@@ -107,10 +108,11 @@ QWidget *handsetLineRow(const QJsonObject &line, int index, int count, const QSt
                                          std::nullopt, row);
     head->setObjectName(QStringLiteral("invoice-line-head"));
     column->addWidget(head);
-    column->addWidget(label(invoiceLineSummary(line, currency, taxFree), 13, 500, colors::muted, row));
+    column->addWidget(
+        detailLinesLabel(invoiceLineSummary(line, currency, taxFree), 13, 500, colors::muted, row));
     const QString detail = invoiceLineDetail(line);
     if (!detail.isEmpty())
-        column->addWidget(label(detail, 13, 500, colors::muted, row));
+        column->addWidget(detailLinesLabel(detail, 13, 500, colors::muted, row));
     if (controls.editable)
         column->addWidget(invoiceLineActions(index, count, controls, row), 0, Qt::AlignRight);
     layout->addLayout(column, 1);

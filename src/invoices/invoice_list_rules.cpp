@@ -15,7 +15,7 @@ namespace torvana {
 
 namespace {
 
-const QString kAll = QStringLiteral("ALL");
+const QString kInvoiceRulesAll = QStringLiteral("ALL");
 
 bool inYear(const QJsonObject &invoice, const QString &year)
 {
@@ -27,7 +27,7 @@ bool inYear(const QJsonObject &invoice, const QString &year)
 const QList<InvoiceListOption> &invoiceStatusFilterOptions()
 {
     static const QList<InvoiceListOption> options{
-        {kAll, QStringLiteral("Alle Rechnungen")},
+        {kInvoiceRulesAll, QStringLiteral("Alle Rechnungen")},
         {QStringLiteral("OPEN"), QStringLiteral("Offen")},
         {QStringLiteral("PAID"), QStringLiteral("Bezahlt")},
         {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
@@ -107,7 +107,7 @@ QList<int> invoiceYearOptions(int currentYear, const QString &selected)
 
 bool invoiceFiltersActive(const InvoiceListFilters &filters)
 {
-    return !filters.search.trimmed().isEmpty() || filters.status != kAll ||
+    return !filters.search.trimmed().isEmpty() || filters.status != kInvoiceRulesAll ||
            filters.year != currentInvoiceYearFilter() || filters.sort != QLatin1String("invoiceDate,desc");
 }
 
@@ -116,9 +116,9 @@ QueryMap invoiceFilterQuery(qint64 companyId, const InvoiceListFilters &filters)
     QueryMap query;
     query.insert(QStringLiteral("companyId"), QString::number(companyId));
     query.insert(QStringLiteral("search"), filters.search.trimmed());
-    if (filters.status != kAll)
+    if (filters.status != kInvoiceRulesAll)
         query.insert(QStringLiteral("status"), filters.status);
-    if (filters.year != kAll)
+    if (filters.year != kInvoiceRulesAll)
         query.insert(QStringLiteral("year"), filters.year);
     query.insert(QStringLiteral("sort"), filters.sort);
     return query;
@@ -126,7 +126,7 @@ QueryMap invoiceFilterQuery(qint64 companyId, const InvoiceListFilters &filters)
 
 bool invoiceMatchesStatusFilter(const QJsonObject &invoice, const QString &status)
 {
-    if (status == kAll)
+    if (status == kInvoiceRulesAll)
         return true;
     const QString effective = documentEffectiveStatus(invoice);
     if (status == QLatin1String("OPEN"))
@@ -208,7 +208,7 @@ InvoiceCounts invoiceCounts(const QList<QJsonObject> &invoices)
     InvoiceCounts counts;
     for (const InvoiceListOption &option : invoiceStatusFilterOptions())
         counts.insert(option.key, 0);
-    counts[kAll] = int(invoices.size());
+    counts[kInvoiceRulesAll] = int(invoices.size());
     for (const QJsonObject &invoice : invoices) {
         const QString effective = documentEffectiveStatus(invoice);
         if (isOpenInvoice(invoice))
@@ -228,7 +228,7 @@ std::optional<InvoiceCounts> localInvoiceStatTotals(const QList<QJsonObject> &in
 {
     if (invoices.isEmpty())
         return std::nullopt;
-    InvoiceCounts counts{{kAll, 0},
+    InvoiceCounts counts{{kInvoiceRulesAll, 0},
                          {QStringLiteral("OPEN"), 0},
                          {QStringLiteral("OVERDUE"), 0},
                          {QStringLiteral("DRAFT"), 0},
@@ -236,7 +236,7 @@ std::optional<InvoiceCounts> localInvoiceStatTotals(const QList<QJsonObject> &in
     for (const QJsonObject &invoice : invoices) {
         if (!inYear(invoice, year))
             continue;
-        ++counts[kAll];
+        ++counts[kInvoiceRulesAll];
         if (isOpenInvoice(invoice))
             ++counts[QStringLiteral("OPEN")];
         if (isOverdueInvoice(invoice))

@@ -32,7 +32,7 @@ constexpr int kMetaGap = 4;
 constexpr int kFooterGap = 6;
 constexpr int kReasonGap = 6;
 
-int heightOf(const QWidget *widget, int width)
+int listCardHeightOf(const QWidget *widget, int width)
 {
     if (widget->hasHeightForWidth())
         return widget->heightForWidth(width);
@@ -297,7 +297,7 @@ int DocumentListCard::contentHeight(int width) const
             std::max(m_meta->heightForWidth(std::max(1, width - kPillGapBeside - pillWidth)), pill.height());
     }
     if (m_data.footer)
-        height += kFooterGap + heightOf(m_data.footer, width);
+        height += kFooterGap + listCardHeightOf(m_data.footer, width);
     return height;
 }
 
@@ -311,7 +311,7 @@ int DocumentListCard::heightForWidth(int width) const
     inner = std::max(1, inner);
     int column = contentHeight(inner);
     if (m_reasonRow)
-        column += kReasonGap + heightOf(m_reasonRow, inner);
+        column += kReasonGap + listCardHeightOf(m_reasonRow, inner);
     if (isSelectionMode())
         column = std::max(column, kCheckBox);
     const int card = std::max(minimumHeight(), column + pad.top() + pad.bottom());
@@ -338,7 +338,7 @@ void DocumentListCard::resizeEvent(QResizeEvent *)
     const int width = std::max(1, inner.width() - (isSelectionMode() ? kCheckBox + kCheckGap : 0));
     int column = contentHeight(width);
     if (m_reasonRow)
-        column += kReasonGap + heightOf(m_reasonRow, width);
+        column += kReasonGap + listCardHeightOf(m_reasonRow, width);
     const int rowHeight = isSelectionMode() ? std::max(column, kCheckBox) : column;
     // The whole row is centred in the card; inside it everything is aligned at the top.
     const int top = surface.top() + std::max(pad.top(), (surface.height() - rowHeight) / 2);
@@ -351,7 +351,7 @@ void DocumentListCard::resizeEvent(QResizeEvent *)
     placeContent(QRect(0, 0, width, contentHeightNow));
     if (m_reasonRow)
         m_reasonRow->setGeometry(left, top + contentHeightNow + kReasonGap, width,
-                                 heightOf(m_reasonRow, width));
+                                 listCardHeightOf(m_reasonRow, width));
 }
 
 void DocumentListCard::placeContent(const QRect &area)
@@ -380,7 +380,7 @@ void DocumentListCard::placeContent(const QRect &area)
     }
     if (m_data.footer) {
         y += kFooterGap;
-        m_data.footer->setGeometry(0, y, width, heightOf(m_data.footer, width));
+        m_data.footer->setGeometry(0, y, width, listCardHeightOf(m_data.footer, width));
     }
 }
 

@@ -16,7 +16,7 @@ namespace torvana {
 namespace {
 
 constexpr int kChipHeight = 40;
-constexpr int kPadX = 14;
+constexpr int kChipBarPadX = 14;
 constexpr int kCountGap = 6;
 const QColor kOtherCaption(0x46, 0x53, 0x6F);
 
@@ -52,7 +52,7 @@ public:
         double width = QFontMetricsF(captionFont()).horizontalAdvance(m_data.label);
         if (m_data.count)
             width += kCountGap + QFontMetricsF(countFont()).horizontalAdvance(countText());
-        return {int(std::ceil(width)) + 2 * kPadX, kChipHeight};
+        return {int(std::ceil(width)) + 2 * kChipBarPadX, kChipHeight};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -87,7 +87,7 @@ protected:
         const QFontMetricsF caption(captionFont());
         const double lineHeight = 20;
         const double top = (height() - lineHeight) / 2;
-        double x = kPadX;
+        double x = kChipBarPadX;
         painter.setFont(captionFont());
         painter.setPen(chosen ? tones.dark : kOtherCaption);
         const double baseline = top + (lineHeight - caption.height()) / 2 + caption.ascent();

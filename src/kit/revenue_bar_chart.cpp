@@ -18,7 +18,7 @@ namespace {
 const QColor gridColor{0xD9, 0xE2, 0xEC};
 const QColor baseColor{0xCB, 0xD5, 0xE1};
 const QColor labelColor{0x5F, 0x6F, 0x8F};
-const QColor trackColor{0xEA, 0xF1, 0xFF};
+const QColor barChartTrackColor{0xEA, 0xF1, 0xFF};
 const QColor barColor{0x14, 0x63, 0xFF};
 
 QFont labelFont()
@@ -134,7 +134,7 @@ void RevenueBarChart::paintEvent(QPaintEvent *)
         const double x = centre - g.barWidth / 2;
         QPainterPath track;
         track.addRoundedRect(QRectF(x, g.top, g.barWidth, g.base - g.top), radius, radius);
-        painter.fillPath(track, trackColor);
+        painter.fillPath(track, barChartTrackColor);
         const double ratio = std::clamp(m_buckets.at(i).amount / top, 0.0, 1.0);
         const double barHeight = (g.base - g.top) * ratio;
         if (barHeight > 0) {

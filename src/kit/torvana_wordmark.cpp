@@ -19,7 +19,7 @@ struct WordmarkAsset
     QImage image;
 };
 
-WordmarkAsset &asset()
+WordmarkAsset &wordmarkAsset()
 {
     static WordmarkAsset value;
     return value;
@@ -37,18 +37,18 @@ TorvanaWordmark::TorvanaWordmark(double height, QWidget *parent) : QWidget(paren
 
 QString TorvanaWordmark::assetPath()
 {
-    return asset().path;
+    return wordmarkAsset().path;
 }
 
 void TorvanaWordmark::setAssetPath(const QString &path)
 {
-    asset() = WordmarkAsset();
-    asset().path = path;
+    wordmarkAsset() = WordmarkAsset();
+    wordmarkAsset().path = path;
 }
 
 const QImage &TorvanaWordmark::image()
 {
-    WordmarkAsset &current = asset();
+    WordmarkAsset &current = wordmarkAsset();
     if (!current.loaded) {
         current.loaded = true;
         // Asked for a file that is not there, the image reader tries every format

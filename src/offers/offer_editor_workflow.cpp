@@ -28,6 +28,7 @@
 #include "kit/feedback.h"
 #include "kit/page_directory.h"
 #include "kit/scroll_reveal.h"
+#include "kit/suggestion_fields.h"
 #include "offers/offer_api.h"
 #include "offers/offer_line_list.h"
 #include "offers/offer_validity_guard.h"
