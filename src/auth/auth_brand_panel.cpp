@@ -72,7 +72,7 @@ QWidget *eyebrow(QWidget *parent)
     return box;
 }
 
-QWidget *pill(Icon icon, const QString &text, QWidget *parent)
+QWidget *brandPill(Icon icon, const QString &text, QWidget *parent)
 {
     auto *box = new PanelSurface(withAlpha(Qt::white, 20), withAlpha(Qt::white, 61), parent);
     box->setObjectName(QStringLiteral("auth-brand-pill-") + text);
@@ -109,9 +109,9 @@ AuthBrandPanel::AuthBrandPanel(QWidget *parent)
     auto *pills = new QWidget(this);
     auto *pillFlow = new FlowLayout(8, 8, pills);
     pillFlow->setContentsMargins(0, 0, 0, 0);
-    pillFlow->addWidget(pill(IconKind::receipt, QStringLiteral("Rechnungen"), pills));
-    pillFlow->addWidget(pill(AuthIcon::quote, QStringLiteral("Angebote"), pills));
-    pillFlow->addWidget(pill(IconKind::people, QStringLiteral("Kunden"), pills));
+    pillFlow->addWidget(brandPill(IconKind::receipt, QStringLiteral("Rechnungen"), pills));
+    pillFlow->addWidget(brandPill(AuthIcon::quote, QStringLiteral("Angebote"), pills));
+    pillFlow->addWidget(brandPill(IconKind::people, QStringLiteral("Kunden"), pills));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(42, 42, 42, 42);

@@ -21,7 +21,7 @@ constexpr int kSpinner = 18;
 constexpr int kSpinnerGap = 10;
 constexpr int kTextFlags = Qt::AlignCenter | Qt::TextWordWrap;
 
-QFont labelFont()
+QFont primaryButtonLabelFont()
 {
     return kitFont(15, 700);
 }
@@ -89,7 +89,7 @@ double AuthPrimaryButton::textWidthFor(int width) const
 
 int AuthPrimaryButton::heightForWidth(int width) const
 {
-    const QFontMetricsF metrics(labelFont());
+    const QFontMetricsF metrics(primaryButtonLabelFont());
     const QRectF bounds =
         metrics.boundingRect(QRectF(0, 0, textWidthFor(width), 10000), kTextFlags, shownText());
     return std::max(kMinHeight, int(std::ceil(bounds.height())) + 2 * kVertical);
@@ -97,7 +97,7 @@ int AuthPrimaryButton::heightForWidth(int width) const
 
 QSize AuthPrimaryButton::sizeHint() const
 {
-    const QFontMetricsF metrics(labelFont());
+    const QFontMetricsF metrics(primaryButtonLabelFont());
     int width = int(std::ceil(metrics.horizontalAdvance(shownText()))) + 2 * kSide;
     if (isBusy())
         width += kSpinner + kSpinnerGap;
@@ -139,7 +139,7 @@ void AuthPrimaryButton::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
     }
 
-    const QFont font = labelFont();
+    const QFont font = primaryButtonLabelFont();
     const QFontMetricsF metrics(font);
     const QString shown = shownText();
     const double available = textWidthFor(width());

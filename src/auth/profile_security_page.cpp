@@ -141,7 +141,7 @@ TextLabel *label(const QString &text, double size, int weight, const QColor &col
     return shown;
 }
 
-QWidget *column(QList<QWidget *> children, int spacing, QWidget *parent = nullptr)
+QWidget *securityColumn(QList<QWidget *> children, int spacing, QWidget *parent = nullptr)
 {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
@@ -1160,7 +1160,7 @@ QWidget *ProfileSecurityPage::profileSummary(bool handset)
     auto *subtitle = label(QString(), 14, 400, colors::muted);
     subtitle->setObjectName(QStringLiteral("profile-account-subtitle"));
     m_subtitleLabels.append(subtitle);
-    row->addWidget(column({name, subtitle}, 2), 1, Qt::AlignVCenter);
+    row->addWidget(securityColumn({name, subtitle}, 2), 1, Qt::AlignVCenter);
     return box;
 }
 
@@ -1363,7 +1363,7 @@ QWidget *ProfileSecurityPage::personalDataCardHandset()
     if (email->lineEdit())
         email->lineEdit()->addAction(kitIcon(AccountIcon::lock, colors::muted), QLineEdit::TrailingPosition);
 
-    QWidget *names = column({before, first, last, after, email}, 6);
+    QWidget *names = securityColumn({before, first, last, after, email}, 6);
     AccountSectionCardOptions options;
     options.title = QStringLiteral("Persönliche Daten");
     options.children = {salutationBox, names};
@@ -1433,7 +1433,7 @@ QWidget *ProfileSecurityPage::passwordSection(bool handset)
                                   : QStringLiteral("Lege ein Passwort fest, um dich neben Google oder Apple "
                                                    "zusätzlich per E-Mail anmelden zu können.");
         fields << save;
-        options.children = {column(fields, 6)};
+        options.children = {securityColumn(fields, 6)};
         auto *card = new AccountSectionCard(options);
         card->setObjectName(QStringLiteral("password-card"));
         return card;
@@ -1450,8 +1450,8 @@ QWidget *ProfileSecurityPage::passwordSection(bool handset)
             QStringLiteral("Du kannst neben Google oder Apple auch ein Passwort für den E-Mail-Login "
                            "setzen."));
     }
-    parts << column(fields, 4) << leading(save);
-    return column(parts, 10);
+    parts << securityColumn(fields, 4) << leading(save);
+    return securityColumn(parts, 10);
 }
 
 QWidget *ProfileSecurityPage::twoFactorSection(bool handset)
@@ -1489,7 +1489,7 @@ QWidget *ProfileSecurityPage::twoFactorSection(bool handset)
                                    std::nullopt, QStringLiteral("authenticator-disable"));
             accountDangerOutlinedButtonStyle().applyTo(disable, Icon(IconKind::deleteBin));
             connect(disable, &QPushButton::clicked, this, [this] { openAuthenticatorDisableSheet(); });
-            parts << column(
+            parts << securityColumn(
                 {disable, new AccountHelperText(QStringLiteral("Zum Deaktivieren bestätigst du mit "
                                                                "Passwort oder Authenticator-Code."))},
                 0);
@@ -1519,7 +1519,7 @@ QWidget *ProfileSecurityPage::twoFactorSection(bool handset)
         card->setObjectName(QStringLiteral("two-factor-card"));
         return card;
     }
-    return column(parts, 10);
+    return securityColumn(parts, 10);
 }
 
 QWidget *ProfileSecurityPage::authenticatorSetupPanel(bool handset)
@@ -1567,7 +1567,7 @@ QWidget *ProfileSecurityPage::authenticatorSetupPanel(bool handset)
     flow->addWidget(confirm);
     flow->addWidget(cancel);
     Q_UNUSED(handset);
-    QWidget *panel = column({intro, key, code, actions}, 10);
+    QWidget *panel = securityColumn({intro, key, code, actions}, 10);
     panel->setObjectName(QStringLiteral("authenticator-setup-panel"));
     return panel;
 }
@@ -1604,7 +1604,7 @@ QWidget *ProfileSecurityPage::authenticatorDisablePanel()
     accountDangerOutlinedButtonStyle().applyTo(disable, Icon(IconKind::deleteBin));
     disable->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(disable, &QPushButton::clicked, this, [this] { disableAuthenticator(false); });
-    return column({note, fields, leading(disable)}, 10);
+    return securityColumn({note, fields, leading(disable)}, 10);
 }
 
 QWidget *ProfileSecurityPage::passkeySection(bool handset)
@@ -1662,7 +1662,7 @@ QWidget *ProfileSecurityPage::passkeySection(bool handset)
         }
         parts << box;
     }
-    return column(parts, 12);
+    return securityColumn(parts, 12);
 }
 
 QWidget *ProfileSecurityPage::passkeyRow(const QJsonObject &passkey, bool handset)
@@ -1679,7 +1679,7 @@ QWidget *ProfileSecurityPage::passkeyRow(const QJsonObject &passkey, bool handse
                                        QStringLiteral("Noch nicht verwendet")),
                        13, 400, colors::muted);
     used->setObjectName(QStringLiteral("passkey-last-used"));
-    QWidget *texts = column({name_, used}, 2);
+    QWidget *texts = securityColumn({name_, used}, 2);
     texts->setMinimumWidth(handset ? 0 : 180);
 
     auto *remove = button(QStringLiteral("Entfernen"), ButtonVariant::text, std::nullopt,
@@ -1735,7 +1735,7 @@ QWidget *ProfileSecurityPage::loginHistorySection(bool handset)
             auto *date = label(loginHistoryDate(record), 14, 700, colors::ink);
             auto *kind = label(eventLabel + QStringLiteral(" · ") + providerLabel, 13, 400, colors::muted);
             auto *where = label(location + QStringLiteral(" · IP ") + ip, 13, 400, colors::muted);
-            line->addWidget(column({date, kind, where}, 2), 1);
+            line->addWidget(securityColumn({date, kind, where}, 2), 1);
             rows << row;
             continue;
         }
@@ -1764,7 +1764,7 @@ QWidget *ProfileSecurityPage::loginHistorySection(bool handset)
             agentLabel->setMaxLines(2);
             lines << agentLabel;
         }
-        boxRow->addWidget(column(lines, 4), 1);
+        boxRow->addWidget(securityColumn(lines, 4), 1);
         rows << box;
     }
     if (handset) {
@@ -1780,7 +1780,7 @@ QWidget *ProfileSecurityPage::loginHistorySection(bool handset)
             cardColumn->addWidget(row);
         return card;
     }
-    return column(rows, 8);
+    return securityColumn(rows, 8);
 }
 
 QWidget *ProfileSecurityPage::deletionSection(bool handset)
@@ -1879,7 +1879,7 @@ QWidget *ProfileSecurityPage::deletionSection(bool handset)
             if (!hint.isEmpty()) {
                 auto *helper = new AccountHelperText(hint);
                 helper->setObjectName(QStringLiteral("account-delete-hint"));
-                parts.last() = column({parts.last(), helper}, 0);
+                parts.last() = securityColumn({parts.last(), helper}, 0);
             }
         }
     }
@@ -1895,7 +1895,7 @@ QWidget *ProfileSecurityPage::deletionSection(bool handset)
         card->setObjectName(QStringLiteral("account-deletion-card"));
         return card;
     }
-    return column(parts, 10);
+    return securityColumn(parts, 10);
 }
 
 QWidget *ProfileSecurityPage::deletionCompany(const QJsonObject &company, bool handset)
@@ -1930,7 +1930,7 @@ QWidget *ProfileSecurityPage::deletionCompany(const QJsonObject &company, bool h
     row->addWidget(new IconView(icon, 22, iconColor), 0, Qt::AlignTop);
     auto *name = label(deletionCompanyName(company), handset ? 15 : 14, 700, colors::ink);
     auto *text = label(deletionActionText(action), 13, 400, textColor);
-    row->addWidget(column({name, text}, 2), 1);
+    row->addWidget(securityColumn({name, text}, 2), 1);
     boxColumn->addLayout(row);
     if (action == QLatin1String("TRANSFER_OWNERSHIP_REQUIRED")) {
         const bool running = m_transferringCompanyId == companyId;

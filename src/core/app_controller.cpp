@@ -28,7 +28,7 @@ QString failureText(const std::exception_ptr &failure)
     throw ApiError(QStringLiteral("Anfrage fehlgeschlagen."), 0);
 }
 
-CoreLoadOptions silently()
+CoreLoadOptions silentCoreLoad()
 {
     CoreLoadOptions options;
     options.silent = true;
@@ -195,7 +195,7 @@ QCoro::Task<void> AppController::boot()
         if (isCurrentSession(generation, token)) {
             std::exception_ptr failure;
             try {
-                co_await loadCoreData(silently());
+                co_await loadCoreData(silentCoreLoad());
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -234,7 +234,7 @@ QCoro::Task<void> AppController::authenticate(QJsonValue result)
 
     std::exception_ptr failure;
     try {
-        co_await loadCoreData(silently());
+        co_await loadCoreData(silentCoreLoad());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -338,7 +338,7 @@ void AppController::handleAppLifecycleChange(AppLifecycleState state)
             co_await load;
         } catch (...) {
         }
-    }(loadCoreData(silently()));
+    }(loadCoreData(silentCoreLoad()));
 }
 
 QCoro::Task<void> AppController::sendPresenceHeartbeat()

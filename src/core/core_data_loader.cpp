@@ -61,7 +61,7 @@ qint64 templateCount(const QJsonValue &answer)
     return pageContent(answer).size();
 }
 
-CoreLoadOptions silently(std::optional<qint64> preferredCompanyId)
+CoreLoadOptions silentLoadFor(std::optional<qint64> preferredCompanyId)
 {
     CoreLoadOptions options;
     options.silent = true;
@@ -102,11 +102,8 @@ private:
 };
 
 CoreDataLoader::CoreDataLoader(AppController &controller, SessionState &session)
-    : m_controller(controller),
-      m_session(session),
-      m_loadChain(std::make_shared<LoadStep>(true)),
-      m_invoiceListGeneration(nextCoreListGeneration()),
-      m_offerListGeneration(nextCoreListGeneration())
+    : m_controller(controller), m_session(session), m_loadChain(std::make_shared<LoadStep>(true)),
+      m_invoiceListGeneration(nextCoreListGeneration()), m_offerListGeneration(nextCoreListGeneration())
 {
 }
 
@@ -210,7 +207,7 @@ QCoro::Task<void> CoreDataLoader::switchCompany(qint64 companyId)
     emit changed();
     std::exception_ptr failure;
     try {
-        co_await load(silently(companyId));
+        co_await load(silentLoadFor(companyId));
     } catch (...) {
         failure = std::current_exception();
     }

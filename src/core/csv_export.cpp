@@ -20,7 +20,7 @@ QVariant unwrapJson(const QVariant &value)
     return value;
 }
 
-bool isAbsent(const QVariant &value)
+bool isAbsentCell(const QVariant &value)
 {
     return !value.isValid() || value.typeId() == QMetaType::Nullptr;
 }
@@ -94,7 +94,7 @@ void appendQuoted(QString &out, const QString &cell)
 QString cellText(const QVariant &value)
 {
     const QVariant cell = unwrapJson(value);
-    if (isAbsent(cell))
+    if (isAbsentCell(cell))
         return QString();
     if (isNumber(cell))
         return formatCsvNumber(cell.toDouble());
@@ -224,7 +224,7 @@ QString formatCsvNumber(double number)
 QString formatCsvDate(const QVariant &value)
 {
     const QVariant cell = unwrapJson(value);
-    if (isAbsent(cell))
+    if (isAbsentCell(cell))
         return QString();
     if (cell.typeId() == QMetaType::QDateTime)
         return csvDayMonthYear(cell.toDateTime().date());

@@ -82,7 +82,7 @@ QString trimmed(const QJsonObject &map, const char *key)
     return text(map, key).trimmed();
 }
 
-QString displayName(const QJsonObject &customer)
+QString customerDetailDisplayName(const QJsonObject &customer)
 {
     return asString(customer.value(QLatin1String("displayName")), QStringLiteral("Kunde"));
 }
@@ -306,7 +306,7 @@ QCoro::Task<bool> CustomerDetailPage::showDeleteCustomerDialog(QJsonObject custo
     const QString counts = customerInvoiceCountText(m_state.invoices.size()) + QStringLiteral(" · ") +
                            customerOfferCountText(m_state.offers.size());
     ConfirmDialogSummaryData summary;
-    summary.title = displayName(customer);
+    summary.title = customerDetailDisplayName(customer);
     if (isHandsetLayout(this)) {
         summary.subtitle = counts;
     } else {
@@ -409,7 +409,7 @@ QCoro::Task<void> CustomerDetailPage::showHandsetMoreActions(QJsonObject custome
     QList<QList<AppSheetAction>> groups;
     groups.append({edit, refresh});
     groups.append({remove});
-    const QString name = displayName(customer);
+    const QString name = customerDetailDisplayName(customer);
     co_await showAppActionSheet(this, QStringLiteral("Weitere Aktionen"), name, groups);
 }
 
@@ -465,7 +465,8 @@ QWidget *CustomerDetailPage::buildDesktop()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const std::optional<QJsonObject> &customer = m_state.customer;
-    auto *bar = new PageTopBar(customer ? displayName(*customer) : QStringLiteral("Kunde"), QString(), frame);
+    auto *bar = new PageTopBar(customer ? customerDetailDisplayName(*customer) : QStringLiteral("Kunde"),
+                               QString(), frame);
     bar->setObjectName(QStringLiteral("customer-detail-app-bar"));
     bar->addBackButton(this);
     QToolButton *refresh = createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
@@ -574,8 +575,9 @@ QWidget *CustomerDetailPage::desktopHeader(const QJsonObject &customer, QWidget 
     QString subtitle = customerCardSubtitle(customer);
     if (subtitle.isEmpty())
         subtitle = QStringLiteral("Geschäftskunde");
-    column->addWidget(new DetailHeroHeader(IconKind::person, colors::primary, displayName(customer), subtitle,
-                                           QString(), QColor(), card));
+    column->addWidget(new DetailHeroHeader(IconKind::person, colors::primary,
+                                           customerDetailDisplayName(customer), subtitle, QString(), QColor(),
+                                           card));
     if (QWidget *contacts = contactActions(customer, card)) {
         column->addSpacing(14);
         column->addWidget(contacts);
@@ -1087,7 +1089,7 @@ QWidget *CustomerDetailPage::handsetHero(const QJsonObject &customer, QWidget *p
         };
         actions.append(mail);
     }
-    auto *hero = new CustomerHeroCard(displayName(customer), subtitle, actions, parent);
+    auto *hero = new CustomerHeroCard(customerDetailDisplayName(customer), subtitle, actions, parent);
     hero->setOuterMargins(QMargins());
     return hero;
 }

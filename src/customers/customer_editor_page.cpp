@@ -192,7 +192,7 @@ QString collapsedLower(const QString &text)
     return result.toLower();
 }
 
-QWidget *column(const QList<QWidget *> &children, int spacing = 0)
+QWidget *customerEditorColumn(const QList<QWidget *> &children, int spacing = 0)
 {
     auto *box = new QWidget();
     auto *layout = new QVBoxLayout(box);
@@ -1136,7 +1136,7 @@ QWidget *CustomerEditorPage::buildDesktop()
         },
         8);
     const bool noCompany = !m_controller.selectedCompanyId().has_value();
-    QWidget *master = column(
+    QWidget *master = customerEditorColumn(
         {noCompany ? m_noCompanyBox : nullptr, names, m_text.value(QStringLiteral("businessName")), m_email,
          m_text.value(QStringLiteral("phone")), m_text.value(QStringLiteral("contactPerson"))});
     if (noCompany)
@@ -1164,9 +1164,9 @@ QWidget *CustomerEditorPage::buildDesktop()
     city->show();
     QWidget *country =
         m_countryChoice ? static_cast<QWidget *>(m_countryChoice) : m_text.value(QStringLiteral("country"));
-    QWidget *address = column({m_text.value(QStringLiteral("addressLine")), placeRow, m_federalStateChoice,
-                               country, m_vatId, m_text.value(QStringLiteral("commercialRegisterNumber")),
-                               m_text.value(QStringLiteral("notes"))});
+    QWidget *address = customerEditorColumn(
+        {m_text.value(QStringLiteral("addressLine")), placeRow, m_federalStateChoice, country, m_vatId,
+         m_text.value(QStringLiteral("commercialRegisterNumber")), m_text.value(QStringLiteral("notes"))});
     m_addressSection = new MobileEditorSection(QStringLiteral("Adresse und Register"), IconKind::business,
                                                address, {}, [this](bool expanded) {
                                                    m_addressExpanded = expanded;
@@ -1296,19 +1296,21 @@ QWidget *CustomerEditorPage::buildHandset()
         12);
     auto *nameCard = new DocumentInfoCard(
         QStringLiteral("Name"), nullptr,
-        {column({m_text.value(QStringLiteral("businessName")), m_genderChoice, names,
-                 fieldNote(QStringLiteral(
-                               "Titel sind optional. Beim Tippen erscheinen Vorschläge wie Mag. oder BA."),
-                           nullptr)})},
+        {customerEditorColumn(
+            {m_text.value(QStringLiteral("businessName")), m_genderChoice, names,
+             fieldNote(
+                 QStringLiteral("Titel sind optional. Beim Tippen erscheinen Vorschläge wie Mag. oder BA."),
+                 nullptr)})},
         12, 8, nullptr, content);
     nameCard->setObjectName(QStringLiteral("customer-card-name"));
     m_nameCard = nameCard;
     cards->addWidget(nameCard);
 
-    auto *contactCard = new DocumentInfoCard(QStringLiteral("Kontakt"), nullptr,
-                                             {column({m_email, m_text.value(QStringLiteral("phone")),
-                                                      m_text.value(QStringLiteral("contactPerson"))})},
-                                             12, 8, nullptr, content);
+    auto *contactCard =
+        new DocumentInfoCard(QStringLiteral("Kontakt"), nullptr,
+                             {customerEditorColumn({m_email, m_text.value(QStringLiteral("phone")),
+                                                    m_text.value(QStringLiteral("contactPerson"))})},
+                             12, 8, nullptr, content);
     contactCard->setObjectName(QStringLiteral("customer-card-contact"));
     m_contactCard = contactCard;
     cards->addWidget(contactCard);
@@ -1327,23 +1329,24 @@ QWidget *CustomerEditorPage::buildHandset()
         m_countryChoice ? static_cast<QWidget *>(m_countryChoice) : m_text.value(QStringLiteral("country"));
     auto *addressCard = new DocumentInfoCard(
         QStringLiteral("Adresse"), nullptr,
-        {column({m_text.value(QStringLiteral("addressLine")), place,
-                 fieldNote(QStringLiteral("Der Ort wird bei österreichischer PLZ ergänzt."), nullptr),
-                 m_federalStateChoice, country})},
+        {customerEditorColumn(
+            {m_text.value(QStringLiteral("addressLine")), place,
+             fieldNote(QStringLiteral("Der Ort wird bei österreichischer PLZ ergänzt."), nullptr),
+             m_federalStateChoice, country})},
         12, 8, nullptr, content);
     addressCard->setObjectName(QStringLiteral("customer-card-address"));
     m_addressCard = addressCard;
     cards->addWidget(addressCard);
 
-    auto *taxCard =
-        new DocumentInfoCard(QStringLiteral("Steuer und Register"), nullptr,
-                             {column({m_vatId, m_text.value(QStringLiteral("commercialRegisterNumber"))})},
-                             12, 8, nullptr, content);
+    auto *taxCard = new DocumentInfoCard(
+        QStringLiteral("Steuer und Register"), nullptr,
+        {customerEditorColumn({m_vatId, m_text.value(QStringLiteral("commercialRegisterNumber"))})}, 12, 8,
+        nullptr, content);
     cards->addWidget(taxCard);
 
-    auto *notesCard =
-        new DocumentInfoCard(QStringLiteral("Notizen (optional)"), nullptr,
-                             {column({m_text.value(QStringLiteral("notes"))})}, 12, 8, nullptr, content);
+    auto *notesCard = new DocumentInfoCard(QStringLiteral("Notizen (optional)"), nullptr,
+                                           {customerEditorColumn({m_text.value(QStringLiteral("notes"))})},
+                                           12, 8, nullptr, content);
     cards->addWidget(notesCard);
     cards->addStretch(1);
 

@@ -45,7 +45,7 @@ void note(QPainter &p)
     p.drawLine(QPointF(8.5, 12.5), QPointF(13, 12.5));
 }
 
-void page(QPainter &p)
+void drawActivityPage(QPainter &p)
 {
     p.drawPath(polyline({{11, 20.5}, {5, 20.5}, {5, 3.5}, {13.5, 3.5}, {19, 9}, {19, 11}}));
     p.drawPath(polyline({{13.5, 3.5}, {13.5, 9}, {19, 9}}));
@@ -140,11 +140,11 @@ void drawIcon(QPainter &p, ActivityIcon icon)
         pencil(p);
         return;
     case ActivityIcon::pageAdd:
-        page(p);
+        drawActivityPage(p);
         plus(p, 17.5, 17.5);
         return;
     case ActivityIcon::pagePen:
-        page(p);
+        drawActivityPage(p);
         pencil(p);
         return;
     case ActivityIcon::personGear:

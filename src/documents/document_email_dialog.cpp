@@ -2,14 +2,14 @@
 
 #include "core/api_error.h"
 #include "core/app_controller.h"
-#include "documents/document_idempotency_keys.h"
+#include "documents/document_api.h"
 #include "documents/document_email_preview.h"
 #include "documents/document_email_progress.h"
-#include "documents/document_api.h"
-#include "kit/dialog_body_scroll.h"
+#include "documents/document_idempotency_keys.h"
 #include "kit/app_text_field.h"
 #include "kit/button_style.h"
 #include "kit/card.h"
+#include "kit/dialog_body_scroll.h"
 #include "kit/dialog_desktop_header.h"
 #include "kit/dialog_surface.h"
 #include "kit/document_email_alert.h"
@@ -93,7 +93,8 @@ QCoro::Task<void> pauseFor(QObject *owner, int milliseconds)
     co_await slot;
 }
 
-TextLabel *label(const QString &text, double size, int weight, const QColor &color, QWidget *parent)
+TextLabel *emailDialogLabel(const QString &text, double size, int weight, const QColor &color,
+                            QWidget *parent)
 {
     auto *shown = new TextLabel(text, parent);
     shown->setTextFont(size, weight);
@@ -109,7 +110,7 @@ QWidget *attachmentValue(const QString &name, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(new IconView(IconKind::document, 18, colors::destructiveRed, row), 0, Qt::AlignVCenter);
-    TextLabel *text = label(name, 14, 600, colors::ink, row);
+    TextLabel *text = emailDialogLabel(name, 14, 600, colors::ink, row);
     text->setObjectName(QStringLiteral("document-email-attachment"));
     text->setMaxLines(1);
     text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -124,7 +125,7 @@ QWidget *desktopFact(const QString &name, QWidget *value, QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(0);
-    TextLabel *caption = label(name, 13, 600, colors::muted, row);
+    TextLabel *caption = emailDialogLabel(name, 13, 600, colors::muted, row);
     caption->setFixedWidth(92);
     layout->addWidget(caption, 0, Qt::AlignTop);
     value->setParent(row);
@@ -155,7 +156,7 @@ QWidget *handsetFactRow(const QString &name, QWidget *value, QWidget *action, bo
     auto *text = new QVBoxLayout(content);
     text->setContentsMargins(0, 0, 0, 0);
     text->setSpacing(2);
-    text->addWidget(label(name, 12, 600, colors::muted, content));
+    text->addWidget(emailDialogLabel(name, 12, 600, colors::muted, content));
     value->setParent(content);
     text->addWidget(value);
     QBoxLayout *body = actionBeside ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
@@ -222,7 +223,7 @@ DocumentEmailDialog::DocumentEmailDialog(DocumentEmailDialogInputs inputs, QWidg
         connect(edit, &QPlainTextEdit::textChanged, this, [this] { fitMessageHeight(); });
     }
 
-    m_lengthLine = label(QString(), 12, 600, colors::muted, this);
+    m_lengthLine = emailDialogLabel(QString(), 12, 600, colors::muted, this);
     m_lengthLine->setObjectName(QStringLiteral("document-email-message-length"));
     m_lengthLine->hide();
 
@@ -661,13 +662,13 @@ QWidget *DocumentEmailDialog::buildDesktopForm()
 
     auto *facts = new QVBoxLayout;
     facts->setSpacing(2);
-    m_subjectValue = label(subject(), 14, 600, colors::ink, form);
+    m_subjectValue = emailDialogLabel(subject(), 14, 600, colors::ink, form);
     m_subjectValue->setObjectName(QStringLiteral("document-email-subject"));
     m_subjectValue->setWrapping(true);
     facts->addWidget(desktopFact(QStringLiteral("Betreff"), m_subjectValue, form));
     const QString replyTo = replyToAddress();
     if (!replyTo.isEmpty()) {
-        TextLabel *value = label(replyTo, 14, 400, colors::ink, form);
+        TextLabel *value = emailDialogLabel(replyTo, 14, 400, colors::ink, form);
         value->setObjectName(QStringLiteral("document-email-reply-to"));
         facts->addWidget(desktopFact(QStringLiteral("Antworten an"), value, form));
     }
@@ -678,7 +679,7 @@ QWidget *DocumentEmailDialog::buildDesktopForm()
 
     auto *right = new QVBoxLayout;
     right->setSpacing(8);
-    right->addWidget(label(QStringLiteral("Vorschau"), 13, 700, colors::caption, form));
+    right->addWidget(emailDialogLabel(QStringLiteral("Vorschau"), 13, 700, colors::caption, form));
     m_preview->setParent(form);
     m_preview->setFixedPreviewHeight(460);
     right->addWidget(m_preview);
@@ -715,14 +716,14 @@ QWidget *DocumentEmailDialog::buildHandsetForm()
     Card *facts = formCard(form, factColumn);
     factColumn->setContentsMargins(16, 4, 16, 4);
     factColumn->setSpacing(0);
-    m_subjectValue = label(subject(), 14, 600, colors::ink, facts);
+    m_subjectValue = emailDialogLabel(subject(), 14, 600, colors::ink, facts);
     m_subjectValue->setObjectName(QStringLiteral("document-email-subject"));
     m_subjectValue->setWrapping(true);
     factColumn->addWidget(
         handsetFactRow(QStringLiteral("Betreff"), m_subjectValue, nullptr, false, true, facts));
     const QString replyTo = replyToAddress();
     if (!replyTo.isEmpty()) {
-        TextLabel *value = label(replyTo, 14, 400, colors::ink, facts);
+        TextLabel *value = emailDialogLabel(replyTo, 14, 400, colors::ink, facts);
         value->setObjectName(QStringLiteral("document-email-reply-to"));
         factColumn->addWidget(
             handsetFactRow(QStringLiteral("Antworten an"), value, nullptr, true, true, facts));
@@ -746,7 +747,7 @@ QWidget *DocumentEmailDialog::buildHandsetForm()
     Card *previewCard = formCard(form, previewColumn);
     previewColumn->setSpacing(12);
     auto *heading = new QHBoxLayout;
-    heading->addWidget(label(QStringLiteral("Vorschau"), 16, 700, colors::ink, previewCard), 1);
+    heading->addWidget(emailDialogLabel(QStringLiteral("Vorschau"), 16, 700, colors::ink, previewCard), 1);
     auto *toggle = new QToolButton(previewCard);
     toggle->setObjectName(QStringLiteral("document-email-preview-toggle"));
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -10,7 +10,7 @@ namespace {
 
 const QString kAustria = QStringLiteral("Österreich");
 
-QString trimmed(const QJsonObject &map, const char *key)
+QString recipientTrimmed(const QJsonObject &map, const char *key)
 {
     return text(map, key).trimmed();
 }
@@ -25,8 +25,8 @@ QString joinFilled(const QStringList &parts, const QString &separator)
     return filled.join(separator);
 }
 
-QString addressLine(const QString &street, const QString &postalCode, const QString &city,
-                    const QString &country)
+QString recipientAddressLine(const QString &street, const QString &postalCode, const QString &city,
+                             const QString &country)
 {
     const QString cityLine = joinFilled({postalCode, city}, QStringLiteral(" "));
     return joinFilled({street, cityLine, country}, QStringLiteral(", "));
@@ -69,18 +69,19 @@ DocumentNameParts splitDocumentCustomerName(const QString &name)
 
 DocumentNameParts documentCustomerNameParts(const QJsonObject &customer)
 {
-    const QString first = trimmed(customer, "firstName");
-    const QString last = trimmed(customer, "lastName");
+    const QString first = recipientTrimmed(customer, "firstName");
+    const QString last = recipientTrimmed(customer, "lastName");
     if (first.isEmpty() && last.isEmpty() && !customer.isEmpty()) {
-        const QString contact = trimmed(customer, "contactPerson");
-        return splitDocumentCustomerName(contact.isEmpty() ? trimmed(customer, "displayName") : contact);
+        const QString contact = recipientTrimmed(customer, "contactPerson");
+        return splitDocumentCustomerName(contact.isEmpty() ? recipientTrimmed(customer, "displayName")
+                                                           : contact);
     }
     return {first, last};
 }
 
 QString documentCustomerPersonName(const QJsonObject &customer, const QString &label)
 {
-    if (trimmed(customer, "businessName").isEmpty())
+    if (recipientTrimmed(customer, "businessName").isEmpty())
         return QString();
     const QString shownLabel = labelForm(label);
     const QStringList candidates = {
@@ -118,10 +119,10 @@ QString customerGenderLabel(const QJsonValue &gender)
 
 QString documentCustomerName(const QJsonObject &customer)
 {
-    const QString business = trimmed(customer, "businessName");
+    const QString business = recipientTrimmed(customer, "businessName");
     if (!business.isEmpty())
         return business;
-    const QString display = trimmed(customer, "displayName");
+    const QString display = recipientTrimmed(customer, "displayName");
     if (!display.isEmpty())
         return display;
     const QString person = joinFilled({text(customer, "titlePrefix"), text(customer, "firstName"),
@@ -133,18 +134,18 @@ QString documentCustomerName(const QJsonObject &customer)
 
 QString documentCustomerAddress(const QJsonObject &customer)
 {
-    return addressLine(text(customer, "addressLine"), text(customer, "postalCode"), text(customer, "city"),
-                       countryOr(customer.value(QStringLiteral("country"))));
+    return recipientAddressLine(text(customer, "addressLine"), text(customer, "postalCode"),
+                                text(customer, "city"), countryOr(customer.value(QStringLiteral("country"))));
 }
 
 QString documentCustomerAddressFromDocument(const QJsonObject &document)
 {
-    const QString stored = trimmed(document, "customerAddress");
+    const QString stored = recipientTrimmed(document, "customerAddress");
     if (!stored.isEmpty())
         return stored;
-    return addressLine(text(document, "customerAddressLine"), text(document, "customerPostalCode"),
-                       text(document, "customerCity"),
-                       countryOr(document.value(QStringLiteral("customerCountry"))));
+    return recipientAddressLine(text(document, "customerAddressLine"), text(document, "customerPostalCode"),
+                                text(document, "customerCity"),
+                                countryOr(document.value(QStringLiteral("customerCountry"))));
 }
 
 QString normalizeDocumentCheckValue(const QJsonValue &value)

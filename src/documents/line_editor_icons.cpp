@@ -9,7 +9,7 @@ using namespace glyph;
 
 namespace {
 
-void person(QPainter &p)
+void drawLineEditorPerson(QPainter &p)
 {
     p.drawEllipse(QPointF(10, 8), 3.5, 3.5);
     QPainterPath body;
@@ -63,12 +63,12 @@ void drawIcon(QPainter &p, LineEditorIcon icon)
         return;
     }
     case LineEditorIcon::personSearch:
-        person(p);
+        drawLineEditorPerson(p);
         p.drawEllipse(QPointF(17, 16), 3, 3);
         p.drawLine(QPointF(19.2, 18.2), QPointF(21.5, 20.5));
         return;
     case LineEditorIcon::personAdd:
-        person(p);
+        drawLineEditorPerson(p);
         p.drawLine(QPointF(18, 13), QPointF(18, 21));
         p.drawLine(QPointF(14, 17), QPointF(22, 17));
         return;

@@ -3,10 +3,10 @@
 #include "invoices/invoice_batch_send_row.h"
 #include "invoices/invoice_batch_send_row_view.h"
 #include "invoices/invoice_batch_send_run.h"
-#include "kit/dialog_body_scroll.h"
 #include "kit/app_text_field.h"
 #include "kit/button_style.h"
 #include "kit/card.h"
+#include "kit/dialog_body_scroll.h"
 #include "kit/dialog_desktop_header.h"
 #include "kit/dialog_surface.h"
 #include "kit/document_email_alert.h"
@@ -47,7 +47,7 @@ namespace {
 constexpr int kMessageLimit = 1000;
 constexpr int kProgressSteps = 1000;
 
-TextLabel *label(const QString &text, double size, int weight, const QColor &color, QWidget *parent)
+TextLabel *batchSendLabel(const QString &text, double size, int weight, const QColor &color, QWidget *parent)
 {
     auto *shown = new TextLabel(text, parent);
     shown->setTextFont(size, weight);
@@ -345,7 +345,7 @@ QWidget *InvoiceBatchSendDialog::buildProgress()
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    m_progressText = label(m_run->progressText(), 15, 700, colors::ink, block);
+    m_progressText = batchSendLabel(m_run->progressText(), 15, 700, colors::ink, block);
     m_progressText->setObjectName(QStringLiteral("batch-send-progress-text"));
     column->addWidget(m_progressText);
     auto *bar = new QProgressBar(block);
@@ -386,7 +386,7 @@ QWidget *InvoiceBatchSendDialog::buildForm(bool narrow)
         column->addWidget(m_draftNotice);
     }
     if (narrow) {
-        TextLabel *heading = label(QStringLiteral("Empfänger"), 16, 700, colors::ink, form);
+        TextLabel *heading = batchSendLabel(QStringLiteral("Empfänger"), 16, 700, colors::ink, form);
         heading->setObjectName(QStringLiteral("batch-send-recipients-heading"));
         column->addWidget(heading);
     }

@@ -56,7 +56,7 @@ QString failureText(const std::exception_ptr &failure)
     return userFacingFailureText(failure, defaultSnackFallback);
 }
 
-QPushButton *button(const QString &text, ButtonVariant variant, const Icon &icon, const QString &key)
+QPushButton *designerButton(const QString &text, ButtonVariant variant, const Icon &icon, const QString &key)
 {
     QPushButton *created = createButton(text, variant, std::nullopt);
     created->setIcon(kitIcon(icon, variant == ButtonVariant::filled ? colors::white : colors::ink));
@@ -65,7 +65,7 @@ QPushButton *button(const QString &text, ButtonVariant variant, const Icon &icon
     return created;
 }
 
-TextLabel *text(const QString &shown, double size, int weight, const QColor &color)
+TextLabel *designerText(const QString &shown, double size, int weight, const QColor &color)
 {
     auto *label = new TextLabel(shown);
     label->setTextFont(size, weight);
@@ -268,8 +268,9 @@ QCoro::Task<bool> InvoiceDesignerPage::confirmActivation(QString title, QString 
         companyName = QStringLiteral("diesem Unternehmen");
     const QString message = QStringLiteral("Neue Rechnungs-PDFs von ") + companyName +
                             QStringLiteral(" verwenden ab sofort diese Vorlage.");
-    TextLabel *current = text(QStringLiteral("Aktuell aktiv: ") + activeTemplateName(company(), m_templates),
-                              13, 600, colors::muted);
+    TextLabel *current =
+        designerText(QStringLiteral("Aktuell aktiv: ") + activeTemplateName(company(), m_templates), 13, 600,
+                     colors::muted);
     current->setObjectName(QStringLiteral("designer-confirm-current"));
     ConfirmDialogSummaryData summary;
     summary.title = title;
@@ -629,8 +630,8 @@ QWidget *InvoiceDesignerPage::buildUseTab()
         }
         badges->addStretch(1);
         cardColumn->addLayout(badges);
-        cardColumn->addWidget(text(builtIn.label, 16, 700, colors::ink));
-        TextLabel *description = text(builtIn.description, 14, 400, colors::muted);
+        cardColumn->addWidget(designerText(builtIn.label, 16, 700, colors::ink));
+        TextLabel *description = designerText(builtIn.description, 14, 400, colors::muted);
         description->setWordWrap(true);
         cardColumn->addWidget(description);
 
@@ -638,14 +639,14 @@ QWidget *InvoiceDesignerPage::buildUseTab()
         auto *flow = new FlowLayout(8, 8, actions);
         flow->setContentsMargins(0, 4, 0, 0);
         QPushButton *use =
-            button(QStringLiteral("Verwenden"), ButtonVariant::filled, Icon(IconKind::checkCircle),
-                   QStringLiteral("designer-use-") + builtIn.value);
+            designerButton(QStringLiteral("Verwenden"), ButtonVariant::filled, Icon(IconKind::checkCircle),
+                           QStringLiteral("designer-use-") + builtIn.value);
         use->setEnabled(!m_busy && !active);
         connect(use, &QPushButton::clicked, this, [this, builtIn] { selectBuiltIn(builtIn); });
         flow->addWidget(use);
         QPushButton *base =
-            button(QStringLiteral("Als Basis laden"), ButtonVariant::outlined, Icon(DesignerIcon::code),
-                   QStringLiteral("designer-base-") + builtIn.value);
+            designerButton(QStringLiteral("Als Basis laden"), ButtonVariant::outlined,
+                           Icon(DesignerIcon::code), QStringLiteral("designer-base-") + builtIn.value);
         auto *baseBusy = new ButtonBusyState(base);
         baseBusy->setAvailable(createAllowed);
         baseBusy->setBusy(m_loadingBuiltInTemplate == builtIn.value);
@@ -683,23 +684,24 @@ QWidget *InvoiceDesignerPage::buildCreateTab()
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(adaptiveCardPadding(this));
     cardColumn->setSpacing(8);
-    cardColumn->addWidget(text(QStringLiteral("Neue Vorlage"), 16, 700, colors::ink));
-    TextLabel *hint =
-        text(QStringLiteral("Starte mit einer kleinen JRXML-Vorlage oder lade im Bereich Verwenden die "
-                            "Systemvorlage als Basis."),
-             14, 400, colors::muted);
+    cardColumn->addWidget(designerText(QStringLiteral("Neue Vorlage"), 16, 700, colors::ink));
+    TextLabel *hint = designerText(
+        QStringLiteral("Starte mit einer kleinen JRXML-Vorlage oder lade im Bereich Verwenden die "
+                       "Systemvorlage als Basis."),
+        14, 400, colors::muted);
     hint->setWordWrap(true);
     cardColumn->addWidget(hint);
     auto *actions = new QWidget;
     auto *flow = new FlowLayout(8, 8, actions);
     flow->setContentsMargins(0, 4, 0, 0);
-    QPushButton *create = button(QStringLiteral("Vorlage anlegen"), ButtonVariant::filled,
-                                 Icon(IconKind::add), QStringLiteral("designer-new-template"));
+    QPushButton *create = designerButton(QStringLiteral("Vorlage anlegen"), ButtonVariant::filled,
+                                         Icon(IconKind::add), QStringLiteral("designer-new-template"));
     create->setEnabled(createAllowed);
     connect(create, &QPushButton::clicked, this, [this] { openEditor(); });
     flow->addWidget(create);
-    QPushButton *builtIns = button(QStringLiteral("Systemvorlagen öffnen"), ButtonVariant::outlined,
-                                   Icon(DesignerIcon::palette), QStringLiteral("designer-open-builtins"));
+    QPushButton *builtIns =
+        designerButton(QStringLiteral("Systemvorlagen öffnen"), ButtonVariant::outlined,
+                       Icon(DesignerIcon::palette), QStringLiteral("designer-open-builtins"));
     connect(builtIns, &QPushButton::clicked, this, [this] { setTab(Tab::use); });
     flow->addWidget(builtIns);
     cardColumn->addWidget(actions);
@@ -761,12 +763,12 @@ QWidget *InvoiceDesignerPage::buildCustomTemplateCards()
         card->setDetailLines(lines);
 
         QPushButton *activate =
-            button(QStringLiteral("Aktivieren"), ButtonVariant::outlined, Icon(IconKind::checkCircle),
-                   QStringLiteral("designer-activate-") + id);
+            designerButton(QStringLiteral("Aktivieren"), ButtonVariant::outlined, Icon(IconKind::checkCircle),
+                           QStringLiteral("designer-activate-") + id);
         activate->setEnabled(!m_busy && !active);
         connect(activate, &QPushButton::clicked, this, [this, entry] { selectCustom(entry); });
-        QPushButton *edit = button(QStringLiteral("Bearbeiten"), ButtonVariant::outlined,
-                                   Icon(IconKind::edit), QStringLiteral("designer-edit-") + id);
+        QPushButton *edit = designerButton(QStringLiteral("Bearbeiten"), ButtonVariant::outlined,
+                                           Icon(IconKind::edit), QStringLiteral("designer-edit-") + id);
         edit->setEnabled(!m_busy);
         connect(edit, &QPushButton::clicked, this, [this, entry] { openEditor(entry); });
         QPushButton *remove = createButton(QStringLiteral("Löschen"), ButtonVariant::outlined, std::nullopt);

@@ -96,7 +96,8 @@ private:
     bool m_pending = false;
 };
 
-TextLabel *label(const QString &text, double size, int weight, const QColor &color, QWidget *parent)
+TextLabel *designerPartsLabel(const QString &text, double size, int weight, const QColor &color,
+                              QWidget *parent)
 {
     auto *shown = new TextLabel(text, parent);
     shown->setTextFont(size, weight);
@@ -146,9 +147,9 @@ QWidget *designerStatusPanel(const DesignerStatus &status)
     for (const auto &[name, value, key] : lines) {
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
-        TextLabel *caption = label(name, 14, 600, colors::muted, card);
+        TextLabel *caption = designerPartsLabel(name, 14, 600, colors::muted, card);
         caption->setFixedWidth(labelWidth);
-        TextLabel *shown = label(value, 14, 700, colors::ink, card);
+        TextLabel *shown = designerPartsLabel(value, 14, 700, colors::ink, card);
         shown->setObjectName(key);
         row->addWidget(caption, 0, Qt::AlignTop);
         row->addWidget(shown, 1);
@@ -174,11 +175,11 @@ QWidget *designerMessageBox(const QString &title, const QString &detail, bool er
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    TextLabel *titleLabel = label(title, 14, 700, tone, card);
+    TextLabel *titleLabel = designerPartsLabel(title, 14, 700, tone, card);
     titleLabel->setObjectName(QStringLiteral("designer-message-title"));
     texts->addWidget(titleLabel);
     if (!detail.isEmpty()) {
-        TextLabel *detailLabel = label(detail, 14, 600, colors::ink, card);
+        TextLabel *detailLabel = designerPartsLabel(detail, 14, 600, colors::ink, card);
         detailLabel->setObjectName(QStringLiteral("designer-message-detail"));
         texts->addWidget(detailLabel);
     }
@@ -205,10 +206,10 @@ QWidget *designerSectionHeader(const QString &title, const QString &subtitle, QW
     row->setSpacing(12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    TextLabel *titleLabel = label(title, 18, 700, colors::ink, header);
+    TextLabel *titleLabel = designerPartsLabel(title, 18, 700, colors::ink, header);
     titleLabel->setObjectName(QStringLiteral("designer-section-title"));
     texts->addWidget(titleLabel);
-    texts->addWidget(label(subtitle, 14, 600, colors::muted, header));
+    texts->addWidget(designerPartsLabel(subtitle, 14, 600, colors::muted, header));
     row->addLayout(texts, 1);
     if (trailing) {
         trailing->setParent(header);

@@ -49,8 +49,8 @@ QString money(const QJsonObject &invoice, const char *key)
     return formatMoney(invoice.value(QLatin1String(key)), currencyOf(invoice));
 }
 
-TextLabel *label(const QString &value, double size, int weight, const QColor &color, QWidget *parent,
-                 const QString &key = QString())
+TextLabel *detailViewLabel(const QString &value, double size, int weight, const QColor &color,
+                           QWidget *parent, const QString &key = QString())
 {
     auto *line = new TextLabel(value, parent);
     line->setTextFont(size, weight);
@@ -103,11 +103,12 @@ QWidget *deliveryLine(const QJsonObject &invoice, const QColor &troubleColor, QW
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(label(sentText, 13, 500, colors::muted, row, QStringLiteral("invoice-delivery-line")));
+    layout->addWidget(
+        detailViewLabel(sentText, 13, 500, colors::muted, row, QStringLiteral("invoice-delivery-line")));
     const QString trouble = text(delivery, "statusLabel").trimmed();
     if (invoiceDeliveryTrouble(delivery) && !trouble.isEmpty()) {
-        TextLabel *troubleLabel = label(QStringLiteral("· ") + trouble, 13, 700, troubleColor, row,
-                                        QStringLiteral("invoice-delivery-trouble"));
+        TextLabel *troubleLabel = detailViewLabel(QStringLiteral("· ") + trouble, 13, 700, troubleColor, row,
+                                                  QStringLiteral("invoice-delivery-trouble"));
         troubleLabel->setWrapping(false);
         layout->addWidget(troubleLabel, 0, Qt::AlignTop);
     }
@@ -131,16 +132,16 @@ QWidget *dueTile(Icon icon, const QString &caption, const QString &value, const 
     row->addWidget(new IconTile(icon, 36, 20, color, tile), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout();
     column->setSpacing(2);
-    TextLabel *head = label(caption, 12, 700, colors::muted, tile);
+    TextLabel *head = detailViewLabel(caption, 12, 700, colors::muted, tile);
     head->setWrapping(false);
     head->setMaxLines(1);
     column->addWidget(head);
-    TextLabel *body = label(value, 15, 700, colors::ink, tile);
+    TextLabel *body = detailViewLabel(value, 15, 700, colors::ink, tile);
     body->setWrapping(false);
     body->setMaxLines(1);
     column->addWidget(body);
     TextLabel *note =
-        label(hint.text, 12, 700, hintColor(hint.tone), tile, QStringLiteral("invoice-due-hint"));
+        detailViewLabel(hint.text, 12, 700, hintColor(hint.tone), tile, QStringLiteral("invoice-due-hint"));
     note->setMaxLines(2);
     column->addWidget(note);
     row->addLayout(column, 1);
@@ -158,9 +159,9 @@ QWidget *amountBox(const QJsonObject &invoice, bool taxFree, QWidget *parent)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(6);
-    column->addWidget(label(QStringLiteral("Rechnungsbetrag"), 12, 700, colors::darkTone, box));
-    TextLabel *gross = label(money(invoice, "grossAmount"), 30, 700, colors::ink, box,
-                             QStringLiteral("invoice-gross-amount"));
+    column->addWidget(detailViewLabel(QStringLiteral("Rechnungsbetrag"), 12, 700, colors::darkTone, box));
+    TextLabel *gross = detailViewLabel(money(invoice, "grossAmount"), 30, 700, colors::ink, box,
+                                       QStringLiteral("invoice-gross-amount"));
     gross->setWrapping(false);
     column->addWidget(gross);
     column->addWidget(new HorizontalDivider(1, box));
@@ -171,8 +172,8 @@ QWidget *amountBox(const QJsonObject &invoice, bool taxFree, QWidget *parent)
         auto *partColumn = new QVBoxLayout(part);
         partColumn->setContentsMargins(0, 0, 0, 0);
         partColumn->setSpacing(2);
-        partColumn->addWidget(label(caption, 12, 500, colors::muted, part));
-        partColumn->addWidget(label(value, 15, 700, colors::ink, part, key));
+        partColumn->addWidget(detailViewLabel(caption, 12, 500, colors::muted, part));
+        partColumn->addWidget(detailViewLabel(value, 15, 700, colors::ink, part, key));
         return part;
     };
     row->addWidget(
@@ -248,8 +249,8 @@ QWidget *invoiceSummaryCard(const QJsonObject &invoice, bool taxFree, QWidget *p
     if (unlocked || delivery) {
         column->addSpacing(10);
         if (unlocked)
-            column->addWidget(label(QStringLiteral("Entsperrt"), 13, 700, colors::darkTone, card,
-                                    QStringLiteral("invoice-unlocked")));
+            column->addWidget(detailViewLabel(QStringLiteral("Entsperrt"), 13, 700, colors::darkTone, card,
+                                              QStringLiteral("invoice-unlocked")));
         if (delivery)
             column->addWidget(delivery);
     }
@@ -287,7 +288,7 @@ QWidget *invoiceSummaryCard(const QJsonObject &invoice, bool taxFree, QWidget *p
         if (line.isEmpty())
             continue;
         column->addSpacing(10);
-        column->addWidget(label(line, 12, 500, colors::muted, card));
+        column->addWidget(detailViewLabel(line, 12, 500, colors::muted, card));
     }
     return card;
 }
@@ -320,9 +321,10 @@ QWidget *invoiceHandsetStatusCard(const QJsonObject &invoice, QWidget *parent)
     else if (lifecycle != QLatin1String("DRAFT") && lifecycle != QLatin1String("CANCELLED") &&
              (payment == QLatin1String("OPEN") || payment == QLatin1String("OVERDUE")))
         caption = QStringLiteral("Offener Betrag");
-    column->addWidget(label(caption, 13, 600, colors::muted, card, QStringLiteral("invoice-amount-caption")));
-    TextLabel *gross = label(money(invoice, "grossAmount"), 30, 700, colors::ink, card,
-                             QStringLiteral("invoice-gross-amount"));
+    column->addWidget(
+        detailViewLabel(caption, 13, 600, colors::muted, card, QStringLiteral("invoice-amount-caption")));
+    TextLabel *gross = detailViewLabel(money(invoice, "grossAmount"), 30, 700, colors::ink, card,
+                                       QStringLiteral("invoice-gross-amount"));
     gross->setWrapping(false);
     column->addWidget(gross);
     column->addWidget(new HorizontalDivider(1, card));
@@ -345,10 +347,10 @@ QWidget *invoiceHandsetStatusCard(const QJsonObject &invoice, QWidget *parent)
         mainColor = handsetRed;
     else if (hint && hint->tone == InvoiceDueHintTone::warning)
         mainColor = colors::amber;
-    dueColumn->addWidget(
-        label(hint ? hint->text : plainDue, 14, 600, mainColor, card, QStringLiteral("invoice-due-text")));
+    dueColumn->addWidget(detailViewLabel(hint ? hint->text : plainDue, 14, 600, mainColor, card,
+                                         QStringLiteral("invoice-due-text")));
     if (hint)
-        dueColumn->addWidget(label(plainDue, 13, 500, colors::muted, card));
+        dueColumn->addWidget(detailViewLabel(plainDue, 13, 500, colors::muted, card));
     due->addLayout(dueColumn, 1);
     column->addLayout(due);
 
@@ -409,11 +411,11 @@ QWidget *invoiceHandsetTotalsCard(const QJsonObject &invoice, bool taxFree, QWid
     auto *total = new QWidget();
     auto *row = new QHBoxLayout(total);
     row->setContentsMargins(0, 0, 0, 0);
-    TextLabel *caption = label(QStringLiteral("Gesamtbetrag"), 15, 700, colors::ink, total);
+    TextLabel *caption = detailViewLabel(QStringLiteral("Gesamtbetrag"), 15, 700, colors::ink, total);
     caption->setWrapping(false);
     row->addWidget(caption, 1);
-    TextLabel *value =
-        label(money(invoice, "grossAmount"), 18, 700, colors::ink, total, QStringLiteral("invoice-total"));
+    TextLabel *value = detailViewLabel(money(invoice, "grossAmount"), 18, 700, colors::ink, total,
+                                       QStringLiteral("invoice-total"));
     value->setWrapping(false);
     row->addWidget(value);
     rows.append(total);

@@ -11,7 +11,6 @@
 #include "documents/rich_notes_controller.h"
 #include "documents/rich_notes_field.h"
 #include "invoices/invoice_api.h"
-#include "kit/dialog_body_scroll.h"
 #include "kit/app_segmented.h"
 #include "kit/app_text_field.h"
 #include "kit/austrian_date_field.h"
@@ -20,6 +19,7 @@
 #include "kit/confirm_dialog.h"
 #include "kit/date_input_arithmetic.h"
 #include "kit/date_offset_quick_select.h"
+#include "kit/dialog_body_scroll.h"
 #include "kit/dialog_desktop_header.h"
 #include "kit/dialog_surface.h"
 #include "kit/document_email_alert.h"
@@ -117,7 +117,7 @@ bool isConflict(const std::exception_ptr &failure)
     }
 }
 
-QWidget *column(const QList<QWidget *> &children, int spacing, QWidget *parent)
+QWidget *headerEditColumn(const QList<QWidget *> &children, int spacing, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
@@ -170,7 +170,7 @@ InvoiceHeaderEditDialog::InvoiceHeaderEditDialog(AppController &controller, QJso
     m_dueDate = new AustrianDateField(dueDate, this);
     m_paymentTerm = new DateOffsetQuickSelect(QStringLiteral("Zahlungsziel"), m_invoiceDate->lineEdit(),
                                               m_dueDate->lineEdit(), {0, 14, 30}, {}, this);
-    m_dueColumn = column({m_dueDate, m_paymentTerm}, 0, this);
+    m_dueColumn = headerEditColumn({m_dueDate, m_paymentTerm}, 0, this);
 
     m_genderChoice =
         new CustomerChoiceField(QStringLiteral("Anrede"), QStringLiteral("invoice-header-gender"), this);
@@ -187,7 +187,7 @@ InvoiceHeaderEditDialog::InvoiceHeaderEditDialog(AppController &controller, QJso
     genderLabel->setTextFont(13, 600);
     genderLabel->setTextColor(colors::caption);
     genderLabel->setContentsMargins(2, 0, 2, 6);
-    m_genderBox = column({genderLabel, m_genderSegments}, 0, this);
+    m_genderBox = headerEditColumn({genderLabel, m_genderSegments}, 0, this);
     m_genderBox->layout()->setContentsMargins(0, 0, 0, 10);
 
     m_name = textField(QStringLiteral("Name oder Firma *"), QStringLiteral("invoice-header-name"), this,
@@ -545,7 +545,7 @@ QWidget *InvoiceHeaderEditDialog::buildContactFields(QWidget *parent)
 {
     QWidget *postalPair = fieldPair(m_postalCode, m_city, 280, 2, 3, parent);
     QWidget *registerPair = fieldPair(m_uid, m_register, 520, 1, 1, parent);
-    return column({m_email, m_address, postalPair, m_country, registerPair}, 0, parent);
+    return headerEditColumn({m_email, m_address, postalPair, m_country, registerPair}, 0, parent);
 }
 
 QWidget *InvoiceHeaderEditDialog::buildDesktopForm()
@@ -584,16 +584,16 @@ QWidget *InvoiceHeaderEditDialog::buildNarrowForm()
         notice->setParent(form);
         layout->addWidget(notice);
     }
-    QWidget *invoiceRows = column({fieldPair(m_number, m_currency, 300, 3, 2, form),
-                                   fieldPair(m_invoiceDate, m_dueColumn, 520, 1, 1, form)},
-                                  0, form);
+    QWidget *invoiceRows = headerEditColumn({fieldPair(m_number, m_currency, 300, 3, 2, form),
+                                             fieldPair(m_invoiceDate, m_dueColumn, 520, 1, 1, form)},
+                                            0, form);
     layout->addWidget(new DocumentInfoCard(QStringLiteral("Rechnung"), nullptr, {invoiceRows}, kSectionGap,
                                            kSectionGap, nullptr, form));
     QWidget *gender = m_segmented ? m_genderBox : static_cast<QWidget *>(m_genderChoice);
-    QWidget *recipientRows = column({gender, m_name, buildContactFields(form)}, 0, form);
+    QWidget *recipientRows = headerEditColumn({gender, m_name, buildContactFields(form)}, 0, form);
     layout->addWidget(new DocumentInfoCard(QStringLiteral("Empfänger"), nullptr, {recipientRows}, kSectionGap,
                                            kSectionGap, nullptr, form));
-    QWidget *notesRows = column({m_notes}, 0, form);
+    QWidget *notesRows = headerEditColumn({m_notes}, 0, form);
     layout->addWidget(new DocumentInfoCard(QStringLiteral("Hinweis"), nullptr, {notesRows}, kSectionGap,
                                            kSectionGap, nullptr, form));
     return form;

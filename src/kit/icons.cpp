@@ -104,7 +104,7 @@ using glyph::knockOut;
 using glyph::polyline;
 using glyph::shape;
 
-void line(QPainter &p, double x1, double y1, double x2, double y2)
+void iconLine(QPainter &p, double x1, double y1, double x2, double y2)
 {
     p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
 }
@@ -143,7 +143,7 @@ void drawIcon(QPainter &p, IconKind kind, IconForm form)
     case IconKind::info:
         p.drawPath(circle(12, 12, 9));
         dot(p, 12, 8, 1.25);
-        line(p, 12, 11.2, 12, 16.5);
+        iconLine(p, 12, 11.2, 12, 16.5);
         break;
     case IconKind::checkCircle:
         p.drawPath(circle(12, 12, 9));
@@ -161,12 +161,12 @@ void drawIcon(QPainter &p, IconKind kind, IconForm form)
     }
     case IconKind::warning:
         p.drawPath(polyline({{12, 3.8}, {21.2, 19.6}, {2.8, 19.6}}, true));
-        line(p, 12, 9.5, 12, 13.8);
+        iconLine(p, 12, 9.5, 12, 13.8);
         dot(p, 12, 16.7, 1.2);
         break;
     case IconKind::errorOutline:
         p.drawPath(circle(12, 12, 9));
-        line(p, 12, 7.5, 12, 12.8);
+        iconLine(p, 12, 7.5, 12, 12.8);
         dot(p, 12, 16.2, 1.2);
         break;
     case IconKind::help: {
@@ -181,11 +181,11 @@ void drawIcon(QPainter &p, IconKind kind, IconForm form)
         break;
     }
     case IconKind::deleteBin:
-        line(p, 4.5, 6.5, 19.5, 6.5);
+        iconLine(p, 4.5, 6.5, 19.5, 6.5);
         p.drawPath(polyline({{9.5, 6.5}, {9.5, 4.3}, {14.5, 4.3}, {14.5, 6.5}}));
         p.drawPath(polyline({{6.5, 6.5}, {7.3, 19.7}, {16.7, 19.7}, {17.5, 6.5}}));
-        line(p, 10.2, 10, 10.2, 16.2);
-        line(p, 13.8, 10, 13.8, 16.2);
+        iconLine(p, 10.2, 10, 10.2, 16.2);
+        iconLine(p, 13.8, 10, 13.8, 16.2);
         break;
     case IconKind::cloudOff: {
         QPainterPath cloud = circle(8.5, 14.2, 4.3);
@@ -208,16 +208,16 @@ void drawIcon(QPainter &p, IconKind kind, IconForm form)
         break;
     }
     case IconKind::arrowForward:
-        line(p, 4.5, 12, 19, 12);
+        iconLine(p, 4.5, 12, 19, 12);
         p.drawPath(polyline({{13, 6}, {19, 12}, {13, 18}}));
         break;
     case IconKind::arrowBack:
-        line(p, 19.5, 12, 5, 12);
+        iconLine(p, 19.5, 12, 5, 12);
         p.drawPath(polyline({{11, 6}, {5, 12}, {11, 18}}));
         break;
     case IconKind::openInNew:
         p.drawPath(polyline({{18.5, 13}, {18.5, 18.5}, {5.5, 18.5}, {5.5, 5.5}, {11, 5.5}}));
-        line(p, 10.5, 13.5, 18.5, 5.5);
+        iconLine(p, 10.5, 13.5, 18.5, 5.5);
         p.drawPath(polyline({{13.5, 5.5}, {18.5, 5.5}, {18.5, 10.5}}));
         break;
     case IconKind::chevronRight:
@@ -233,33 +233,33 @@ void drawIcon(QPainter &p, IconKind kind, IconForm form)
         p.drawPath(polyline({{6, 9.5}, {12, 15.5}, {18, 9.5}}));
         break;
     case IconKind::close:
-        line(p, 6, 6, 18, 18);
-        line(p, 18, 6, 6, 18);
+        iconLine(p, 6, 6, 18, 18);
+        iconLine(p, 18, 6, 6, 18);
         break;
     case IconKind::check:
         p.drawPath(polyline({{5, 12.5}, {9.5, 17}, {19, 7.5}}));
         break;
     case IconKind::add:
-        line(p, 12, 5, 12, 19);
-        line(p, 5, 12, 19, 12);
+        iconLine(p, 12, 5, 12, 19);
+        iconLine(p, 5, 12, 19, 12);
         break;
     case IconKind::search:
         p.drawPath(circle(10.5, 10.5, 6));
-        line(p, 15, 15, 20, 20);
+        iconLine(p, 15, 15, 20, 20);
         break;
     case IconKind::document:
         p.drawPath(polyline({{6, 3.5}, {14, 3.5}, {18.5, 8}, {18.5, 20.5}, {6, 20.5}}, true));
         p.drawPath(polyline({{14, 3.5}, {14, 8}, {18.5, 8}}));
-        line(p, 9, 12.5, 15.5, 12.5);
-        line(p, 9, 16, 15.5, 16);
+        iconLine(p, 9, 12.5, 15.5, 12.5);
+        iconLine(p, 9, 16, 15.5, 16);
         break;
     case IconKind::receipt:
         p.drawPath(polyline(
             {{6, 20.5}, {6, 3.5}, {18, 3.5}, {18, 20.5}, {16, 19}, {14, 20.5}, {12, 19}, {10, 20.5}, {8, 19}},
             true));
-        line(p, 9, 8, 15, 8);
-        line(p, 9, 11.5, 15, 11.5);
-        line(p, 9, 15, 13, 15);
+        iconLine(p, 9, 8, 15, 8);
+        iconLine(p, 9, 11.5, 15, 11.5);
+        iconLine(p, 9, 15, 13, 15);
         break;
     case IconKind::person: {
         p.drawPath(circle(12, 8.3, 3.6));
@@ -273,20 +273,20 @@ void drawIcon(QPainter &p, IconKind kind, IconForm form)
     case IconKind::business:
         p.drawPath(polyline({{4.5, 20}, {4.5, 4.5}, {13.5, 4.5}, {13.5, 20}}));
         p.drawPath(polyline({{13.5, 9.5}, {19.5, 9.5}, {19.5, 20}}));
-        line(p, 3, 20, 21, 20);
-        line(p, 7.5, 8, 10.5, 8);
-        line(p, 7.5, 11.5, 10.5, 11.5);
-        line(p, 7.5, 15, 10.5, 15);
-        line(p, 16, 13, 17, 13);
-        line(p, 16, 16.3, 17, 16.3);
+        iconLine(p, 3, 20, 21, 20);
+        iconLine(p, 7.5, 8, 10.5, 8);
+        iconLine(p, 7.5, 11.5, 10.5, 11.5);
+        iconLine(p, 7.5, 15, 10.5, 15);
+        iconLine(p, 16, 13, 17, 13);
+        iconLine(p, 16, 16.3, 17, 16.3);
         break;
     case IconKind::calendar: {
         QPainterPath frame;
         frame.addRoundedRect(QRectF(4, 5.5, 16, 14.5), 2, 2);
         p.drawPath(frame);
-        line(p, 4, 10, 20, 10);
-        line(p, 8.5, 3.5, 8.5, 7);
-        line(p, 15.5, 3.5, 15.5, 7);
+        iconLine(p, 4, 10, 20, 10);
+        iconLine(p, 8.5, 3.5, 8.5, 7);
+        iconLine(p, 15.5, 3.5, 15.5, 7);
         break;
     }
     case IconKind::mail: {
@@ -302,8 +302,8 @@ void drawIcon(QPainter &p, IconKind kind, IconForm form)
         arc.arcMoveTo(ring, 50);
         arc.arcTo(ring, 50, 260);
         p.drawPath(arc);
-        line(p, 5, 10.5, 13, 10.5);
-        line(p, 5, 13.5, 12, 13.5);
+        iconLine(p, 5, 10.5, 13, 10.5);
+        iconLine(p, 5, 13.5, 12, 13.5);
         break;
     }
     case IconKind::inbox:
@@ -316,16 +316,16 @@ void drawIcon(QPainter &p, IconKind kind, IconForm form)
         break;
     case IconKind::send:
         p.drawPath(polyline({{3.5, 4.5}, {20.5, 12}, {3.5, 19.5}, {6, 12}}, true));
-        line(p, 6, 12, 12, 12);
+        iconLine(p, 6, 12, 12, 12);
         break;
     case IconKind::download:
-        line(p, 12, 4, 12, 15);
+        iconLine(p, 12, 4, 12, 15);
         p.drawPath(polyline({{7.5, 10.5}, {12, 15}, {16.5, 10.5}}));
-        line(p, 5, 19.5, 19, 19.5);
+        iconLine(p, 5, 19.5, 19, 19.5);
         break;
     case IconKind::edit:
         p.drawPath(polyline({{4.5, 19.5}, {4.5, 16}, {15.5, 5}, {19, 8.5}, {8, 19.5}}, true));
-        line(p, 13.2, 7.3, 16.7, 10.8);
+        iconLine(p, 13.2, 7.3, 16.7, 10.8);
         break;
     case IconKind::moreHorizontal:
         dot(p, 6, 12, 1.7);
@@ -334,16 +334,16 @@ void drawIcon(QPainter &p, IconKind kind, IconForm form)
         break;
     case IconKind::sliders:
         // Three rails with a knob each, like a mixing desk.
-        line(p, 4, 7, 20, 7);
-        line(p, 4, 12, 20, 12);
-        line(p, 4, 17, 20, 17);
+        iconLine(p, 4, 7, 20, 7);
+        iconLine(p, 4, 12, 20, 12);
+        iconLine(p, 4, 17, 20, 17);
         dot(p, 15, 7, 2.4);
         dot(p, 8.5, 12, 2.4);
         dot(p, 13, 17, 2.4);
         break;
     case IconKind::block:
         p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
-        line(p, 6, 18, 18, 6);
+        iconLine(p, 6, 18, 18, 6);
         break;
     case IconKind::shield: {
         QPainterPath shield;
@@ -374,7 +374,7 @@ void drawIcon(QPainter &p, IconKind kind, IconForm form)
         lower.arcTo(ring, 20, -160);
         p.drawPath(lower);
         p.drawPath(polyline({{8.5, 19.5}, {4.9, 17.4}, {5.4, 21.4}}));
-        line(p, 12, 8.5, 12, 12.5);
+        iconLine(p, 12, 8.5, 12, 12.5);
         dot(p, 12, 15.6, 1.2);
         break;
     }

@@ -21,7 +21,7 @@ template <typename Job> using JobPointer = std::unique_ptr<Job, DeleteLater>;
 
 // Runs the job to its end. The job's state is all the coroutine needs afterwards,
 // so the storage object may be gone by then.
-QCoro::Task<void> run(QKeychain::Job *job)
+QCoro::Task<void> runKeychainJob(QKeychain::Job *job)
 {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
@@ -45,7 +45,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
 {
     JobPointer<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(m_service));
     job->setKey(key);
-    co_await run(job.get());
+    co_await runKeychainJob(job.get());
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
@@ -58,7 +58,7 @@ QCoro::Task<void> KeychainSecureStorage::write(QString key, QString value)
     JobPointer<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(m_service));
     job->setKey(key);
     job->setTextData(value);
-    co_await run(job.get());
+    co_await runKeychainJob(job.get());
     if (job->error() != QKeychain::NoError)
         throw failureOf(*job);
 }
@@ -67,7 +67,7 @@ QCoro::Task<void> KeychainSecureStorage::remove(QString key)
 {
     JobPointer<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(m_service));
     job->setKey(key);
-    co_await run(job.get());
+    co_await runKeychainJob(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throw failureOf(*job);
 }

@@ -17,7 +17,7 @@ namespace torvana {
 
 namespace {
 
-QWidget *gated(AppController &controller, AuthenticatedLinkGate::PageBuilder page)
+QWidget *gatedPage(AppController &controller, AuthenticatedLinkGate::PageBuilder page)
 {
     return new AuthenticatedLinkGate(controller, std::move(page));
 }
@@ -115,7 +115,7 @@ QWidget *AppRouter::buildPage(const AppRouteMatch &match, const RouteState &stat
     case AppRouteKind::qrLogin:
         return qrLoginTarget(controller, state);
     case AppRouteKind::dashboard:
-        return gated(controller, [&controller, &areas] { return new HomeShell(controller, areas); });
+        return gatedPage(controller, [&controller, &areas] { return new HomeShell(controller, areas); });
     default:
         break;
     }
@@ -132,7 +132,7 @@ QWidget *AppRouter::buildPage(const AppRouteMatch &match, const RouteState &stat
         return built;
     };
     if (match.gated)
-        return gated(controller, std::move(page));
+        return gatedPage(controller, std::move(page));
     return page();
 }
 

@@ -75,7 +75,7 @@ constexpr std::array kRoutes{
     RouteEntry{"/profile", AppRouteKind::profileSecurity, RouteCheck::none, true, kNoInvalidPage},
 };
 
-QString decoded(const QString &encoded)
+QString routeDecoded(const QString &encoded)
 {
     return QUrl::fromPercentEncoding(encoded.toUtf8());
 }
@@ -108,7 +108,7 @@ std::optional<QStringList> segmentsOf(const QString &rawPath)
         return QStringList();
     QStringList segments = rawPath.mid(1).split(QLatin1Char('/'));
     for (QString &segment : segments)
-        segment = decoded(segment);
+        segment = routeDecoded(segment);
     return segments;
 }
 
@@ -145,13 +145,13 @@ RouteState RouteState::fromLocation(const QString &location)
     QString rest = location;
     const qsizetype fragmentAt = rest.indexOf(QLatin1Char('#'));
     if (fragmentAt >= 0) {
-        state.fragment = decoded(rest.mid(fragmentAt + 1));
+        state.fragment = routeDecoded(rest.mid(fragmentAt + 1));
         rest.truncate(fragmentAt);
     }
     const qsizetype queryAt = rest.indexOf(QLatin1Char('?'));
     if (queryAt >= 0)
         state.query = QUrlQuery(rest.mid(queryAt + 1));
-    state.path = decoded(rawPathOf(location));
+    state.path = routeDecoded(rawPathOf(location));
     return state;
 }
 

@@ -97,7 +97,7 @@ std::optional<QColor> colorAtTone(double hue, double chroma, double tone)
 }
 
 // The tone with the palette's hue and as much of its chroma as sRGB holds.
-QColor tone(double hue, double chroma, double lightness)
+QColor themeTone(double hue, double chroma, double lightness)
 {
     if (auto exact = colorAtTone(hue, chroma, lightness))
         return *exact;
@@ -121,22 +121,22 @@ ThemeColorScheme schemeFor(const QColor &primary, const std::optional<QColor> &t
     ThemeColorScheme scheme;
     scheme.primary = primary;
     scheme.onPrimary = colors::white;
-    scheme.primaryContainer = tone(hue, primaryChroma, 90);
-    scheme.onPrimaryContainer = tone(hue, primaryChroma, 10);
+    scheme.primaryContainer = themeTone(hue, primaryChroma, 90);
+    scheme.onPrimaryContainer = themeTone(hue, primaryChroma, 10);
     scheme.secondary = colors::green;
     scheme.onSecondary = colors::white;
-    scheme.secondaryContainer = tone(hue, 0.05, 90);
-    scheme.tertiary = tertiary.value_or(tone(tertiaryHue, 0.075, 40));
+    scheme.secondaryContainer = themeTone(hue, 0.05, 90);
+    scheme.tertiary = tertiary.value_or(themeTone(tertiaryHue, 0.075, 40));
     scheme.onTertiary = colors::white;
-    scheme.tertiaryContainer = tone(tertiaryHue, 0.075, 90);
+    scheme.tertiaryContainer = themeTone(tertiaryHue, 0.075, 90);
     scheme.error = colors::red;
     scheme.onError = colors::white;
     scheme.surface = colors::white;
     scheme.onSurface = colors::ink;
-    scheme.surfaceVariant = tone(hue, 0.025, 90);
-    scheme.onSurfaceVariant = tone(hue, 0.025, 30);
-    scheme.outline = tone(hue, 0.025, 50);
-    scheme.outlineVariant = tone(hue, 0.025, 80);
+    scheme.surfaceVariant = themeTone(hue, 0.025, 90);
+    scheme.onSurfaceVariant = themeTone(hue, 0.025, 30);
+    scheme.outline = themeTone(hue, 0.025, 50);
+    scheme.outlineVariant = themeTone(hue, 0.025, 80);
     return scheme;
 }
 

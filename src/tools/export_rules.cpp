@@ -20,7 +20,7 @@ bool exportYearInRange(int year)
     return year >= kExportFirstYear && year <= kExportLastYear;
 }
 
-std::optional<int> exportInvoiceYear(const QJsonObject &invoice)
+std::optional<int> exportYearOfInvoice(const QJsonObject &invoice)
 {
     const std::optional<QDateTime> date = parseIsoDate(text(invoice, "invoiceDate"));
     if (!date || !date->isValid())
@@ -82,7 +82,7 @@ int exportableInvoiceCount(const QList<QJsonObject> &invoices, const std::option
     if (!year)
         return 0;
     return int(std::count_if(invoices.begin(), invoices.end(), [&year](const QJsonObject &invoice) {
-        return text(invoice, "status") != QLatin1String("DRAFT") && exportInvoiceYear(invoice) == year;
+        return text(invoice, "status") != QLatin1String("DRAFT") && exportYearOfInvoice(invoice) == year;
     }));
 }
 
@@ -92,7 +92,7 @@ QList<int> exportYearOptions(const QList<QJsonObject> &invoices, int currentYear
     for (int year = currentYear - 2; year <= currentYear + 1; ++year)
         years.insert(year);
     for (const QJsonObject &invoice : invoices) {
-        if (const std::optional<int> year = exportInvoiceYear(invoice))
+        if (const std::optional<int> year = exportYearOfInvoice(invoice))
             years.insert(*year);
     }
     QList<int> shown;
