@@ -201,20 +201,25 @@ DemoAnswer listCustomers(DemoStore &store, const DemoRequest &request)
         return DemoAnswer::validation(
             {{QStringLiteral("profileStatus"), QStringLiteral("Unbekannter Filter.")}});
 
-    QList<QJsonObject> customers;
-    for (const QJsonObject &customer : store.customers.ofCompany(*companyId)) {
-        QStringList texts;
-        for (const char *key : {"displayName", "businessName", "firstName", "lastName", "contactPerson",
-                                "email", "phone", "addressLine", "postalCode", "city", "uidNumber"})
-            texts.append(customer.value(QLatin1String(key)).toString());
-        if (matchesProfile(customer, profile) && query->matchesSearch(texts))
-            customers.append(customer);
-    }
-    // People sort by their last name, businesses by their name, in one alphabet.
-    query->sort(customers, [](const QJsonObject &customer, const QString &field) {
-        if (field == QLatin1String("lastName") && !hasText(customer, QStringLiteral("lastName")))
-            return customer.value(QStringLiteral("displayName"));
-        return customer.value(field);
+    // Paging through the customers asks for the same filtered, sorted list again and again.
+    const QString key = query->listKey({QString::number(*companyId), profile});
+    const QList<QJsonObject> customers = store.customers.derivedList(key, [&]() {
+        QList<QJsonObject> found;
+        for (const QJsonObject &customer : store.customers.ofCompany(*companyId)) {
+            QStringList texts;
+            for (const char *field : {"displayName", "businessName", "firstName", "lastName", "contactPerson",
+                                      "email", "phone", "addressLine", "postalCode", "city", "uidNumber"})
+                texts.append(customer.value(QLatin1String(field)).toString());
+            if (matchesProfile(customer, profile) && query->matchesSearch(texts))
+                found.append(customer);
+        }
+        // People sort by their last name, businesses by their name, in one alphabet.
+        query->sort(found, [](const QJsonObject &customer, const QString &field) {
+            if (field == QLatin1String("lastName") && !hasText(customer, QStringLiteral("lastName")))
+                return customer.value(QStringLiteral("displayName"));
+            return customer.value(field);
+        });
+        return found;
     });
     return DemoAnswer::json(query->pageOf(customers));
 }

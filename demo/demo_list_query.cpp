@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace torvana::demo {
@@ -20,6 +21,9 @@ std::optional<int> wholeNumber(const QString &text)
     const int value = text.trimmed().toInt(&ok, 10);
     return ok ? std::optional<int>(value) : std::nullopt;
 }
+
+// Sort keys of texts kept at most (the sample data has some tens of thousands of distinct texts).
+constexpr std::size_t kSortKeysKept = 200000;
 
 bool isBlank(const QJsonValue &value)
 {
@@ -99,6 +103,14 @@ std::optional<int> DemoListQuery::readNumber(const DemoRequest &request, const Q
     return value;
 }
 
+QString DemoListQuery::listKey(const QStringList &filters) const
+{
+    // The search goes last: it is the one part that may hold the separator.
+    const QChar separator(0x1f);
+    return filters.join(separator) + separator + sortField + separator +
+           (descending ? QStringLiteral("desc") : QStringLiteral("asc")) + separator + search;
+}
+
 bool DemoListQuery::matchesSearch(const QStringList &texts) const
 {
     if (search.isEmpty())
@@ -120,9 +132,22 @@ void DemoListQuery::sort(QList<QJsonObject> &items, const SortValue &valueOf) co
         std::optional<QCollatorSortKey> text;
         qint64 id;
     };
-    QCollator collator(QLocale(QLocale::German, QLocale::Austria));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
+    // A text's key depends on nothing but the text: the keys made once are kept for every later sort.
+    static thread_local QCollator collator = [] {
+        QCollator made(QLocale(QLocale::German, QLocale::Austria));
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        made.setNumericMode(true);
+        return made;
+    }();
+    static thread_local std::unordered_map<QString, QCollatorSortKey> sortKeys;
+    if (sortKeys.size() > kSortKeysKept)
+        sortKeys.clear();
+    const auto sortKeyOf = [](const QString &text) {
+        auto kept = sortKeys.find(text);
+        if (kept == sortKeys.end())
+            kept = sortKeys.emplace(text, collator.sortKey(text)).first;
+        return kept->second;
+    };
     std::vector<Keyed> keyed;
     keyed.reserve(std::size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -135,7 +160,7 @@ void DemoListQuery::sort(QList<QJsonObject> &items, const SortValue &valueOf) co
                   std::nullopt,
                   item.value(QStringLiteral("id")).toInteger()};
         if (!key.blank && !key.numeric)
-            key.text = collator.sortKey(value.toVariant().toString());
+            key.text = sortKeyOf(value.toVariant().toString());
         keyed.push_back(std::move(key));
     }
     const bool descending = this->descending;

@@ -40,6 +40,9 @@ public:
     bool descending = false;
     QString search;
 
+    // The key of a filtered, sorted list (DemoCollection::derivedList): the filters, which must not
+    // hold the separator U+001F, then the sort and the search; page and size are not part of it.
+    QString listKey(const QStringList &filters) const;
     // Whether the lower-cased search text occurs in one of the texts (an empty search matches).
     bool matchesSearch(const QStringList &texts) const;
     using SortValue = std::function<QJsonValue(const QJsonObject &item, const QString &field)>;
