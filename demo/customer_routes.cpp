@@ -206,12 +206,18 @@ DemoAnswer listCustomers(DemoStore &store, const DemoRequest &request)
     const QList<QJsonObject> customers = store.customers.derivedList(key, [&]() {
         QList<QJsonObject> found;
         for (const QJsonObject &customer : store.customers.ofCompany(*companyId)) {
-            QStringList texts;
-            for (const char *field : {"displayName", "businessName", "firstName", "lastName", "contactPerson",
-                                      "email", "phone", "addressLine", "postalCode", "city", "uidNumber"})
-                texts.append(customer.value(QLatin1String(field)).toString());
-            if (matchesProfile(customer, profile) && query->matchesSearch(texts))
-                found.append(customer);
+            if (!matchesProfile(customer, profile))
+                continue;
+            if (!query->search.isEmpty()) {
+                QStringList texts;
+                for (const char *field :
+                     {"displayName", "businessName", "firstName", "lastName", "contactPerson", "email",
+                      "phone", "addressLine", "postalCode", "city", "uidNumber"})
+                    texts.append(customer.value(QLatin1String(field)).toString());
+                if (!query->matchesSearch(texts))
+                    continue;
+            }
+            found.append(customer);
         }
         // People sort by their last name, businesses by their name, in one alphabet.
         query->sort(found, [](const QJsonObject &customer, const QString &field) {

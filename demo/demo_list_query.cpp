@@ -25,6 +25,17 @@ std::optional<int> wholeNumber(const QString &text)
 // Sort keys of texts kept at most (the sample data has some tens of thousands of distinct texts).
 constexpr std::size_t kSortKeysKept = 200000;
 
+QCollator &sortCollator()
+{
+    static thread_local QCollator collator = [] {
+        QCollator made(QLocale(QLocale::German, QLocale::Austria));
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        made.setNumericMode(true);
+        return made;
+    }();
+    return collator;
+}
+
 bool isBlank(const QJsonValue &value)
 {
     return value.isNull() || value.isUndefined() ||
@@ -111,6 +122,11 @@ QString DemoListQuery::listKey(const QStringList &filters) const
            (descending ? QStringLiteral("desc") : QStringLiteral("asc")) + separator + search;
 }
 
+void DemoListQuery::loadCollation()
+{
+    sortCollator().sortKey(QStringLiteral("Ä"));
+}
+
 bool DemoListQuery::matchesSearch(const QStringList &texts) const
 {
     if (search.isEmpty())
@@ -133,19 +149,13 @@ void DemoListQuery::sort(QList<QJsonObject> &items, const SortValue &valueOf) co
         qint64 id;
     };
     // A text's key depends on nothing but the text: the keys made once are kept for every later sort.
-    static thread_local QCollator collator = [] {
-        QCollator made(QLocale(QLocale::German, QLocale::Austria));
-        made.setCaseSensitivity(Qt::CaseInsensitive);
-        made.setNumericMode(true);
-        return made;
-    }();
     static thread_local std::unordered_map<QString, QCollatorSortKey> sortKeys;
     if (sortKeys.size() > kSortKeysKept)
         sortKeys.clear();
     const auto sortKeyOf = [](const QString &text) {
         auto kept = sortKeys.find(text);
         if (kept == sortKeys.end())
-            kept = sortKeys.emplace(text, collator.sortKey(text)).first;
+            kept = sortKeys.emplace(text, sortCollator().sortKey(text)).first;
         return kept->second;
     };
     std::vector<Keyed> keyed;
@@ -160,7 +170,7 @@ void DemoListQuery::sort(QList<QJsonObject> &items, const SortValue &valueOf) co
                   std::nullopt,
                   item.value(QStringLiteral("id")).toInteger()};
         if (!key.blank && !key.numeric)
-            key.text = sortKeyOf(value.toVariant().toString());
+            key.text = sortKeyOf(value.isString() ? value.toString() : value.toVariant().toString());
         keyed.push_back(std::move(key));
     }
     const bool descending = this->descending;

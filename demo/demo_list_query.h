@@ -43,6 +43,9 @@ public:
     // The key of a filtered, sorted list (DemoCollection::derivedList): the filters, which must not
     // hold the separator U+001F, then the sort and the search; page and size are not part of it.
     QString listKey(const QStringList &filters) const;
+    // Loads the collation data the sorting needs, which takes milliseconds the first time; the
+    // demo does it when it starts rather than in its first list answer.
+    static void loadCollation();
     // Whether the lower-cased search text occurs in one of the texts (an empty search matches).
     bool matchesSearch(const QStringList &texts) const;
     using SortValue = std::function<QJsonValue(const QJsonObject &item, const QString &field)>;
