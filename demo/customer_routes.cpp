@@ -203,7 +203,7 @@ DemoAnswer listCustomers(DemoStore &store, const DemoRequest &request)
 
     // Paging through the customers asks for the same filtered, sorted list again and again.
     const QString key = query->listKey({QString::number(*companyId), profile});
-    const QList<QJsonObject> customers = store.customers.derivedList(key, [&]() {
+    const auto filtered = [&]() {
         QList<QJsonObject> found;
         for (const QJsonObject &customer : store.customers.ofCompany(*companyId)) {
             if (!matchesProfile(customer, profile))
@@ -226,8 +226,8 @@ DemoAnswer listCustomers(DemoStore &store, const DemoRequest &request)
             return customer.value(field);
         });
         return found;
-    });
-    return DemoAnswer::json(query->pageOf(customers));
+    };
+    return query->keptPage(store.customers, key, filtered);
 }
 
 DemoAnswer createCustomer(DemoStore &store, const DemoRequest &request)

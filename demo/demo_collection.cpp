@@ -6,6 +6,8 @@ namespace {
 
 // Lists kept at most; typing a search makes a new one per key stroke.
 constexpr qsizetype kDerivedListsKept = 64;
+// Bytes of kept answer bodies at most: all pages of both large lists, with room to spare.
+constexpr qsizetype kDerivedBytesKept = qsizetype(32) * 1024 * 1024;
 
 qint64 companyOfRecord(const QJsonObject &record)
 {
@@ -66,9 +68,26 @@ QList<QJsonObject> DemoCollection::derivedList(const QString &key,
     return list;
 }
 
+QByteArray DemoCollection::derivedBody(const QString &key, const std::function<QByteArray()> &make) const
+{
+    const auto kept = m_derivedBodies.constFind(key);
+    if (kept != m_derivedBodies.cend())
+        return *kept;
+    QByteArray body = make();
+    if (m_derivedBytes + body.size() > kDerivedBytesKept) {
+        m_derivedBodies.clear();
+        m_derivedBytes = 0;
+    }
+    m_derivedBodies.insert(key, body);
+    m_derivedBytes += body.size();
+    return body;
+}
+
 void DemoCollection::changed()
 {
     m_derived.clear();
+    m_derivedBodies.clear();
+    m_derivedBytes = 0;
 }
 
 } // namespace torvana::demo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -28,6 +29,8 @@ public:
     // The list `make` builds, kept under `key` until the records change. Only for lists that
     // depend on nothing but these records and what the key names (the day included, where it counts).
     QList<QJsonObject> derivedList(const QString &key, const std::function<QList<QJsonObject>()> &make) const;
+    // The same for an answer's body (a page of such a list), within a budget of bytes.
+    QByteArray derivedBody(const QString &key, const std::function<QByteArray()> &make) const;
 
 private:
     void changed();
@@ -37,6 +40,8 @@ private:
     QHash<qint64, QMap<qint64, QJsonObject>> m_byCompany;
     qint64 m_nextId = 1;
     mutable QHash<QString, QList<QJsonObject>> m_derived;
+    mutable QHash<QString, QByteArray> m_derivedBodies;
+    mutable qsizetype m_derivedBytes = 0;
 };
 
 } // namespace torvana::demo

@@ -1,10 +1,12 @@
 #include "demo/demo_list_query.h"
 
+#include "demo/demo_collection.h"
 #include "demo/demo_store.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 
 #include <algorithm>
@@ -214,6 +216,20 @@ QJsonObject DemoListQuery::pageOf(const QList<QJsonObject> &items, int page, int
                        {QStringLiteral("size"), size},
                        {QStringLiteral("totalElements"), total},
                        {QStringLiteral("totalPages"), (total + size - 1) / size}};
+}
+
+DemoAnswer DemoListQuery::keptPage(const DemoCollection &collection, const QString &listKey,
+                                   const std::function<QList<QJsonObject>()> &make, const View &view) const
+{
+    // Page and size are numbers: put first, they keep the key unambiguous.
+    const QChar separator(0x1f);
+    const QString pageKey = QString::number(page) + separator + QString::number(size) + separator + listKey;
+    DemoAnswer answer;
+    answer.body = collection.derivedBody(pageKey, [&]() {
+        const QJsonObject content = pageOf(collection.derivedList(listKey, make), view);
+        return QJsonDocument(content).toJson(QJsonDocument::Compact);
+    });
+    return answer;
 }
 
 } // namespace torvana::demo

@@ -13,6 +13,7 @@
 
 namespace torvana::demo {
 
+class DemoCollection;
 class DemoStore;
 
 // The paging, sorting and search keys of a list request ("page", "size", "sort",
@@ -57,6 +58,11 @@ public:
     // {"content", "page", "size", "totalElements", "totalPages"}.
     QJsonObject pageOf(const QList<QJsonObject> &items, const View &view = {}) const;
     static QJsonObject pageOf(const QList<QJsonObject> &items, int page, int size, const View &view = {});
+    // The page answer of the list `make` builds, kept in `collection` under `listKey` (see listKey())
+    // until its records change; so is the page's body. `view` must depend on nothing but the record
+    // and what the key names.
+    DemoAnswer keptPage(const DemoCollection &collection, const QString &listKey,
+                        const std::function<QList<QJsonObject>()> &make, const View &view = {}) const;
 };
 
 } // namespace torvana::demo

@@ -69,7 +69,7 @@ DemoAnswer listInvoices(DemoStore &store, const DemoRequest &request)
     // Paging through a list asks for the same filtered, sorted list again and again.
     const QString key = query->listKey({QString::number(*companyId), *status, optionalText(year),
                                         optionalText(customerId), today.toString(Qt::ISODate)});
-    const QList<QJsonObject> invoices = store.invoices.derivedList(key, [&]() {
+    const auto filtered = [&]() {
         QList<QJsonObject> found;
         for (const QJsonObject &invoice : store.invoices.ofCompany(*companyId)) {
             if (!DemoDocuments::invoiceMatchesStatus(invoice, *status, today) ||
@@ -87,10 +87,10 @@ DemoAnswer listInvoices(DemoStore &store, const DemoRequest &request)
         }
         query->sort(found);
         return found;
-    });
-    return DemoAnswer::json(query->pageOf(invoices, [today](const QJsonObject &invoice) {
+    };
+    return query->keptPage(store.invoices, key, filtered, [today](const QJsonObject &invoice) {
         return DemoDocuments::invoiceView(invoice, today);
-    }));
+    });
 }
 
 DemoAnswer listOffers(DemoStore &store, const DemoRequest &request)
@@ -120,7 +120,7 @@ DemoAnswer listOffers(DemoStore &store, const DemoRequest &request)
     const QDate today = store.today();
     const QString key = query->listKey({QString::number(*companyId), *status, *validity, optionalText(year),
                                         optionalText(customerId), today.toString(Qt::ISODate)});
-    const QList<QJsonObject> offers = store.offers.derivedList(key, [&]() {
+    const auto filtered = [&]() {
         QList<QJsonObject> found;
         for (const QJsonObject &offer : store.offers.ofCompany(*companyId)) {
             const QString effective = DemoDocuments::offerEffectiveStatus(offer, today);
@@ -140,9 +140,10 @@ DemoAnswer listOffers(DemoStore &store, const DemoRequest &request)
         }
         query->sort(found);
         return found;
+    };
+    return query->keptPage(store.offers, key, filtered, [today](const QJsonObject &offer) {
+        return DemoDocuments::offerView(offer, today);
     });
-    return DemoAnswer::json(query->pageOf(
-        offers, [today](const QJsonObject &offer) { return DemoDocuments::offerView(offer, today); }));
 }
 
 // The document of the path when the caller may see it.
