@@ -165,14 +165,16 @@ void DemoListQuery::sort(QList<QJsonObject> &items, const SortValue &valueOf) co
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QJsonObject &item = items.at(i);
         const QJsonValue value = valueOf ? valueOf(item, sortField) : item.value(sortField);
+        // A text is read out of the record once: that is most of a key's cost.
+        const QString text = value.isString() ? value.toString() : QString();
         Keyed key{i,
-                  isBlank(value),
+                  value.isString() ? text.trimmed().isEmpty() : isBlank(value),
                   value.isDouble(),
                   value.toDouble(),
                   std::nullopt,
                   item.value(QStringLiteral("id")).toInteger()};
         if (!key.blank && !key.numeric)
-            key.text = sortKeyOf(value.isString() ? value.toString() : value.toVariant().toString());
+            key.text = sortKeyOf(value.isString() ? text : value.toVariant().toString());
         keyed.push_back(std::move(key));
     }
     const bool descending = this->descending;
