@@ -1022,7 +1022,8 @@ int orchestrate(const QString &demoProgram, int runs)
                 runs);
     const double shellFrame = one(shell, QStringLiteral("shell"));
     printRow(QStringLiteral("start with stored session to painted shell"), millis(shellFrame),
-             millis(bareFrame) + QStringLiteral(" bare window"), shellFrame / bareFrame);
+             millis(bareFrame) + QStringLiteral(" bare window"), shellFrame / bareFrame,
+             markOf(shellFrame / bareFrame, 4));
 
     for (const Demo *demo : {&quick, &slow}) {
         const QString label = demo == &quick ? QStringLiteral("no delay") : QStringLiteral("30 ms delay");

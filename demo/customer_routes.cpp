@@ -201,22 +201,33 @@ DemoAnswer listCustomers(DemoStore &store, const DemoRequest &request)
         return DemoAnswer::validation(
             {{QStringLiteral("profileStatus"), QStringLiteral("Unbekannter Filter.")}});
 
-    QList<QJsonObject> customers;
-    for (const QJsonObject &customer : store.customers.ofCompany(*companyId)) {
-        QStringList texts;
-        for (const char *key : {"displayName", "businessName", "firstName", "lastName", "contactPerson",
-                                "email", "phone", "addressLine", "postalCode", "city", "uidNumber"})
-            texts.append(customer.value(QLatin1String(key)).toString());
-        if (matchesProfile(customer, profile) && query->matchesSearch(texts))
-            customers.append(customer);
-    }
-    // People sort by their last name, businesses by their name, in one alphabet.
-    query->sort(customers, [](const QJsonObject &customer, const QString &field) {
-        if (field == QLatin1String("lastName") && !hasText(customer, QStringLiteral("lastName")))
-            return customer.value(QStringLiteral("displayName"));
-        return customer.value(field);
-    });
-    return DemoAnswer::json(query->pageOf(customers));
+    // Paging through the customers asks for the same filtered, sorted list again and again.
+    const QString key = query->listKey({QString::number(*companyId), profile});
+    const auto filtered = [&]() {
+        QList<QJsonObject> found;
+        for (const QJsonObject &customer : store.customers.ofCompany(*companyId)) {
+            if (!matchesProfile(customer, profile))
+                continue;
+            if (!query->search.isEmpty()) {
+                QStringList texts;
+                for (const char *field :
+                     {"displayName", "businessName", "firstName", "lastName", "contactPerson", "email",
+                      "phone", "addressLine", "postalCode", "city", "uidNumber"})
+                    texts.append(customer.value(QLatin1String(field)).toString());
+                if (!query->matchesSearch(texts))
+                    continue;
+            }
+            found.append(customer);
+        }
+        // People sort by their last name, businesses by their name, in one alphabet.
+        query->sort(found, [](const QJsonObject &customer, const QString &field) {
+            if (field == QLatin1String("lastName") && !hasText(customer, QStringLiteral("lastName")))
+                return customer.value(QStringLiteral("displayName"));
+            return customer.value(field);
+        });
+        return found;
+    };
+    return query->keptPage(store.customers, key, filtered);
 }
 
 DemoAnswer createCustomer(DemoStore &store, const DemoRequest &request)

@@ -38,8 +38,11 @@ bool isOpenInvoice(const QJsonObject &invoice)
 
 bool isOverdueInvoice(const QJsonObject &invoice, const QDate &today)
 {
+    // Most invoices are settled: the date is read only for open ones.
+    if (!isOpenInvoice(invoice))
+        return false;
     const QDate due = date(invoice, "dueDate");
-    return isOpenInvoice(invoice) && due.isValid() && due < today;
+    return due.isValid() && due < today;
 }
 
 QJsonObject invoiceView(const QJsonObject &invoice, const QDate &today)
@@ -101,11 +104,10 @@ bool invoiceMatchesStatus(const QJsonObject &invoice, const QString &status, con
 QString offerEffectiveStatus(const QJsonObject &offer, const QDate &today)
 {
     const QString status = text(offer, "status");
+    if (status != QLatin1String("SENT") && status != QLatin1String("DRAFT"))
+        return status;
     const QDate validUntil = date(offer, "validUntil");
-    if ((status == QLatin1String("SENT") || status == QLatin1String("DRAFT")) && validUntil.isValid() &&
-        validUntil < today)
-        return QStringLiteral("EXPIRED");
-    return status;
+    return validUntil.isValid() && validUntil < today ? QStringLiteral("EXPIRED") : status;
 }
 
 QJsonObject offerView(const QJsonObject &offer, const QDate &today)
@@ -161,11 +163,11 @@ const QStringList &offerValidityFilters()
 
 bool offerMatchesValidity(const QJsonObject &offer, const QString &validity, const QDate &today)
 {
+    if (validity == QLatin1String("ALL"))
+        return true;
     const QString effective = offerEffectiveStatus(offer, today);
     const QDate validUntil = date(offer, "validUntil");
     const bool active = effective == QLatin1String("DRAFT") || effective == QLatin1String("SENT");
-    if (validity == QLatin1String("ALL"))
-        return true;
     if (validity == QLatin1String("ACTIVE"))
         return active;
     if (validity == QLatin1String("EXPIRING"))

@@ -1,13 +1,16 @@
 #include "demo/demo_list_query.h"
 
+#include "demo/demo_collection.h"
 #include "demo/demo_store.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace torvana::demo {
@@ -19,6 +22,20 @@ std::optional<int> wholeNumber(const QString &text)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// Sort keys of texts kept at most (the sample data has some tens of thousands of distinct texts).
+constexpr std::size_t kSortKeysKept = 200000;
+
+QCollator &sortCollator()
+{
+    static thread_local QCollator collator = [] {
+        QCollator made(QLocale(QLocale::German, QLocale::Austria));
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        made.setNumericMode(true);
+        return made;
+    }();
+    return collator;
 }
 
 bool isBlank(const QJsonValue &value)
@@ -99,6 +116,19 @@ std::optional<int> DemoListQuery::readNumber(const DemoRequest &request, const Q
     return value;
 }
 
+QString DemoListQuery::listKey(const QStringList &filters) const
+{
+    // The search goes last: it is the one part that may hold the separator.
+    const QChar separator(0x1f);
+    return filters.join(separator) + separator + sortField + separator +
+           (descending ? QStringLiteral("desc") : QStringLiteral("asc")) + separator + search;
+}
+
+void DemoListQuery::loadCollation()
+{
+    sortCollator().sortKey(QStringLiteral("Ä"));
+}
+
 bool DemoListQuery::matchesSearch(const QStringList &texts) const
 {
     if (search.isEmpty())
@@ -120,22 +150,31 @@ void DemoListQuery::sort(QList<QJsonObject> &items, const SortValue &valueOf) co
         std::optional<QCollatorSortKey> text;
         qint64 id;
     };
-    QCollator collator(QLocale(QLocale::German, QLocale::Austria));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
+    // A text's key depends on nothing but the text: the keys made once are kept for every later sort.
+    static thread_local std::unordered_map<QString, QCollatorSortKey> sortKeys;
+    if (sortKeys.size() > kSortKeysKept)
+        sortKeys.clear();
+    const auto sortKeyOf = [](const QString &text) {
+        auto kept = sortKeys.find(text);
+        if (kept == sortKeys.end())
+            kept = sortKeys.emplace(text, sortCollator().sortKey(text)).first;
+        return kept->second;
+    };
     std::vector<Keyed> keyed;
     keyed.reserve(std::size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QJsonObject &item = items.at(i);
         const QJsonValue value = valueOf ? valueOf(item, sortField) : item.value(sortField);
+        // A text is read out of the record once: that is most of a key's cost.
+        const QString text = value.isString() ? value.toString() : QString();
         Keyed key{i,
-                  isBlank(value),
+                  value.isString() ? text.trimmed().isEmpty() : isBlank(value),
                   value.isDouble(),
                   value.toDouble(),
                   std::nullopt,
                   item.value(QStringLiteral("id")).toInteger()};
         if (!key.blank && !key.numeric)
-            key.text = collator.sortKey(value.toVariant().toString());
+            key.text = sortKeyOf(value.isString() ? text : value.toVariant().toString());
         keyed.push_back(std::move(key));
     }
     const bool descending = this->descending;
@@ -179,6 +218,20 @@ QJsonObject DemoListQuery::pageOf(const QList<QJsonObject> &items, int page, int
                        {QStringLiteral("size"), size},
                        {QStringLiteral("totalElements"), total},
                        {QStringLiteral("totalPages"), (total + size - 1) / size}};
+}
+
+DemoAnswer DemoListQuery::keptPage(const DemoCollection &collection, const QString &listKey,
+                                   const std::function<QList<QJsonObject>()> &make, const View &view) const
+{
+    // Page and size are numbers: put first, they keep the key unambiguous.
+    const QChar separator(0x1f);
+    const QString pageKey = QString::number(page) + separator + QString::number(size) + separator + listKey;
+    DemoAnswer answer;
+    answer.body = collection.derivedBody(pageKey, [&]() {
+        const QJsonObject content = pageOf(collection.derivedList(listKey, make), view);
+        return QJsonDocument(content).toJson(QJsonDocument::Compact);
+    });
+    return answer;
 }
 
 } // namespace torvana::demo

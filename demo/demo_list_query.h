@@ -13,6 +13,7 @@
 
 namespace torvana::demo {
 
+class DemoCollection;
 class DemoStore;
 
 // The paging, sorting and search keys of a list request ("page", "size", "sort",
@@ -40,6 +41,12 @@ public:
     bool descending = false;
     QString search;
 
+    // The key of a filtered, sorted list (DemoCollection::derivedList): the filters, which must not
+    // hold the separator U+001F, then the sort and the search; page and size are not part of it.
+    QString listKey(const QStringList &filters) const;
+    // Loads the collation data the sorting needs, which takes milliseconds the first time; the
+    // demo does it when it starts rather than in its first list answer.
+    static void loadCollation();
     // Whether the lower-cased search text occurs in one of the texts (an empty search matches).
     bool matchesSearch(const QStringList &texts) const;
     using SortValue = std::function<QJsonValue(const QJsonObject &item, const QString &field)>;
@@ -51,6 +58,11 @@ public:
     // {"content", "page", "size", "totalElements", "totalPages"}.
     QJsonObject pageOf(const QList<QJsonObject> &items, const View &view = {}) const;
     static QJsonObject pageOf(const QList<QJsonObject> &items, int page, int size, const View &view = {});
+    // The page answer of the list `make` builds, kept in `collection` under `listKey` (see listKey())
+    // until its records change; so is the page's body. `view` must depend on nothing but the record
+    // and what the key names.
+    DemoAnswer keptPage(const DemoCollection &collection, const QString &listKey,
+                        const std::function<QList<QJsonObject>()> &make, const View &view = {}) const;
 };
 
 } // namespace torvana::demo

@@ -38,6 +38,11 @@ bool inYear(const QJsonObject &document, const QString &dateKey, const std::opti
     return !year || QDate::fromString(document.value(dateKey).toString(), Qt::ISODate).year() == *year;
 }
 
+QString optionalText(const std::optional<int> &number)
+{
+    return number ? QString::number(*number) : QString();
+}
+
 DemoAnswer listInvoices(DemoStore &store, const DemoRequest &request)
 {
     std::optional<DemoAnswer> refusal;
@@ -61,25 +66,31 @@ DemoAnswer listInvoices(DemoStore &store, const DemoRequest &request)
         return *refusal;
 
     const QDate today = store.today();
-    QList<QJsonObject> invoices;
-    for (const QJsonObject &invoice : store.invoices.ofCompany(*companyId)) {
-        if (!DemoDocuments::invoiceMatchesStatus(invoice, *status, today) ||
-            !inYear(invoice, QStringLiteral("invoiceDate"), year))
-            continue;
-        if (customerId && invoice.value(QStringLiteral("customerId")).toInteger() != *customerId)
-            continue;
-        if (!query->search.isEmpty() &&
-            !query->matchesSearch({invoice.value(QStringLiteral("invoiceNumber")).toString(),
-                                   invoice.value(QStringLiteral("customerName")).toString(),
-                                   invoice.value(QStringLiteral("customerEmail")).toString(),
-                                   amountText(invoice)}))
-            continue;
-        invoices.append(invoice);
-    }
-    query->sort(invoices);
-    return DemoAnswer::json(query->pageOf(invoices, [today](const QJsonObject &invoice) {
+    // Paging through a list asks for the same filtered, sorted list again and again.
+    const QString key = query->listKey({QString::number(*companyId), *status, optionalText(year),
+                                        optionalText(customerId), today.toString(Qt::ISODate)});
+    const auto filtered = [&]() {
+        QList<QJsonObject> found;
+        for (const QJsonObject &invoice : store.invoices.ofCompany(*companyId)) {
+            if (!DemoDocuments::invoiceMatchesStatus(invoice, *status, today) ||
+                !inYear(invoice, QStringLiteral("invoiceDate"), year))
+                continue;
+            if (customerId && invoice.value(QStringLiteral("customerId")).toInteger() != *customerId)
+                continue;
+            if (!query->search.isEmpty() &&
+                !query->matchesSearch({invoice.value(QStringLiteral("invoiceNumber")).toString(),
+                                       invoice.value(QStringLiteral("customerName")).toString(),
+                                       invoice.value(QStringLiteral("customerEmail")).toString(),
+                                       amountText(invoice)}))
+                continue;
+            found.append(invoice);
+        }
+        query->sort(found);
+        return found;
+    };
+    return query->keptPage(store.invoices, key, filtered, [today](const QJsonObject &invoice) {
         return DemoDocuments::invoiceView(invoice, today);
-    }));
+    });
 }
 
 DemoAnswer listOffers(DemoStore &store, const DemoRequest &request)
@@ -107,26 +118,32 @@ DemoAnswer listOffers(DemoStore &store, const DemoRequest &request)
         return *refusal;
 
     const QDate today = store.today();
-    QList<QJsonObject> offers;
-    for (const QJsonObject &offer : store.offers.ofCompany(*companyId)) {
-        const QString effective = DemoDocuments::offerEffectiveStatus(offer, today);
-        if ((*status != QLatin1String("ALL") && effective != *status) ||
-            !DemoDocuments::offerMatchesValidity(offer, *validity, today) ||
-            !inYear(offer, QStringLiteral("offerDate"), year))
-            continue;
-        if (customerId && offer.value(QStringLiteral("customerId")).toInteger() != *customerId)
-            continue;
-        if (!query->search.isEmpty() &&
-            !query->matchesSearch({offer.value(QStringLiteral("offerNumber")).toString(),
-                                   offer.value(QStringLiteral("customerName")).toString(),
-                                   offer.value(QStringLiteral("customerEmail")).toString(),
-                                   amountText(offer)}))
-            continue;
-        offers.append(offer);
-    }
-    query->sort(offers);
-    return DemoAnswer::json(query->pageOf(
-        offers, [today](const QJsonObject &offer) { return DemoDocuments::offerView(offer, today); }));
+    const QString key = query->listKey({QString::number(*companyId), *status, *validity, optionalText(year),
+                                        optionalText(customerId), today.toString(Qt::ISODate)});
+    const auto filtered = [&]() {
+        QList<QJsonObject> found;
+        for (const QJsonObject &offer : store.offers.ofCompany(*companyId)) {
+            const QString effective = DemoDocuments::offerEffectiveStatus(offer, today);
+            if ((*status != QLatin1String("ALL") && effective != *status) ||
+                !DemoDocuments::offerMatchesValidity(offer, *validity, today) ||
+                !inYear(offer, QStringLiteral("offerDate"), year))
+                continue;
+            if (customerId && offer.value(QStringLiteral("customerId")).toInteger() != *customerId)
+                continue;
+            if (!query->search.isEmpty() &&
+                !query->matchesSearch({offer.value(QStringLiteral("offerNumber")).toString(),
+                                       offer.value(QStringLiteral("customerName")).toString(),
+                                       offer.value(QStringLiteral("customerEmail")).toString(),
+                                       amountText(offer)}))
+                continue;
+            found.append(offer);
+        }
+        query->sort(found);
+        return found;
+    };
+    return query->keptPage(store.offers, key, filtered, [today](const QJsonObject &offer) {
+        return DemoDocuments::offerView(offer, today);
+    });
 }
 
 // The document of the path when the caller may see it.

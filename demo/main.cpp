@@ -1,4 +1,5 @@
 #include "demo/demo_data.h"
+#include "demo/demo_list_query.h"
 #include "demo/demo_service.h"
 
 #include <QCommandLineParser>
@@ -93,6 +94,7 @@ int main(int argc, char *argv[])
     }
 
     DemoService service(options);
+    DemoListQuery::loadCollation();
     for (const DemoFault &fault : faults)
         service.addFault(fault);
     if (!service.listen()) {

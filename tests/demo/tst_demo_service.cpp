@@ -89,6 +89,7 @@ private slots:
     void idempotencyKeyReplaysTheFirstAnswer();
     void staleVersionIsAConflict();
     void invoiceSummaryAndPaymentStatus();
+    void keptListsFollowEditsAndTheDay();
     void secondFactorChallengeIsSingleUseAndExpires();
     void wrongCodesAreLimited();
     void resetAndQrTokensWorkOnce();
@@ -479,6 +480,55 @@ void TestDemoService::invoiceSummaryAndPaymentStatus()
     QCOMPARE(paid.status, 200);
     QCOMPARE(Demo::json(paid).value("paymentStatus").toString(), "PAID");
     QCOMPARE(Demo::json(paid).value("version").toInt(), version + 1);
+}
+
+// The demo keeps each filtered, sorted list between requests; an edit or a new day must show at once.
+void TestDemoService::keptListsFollowEditsAndTheDay()
+{
+    Demo demo;
+    const QString token = demo.signIn();
+    const auto ids = [&](const QString &pathAndQuery) {
+        return values(Demo::json(demo.call("GET", pathAndQuery, {}, token)), "id");
+    };
+    const QString openList = QStringLiteral("/api/invoices?companyId=1&status=OPEN&size=1000");
+    const QString paidList = QStringLiteral("/api/invoices?companyId=1&status=PAID&size=1000");
+    const QStringList open = ids(openList);
+    QVERIFY(!open.isEmpty());
+    QVERIFY(!ids(paidList).contains(open.first()));
+    const QJsonObject invoice = demo.service.store().invoices.value(open.first().toLongLong());
+    const QJsonObject payment{{"paymentStatus", "PAID"}, {"version", invoice.value("version")}};
+    QCOMPARE(demo.call("PATCH", QStringLiteral("/api/invoices/%1/payment-status").arg(open.first()), payment,
+                       token)
+                 .status,
+             200);
+    QVERIFY(!ids(openList).contains(open.first()));
+    QVERIFY(ids(paidList).contains(open.first()));
+
+    // A renamed customer moves to its new place in the sorted list.
+    const QString byName = QStringLiteral("/api/customers?companyId=1&sort=lastName,asc&size=1");
+    const QString first = ids(byName).value(0);
+    QJsonObject customer = demo.service.store().customers.value(2);
+    QVERIFY(QString::number(customer.value("id").toInteger()) != first);
+    customer.insert("lastName", "Aaberg");
+    QCOMPARE(demo.call("PUT", "/api/customers/2", customer, token).status, 200);
+    QCOMPARE(ids(byName), QStringList{"2"});
+
+    // Invoices fall due and offers expire as the days pass, with no record changed (the
+    // recurring series would add invoices, so they pause).
+    for (QJsonObject series : demo.service.store().recurringInvoices.all()) {
+        series.insert("active", false);
+        demo.service.store().recurringInvoices.replace(series.value("id").toInteger(), series);
+    }
+    const auto total = [&](const QString &pathAndQuery) {
+        return Demo::json(demo.call("GET", pathAndQuery, {}, token)).value("totalElements").toInt();
+    };
+    const QString overdue = QStringLiteral("/api/invoices?companyId=1&status=OVERDUE&size=1");
+    const QString expired = QStringLiteral("/api/offers?companyId=1&status=EXPIRED&size=1");
+    const int overdueBefore = total(overdue);
+    const int expiredBefore = total(expired);
+    demo.service.store().advanceClock(qint64(60) * 86400);
+    QVERIFY(total(overdue) > overdueBefore);
+    QVERIFY(total(expired) > expiredBefore);
 }
 
 void TestDemoService::staleVersionIsAConflict()
