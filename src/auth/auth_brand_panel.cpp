@@ -1,6 +1,7 @@
 #include "auth/auth_brand_panel.h"
 
 #include "auth/auth_accessibility.h"
+#include "auth/auth_drop_shadow.h"
 #include "auth/auth_icons.h"
 #include "auth/made_in_austria_badge.h"
 #include "kit/flow_layout.h"
@@ -9,7 +10,6 @@
 #include "kit/theme_tokens.h"
 #include "kit/torvana_wordmark.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -17,6 +17,14 @@
 namespace torvana {
 
 namespace {
+
+void paintBrandPanelSurface(QPainter &painter, const QRectF &area, const QColor &fill, const QColor &border)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(fill);
+    painter.setPen(QPen(border, 1));
+    painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+}
 
 // A rounded box in the given fill and border; the panel's small surfaces.
 class PanelSurface : public QWidget
@@ -31,10 +39,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(m_fill);
-        painter.setPen(QPen(m_border, 1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        paintBrandPanelSurface(painter, QRectF(rect()), m_fill, m_border);
     }
 
 private:
@@ -42,19 +47,43 @@ private:
     QColor m_border;
 };
 
-QWidget *logoCard(TorvanaWordmark *wordmark, QWidget *parent)
+} // namespace
+
+// The white card that holds the wordmark. Its shadow is drawn by the panel beneath it.
+class BrandLogoCard : public QWidget
 {
-    auto *card = new PanelSurface(Qt::white, Qt::white, parent);
+public:
+    explicit BrandLogoCard(QWidget *parent)
+        : QWidget(parent),
+          m_shadow(QPointF(0, 10), 18, QColor(0, 0, 0, 31), [](QPainter &painter, const QRectF &area) {
+              paintBrandPanelSurface(painter, area, Qt::white, Qt::white);
+          })
+    {
+    }
+
+    void drawShadow(QPainter &painter, QPoint at) { m_shadow.draw(painter, at, size(), devicePixelRatioF()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_shadow.drawShape(painter, QPoint(), size(), devicePixelRatioF());
+    }
+
+private:
+    AuthDropShadow m_shadow;
+};
+
+namespace {
+
+BrandLogoCard *logoCard(TorvanaWordmark *wordmark, QWidget *parent)
+{
+    auto *card = new BrandLogoCard(parent);
     card->setObjectName(QStringLiteral("auth-brand-logo-card"));
     card->setFixedWidth(198);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->addWidget(wordmark);
-    auto *shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setColor(QColor(0, 0, 0, 31));
-    shadow->setOffset(0, 10);
-    shadow->setBlurRadius(18);
-    card->setGraphicsEffect(shadow);
     return card;
 }
 
@@ -116,7 +145,8 @@ AuthBrandPanel::AuthBrandPanel(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(42, 42, 42, 42);
     column->setSpacing(0);
-    column->addWidget(logoCard(m_wordmark, this), 0, Qt::AlignLeft);
+    m_logoCard = logoCard(m_wordmark, this);
+    column->addWidget(m_logoCard, 0, Qt::AlignLeft);
     column->addStretch(1);
     column->addWidget(eyebrow(this), 0, Qt::AlignLeft);
     column->addSpacing(18);
@@ -133,6 +163,12 @@ void AuthBrandPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), colors::darkTone);
+    m_logoCard->drawShadow(painter, m_logoCard->pos());
+    // The flag's shadow reaches past the badge; the badge draws the part over itself, after
+    // its own surface.
+    const QRect badge = m_badge->geometry();
+    painter.setClipRegion(QRegion(rect()).subtracted(badge));
+    m_badge->drawFlagShadow(painter, badge.topLeft());
 }
 
 } // namespace torvana

@@ -4,6 +4,7 @@
 
 namespace torvana {
 
+class BrandLogoCard;
 class MadeInAustriaBadge;
 class TorvanaWordmark;
 
@@ -28,6 +29,7 @@ protected:
 private:
     TorvanaWordmark *m_wordmark;
     MadeInAustriaBadge *m_badge;
+    BrandLogoCard *m_logoCard = nullptr;
 };
 
 } // namespace torvana

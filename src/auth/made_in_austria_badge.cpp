@@ -1,9 +1,9 @@
 #include "auth/made_in_austria_badge.h"
 
+#include "auth/auth_drop_shadow.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,16 +17,28 @@ constexpr int kFlagSide = 46;
 constexpr int kFlagInset = 4;
 } // namespace
 
-AustriaFlagMark::AustriaFlagMark(QWidget *parent) : QWidget(parent)
+AustriaFlagMark::AustriaFlagMark(QWidget *parent)
+    : QWidget(parent), m_shadow(std::make_unique<AuthDropShadow>(QPointF(0, 5), 10, QColor(0, 0, 0, 31),
+                                                                 &AustriaFlagMark::paintDisc))
 {
     setObjectName(QStringLiteral("austria-flag"));
     setAccessibleName(QStringLiteral("Österreich"));
     setFixedSize(kFlagSide, kFlagSide);
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, 31));
-    shadow->setOffset(0, 5);
-    shadow->setBlurRadius(10);
-    setGraphicsEffect(shadow);
+}
+
+AustriaFlagMark::~AustriaFlagMark() = default;
+
+void AustriaFlagMark::drawShadow(QPainter &painter, QPoint at)
+{
+    m_shadow->draw(painter, at, size(), devicePixelRatioF());
+}
+
+void AustriaFlagMark::paintDisc(QPainter &painter, const QRectF &area)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(area.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 void AustriaFlagMark::paintFlag(QPainter &painter, const QRectF &area)
@@ -41,11 +53,8 @@ void AustriaFlagMark::paintFlag(QPainter &painter, const QRectF &area)
 void AustriaFlagMark::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    m_shadow->drawShape(painter, QPoint(), size(), devicePixelRatioF());
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF disc = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(Qt::white, 1));
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(disc);
     const QRectF inner = QRectF(rect()).adjusted(kFlagInset, kFlagInset, -kFlagInset, -kFlagInset);
     QPainterPath clip;
     clip.addEllipse(inner);
@@ -76,6 +85,11 @@ MadeInAustriaBadge::MadeInAustriaBadge(QWidget *parent) : QWidget(parent), m_fla
     row->addLayout(texts, 1);
 }
 
+void MadeInAustriaBadge::drawFlagShadow(QPainter &painter, QPoint at)
+{
+    m_flag->drawShadow(painter, at + m_flag->pos());
+}
+
 void MadeInAustriaBadge::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -83,6 +97,7 @@ void MadeInAustriaBadge::paintEvent(QPaintEvent *)
     painter.setBrush(withAlpha(Qt::white, 22));
     painter.setPen(QPen(withAlpha(Qt::white, 77), 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    drawFlagShadow(painter, QPoint());
 }
 
 } // namespace torvana
