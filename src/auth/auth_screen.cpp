@@ -124,16 +124,19 @@ QString AuthScreen::currentStepKey() const
 QWidget *AuthScreen::buildStep(const QString &key)
 {
     const bool handset = m_layout == Layout::handset;
+    // Made inside the switcher: moving a built step to its parent afterwards would restyle
+    // every widget in it once more.
+    QWidget *parent = m_switcher;
     if (m_challenge) {
         return new AuthTwoFactorStep(
             *m_challenge, handset, [this](const QString &code) { verifyTwoFactor(code); },
-            [this] { cancelTwoFactor(); });
+            [this] { cancelTwoFactor(); }, parent);
     }
     if (key == AuthPasswordResetStep::kKey)
-        return new AuthPasswordResetStep(m_texts, handset, stepActions());
+        return new AuthPasswordResetStep(m_texts, handset, stepActions(), parent);
     if (key == AuthRegisterStep::kKey)
-        return new AuthRegisterStep(m_texts, handset, stepActions());
-    return new AuthLoginStep(m_texts, handset, stepActions());
+        return new AuthRegisterStep(m_texts, handset, stepActions(), parent);
+    return new AuthLoginStep(m_texts, handset, stepActions(), parent);
 }
 
 AuthStepActions AuthScreen::stepActions()

@@ -158,8 +158,23 @@ void AuthStepFrame::setTopSpacing(int spacing)
 void AuthStepFrame::addFooter(QWidget *widget)
 {
     m_footerLayout->addWidget(widget);
-    if (++m_footerCount == 1)
-        rebuild();
+    if (++m_footerCount > 1)
+        return;
+    // The arrangement already holds the footer and its space; rebuilding it would move the
+    // filled content to a new parent, which restyles every widget in it.
+    m_footerSpace->changeSize(0, footerGap(), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    if (QLayout *column = m_shell->layout())
+        column->invalidate();
+    if (m_scroll && m_scroll->widget() && m_scroll->widget()->layout())
+        m_scroll->widget()->layout()->invalidate();
+    m_footer->setVisible(true);
+}
+
+int AuthStepFrame::footerGap() const
+{
+    if (!hasFooter())
+        return 0;
+    return m_handset ? 16 : 12;
 }
 
 void AuthStepFrame::setPrimaryButton(AuthPrimaryButton *button)
@@ -200,6 +215,7 @@ void AuthStepFrame::releaseParts()
         delete m_shell;
     }
     m_shell = nullptr;
+    m_footerSpace = nullptr;
     m_shownTitle = nullptr;
     m_scroll = nullptr;
     m_actionBar = nullptr;
@@ -234,10 +250,9 @@ void AuthStepFrame::rebuild()
             column->addSpacing(20);
             column->addWidget(m_primary);
         }
-        if (hasFooter()) {
-            column->addSpacing(12);
-            column->addWidget(m_footer);
-        }
+        m_footerSpace = new QSpacerItem(0, footerGap(), QSizePolicy::Minimum, QSizePolicy::Fixed);
+        column->addSpacerItem(m_footerSpace);
+        column->addWidget(m_footer);
         column->addStretch(1);
     } else {
         if (hasTitle) {
@@ -265,13 +280,10 @@ void AuthStepFrame::rebuild()
         bodyColumn->addWidget(m_content);
         // Short content leaves the footer at the bottom of the page; long content
         // pushes it down, at least 16 below.
-        if (hasFooter()) {
-            bodyColumn->addSpacing(16);
-            bodyColumn->addStretch(1);
-            bodyColumn->addWidget(m_footer);
-        } else {
-            bodyColumn->addStretch(1);
-        }
+        m_footerSpace = new QSpacerItem(0, footerGap(), QSizePolicy::Minimum, QSizePolicy::Fixed);
+        bodyColumn->addSpacerItem(m_footerSpace);
+        bodyColumn->addStretch(1);
+        bodyColumn->addWidget(m_footer);
         m_scroll->setWidget(body);
         // setWidget() turns the background on; the frame paints it.
         body->setAutoFillBackground(false);

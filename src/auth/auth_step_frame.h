@@ -6,6 +6,7 @@
 #include <optional>
 
 class QScrollArea;
+class QSpacerItem;
 class QToolButton;
 class QVBoxLayout;
 
@@ -60,6 +61,7 @@ protected:
 private:
     void rebuild();
     void releaseParts();
+    int footerGap() const;
 
     bool m_handset;
     std::optional<QString> m_titleText;
@@ -78,6 +80,8 @@ private:
 
     QVBoxLayout *m_root;
     QWidget *m_shell = nullptr;
+    // The space above the footer; none while there is no footer.
+    QSpacerItem *m_footerSpace = nullptr;
     QScrollArea *m_scroll = nullptr;
     AuthActionBar *m_actionBar = nullptr;
 };
