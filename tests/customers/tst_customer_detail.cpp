@@ -402,7 +402,8 @@ void TestCustomerDetail::wheelOverTheYearScrollsThePage()
     QScrollBar *bar = scroll->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     const int before = bar->value();
-    const int requests = int(s.rig.service.requests().size());
+    // The page's own requests: the core load that signing in started may still be answering.
+    const int requests = int(s.pageRequests().size());
 
     test::turnWheel(years, -1);
     QCOMPARE(years->currentText(), QStringLiteral("2025"));
@@ -410,7 +411,7 @@ void TestCustomerDetail::wheelOverTheYearScrollsThePage()
     QVERIFY(bar->value() > before);
     QTest::qWait(20);
     QCOMPARE(s.page->state().yearFilter, QStringLiteral("2025"));
-    QCOMPARE(int(s.rig.service.requests().size()), requests);
+    QCOMPARE(int(s.pageRequests().size()), requests);
 
     // Focused (here by Tab's way of setting it), the wheel chooses.
     years = s.key<QComboBox>("customer-year-filter");

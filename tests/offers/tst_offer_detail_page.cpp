@@ -335,6 +335,8 @@ void TestOfferDetailPage::handsetMoreSheetRunsAnAction()
     QVERIFY(s.shown("offer-action-email"));
     QTest::qWait(50);
     saveScreenshot(s.window.get(), QStringLiteral("offer-detail-more-sheet"));
+    // The page reads the offer again after the change; the service then has it finalised.
+    s.rig.service.on(kOfferGet, kOfferPath, StandInService::json(finalized));
     s.tapShown("offer-action-finalize");
     s.confirmVisible();
     QTRY_COMPARE(s.rig.service.requests(kOfferPost, QStringLiteral("/api/offers/4/finalize")).size(), 1);
