@@ -161,12 +161,9 @@ void AuthStepFrame::addFooter(QWidget *widget)
     if (++m_footerCount > 1)
         return;
     // The arrangement already holds the footer and its space; rebuilding it would move the
-    // filled content to a new parent, which restyles every widget in it.
+    // filled content to a new parent, which restyles every widget in it. Showing the footer
+    // lays out again the layout that holds both.
     m_footerSpace->changeSize(0, footerGap(), QSizePolicy::Minimum, QSizePolicy::Fixed);
-    if (QLayout *column = m_shell->layout())
-        column->invalidate();
-    if (m_scroll && m_scroll->widget() && m_scroll->widget()->layout())
-        m_scroll->widget()->layout()->invalidate();
     m_footer->setVisible(true);
 }
 
