@@ -1,6 +1,7 @@
 #include "build_config.h"
 #include "platform/desktop_window.h"
 #include "platform/single_instance.h"
+#include "platform/start_memory.h"
 #include "shell/torvana_app.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ QString linkServerName()
 
 int main(int argc, char *argv[])
 {
+    prepareStartMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral(TORVANA_SETTINGS_NAME));
     QApplication::setOrganizationName(QStringLiteral(TORVANA_SETTINGS_NAME));

@@ -6,6 +6,7 @@
 #include "platform/navigator.h"
 #include "platform/settings_preferences.h"
 #include "platform/single_instance.h"
+#include "platform/start_memory.h"
 #include "shell/app_router.h"
 #include "shell/app_routes.h"
 #include "shell/splash_screen.h"
@@ -30,18 +31,29 @@ std::unique_ptr<AppController> TorvanaApp::createDefaultController()
                                            std::make_shared<SettingsPreferences>());
 }
 
-TorvanaApp::TorvanaApp(ControllerFactory createController, QWidget *parent)
-    : QWidget(parent), m_controller(createController()), m_navigator(new Navigator(this))
+namespace {
+
+std::jthread startFontLoader()
 {
-    // The font database is thread-safe; nothing on this thread uses the bundled fonts
-    // before finishStart, which waits for the loader.
-    m_fontLoader = std::thread([] {
+    // Before the window's first allocations, so that they land in the prepared heap.
+    prepareStartMemory();
+    // The font database is thread-safe; nothing on the window's thread uses the bundled
+    // fonts before finishStart, which waits for the loader.
+    return std::jthread([] {
 #ifdef Q_OS_LINUX
         // Below the window's own thread, so that on a single core the first frame comes first.
         setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
 #endif
         loadTorvanaFonts();
     });
+}
+
+} // namespace
+
+TorvanaApp::TorvanaApp(ControllerFactory createController, QWidget *parent)
+    : QWidget(parent), m_fontLoader(startFontLoader()), m_controller(createController()),
+      m_navigator(new Navigator(this))
+{
     setObjectName(QStringLiteral("torvana-app"));
     setWindowTitle(QStringLiteral("Torvana"));
     setLocale(QLocale(QLocale::German, QLocale::Austria));
@@ -86,10 +98,11 @@ void TorvanaApp::finishStart()
         connect(m_controller.get(), &AppController::changed, this, &TorvanaApp::handleBrandChanged);
     // Started without waiting: the splash shows until it ends.
     m_controller->boot();
-    if (m_fontLoader.joinable())
-        m_fontLoader.join();
+    // Making the theme needs no fonts, so it is done while the loader may still run.
     m_theme = buildTorvanaTheme();
     ++m_themeBuilds;
+    if (m_fontLoader.joinable())
+        m_fontLoader.join();
     applyTorvanaTheme(m_theme);
     applyBrandTheme();
     m_router = new AppRouter(*m_controller, m_navigator);

@@ -94,6 +94,10 @@ private:
     void handleBrandChanged();
     void handleRootModeChanged();
 
+    // Registers the bundled fonts (and fills the font database) while the first frame is made;
+    // joined before the theme uses them and before the window goes away. Started first: the
+    // rest of the start waits for it.
+    std::jthread m_fontLoader;
     std::unique_ptr<AppController> m_controller;
     Navigator *m_navigator;
     QWidget *m_startSplash = nullptr;
@@ -105,9 +109,6 @@ private:
     int m_themeBuilds = 0;
     QMetaObject::Connection m_brandListener;
     QMetaObject::Connection m_modeListener;
-    // Registers the bundled fonts (and fills the font database) while the first frame is made;
-    // joined before the theme uses them and before the window goes away.
-    std::thread m_fontLoader;
 };
 
 } // namespace torvana
