@@ -334,6 +334,8 @@ void TestInvoiceDetailPage::finalizeKeepsItsKeyForRetry()
     QTRY_VERIFY(s.snackShown() && s.snackShown()->severity == FeedbackSeverity::error);
     QVERIFY(s.page->invoice()->value("status") == QJsonValue("DRAFT"));
 
+    // The page reads the invoice again after the change; the service then has it finalised.
+    s.rig.service.on(GET, kInvoice, StandInService::json(openInvoice()));
     s.tapShown("invoice-action-finalize");
     s.confirm(QStringLiteral("Rechnung finalisieren?"));
     QTRY_COMPARE(s.rig.service.count(PATCH, path), 2);
