@@ -208,9 +208,15 @@ private slots:
         s.rig.service.on(GET, "/api/auth/me/deletion-impact",
                          StandInService::json(PageRig::impact(0)).held());
         s.rig.signIn(securityLena());
+        // The profile itself comes first, before the user types (its address tells it has).
+        QJsonObject me = securityLena();
+        me.insert("email", "lena.berger@example.at");
+        s.rig.service.on(GET, "/api/auth/me", StandInService::json(me));
         s.page = new ProfileSecurityPage(*s.rig.controller, ProfileSecuritySection::profile);
         s.showPage(s.page, kSecurityDesktop);
         QTRY_COMPARE(s.rig.service.count(GET, "/api/auth/me/deletion-impact"), 1);
+        QTRY_VERIFY(s.shown<AppTextField>("profile-email") &&
+                    s.shown<AppTextField>("profile-email")->text() == "lena.berger@example.at");
         QTRY_VERIFY(s.shown<AppTextField>(field) && s.shown<AppTextField>(field)->lineEdit()->isEnabled());
         const QPointer<QLineEdit> typed = s.shown<AppTextField>(field)->lineEdit();
         typed->setFocus();
