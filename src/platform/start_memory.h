@@ -9,4 +9,8 @@ namespace torvana {
 // thread; later calls do nothing.
 void prepareStartMemory();
 
+// The same for the heap of the calling worker thread, for a thread that allocates a few
+// megabytes at start (the font loader). Call it first on that thread.
+void prepareThreadStartMemory();
+
 } // namespace torvana

@@ -44,6 +44,7 @@ std::jthread startFontLoader()
         // Below the window's own thread, so that on a single core the first frame comes first.
         setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
 #endif
+        prepareThreadStartMemory();
         loadTorvanaFonts();
     });
 }
