@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 
 #if defined(Q_OS_LINUX) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #define TORVANA_START_MEMORY 1
@@ -22,11 +21,8 @@ namespace {
 // each of them, so that what was touched once stays in place.
 void keepLargeBlocksInTheHeap()
 {
-    static std::once_flag kept;
-    std::call_once(kept, [] {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    });
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
 // Grows the calling thread's heap by `size` in one step, marks the part of it made of
@@ -48,7 +44,10 @@ void *reserveLargePages(std::size_t size)
     const bool marked =
         to > from && madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE) == 0;
     std::free(block);
-    return marked && from - start > 64 ? std::malloc(from - start - 32) : nullptr;
+    // The held block ends a little short of the first large page: the next block's header
+    // (16 bytes) goes in front of it, on a small page already in use.
+    constexpr std::size_t kHeaderRoom = 32;
+    return marked && from - start > 2 * kHeaderRoom ? std::malloc(from - start - kHeaderRoom) : nullptr;
 }
 #endif
 
