@@ -1,22 +1,6 @@
 #include "documents/document_idempotency_keys.h"
 
-#include "core/clock.h"
-
-#include <QRandomGenerator>
-
-#include <array>
-
 namespace torvana {
-
-QString newIdempotencyKey(const QString &prefix)
-{
-    std::array<quint32, 4> words{};
-    QRandomGenerator::system()->fillRange(words.data(), words.size());
-    const QByteArray bytes(reinterpret_cast<const char *>(words.data()), int(sizeof(words)));
-    const qint64 micros = Clock::now().toMSecsSinceEpoch() * 1000;
-    return prefix + QLatin1Char('-') + QString::number(micros) + QLatin1Char('-') +
-           QString::fromLatin1(bytes.toHex());
-}
 
 DocumentIdempotencyKeys::DocumentIdempotencyKeys(QString scope) : m_scope(std::move(scope)) {}
 

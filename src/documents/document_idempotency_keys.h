@@ -1,15 +1,12 @@
 #pragma once
 
 #include "core/api_client.h"
+#include "core/keyed_request.h"
 
 #include <QHash>
 #include <QString>
 
 namespace torvana {
-
-// A fresh key: prefix, "-", microseconds since 1970, "-", 32 lower-case hex digits
-// from the system's secure random source.
-QString newIdempotencyKey(const QString &prefix);
 
 // The idempotency keys of one page, one per action. A retried request asks for
 // the same action again and so reaches the service under the same key; the
