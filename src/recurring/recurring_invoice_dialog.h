@@ -135,7 +135,7 @@ private:
     std::optional<QString> m_error;
     // One key per dialog: a create repeated after its answer was lost reaches the service
     // under the same key and with the body of its first attempt.
-    std::optional<QString> m_createKey;
+    KeyedRequestPtr m_createRequest;
     std::optional<QJsonObject> m_pendingCreate;
     // The series this dialog created, once the service confirmed it.
     std::optional<QJsonObject> m_created;
