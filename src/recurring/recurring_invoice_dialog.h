@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/keyed_request.h"
+
 #include <QDialog>
 #include <QJsonObject>
 #include <QList>
