@@ -111,8 +111,12 @@ AppTextField::AppTextField(AppTextFieldOptions options, QWidget *parent)
             // A longer text set by the program widened the limit; once the text fits again,
             // typing is held to the limit once more.
             if (m_options.maxLength && m_line->maxLength() > std::max(0, *m_options.maxLength) &&
-                m_line->text().size() <= std::max(0, *m_options.maxLength))
+                m_line->text().size() <= std::max(0, *m_options.maxLength)) {
+                // Setting the limit puts the caret at the end; the person goes on where they were.
+                const int caret = m_line->cursorPosition();
                 m_line->setMaxLength(std::max(0, *m_options.maxLength));
+                m_line->setCursorPosition(caret);
+            }
             changed(false);
         });
         // Enter moves on to the next field, except in secret fields, where it is the

@@ -275,6 +275,14 @@ private slots:
         field->lineEdit()->end(false);
         QTest::keyClicks(field->lineEdit(), QStringLiteral("x"));
         QCOMPARE(field->text(), stored);
+        // Deleting in the middle until it fits keeps the caret where the person works.
+        field->lineEdit()->setCursorPosition(11);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(field->text(), QStringLiteral("Univ. Dipl.-Ing. Dr."));
+        QCOMPARE(field->lineEdit()->cursorPosition(), 5);
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("x"));
+        QCOMPARE(field->text(), QStringLiteral("Univ. Dipl.-Ing. Dr."));
         field->lineEdit()->selectAll();
         QTest::keyClicks(field->lineEdit(), QStringLiteral("Dr."));
         QCOMPARE(field->shownError(), QString());
