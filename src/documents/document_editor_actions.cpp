@@ -634,7 +634,9 @@ DocumentEditorLayoutContent DocumentEditorActions::frameContent(const DocumentEd
     if (discard && m_state.isPersisted())
         discard = nullptr;
     if (discard) {
-        discard->setEnabled(!m_state.busy && m_state.hasUnsavedChanges);
+        // What the form holds counts, not whether it changed: a new document opened for a
+        // customer has values to discard before its first edit.
+        discard->setEnabled(!m_state.busy && facts.hasDraftContent);
         content.actions << discard;
     }
     content.formKey = facts.formKey;

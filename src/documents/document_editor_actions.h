@@ -164,6 +164,8 @@ struct DocumentEditorFrameFacts
     InvoiceTotals totals;
     QString currency;
     bool smallBusiness = false;
+    // The form of a new document holds something to discard ("Werte verwerfen" is offered).
+    bool hasDraftContent = false;
 };
 
 // The closing text of an editor's desktop form (two lines to start, the service's limit).
