@@ -60,6 +60,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace torvana {
 
 namespace {
@@ -252,11 +254,19 @@ OfferListPage::OfferListPage(AppController &controller, bool embedded, QWidget *
     buildLayout();
     refresh();
 
-    connect(&controller, &AppController::changed, this, [this] { onControllerChanged(); });
+    // Only the home shell's list follows every change of the core data; a list opened on its
+    // own reloads through its own actions.
+    if (embedded)
+        connect(&controller, &AppController::changed, this, [this] { onControllerChanged(); });
     // After the first frame; a running core load triggers the first load when it ends.
     QTimer::singleShot(0, this, [self = QPointer(this)] {
-        if (!self || self->m_controller.loading())
+        if (!self)
             return;
+        if (self->m_controller.loading()) {
+            if (!self->m_embedded)
+                self->loadAfterCoreLoad();
+            return;
+        }
         self->loadValidityTotals();
         self->loadPage();
     });
@@ -434,6 +444,18 @@ void OfferListPage::onControllerChanged()
     }
     loadValidityTotals(true);
     loadPage(m_page);
+}
+
+void OfferListPage::loadAfterCoreLoad()
+{
+    // Waits for the end of the core load that runs at the opening, once.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(&m_controller, &AppController::changed, this, [this, connection] {
+        if (m_controller.loading())
+            return;
+        disconnect(*connection);
+        onControllerChanged();
+    });
 }
 
 // --- Filters ---

@@ -83,6 +83,7 @@ private:
     void refreshMetricTiles();
     void refreshBody();
     void onControllerChanged();
+    void loadAfterCoreLoad();
     void queueSearch(const QString &text);
     void clearSearch();
     void openOffer(const QJsonObject &offer);
