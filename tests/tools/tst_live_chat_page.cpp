@@ -51,9 +51,9 @@ LiveChatTimings chatPageTimings()
     LiveChatTimings timings;
     timings.poll = 150ms;
     timings.reconnect = 120ms;
-    timings.typingStop = 150ms;
     // Long enough that a busy machine never ends a wait the test is still in; the tests that
     // watch one of these run out set it short themselves.
+    timings.typingStop = 10s;
     timings.supportTyping = 1000ms;
     timings.pending = 10s;
     timings.connectTimeout = 2000ms;
@@ -338,6 +338,7 @@ private slots:
     void typingGoesOutOncePerBurst()
     {
         ChatPageRig chat;
+        chat.timings.typingStop = 150ms;
         chat.open();
         chat.type(QStringLiteral("Ich tippe"));
         QTRY_COMPARE(chat.frames("USER_TYPING").size(), 2); // true, then false after the pause
