@@ -2,7 +2,6 @@
 
 #include "kit/accessible_button.h"
 
-#include <QAccessible>
 #include <QStringList>
 #include <QWidget>
 
@@ -11,16 +10,6 @@ namespace torvana {
 void markAsHeading(QWidget *widget)
 {
     setHeadingRole(widget);
-}
-
-void announceLiveRegion(QWidget *widget, const QString &label)
-{
-    widget->setProperty("liveRegion", true);
-    widget->setAccessibleName(label);
-    if (QAccessible::isActive()) {
-        QAccessibleEvent event(widget, QAccessible::Alert);
-        QAccessible::updateAccessibility(&event);
-    }
 }
 
 void setAutofillHints(QWidget *widget, const QStringList &hints)

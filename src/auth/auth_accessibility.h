@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/live_region.h"
+
 #include <QString>
 
 class QWidget;
@@ -8,9 +10,6 @@ namespace torvana {
 
 // Marks a text as a heading for assistive technology.
 void markAsHeading(QWidget *widget);
-
-// Makes the widget a live region read as `label` and announces it now.
-void announceLiveRegion(QWidget *widget, const QString &label);
 
 // Records platform hints that the desktop has no counterpart for (autofill hints,
 // autofill groups), so that they stay visible to tests and future platforms.

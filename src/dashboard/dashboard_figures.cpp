@@ -8,6 +8,7 @@
 #include "documents/invoice_status_rules.h"
 
 #include <QHash>
+#include <QMap>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,21 @@ std::optional<int> figuresRevenueYear(const QJsonObject &invoice, const QString 
     const int year =
         text(invoice, "invoiceDate").leftJustified(4, QLatin1Char(' ')).left(4).trimmed().toInt(&ok);
     return ok ? std::optional<int>(year) : std::nullopt;
+}
+
+// The month written beside the year in "invoiceDate" (1 to 12): an offset or "Z" must not
+// move an invoice into a month of the neighbouring year. A date written without padding
+// falls back to the parsed date.
+int figuresRevenueMonth(const QString &invoiceDate, const QDateTime &parsed)
+{
+    if (invoiceDate.size() >= 8 && invoiceDate.at(4) == QLatin1Char('-') &&
+        invoiceDate.at(7) == QLatin1Char('-')) {
+        bool ok = false;
+        const int month = invoiceDate.mid(5, 2).toInt(&ok);
+        if (ok && month >= 1 && month <= 12)
+            return month;
+    }
+    return parsed.toLocalTime().date().month();
 }
 
 bool figuresIsReceivable(const QJsonObject &invoice, const QString &lifecycle)
@@ -70,6 +86,27 @@ bool isIssuedDashboardInvoice(const QJsonObject &invoice)
 bool isReceivableDashboardInvoice(const QJsonObject &invoice)
 {
     return figuresIsReceivable(invoice, documentContract(invoice).lifecycleStatus);
+}
+
+double dashboardOwedAmount(const QJsonObject &invoice)
+{
+    const QJsonValue open = invoice.value(QLatin1String("openAmount"));
+    if (!open.isUndefined() && !open.isNull())
+        return asDouble(open);
+    return figuresGross(invoice) - asDouble(invoice.value(QLatin1String("paidAmount")));
+}
+
+QString dashboardOwedSums(const QList<QJsonObject> &invoices)
+{
+    if (invoices.isEmpty())
+        return formatMoney(0, QStringLiteral("EUR"));
+    QMap<QString, double> sums; // ordered by code
+    for (const QJsonObject &invoice : invoices)
+        sums[dashboardCurrencyKey(invoice)] += dashboardOwedAmount(invoice);
+    QStringList parts;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        parts.append(formatMoney(it.value(), it.key()));
+    return parts.join(QStringLiteral(" · "));
 }
 
 QString dashboardMainCurrency(const QList<QJsonObject> &invoices)
@@ -120,8 +157,9 @@ DashboardRevenue computeDashboardRevenue(const QList<QJsonObject> &invoices, int
             const double amount = figuresGross(invoice);
             if (paidReceivable)
                 paidSum += amount;
-            if (const std::optional<QDateTime> date = parseIsoDate(text(invoice, "invoiceDate"))) {
-                const int month = date->toLocalTime().date().month() - 1;
+            const QString invoiceDate = text(invoice, "invoiceDate");
+            if (const std::optional<QDateTime> date = parseIsoDate(invoiceDate)) {
+                const int month = figuresRevenueMonth(invoiceDate, *date) - 1;
                 gross[month] += amount;
                 if (paidReceivable)
                     paid[month] += amount;
@@ -175,7 +213,7 @@ QList<ExpectedPaymentBucket> buildExpectedPaymentBuckets(const QList<QJsonObject
             bucket = 1;
         else if (days <= 14 - weekday)
             bucket = 2;
-        sums[bucket] += figuresGross(invoice);
+        sums[bucket] += dashboardOwedAmount(invoice);
     }
     return {
         {QStringLiteral("Überfällig"), roundMoney(sums[0]), true},
@@ -275,7 +313,7 @@ QString draftInvoicesSummary(const QList<QJsonObject> &drafts)
 
 QString overdueInvoicesSummary(const QList<QJsonObject> &invoices)
 {
-    const QString sums = formatCurrencySums(invoices);
+    const QString sums = dashboardOwedSums(invoices);
     qint64 oldest = 0;
     for (const QJsonObject &invoice : invoices) {
         const std::optional<int> days = documentCalendarDaysUntil(text(invoice, "dueDate"));

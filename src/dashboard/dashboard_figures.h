@@ -59,6 +59,12 @@ bool isReceivableDashboardInvoice(const QJsonObject &invoice);
 DashboardRevenue computeDashboardRevenue(const QList<QJsonObject> &invoices, int year);
 // The currency most invoices are in; the first met wins a tie; "EUR" without invoices.
 QString dashboardMainCurrency(const QList<QJsonObject> &invoices);
+// What is still owed on an invoice: its "openAmount", else its gross amount minus what was
+// paid ("paidAmount"), so a partly paid invoice counts with its rest.
+double dashboardOwedAmount(const QJsonObject &invoice);
+// What the invoices still owe, one sum per currency in sorted order joined by " · " (as
+// formatCurrencySums prints gross amounts).
+QString dashboardOwedSums(const QList<QJsonObject> &invoices);
 // Receivable and not paid, in input order.
 QList<QJsonObject> dashboardOpenInvoices(const QList<QJsonObject> &invoices);
 // "Überfällig", "Diese Woche", "Nächste Woche", "Später" for the open invoices in the

@@ -199,7 +199,7 @@ QList<DashboardNotification> computeDashboardNotifications(const QList<QJsonObje
     if (!open.isEmpty())
         add(QStringLiteral("open-invoices"), open, notificationUpdatedAt,
             notificationInvoiceCount(open.size()) + QStringLiteral(" noch offen"),
-            QStringLiteral("Zusammen ") + formatCurrencySums(open), DashboardNotificationIcon::receipt,
+            QStringLiteral("Zusammen ") + dashboardOwedSums(open), DashboardNotificationIcon::receipt,
             DashboardTaskTone::primary, DashboardNotificationDestination::invoiceList, openInvoices);
     if (!bouncedOffers.isEmpty())
         add(QStringLiteral("bounced-offer-emails"), bouncedOffers, notificationDeliveryStamp,

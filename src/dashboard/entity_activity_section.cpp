@@ -563,6 +563,7 @@ Card *EntityActivitySection::headerToggle(QWidget *header)
                               (m_expanded ? QStringLiteral("geöffnet") : QStringLiteral("geschlossen")));
     toggle->setAccessibleDescription(m_expanded ? QStringLiteral("Zum Schließen antippen")
                                                 : QStringLiteral("Zum Öffnen antippen"));
+    toggle->setProperty("kitAccessibleValue", m_total >= 1 ? activityCountLabel(m_total) : QString());
     toggle->setOnTap([this] { setExpanded(!m_expanded); });
     return toggle;
 }

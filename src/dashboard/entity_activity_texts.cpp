@@ -170,12 +170,14 @@ QString entityActivityDayLabel(const EntityActivityEntry &entry, const QDateTime
 {
     if (!entry.createdAt)
         return QStringLiteral("Ohne Datum");
-    const QString day = viennaDayKey(*entry.createdAt);
-    if (day == viennaDayKey(now))
+    const QDate day = viennaWallClock(*entry.createdAt).date();
+    const QDate today = viennaWallClock(now).date();
+    if (day == today)
         return QStringLiteral("Heute");
-    if (day == viennaDayKey(now.addSecs(-24 * 3600)))
+    // The calendar day before: a day of 23 or 25 hours must not move "Gestern".
+    if (day == today.addDays(-1))
         return QStringLiteral("Gestern");
-    return day;
+    return viennaDayKey(*entry.createdAt);
 }
 
 QList<EntityActivityDayGroup> groupEntityActivitiesByDay(const QList<EntityActivityEntry> &entries,

@@ -263,6 +263,8 @@ OverviewKpiTile::OverviewKpiTile(const OverviewKpi &kpi, std::function<void()> o
         auto *line = overviewText(value, 20, 700, colors::ink, this);
         line->setObjectName(QStringLiteral("overview-kpi-value"));
         line->setWrapping(false);
+        // A long amount is drawn smaller rather than cut.
+        line->setShrinkToFit(true);
         line->setLineHeight(1.3);
         column->addWidget(line);
         spoken.append(value);

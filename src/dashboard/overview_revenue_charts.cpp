@@ -56,6 +56,79 @@ QWidget *revenueEmptyPanel(int year, QWidget *parent)
     return panel;
 }
 
+// The head of the desktop revenue card: title and paid amount at the start, the total at
+// the end; the total goes under them when the two do not fit side by side.
+class OverviewRevenueHead : public QWidget
+{
+public:
+    OverviewRevenueHead(QWidget *texts, QWidget *total, QWidget *parent)
+        : QWidget(parent), m_texts(texts), m_total(total)
+    {
+        setObjectName(QStringLiteral("overview-revenue-head"));
+        m_texts->setParent(this);
+        m_total->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool isStacked() const { return stackedAt(width()); }
+
+    QSize sizeHint() const override
+    {
+        const int width = m_texts->sizeHint().width() + kRevenueHeadGap + m_total->sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int width = std::max(m_texts->minimumSizeHint().width(), m_total->minimumSizeHint().width());
+        return {width, heightForWidth(width)};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int texts = textsHeight(stackedAt(width) ? width : width - kRevenueHeadGap - totalWidth(width));
+        if (stackedAt(width))
+            return texts + kRevenueHeadRowGap + m_total->sizeHint().height();
+        return std::max(texts, m_total->sizeHint().height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int w = width();
+        if (stackedAt(w)) {
+            const int texts = textsHeight(w);
+            m_texts->setGeometry(0, 0, w, texts);
+            m_total->setGeometry(0, texts + kRevenueHeadRowGap, w, m_total->sizeHint().height());
+        } else {
+            const int total = totalWidth(w);
+            m_texts->setGeometry(0, 0, w - kRevenueHeadGap - total, textsHeight(w - kRevenueHeadGap - total));
+            m_total->setGeometry(w - total, 0, total, m_total->sizeHint().height());
+        }
+        if (heightForWidth(w) != height())
+            updateGeometry();
+    }
+
+private:
+    static constexpr int kRevenueHeadGap = 8;
+    static constexpr int kRevenueHeadRowGap = 4;
+
+    bool stackedAt(int width) const
+    {
+        return width < m_texts->sizeHint().width() + kRevenueHeadGap + m_total->sizeHint().width();
+    }
+    int totalWidth(int width) const { return std::min(width, m_total->sizeHint().width()); }
+    int textsHeight(int width) const
+    {
+        return m_texts->hasHeightForWidth() ? m_texts->heightForWidth(std::max(1, width))
+                                            : m_texts->sizeHint().height();
+    }
+
+    QWidget *m_texts;
+    QWidget *m_total;
+};
+
 } // namespace
 
 MonthlyRevenueLayout monthlyRevenueLayout(const QList<double> &values, const QString &currency, double width,
@@ -181,22 +254,18 @@ void MonthlyRevenueChart::paintEvent(QPaintEvent *)
     painter.setFont(font);
     const QFontMetricsF metrics(font);
 
+    QStringList drawnLabels;
     for (int i = 0; i < layout.gridLines.size(); ++i) {
         const double y = layout.gridLines.at(i);
         painter.setPen(QPen(kRevenueGrid, 1));
         painter.drawLine(QPointF(layout.left, y), QPointF(layout.right, y));
         painter.setPen(kRevenueDesktopLabel);
-        // A long amount ("12,5 Tsd. €") gets a smaller type before it is cut.
-        QFont fitted = font;
-        while (QFontMetricsF(fitted).horizontalAdvance(layout.gridLabels.at(i)) > 46 &&
-               fitted.pixelSize() > 8)
-            fitted.setPixelSize(fitted.pixelSize() - 1);
-        painter.setFont(fitted);
-        const QFontMetricsF fittedMetrics(fitted);
-        painter.drawText(QRectF(0, y - 7, 46, metrics.height()), Qt::AlignRight | Qt::AlignTop,
-                         fittedMetrics.elidedText(layout.gridLabels.at(i), Qt::ElideRight, 46));
-        painter.setFont(font);
+        // Every label in the one size; a long amount ("1,5 Mio. CHF") is cut with "…".
+        const QString label = metrics.elidedText(layout.gridLabels.at(i), Qt::ElideRight, 46);
+        drawnLabels.append(label);
+        painter.drawText(QRectF(0, y - 7, 46, metrics.height()), Qt::AlignRight | Qt::AlignTop, label);
     }
+    m_drawnAxisLabels = drawnLabels;
     const QStringList &names = overviewMonthShortNames();
     for (int i = 0; i < layout.bars.size(); ++i) {
         const QRectF &bar = layout.bars.at(i);
@@ -303,32 +372,28 @@ OverviewRevenueCard::OverviewRevenueCard(const DashboardRevenue &revenue, QWidge
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(16);
 
-    auto *head = new QWidget(this);
-    auto *headRow = new QBoxLayout(QBoxLayout::LeftToRight, head);
-    headRow->setContentsMargins(0, 0, 0, 0);
-    headRow->setSpacing(8);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto *title = new TextLabel(QStringLiteral("Umsatz ") + QString::number(revenue.year), head);
+    auto *texts = new QWidget(this);
+    auto *textColumn = new QVBoxLayout(texts);
+    textColumn->setContentsMargins(0, 0, 0, 0);
+    textColumn->setSpacing(4);
+    auto *title = new TextLabel(QStringLiteral("Umsatz ") + QString::number(revenue.year), texts);
     title->setObjectName(QStringLiteral("overview-revenue-title"));
     title->setTextFont(18, 700);
     title->setTextColor(colors::ink);
     title->setAccessibleDescription(QStringLiteral("Überschrift"));
-    texts->addWidget(title);
+    textColumn->addWidget(title);
     auto *paid = new TextLabel(QStringLiteral("Davon bezahlt: ") +
                                    formatMoney(QJsonValue(revenue.paidGross), revenue.currency),
-                               head);
+                               texts);
     paid->setObjectName(QStringLiteral("overview-revenue-paid"));
     paid->setTextFont(14, 600);
     paid->setTextColor(colors::muted);
-    texts->addWidget(paid);
-    headRow->addLayout(texts, 1);
-    auto *total = new TextLabel(formatMoney(QJsonValue(revenue.totalGross), revenue.currency), head);
+    textColumn->addWidget(paid);
+    auto *total = new TextLabel(formatMoney(QJsonValue(revenue.totalGross), revenue.currency), this);
     total->setObjectName(QStringLiteral("overview-revenue-total"));
     total->setTextFont(26, 700);
     total->setTextColor(colors::ink);
-    headRow->addWidget(total, 0, Qt::AlignTop);
-    column->addWidget(head);
+    column->addWidget(new OverviewRevenueHead(texts, total, this));
 
     if (revenue.hasRevenue()) {
         QList<double> values(revenue.monthlyGross.begin(), revenue.monthlyGross.end());

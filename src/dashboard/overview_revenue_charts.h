@@ -8,6 +8,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -76,6 +77,8 @@ public:
     // Repaints only when something differs.
     void setData(QList<double> values, QString currency, int highlightMonth);
     int paintCount() const { return m_paints; }
+    // The axis labels as the last paint drew them.
+    QStringList drawnAxisLabels() const { return m_drawnAxisLabels; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -85,6 +88,7 @@ private:
     QString m_currency;
     int m_highlight;
     int m_paints = 0;
+    QStringList m_drawnAxisLabels;
 };
 
 // The handset chart: paid and open per month stacked on a rounded axis.

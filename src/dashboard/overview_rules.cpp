@@ -144,7 +144,7 @@ QList<OverviewKpi> overviewKpis(const OverviewFigureInput &input, const Overview
     OverviewKpi open;
     open.key = QStringLiteral("invoices");
     open.label = QStringLiteral("Offene Rechnungen");
-    open.values = formatCurrencySums(figures.openInvoices).split(QStringLiteral(" · "));
+    open.values = dashboardOwedSums(figures.openInvoices).split(QStringLiteral(" · "));
     open.hint = figures.openInvoices.size() == 1
                     ? QStringLiteral("1 Rechnung")
                     : QString::number(figures.openInvoices.size()) + QStringLiteral(" Rechnungen");
@@ -208,7 +208,7 @@ QList<OverviewMetric> overviewMetrics(const OverviewFigureInput &input, const Ov
     open.key = QStringLiteral("invoices");
     open.label = QStringLiteral("Offene Rechnungen");
     open.value = QString::number(figures.openInvoices.size());
-    open.hint = formatCurrencySums(figures.openInvoices);
+    open.hint = dashboardOwedSums(figures.openInvoices);
     if (figures.overdueCount == 0)
         open.hint += QStringLiteral(" offen");
     else

@@ -70,6 +70,14 @@ QCoro::Task<QString> writeDocumentBytes(QByteArray bytes, QString fileName)
 
 QCoro::Task<bool> openDocumentBytes(QWidget *context, QByteArray bytes, QString fileName, QString label)
 {
+    const DocumentFileOutcome outcome =
+        co_await saveAndOpenDocumentBytes(context, std::move(bytes), std::move(fileName), std::move(label));
+    co_return outcome != DocumentFileOutcome::notSaved;
+}
+
+QCoro::Task<DocumentFileOutcome> saveAndOpenDocumentBytes(QWidget *context, QByteArray bytes,
+                                                          QString fileName, QString label)
+{
     QPointer<QWidget> guard(context);
     QString path;
     try {
@@ -77,15 +85,17 @@ QCoro::Task<bool> openDocumentBytes(QWidget *context, QByteArray bytes, QString 
     } catch (const std::exception &error) {
         if (guard && guard->isVisible())
             snack(guard, error);
-        co_return false;
+        co_return DocumentFileOutcome::notSaved;
     }
-    if (!openWithDesktop(path) && guard && guard->isVisible()) {
+    if (openWithDesktop(path))
+        co_return DocumentFileOutcome::opened;
+    if (guard && guard->isVisible()) {
         const QString title = label + QStringLiteral(" gespeichert");
         const QString text = label + QStringLiteral(" wurde unter ") + QDir::toNativeSeparators(path) +
                              QStringLiteral(" gespeichert, konnte aber nicht automatisch geöffnet werden.");
         co_await showTextDialog(guard, title, text);
     }
-    co_return true;
+    co_return DocumentFileOutcome::savedNotOpened;
 }
 
 QCoro::Task<void> showTextDialog(QWidget *context, QString title, QString text)

@@ -25,6 +25,13 @@ QCoro::Task<QString> writeDocumentBytes(QByteArray bytes, QString fileName);
 // was written, so that callers show their success text only then.
 QCoro::Task<bool> openDocumentBytes(QWidget *context, QByteArray bytes, QString fileName, QString label);
 
+// What became of a file handed to openDocumentBytes.
+enum class DocumentFileOutcome { notSaved, savedNotOpened, opened };
+// As openDocumentBytes (the same snack and dialog), answering what happened, for a caller
+// that says "saved and opened" only when both are true.
+QCoro::Task<DocumentFileOutcome> saveAndOpenDocumentBytes(QWidget *context, QByteArray bytes,
+                                                          QString fileName, QString label);
+
 // A dialog with the title, the text selectable in a scrolling area and "Schließen";
 // completes once it is closed.
 QCoro::Task<void> showTextDialog(QWidget *context, QString title, QString text);

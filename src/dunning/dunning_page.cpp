@@ -22,6 +22,7 @@
 #include "kit/empty_state.h"
 #include "kit/feedback.h"
 #include "kit/horizontal_divider.h"
+#include "kit/icons.h"
 #include "kit/info_box.h"
 #include "kit/navigation.h"
 #include "kit/page_directory.h"
@@ -40,7 +41,9 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -226,7 +229,21 @@ DunningPage::DunningPage(AppController &controller, bool embedded, QWidget *pare
     m_bottomColumn = new QVBoxLayout(m_bottomHolder);
     m_bottomColumn->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_bottomHolder);
-    outer->addWidget(listPageFrame(content, embedded, QStringLiteral("Mahnungen")));
+    QWidget *frame = listPageFrame(content, embedded, QStringLiteral("Mahnungen"));
+    outer->addWidget(frame);
+    // Pushed on its own, the top bar refreshes; embedded, the row of the view switch does.
+    if (auto *bar = embedded ? nullptr : frame->findChild<PageTopBar *>()) {
+        QToolButton *reload = createTopBarIconButton(Icon(IconKind::refresh), QStringLiteral("Aktualisieren"),
+                                                     QStringLiteral("dunning-refresh"), bar);
+        connect(reload, &QAbstractButton::clicked, this, [this] { refresh(); });
+        bar->addAction(reload);
+    }
+    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
+    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshKey, &QShortcut::activated, this, [this] {
+        if (m_controller.selectedCompanyId())
+            refresh();
+    });
 
     QScrollBar *bar = m_scroll->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, [this] { showMoreCards(); });
@@ -518,7 +535,19 @@ void DunningPage::rebuild()
         },
         QStringLiteral("Ansicht"), m_list);
     segmented->setObjectName(QStringLiteral("dunning-view"));
-    column->addWidget(segmented);
+    if (m_embedded) {
+        auto *switchRow = new QHBoxLayout;
+        switchRow->setContentsMargins(0, 0, 0, 0);
+        switchRow->setSpacing(8);
+        switchRow->addWidget(segmented, 1);
+        QToolButton *reload = createTopBarIconButton(Icon(IconKind::refresh), QStringLiteral("Aktualisieren"),
+                                                     QStringLiteral("dunning-refresh"), m_list);
+        connect(reload, &QAbstractButton::clicked, this, [this] { refresh(); });
+        switchRow->addWidget(reload, 0, Qt::AlignVCenter);
+        column->addLayout(switchRow);
+    } else {
+        column->addWidget(segmented);
+    }
     column->addSpacing(16);
     if (m_view == candidatesView)
         buildCandidates(column);

@@ -26,6 +26,13 @@ public:
         return state;
     }
 
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return widget()->property("kitAccessibleValue").toString();
+        return QAccessibleWidget::text(kind);
+    }
+
     QStringList actionNames() const override
     {
         if (widget()->property("kitButton").toBool() && widget()->isEnabled())

@@ -11,7 +11,7 @@ BillingBottomBar::BillingBottomBar(QWidget *child, QWidget *parent) : QWidget(pa
 {
     setObjectName(QStringLiteral("billing-bottom-bar"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 12);
+    column->setContentsMargins(kSideInset, 12, kSideInset, 12);
     column->setSpacing(0);
     column->addWidget(child);
 }

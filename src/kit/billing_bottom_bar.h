@@ -12,6 +12,10 @@ class BillingBottomBar : public QWidget
 public:
     explicit BillingBottomBar(QWidget *child, QWidget *parent = nullptr);
 
+    // The inset on either side of the child: a child that arranges itself by the bar's
+    // width adds twice this to its own.
+    static constexpr int kSideInset = 16;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 };

@@ -26,9 +26,12 @@ QValidator::State DecimalInputFilter::validate(QString &input, int &pos) const
     kept.reserve(input.size());
     int caret = 0;
     for (int i = 0; i < input.size(); ++i) {
-        if (!isDecimalCharacter(input.at(i)))
+        const QChar c = input.at(i);
+        // One minus, and only in front of the number.
+        const bool sign = m_allowSign && kept.isEmpty() && (c == u'-' || c == QChar(0x2212));
+        if (!sign && !isDecimalCharacter(c))
             continue;
-        kept.append(input.at(i));
+        kept.append(sign ? QChar(u'-') : c);
         if (i < pos)
             ++caret;
     }
@@ -37,9 +40,9 @@ QValidator::State DecimalInputFilter::validate(QString &input, int &pos) const
     return Acceptable;
 }
 
-QList<QValidator *> decimalInputFormatters(QObject *parent)
+QList<QValidator *> decimalInputFormatters(QObject *parent, bool allowSign)
 {
-    return {new DecimalInputFilter(parent)};
+    return {new DecimalInputFilter(parent, allowSign)};
 }
 
 DecimalTextField::DecimalTextField(DecimalTextFieldOptions options, QWidget *parent)
@@ -61,7 +64,7 @@ DecimalTextField::DecimalTextField(DecimalTextFieldOptions options, QWidget *par
     column->addWidget(m_field);
 
     QLineEdit *line = m_field->lineEdit();
-    line->setValidator(decimalInputFormatters(line).first());
+    line->setValidator(decimalInputFormatters(line, m_options.allowSign).first());
     line->setInputMethodHints(line->inputMethodHints() | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     line->installEventFilter(this);
 

@@ -15,18 +15,25 @@ namespace torvana {
 
 class TextLabel;
 
-// Reduces every edit, a paste included, to digits, "." and ",".
+// Reduces every edit, a paste included, to digits, "." and ","; with a sign allowed, a
+// leading minus ("-" or "−") stays as well.
 class DecimalInputFilter : public QValidator
 {
     Q_OBJECT
 
 public:
-    using QValidator::QValidator;
+    explicit DecimalInputFilter(QObject *parent = nullptr, bool allowSign = false)
+        : QValidator(parent), m_allowSign(allowSign)
+    {
+    }
     State validate(QString &input, int &pos) const override;
+
+private:
+    bool m_allowSign;
 };
 
 // The input filters of a decimal field: the one above.
-QList<QValidator *> decimalInputFormatters(QObject *parent = nullptr);
+QList<QValidator *> decimalInputFormatters(QObject *parent = nullptr, bool allowSign = false);
 
 struct DecimalTextFieldOptions
 {
@@ -45,6 +52,8 @@ struct DecimalTextFieldOptions
     // Shown before the input, for example "€ ".
     QString prefix;
     QString key;
+    // Takes a leading minus, for numbers that may be negative (a loss).
+    bool allowSign = false;
 };
 
 // A field for decimal numbers typed the Austrian way. It takes only digits, "." and

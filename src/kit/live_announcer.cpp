@@ -1,6 +1,6 @@
 #include "kit/live_announcer.h"
 
-#include <QAccessible>
+#include "kit/live_region.h"
 
 namespace torvana {
 
@@ -18,14 +18,7 @@ void LiveAnnouncer::announce(const QString &text)
 {
     if (text.isEmpty())
         return;
-    // A repeat would not change the name, and an unchanged name is not read out.
-    if (accessibleName() == text)
-        setAccessibleName(QString());
-    setAccessibleName(text); // sends the name change
-    if (QAccessible::isActive()) {
-        QAccessibleEvent alert(this, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
-    }
+    announceLiveRegion(this, text);
     emit announced(text);
 }
 

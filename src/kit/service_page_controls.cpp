@@ -3,6 +3,7 @@
 #include "kit/accessible_button.h"
 #include "kit/app_bar_title.h"
 #include "kit/icon_view.h"
+#include "kit/live_region.h"
 #include "kit/page_top_bar.h"
 #include "kit/theme_tokens.h"
 
@@ -129,8 +130,6 @@ ServiceNote::ServiceNote(const QString &text, ServiceNoteTone tone, const QStrin
       m_text(new TextLabel(text, this)), m_action(action)
 {
     setObjectName(QStringLiteral("service-note"));
-    if (isLiveRegion())
-        setProperty("liveRegion", true);
     m_icon->setObjectName(QStringLiteral("service-note-icon"));
     m_icon->setFixedSize(20, 20);
 
@@ -169,6 +168,9 @@ ServiceNote::ServiceNote(const QString &text, ServiceNoteTone tone, const QStrin
         outer->addLayout(actionRow);
     }
     setAccessibleName(title.isEmpty() ? text : title + QStringLiteral(", ") + text);
+    // Success and failure are read out the moment the note appears.
+    if (isLiveRegion())
+        announceLiveRegionWhenShown(this, accessibleName());
     applyLook();
 }
 

@@ -260,7 +260,28 @@ int TextLabel::visibleLineCount() const
 
 bool TextLabel::isElided() const
 {
+    if (shrinkFactor() < 1)
+        return false;
     return shownLayout(contentsRect().width()).elided;
+}
+
+void TextLabel::setShrinkToFit(bool shrink)
+{
+    if (m_shrinkToFit == shrink)
+        return;
+    m_shrinkToFit = shrink;
+    update();
+}
+
+double TextLabel::shrinkFactor() const
+{
+    if (!m_shrinkToFit || wordWrap() || text().contains(QLatin1Char('\n')))
+        return 1;
+    const double natural = QFontMetricsF(font()).horizontalAdvance(text());
+    const int width = contentsRect().width();
+    if (natural <= width || natural <= 0 || width <= 0)
+        return 1;
+    return width / natural;
 }
 
 void TextLabel::paintEvent(QPaintEvent *)
@@ -269,6 +290,20 @@ void TextLabel::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.setPen(textColor());
     const QRect area = contentsRect();
+    if (const double factor = shrinkFactor(); factor < 1) {
+        // The whole line, scaled down about the middle of its box.
+        const double box = lineBox();
+        double top = area.top();
+        if (alignment() & Qt::AlignVCenter)
+            top += (area.height() - box) / 2;
+        else if (alignment() & Qt::AlignBottom)
+            top += area.height() - box;
+        const double middle = top + box / 2;
+        painter.translate(area.left(), middle);
+        painter.scale(factor, factor);
+        painter.drawText(QPointF(0, top + baselineInBox() - middle), text());
+        return;
+    }
     const Layout &layout = shownLayout(area.width());
     const QFontMetricsF metrics(font());
     const double box = lineBox();

@@ -29,6 +29,11 @@ public:
     int maxLines() const { return m_maxLines; }
     // Wrapped text breaks at word boundaries and, for a single long word, anywhere.
     void setWrapping(bool wrap);
+    // One line that is drawn smaller instead of being cut when its width is short (a key
+    // figure); only for text that does not wrap. Its height stays that of the full size.
+    void setShrinkToFit(bool shrink);
+    // The scale the text is drawn at: 1, or less while it shrinks to fit.
+    double shrinkFactor() const;
 
     // How many lines the text takes at the current width, after the line limit.
     int visibleLineCount() const;
@@ -71,6 +76,7 @@ private:
     QColor m_color;
     double m_lineHeight = 0;
     int m_maxLines = 0;
+    bool m_shrinkToFit = false;
 
     // Layouts ask for sizes many times per pass, often alternating between a few
     // widths; every measure below holds for m_measuredText with the current font,

@@ -2,6 +2,7 @@
 
 #include "kit/busy_indicator.h"
 #include "kit/icon_view.h"
+#include "kit/live_region.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/tools_icons.h"
@@ -51,7 +52,6 @@ ToolsStatusNote::ToolsStatusNote(ToolsNoteTone tone, const QString &title, const
                                  QWidget *parent)
     : QWidget(parent), m_tone(tone), m_busy(busy)
 {
-    setProperty("liveRegion", true);
     const ToolsNoteLook look = toolsNoteLook(tone);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
@@ -79,7 +79,7 @@ ToolsStatusNote::ToolsStatusNote(ToolsNoteTone tone, const QString &title, const
     m_message->setWrapping(true);
     column->addWidget(m_message);
     row->addLayout(column, 1);
-    setAccessibleName(title.isEmpty() ? message : title + QStringLiteral(", ") + message);
+    announceLiveRegionWhenShown(this, title.isEmpty() ? message : title + QStringLiteral(", ") + message);
 }
 
 void ToolsStatusNote::paintEvent(QPaintEvent *)

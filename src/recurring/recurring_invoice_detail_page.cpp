@@ -85,7 +85,7 @@ QWidget *recurringDetailLinkRow(QWidget *link)
 }
 
 // The two buttons of the bottom bar: toggle, then the edit button in the rest of the row
-// from 300 pixels of scaled width; else the edit button on top and the toggle below.
+// from 300 pixels of the bar's scaled width; else the edit button on top and the toggle below.
 class RecurringDetailActions : public QWidget
 {
 public:
@@ -137,7 +137,11 @@ private:
             updateGeometry();
     }
 
-    static bool stackedAt(int width) { return DisplaySettings::instance().scaledWidth(width) < 300; }
+    // The bar's width decides, not the room inside its insets.
+    static bool stackedAt(int width)
+    {
+        return DisplaySettings::instance().scaledWidth(width + 2 * BillingBottomBar::kSideInset) < 300;
+    }
 
     QPushButton *m_edit;
     QPushButton *m_toggle;

@@ -300,6 +300,14 @@ void ExportPage::applyButton(QPushButton *button, ButtonBusyState *busy, bool is
 
 void ExportPage::showStatus(QVBoxLayout *slot, const std::optional<Status> &status, const QString &key)
 {
+    // The same note stays: a new one would be read out again on every refresh of the page.
+    if (QLayoutItem *item = slot->count() == 1 ? slot->itemAt(0) : nullptr; item && status) {
+        const auto *shown = qobject_cast<ToolsStatusNote *>(item->widget());
+        if (shown && shown->tone() == status->tone &&
+            (shown->titleLabel() ? shown->titleLabel()->text() : QString()) == status->title &&
+            shown->messageLabel()->text() == status->message)
+            return;
+    }
     while (QLayoutItem *item = slot->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -453,8 +461,11 @@ void ExportPage::chooseScope(const QString &scope)
         return;
     m_scope = scope;
     ++m_scopeGeneration;
-    m_archiveStatus.reset();
-    m_vcardStatus.reset();
+    // A running export keeps its note: it finishes for the scope it was started for.
+    if (!m_archiveBusy)
+        m_archiveStatus.reset();
+    if (!m_vcardBusy)
+        m_vcardStatus.reset();
     refresh();
     loadMetrics();
 }
@@ -471,7 +482,6 @@ QCoro::Task<void> ExportPage::exportInvoiceYearZip()
         refresh();
         co_return;
     }
-    const int scopeGeneration = m_scopeGeneration;
     const std::optional<qint64> companyId = scopeCompanyId();
     const QString fileName = invoiceArchiveFileName(*year, companyId);
     m_archiveBusy = true;
@@ -481,18 +491,12 @@ QCoro::Task<void> ExportPage::exportInvoiceYearZip()
     std::optional<Status> outcome;
     try {
         const QByteArray bytes = co_await fetchInvoiceYearArchive(m_controller, *year, companyId);
-        // An archive of a scope no longer chosen is dropped: its note would stand under another scope.
-        if (self && self->m_scopeGeneration == scopeGeneration) {
-            const bool saved =
-                co_await openDocumentBytes(self, bytes, fileName, QStringLiteral("Rechnungs-ZIP"));
-            if (saved)
-                outcome = Status{ToolsNoteTone::success,
-                                 QStringLiteral("Rechnungs-ZIP wurde gespeichert und geöffnet."),
-                                 fileName + QStringLiteral(" · ") + fileSizeLabel(bytes.size())};
-            else
-                outcome =
-                    Status{ToolsNoteTone::error, QStringLiteral("Rechnungs-ZIP konnte nicht erstellt werden"),
-                           QStringLiteral("Die Datei konnte nicht gespeichert werden.")};
+        // Finished for the scope it was asked for, even when another was chosen meanwhile:
+        // the file name says which.
+        if (self) {
+            const DocumentFileOutcome file =
+                co_await saveAndOpenDocumentBytes(self, bytes, fileName, QStringLiteral("Rechnungs-ZIP"));
+            outcome = exportFileStatus(file, QStringLiteral("Rechnungs-ZIP"), fileName, bytes.size());
         }
     } catch (...) {
         outcome = Status{ToolsNoteTone::error, QStringLiteral("Rechnungs-ZIP konnte nicht erstellt werden"),
@@ -501,8 +505,7 @@ QCoro::Task<void> ExportPage::exportInvoiceYearZip()
     if (!self)
         co_return;
     self->m_archiveBusy = false;
-    if (self->m_scopeGeneration == scopeGeneration)
-        self->m_archiveStatus = outcome;
+    self->m_archiveStatus = outcome;
     self->refresh();
 }
 
@@ -511,7 +514,6 @@ QCoro::Task<void> ExportPage::exportCustomersVcf()
     if (m_vcardBusy)
         co_return;
     const QPointer<ExportPage> self(this);
-    const int scopeGeneration = m_scopeGeneration;
     const std::optional<qint64> companyId = scopeCompanyId();
     const QString fileName = customerVcardFileName(companyId);
     m_vcardBusy = true;
@@ -521,17 +523,10 @@ QCoro::Task<void> ExportPage::exportCustomersVcf()
     std::optional<Status> outcome;
     try {
         const QByteArray bytes = co_await fetchCustomerVcards(m_controller, companyId);
-        if (self && self->m_scopeGeneration == scopeGeneration) {
-            const bool saved =
-                co_await openDocumentBytes(self, bytes, fileName, QStringLiteral("Kunden-VCF"));
-            if (saved)
-                outcome = Status{ToolsNoteTone::success,
-                                 QStringLiteral("Kunden-VCF wurde gespeichert und geöffnet."),
-                                 fileName + QStringLiteral(" · ") + fileSizeLabel(bytes.size())};
-            else
-                outcome =
-                    Status{ToolsNoteTone::error, QStringLiteral("Kunden-VCF konnte nicht erstellt werden"),
-                           QStringLiteral("Die Datei konnte nicht gespeichert werden.")};
+        if (self) {
+            const DocumentFileOutcome file =
+                co_await saveAndOpenDocumentBytes(self, bytes, fileName, QStringLiteral("Kunden-VCF"));
+            outcome = exportFileStatus(file, QStringLiteral("Kunden-VCF"), fileName, bytes.size());
         }
     } catch (...) {
         outcome = Status{ToolsNoteTone::error, QStringLiteral("Kunden-VCF konnte nicht erstellt werden"),
@@ -540,9 +535,26 @@ QCoro::Task<void> ExportPage::exportCustomersVcf()
     if (!self)
         co_return;
     self->m_vcardBusy = false;
-    if (self->m_scopeGeneration == scopeGeneration)
-        self->m_vcardStatus = outcome;
+    self->m_vcardStatus = outcome;
     self->refresh();
+}
+
+std::optional<ExportPage::Status> ExportPage::exportFileStatus(DocumentFileOutcome outcome,
+                                                               const QString &label, const QString &fileName,
+                                                               qsizetype size)
+{
+    const QString detail = fileName + QStringLiteral(" · ") + fileSizeLabel(size);
+    switch (outcome) {
+    case DocumentFileOutcome::opened:
+        return Status{ToolsNoteTone::success, label + QStringLiteral(" wurde gespeichert und geöffnet."),
+                      detail};
+    case DocumentFileOutcome::savedNotOpened:
+        return Status{ToolsNoteTone::success, label + QStringLiteral(" wurde gespeichert."), detail};
+    case DocumentFileOutcome::notSaved:
+        // The save has said so itself; a second note would repeat it.
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace torvana

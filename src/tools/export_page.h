@@ -18,6 +18,7 @@ class AppTextField;
 class AppValueRow;
 class ButtonBusyState;
 class Card;
+enum class DocumentFileOutcome;
 class FlowLayout;
 class TextLabel;
 enum class ToolsNoteTone;
@@ -53,6 +54,10 @@ private:
         QString message;
     };
 
+    // The note after a download, by what became of its file; none when the file could not
+    // be saved, which the save reports itself.
+    static std::optional<Status> exportFileStatus(DocumentFileOutcome outcome, const QString &label,
+                                                  const QString &fileName, qsizetype size);
     std::optional<qint64> scopeCompanyId() const;
     void setYear(int year);
     void refresh();

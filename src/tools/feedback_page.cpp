@@ -7,6 +7,7 @@
 #include "kit/button_style.h"
 #include "kit/feedback.h"
 #include "kit/icon_tile.h"
+#include "kit/live_region.h"
 #include "kit/page_scroll_area.h"
 #include "kit/page_top_bar.h"
 #include "kit/responsive_editor_action_bar.h"
@@ -443,7 +444,7 @@ void FeedbackPage::refresh()
     m_ratingValue->setText(m_rating ? QString::number(*m_rating) + QStringLiteral(" von 5") : QString());
     m_ratingHint->setText(m_errors.rating.value_or(QStringLiteral("1 Stern schlecht, 5 Sterne sehr gut.")));
     m_ratingHint->setTextColor(m_errors.rating ? colors::red : colors::muted);
-    m_ratingHint->setProperty("liveRegion", m_errors.rating.has_value());
+    setLiveRegionText(m_ratingHint, m_errors.rating.value_or(QString()));
 
     m_messageLabel->setText(bug ? QStringLiteral("Was ist passiert?")
                                 : QStringLiteral("Was möchtest du uns sagen?"));
@@ -458,7 +459,7 @@ void FeedbackPage::refresh()
     }
     m_messageHint->setText(m_errors.message.value_or(QStringLiteral("Mindestens 10 Zeichen.")));
     m_messageHint->setTextColor(m_errors.message ? colors::red : colors::muted);
-    m_messageHint->setProperty("liveRegion", m_errors.message.has_value());
+    setLiveRegionText(m_messageHint, m_errors.message.value_or(QString()));
     m_counter->setCount(int(m_message->toPlainText().trimmed().size()));
 
     m_sendBusy->setBusy(m_sending);

@@ -124,11 +124,15 @@ int unreadAdminMessageCount(const std::optional<QJsonObject> &conversation, qint
 
 std::optional<LiveChatFrame> readLiveChatFrame(const QString &text)
 {
+    // Wrapped in a list, so that any JSON value decodes (a lone number or text too); only
+    // text that is no JSON at all fails. A value that is not an object reads as an empty
+    // one, whose type no case knows.
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1)
         return std::nullopt;
-    const QJsonObject object = document.object();
+    const QJsonObject object = asMap(document.array().first());
     LiveChatFrame frame;
     frame.type = asString(object.value(QLatin1String("type")));
     frame.payload = object.value(QLatin1String("payload"));
@@ -169,20 +173,51 @@ QJsonObject liveChatMessageBody(const QString &message, std::optional<qint64> co
     return body;
 }
 
+namespace {
+
+// A JSON value as compact text. The frames are written by hand: a JSON object sorts its
+// keys, and the frames carry theirs in the order the service documents.
+QString liveChatJsonText(const QJsonValue &value)
+{
+    const QByteArray list = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(list.mid(1, list.size() - 2));
+}
+
+} // namespace
+
 QString liveChatUserMessageFrame(const QString &message, std::optional<qint64> companyId)
 {
-    QJsonObject frame = liveChatMessageBody(message, companyId);
-    frame.insert(QLatin1String("type"), QStringLiteral("USER_MESSAGE"));
-    return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
+    return QStringLiteral("{\"type\":\"USER_MESSAGE\",\"message\":") + liveChatJsonText(message) +
+           QStringLiteral(",\"companyId\":") + liveChatJsonText(liveChatCompanyValue(companyId)) +
+           QStringLiteral(",\"pageUrl\":") + liveChatJsonText(kLiveChatPageUrl) + QLatin1Char('}');
 }
 
 QString liveChatUserTypingFrame(qint64 conversationId, bool typing)
 {
-    QJsonObject frame;
-    frame.insert(QLatin1String("type"), QStringLiteral("USER_TYPING"));
-    frame.insert(QLatin1String("conversationId"), conversationId);
-    frame.insert(QLatin1String("typing"), typing);
-    return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
+    return QStringLiteral("{\"type\":\"USER_TYPING\",\"conversationId\":") + QString::number(conversationId) +
+           QStringLiteral(",\"typing\":") + (typing ? QStringLiteral("true") : QStringLiteral("false")) +
+           QLatin1Char('}');
+}
+
+LiveChatLimitedEdit limitLiveChatEdit(const QString &before, const QString &after, int limit)
+{
+    // The changed stretch lies between what both texts share at their start and their end.
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    while (head < shorter && before.at(head) == after.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+        ++tail;
+    const QString inserted = after.mid(head, after.size() - head - tail);
+    const qsizetype kept = before.size() - (before.size() - head - tail);
+    qsizetype room = std::clamp<qsizetype>(limit - kept, 0, inserted.size());
+    if (room > 0 && room < inserted.size() && inserted.at(room - 1).isHighSurrogate())
+        --room;
+    LiveChatLimitedEdit edit;
+    edit.text = after.left(head) + inserted.left(room) + after.right(tail);
+    edit.cursor = int(head + room);
+    return edit;
 }
 
 std::optional<QDateTime> liveChatMessageTime(const QJsonObject &message)

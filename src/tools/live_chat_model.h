@@ -65,6 +65,16 @@ QJsonObject liveChatMessageBody(const QString &message, std::optional<qint64> co
 QString liveChatUserMessageFrame(const QString &message, std::optional<qint64> companyId);
 QString liveChatUserTypingFrame(qint64 conversationId, bool typing);
 
+// An edit of the composer's text from `before` to `after`, kept within `limit` characters:
+// what was typed or pasted is cut to the room left (never inside a surrogate pair), and
+// the cursor stands after the part kept.
+struct LiveChatLimitedEdit
+{
+    QString text;
+    int cursor = 0;
+};
+LiveChatLimitedEdit limitLiveChatEdit(const QString &before, const QString &after, int limit);
+
 // A run of messages shown together.
 struct LiveChatMessageGroup
 {

@@ -4,6 +4,7 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
 #include "core/failure_text.h"
+#include "core/json_readers.h"
 #include "core/preferences.h"
 #include "kit/area_glyphs.h"
 #include "kit/busy_indicator.h"
@@ -161,14 +162,16 @@ LiveChatPage::LiveChatPage(AppController &controller, LiveChatTimings timings, Q
         }
         const int limit = liveChatMaxMessageLength(m_status);
         if (text.size() > limit && text.size() > m_composerShadow.size()) {
-            // Input beyond the limit is refused, as if the key had not been pressed.
-            const int at =
-                std::clamp(m_composer->textCursor().position() - int(text.size() - m_composerShadow.size()),
-                           0, int(m_composerShadow.size()));
-            setComposerText(m_composerShadow);
+            // What goes beyond the limit is left out: a key press changes nothing, a paste
+            // keeps the part that fits.
+            const QString before = m_composerShadow;
+            const LiveChatLimitedEdit edit = limitLiveChatEdit(before, text, limit);
+            setComposerText(edit.text);
             QTextCursor cursor = m_composer->textCursor();
-            cursor.setPosition(at);
+            cursor.setPosition(edit.cursor);
             m_composer->setTextCursor(cursor);
+            if (edit.text != before)
+                handleDraftChanged(edit.text);
             return;
         }
         m_composerShadow = text;
@@ -594,6 +597,30 @@ void LiveChatPage::rebuildContent()
     m_content = content;
     content->layout()->activate();
     m_scroll->verticalScrollBar()->setValue(scrolled);
+    announceListChanges();
+}
+
+// The message list and the typing indicator are live regions: support's new messages and
+// the start of its typing are read out once, however often the list is rebuilt.
+void LiveChatPage::announceListChanges()
+{
+    if (!m_loading) {
+        for (const QJsonObject &message : liveChatMessages(m_conversation)) {
+            const qint64 id = asInt(message.value(QLatin1String("id")));
+            if (id <= 0 || m_announcedMessageIds.contains(id))
+                continue;
+            m_announcedMessageIds.insert(id);
+            if (!m_messagesKnown || isLiveChatUserMessage(message))
+                continue;
+            const QString name = asString(message.value(QLatin1String("senderName"))).trimmed();
+            m_announcer->announce((name.isEmpty() ? QStringLiteral("Support") : name) + QStringLiteral(": ") +
+                                  asString(message.value(QLatin1String("message"))));
+        }
+        m_messagesKnown = true;
+    }
+    if (m_supportTyping && !m_typingAnnounced)
+        m_announcer->announce(QStringLiteral("Support schreibt gerade …"));
+    m_typingAnnounced = m_supportTyping;
 }
 
 QWidget *LiveChatPage::emptyConversation()

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -104,6 +105,7 @@ private:
     void fitComposerHeight();
     QWidget *messageList();
     QWidget *emptyConversation();
+    void announceListChanges();
 
     AppController &m_controller;
     const LiveChatTimings m_timings;
@@ -115,6 +117,11 @@ private:
     bool m_connected = false;
     bool m_typingSent = false;
     bool m_supportTyping = false;
+    // What the message list has read out: messages already there when the conversation
+    // first arrived are history and stay silent.
+    QSet<qint64> m_announcedMessageIds;
+    bool m_messagesKnown = false;
+    bool m_typingAnnounced = false;
     std::optional<PendingMessage> m_pending;
     std::optional<QString> m_sendError;
 

@@ -445,6 +445,8 @@ DecimalTextField *createToolAmountField(const QString &label, const QString &exp
     options.suffix = QStringLiteral("€");
     // Tidying up on leaving must not round what the calculators compute with.
     options.maxFractionDigits = 8;
+    // Profits, revenues and amounts may be negative (a loss, a credit).
+    options.allowSign = true;
     options.onChanged = [onChanged = std::move(onChanged)](const QString &) {
         if (onChanged)
             onChanged();

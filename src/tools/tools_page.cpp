@@ -41,6 +41,18 @@ namespace torvana {
 
 namespace {
 
+// Shows under each field why its number cannot be used; true when all can.
+bool toolsFieldsUsable(std::initializer_list<DecimalTextField *> fields)
+{
+    bool usable = true;
+    for (DecimalTextField *field : fields) {
+        const QString problem = calculatorNumberProblem(field->text());
+        field->field()->setErrorText(problem);
+        usable = usable && problem.isEmpty();
+    }
+    return usable;
+}
+
 constexpr int kToolsMaxWidth = 760;
 constexpr int kToolsScrollMs = 220;
 constexpr int kUidCountryWidth = 112;
@@ -331,6 +343,8 @@ void ToolsPage::refreshSv()
     if (!m_svResult)
         return;
     m_allowanceRow->setValue(m_withAllowance);
+    // A number the calculator cannot use is not silently counted as 0.
+    m_svResult->setVisible(toolsFieldsUsable({m_profit}));
     const SvEstimate e = computeSvEstimate(m_profit->text(), m_withAllowance);
     ToolResultCardData data;
     data.title = QStringLiteral("Dir bleibt netto");
@@ -409,6 +423,7 @@ void ToolsPage::refreshSmallBusiness()
 {
     if (!m_smallResult)
         return;
+    m_smallResult->setVisible(toolsFieldsUsable({m_revenue}));
     const SmallBusinessCheck check = computeSmallBusiness(m_revenue->text());
     m_movingSlider = true;
     m_revenueSlider->setValue(qRound(check.sliderPosition / kRevenueSliderStep));
@@ -509,6 +524,9 @@ void ToolsPage::refreshVat()
 {
     if (!m_vatResult)
         return;
+    // Only the amount of the chosen direction counts; the other keeps its text quietly.
+    (m_netToGross ? m_gross : m_net)->field()->setErrorText(QString());
+    m_vatResult->setVisible(toolsFieldsUsable({m_netToGross ? m_net : m_gross, m_rate}));
     const VatCalculation vat = computeVat(m_net->text(), m_gross->text(), m_rate->text(), m_netToGross);
     for (SheetChoiceChip *chip : std::as_const(m_rateChips))
         chip->setChosen(chip->property("rate").toDouble() == vat.rate);

@@ -45,6 +45,18 @@ std::optional<double> readCalculatorNumber(const QString &text)
     return number;
 }
 
+QString calculatorNumberProblem(const QString &text)
+{
+    const std::optional<double> number = parseDecimalInput(text);
+    if (!number || *number == 0)
+        return QString();
+    if (!std::isfinite(*number) || std::abs(*number) > kCalculatorNumberLimit)
+        return QStringLiteral("Diese Zahl kann nicht verwendet werden: höchstens 1.000.000.000.000.");
+    if (std::abs(*number) < kCalculatorNumberFloor)
+        return QStringLiteral("Diese Zahl kann nicht verwendet werden: mindestens 0,00000001.");
+    return QString();
+}
+
 QString percentLabel(double value)
 {
     return formatDecimal(value, DecimalFormat{true, 1, 1}) + QStringLiteral(" %");

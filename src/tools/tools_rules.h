@@ -19,6 +19,10 @@ namespace torvana {
 // size is beyond any business figure (products of two such numbers would overflow). Amounts
 // smaller than a millionth of a cent read as 0, so a quotient by them stays finite.
 std::optional<double> readCalculatorNumber(const QString &text);
+// Why a typed number cannot be used by the calculators: beyond a trillion, or a non-zero
+// amount below a millionth of a cent. Empty when it can, and for an empty or unreadable text
+// (which counts as 0).
+QString calculatorNumberProblem(const QString &text);
 
 // One fraction digit with grouping and " %", e.g. "32,4 %".
 QString percentLabel(double value);

@@ -94,6 +94,14 @@ private slots:
         QTest::newRow("two days back") << "2025-06-15T22:30:00Z"
                                        << "2025-06-14T21:00:00Z"
                                        << "14.06.2025";
+        // 00:30 on 30 March 2026 in Vienna, the night after the clocks went forward: the day
+        // before began 23.5 hours ago, not 24.
+        QTest::newRow("yesterday after a short night") << "2026-03-29T22:30:00Z"
+                                                       << "2026-03-28T23:10:00Z"
+                                                       << "Gestern";
+        QTest::newRow("two days back after a short night") << "2026-03-29T22:30:00Z"
+                                                           << "2026-03-28T22:50:00Z"
+                                                           << "28.03.2026";
         QTest::newRow("no date") << "2025-06-15T22:30:00Z" << QString() << "Ohne Datum";
     }
 

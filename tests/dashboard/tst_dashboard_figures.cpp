@@ -127,6 +127,25 @@ private slots:
         QVERIFY(revenue.hasRevenue());
     }
 
+    void revenueMonthIsTheWrittenMonth_data()
+    {
+        QTest::addColumn<QString>("invoiceDate");
+        QTest::addColumn<int>("month");
+        QTest::newRow("offset east of UTC on new year's night") << "2026-01-01T00:30:00+02:00" << 1;
+        QTest::newRow("offset west of UTC on new year's eve") << "2026-12-31T23:30:00-05:00" << 12;
+        QTest::newRow("UTC on new year's eve") << "2026-12-31T23:30:00Z" << 12;
+        QTest::newRow("plain date") << "2026-06-30" << 6;
+    }
+    void revenueMonthIsTheWrittenMonth()
+    {
+        QFETCH(QString, invoiceDate);
+        QFETCH(int, month);
+        const DashboardRevenue revenue = computeDashboardRevenue({issued(invoiceDate, 10)}, 2026);
+        for (int index = 0; index < 12; ++index)
+            QCOMPARE(revenue.monthlyGross[index], index == month - 1 ? 10.0 : 0.0);
+        QCOMPARE(revenue.totalGross, 10.0);
+    }
+
     void yearToDateComparison_data()
     {
         QTest::addColumn<QDate>("today");

@@ -10,6 +10,7 @@
 #include "support/test_look.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QJsonArray>
 #include <QTest>
 #include <QVBoxLayout>
@@ -135,6 +136,11 @@ private slots:
         QCOMPARE(rig.titles().first(), QStringLiteral("Eintrag 1"));
         auto *count = rig.section->findChild<TextLabel *>("activity-total-count");
         QCOMPARE(count->text(), QStringLiteral("25"));
+        // The header button carries the count as its value for assistive technology.
+        QAccessibleInterface *header =
+            QAccessible::queryAccessibleInterface(rig.section->findChild<QWidget *>("activity-header"));
+        QCOMPARE(header->role(), QAccessible::Button);
+        QCOMPARE(header->text(QAccessible::Value), QStringLiteral("25 Aktivitäten"));
         QStringList days;
         for (auto *label : rig.section->findChildren<TextLabel *>("activity-day"))
             days.append(label->text());

@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using namespace torvana;
 using namespace torvana::test;
@@ -383,6 +384,80 @@ private slots:
         }
         QTest::qWait(100);
         saveScreenshot(r.window.get(), shot);
+    }
+
+    // A long key figure is drawn smaller to fit its tile, never cut with "…".
+    void longKeyFiguresShrinkToFit()
+    {
+        QJsonObject large = overviewInvoice(1, "SENT", "OPEN", 12345678.9, -5, 20);
+        large.insert("currency", "CHF");
+        OverviewRig r(QJsonArray{large}, QJsonArray{});
+        r.rig.signIn();
+        r.show(QSize(360, 1400));
+        QTRY_COMPARE(r.overview->state(), OverviewPage::State::dashboard);
+        auto *tile = r.shown<OverviewKpiTile>("overview-kpi-invoices");
+        QTRY_VERIFY(tile);
+        TextLabel *value = tile->findChild<TextLabel *>("overview-kpi-value");
+        QCOMPARE(value->text(), QStringLiteral("CHF 12.345.678,90"));
+        QTRY_VERIFY(value->shrinkFactor() < 1);
+        QVERIFY(!value->isElided());
+        QVERIFY(value->geometry().right() <= tile->contentsRect().right());
+        QTest::qWait(50);
+        saveScreenshot(r.window.get(), QStringLiteral("overview-handset-long-figure"));
+    }
+
+    // The revenue card's head: title and paid amount beside the total while both fit, the
+    // total under them when not; nothing of either is cut.
+    void revenueHeadWrapsOnNarrowWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("wide") << 720 << false;
+        QTest::newRow("narrow") << 330 << true;
+    }
+    void revenueHeadWrapsOnNarrowWidths()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, stacked);
+        DashboardRevenue revenue;
+        revenue.year = 2025;
+        revenue.currency = QStringLiteral("EUR");
+        revenue.monthlyGross[5] = 1234567.89;
+        revenue.totalGross = 1234567.89;
+        revenue.paidGross = 987654.32;
+        QWidget host;
+        auto *column = new QVBoxLayout(&host);
+        auto *card = new OverviewRevenueCard(revenue);
+        column->addWidget(card);
+        column->addStretch(1);
+        host.resize(width, 600);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto *title = card->findChild<TextLabel *>("overview-revenue-title");
+        auto *paid = card->findChild<TextLabel *>("overview-revenue-paid");
+        auto *total = card->findChild<TextLabel *>("overview-revenue-total");
+        QTRY_COMPARE(total->mapTo(card, QPoint()).y() > paid->mapTo(card, QPoint()).y(), stacked);
+        QVERIFY(!title->isElided());
+        QVERIFY(!paid->isElided());
+        QVERIFY(!total->isElided());
+        QVERIFY(total->mapTo(card, QPoint(total->width(), 0)).x() <= card->contentsRect().right() + 1);
+        saveScreenshot(&host, QStringLiteral("overview-revenue-head-") + QString::number(width));
+    }
+
+    // Axis labels keep their one size; what does not fit in their box is cut with "…".
+    void chartAxisLabelsAreCutNotShrunk()
+    {
+        QList<double> values(12, 0.0);
+        values[2] = 1500000;
+        MonthlyRevenueChart chart(values, QStringLiteral("CHF"), 2);
+        chart.resize(640, 240);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        QTRY_VERIFY(chart.paintCount() > 0);
+        const QStringList labels = chart.drawnAxisLabels();
+        QCOMPARE(labels.size(), 3);
+        QVERIFY2(labels.last().endsWith(QStringLiteral("…")), qPrintable(labels.join('|')));
+        saveScreenshot(&chart, QStringLiteral("overview-monthly-chart-long-axis"));
     }
 
     // The page is rebuilt or restyled while another page covers it; shown again, every task row

@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/compact_money_label.h"
 #include "dashboard/dashboard_greeting.h"
+#include "dashboard/dashboard_notifications.h"
 #include "dashboard/overview_cards.h"
 #include "dashboard/overview_revenue_charts.h"
 #include "dashboard/overview_rules.h"
@@ -370,6 +371,33 @@ private slots:
         // Offers not all loaded: the count alone.
         input.offerCount = 9;
         QCOMPARE(overviewKpis(input, overviewFigures(input)).at(2).values, QStringList{"2"});
+    }
+
+    // Open and overdue figures sum what is still owed, never what was already paid.
+    void openFiguresSumWhatIsOwed()
+    {
+        QJsonObject partlyPaid = rulesInvoice(1, 100, "EUR", -3);
+        partlyPaid.insert("paymentStatus", "PARTIALLY_PAID");
+        partlyPaid.insert("paidAmount", 68.04);
+        QJsonObject withOpenAmount = rulesInvoice(2, 200, "EUR", 2);
+        withOpenAmount.insert("paidAmount", 10);
+        withOpenAmount.insert("openAmount", 150.5);
+        OverviewFigureInput input;
+        input.invoices = {partlyPaid, withOpenAmount};
+        input.invoiceCount = 2;
+        const OverviewFigures figures = overviewFigures(input);
+        QCOMPARE(overviewKpis(input, figures).at(0).values, QStringList{"€ 182,46"});
+        QCOMPARE(overviewMetrics(input, figures).at(0).hint, QStringLiteral("€ 182,46 offen · 1 überfällig"));
+        QCOMPARE(overdueInvoicesSummary({partlyPaid}), QStringLiteral("€ 31,96 · seit 3 Tagen"));
+        const QList<ExpectedPaymentBucket> buckets = buildExpectedPaymentBuckets(figures.openInvoices, "EUR");
+        QCOMPARE(buckets.at(0).amount, 31.96);
+        QCOMPARE(buckets.at(1).amount + buckets.at(2).amount, 150.5);
+
+        QStringList messages;
+        for (const DashboardNotification &notice : computeDashboardNotifications(input.invoices, {}, true))
+            messages.append(notice.message);
+        QVERIFY2(messages.contains(QStringLiteral("€ 31,96 · seit 3 Tagen")), qPrintable(messages.join('|')));
+        QVERIFY2(messages.contains(QStringLiteral("Zusammen € 182,46")), qPrintable(messages.join('|')));
     }
 };
 

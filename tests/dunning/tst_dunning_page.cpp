@@ -86,9 +86,9 @@ struct DunningPageRig : ShellWindowRig
         rig.signIn();
     }
 
-    DunningPage *open(QSize size = QSize(1100, 800))
+    DunningPage *open(QSize size = QSize(1100, 800), bool embedded = false)
     {
-        auto *page = new DunningPage(*rig.controller, false);
+        auto *page = new DunningPage(*rig.controller, embedded);
         showPage(page, size);
         QTest::qWaitFor([&] {
             return !page->candidatesLoading() && rig.count(QStringLiteral("GET"), kCandidatesPath) >= 1;
@@ -236,6 +236,41 @@ private slots:
         page->selectView(DunningPage::historyView);
         QTest::qWait(30);
         QCOMPARE(rig.rig.count(QStringLiteral("GET"), kNoticesPath), 1);
+    }
+
+    // "Aktualisieren" and F5 reload the candidates, and the notices once they were loaded:
+    // an invoice paid elsewhere leaves the list.
+    void refreshReloadsWhatTheServiceHolds_data()
+    {
+        QTest::addColumn<bool>("embedded");
+        QTest::newRow("pushed, top bar") << false;
+        QTest::newRow("embedded in the shell") << true;
+    }
+    void refreshReloadsWhatTheServiceHolds()
+    {
+        QFETCH(bool, embedded);
+        DunningPageRig rig;
+        DunningPage *page = rig.open(QSize(1100, 800), embedded);
+        QCOMPARE(page->candidates().size(), 3);
+        page->selectView(DunningPage::historyView);
+        QTRY_VERIFY(page->notices().has_value());
+        page->selectView(DunningPage::candidatesView);
+        QJsonArray rest = threeCandidates();
+        rest.removeAt(0);
+        rig.rig.service.on(QStringLiteral("GET"), kCandidatesPath, StandInService::json(rest));
+
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_F5);
+        QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kCandidatesPath), 2);
+        QTRY_COMPARE(page->candidates().size(), 2);
+        QTRY_VERIFY(!rig.key<QWidget>(QStringLiteral("dunning-candidate-11")) ||
+                    !rig.key<QWidget>(QStringLiteral("dunning-candidate-11"))->isVisible());
+        QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kNoticesPath), 2);
+
+        QTRY_VERIFY(!page->candidatesLoading() && !page->noticesLoading());
+        rig.click(QStringLiteral("dunning-refresh"));
+        QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kCandidatesPath), 3);
+        QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kNoticesPath), 3);
     }
 
     void remindAgainOffersTheClaimAtTheNextLevel()

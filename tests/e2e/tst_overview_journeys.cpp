@@ -89,8 +89,14 @@ private slots:
         const QString invoicesTile = QStringLiteral("overview-metric-invoices");
         const QString valueKey = QStringLiteral("overview-metric-value");
         QTRY_COMPARE(overviewJourneyText(rig, invoicesTile, valueKey), QString::number(open.size()));
+        // What is still owed: the demo's open amount of each invoice, partly paid ones included.
+        QList<QJsonObject> owed;
+        for (QJsonObject invoice : open) {
+            invoice.insert(QStringLiteral("grossAmount"), invoice.value(QStringLiteral("openAmount")));
+            owed.append(invoice);
+        }
         QTRY_VERIFY(overviewJourneyText(rig, invoicesTile, QStringLiteral("overview-metric-hint"))
-                        .startsWith(formatCurrencySums(open) + QStringLiteral(" offen")));
+                        .startsWith(formatCurrencySums(owed) + QStringLiteral(" offen")));
         QTRY_COMPARE(overviewJourneyText(rig, QStringLiteral("overview-metric-offers"), valueKey),
                      QString::number(active));
         QTRY_COMPARE(overviewJourneyText(rig, QStringLiteral("overview-metric-customers"), valueKey),

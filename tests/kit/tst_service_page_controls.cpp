@@ -4,6 +4,7 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
+#include "support/accessibility_events.h"
 #include "support/test_look.h"
 
 #include <QAccessible>
@@ -54,9 +55,21 @@ private slots:
     {
         QFETCH(ServiceNoteTone, tone);
         QFETCH(bool, live);
-        ServiceNote note(QStringLiteral("Text"), tone, QStringLiteral("Titel"));
-        QCOMPARE(note.property("liveRegion").toBool(), live);
-        QCOMPARE(note.accessibleName(), QStringLiteral("Titel, Text"));
+        test::AccessibilityEventLog events;
+        QWidget page;
+        auto *note = new ServiceNote(QStringLiteral("Text"), tone, QStringLiteral("Titel"));
+        QCOMPARE(note->property("liveRegion").toBool(), live);
+        QCOMPARE(note->accessibleName(), QStringLiteral("Titel, Text"));
+        // Read out when it appears on the page, not while it is built.
+        QVERIFY(events.alerts(note).isEmpty());
+        page.show();
+        note->setParent(&page);
+        note->show();
+        QCOMPARE(events.alerts(note), live ? QStringList{QStringLiteral("Titel, Text")} : QStringList());
+        // Shown again (a page switched back), it is not read a second time.
+        note->hide();
+        note->show();
+        QCOMPARE(events.alerts(note).size(), live ? 1 : 0);
     }
 
     void noteColoursFollowTone()

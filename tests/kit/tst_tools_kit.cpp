@@ -2,6 +2,7 @@
 #include "kit/tools_bottom_action_bar.h"
 #include "kit/tools_panel.h"
 #include "kit/tools_status_note.h"
+#include "support/accessibility_events.h"
 #include "support/test_look.h"
 
 #include <QPushButton>
@@ -77,6 +78,19 @@ private slots:
         QVERIFY(warning.findChild<QWidget *>(QStringLiteral("tools-note-symbol")));
         QCOMPARE(warning.titleLabel()->textColor(), toolsNoteLook(ToolsNoteTone::warning).foreground);
         QVERIFY(warning.property("liveRegion").toBool());
+    }
+
+    void noteIsAnnouncedWhenShown()
+    {
+        test::AccessibilityEventLog events;
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        page.show();
+        auto *note = new ToolsStatusNote(ToolsNoteTone::error, QStringLiteral("Export fehlgeschlagen"),
+                                         QStringLiteral("Bitte erneut versuchen."));
+        column->addWidget(note);
+        QTRY_COMPARE(events.alerts(note),
+                     QStringList{QStringLiteral("Export fehlgeschlagen, Bitte erneut versuchen.")});
     }
 };
 

@@ -358,21 +358,41 @@ private slots:
                                   8000);
     }
 
-    // Enlarged text stacks the bottom bar's buttons earlier.
-    void bottomBarStacksWithLargeText()
+    // The bar's own width, divided by the text scale, decides from 300 on; enlarged text
+    // stacks the buttons earlier.
+    void bottomBarStacksByTheBarsWidth_data()
     {
-        DisplaySettings::instance().setTextScale(2.0);
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("large text, 540 counts 270") << 2.0 << 540 << true;
+        QTest::newRow("bar 480 counts 320") << 1.5 << 480 << false;
+        QTest::newRow("bar 450 counts 300") << 1.5 << 450 << false;
+        QTest::newRow("bar 448 counts 298") << 1.5 << 448 << true;
+    }
+    void bottomBarStacksByTheBarsWidth()
+    {
+        QFETCH(double, scale);
+        QFETCH(int, width);
+        QFETCH(bool, stacked);
+        DisplaySettings::instance().setTextScale(scale);
         PagesRig s;
         serveDetail(s.rig.service);
-        s.showDetail(QSize(540, 860));
+        s.showDetail(QSize(width, 860));
         QTRY_VERIFY(s.shown(QStringLiteral("recurring-toggle")));
         QWidget *edit = s.shown(QStringLiteral("recurring-edit-template"));
         QWidget *toggle = s.shown(QStringLiteral("recurring-toggle"));
-        QTRY_VERIFY(edit->y() < toggle->y());
-        QCOMPARE(edit->width(), toggle->width());
+        QCOMPARE(edit->window()->width(), width);
+        QCOMPARE(s.detail->findChild<QWidget *>(QStringLiteral("billing-bottom-bar"))->width(), width);
+        if (stacked) {
+            QTRY_VERIFY(edit->y() < toggle->y());
+            QCOMPARE(edit->width(), toggle->width());
+        } else {
+            QTRY_VERIFY(edit->y() == toggle->y());
+            QVERIFY(toggle->x() < edit->x());
+        }
         DisplaySettings::instance().setTextScale(1.0);
         QTRY_VERIFY(edit->y() == toggle->y());
-        QVERIFY(toggle->x() < edit->x());
     }
 };
 

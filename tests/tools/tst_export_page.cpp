@@ -4,8 +4,10 @@
 #include "kit/app_choice_card.h"
 #include "kit/app_text_field.h"
 #include "kit/app_value_row.h"
+#include "kit/snack_messenger.h"
 #include "kit/text_label.h"
 #include "kit/tools_status_note.h"
+#include "support/accessibility_events.h"
 #include "support/await.h"
 #include "support/readable_texts.h"
 #include "support/screenshot.h"
@@ -129,8 +131,16 @@ struct ExportPageRig : ShellWindowRig
 
     ToolsStatusNote *note(const QString &noteKey) const { return key<ToolsStatusNote>(noteKey); }
 
+    // Records the snacks the window shows from now on.
+    void recordSnacks()
+    {
+        QObject::connect(SnackMessenger::of(window.get()), &SnackMessenger::noticeShown, window.get(),
+                         [this](const AppNotice &notice) { snacks << notice.message; });
+    }
+
     int slowSevenMs = 0;
     ExportPage *exportPage = nullptr;
+    QStringList snacks;
 };
 
 } // namespace
@@ -355,6 +365,31 @@ private slots:
         QCOMPARE(page.key<QPushButton>("export-invoices")->text(), QStringLiteral("Rechnungen exportieren"));
     }
 
+    // Each note is read out once when it appears; refreshes of the page do not repeat it.
+    void notesAreAnnouncedOnce()
+    {
+        ExportPageRig page;
+        page.rig.service.on(
+            GET, QStringLiteral("/api/customers/export/vcf"),
+            StandInService::text(QStringLiteral("BEGIN:VCARD\r\nEND:VCARD\r\n"), 200, "text/vcard"));
+        page.open();
+        AccessibilityEventLog events;
+        page.tap("export-customers");
+        QTRY_VERIFY(page.note("export-customers-status") &&
+                    page.note("export-customers-status")->tone() == ToolsNoteTone::success);
+        QTRY_COMPARE(events.allAlerts().size(), 2);
+        QCOMPARE(events.allAlerts().first(),
+                 QStringLiteral("Kunden-VCF wird erstellt, Die Kontakte werden vorbereitet."));
+        QVERIFY(events.allAlerts().last().startsWith(
+            QStringLiteral("Kunden-VCF wurde gespeichert und geöffnet., kunden-unternehmen-7.vcf · ")));
+        QLineEdit *year = page.key<QWidget>("export-year")->findChild<QLineEdit *>();
+        year->setFocus();
+        year->selectAll();
+        QTest::keyClicks(year, QStringLiteral("2023"));
+        QTest::qWait(50);
+        QCOMPARE(events.allAlerts().size(), 2);
+    }
+
     void vcardsOfAllCompaniesReadBack()
     {
         ExportPageRig page;
@@ -387,30 +422,57 @@ private slots:
                  QStringLiteral("Kunden-VCF wurde gespeichert und geöffnet."));
     }
 
-    void failedSaveReportsFailureAndNoSuccess()
+    // The save reports its own failure; the page adds no second report and no success.
+    void failedSaveIsReportedOnce()
     {
         ExportPageRig page;
         page.rig.service.on(
             GET, QStringLiteral("/api/customers/export/vcf"),
             StandInService::text(QStringLiteral("BEGIN:VCARD\r\nEND:VCARD\r\n"), 200, "text/vcard"));
         page.open();
+        page.recordSnacks();
         // A file where the folder should be: the save cannot succeed.
         QDir().mkpath(QFileInfo(documentFilesFolder()).absolutePath());
         QFile blocker(documentFilesFolder());
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         page.tap("export-customers");
-        QTRY_VERIFY(!page.exportPage->isVcardBusy() && page.note("export-customers-status") &&
-                    page.note("export-customers-status")->tone() != ToolsNoteTone::info);
+        QTRY_VERIFY(page.rig.count(GET, QStringLiteral("/api/customers/export/vcf")) == 1 &&
+                    !page.exportPage->isVcardBusy());
+        QTRY_COMPARE(page.snacks.size(), 1);
+        QTest::qWait(50);
         QFile::remove(documentFilesFolder());
         QVERIFY(m_opened.isEmpty());
-        ToolsStatusNote *note = page.note("export-customers-status");
-        QCOMPARE(note->tone(), ToolsNoteTone::error);
-        QCOMPARE(note->titleLabel()->text(), QStringLiteral("Kunden-VCF konnte nicht erstellt werden"));
-        QVERIFY(!readableTexts(page.window.get())
-                     .join('\n')
-                     .contains(QStringLiteral("gespeichert und geöffnet")));
+        QCOMPARE(page.snacks.size(), 1);
+        QVERIFY(!page.note("export-customers-status"));
+        QVERIFY(!readableTexts(page.window.get()).join('\n').contains(QStringLiteral("gespeichert")));
         QCOMPARE(page.key<QPushButton>("export-customers")->text(), QStringLiteral("Kunden exportieren"));
+    }
+
+    // A file that the desktop could not open is named in the save's dialog; the page then
+    // says it was saved, not that it was opened.
+    void savedButNotOpenedSaysSo()
+    {
+        setDocumentFileOpenerForTesting([this](const QString &path) {
+            m_opened.append(path);
+            return false;
+        });
+        ExportPageRig page;
+        page.rig.service.on(
+            GET, QStringLiteral("/api/customers/export/vcf"),
+            StandInService::text(QStringLiteral("BEGIN:VCARD\r\nEND:VCARD\r\n"), 200, "text/vcard"));
+        page.open();
+        page.tap("export-customers");
+        QWidget *close = nullptr;
+        QTRY_VERIFY((close = page.window->findChild<QWidget *>(QStringLiteral("text-dialog-close"))));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!page.exportPage->isVcardBusy());
+        QTRY_VERIFY(page.note("export-customers-status"));
+        ToolsStatusNote *note = page.note("export-customers-status");
+        QCOMPARE(note->tone(), ToolsNoteTone::success);
+        QCOMPARE(note->titleLabel()->text(), QStringLiteral("Kunden-VCF wurde gespeichert."));
+        QVERIFY(note->messageLabel()->text().startsWith(QStringLiteral("kunden-unternehmen-7.vcf · ")));
+        QVERIFY(!readableTexts(page.window.get()).join('\n').contains(QStringLiteral("geöffnet")));
     }
 
     void failedDownloadShowsTheServiceMessage()
@@ -431,7 +493,7 @@ private slots:
         QVERIFY(!page.exportPage->isArchiveBusy());
     }
 
-    void staleScopeAnswersAreDropped()
+    void staleScopeFiguresAreDroppedAndExportsFinish()
     {
         ExportPageRig page;
         page.open();
@@ -449,7 +511,8 @@ private slots:
         QCOMPARE(page.value("export-invoices-count"), QStringLiteral("1 Rechnung"));
         QCOMPARE(page.value("export-customers-count"), QStringLiteral("5 Kunden"));
 
-        // An archive asked for company 8 arrives after the scope moved on: not saved, no note.
+        // An archive asked for company 8 arrives after the scope moved on: it is still saved
+        // under company 8's name, and its note stays and tells so.
         StandInService::Answer archive;
         archive.body = zipArchive({{QStringLiteral("RE-20.pdf"), exportTestPdf("RE-20")}});
         archive.contentType = "application/zip";
@@ -457,10 +520,19 @@ private slots:
         page.tap("export-invoices");
         QTRY_VERIFY(page.exportPage->isArchiveBusy());
         page.exportPage->chooseScope(QStringLiteral("all"));
-        QVERIFY(!page.note("export-invoices-status"));
+        QTRY_VERIFY(page.note("export-invoices-status"));
+        QCOMPARE(page.note("export-invoices-status")->titleLabel()->text(),
+                 QStringLiteral("Rechnungs-ZIP wird erstellt"));
         QTRY_VERIFY(!page.exportPage->isArchiveBusy());
-        QVERIFY(m_opened.isEmpty());
-        QVERIFY(!page.note("export-invoices-status"));
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(QFileInfo(m_opened.first()).fileName(), QStringLiteral("rechnungen-2024-unternehmen-8.zip"));
+        QTRY_VERIFY(page.note("export-invoices-status") &&
+                    page.note("export-invoices-status")->tone() == ToolsNoteTone::success);
+        QVERIFY(page.note("export-invoices-status")
+                    ->messageLabel()
+                    ->text()
+                    .startsWith(QStringLiteral("rechnungen-2024-unternehmen-8.zip · ")));
+        QCOMPARE(page.key<QPushButton>("export-invoices")->text(), QStringLiteral("Rechnungen exportieren"));
     }
 
     void pickingTheSameScopeLoadsNothing()

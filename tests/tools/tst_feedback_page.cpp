@@ -3,6 +3,7 @@
 #include "kit/snack_messenger.h"
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
+#include "support/accessibility_events.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
@@ -202,11 +203,19 @@ private slots:
     void invalidInputIsShownAndNotSent()
     {
         FeedbackPageRig page;
+        test::AccessibilityEventLog events;
         page.type(QStringLiteral("zu kurz"));
         page.tap(QStringLiteral("feedback-send"));
         QCOMPARE(page.hint("feedback-message-hint"),
                  QStringLiteral("Bitte beschreib dein Anliegen etwas genauer."));
         QVERIFY(page.key<TextLabel>("feedback-message-hint")->property("liveRegion").toBool());
+        // Each error is read out once as it appears, not again on every refresh.
+        QCOMPARE(events.alerts(page.key<TextLabel>("feedback-message-hint")),
+                 QStringList{QStringLiteral("Bitte beschreib dein Anliegen etwas genauer.")});
+        QCOMPARE(events.alerts(page.key<TextLabel>("feedback-rating-hint")),
+                 QStringList{QStringLiteral("Bitte wähl eine Bewertung aus.")});
+        page.tap(QStringLiteral("feedback-send"));
+        QCOMPARE(events.alerts(page.key<TextLabel>("feedback-message-hint")).size(), 1);
         QCOMPARE(page.hint("feedback-rating-hint"), QStringLiteral("Bitte wähl eine Bewertung aus."));
         QVERIFY(page.message()->property("error").toBool());
         QTest::qWait(100);

@@ -1,8 +1,10 @@
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
 #include "core/clock.h"
+#include "kit/snack_messenger.h"
 #include "kit/text_label.h"
 #include "platform/navigator.h"
+#include "support/accessibility_events.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
@@ -10,6 +12,8 @@
 #include "tools/live_chat_unread.h"
 #include "tools/live_chat_views.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
@@ -391,6 +395,37 @@ private slots:
         QVERIFY(page->connected());
     }
 
+    // Support's new messages and the start of its typing are read out once; the history
+    // that was there on opening and the user's own messages are not.
+    void announcesNewRepliesAndTyping()
+    {
+        ChatPageRig chat;
+        chat.messages.append(chatPageMessage(1, QStringLiteral("ADMIN"), QStringLiteral("Willkommen!"),
+                                             QStringLiteral("2026-03-02T09:00:00"), QStringLiteral("Lena")));
+        AccessibilityEventLog events;
+        LiveChatPage *page = chat.open();
+        QCOMPARE(events.allAlerts(), QStringList());
+
+        chat.rig.service.sendWebSocketFrame(chatPageText(
+            chatPageFrame("ADMIN_TYPING", QJsonObject{{"conversationId", 5}, {"typing", true}})));
+        QTRY_VERIFY(page->supportTyping());
+        chat.rig.service.sendWebSocketFrame(chatPageText(
+            chatPageFrame("LIVE_CHAT_STATUS", QJsonObject{{"enabled", true}, {"adminOnline", true}})));
+        QTest::qWait(50);
+        QCOMPARE(events.allAlerts(), QStringList{QStringLiteral("Support schreibt gerade …")});
+
+        chat.serviceTakes(QStringLiteral("Meine Frage"));
+        chat.messages.append(chatPageMessage(2, QStringLiteral("ADMIN"), QStringLiteral("Gern!"),
+                                             QStringLiteral("2026-03-02T11:59:30")));
+        chat.sendConversation();
+        QTRY_COMPARE(liveChatMessages(page->conversation()).size(), 3);
+        QCOMPARE(events.allAlerts(), (QStringList{QStringLiteral("Support schreibt gerade …"),
+                                                  QStringLiteral("Support: Gern!")}));
+        chat.sendConversation();
+        QTest::qWait(50);
+        QCOMPARE(events.allAlerts().size(), 2);
+    }
+
     void closingLeavesNoSocketOrTimer()
     {
         ChatPageRig chat;
@@ -499,7 +534,35 @@ private slots:
         chat.type(QStringLiteral("abcdefgh"));
         QCOMPARE(chat.input()->toPlainText(), QStringLiteral("abcde"));
         QVERIFY(chat.sendButton()->isEnabled());
+        // A paste longer than the room left keeps the part that fits.
+        QTest::keyClick(chat.input(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(chat.input(), Qt::Key_Backspace);
+        chat.type(QStringLiteral("ab"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("123456"));
+        chat.input()->paste();
+        QCOMPARE(chat.input()->toPlainText(), QStringLiteral("ab123"));
+        QCOMPARE(chat.input()->textCursor().position(), 5);
+        QTRY_COMPARE(chat.storedDraft(), QStringLiteral("ab123"));
         Q_UNUSED(page);
+    }
+
+    // A frame that is JSON but no object is no frame any case knows: ignored without a word;
+    // text that is no JSON at all is reported.
+    void framesThatAreNoObjectsAreIgnored()
+    {
+        ChatPageRig chat;
+        LiveChatPage *page = chat.open();
+        QStringList snacks;
+        QObject::connect(SnackMessenger::of(chat.window.get()), &SnackMessenger::noticeShown,
+                         chat.window.get(), [&snacks](const AppNotice &notice) { snacks << notice.message; });
+        chat.rig.service.sendWebSocketFrame(QStringLiteral("[1,2]"));
+        chat.rig.service.sendWebSocketFrame(QStringLiteral("5"));
+        QTest::qWait(100);
+        QCOMPARE(snacks, QStringList());
+        chat.rig.service.sendWebSocketFrame(QStringLiteral("kaputt"));
+        QTRY_COMPARE(snacks,
+                     QStringList{QStringLiteral("Livechat-Aktualisierung konnte nicht verarbeitet werden.")});
+        QVERIFY(page->connected());
     }
 
     void looksFinished_data()

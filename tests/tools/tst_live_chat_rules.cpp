@@ -103,8 +103,12 @@ private slots:
         QCOMPARE(liveChatUserMessageCount(odd.conversation), 1);
         QCOMPARE(latestAdminMessageId(odd.conversation), 4);
 
+        // Only text that is no JSON fails; any other value is a frame no case knows.
         QVERIFY(!readLiveChatFrame(QStringLiteral("nicht json")));
-        QVERIFY(!readLiveChatFrame(QStringLiteral("[1,2]")));
+        QVERIFY(!readLiveChatFrame(QStringLiteral("1,2")));
+        QVERIFY(!readLiveChatFrame(QString()));
+        for (const char *other : {"[1,2]", "5", "\"ERROR\"", "null"})
+            QCOMPARE(readLiveChatFrame(QString::fromLatin1(other))->kind, LiveChatFrameKind::other);
         const std::optional<LiveChatFrame> error =
             readLiveChatFrame(QStringLiteral(R"({"type":"ERROR","message":"  Zu lang.  "})"));
         QCOMPARE(error->kind, LiveChatFrameKind::error);
@@ -119,12 +123,46 @@ private slots:
         QVERIFY(
             !readLiveChatTyping(QJsonObject{{"conversationId", 9}, {"typing", true}}, std::nullopt).ignored);
 
+        // The frames carry their keys in the documented order.
+        QCOMPARE(liveChatUserMessageFrame(QStringLiteral("Grüß \"dich\""), qint64(7)),
+                 QStringLiteral(R"({"type":"USER_MESSAGE","message":"Grüß \"dich\"","companyId":7,)"
+                                R"("pageUrl":"torvana-mobile"})"));
+        QCOMPARE(liveChatUserTypingFrame(5, false),
+                 QStringLiteral(R"({"type":"USER_TYPING","conversationId":5,"typing":false})"));
         const QJsonObject frame =
             QJsonDocument::fromJson(liveChatUserMessageFrame(QStringLiteral("Hallo"), std::nullopt).toUtf8())
                 .object();
         QCOMPARE(frame.value("type").toString(), QStringLiteral("USER_MESSAGE"));
         QVERIFY(frame.value("companyId").isNull());
         QCOMPARE(frame.value("pageUrl").toString(), QStringLiteral("torvana-mobile"));
+    }
+
+    void limitsAnEditToTheRoomLeft_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("a key at the limit changes nothing") << "abcde"
+                                                            << "abcdXe" << 5 << "abcde" << 4;
+        QTest::newRow("a paste keeps what fits") << "ab"
+                                                 << "ab123456" << 5 << "ab123" << 5;
+        QTest::newRow("a paste in the middle") << "abcd"
+                                               << "ab1234cd" << 6 << "ab12cd" << 4;
+        QTest::newRow("a selection replaced") << "hello"
+                                              << "hexyzo" << 5 << "hexyo" << 4;
+        QTest::newRow("never half a character")
+            << "abcd" << QStringLiteral("abcd\U0001F600") << 5 << "abcd" << 4;
+    }
+    void limitsAnEditToTheRoomLeft()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, limit);
+        const LiveChatLimitedEdit edit = limitLiveChatEdit(before, after, limit);
+        QTEST(edit.text, "text");
+        QTEST(edit.cursor, "cursor");
     }
 
     void groupsMessages_data()

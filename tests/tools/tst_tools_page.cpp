@@ -1,3 +1,4 @@
+#include "core/formatting.h"
 #include "kit/app_menu_group.h"
 #include "kit/app_menu_row.h"
 #include "kit/app_segmented.h"
@@ -14,6 +15,7 @@
 #include "support/test_look.h"
 #include "tools/tool_parts.h"
 #include "tools/tools_page.h"
+#include "tools/tools_rules.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -227,6 +229,70 @@ private slots:
             QVERIFY(!s.key<SheetChoiceChip>(QStringLiteral("tools-vat-chip-") + rate)->isChosen());
         s.type("tools-vat-rate", "");
         QVERIFY(s.key<SheetChoiceChip>("tools-vat-chip-20")->isChosen());
+    }
+
+    // A loss is typed with its sign and computed as a loss.
+    void aSignIsTyped()
+    {
+        ToolsPageRig s;
+        s.type("tools-profit", "-5000");
+        QCOMPARE(s.field("tools-profit")->text(), QStringLiteral("-5000"));
+        QVERIFY(s.card()->isVisible());
+        QCOMPARE(s.headline(), formatMoney(computeSvEstimate(QStringLiteral("-5000"), true).net));
+        QVERIFY(s.headline() != formatMoney(computeSvEstimate(QStringLiteral("5000"), true).net));
+        // A minus inside the number is dropped.
+        s.type("tools-profit", "50-00");
+        QCOMPARE(s.field("tools-profit")->text(), QStringLiteral("5000"));
+
+        s.chooseTool("small");
+        s.type("tools-revenue", QStringLiteral("−5"));
+        QCOMPARE(s.field("tools-revenue")->text(), QStringLiteral("-5"));
+        QCOMPARE(s.key<TextLabel>("tools-revenue-slider-label")->text(), QStringLiteral("-€ 5,00"));
+    }
+
+    // A number beyond the calculators' range is named under its field, not computed as 0.
+    void unusableNumbersAreNamed_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        const QString tooLarge =
+            QStringLiteral("Diese Zahl kann nicht verwendet werden: höchstens 1.000.000.000.000.");
+        const QString tooSmall =
+            QStringLiteral("Diese Zahl kann nicht verwendet werden: mindestens 0,00000001.");
+        QTest::newRow("profit above a trillion") << "sv"
+                                                 << "tools-profit"
+                                                 << "2000000000000" << tooLarge;
+        QTest::newRow("a loss below minus a trillion") << "sv"
+                                                       << "tools-profit"
+                                                       << "-2000000000000" << tooLarge;
+        QTest::newRow("revenue above a trillion") << "small"
+                                                  << "tools-revenue"
+                                                  << "1000000000000,5" << tooLarge;
+        QTest::newRow("net below the smallest amount") << "vat"
+                                                       << "tools-net"
+                                                       << "0,000000001" << tooSmall;
+        QTest::newRow("rate above a trillion") << "vat"
+                                               << "tools-vat-rate"
+                                               << "5000000000000" << tooLarge;
+    }
+    void unusableNumbersAreNamed()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        ToolsPageRig s;
+        s.chooseTool(tool);
+        s.type(key, typed);
+        auto *field = s.window->findChild<DecimalTextField *>(key);
+        QCOMPARE(field->field()->shownError(), error);
+        QVERIFY(!s.card()->isVisible());
+        // A usable number brings the result back and clears the message.
+        s.type(key, "1000");
+        QCOMPARE(field->field()->shownError(), QString());
+        QVERIFY(s.card()->isVisible());
     }
 
     void invoiceCheck()
