@@ -409,6 +409,7 @@ QCoro::Task<void> OfferDetailPage::finalizeOffer()
     ConfirmDialogOptions options;
     options.tone = ConfirmDialogTone::info;
     options.headerIcon = Icon(DocumentEditorIcon::lock);
+    options.confirmIcon = Icon(DocumentEditorIcon::lock);
     options.summary = offerConfirmSummary(*m_offer);
     const std::optional<bool> confirmed = co_await confirmDialog(
         this, QStringLiteral("Finalisieren"),
@@ -440,6 +441,7 @@ QCoro::Task<void> OfferDetailPage::unlockOffer()
     ConfirmDialogOptions options;
     options.tone = ConfirmDialogTone::warning;
     options.headerIcon = Icon(InvoiceDetailIcon::lockOpen);
+    options.confirmIcon = Icon(InvoiceDetailIcon::lockOpen);
     options.summary = offerConfirmSummary(*m_offer);
     const std::optional<bool> confirmed = co_await confirmDialog(
         this, QStringLiteral("Entsperren"),
