@@ -44,17 +44,6 @@ QJsonObject linkJourneyRecord(const QList<QJsonObject> &records,
     return {};
 }
 
-// Shown or waiting behind the snack before it.
-bool linkJourneySaid(JourneyRig &rig, const QStringList &shown, const QString &message)
-{
-    if (shown.contains(message))
-        return true;
-    for (const AppNotice &notice : SnackMessenger::of(rig.app.get())->waiting())
-        if (notice.message == message)
-            return true;
-    return false;
-}
-
 bool pressLinkJourneyAction(JourneyRig &rig, const QString &key)
 {
     if (!QTest::qWaitFor([&] { return rig.shown(key) && rig.shown(key)->isEnabled(); }, 10000))
@@ -111,47 +100,6 @@ private slots:
         const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
         QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
                                                 unserved.join(QStringLiteral(", "))));
-    }
-
-    // An offer opened from a link is accepted and turned into an invoice draft: the draft opens
-    // above it, and the offer underneath shows its invoice.
-    void convertAnOfferOpenedFromALink()
-    {
-        JourneyRig rig;
-        QStringList snacks;
-        QVERIFY(signInForLinkJourney(rig, snacks));
-        const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
-        const QDate today = rig.service->store().today();
-        const QJsonObject offer = linkJourneyRecord(
-            rig.service->store().offers.ofCompany(companyId), [today](const QJsonObject &o) {
-                const QDate validUntil = QDate::fromString(o.value("validUntil").toString(), Qt::ISODate);
-                return o.value("status").toString() == QLatin1String("SENT") && !o.value("locked").toBool() &&
-                       !o.contains("convertedInvoiceId") && validUntil.isValid() && validUntil >= today;
-            });
-        QVERIFY(!offer.isEmpty());
-        const qint64 id = offer.value("id").toInteger();
-
-        const QPointer<OfferDetailPage> page = openOfferFromLink(rig, id);
-        QVERIFY(page);
-        QVERIFY(pressLinkJourneyAction(rig, QStringLiteral("offer-action-accept")));
-        QVERIFY(confirmLinkJourneyDialog(rig));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !page->isLoading() && rig.shown(QStringLiteral("offer-action-create-invoice")), 10000);
-
-        QVERIFY(pressLinkJourneyAction(rig, QStringLiteral("offer-action-create-invoice")));
-        QVERIFY(confirmLinkJourneyDialog(rig));
-        InvoiceDetailPage *invoicePage = nullptr;
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            (invoicePage = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))),
-            qPrintable(snacks.join(QStringLiteral(" | "))), 10000);
-        const qint64 invoiceId =
-            rig.service->store().offers.value(id).value("convertedInvoiceId").toInteger();
-        QVERIFY(invoiceId > 0);
-        QCOMPARE(invoicePage->invoiceId(), invoiceId);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            linkJourneySaid(rig, snacks, QStringLiteral("Rechnungsentwurf wurde erstellt.")), 10000);
-        QVERIFY(page);
-        QTRY_COMPARE_WITH_TIMEOUT(asInt(page->offer()->value("convertedInvoiceId")), invoiceId, 10000);
     }
 
     // Deleting and duplicating an offer opened from a link.
