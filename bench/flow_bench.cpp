@@ -611,6 +611,21 @@ int benchService()
             }
         }
     }
+    // The demo keeps each list it has answered until its records change; a case that compares
+    // the client with a plain fetch asks for fresh answers before each, so that neither reads
+    // what the other made the demo keep. Rewriting a record unchanged drops what was kept.
+    service.route(
+        QStringLiteral("POST"), QStringLiteral("/bench/fresh-answers"), demo::DemoService::Access::open,
+        [&store](const demo::DemoRequest &) {
+            for (demo::DemoCollection *records : {&store.offers, &store.invoices, &store.customers}) {
+                const QList<QJsonObject> all = records->all();
+                if (!all.isEmpty()) {
+                    const qint64 id = all.first().value(QStringLiteral("id")).toInteger();
+                    records->replace(id, records->value(id));
+                }
+            }
+            return demo::DemoAnswer::noContent();
+        });
     if (!service.listen())
         return 1;
     std::printf("Torvana bench service on %s\n", qPrintable(service.baseUrl()));
@@ -699,17 +714,30 @@ double plainGetMs(const QString &baseUrl, const QString &token, const QString &p
     return ok ? double(wall.nsecsElapsed()) / 1e6 : -1;
 }
 
+// Makes the bench service drop the lists and answers it keeps; false when it did not answer.
+bool freshAnswers(const QString &baseUrl)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(baseUrl + QStringLiteral("/bench/fresh-answers")));
+    QNetworkReply *reply = network.post(request, QByteArray());
+    const bool finished = waitUntil([reply] { return reply->isFinished(); }, 60000);
+    const bool ok = finished && reply->error() == QNetworkReply::NoError;
+    reply->deleteLater();
+    return ok;
+}
+
 QString benchToken(const QString &signInPath)
 {
     return readJsonFile(signInPath).value(QStringLiteral("token")).toString();
 }
 
 // The offer list over 5,000 offers: from the page's start to its first page from the service,
-// then a search typed key by key; the plain fetch of the same first page after it.
+// then a search typed key by key; the plain fetch of the same first page after it. Both start
+// from fresh answers of the service.
 int offerListFrames(const QString &baseUrl, const QString &signInPath)
 {
     std::optional<PageWindow> shown = pageWindow(baseUrl, signInPath, QSize(1280, 900));
-    if (!shown)
+    if (!shown || !freshAnswers(baseUrl))
         return 1;
     const std::unique_ptr<AppController> &controller = shown->controller;
     QWidget &window = *shown->window;
@@ -738,6 +766,8 @@ int offerListFrames(const QString &baseUrl, const QString &signInPath)
     QTest::qWait(1000);
     result(QStringLiteral("typing"),
            typeAndWatch(shownChild(&window, QStringLiteral("offer-search")), QStringLiteral("huber")));
+    if (!freshAnswers(baseUrl))
+        return 1;
     const double plain =
         plainGetMs(baseUrl, benchToken(signInPath), QStringLiteral("/api/offers"), firstRequests);
     if (plain < 0)
@@ -1093,8 +1123,9 @@ int orchestrate(const QString &demoProgram, int runs)
     const double plainFirstPage = one(offers, QStringLiteral("plain-first-page"));
     printRow(QStringLiteral("offer list (%1 offers, %2 in the year shown): start to first page")
                  .arg(offerCount, QString::number(one(offers, QStringLiteral("listed")), 'f', 0)),
-             millis(firstPage), millis(plainFirstPage) + QStringLiteral(" plain fetch, same 4 requests"),
-             plainRatio(firstPage, plainFirstPage), untargeted(plainRatio(firstPage, plainFirstPage)));
+             millis(firstPage),
+             millis(plainFirstPage) + QStringLiteral(" plain fetch, same 4 requests, both fresh answers"),
+             plainRatio(firstPage, plainFirstPage), markOf(plainRatio(firstPage, plainFirstPage), 1.5));
     const double offerTyping = one(offers, QStringLiteral("typing"));
     printRow(QStringLiteral("offer list (%1 offers): typing a search, longest frame").arg(offerCount),
              millis(offerTyping), QStringLiteral("16 ms frame"), offerTyping / 16.0,
@@ -1171,12 +1202,13 @@ int main(int argc, char *argv[])
     if (name == QLatin1String("shell"))
         return storedSessionShell(service, parser.value(sessionOption));
     if (name == QLatin1String("store-session")) {
-        // Writes the stored record the "shell" case starts with, for running it alone.
+        // Writes the stored record the "shell" case starts with, and with --sign-in the sign-in
+        // answer the page cases start with, for running them alone.
         QTemporaryDir files;
-        return prepareSession(service, files.filePath(QStringLiteral("sign-in.json")),
-                              parser.value(sessionOption))
-                   ? 0
-                   : 1;
+        const QString signInPath = parser.isSet(signInOption)
+                                       ? parser.value(signInOption)
+                                       : files.filePath(QStringLiteral("sign-in.json"));
+        return prepareSession(service, signInPath, parser.value(sessionOption)) ? 0 : 1;
     }
     if (name == QLatin1String("core-load"))
         return clientCoreLoad(service, parser.value(signInOption));

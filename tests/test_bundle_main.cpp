@@ -2,7 +2,9 @@
 // runs that one test file's class in this process.
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -14,12 +16,27 @@ int main(int argc, char *argv[])
     const torvana::test::TestEntryPoint run = torvana::test::findTestEntry(name);
     if (!run) {
         QTextStream err(stderr);
-        err << (name.isEmpty() ? QStringLiteral("No test named.") : QStringLiteral("No test \"%1\".").arg(name))
+        err << (name.isEmpty() ? QStringLiteral("No test named.")
+                               : QStringLiteral("No test \"%1\".").arg(name))
             << "\nUsage: " << argv[0] << " <test> [Qt Test options]\nTests:\n";
         for (const QString &known : torvana::test::registeredTestNames())
             err << "  " << known << '\n';
         return 2;
     }
+    // Each test program gets a home of its own, so that files the client saves (the documents
+    // folder) and its settings never meet those of a program running beside it, nor the
+    // user's. The cache stays where it was: fontconfig would rebuild an empty one every time.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/torvana-test-home-XXXXXX"));
+    if (!home.isValid()) {
+        QTextStream(stderr) << "No temporary home: " << home.errorString() << '\n';
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME"))
+        qputenv("XDG_CACHE_HOME", QDir(QDir::homePath()).filePath(QStringLiteral(".cache")).toLocal8Bit());
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toLocal8Bit());
+
     // Qt Test reads the remaining options as if the test were the program.
     std::vector<char *> args;
     args.push_back(argv[0]);

@@ -51,12 +51,16 @@ QString unknownOutcomeNote()
     return QStringLiteral("Die letzte Anfrage ist ohne Antwort geblieben; sie wird unverändert wiederholt.");
 }
 
-KeyedRequest::KeyedRequest(QString keyPrefix) : m_keyPrefix(std::move(keyPrefix)) {}
+KeyedRequest::KeyedRequest(QString keyPrefix)
+    : m_keyPrefix(std::move(keyPrefix)), m_key(newIdempotencyKey(m_keyPrefix))
+{
+}
 
 RequestOptions KeyedRequest::prepare(const QString &method, const QString &path, const QJsonValue &body)
 {
     if (!m_held) {
-        m_key = newIdempotencyKey(m_keyPrefix);
+        if (m_key.isEmpty())
+            m_key = newIdempotencyKey(m_keyPrefix);
         m_method = method;
         m_path = path;
         m_body = body;

@@ -44,8 +44,9 @@ public:
     bool isHeld() const { return m_held; }
     // An attempt is under way now.
     bool isRunning() const { return m_running; }
-    // The current request's key and first body; empty before the first attempt and
-    // after an outcome ended the request.
+    // The current request's key (made with the request, so a page can show or log it
+    // before the first attempt; empty once an outcome ended the request, until the next
+    // attempt makes a new one) and the method, path and body of its first attempt.
     QString key() const { return m_key; }
     QString method() const { return m_method; }
     QString path() const { return m_path; }

@@ -14,6 +14,7 @@
 #include "kit/theme_tokens.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,18 +50,53 @@ QWidget *detailPill(const QColor &iconColor, const Icon &icon, const QString &te
     return pill;
 }
 
+// A round-cornered icon button painted by hand: a style sheet per button made every card
+// parse and match its rules again, the most expensive part of a list answer while typing.
+class CustomerCardIconButton : public QToolButton
+{
+public:
+    CustomerCardIconButton(const QColor &ground, const QColor &hover) : m_ground(ground), m_hover(hover)
+    {
+        setAttribute(Qt::WA_Hover);
+        setAutoRaise(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor fill = underMouse() || isDown() ? m_hover : m_ground;
+        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (fill.alpha() > 0) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawRoundedRect(frame, 12, 12);
+        }
+        if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+            painter.setPen(QPen(colors::primary, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 11, 11);
+        }
+        QRect iconRect(QPoint(), iconSize());
+        iconRect.moveCenter(rect().center());
+        icon().paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    }
+
+private:
+    QColor m_ground;
+    QColor m_hover;
+};
+
 QToolButton *iconButton(const Icon &icon, const QColor &color, const QColor &ground, const QString &tooltip)
 {
-    auto *button = new QToolButton;
+    auto *button = new CustomerCardIconButton(ground, withAlpha(color, 40));
     button->setIcon(kitIcon(icon, color));
     button->setIconSize(QSize(20, 20));
     button->setFixedSize(48, 48);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 12px; background: %1; }"
-                                         "QToolButton:hover { background: %2; }")
-                              .arg(ground.name(QColor::HexArgb), withAlpha(color, 40).name(QColor::HexArgb)));
     return button;
 }
 

@@ -63,10 +63,9 @@ QCoro::Task<QJsonObject> sendDocumentEmail(AppController &controller, DocumentEm
 {
     const qint64 documentId = asInt(document.value(QStringLiteral("id")));
     const QJsonObject body = documentMutationBody(document, request.toBody());
-    const TextPairs headers{{QStringLiteral("Idempotency-Key"), request.idempotencyKey}};
-    const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
-    const QJsonValue answer = co_await controller.request(
-        QStringLiteral("POST"), documentEmailRequestPath(kind, documentId), options);
+    const QString path = documentEmailRequestPath(kind, documentId);
+    const QJsonValue answer =
+        co_await sendKeyed(controller, request.request, QStringLiteral("POST"), path, body);
     const QJsonObject record = asMap(answer);
     ensureDocumentEmailAccepted(record);
     co_return record;

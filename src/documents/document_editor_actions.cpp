@@ -191,10 +191,10 @@ QCoro::Task<std::optional<bool>> DocumentEditorActions::create()
         state.sentEditCount = state.editCount;
         // The same key until a create succeeds: a retry after a lost answer is no second document,
         // and it carries the body of the first attempt.
-        const QString key = state.keys.keyFor(kDocumentEditorCreateKey);
-        sent = state.createAttempt.bodyFor(key, body);
+        const KeyedRequestPtr request = state.keys.requestFor(kDocumentEditorCreateKey);
+        sent = state.createAttempt.bodyFor(request->key(), body);
         editedSinceSent = sent != body;
-        const QJsonValue answer = co_await m_calls.create(controller, sent, key);
+        const QJsonValue answer = co_await m_calls.create(controller, request, sent);
         created = asMap(answer);
     } catch (...) {
         failure = std::current_exception();
@@ -340,11 +340,11 @@ QCoro::Task<void> DocumentEditorActions::finalize(bool allowed)
     setBusy(true);
     const QJsonObject document = *state.document;
     state.sentEditCount = state.editCount;
-    const QString key = state.keys.keyFor(kDocumentEditorFinalizeKey);
+    const KeyedRequestPtr request = state.keys.requestFor(kDocumentEditorFinalizeKey);
     QJsonObject finalized;
     std::exception_ptr failure;
     try {
-        const QJsonValue answer = co_await m_calls.finalize(controller, document, key);
+        const QJsonValue answer = co_await m_calls.finalize(controller, request, document);
         finalized = asMap(answer);
     } catch (...) {
         failure = std::current_exception();
@@ -441,12 +441,12 @@ QCoro::Task<void> DocumentEditorActions::deliverEmail(std::shared_ptr<DocumentEm
     QPointer<QWidget> page = m_page;
     DocumentEditorActions *self = this;
     AppController &controller = m_controller;
-    const QString key = m_state.keys.keyFor(kDocumentEditorFinalizeKey);
+    const KeyedRequestPtr finalizeRequest = m_state.keys.requestFor(kDocumentEditorFinalizeKey);
     const auto finalizeCall = m_calls.finalize;
     DocumentEmailDeliverySteps steps = documentEditorDeliverySteps(
         kind,
-        [&controller, key, finalizeCall](QJsonObject document) {
-            return finalizeCall(controller, std::move(document), key);
+        [&controller, finalizeRequest, finalizeCall](QJsonObject document) {
+            return finalizeCall(controller, finalizeRequest, std::move(document));
         },
         [page, self](const QJsonObject &finalized) {
             if (!page)
@@ -634,7 +634,9 @@ DocumentEditorLayoutContent DocumentEditorActions::frameContent(const DocumentEd
     if (discard && m_state.isPersisted())
         discard = nullptr;
     if (discard) {
-        discard->setEnabled(!m_state.busy && m_state.hasUnsavedChanges);
+        // What the form holds counts, not whether it changed: a new document opened for a
+        // customer has values to discard before its first edit.
+        discard->setEnabled(!m_state.busy && facts.hasDraftContent);
         content.actions << discard;
     }
     content.formKey = facts.formKey;

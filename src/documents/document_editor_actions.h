@@ -105,10 +105,10 @@ struct DocumentEditorTexts
 // The service calls of one kind of document.
 struct DocumentEditorServiceCalls
 {
-    std::function<QCoro::Task<QJsonValue>(AppController &, QJsonObject, QString)> create;
+    std::function<QCoro::Task<QJsonValue>(AppController &, KeyedRequestPtr, QJsonObject)> create;
     std::function<QCoro::Task<QJsonValue>(AppController &, qint64, QJsonObject)> update;
     std::function<QCoro::Task<QJsonValue>(AppController &, qint64)> fetch;
-    std::function<QCoro::Task<QJsonValue>(AppController &, QJsonObject, QString)> finalize;
+    std::function<QCoro::Task<QJsonValue>(AppController &, KeyedRequestPtr, QJsonObject)> finalize;
 };
 
 // What the requests ask of the page.
@@ -164,6 +164,8 @@ struct DocumentEditorFrameFacts
     InvoiceTotals totals;
     QString currency;
     bool smallBusiness = false;
+    // The form of a new document holds something to discard ("Werte verwerfen" is offered).
+    bool hasDraftContent = false;
 };
 
 // The closing text of an editor's desktop form (two lines to start, the service's limit).

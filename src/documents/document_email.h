@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/keyed_request.h"
 #include "core/state_error.h"
 
 #include <QJsonObject>
@@ -28,7 +29,7 @@ struct DocumentEmailRequest
 {
     QString recipientEmail;         // trimmed
     std::optional<QString> message; // trimmed; absent when empty
-    QString idempotencyKey;
+    KeyedRequestPtr request; // the send as a keyed request
     bool autoFinalize = false;
 
     // The e-mail body; the page adds the document's version.

@@ -295,7 +295,7 @@ void DocumentEmailDialog::onRecipientChanged(const QString &text)
     if (text == m_lastRecipient)
         return;
     m_lastRecipient = text;
-    m_idempotencyKey.reset();
+    m_request.reset();
 }
 
 void DocumentEmailDialog::onMessageChanged(const QString &text)
@@ -303,7 +303,7 @@ void DocumentEmailDialog::onMessageChanged(const QString &text)
     if (text == m_lastMessage)
         return;
     m_lastMessage = text;
-    m_idempotencyKey.reset();
+    m_request.reset();
     updateLengthLine();
     schedulePreview();
 }
@@ -409,14 +409,14 @@ QCoro::Task<void> DocumentEmailDialog::runSend()
     }
     const bool finalize = autoFinalize();
     const QString message = m_message->text().trimmed();
-    if (!m_idempotencyKey)
-        m_idempotencyKey = newIdempotencyKey(documentEmailKeyPrefix(m_in.kind, m_in.documentId));
+    if (!m_request)
+        m_request = makeKeyedRequest(documentEmailKeyPrefix(m_in.kind, m_in.documentId));
 
     DocumentEmailRequest request;
     request.recipientEmail = recipient;
     if (!message.isEmpty())
         request.message = message;
-    request.idempotencyKey = *m_idempotencyKey;
+    request.request = m_request;
     request.autoFinalize = finalize;
     const int steps = int(documentEmailSendingSteps(m_in.kind, finalize).size());
 
@@ -443,7 +443,7 @@ QCoro::Task<void> DocumentEmailDialog::runSend()
         co_return;
     if (failure) {
         if (dropsKey(failure))
-            m_idempotencyKey.reset();
+            m_request.reset();
         if (m_closed)
             co_return;
         const QString fallback =

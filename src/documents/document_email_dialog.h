@@ -74,7 +74,10 @@ public:
     void reject() override;
 
     std::optional<SendState> sendState() const { return m_sendState; }
-    std::optional<QString> idempotencyKey() const { return m_idempotencyKey; }
+    std::optional<QString> idempotencyKey() const
+    {
+        return m_request ? std::optional<QString>(m_request->key()) : std::nullopt;
+    }
     std::optional<QString> errorText() const { return m_error; }
     Layout currentLayout() const { return m_layout; }
     QString title() const;
@@ -129,7 +132,7 @@ private:
     QPointer<DocumentEmailSendProgress> m_progress;
     QString m_lastRecipient;
     QString m_lastMessage;
-    std::optional<QString> m_idempotencyKey;
+    KeyedRequestPtr m_request;
     bool m_submitted = false;
     std::optional<SendState> m_sendState;
     bool m_autoFinalizing = false;

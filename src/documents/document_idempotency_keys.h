@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/api_client.h"
 #include "core/keyed_request.h"
 
 #include <QHash>
@@ -8,9 +7,9 @@
 
 namespace torvana {
 
-// The idempotency keys of one page, one per action. A retried request asks for
-// the same action again and so reaches the service under the same key; the
-// page clears a key once its request succeeded. Keys live only in memory.
+// The keyed requests of one page, one per action. A retried request asks for the same
+// action again and so repeats the held request; the page clears an action once its
+// request succeeded. They live only in memory.
 class DocumentIdempotencyKeys
 {
 public:
@@ -18,15 +17,15 @@ public:
 
     QString scope() const { return m_scope; }
 
-    QString keyFor(const QString &action);
-    // The extra request header carrying keyFor(action).
-    TextPairs headerFor(const QString &action);
+    KeyedRequestPtr requestFor(const QString &action);
+    // The key the action's request goes out under.
+    QString keyFor(const QString &action) { return requestFor(action)->key(); }
     void clear(const QString &action);
     void clearAll();
 
 private:
     QString m_scope;
-    QHash<QString, QString> m_keys;
+    QHash<QString, KeyedRequestPtr> m_requests;
 };
 
 } // namespace torvana

@@ -15,6 +15,7 @@
 #include "kit/suggestion_fields.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
+#include "platform/display_settings.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -42,6 +43,54 @@ Card *recipientFormFlatCard(const QString &key, int radius, const QColor &fill, 
     card->setBorder(colors::line);
     return card;
 }
+
+// A name field with its titles: each title is 96 pixels wide (128 with text 1.5 times the size
+// or larger), never more than 40 percent of the row, 8 pixels from the name.
+class RecipientFormNameRow : public QWidget
+{
+public:
+    RecipientFormNameRow(QWidget *field, QWidget *leading, QWidget *trailing)
+        : m_leading(leading), m_trailing(trailing)
+    {
+        auto *line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        if (leading)
+            line->addWidget(leading, 0, Qt::AlignTop);
+        line->addWidget(field, 1, Qt::AlignTop);
+        if (trailing)
+            line->addWidget(trailing, 0, Qt::AlignTop);
+        fitTitles();
+        connect(&DisplaySettings::instance(), &DisplaySettings::changed, this, [this] { fitTitles(); });
+    }
+
+    static int titleWidth(int rowWidth)
+    {
+        const int base = DisplaySettings::instance().textScale() >= 1.5 ? 128 : 96;
+        return std::min(base, std::max(0, int((rowWidth - 8) * 0.4)));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        fitTitles();
+    }
+
+private:
+    void fitTitles()
+    {
+        // Before the first layout the row has no width of its own yet: the base width holds.
+        const int width = titleWidth(testAttribute(Qt::WA_Resized) ? this->width() : 1000);
+        for (QWidget *title : {m_leading, m_trailing}) {
+            if (title && title->width() != width)
+                title->setFixedWidth(width);
+        }
+    }
+
+    QWidget *m_leading;
+    QWidget *m_trailing;
+};
 
 } // namespace
 
@@ -111,21 +160,7 @@ TitleSuggestionField *DocumentRecipientForm::titleField(bool prefix)
 
 QWidget *DocumentRecipientForm::nameRow(QWidget *field, QWidget *leading, QWidget *trailing)
 {
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
-    // Titles are short: a fixed share of the row, the name takes the rest.
-    for (QWidget *title : {leading, trailing}) {
-        if (title)
-            title->setFixedWidth(112);
-    }
-    if (leading)
-        line->addWidget(leading, 0, Qt::AlignTop);
-    line->addWidget(field, 1, Qt::AlignTop);
-    if (trailing)
-        line->addWidget(trailing, 0, Qt::AlignTop);
-    return row;
+    return new RecipientFormNameRow(field, leading, trailing);
 }
 
 QWidget *DocumentRecipientForm::buildPanel()
@@ -135,8 +170,6 @@ QWidget *DocumentRecipientForm::buildPanel()
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
 
-    auto *grid = new QHBoxLayout();
-    grid->setSpacing(8);
     auto makeButton = [panel](const QString &label, LineEditorIcon icon, const QString &buttonKey) {
         auto *button = createButton(label, ButtonVariant::outlined, std::nullopt, panel);
         button->setObjectName(buttonKey);
@@ -151,9 +184,12 @@ QWidget *DocumentRecipientForm::buildPanel()
         makeButton(QStringLiteral("Kunde anlegen"), LineEditorIcon::personAdd, key("create-customer"));
     connect(m_pickCustomer, &QPushButton::clicked, this, &DocumentRecipientForm::pickRequested);
     connect(m_createCustomer, &QPushButton::clicked, this, &DocumentRecipientForm::createRequested);
-    grid->addWidget(m_pickCustomer, 1);
-    grid->addWidget(m_createCustomer, 1);
-    column->addLayout(grid);
+    m_customerButtons = new ResponsiveFieldPair(m_pickCustomer, m_createCustomer, panel);
+    m_customerButtons->setObjectName(key("customer-buttons"));
+    m_customerButtons->followWidth(330, false, 8, 8);
+    // The buttons keep their height; room to spare never goes between them.
+    m_customerButtons->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    column->addWidget(m_customerButtons);
 
     m_customerSummary = recipientFormFlatCard(key("customer-summary"), 12, colors::white, panel);
     auto *summaryRow = new QHBoxLayout(m_customerSummary);
@@ -251,10 +287,18 @@ QWidget *DocumentRecipientForm::buildFields()
         fieldColumn->addWidget(new ResponsiveFieldPair(m_uidNumber, m_registerNumber));
     }
 
+    if (m_options.addressFields)
+        buildAddressFields(fieldColumn);
+    m_fields = fields;
+    return fields;
+}
+
+void DocumentRecipientForm::buildAddressFields(QVBoxLayout *column)
+{
     m_address = textField(QStringLiteral("Adresse"), key("customer-address"), true, 200,
                           QStringLiteral("Bitte gib die Adresszeile ein."),
                           QStringLiteral("Die Adresszeile darf höchstens 200 Zeichen lang sein."));
-    fieldColumn->addWidget(m_address);
+    column->addWidget(m_address);
 
     AppTextFieldOptions postal;
     postal.label = QStringLiteral("PLZ");
@@ -276,10 +320,13 @@ QWidget *DocumentRecipientForm::buildFields()
     m_city = textField(QStringLiteral("Ort"), key("customer-city"), true, 120,
                        QStringLiteral("Bitte gib den Ort ein."),
                        QStringLiteral("Der Ort darf höchstens 120 Zeichen lang sein."));
-    fieldColumn->addWidget(new ResponsiveFieldPair(m_postalCode, m_city));
+    auto *place = new ResponsiveFieldPair(m_postalCode, m_city);
+    place->setObjectName(key("customer-place"));
+    place->followWidth(620);
+    column->addWidget(place);
     m_country = textField(QStringLiteral("Land"), key("customer-country"), false, 120, QString(),
                           QStringLiteral("Das Land darf höchstens 120 Zeichen lang sein."));
-    fieldColumn->addWidget(m_country);
+    column->addWidget(m_country);
 
     // Typed edits only: a take-over writes these fields without unlinking anything.
     connect(m_address->lineEdit(), &QLineEdit::textEdited, this, &DocumentRecipientForm::identityEdited);
@@ -289,11 +336,11 @@ QWidget *DocumentRecipientForm::buildFields()
         emit identityEdited();
     });
     connect(m_country->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (m_options.countryIsIdentity)
+            emit identityEdited();
         if (resolveCityFromPostalCode())
             emit refreshWanted();
     });
-    m_fields = fields;
-    return fields;
 }
 
 void DocumentRecipientForm::setGender(const std::optional<QString> &gender)
@@ -318,10 +365,12 @@ DocumentRecipientDraft DocumentRecipientForm::draft(const QString &phone) const
         draft.uidNumber = m_uidNumber->text();
         draft.commercialRegisterNumber = m_registerNumber->text();
     }
-    draft.addressLine = m_address->text();
-    draft.postalCode = m_postalCode->text();
-    draft.city = m_city->text();
-    draft.country = m_country->text();
+    if (m_address) {
+        draft.addressLine = m_address->text();
+        draft.postalCode = m_postalCode->text();
+        draft.city = m_city->text();
+        draft.country = m_country->text();
+    }
     draft.phone = phone;
     return draft;
 }
@@ -335,6 +384,8 @@ QString DocumentRecipientForm::displayName() const
 
 QString DocumentRecipientForm::manualAddress() const
 {
+    if (!m_address)
+        return QString();
     QStringList parts;
     const QString place =
         (m_postalCode->text().trimmed() + QLatin1Char(' ') + m_city->text().trimmed()).trimmed();
@@ -366,6 +417,8 @@ void DocumentRecipientForm::fillFromCustomer(const QJsonObject &customer)
         m_uidNumber->setText(recipientFormCustomerText(customer, "uidNumber"));
         m_registerNumber->setText(recipientFormCustomerText(customer, "commercialRegisterNumber"));
     }
+    if (!m_address)
+        return;
     m_address->setText(recipientFormCustomerText(customer, "addressLine"));
     m_postalCode->setText(recipientFormCustomerText(customer, "postalCode"));
     m_city->setText(recipientFormCustomerText(customer, "city"));
@@ -410,7 +463,7 @@ void DocumentRecipientForm::showLinkedCustomer(const std::optional<QJsonObject> 
 
 bool DocumentRecipientForm::resolveCityFromPostalCode()
 {
-    if (!isAustrianCountry(m_country->text()))
+    if (!m_country || !isAustrianCountry(m_country->text()))
         return false;
     const std::optional<QString> found = resolveAustrianCityFromPostalCode(m_postalCode->text());
     if (!found)

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QPushButton;
+class QVBoxLayout;
 
 namespace torvana {
 
@@ -17,6 +18,7 @@ class AppTextField;
 class Card;
 class EmailSuggestionField;
 class InfoBox;
+class ResponsiveFieldPair;
 class TextLabel;
 class TitleSuggestionField;
 
@@ -34,6 +36,10 @@ struct DocumentRecipientFormOptions
     bool addressWhileUnlinked = false;
     // Without a selected company the form says so first.
     bool companySelected = true;
+    // Address line, postal code, city and country; a document that stores no address has none.
+    bool addressFields = true;
+    // A typed country counts as a change of who the recipient is (it unlinks the customer).
+    bool countryIsIdentity = false;
 };
 
 // The recipient of an invoice or offer: the customer buttons with the linked customer, the
@@ -64,12 +70,15 @@ public:
     EmailSuggestionField *emailField() const { return m_email; }
     AppTextField *uidNumberField() const { return m_uidNumber; }
     AppTextField *registerNumberField() const { return m_registerNumber; }
+    // The address fields; none when the form was built without them.
     AppTextField *addressField() const { return m_address; }
     AppTextField *postalCodeField() const { return m_postalCode; }
     AppTextField *cityField() const { return m_city; }
     AppTextField *countryField() const { return m_country; }
     QPushButton *pickCustomerButton() const { return m_pickCustomer; }
     QPushButton *createCustomerButton() const { return m_createCustomer; }
+    // The two customer buttons: side by side from 330 pixels, else one under the other.
+    ResponsiveFieldPair *customerButtons() const { return m_customerButtons; }
     TextLabel *customerSummaryLabel() const { return m_customerSummaryText; }
     QWidget *customerSummaryBox() const;
     InfoBox *noCompanyBox() const { return m_noCompany; }
@@ -117,6 +126,7 @@ private:
     QWidget *nameRow(QWidget *field, QWidget *leading, QWidget *trailing);
     QWidget *buildPanel();
     QWidget *buildFields();
+    void buildAddressFields(QVBoxLayout *column);
     QString key(const char *suffix) const;
 
     DocumentRecipientFormOptions m_options;
@@ -142,6 +152,7 @@ private:
     AppTextField *m_country = nullptr;
     QPushButton *m_pickCustomer = nullptr;
     QPushButton *m_createCustomer = nullptr;
+    ResponsiveFieldPair *m_customerButtons = nullptr;
     Card *m_customerSummary = nullptr;
     TextLabel *m_customerSummaryText = nullptr;
     QWidget *m_customerSummaryIcon = nullptr;

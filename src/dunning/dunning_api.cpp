@@ -75,13 +75,11 @@ QCoro::Task<QByteArray> previewDunningPdf(AppController &controller, QJsonObject
                                                QStringLiteral("/api/dunning/preview/pdf"), options);
 }
 
-QCoro::Task<QJsonObject> createDunningNotice(AppController &controller, QJsonObject body,
-                                             QString idempotencyKey)
+QCoro::Task<QJsonObject> createDunningNotice(AppController &controller, KeyedRequestPtr request,
+                                             QJsonObject body)
 {
-    TextPairs headers;
-    headers.append({QStringLiteral("Idempotency-Key"), idempotencyKey});
-    const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
-    const QJsonValue answer = co_await controller.request(QStringLiteral("POST"), kNoticesPath, options);
+    const QJsonValue answer =
+        co_await sendKeyed(controller, std::move(request), QStringLiteral("POST"), kNoticesPath, body);
     co_return asMap(answer);
 }
 

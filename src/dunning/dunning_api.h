@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/keyed_request.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -25,9 +27,9 @@ QCoro::Task<QJsonObject> fetchDunningCandidate(AppController &controller, qint64
 QCoro::Task<QJsonObject> previewDunningEmail(AppController &controller, QJsonObject body);
 // The letter a notice with this body would carry, as PDF bytes.
 QCoro::Task<QByteArray> previewDunningPdf(AppController &controller, QJsonObject body);
-// Creates the notice (and sends it with delivery "EMAIL"); the key lets the service
-// recognise a repeated attempt.
-QCoro::Task<QJsonObject> createDunningNotice(AppController &controller, QJsonObject body,
-                                             QString idempotencyKey);
+// Creates the notice (and sends it with delivery "EMAIL") as the keyed request, so that
+// the service recognises a repeated attempt.
+QCoro::Task<QJsonObject> createDunningNotice(AppController &controller, KeyedRequestPtr request,
+                                             QJsonObject body);
 
 } // namespace torvana

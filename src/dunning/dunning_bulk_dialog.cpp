@@ -277,13 +277,12 @@ QCoro::Task<void> DunningBulkDialog::run(QList<QJsonObject> rows)
         rebuild();
         emit rowChanged(invoiceId);
         if (!m_keys.contains(invoiceId))
-            m_keys.insert(invoiceId,
-                          newIdempotencyKey(QStringLiteral("dunning-") + QString::number(invoiceId)));
-        const QString key = m_keys.value(invoiceId);
+            m_keys.insert(invoiceId, makeKeyedRequest(QStringLiteral("dunning-") + QString::number(invoiceId)));
+        const KeyedRequestPtr request = m_keys.value(invoiceId);
         const QJsonObject body = dunningBulkRequestBody(candidate, settings);
         std::exception_ptr failure;
         try {
-            co_await createDunningNotice(controller, body, key);
+            co_await createDunningNotice(controller, request, body);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/keyed_request.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QJsonObject>
@@ -99,7 +101,7 @@ private:
     bool m_closed = false;
     QHash<qint64, RowState> m_states;
     QHash<qint64, QString> m_errors;
-    QHash<qint64, QString> m_keys;
+    QHash<qint64, KeyedRequestPtr> m_keys;
 
     bool m_dialogFrame = true;
     QVBoxLayout *m_outer;

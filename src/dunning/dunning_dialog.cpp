@@ -469,13 +469,13 @@ QCoro::Task<void> DunningDialog::runSend()
         co_return;
     }
     const QJsonObject body = requestBody();
-    if (!m_idempotencyKey) {
+    if (!m_request) {
         const QString subject = m_candidate
                                     ? QString::number(asInt(m_candidate->value(QLatin1String("invoiceId"))))
                                     : QStringLiteral("claim");
-        m_idempotencyKey = newIdempotencyKey(QStringLiteral("dunning-") + subject);
+        m_request = makeKeyedRequest(QStringLiteral("dunning-") + subject);
     }
-    const QString key = *m_idempotencyKey;
+    const KeyedRequestPtr request = m_request;
     m_sending = true;
     m_sent = false;
     m_previewTimer->stop();
@@ -489,7 +489,7 @@ QCoro::Task<void> DunningDialog::runSend()
     std::exception_ptr failure;
     QJsonObject notice;
     try {
-        notice = co_await createDunningNotice(controller, body, key);
+        notice = co_await createDunningNotice(controller, request, body);
     } catch (...) {
         failure = std::current_exception();
     }

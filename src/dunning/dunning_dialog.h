@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/keyed_request.h"
 #include "dunning/dunning_dialog_rules.h"
 
 #include <QDialog>
@@ -58,7 +59,10 @@ public:
     bool isSent() const { return m_sent; }
     bool isAttempted() const { return m_attempted; }
     bool isPdfLoading() const { return m_pdfLoading; }
-    std::optional<QString> idempotencyKey() const { return m_idempotencyKey; }
+    std::optional<QString> idempotencyKey() const
+    {
+        return m_request ? std::optional<QString>(m_request->key()) : std::nullopt;
+    }
     std::optional<QString> errorText() const { return m_error; }
     QString level() const { return m_level; }
     QString delivery() const { return m_delivery; }
@@ -103,7 +107,7 @@ private:
     DunningLetterInput letterInput() const;
     std::optional<double> grossAmount() const;
     void letterEdited();
-    void dropKey() { m_idempotencyKey.reset(); }
+    void dropKey() { m_request.reset(); }
     void onRecipientNameChanged(const QString &text);
     void onRecipientEmailChanged(const QString &text);
     void schedulePreview(bool now);
@@ -161,7 +165,7 @@ private:
     bool m_sending = false;
     bool m_sent = false;
     bool m_pdfLoading = false;
-    std::optional<QString> m_idempotencyKey;
+    KeyedRequestPtr m_request;
     std::optional<QJsonObject> m_previewAnswer;
     bool m_previewLoading = false;
     std::optional<QString> m_previewError;

@@ -61,11 +61,9 @@ QCoro::Task<QJsonValue> fetchInvoiceTimeline(AppController &controller, qint64 i
                                           invoicePath(invoiceId) + QStringLiteral("/timeline"));
 }
 
-QCoro::Task<QJsonValue> createInvoice(AppController &controller, QJsonObject body, QString idempotencyKey)
+QCoro::Task<QJsonValue> createInvoice(AppController &controller, KeyedRequestPtr request, QJsonObject body)
 {
-    const TextPairs headers{{QStringLiteral("Idempotency-Key"), idempotencyKey}};
-    const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
-    co_return co_await controller.request(QStringLiteral("POST"), invoicesPath(), options);
+    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("POST"), invoicesPath(), body);
 }
 
 QCoro::Task<QJsonValue> updateInvoice(AppController &controller, qint64 invoiceId, QJsonObject body)
@@ -74,15 +72,13 @@ QCoro::Task<QJsonValue> updateInvoice(AppController &controller, qint64 invoiceI
     co_return co_await controller.request(QStringLiteral("PUT"), invoicePath(invoiceId), options);
 }
 
-QCoro::Task<QJsonValue> finalizeInvoice(AppController &controller, QJsonObject invoice,
-                                        QString idempotencyKey)
+QCoro::Task<QJsonValue> finalizeInvoice(AppController &controller, KeyedRequestPtr request,
+                                        QJsonObject invoice)
 {
     const QString path =
         invoicePath(asInt(invoice.value(QStringLiteral("id")))) + QStringLiteral("/finalize");
     const QJsonObject body = documentMutationBody(invoice, QJsonObject());
-    const TextPairs headers{{QStringLiteral("Idempotency-Key"), idempotencyKey}};
-    const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
-    co_return co_await controller.request(QStringLiteral("PATCH"), path, options);
+    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("PATCH"), path, body);
 }
 
 QCoro::Task<QJsonValue> previewInvoicePdf(AppController &controller, std::optional<qint64> invoiceId,
@@ -125,15 +121,13 @@ QCoro::Task<QJsonValue> unlockInvoice(AppController &controller, QJsonObject inv
     co_return co_await controller.request(QStringLiteral("PATCH"), path, options);
 }
 
-QCoro::Task<QJsonValue> createInvoiceCreditNote(AppController &controller, QJsonObject invoice,
-                                                QString idempotencyKey)
+QCoro::Task<QJsonValue> createInvoiceCreditNote(AppController &controller, KeyedRequestPtr request,
+                                                QJsonObject invoice)
 {
     const QString path =
         invoicePath(asInt(invoice.value(QStringLiteral("id")))) + QStringLiteral("/credit-note");
     const QJsonObject body = documentMutationBody(invoice, QJsonObject());
-    const TextPairs headers{{QStringLiteral("Idempotency-Key"), idempotencyKey}};
-    const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
-    co_return co_await controller.request(QStringLiteral("POST"), path, options);
+    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("POST"), path, body);
 }
 
 QCoro::Task<void> deleteInvoice(AppController &controller, qint64 invoiceId)

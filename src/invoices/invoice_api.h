@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/keyed_request.h"
 #include "core/request_options.h"
 
 #include <QJsonObject>
@@ -30,14 +31,14 @@ QCoro::Task<QJsonValue> fetchInvoice(AppController &controller, qint64 invoiceId
 // Everything the service recorded about the invoice, newest first: a list, or a page of it.
 QCoro::Task<QJsonValue> fetchInvoiceTimeline(AppController &controller, qint64 invoiceId);
 
-// Creates the invoice under the idempotency key, so that a retry after a lost answer stores
-// nothing twice.
-QCoro::Task<QJsonValue> createInvoice(AppController &controller, QJsonObject body, QString idempotencyKey);
+// Creates the invoice as the keyed request, so that a retry after a lost answer stores
+// nothing twice (a held request repeats its first body; `body` is then not sent).
+QCoro::Task<QJsonValue> createInvoice(AppController &controller, KeyedRequestPtr request, QJsonObject body);
 // Saves the whole invoice; the body carries its version, so a stale copy is refused with 409.
 QCoro::Task<QJsonValue> updateInvoice(AppController &controller, qint64 invoiceId, QJsonObject body);
-// Finalises the invoice under the idempotency key, carrying its version.
-QCoro::Task<QJsonValue> finalizeInvoice(AppController &controller, QJsonObject invoice,
-                                        QString idempotencyKey);
+// Finalises the invoice as the keyed request, carrying its version.
+QCoro::Task<QJsonValue> finalizeInvoice(AppController &controller, KeyedRequestPtr request,
+                                        QJsonObject invoice);
 // The PDF the service renders for the body, as a data URL under "pdfDataUrl": of the saved
 // invoice with that id, else of a new one. Nothing is stored.
 QCoro::Task<QJsonValue> previewInvoicePdf(AppController &controller, std::optional<qint64> invoiceId,
@@ -51,9 +52,9 @@ QCoro::Task<QJsonValue> setInvoicePaymentStatus(AppController &controller, QJson
                                                 QString paymentStatus);
 // Unlocks a finalised invoice so that it can be changed and finalised again.
 QCoro::Task<QJsonValue> unlockInvoice(AppController &controller, QJsonObject invoice);
-// Cancels the invoice with a credit note under the idempotency key; answers the credit note.
-QCoro::Task<QJsonValue> createInvoiceCreditNote(AppController &controller, QJsonObject invoice,
-                                                QString idempotencyKey);
+// Cancels the invoice with a credit note as the keyed request; answers the credit note.
+QCoro::Task<QJsonValue> createInvoiceCreditNote(AppController &controller, KeyedRequestPtr request,
+                                                QJsonObject invoice);
 // Deletes the invoice with its history.
 QCoro::Task<void> deleteInvoice(AppController &controller, qint64 invoiceId);
 // The invoice as an e-invoice in the Austrian XML format.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/keyed_request.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -29,9 +31,9 @@ struct InvoiceBatchSendRow
     // The row failed before: its invoice is reloaded before the next attempt.
     bool stale = false;
     // Lives from the first finalisation attempt until one succeeds.
-    std::optional<QString> finalizeKey;
+    KeyedRequestPtr finalizeRequest;
     // Lives while the e-mail body stays the same text and no refusal dropped it.
-    std::optional<QString> emailKey;
+    KeyedRequestPtr emailRequest;
     // The JSON text of the body the key was drawn for, and the same without the version.
     std::optional<QString> emailBody;
     std::optional<QString> emailContent;

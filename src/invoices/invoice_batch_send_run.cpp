@@ -304,8 +304,8 @@ QCoro::Task<bool> InvoiceBatchSendRun::sendRow(Row row)
     if (!self || !failure)
         co_return false;
     if (dropsEmailKey(failure))
-        row->emailKey.reset();
-    if (row->emailKey && leavesDeliveryOpen(failure))
+        row->emailRequest.reset();
+    if (row->emailRequest && leavesDeliveryOpen(failure))
         row->deliveryUncertain = true;
     if (!m_closed) {
         row->state = BatchSendState::failed;
@@ -343,15 +343,15 @@ QCoro::Task<void> InvoiceBatchSendRun::attemptRow(Row row)
         if (m_closed)
             co_return;
         setState(*row, BatchSendState::finalizing);
-        if (!row->finalizeKey)
-            row->finalizeKey = newIdempotencyKey(QStringLiteral("invoice-%1-finalize").arg(id));
+        if (!row->finalizeRequest)
+            row->finalizeRequest = makeKeyedRequest(QStringLiteral("invoice-%1-finalize").arg(id));
         const QJsonObject invoice = row->invoice;
-        const QString finalizeKey = *row->finalizeKey;
-        const QJsonValue finalized = co_await finalizeInvoice(m_controller, invoice, finalizeKey);
+        const KeyedRequestPtr finalizeRequest = row->finalizeRequest;
+        const QJsonValue finalized = co_await finalizeInvoice(m_controller, finalizeRequest, invoice);
         if (!self)
             co_return;
         row->invoice = asMap(finalized);
-        row->finalizeKey.reset();
+        row->finalizeRequest.reset();
         if (!documentAllows(row->invoice, QStringLiteral("SEND"), true))
             failRow(QStringLiteral("Finalisiert, aber derzeit nicht versendbar."));
     }
@@ -369,16 +369,16 @@ QCoro::Task<void> InvoiceBatchSendRun::attemptRow(Row row)
     const QString bodyText = jsonText(documentMutationBody(row->invoice, content));
     // After an open outcome the key stays although the reload shows a newer version, so that
     // the service can recognise an e-mail it already sent.
-    const bool sameRequest = row->emailKey && (row->emailBody == bodyText ||
+    const bool sameRequest = row->emailRequest && (row->emailBody == bodyText ||
                                                (row->deliveryUncertain && row->emailContent == contentText));
     if (!sameRequest) {
-        row->emailKey = newIdempotencyKey(QStringLiteral("invoice-%1-email").arg(id));
+        row->emailRequest = makeKeyedRequest(QStringLiteral("invoice-%1-email").arg(id));
         row->emailBody = bodyText;
         row->emailContent = contentText;
         row->emailInvoice = row->invoice;
     }
     row->deliveryUncertain = false;
-    request.idempotencyKey = *row->emailKey;
+    request.request = row->emailRequest;
 
     // A retry under the kept key is the same request: the body of its first attempt, even
     // when a reload meanwhile brought a newer version.
@@ -392,7 +392,7 @@ QCoro::Task<void> InvoiceBatchSendRun::attemptRow(Row row)
     if (!self)
         co_return;
     if (deliveryFailed) {
-        row->emailKey.reset();
+        row->emailRequest.reset();
         failRow(QStringLiteral("Versand fehlgeschlagen."));
     }
     if (!m_closed)

@@ -348,10 +348,10 @@ QCoro::Task<void> InvoiceDetailPage::patchInvoice(QString step, QString successM
     AppController &controller = m_controller;
     const QJsonObject invoice = documentWithId(*m_invoice, m_invoiceId);
     const bool finalize = step == QLatin1String("finalize");
-    const QString key = finalize ? m_keys.keyFor(QStringLiteral("finalize")) : QString();
+    const KeyedRequestPtr keyed = finalize ? m_keys.requestFor(QStringLiteral("finalize")) : KeyedRequestPtr();
     std::function<QCoro::Task<QJsonValue>()> request;
     if (finalize)
-        request = [&controller, invoice, key]() { return finalizeInvoice(controller, invoice, key); };
+        request = [&controller, invoice, keyed]() { return finalizeInvoice(controller, keyed, invoice); };
     else
         request = [&controller, invoice]() { return torvana::unlockInvoice(controller, invoice); };
     // The next finalisation, for instance after an unlock, is a new request.
@@ -673,10 +673,10 @@ QCoro::Task<void> InvoiceDetailPage::createCreditNote()
     AppController &controller = self->m_controller;
     const QJsonObject invoice = documentWithId(*self->m_invoice, self->m_invoiceId);
     // Kept until the credit note exists, so that a retry after a lost answer cannot make a second one.
-    const QString key = self->m_keys.keyFor(QStringLiteral("credit-note"));
+    const KeyedRequestPtr keyed = self->m_keys.requestFor(QStringLiteral("credit-note"));
     QJsonObject creditNote;
     try {
-        const QJsonValue answer = co_await createInvoiceCreditNote(controller, invoice, key);
+        const QJsonValue answer = co_await createInvoiceCreditNote(controller, keyed, invoice);
         creditNote = asMap(answer);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
@@ -1094,8 +1094,8 @@ QCoro::Task<void> InvoiceDetailPage::deliverInvoiceEmail(QJsonObject invoiceAtOp
     std::exception_ptr failure;
     try {
         if (attempt.autoFinalize && !documentAllows(invoice, QStringLiteral("SEND"), false)) {
-            const QString key = m_keys.keyFor(QStringLiteral("finalize"));
-            const QJsonValue finalizeAnswer = co_await finalizeInvoice(controller, invoice, key);
+            const KeyedRequestPtr keyed = m_keys.requestFor(QStringLiteral("finalize"));
+            const QJsonValue finalizeAnswer = co_await finalizeInvoice(controller, keyed, invoice);
             const QJsonObject finalized = documentWithId(asMap(finalizeAnswer), invoiceId);
             finalizedNow = true;
             if (!self)

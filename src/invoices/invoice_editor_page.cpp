@@ -742,6 +742,7 @@ DocumentEditorLayoutContent InvoiceEditorPage::frameContent(const InvoiceTotals 
     facts.totals = totals;
     facts.currency = m_currency;
     facts.smallBusiness = smallBusiness();
+    facts.hasDraftContent = !m_state.document && hasCreateDraftContent();
     DocumentEditorLayoutContent content = m_actions->frameContent(facts, m_discard);
     content.onIssueAction = [this](const DocumentReviewIssue &issue) { handleReviewIssueAction(issue); };
     return content;

@@ -1,5 +1,6 @@
 #include "invoices/invoice_filter_sheet.h"
 
+#include "documents/document_list_page.h"
 #include "invoices/invoice_list_rules.h"
 
 namespace torvana {
@@ -12,37 +13,23 @@ ListFilterSheetContents invoiceFilterSheetContents(QList<int> years)
     contents.keyPrefix = QStringLiteral("invoice");
     contents.years = std::move(years);
     contents.sections = {{QStringLiteral("status"),
-                      QStringLiteral("Status"),
-                      {{QStringLiteral("ALL"), QStringLiteral("Alle")},
-                       {QStringLiteral("DRAFT"), QStringLiteral("Entwürfe")},
-                       {QStringLiteral("OPEN"), QStringLiteral("Offen")},
-                       {QStringLiteral("OVERDUE"), QStringLiteral("Überfällig")},
-                       {QStringLiteral("PAID"), QStringLiteral("Bezahlt")},
-                       {QStringLiteral("FINALIZED"), QStringLiteral("Finalisiert")},
-                       {QStringLiteral("SENT"), QStringLiteral("Versendet")},
-                       {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")}}}};
-    const auto sortChip = [](const QString &sort, const QString &shortLabel) {
-        return ListFilterSortChip{sort, shortLabel, invoiceSortLabel(sort)};
-    };
-    contents.sortGroups = {
-        {QStringLiteral("Datum"),
-         {sortChip(QStringLiteral("invoiceDate,desc"), QStringLiteral("Neueste")),
-          sortChip(QStringLiteral("invoiceDate,asc"), QStringLiteral("Älteste"))}},
-        {QStringLiteral("Fälligkeit"),
-         {sortChip(QStringLiteral("dueDate,asc"), QStringLiteral("Nächste zuerst"))}},
-        {QStringLiteral("Nummer"),
-         {sortChip(QStringLiteral("invoiceNumber,desc"), QStringLiteral("Absteigend")),
-          sortChip(QStringLiteral("invoiceNumber,asc"), QStringLiteral("Aufsteigend"))}},
-        {QStringLiteral("Betrag"),
-         {sortChip(QStringLiteral("grossAmount,desc"), QStringLiteral("Höchster")),
-          sortChip(QStringLiteral("grossAmount,asc"), QStringLiteral("Niedrigster"))}},
-        {QStringLiteral("Kunde"),
-         {sortChip(QStringLiteral("customerName,asc"), QStringLiteral("A–Z")),
-          sortChip(QStringLiteral("customerName,desc"), QStringLiteral("Z–A"))}},
-    };
+                          QStringLiteral("Status"),
+                          {{QStringLiteral("ALL"), QStringLiteral("Alle")},
+                           {QStringLiteral("DRAFT"), QStringLiteral("Entwürfe")},
+                           {QStringLiteral("OPEN"), QStringLiteral("Offen")},
+                           {QStringLiteral("OVERDUE"), QStringLiteral("Überfällig")},
+                           {QStringLiteral("PAID"), QStringLiteral("Bezahlt")},
+                           {QStringLiteral("FINALIZED"), QStringLiteral("Finalisiert")},
+                           {QStringLiteral("SENT"), QStringLiteral("Versendet")},
+                           {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")}}}};
+    const ListFilterSortGroup deadline{
+        QStringLiteral("Fälligkeit"),
+        {{QStringLiteral("dueDate,asc"), QStringLiteral("Nächste zuerst"), {}}}};
+    contents.sortGroups = documentListSortGroups(QStringLiteral("invoiceDate"),
+                                                 QStringLiteral("invoiceNumber"), deadline, invoiceSortLabel);
     contents.defaults = {{QStringLiteral("status"), QStringLiteral("ALL")},
-                     {QStringLiteral("year"), currentInvoiceYearFilter()},
-                     {QStringLiteral("sort"), QStringLiteral("invoiceDate,desc")}};
+                         {QStringLiteral("year"), currentInvoiceYearFilter()},
+                         {QStringLiteral("sort"), QStringLiteral("invoiceDate,desc")}};
     return contents;
 }
 
@@ -70,7 +57,8 @@ InvoiceFilterChoice InvoiceFilterChoice::fromVariant(const QVariantMap &map)
 
 InvoiceFilterSheet::InvoiceFilterSheet(AppBottomSheet *sheet, InvoiceFilterChoice initial, QList<int> years,
                                        QWidget *parent)
-    : ListFilterSheet(sheet, invoiceFilterSheetContents(std::move(years)), invoiceFilterValues(initial), parent)
+    : ListFilterSheet(sheet, invoiceFilterSheetContents(std::move(years)), invoiceFilterValues(initial),
+                      parent)
 {
 }
 

@@ -107,7 +107,18 @@ AppTextField::AppTextField(AppTextFieldOptions options, QWidget *parent)
         if (m_options.maxLength)
             m_line->setMaxLength(std::max(0, *m_options.maxLength));
         connect(m_line, &QLineEdit::textEdited, this, [this] { changed(true); });
-        connect(m_line, &QLineEdit::textChanged, this, [this] { changed(false); });
+        connect(m_line, &QLineEdit::textChanged, this, [this] {
+            // A longer text set by the program widened the limit; once the text fits again,
+            // typing is held to the limit once more.
+            if (m_options.maxLength && m_line->maxLength() > std::max(0, *m_options.maxLength) &&
+                m_line->text().size() <= std::max(0, *m_options.maxLength)) {
+                // Setting the limit puts the caret at the end; the person goes on where they were.
+                const int caret = m_line->cursorPosition();
+                m_line->setMaxLength(std::max(0, *m_options.maxLength));
+                m_line->setCursorPosition(caret);
+            }
+            changed(false);
+        });
         // Enter moves on to the next field, except in secret fields, where it is the
         // platform's own action (such as submitting).
         if (!m_options.obscured)
@@ -185,6 +196,10 @@ void AppTextField::setText(const QString &text)
 {
     m_settingText = true;
     if (m_line) {
+        // The line edit would cut a longer text at its limit; the program's text stays whole
+        // (its validator says what is too long), only typing cannot make it longer.
+        if (m_options.maxLength && text.size() > m_line->maxLength())
+            m_line->setMaxLength(int(text.size()));
         m_line->setText(text);
     } else {
         m_multi->setPlainText(text);

@@ -18,10 +18,10 @@ namespace torvana {
 namespace {
 
 constexpr int kRule = 1;
-constexpr int kPadding = 10;    // above and below the texts of a plain row
-constexpr int kStackGap = 2;    // between label and value when stacked
-constexpr int kBesideGap = 16;  // between label and value side by side
-constexpr int kLinkHeight = 48; // the tap target replaces the padding
+constexpr int kInfoRowPadding = 10;   // above and below the texts of a plain row
+constexpr int kStackGap = 2;          // between label and value when stacked
+constexpr int kInfoRowBesideGap = 16; // between label and value side by side
+constexpr int kLinkHeight = 48;       // the tap target replaces the padding
 constexpr double kLinkRadius = 6;
 
 } // namespace
@@ -98,7 +98,7 @@ DocumentInfoRow::Placement DocumentInfoRow::place(int width) const
     Placement p;
     const QWidget *value = shownValue();
     const int w = std::max(1, width);
-    const int pad = isLink() ? 0 : kPadding;
+    const int pad = isLink() ? 0 : kInfoRowPadding;
     if (isNarrowAt(w)) {
         const int labelHeight = heightOf(m_label, w);
         const int valueHeight = heightOf(value, w);
@@ -114,7 +114,7 @@ DocumentInfoRow::Placement DocumentInfoRow::place(int width) const
         return p;
     }
     const int labelWidth = labelWidthFor(w);
-    const int valueWidth = std::max(1, w - labelWidth - kBesideGap);
+    const int valueWidth = std::max(1, w - labelWidth - kInfoRowBesideGap);
     const int labelHeight = heightOf(m_label, labelWidth);
     const int valueHeight = heightOf(value, valueWidth);
     const int content = std::max({labelHeight, valueHeight, isLink() ? kLinkHeight : 0});
@@ -131,7 +131,7 @@ DocumentInfoRow::Placement DocumentInfoRow::place(int width) const
 QSize DocumentInfoRow::sizeHint() const
 {
     const int width =
-        std::max(320, m_label->sizeHint().width() + kBesideGap + shownValue()->sizeHint().width());
+        std::max(320, m_label->sizeHint().width() + kInfoRowBesideGap + shownValue()->sizeHint().width());
     return {width, heightForWidth(width)};
 }
 

@@ -10,6 +10,8 @@
 #include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
 
+#include <QBoxLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -32,13 +34,6 @@ TextLabel *filterSheetSectionLabel(const QString &text)
     return label;
 }
 
-bool filterSheetIsNarrow(const QWidget *widget)
-{
-    const QWidget *window = widget->window();
-    const double width = window ? window->width() : widget->width();
-    return DisplaySettings::instance().scaledWidth(width) < 300;
-}
-
 const QString kFilterYearGroup = QStringLiteral("year");
 const QString kFilterSortGroup = QStringLiteral("sort");
 
@@ -49,7 +44,6 @@ ListFilterSheet::ListFilterSheet(AppBottomSheet *sheet, ListFilterSheetContents 
     : QWidget(parent), m_sheet(sheet), m_contents(std::move(contents)), m_choice(std::move(initial))
 {
     setObjectName(m_contents.keyPrefix + QStringLiteral("-filter-sheet"));
-    const bool narrow = filterSheetIsNarrow(sheet ? static_cast<QWidget *>(sheet) : this);
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(m_contents.bodyMargins);
@@ -110,23 +104,21 @@ ListFilterSheet::ListFilterSheet(AppBottomSheet *sheet, ListFilterSheetContents 
         groupLabel->setTextFont(14, 600);
         groupLabel->setTextColor(colors::ink);
         groupLabel->setAccessibleName(QString());
-        QBoxLayout *row = narrow ? static_cast<QBoxLayout *>(new QVBoxLayout) : new QHBoxLayout;
-        row->setSpacing(narrow ? 6 : 8);
-        if (!narrow)
-            groupLabel->setFixedWidth(m_contents.sortTitleWidth);
+        auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
         row->addWidget(groupLabel);
         for (const ListFilterSortChip &option : group.chips)
             row->addWidget(
                 makeChip(kFilterSortGroup, option.sort, option.shortLabel, false, option.fullLabel), 1);
         sortSection->addLayout(row);
+        m_sortRows.append(row);
+        m_sortTitles.append(groupLabel);
     }
     column->addLayout(sortSection);
 
     auto *footer = new QWidget;
-    QBoxLayout *buttons =
-        narrow ? static_cast<QBoxLayout *>(new QVBoxLayout(footer)) : new QHBoxLayout(footer);
+    auto *buttons = new QBoxLayout(QBoxLayout::LeftToRight, footer);
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(narrow ? 8 : 12);
+    m_footerButtons = buttons;
     QPushButton *resetButton = createButton(QStringLiteral("Zurücksetzen"), ButtonVariant::outlined);
     resetButton->setObjectName(m_contents.keyPrefix + QStringLiteral("-filter-reset"));
     QPushButton *applyButton = createButton(QStringLiteral("Anwenden"), ButtonVariant::filled);
@@ -143,6 +135,8 @@ ListFilterSheet::ListFilterSheet(AppBottomSheet *sheet, ListFilterSheetContents 
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scaffold);
     refreshChips();
+    arrange();
+    connect(&DisplaySettings::instance(), &DisplaySettings::changed, this, [this] { arrange(); });
 }
 
 SheetChoiceChip *ListFilterSheet::chip(const QString &group, const QString &value) const
@@ -152,12 +146,49 @@ SheetChoiceChip *ListFilterSheet::chip(const QString &group, const QString &valu
 
 void ListFilterSheet::showEvent(QShowEvent *event)
 {
+    // Only now is the sheet in the window whose width counts.
+    if (window() != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+    arrange();
     QWidget::showEvent(event);
     if (m_centred)
         return;
     m_centred = true;
     // After the first frame, when the row has its width.
     QTimer::singleShot(0, this, [this] { centreChosenYear(); });
+}
+
+bool ListFilterSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize)
+        arrange();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ListFilterSheet::arrange()
+{
+    const QWidget *frame = m_watchedWindow ? m_watchedWindow.data() : window();
+    const bool narrow = DisplaySettings::instance().scaledWidth(frame->width()) < 300;
+    m_narrow = narrow;
+    const QBoxLayout::Direction direction = narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    for (QBoxLayout *row : std::as_const(m_sortRows)) {
+        row->setDirection(direction);
+        row->setSpacing(narrow ? 6 : 8);
+    }
+    for (QWidget *title : std::as_const(m_sortTitles)) {
+        if (narrow) {
+            title->setMinimumWidth(0);
+            title->setMaximumWidth(QWIDGETSIZE_MAX);
+        } else {
+            title->setFixedWidth(m_contents.sortTitleWidth);
+        }
+    }
+    m_footerButtons->setDirection(direction);
+    m_footerButtons->setSpacing(narrow ? 8 : 12);
 }
 
 void ListFilterSheet::centreChosenYear()

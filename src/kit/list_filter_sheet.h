@@ -3,10 +3,12 @@
 #include <QList>
 #include <QMap>
 #include <QMargins>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
 
+class QBoxLayout;
 class QScrollArea;
 
 namespace torvana {
@@ -62,7 +64,9 @@ struct ListFilterSheetContents
 
 // A handset list's sheet to choose year, filters and sort as drafts. Only "Anwenden"
 // hands the choice back (a QVariantMap by group); closing it any other way leaves the list
-// as it was.
+// as it was. Below 300 logical pixels of window width (divided by the text scale) the sort
+// groups put their title above their chips and the footer stacks its buttons; the sheet
+// follows the window's width and the text scale while it is open.
 class ListFilterSheet : public QWidget
 {
     Q_OBJECT
@@ -74,15 +78,19 @@ public:
     QMap<QString, QString> choiceValues() const { return m_choice; }
     QScrollArea *yearRow() const { return m_yearRow; }
     SheetChoiceChip *chip(const QString &group, const QString &value) const;
+    bool isNarrow() const { return m_narrow; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void apply();
     void reset();
     void refreshChips();
     void centreChosenYear();
+    // Stacks or lines up the sort groups and the footer for the window's width.
+    void arrange();
 
     AppBottomSheet *m_sheet;
     ListFilterSheetContents m_contents;
@@ -91,6 +99,13 @@ private:
     // Chips by group and value.
     QMap<QString, QMap<QString, SheetChoiceChip *>> m_chips;
     bool m_centred = false;
+    // The sort groups (title, then chips) and the footer's two buttons.
+    QList<QBoxLayout *> m_sortRows;
+    QList<QWidget *> m_sortTitles;
+    QBoxLayout *m_footerButtons = nullptr;
+    // The window whose width decides; the sheet is built before it is placed in one.
+    QPointer<QWidget> m_watchedWindow;
+    bool m_narrow = false;
 };
 
 } // namespace torvana

@@ -84,18 +84,16 @@ QCoro::Task<QByteArray> fetchPublicOfferPdf(AppController &controller, QString t
                                                publicOfferPath(token) + QStringLiteral("/pdf"), options);
 }
 
-QCoro::Task<QJsonValue> sendPublicOfferDecision(AppController &controller, QString token, QString decision,
-                                                QString name, QString idempotencyKey)
+QCoro::Task<QJsonValue> sendPublicOfferDecision(AppController &controller, KeyedRequestPtr request,
+                                                QString token, QString decision, QString name)
 {
     QJsonObject body;
     body.insert(QStringLiteral("decision"), decision);
     body.insert(QStringLiteral("name"), name.trimmed());
     body.insert(QStringLiteral("confirmed"), true);
-    TextPairs headers;
-    headers.append({QStringLiteral("Idempotency-Key"), idempotencyKey});
-    const RequestOptions options = RequestOptions().unauthenticated().withBody(body).withHeaders(headers);
-    co_return co_await controller.request(QStringLiteral("POST"),
-                                          publicOfferPath(token) + QStringLiteral("/decision"), options);
+    const RequestOptions extra = RequestOptions().unauthenticated();
+    const QString path = publicOfferPath(token) + QStringLiteral("/decision");
+    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("POST"), path, body, extra);
 }
 
 QCoro::Task<QString> improveOfferLineDetails(AppController &controller, QString description,
@@ -120,11 +118,9 @@ QCoro::Task<QJsonValue> fetchOffer(AppController &controller, qint64 offerId)
     co_return co_await controller.request(QStringLiteral("GET"), offerApiPath(offerId));
 }
 
-QCoro::Task<QJsonValue> createOffer(AppController &controller, QJsonObject body, QString idempotencyKey)
+QCoro::Task<QJsonValue> createOffer(AppController &controller, KeyedRequestPtr request, QJsonObject body)
 {
-    const TextPairs headers{{QStringLiteral("Idempotency-Key"), idempotencyKey}};
-    const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
-    co_return co_await controller.request(QStringLiteral("POST"), offersPath(), options);
+    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("POST"), offersPath(), body);
 }
 
 QCoro::Task<QJsonValue> updateOffer(AppController &controller, qint64 offerId, QJsonObject body)
@@ -135,36 +131,32 @@ QCoro::Task<QJsonValue> updateOffer(AppController &controller, qint64 offerId, Q
 
 namespace {
 
-// A POST on a step of the offer with only its version, under the key.
-QCoro::Task<QJsonValue> postOfferStep(AppController &controller, QJsonObject offer, QString step,
-                                      QString idempotencyKey)
+// A POST on a step of the offer with only its version, as the keyed request: a held
+// request repeats the version it first carried.
+QCoro::Task<QJsonValue> postOfferStep(AppController &controller, KeyedRequestPtr request, QJsonObject offer,
+                                      QString step)
 {
     const QString path = offerApiPath(asInt(offer.value(QStringLiteral("id")))) + QLatin1Char('/') + step;
     const QJsonObject body = documentMutationBody(offer, QJsonObject());
-    const TextPairs headers{{QStringLiteral("Idempotency-Key"), idempotencyKey}};
-    const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
-    co_return co_await controller.request(QStringLiteral("POST"), path, options);
+    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("POST"), path, body);
 }
 
 } // namespace
 
-QCoro::Task<QJsonValue> finalizeOffer(AppController &controller, QJsonObject offer, QString idempotencyKey)
+QCoro::Task<QJsonValue> finalizeOffer(AppController &controller, KeyedRequestPtr request, QJsonObject offer)
 {
-    co_return co_await postOfferStep(controller, std::move(offer), QStringLiteral("finalize"),
-                                     std::move(idempotencyKey));
+    co_return co_await postOfferStep(controller, std::move(request), std::move(offer), QStringLiteral("finalize"));
 }
 
-QCoro::Task<QJsonValue> unlockOffer(AppController &controller, QJsonObject offer, QString idempotencyKey)
+QCoro::Task<QJsonValue> unlockOffer(AppController &controller, KeyedRequestPtr request, QJsonObject offer)
 {
-    co_return co_await postOfferStep(controller, std::move(offer), QStringLiteral("unlock"),
-                                     std::move(idempotencyKey));
+    co_return co_await postOfferStep(controller, std::move(request), std::move(offer), QStringLiteral("unlock"));
 }
 
-QCoro::Task<QJsonValue> convertOfferToInvoice(AppController &controller, QJsonObject offer,
-                                              QString idempotencyKey)
+QCoro::Task<QJsonValue> convertOfferToInvoice(AppController &controller, KeyedRequestPtr request,
+                                              QJsonObject offer)
 {
-    co_return co_await postOfferStep(controller, std::move(offer), QStringLiteral("invoice"),
-                                     std::move(idempotencyKey));
+    co_return co_await postOfferStep(controller, std::move(request), std::move(offer), QStringLiteral("invoice"));
 }
 
 QCoro::Task<QJsonValue> previewOfferPdf(AppController &controller, QJsonObject body)

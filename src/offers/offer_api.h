@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/keyed_request.h"
 #include "core/request_options.h"
 
 #include <QByteArray>
@@ -30,8 +31,8 @@ QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, QJsonObject
 QCoro::Task<QJsonValue> fetchPublicOffer(AppController &controller, QString token);
 QCoro::Task<QByteArray> fetchPublicOfferPdf(AppController &controller, QString token);
 // Accepts or declines ("ACCEPT", "DECLINE") under the given name; the answer is the new public view.
-QCoro::Task<QJsonValue> sendPublicOfferDecision(AppController &controller, QString token, QString decision,
-                                                QString name, QString idempotencyKey);
+QCoro::Task<QJsonValue> sendPublicOfferDecision(AppController &controller, KeyedRequestPtr request,
+                                                QString token, QString decision, QString name);
 
 // New service details for an offer line, written by the service's text improvement.
 QCoro::Task<QString> improveOfferLineDetails(AppController &controller, QString description,
@@ -44,18 +45,18 @@ QCoro::Task<QJsonValue> requestOfferWizardDraft(AppController &controller, QJson
 
 // One stored offer.
 QCoro::Task<QJsonValue> fetchOffer(AppController &controller, qint64 offerId);
-// Creates an offer; the key makes a repeated request after a lost answer no second offer.
-QCoro::Task<QJsonValue> createOffer(AppController &controller, QJsonObject body, QString idempotencyKey);
+// Creates an offer; the keyed request makes a repeat after a lost answer no second offer.
+QCoro::Task<QJsonValue> createOffer(AppController &controller, KeyedRequestPtr request, QJsonObject body);
 // Saves a stored offer; the body names the version it was edited from (409 when stale).
 QCoro::Task<QJsonValue> updateOffer(AppController &controller, qint64 offerId, QJsonObject body);
 
 // The detail page's steps on a stored offer. Each names the version the offer was read at;
 // the keyed ones answer a repeated request after a lost answer without doing it twice.
-QCoro::Task<QJsonValue> finalizeOffer(AppController &controller, QJsonObject offer, QString idempotencyKey);
-QCoro::Task<QJsonValue> unlockOffer(AppController &controller, QJsonObject offer, QString idempotencyKey);
+QCoro::Task<QJsonValue> finalizeOffer(AppController &controller, KeyedRequestPtr request, QJsonObject offer);
+QCoro::Task<QJsonValue> unlockOffer(AppController &controller, KeyedRequestPtr request, QJsonObject offer);
 // Makes an invoice draft from the offer; the answer is the new invoice.
-QCoro::Task<QJsonValue> convertOfferToInvoice(AppController &controller, QJsonObject offer,
-                                              QString idempotencyKey);
+QCoro::Task<QJsonValue> convertOfferToInvoice(AppController &controller, KeyedRequestPtr request,
+                                              QJsonObject offer);
 QCoro::Task<QByteArray> fetchOfferPdf(AppController &controller, qint64 offerId);
 QCoro::Task<void> deleteOffer(AppController &controller, qint64 offerId);
 // The PDF of the form as it stands, whether or not the offer is stored: a "pdfDataUrl" answer.

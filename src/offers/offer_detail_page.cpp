@@ -420,9 +420,9 @@ QCoro::Task<void> OfferDetailPage::finalizeOffer()
         co_return;
     AppController &controller = self->m_controller;
     const QJsonObject offer = documentWithId(*self->m_offer, self->m_offerId);
-    const QString key = self->m_keys.keyFor(QStringLiteral("finalize"));
-    std::function<QCoro::Task<QJsonValue>()> request = [&controller, offer, key]() {
-        return torvana::finalizeOffer(controller, offer, key);
+    const KeyedRequestPtr keyed = self->m_keys.requestFor(QStringLiteral("finalize"));
+    std::function<QCoro::Task<QJsonValue>()> request = [&controller, offer, keyed]() {
+        return torvana::finalizeOffer(controller, keyed, offer);
     };
     std::function<void()> settle = [self] {
         if (self)
@@ -452,9 +452,9 @@ QCoro::Task<void> OfferDetailPage::unlockOffer()
         co_return;
     AppController &controller = self->m_controller;
     const QJsonObject offer = documentWithId(*self->m_offer, self->m_offerId);
-    const QString key = self->m_keys.keyFor(QStringLiteral("unlock"));
-    std::function<QCoro::Task<QJsonValue>()> request = [&controller, offer, key]() {
-        return torvana::unlockOffer(controller, offer, key);
+    const KeyedRequestPtr keyed = self->m_keys.requestFor(QStringLiteral("unlock"));
+    std::function<QCoro::Task<QJsonValue>()> request = [&controller, offer, keyed]() {
+        return torvana::unlockOffer(controller, keyed, offer);
     };
     std::function<void()> settle = [self] {
         if (!self)
@@ -559,8 +559,8 @@ QCoro::Task<void> OfferDetailPage::deliverOfferEmail(QJsonObject offerAtOpen, Do
         if (attempt.autoFinalize && !documentAllows(offer, QStringLiteral("SEND"), false)) {
             QJsonObject finalized;
             try {
-                const QString key = m_keys.keyFor(QStringLiteral("finalize"));
-                const QJsonValue answer = co_await torvana::finalizeOffer(controller, offer, key);
+                const KeyedRequestPtr keyed = m_keys.requestFor(QStringLiteral("finalize"));
+                const QJsonValue answer = co_await torvana::finalizeOffer(controller, keyed, offer);
                 finalized = documentWithId(asMap(answer), offerId);
             } catch (...) {
                 const std::exception_ptr finalizeFailure = std::current_exception();
@@ -691,10 +691,10 @@ QCoro::Task<void> OfferDetailPage::createInvoice()
     AppController &controller = self->m_controller;
     const QJsonObject offer = documentWithId(*self->m_offer, self->m_offerId);
     // Kept until the invoice exists, so that a retry after a lost answer makes no second one.
-    const QString key = self->m_keys.keyFor(QStringLiteral("conversion"));
+    const KeyedRequestPtr keyed = self->m_keys.requestFor(QStringLiteral("conversion"));
     QJsonObject invoice;
     try {
-        const QJsonValue answer = co_await convertOfferToInvoice(controller, offer, key);
+        const QJsonValue answer = co_await convertOfferToInvoice(controller, keyed, offer);
         invoice = asMap(answer);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();

@@ -52,6 +52,7 @@
 #include "platform/navigator.h"
 #include "platform/page_close_guard.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -78,6 +79,52 @@ QString offerEditorInitials(const QString &name)
         initials += words.at(i).left(1).toUpper();
     return initials;
 }
+
+// The linked customer's card: initials, the texts and "Daten anpassen" beside them from 440
+// pixels of width, below the texts when narrower.
+class OfferEditorSummaryCard : public Card
+{
+public:
+    void arrange(QWidget *initials, QLayout *texts, QWidget *button)
+    {
+        m_grid = new QGridLayout(this);
+        m_grid->setContentsMargins(10, 10, 10, 10);
+        m_grid->setHorizontalSpacing(10);
+        m_grid->setVerticalSpacing(10);
+        m_grid->setColumnStretch(1, 1);
+        m_grid->addWidget(initials, 0, 0, 2, 1, Qt::AlignTop);
+        m_grid->addLayout(texts, 0, 1);
+        m_button = button;
+        place();
+    }
+
+    bool buttonBeside() const { return m_beside; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        Card::resizeEvent(event);
+        place();
+    }
+
+private:
+    void place()
+    {
+        const bool beside = width() >= 440;
+        if (m_grid->indexOf(m_button) >= 0 && beside == m_beside)
+            return;
+        m_beside = beside;
+        m_grid->removeWidget(m_button);
+        if (beside)
+            m_grid->addWidget(m_button, 0, 2, Qt::AlignVCenter);
+        else
+            m_grid->addWidget(m_button, 1, 1, Qt::AlignLeft);
+    }
+
+    QGridLayout *m_grid = nullptr;
+    QWidget *m_button = nullptr;
+    bool m_beside = false;
+};
 
 } // namespace
 
@@ -190,15 +237,19 @@ void OfferEditorPage::open(const OfferEditorStart &start)
     }
     form->emailField()->setText(
         offerEditorText(offer, "customerEmail", asString(known.value(QStringLiteral("email")))));
-    form->addressField()->setText(
-        offerEditorText(offer, "customerAddressLine", asString(known.value(QStringLiteral("addressLine")))));
-    form->postalCodeField()->setText(
-        offerEditorText(offer, "customerPostalCode", asString(known.value(QStringLiteral("postalCode")))));
-    form->cityField()->setText(
-        offerEditorText(offer, "customerCity", asString(known.value(QStringLiteral("city")))));
-    const QJsonValue country = known.value(QStringLiteral("country"));
-    form->countryField()->setText(offerEditorText(
-        offer, "customerCountry", isAbsent(country) ? QStringLiteral("Österreich") : asString(country)));
+    if (form->addressField()) {
+        form->addressField()->setText(offerEditorText(offer, "customerAddressLine",
+                                                      asString(known.value(QStringLiteral("addressLine")))));
+        form->postalCodeField()->setText(offerEditorText(
+            offer, "customerPostalCode", asString(known.value(QStringLiteral("postalCode")))));
+        form->cityField()->setText(
+            offerEditorText(offer, "customerCity", asString(known.value(QStringLiteral("city")))));
+        const QJsonValue country = known.value(QStringLiteral("country"));
+        form->countryField()->setText(offerEditorText(
+            offer, "customerCountry", isAbsent(country) ? QStringLiteral("Österreich") : asString(country)));
+        form->setCityFollowsPostalCode(form->cityField()->text().trimmed().isEmpty());
+        form->resolveCityFromPostalCode();
+    }
     const QJsonValue gender = isAbsent(offer.value(QStringLiteral("customerGender")))
                                   ? known.value(QStringLiteral("gender"))
                                   : offer.value(QStringLiteral("customerGender"));
@@ -219,8 +270,6 @@ void OfferEditorPage::open(const OfferEditorStart &start)
         resolveLinkedCustomer();
     loadCustomUnits();
     onCompanyCustomUnitsInvalidated(m_controller, this, [this] { loadCustomUnits(); });
-    form->setCityFollowsPostalCode(form->cityField()->text().trimmed().isEmpty());
-    form->resolveCityFromPostalCode();
     m_suppressChangeTracking = false;
     redraw();
 }
@@ -281,7 +330,10 @@ QWidget *OfferEditorPage::buildBasisContent()
         row->addStretch(1);
         validityColumn->addLayout(row);
     }
-    column->addWidget(new ResponsiveFieldPair(m_offerDate, validity));
+    auto *dates = new ResponsiveFieldPair(m_offerDate, validity);
+    dates->setObjectName(QStringLiteral("offer-dates-pair"));
+    dates->followWidth(620);
+    column->addWidget(dates);
 
     auto *bindingBox = new QWidget;
     auto *bindingColumn = new QVBoxLayout(bindingBox);
@@ -328,7 +380,9 @@ QWidget *OfferEditorPage::buildBasisContent()
         };
         m_currencyInput = new AppTextField(currency);
         connect(m_currencyInput, &AppTextField::textChanged, this, [this] { scheduleDraftSave(); });
-        column->addWidget(new ResponsiveFieldPair(bindingBox, m_currencyInput));
+        auto *pair = new ResponsiveFieldPair(bindingBox, m_currencyInput);
+        pair->followWidth(620);
+        column->addWidget(pair);
     } else {
         column->addWidget(bindingBox);
     }
@@ -346,6 +400,9 @@ QWidget *OfferEditorPage::buildRecipientContent()
     options.keyPrefix = QStringLiteral("offer");
     options.structured = m_structuredRecipient;
     options.companySelected = m_controller.selectedCompanyId().has_value();
+    // A stored offer keeps no address of its own: its form asks only for what the offer stores.
+    options.addressFields = m_structuredRecipient;
+    options.countryIsIdentity = true;
     m_recipientForm = new DocumentRecipientForm(options, content);
     DocumentRecipientForm *form = m_recipientForm;
     connect(form, &DocumentRecipientForm::edited, this, [this] { scheduleDraftSave(); });
@@ -383,15 +440,12 @@ QWidget *OfferEditorPage::buildRecipientContent()
 
 QWidget *OfferEditorPage::buildSummaryCard()
 {
-    auto *card = new Card;
+    auto *card = new OfferEditorSummaryCard;
     card->setObjectName(QStringLiteral("offer-recipient-summary"));
     card->setElevated(false);
     card->setRadius(10);
     card->setFill(colors::tile);
     card->setBorder(colors::line);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(10, 10, 10, 10);
-    row->setSpacing(10);
 
     m_summaryInitials = new TextLabel(QString(), card);
     m_summaryInitials->setObjectName(QStringLiteral("offer-recipient-initials"));
@@ -401,7 +455,6 @@ QWidget *OfferEditorPage::buildSummaryCard()
     m_summaryInitials->setTextColor(colors::primary);
     m_summaryInitials->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 10px;").arg(colors::white.name()));
-    row->addWidget(m_summaryInitials, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -419,7 +472,6 @@ QWidget *OfferEditorPage::buildSummaryCard()
     m_summaryEmail->setTextColor(colors::muted);
     texts->addWidget(m_summaryAddress);
     texts->addWidget(m_summaryEmail);
-    row->addLayout(texts, 1);
 
     m_summaryEdit =
         createButton(QStringLiteral("Daten anpassen"), ButtonVariant::outlined, IconKind::edit, card);
@@ -429,7 +481,7 @@ QWidget *OfferEditorPage::buildSummaryCard()
         m_recipientEditing = true;
         redraw();
     });
-    row->addWidget(m_summaryEdit, 0, Qt::AlignVCenter);
+    card->arrange(m_summaryInitials, texts, m_summaryEdit);
     m_summaryCard = card;
     card->hide();
     return card;
@@ -537,6 +589,9 @@ void OfferEditorPage::showOfferValidationSections()
     const bool recipient = isCustomerSectionComplete();
     const bool lines = isPositionsSectionComplete();
     m_showValidation = true;
+    // The inputs in error must be in view, also where the user had folded them.
+    if (!recipient)
+        m_recipientFieldsOpen = true;
     const int open = !basis ? 0 : !recipient ? 1 : !lines ? 2 : -1;
     if (open >= 0) {
         m_sectionOpen[open] = true;
@@ -565,6 +620,7 @@ DocumentEditorFrameFacts OfferEditorPage::frameFacts(const InvoiceTotals &sums, 
     facts.totals = sums;
     facts.currency = m_currency;
     facts.smallBusiness = smallBusiness();
+    facts.hasDraftContent = !isPersisted() && hasCreateDraftContent();
     return facts;
 }
 
@@ -648,7 +704,17 @@ void OfferEditorPage::redraw()
     state(2, offerPositionsSummary(lines->count(), sums.gross, m_currency), positions);
     state(3, offerClosingTextSummary(m_notes->text()), true);
 
-    if (useHandsetLayout()) {
+    const bool handset = useHandsetLayout();
+    // On the phone the label itself says that the date may stay empty.
+    if (TextLabel *label = m_validUntil->field()->labelWidget()) {
+        const QString text = handset ? QStringLiteral("Gültig bis (optional)") : QStringLiteral("Gültig bis");
+        if (label->text() != text) {
+            label->setText(text);
+            m_validUntil->field()->setAccessibleName(text);
+            m_validUntil->lineEdit()->setAccessibleName(text);
+        }
+    }
+    if (handset) {
         buildHandsetEditor(sums);
         m_redrawing = false;
         return;
@@ -703,6 +769,8 @@ void OfferEditorPage::applyCustomer(const QJsonObject &customer)
     m_suppressChangeTracking = true;
     m_recipientForm->fillFromCustomer(customer);
     m_suppressChangeTracking = suppressed;
+    // A complete customer folds the phone's recipient inputs away; an incomplete one opens them.
+    m_recipientFieldsOpen = !isCustomerSectionComplete();
     scheduleDraftSave();
     redraw();
 }
@@ -782,6 +850,7 @@ QCoro::Task<void> OfferEditorPage::discardCreateValues()
     m_linkedCustomer.reset();
     m_customerUnlinked = false;
     m_recipientEditing = false;
+    m_recipientFieldsOpen.reset();
     m_suppressChangeTracking = false;
     m_state.hasUnsavedChanges = false;
     m_showValidation = false;

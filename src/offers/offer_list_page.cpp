@@ -2,24 +2,15 @@
 
 #include "core/api_error.h"
 #include "core/app_controller.h"
-#include "core/csv_export.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "core/list_page_loading.h"
 #include "documents/document_contract.h"
-#include "documents/document_files.h"
-#include "kit/app_bottom_sheet.h"
 #include "kit/app_combo_box.h"
 #include "kit/area_glyphs.h"
-#include "kit/button_busy_state.h"
 #include "kit/button_style.h"
 #include "kit/card.h"
-#include "kit/csv_export_button.h"
-#include "kit/data_list_error.h"
-#include "kit/data_list_skeleton.h"
-#include "kit/document_conflict_banner.h"
 #include "kit/document_list_card.h"
-#include "kit/empty_state.h"
 #include "kit/entity_card.h"
 #include "kit/error_messages.h"
 #include "kit/feedback.h"
@@ -27,46 +18,29 @@
 #include "kit/icon_view.h"
 #include "kit/icons.h"
 #include "kit/list_filter_chip_bar.h"
-#include "kit/list_filter_sheet.h"
-#include "kit/list_group_header.h"
 #include "kit/list_page_parts.h"
-#include "kit/list_pagination_footer.h"
 #include "kit/list_result_line.h"
-#include "kit/mobile_list_pager.h"
-#include "kit/navigation.h"
 #include "kit/page_directory.h"
-#include "kit/page_scroll_area.h"
-#include "kit/page_top_bar.h"
 #include "kit/status_badge.h"
 #include "kit/status_tones.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
-#include "kit/viewport.h"
-#include "kit/viewport_tracker.h"
 #include "offers/offer_api.h"
 #include "offers/offer_decision_dialog.h"
 #include "offers/offer_list_csv.h"
 #include "offers/offer_status_rules.h"
 #include "offers/offer_validity_guard.h"
 
-#include <QAction>
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QLineEdit>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace torvana {
 
 namespace {
 
-constexpr int kOfferPageSize = 10;
 const QString kOfferListAll = QStringLiteral("ALL");
-const QString kOfferListDefaultSort = QStringLiteral("offerDate,desc");
 
 QString offerRowAmount(const QJsonObject &offer)
 {
@@ -81,24 +55,29 @@ QString offerRowCustomer(const QJsonObject &offer)
     return name.isEmpty() ? QStringLiteral("Kunde") : name;
 }
 
-QLabel *offerFieldCaption(const QString &text)
+DocumentListTexts offerListTexts()
 {
-    auto *label = new TextLabel(text);
-    label->setTextFont(12, 600);
-    label->setTextColor(colors::caption);
-    return label;
-}
-
-void emptyOfferSearchField(QLineEdit *field)
-{
-    if (!field)
-        return;
-    {
-        const QSignalBlocker block(field);
-        field->clear();
-    }
-    if (auto *clear = field->findChild<QAction *>(QStringLiteral("offer-search-clear")))
-        clear->setVisible(false);
+    DocumentListTexts texts;
+    texts.keyPrefix = QStringLiteral("offer");
+    texts.title = QStringLiteral("Angebote");
+    texts.handsetPagerNoun = QStringLiteral("Angeboten");
+    texts.handsetSearchName = QStringLiteral("Angebote durchsuchen");
+    texts.loadingLabel = QStringLiteral("Angebote werden geladen");
+    texts.createLabel = QStringLiteral("Angebot erstellen");
+    texts.emptyIcon = Icon(AreaIcon::quoteRequest);
+    texts.emptyTitle = QStringLiteral("Noch keine Angebote angelegt");
+    texts.emptyMessage =
+        QStringLiteral("Erstelle das erste Angebot oder lege zuerst Kunden und Leistungen an.");
+    texts.noMatchTitle = QStringLiteral("Keine Angebote gefunden");
+    texts.noMatchMessage = QStringLiteral("Passe Suche, Status, Frist oder Jahr an.");
+    texts.dateKey = QStringLiteral("offerDate");
+    texts.defaultSort = QStringLiteral("offerDate,desc");
+    texts.exportFailed = QStringLiteral("Angebote konnten nicht exportiert werden.");
+    texts.exportEmpty = QStringLiteral("Keine Angebote zum Exportieren.");
+    texts.csvText = offersCsv;
+    texts.csvFileName = offerCsvFileName;
+    texts.exportedMessage = offerCsvExportedMessage;
+    return texts;
 }
 
 // The icon of a validity tile in a light tint of its colour.
@@ -194,17 +173,6 @@ Card *offerMetricTile(const OfferMetricData &data, bool large)
     return tile;
 }
 
-// A badge keeps its text on one line however narrow the column around it gets.
-void fitOfferBadge(StatusBadge *badge)
-{
-    // The badge takes its desktop font and padding only once it is shown: measure for those,
-    // from the font it is made with, so that a badge already shown measures the same.
-    QFont font = kitFont(11, 700);
-    font.setPixelSize(std::max(font.pixelSize(), 1) * 12 / 11 + 1);
-    font.setWeight(QFont::Bold);
-    badge->setMinimumWidth(QFontMetrics(font).horizontalAdvance(badge->label()) + 24);
-}
-
 QWidget *offerBouncedRow(const QString &warning)
 {
     auto *footer = new QWidget;
@@ -223,50 +191,21 @@ QWidget *offerBouncedRow(const QString &warning)
 } // namespace
 
 OfferListPage::OfferListPage(AppController &controller, bool embedded, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_embedded(embedded)
+    : DocumentListPage(controller, embedded, offerListTexts(), parent)
 {
-    setObjectName(QStringLiteral("offer-list-page"));
-    m_filters.year = currentYearFilter();
-    m_searchTimer = new QTimer(this);
-    m_searchTimer->setSingleShot(true);
-    m_searchTimer->setInterval(350);
-    connect(m_searchTimer, &QTimer::timeout, this, [this] { loadPage(0); });
-
-    m_observedCompanyId = controller.selectedCompanyId();
-    m_observedCoreItems = controller.offers().constData();
-    m_observedRevision = controller.revision();
-    m_observedLoadingCore = controller.loading();
-    m_pageResult = localOfferFallbackPage(controller.offers(), m_filters, 0);
-
-    m_outer = new QVBoxLayout(this);
-    m_outer->setContentsMargins(0, 0, 0, 0);
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("offer-list-content"));
-    m_frame = listPageFrame(m_content, embedded, QStringLiteral("Angebote"));
-    m_outer->addWidget(m_frame);
-    m_viewport = new ViewportTracker(this, [this] {
-        if (m_viewport->isDesktop() != m_builtDesktop)
-            buildLayout();
-        refresh();
-    });
-    buildLayout();
-    refresh();
-
-    connect(&controller, &AppController::changed, this, [this] { onControllerChanged(); });
-    // After the first frame; a running core load triggers the first load when it ends.
-    QTimer::singleShot(0, this, [self = QPointer(this)] {
-        if (!self || self->m_controller.loading())
-            return;
-        self->loadValidityTotals();
-        self->loadPage();
-    });
+    // A list opened on its own reloads through its own actions only.
+    start(embedded);
 }
 
-OfferListPage::~OfferListPage()
+OfferListFilters OfferListPage::filters() const
 {
-    m_searchTimer->stop();
-    m_pageLoader.dropAll();
-    m_totalsRequests.dropAll();
+    OfferListFilters filters;
+    filters.search = choice().search;
+    filters.status = choice().status;
+    filters.validity = m_validity;
+    filters.year = choice().year;
+    filters.sort = choice().sort;
+    return filters;
 }
 
 bool OfferListPage::canActOnOffer(const QJsonObject &offer, const QString &action)
@@ -275,102 +214,55 @@ bool OfferListPage::canActOnOffer(const QJsonObject &offer, const QString &actio
     return !expired && documentAllows(offer, action, canDecideOffer(offer) && !expired);
 }
 
-bool OfferListPage::initialLoading() const
+bool OfferListPage::desktopExportEnabled() const
 {
-    return m_pageResult.items.isEmpty() && (m_loading || m_controller.loading());
-}
-
-bool OfferListPage::canExport() const
-{
-    return m_controller.selectedCompanyId().has_value() && m_pageResult.totalItems > 0;
-}
-
-QString OfferListPage::pageErrorMessage() const
-{
-    return listPageErrorMessage(m_loadError);
+    return controller().selectedCompanyId().has_value() && pageResult().totalItems > 0;
 }
 
 QList<int> OfferListPage::yearOptions() const
 {
-    return offerYearOptions(m_controller.offers() + m_pageResult.items);
+    return offerYearOptions(controller().offers() + pageResult().items);
 }
 
-// --- Loading ---
+// --- What the skeleton asks ---
 
-QCoro::Task<void> OfferListPage::loadPage(std::optional<int> requested)
+ListPageLoader::Fetch OfferListPage::pageFetch(qint64 companyId) const
 {
-    QPointer self(this);
-    const int loadTicket = m_listLoads.start();
-    const int pageIndex = requested.value_or(m_page);
-    const std::optional<qint64> companyId = m_controller.selectedCompanyId();
-    if (!companyId) {
-        m_pageLoader.dropAll();
-        m_page = 0;
-        m_pageResult = PageResult::initial();
-        m_loadError = nullptr;
-        m_loading = false;
-        refresh();
-        co_return;
-    }
-    m_loading = true;
-    m_loadError = nullptr;
-    refresh();
-    const OfferListFilters filters = m_filters;
-    AppController &controller = m_controller;
-    const qint64 company = *companyId;
-    const ListPageLoader::Fetch fetch = [&controller, filters, company](int page) {
-        return fetchOfferListPage(controller, offerPageQuery(company, filters, page));
+    const OfferListFilters current = filters();
+    AppController &owner = controller();
+    return [&owner, current, companyId](int page) {
+        return fetchOfferListPage(owner, offerPageQuery(companyId, current, page));
     };
-    const std::function<bool()> sameCompany = [&controller, companyId] {
-        return controller.selectedCompanyId() == companyId;
-    };
-    const ListPageOutcome outcome = co_await m_pageLoader.load(this, pageIndex, fetch, sameCompany);
-    if (!self || outcome.kind == ListPageOutcome::Kind::dropped)
-        co_return;
-    if (outcome.kind == ListPageOutcome::Kind::failed) {
-        if (!m_controller.offers().isEmpty()) {
-            // Filtered across turns: the core offers may be many. A newer load drops this one.
-            const std::function<bool()> stillWanted = [self, loadTicket] {
-                return self && self->m_listLoads.isNewest(loadTicket);
-            };
-            QCoro::Task<std::optional<QList<QJsonObject>>> filtering =
-                localOfferCandidatesInSlices(m_controller.offers(), m_filters, stillWanted);
-            const std::optional<QList<QJsonObject>> found = co_await std::move(filtering);
-            if (!self || !found || !m_listLoads.isNewest(loadTicket))
-                co_return;
-            m_pageResult = PageResult::fromItems(*found, outcome.requestedPage);
-            m_page = m_pageResult.page;
-        }
-        m_loadError = outcome.failure;
-        m_loading = false;
-        refresh();
-        co_return;
-    }
-    m_page = outcome.result.page;
-    m_pageResult = outcome.result;
-    m_loading = false;
-    refresh();
 }
 
-QCoro::Task<void> OfferListPage::loadValidityTotals(bool force)
+QCoro::Task<std::optional<QList<QJsonObject>>>
+OfferListPage::localCandidatesInSlices(std::function<bool()> stillWanted) const
+{
+    return localOfferCandidatesInSlices(controller().offers(), filters(), std::move(stillWanted));
+}
+
+PageResult OfferListPage::localFallbackPage(int page) const
+{
+    return localOfferFallbackPage(controller().offers(), filters(), page);
+}
+
+const QList<QJsonObject> &OfferListPage::coreRecords() const
+{
+    return controller().offers();
+}
+
+QCoro::Task<QList<QJsonObject>> OfferListPage::fetchExportRecords(qint64 companyId)
+{
+    return fetchAllListedOffers(controller(), offerExportQuery(companyId, filters()));
+}
+
+QCoro::Task<void> OfferListPage::fetchTotals(qint64 companyId, QString year, int ticket)
 {
     QPointer self(this);
-    const std::optional<qint64> companyId = m_controller.selectedCompanyId();
-    const QString year = m_filters.year;
-    const QString key = QString::number(companyId.value_or(-1)) + QLatin1Char('|') + year;
-    if (!force && key == m_totalsKey && m_validityTotals)
-        co_return;
-    m_totalsKey = key;
-    const int ticket = m_totalsRequests.start();
-    if (!companyId) {
-        m_validityTotals.reset();
-        refresh();
-        co_return;
-    }
     const QStringList keys{kOfferListAll, QStringLiteral("ACTIVE"), QStringLiteral("EXPIRING")};
     std::vector<QCoro::Task<QJsonValue>> requests;
     for (const QString &validity : keys)
-        requests.push_back(fetchOfferListPage(m_controller, offerTotalsQuery(*companyId, validity, year)));
+        requests.push_back(fetchOfferListPage(controller(), offerTotalsQuery(companyId, validity, year)));
     QMap<QString, int> totals;
     bool anyFailed = false;
     for (std::size_t i = 0; i < requests.size(); ++i) {
@@ -383,142 +275,24 @@ QCoro::Task<void> OfferListPage::loadValidityTotals(bool force)
         if (!self)
             co_return;
     }
-    if (!m_totalsRequests.isNewest(ticket))
+    if (!totalsAnswerIsNewest(ticket))
         co_return;
     if (anyFailed) {
-        m_validityTotals = localOfferValidityTotals(m_controller.offers(), year);
-        m_totalsKey.clear();
+        m_validityTotals = localOfferValidityTotals(controller().offers(), year);
+        forgetTotalsKey();
     } else {
         m_validityTotals = totals;
     }
     refresh();
 }
 
-QCoro::Task<void> OfferListPage::refreshList()
+void OfferListPage::applyOwnSheetChoice(const QVariantMap &chosen)
 {
-    QCoro::Task<void> totals = loadValidityTotals(true);
-    QCoro::Task<void> list = loadPage(m_page);
-    co_await std::move(totals);
-    co_await std::move(list);
+    m_validity = chosen.value(QStringLiteral("validity")).toString();
 }
 
-void OfferListPage::onControllerChanged()
+AppSheetBuilder OfferListPage::filterSheetBuilder() const
 {
-    const bool coreLoadEnded = m_observedLoadingCore && !m_controller.loading();
-    const void *items = m_controller.offers().constData();
-    const int revision = m_controller.revision();
-    const bool itemsChanged = items != m_observedCoreItems || revision != m_observedRevision;
-    const bool companyChanged = m_controller.selectedCompanyId() != m_observedCompanyId;
-    const bool loadingChanged = m_controller.loading() != m_observedLoadingCore;
-    m_observedCoreItems = items;
-    m_observedRevision = revision;
-    m_observedLoadingCore = m_controller.loading();
-    if (!companyChanged && !itemsChanged && !coreLoadEnded) {
-        if (loadingChanged)
-            refresh();
-        return;
-    }
-    if (companyChanged) {
-        m_observedCompanyId = m_controller.selectedCompanyId();
-        m_page = 0;
-        m_pageResult = localOfferFallbackPage(m_controller.offers(), m_filters, 0);
-        // The old company's answer must not land on the new one's list.
-        m_pageLoader.dropAll();
-        m_listLoads.dropAll();
-        m_validityTotals.reset();
-    }
-    // A running core load reloads the list when it ends.
-    if (m_controller.loading()) {
-        refresh();
-        return;
-    }
-    loadValidityTotals(true);
-    loadPage(m_page);
-}
-
-// --- Filters ---
-
-void OfferListPage::queueSearch(const QString &text)
-{
-    m_filters.search = text;
-    m_searchTimer->start();
-    m_page = 0;
-    refresh();
-}
-
-void OfferListPage::clearSearch()
-{
-    m_filters.search.clear();
-    emptyOfferSearchField(m_search);
-    m_searchTimer->stop();
-    m_page = 0;
-    loadPage(0);
-}
-
-void OfferListPage::applyStatus(const QString &status)
-{
-    if (status.isEmpty())
-        return;
-    m_filters.status = status;
-    m_page = 0;
-    loadPage(0);
-}
-
-void OfferListPage::applyValidityFilter(const QString &validity)
-{
-    if (validity.isEmpty() || validity == m_filters.validity)
-        return;
-    m_filters.validity = validity;
-    m_page = 0;
-    loadPage(0);
-}
-
-void OfferListPage::showAllOffers()
-{
-    if (m_filters.status == kOfferListAll && m_filters.validity == kOfferListAll)
-        return;
-    m_filters.status = kOfferListAll;
-    m_filters.validity = kOfferListAll;
-    m_page = 0;
-    loadPage(0);
-}
-
-void OfferListPage::applyYear(const QString &year)
-{
-    if (year.isEmpty())
-        return;
-    m_filters.year = year;
-    m_page = 0;
-    loadValidityTotals();
-    loadPage(0);
-}
-
-void OfferListPage::applySort(const QString &sort)
-{
-    if (sort.isEmpty())
-        return;
-    m_filters.sort = sort;
-    m_page = 0;
-    loadPage(0);
-}
-
-void OfferListPage::resetFilters()
-{
-    m_filters.search.clear();
-    emptyOfferSearchField(m_search);
-    m_searchTimer->stop();
-    m_filters.status = kOfferListAll;
-    m_filters.validity = kOfferListAll;
-    m_filters.year = currentYearFilter();
-    m_filters.sort = kOfferListDefaultSort;
-    m_page = 0;
-    loadValidityTotals();
-    loadPage(0);
-}
-
-QCoro::Task<void> OfferListPage::showFilterSheet()
-{
-    QPointer self(this);
     ListFilterSheetContents contents;
     contents.keyPrefix = QStringLiteral("offer");
     contents.years = yearOptions();
@@ -540,74 +314,70 @@ QCoro::Task<void> OfferListPage::showFilterSheet()
                            {QStringLiteral("EXPIRING"), QStringLiteral("Läuft bald ab")},
                            {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen")},
                            {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen")}}}};
-    const auto sortChip = [](const QString &sort, const QString &shortLabel) {
-        return ListFilterSortChip{sort, shortLabel, offerSortLabel(sort)};
-    };
-    contents.sortGroups = {
-        {QStringLiteral("Datum"),
-         {sortChip(QStringLiteral("offerDate,desc"), QStringLiteral("Neueste")),
-          sortChip(QStringLiteral("offerDate,asc"), QStringLiteral("Älteste"))}},
-        {QStringLiteral("Gültigkeit"),
-         {sortChip(QStringLiteral("validUntil,asc"), QStringLiteral("Endet zuerst"))}},
-        {QStringLiteral("Nummer"),
-         {sortChip(QStringLiteral("offerNumber,desc"), QStringLiteral("Absteigend")),
-          sortChip(QStringLiteral("offerNumber,asc"), QStringLiteral("Aufsteigend"))}},
-        {QStringLiteral("Betrag"),
-         {sortChip(QStringLiteral("grossAmount,desc"), QStringLiteral("Höchster")),
-          sortChip(QStringLiteral("grossAmount,asc"), QStringLiteral("Niedrigster"))}},
-        {QStringLiteral("Kunde"),
-         {sortChip(QStringLiteral("customerName,asc"), QStringLiteral("A–Z")),
-          sortChip(QStringLiteral("customerName,desc"), QStringLiteral("Z–A"))}},
-    };
+    const ListFilterSortGroup deadline{
+        QStringLiteral("Gültigkeit"),
+        {{QStringLiteral("validUntil,asc"), QStringLiteral("Endet zuerst"), {}}}};
+    contents.sortGroups = documentListSortGroups(QStringLiteral("offerDate"), QStringLiteral("offerNumber"),
+                                                 deadline, offerSortLabel);
     contents.defaults = {{QStringLiteral("status"), kOfferListAll},
                          {QStringLiteral("validity"), kOfferListAll},
                          {QStringLiteral("year"), currentYearFilter()},
-                         {QStringLiteral("sort"), kOfferListDefaultSort}};
-    const QMap<QString, QString> initial{{QStringLiteral("status"), m_filters.status},
-                                         {QStringLiteral("validity"), m_filters.validity},
-                                         {QStringLiteral("year"), m_filters.year},
-                                         {QStringLiteral("sort"), m_filters.sort}};
-    AppSheetBuilder builder = [contents, initial](AppBottomSheet *sheet) -> QWidget * {
+                         {QStringLiteral("sort"), texts().defaultSort}};
+    const QMap<QString, QString> initial{{QStringLiteral("status"), choice().status},
+                                         {QStringLiteral("validity"), m_validity},
+                                         {QStringLiteral("year"), choice().year},
+                                         {QStringLiteral("sort"), choice().sort}};
+    return [contents, initial](AppBottomSheet *sheet) -> QWidget * {
         return new ListFilterSheet(sheet, contents, initial);
     };
-    const std::optional<QVariantMap> chosen = co_await showAppBottomSheet<QVariantMap>(this, builder);
-    if (!self || !chosen)
-        co_return;
-    const QString year = chosen->value(QStringLiteral("year")).toString();
-    const bool yearChanged = year != m_filters.year;
-    m_filters.status = chosen->value(QStringLiteral("status")).toString();
-    m_filters.validity = chosen->value(QStringLiteral("validity")).toString();
-    m_filters.year = year;
-    m_filters.sort = chosen->value(QStringLiteral("sort")).toString();
-    m_page = 0;
-    if (yearChanged)
-        loadValidityTotals();
-    loadPage(0);
+}
+
+QWidget *OfferListPage::detailPage(qint64 id)
+{
+    return createOfferDetailPage(controller(), id);
+}
+
+QWidget *OfferListPage::newDocumentEditor()
+{
+    return createOfferEditorPage(controller());
+}
+
+void OfferListPage::addHeadKeyParts(QStringList &parts) const
+{
+    parts << m_validity;
+    if (m_validityTotals)
+        for (auto total = m_validityTotals->cbegin(); total != m_validityTotals->cend(); ++total)
+            parts << total.key() << QString::number(total.value());
+    // The year options and the expiry follow the offers on screen and in the core data.
+    for (const QJsonObject &item : pageResult().items)
+        parts << asString(item.value(QStringLiteral("offerDate"))) << QString::number(isOfferExpired(item));
+    parts << QString::number(quintptr(controller().offers().constData()));
+}
+
+void OfferListPage::addListEnd(QVBoxLayout *list)
+{
+    list->addSpacing(24);
+}
+
+// --- Filters of its own ---
+
+void OfferListPage::applyValidityFilter(const QString &validity)
+{
+    if (validity.isEmpty() || validity == m_validity)
+        return;
+    m_validity = validity;
+    reloadFirstPage();
+}
+
+void OfferListPage::showAllOffers()
+{
+    if (choice().status == kOfferListAll && m_validity == kOfferListAll)
+        return;
+    m_validity = kOfferListAll;
+    applyStatus(kOfferListAll);
 }
 
 // --- Actions ---
-
-void OfferListPage::openOffer(const QJsonObject &offer)
-{
-    push(this, createOfferDetailPage(m_controller, asInt(offer.value(QStringLiteral("id")))));
-}
-
-QCoro::Task<void> OfferListPage::createOffer()
-{
-    QPointer self(this);
-    co_await push(this, createOfferEditorPage(m_controller));
-    if (!self)
-        co_return;
-    try {
-        co_await m_controller.loadCoreData();
-    } catch (...) {
-        // The core load reports its own failure; the list still reloads.
-    }
-    if (!self)
-        co_return;
-    loadValidityTotals(true);
-    loadPage(0);
-}
 
 QCoro::Task<void> OfferListPage::updateOfferStatus(QJsonObject offer, QString status)
 {
@@ -622,35 +392,24 @@ QCoro::Task<void> OfferListPage::updateOfferStatus(QJsonObject offer, QString st
         co_return;
     std::exception_ptr failure;
     try {
-        co_await torvana::updateOfferStatus(m_controller, offer, status);
+        co_await torvana::updateOfferStatus(controller(), offer, status);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
     if (failure) {
-        bool conflict = false;
+        const bool conflict = co_await resolveStaleVersion(failure, QStringLiteral("Angebot"));
+        if (!self || conflict)
+            co_return;
         QString message;
         try {
             std::rethrow_exception(failure);
         } catch (const ApiError &error) {
-            conflict = error.statusCode == 409;
             message = error.message;
         } catch (const std::exception &error) {
             message = QString::fromUtf8(error.what());
         } catch (...) {
-        }
-        if (conflict) {
-            const bool reload = co_await showDocumentConflictDialog(this, QStringLiteral("Angebot"));
-            if (!self || !reload)
-                co_return;
-            try {
-                co_await m_controller.loadCoreData();
-            } catch (...) {
-            }
-            if (self)
-                co_await loadPage(m_page);
-            co_return;
         }
         // The service says why it refused; a technical text or a page becomes the fallback.
         snack(this, userFacingErrorMessage(message, defaultSnackFallback), FeedbackSeverity::info);
@@ -660,119 +419,152 @@ QCoro::Task<void> OfferListPage::updateOfferStatus(QJsonObject offer, QString st
     const QString done = accept ? QStringLiteral("Angebot wurde als angenommen markiert.")
                                 : QStringLiteral("Angebot wurde als abgelehnt markiert.");
     try {
-        co_await m_controller.loadCoreData();
+        co_await controller().loadCoreData();
     } catch (...) {
     }
     if (!self)
         co_return;
     loadValidityTotals(true);
-    co_await loadPage(m_page);
+    co_await loadPage(page());
     if (self)
         snack(this, done, FeedbackSeverity::success);
 }
 
-QCoro::Task<void> OfferListPage::exportOffers()
+void OfferListPage::buildDesktopHead()
 {
-    QPointer self(this);
-    const std::optional<qint64> companyId = m_controller.selectedCompanyId();
-    if (m_exporting || !companyId)
-        co_return;
-    const QString year = m_filters.year;
-    const QueryMap query = offerExportQuery(*companyId, m_filters);
-    m_exporting = true;
-    refresh();
-    std::exception_ptr failure;
-    QList<QJsonObject> offers;
-    try {
-        offers = co_await fetchAllListedOffers(m_controller, query);
-    } catch (...) {
-        failure = std::current_exception();
+    m_metricRow = nullptr;
+    m_chipBar = nullptr;
+    m_filterSummary = nullptr;
+    m_resultLine = nullptr;
+    m_handsetCreate = nullptr;
+    m_statusSelect = addFilterSelect(QStringLiteral("Status"), QStringLiteral("offer-status-filter"),
+                                     [this](const QString &value) { applyStatus(value); });
+    m_validitySelect = addFilterSelect(QStringLiteral("Frist"), QStringLiteral("offer-validity-filter"),
+                                       [this](const QString &value) { applyValidityFilter(value); });
+    m_yearSelect = addFilterSelect(QStringLiteral("Jahr"), QStringLiteral("offer-year-filter"),
+                                   [this](const QString &value) { applyYear(value); });
+    m_sortSelect = addFilterSelect(QStringLiteral("Sortierung"), QStringLiteral("offer-sort"),
+                                   [this](const QString &value) { applySort(value); });
+}
+
+void OfferListPage::refreshDesktopHead()
+{
+    refreshMetricTiles();
+    const auto optionsOf = [](const QList<OfferListOption> &options) {
+        QList<ComboOption> entries;
+        for (const OfferListOption &option : options)
+            entries.append({option.label, option.key});
+        return entries;
+    };
+    // The counts are exact only while every matching offer is on the page.
+    const PageResult &shown = pageResult();
+    const QMap<QString, int> counts = offerStatusCounts(shown.items, shown.totalItems);
+    const bool everyMatchShown = shown.totalItems <= shown.size;
+    QList<ComboOption> statuses;
+    for (const OfferListOption &option : offerStatusFilterOptions()) {
+        const bool counted = option.key == kOfferListAll || everyMatchShown;
+        statuses.append({counted ? QStringLiteral("%1 (%2)").arg(option.label).arg(counts.value(option.key))
+                                 : option.label,
+                         option.key});
     }
-    if (!self)
-        co_return;
-    if (failure) {
-        snack(this, failure, QStringLiteral("Angebote konnten nicht exportiert werden."));
-    } else if (offers.isEmpty()) {
-        snack(this, QStringLiteral("Keine Angebote zum Exportieren."), FeedbackSeverity::info);
+    QList<ComboOption> years{{QStringLiteral("Alle Jahre"), kOfferListAll}};
+    for (int year : yearOptions())
+        years.append({QString::number(year), QString::number(year)});
+    setComboOptions(m_statusSelect, statuses, choice().status);
+    setComboOptions(m_validitySelect, optionsOf(offerValidityFilterOptions()), m_validity);
+    setComboOptions(m_yearSelect, years, choice().year);
+    setComboOptions(m_sortSelect, optionsOf(offerSortOptions()), choice().sort);
+}
+
+void OfferListPage::buildHandsetHead()
+{
+    m_metricRow = nullptr;
+    m_chipBar = nullptr;
+    m_handsetCreate = nullptr;
+    m_statusSelect = m_validitySelect = m_yearSelect = m_sortSelect = nullptr;
+    if (!isEmbedded()) {
+        m_handsetCreate = makeCreateButton();
+        listColumnOf(headTop())->addWidget(m_handsetCreate);
+    }
+    headTop()->setVisible(m_handsetCreate != nullptr);
+
+    QVBoxLayout *head = listColumnOf(headBottom());
+    m_filterSummary = new FilterSummaryButton(
+        offerFilterSummary(filters()), [this] { showFilterSheet(); }, offerFilterBadgeCount(filters()));
+    m_filterSummary->setObjectName(QStringLiteral("offer-filter-summary"));
+    head->addWidget(m_filterSummary);
+    m_resultLine = new ListResultLine(pageResult().totalItems, [this] { resetFilters(); });
+    m_resultLine->setObjectName(QStringLiteral("offer-result-line"));
+    head->addWidget(m_resultLine);
+}
+
+void OfferListPage::refreshHandsetHead()
+{
+    if (m_handsetCreate)
+        m_handsetCreate->setEnabled(controller().selectedCompanyId().has_value());
+
+    QList<ListFilterChipData> chips{
+        {kOfferListAll, QStringLiteral("Alle"), std::nullopt},
+        {QStringLiteral("ACTIVE"), QStringLiteral("Offen"), std::nullopt},
+        {QStringLiteral("EXPIRING"), QStringLiteral("Läuft bald ab"), std::nullopt},
+        {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen"), std::nullopt},
+        {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen"), std::nullopt}};
+    if (m_validityTotals)
+        for (int i = 0; i < 3; ++i)
+            chips[i].count = m_validityTotals->value(chips.at(i).value);
+    if (m_chipBar && m_chipBar->updateChips(chips)) {
+        m_chipBar->setSelectedValue(m_validity);
     } else {
-        const QByteArray bytes = csvBytes(offersCsv(offers));
-        const bool written =
-            co_await openDocumentBytes(this, bytes, offerCsvFileName(year), QStringLiteral("CSV-Export"));
-        if (!self)
-            co_return;
-        if (written)
-            snack(this, offerCsvExportedMessage(int(offers.size())), FeedbackSeverity::success);
+        delete m_chipBar;
+        m_chipBar = new ListFilterChipBar(
+            chips, m_validity,
+            [this](const QString &value) {
+                if (value == kOfferListAll)
+                    showAllOffers();
+                else
+                    applyValidityFilter(value);
+            },
+            QStringLiteral("Nach Frist filtern"));
+        m_chipBar->setObjectName(QStringLiteral("offer-validity-chips"));
+        listColumnOf(headBottom())->insertWidget(0, m_chipBar);
     }
-    m_exporting = false;
-    refresh();
-}
 
-// --- Layout ---
+    const QString summary = offerFilterSummary(filters());
+    m_filterSummary->setText(summary);
+    m_filterSummary->setAccessibleName(summary);
+    m_filterSummary->setActiveFilterCount(offerFilterBadgeCount(filters()));
 
-QLineEdit *OfferListPage::makeSearchField(bool isDesktop)
-{
-    auto *field = new QLineEdit;
-    field->setObjectName(QStringLiteral("offer-search"));
-    field->setPlaceholderText(
-        isDesktop ? QStringLiteral("Nummer, Kunde, Firma, E-Mail, Status, Betrag oder Versand")
-                  : QStringLiteral("Kunde, Nummer oder Betrag"));
-    field->setAccessibleName(isDesktop ? QStringLiteral("Suche") : QStringLiteral("Angebote durchsuchen"));
-    field->setMinimumHeight(44);
-    field->setText(m_filters.search);
-    field->addAction(kitIcon(IconKind::search, colors::muted), QLineEdit::LeadingPosition);
-    QAction *clear = field->addAction(kitIcon(IconKind::close, colors::muted), QLineEdit::TrailingPosition);
-    clear->setToolTip(QStringLiteral("Suche löschen"));
-    clear->setObjectName(QStringLiteral("offer-search-clear"));
-    clear->setVisible(!m_filters.search.trimmed().isEmpty());
-    connect(clear, &QAction::triggered, this, [this] { clearSearch(); });
-    connect(field, &QLineEdit::textChanged, this, [this, clear](const QString &text) {
-        clear->setVisible(!text.trimmed().isEmpty());
-        queueSearch(text);
-    });
-    if (!isDesktop)
-        field->setStyleSheet(QStringLiteral("QLineEdit { background: white; }"));
-    return field;
-}
-
-QWidget *OfferListPage::makeCreateButton()
-{
-    QPushButton *button =
-        createButton(QStringLiteral("Angebot erstellen"), ButtonVariant::filled, IconKind::add);
-    button->setObjectName(QStringLiteral("offer-create"));
-    button->setMinimumHeight(44);
-    button->setEnabled(m_controller.selectedCompanyId().has_value());
-    connect(button, &QPushButton::clicked, this, [this] { createOffer(); });
-    return button;
+    m_resultLine->setCount(pageResult().totalItems);
+    m_resultLine->setVisible(filtersActive());
 }
 
 void OfferListPage::refreshMetricTiles()
 {
-    const int width = m_scroll ? m_scroll->viewport()->width() - 48 : this->width();
+    const int width = contentWidth();
     const bool large = width >= 720;
-    const QString yearCaption = m_filters.year == kOfferListAll ? QStringLiteral("Alle Jahre")
-                                                                : QStringLiteral("Im Jahr ") + m_filters.year;
+    const QString yearCaption = choice().year == kOfferListAll ? QStringLiteral("Alle Jahre")
+                                                               : QStringLiteral("Im Jahr ") + choice().year;
     const auto valueOf = [this](const QString &key) {
         return m_validityTotals && m_validityTotals->contains(key)
                    ? QString::number(m_validityTotals->value(key))
                    : QStringLiteral("–");
     };
-    const bool allSelected = m_filters.status == kOfferListAll && m_filters.validity == kOfferListAll;
+    const bool allSelected = choice().status == kOfferListAll && m_validity == kOfferListAll;
     const QList<OfferMetricData> tiles{
         {kOfferListAll, QStringLiteral("Alle"), valueOf(kOfferListAll), yearCaption,
          Icon(AreaIcon::quoteRequest), QColor(0x14, 0x63, 0xFF), allSelected, [this] { showAllOffers(); }},
         {QStringLiteral("ACTIVE"), QStringLiteral("Offen"), valueOf(QStringLiteral("ACTIVE")), yearCaption,
-         IconKind::schedule, QColor(0x0E, 0x7C, 0x43), m_filters.validity == QLatin1String("ACTIVE"),
+         IconKind::schedule, QColor(0x0E, 0x7C, 0x43), m_validity == QLatin1String("ACTIVE"),
          [this] {
-             applyValidityFilter(m_filters.validity == QLatin1String("ACTIVE") ? kOfferListAll
-                                                                               : QStringLiteral("ACTIVE"));
+             applyValidityFilter(m_validity == QLatin1String("ACTIVE") ? kOfferListAll
+                                                                       : QStringLiteral("ACTIVE"));
          }},
         {QStringLiteral("EXPIRING"), QStringLiteral("Läuft bald ab"), valueOf(QStringLiteral("EXPIRING")),
          QStringLiteral("In den nächsten 14 Tagen"), IconKind::warning, QColor(0xB4, 0x53, 0x09),
-         m_filters.validity == QLatin1String("EXPIRING"),
+         m_validity == QLatin1String("EXPIRING"),
          [this] {
-             applyValidityFilter(m_filters.validity == QLatin1String("EXPIRING")
-                                     ? kOfferListAll
-                                     : QStringLiteral("EXPIRING"));
+             applyValidityFilter(m_validity == QLatin1String("EXPIRING") ? kOfferListAll
+                                                                         : QStringLiteral("EXPIRING"));
          }},
     };
     // The tiles change their arrangement only with the width; totals and selection change in place.
@@ -782,7 +574,7 @@ void OfferListPage::refreshMetricTiles()
                 applyOfferMetricValues(card, tile);
         return;
     }
-    QVBoxLayout *top = listColumnOf(m_headTop);
+    QVBoxLayout *top = listColumnOf(headTop());
     clearListLayout(top);
     m_metricsLarge = large;
     m_metricRow = new QWidget;
@@ -795,343 +587,6 @@ void OfferListPage::refreshMetricTiles()
     top->addWidget(m_metricRow);
 }
 
-void OfferListPage::buildLayout()
-{
-    m_builtDesktop = m_viewport->isDesktop();
-    m_headKey.clear();
-    m_bodyKey.clear();
-    QVBoxLayout *column = listColumnOf(m_content);
-    column->setSpacing(0);
-    clearListLayout(column);
-    for (QObject *child : m_content->children())
-        if (child->isWidgetType())
-            delete child;
-    m_desktopPager = nullptr;
-    m_mobilePager = nullptr;
-    m_mobileCsv = nullptr;
-    m_toolbarActions = nullptr;
-    m_metricRow = nullptr;
-    m_createButton = m_resetButton = nullptr;
-    m_csvButton = nullptr;
-    m_statusSelect = m_validitySelect = m_yearSelect = m_sortSelect = nullptr;
-    m_matchBadge = nullptr;
-    m_chipBar = nullptr;
-    m_filterSummary = nullptr;
-    m_resultLine = nullptr;
-
-    m_scroll = new PageScrollArea(m_content);
-    m_scroll->setObjectName(QStringLiteral("offer-list-scroll"));
-    column->addWidget(m_scroll, 1);
-    QVBoxLayout *list = m_scroll->contentLayout();
-    list->setSpacing(0);
-
-    m_search = makeSearchField(m_builtDesktop);
-    m_headTop = new QWidget;
-    m_headTop->setObjectName(QStringLiteral("offer-list-head"));
-    listColumnOf(m_headTop)->setSpacing(m_builtDesktop ? 10 : 12);
-    m_headBottom = new QWidget;
-    listColumnOf(m_headBottom)->setSpacing(12);
-    list->addWidget(m_headTop);
-    if (m_builtDesktop) {
-        // The search field stays while the controls around it are rebuilt: typing keeps its focus.
-        list->addSpacing(10);
-        auto *toolbar = new Card;
-        toolbar->setObjectName(QStringLiteral("offer-toolbar"));
-        auto *tools = new QVBoxLayout(toolbar);
-        tools->setContentsMargins(adaptiveCardPadding(this));
-        tools->setSpacing(12);
-        m_toolbarActions = new QWidget;
-        listColumnOf(m_toolbarActions);
-        tools->addWidget(m_toolbarActions);
-        auto *searchBox = new QVBoxLayout;
-        searchBox->setSpacing(4);
-        searchBox->addWidget(offerFieldCaption(QStringLiteral("Suche")));
-        searchBox->addWidget(m_search);
-        tools->addLayout(searchBox);
-        tools->addWidget(m_headBottom);
-        list->addWidget(toolbar);
-        list->addSpacing(10);
-        buildDesktopHead();
-    } else {
-        list->addSpacing(12);
-        list->addWidget(m_search);
-        list->addSpacing(12);
-        list->addWidget(m_headBottom);
-        list->addSpacing(12);
-        buildHandsetHead();
-    }
-
-    m_progress = new QProgressBar;
-    m_progress->setObjectName(QStringLiteral("offer-list-progress"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(3);
-    list->addWidget(m_progress);
-    list->addSpacing(8);
-
-    m_body = new QWidget;
-    m_body->setObjectName(QStringLiteral("offer-list-body"));
-    list->addWidget(m_body);
-
-    m_pagerHolder = new QWidget;
-    auto *pagerColumn = listColumnOf(m_pagerHolder);
-    pagerColumn->setContentsMargins(0, m_builtDesktop ? 12 : 4, 0, 0);
-    auto onPage = [this](int page) { loadPage(page); };
-    if (m_builtDesktop) {
-        m_desktopPager = new ListPaginationFooter(0, 0, kOfferPageSize, QStringLiteral("Angebote"), onPage);
-        m_desktopPager->setObjectName(QStringLiteral("offer-list-pager"));
-        pagerColumn->addWidget(m_desktopPager);
-    } else {
-        m_mobilePager = new MobileListPager(0, 0, kOfferPageSize, QStringLiteral("Angeboten"), onPage);
-        m_mobilePager->setObjectName(QStringLiteral("offer-list-pager"));
-        pagerColumn->addWidget(m_mobilePager);
-    }
-    list->addWidget(m_pagerHolder);
-
-    if (!m_builtDesktop) {
-        m_mobileCsv =
-            createButton(QStringLiteral("Als CSV exportieren"), ButtonVariant::text, IconKind::download);
-        m_mobileCsv->setObjectName(QStringLiteral("offer-list-export"));
-        new ButtonBusyState(m_mobileCsv);
-        connect(m_mobileCsv, &QPushButton::clicked, this, [this] { exportOffers(); });
-        list->addSpacing(8);
-        list->addWidget(m_mobileCsv, 0, Qt::AlignHCenter);
-    }
-    list->addSpacing(24);
-    list->addStretch(1);
-}
-
-void OfferListPage::refresh()
-{
-    if (m_refreshing || !m_body)
-        return;
-    m_refreshing = true;
-    const int scrollPosition = m_scroll->verticalScrollBar()->value();
-    const QString head = headKey();
-    if (head != m_headKey) {
-        m_headKey = head;
-        if (m_builtDesktop)
-            refreshDesktopHead();
-        else
-            refreshHandsetHead();
-    }
-    const QString body = bodyKey();
-    if (body != m_bodyKey) {
-        m_bodyKey = body;
-        refreshBody();
-    }
-    for (QWidget *part : {m_headTop, m_toolbarActions, m_headBottom, m_body})
-        if (part)
-            showListItems(part->layout());
-
-    const bool rows = !m_pageResult.items.isEmpty();
-    m_progress->setVisible(m_loading && rows);
-    m_pagerHolder->setVisible(!initialLoading() && (!m_loadError || rows));
-    if (m_desktopPager) {
-        m_desktopPager->setTotal(m_pageResult.totalItems);
-        m_desktopPager->setPage(m_pageResult.page);
-    }
-    if (m_mobilePager) {
-        m_mobilePager->setTotal(m_pageResult.totalItems);
-        m_mobilePager->setPage(m_pageResult.page);
-    }
-    if (m_mobileCsv) {
-        m_mobileCsv->setVisible(m_controller.selectedCompanyId() && !m_loadError &&
-                                m_pageResult.totalItems >= 1);
-        m_mobileCsv->setEnabled(!m_exporting);
-        if (auto *busy = m_mobileCsv->findChild<ButtonBusyState *>())
-            busy->setBusy(m_exporting);
-    }
-    m_scroll->verticalScrollBar()->setValue(scrollPosition);
-    m_refreshing = false;
-}
-
-QString OfferListPage::headKey() const
-{
-    QStringList parts{m_filters.status,
-                      m_filters.validity,
-                      m_filters.year,
-                      m_filters.sort,
-                      QString::number(m_pageResult.totalItems),
-                      QString::number(m_pageResult.size),
-                      QString::number(m_exporting),
-                      QString::number(filtersActive()),
-                      QString::number(m_controller.selectedCompanyId().value_or(-1)),
-                      QString::number(m_scroll ? m_scroll->viewport()->width() / 50 : 0)};
-    if (m_validityTotals)
-        for (auto total = m_validityTotals->cbegin(); total != m_validityTotals->cend(); ++total)
-            parts << total.key() << QString::number(total.value());
-    // The status counts and the year options follow the offers on screen.
-    for (const QJsonObject &item : m_pageResult.items)
-        parts << QString::number(asInt(item.value(QStringLiteral("id")))) << documentEffectiveStatus(item)
-              << text(item, "offerDate") << QString::number(isOfferExpired(item));
-    parts << QString::number(quintptr(m_controller.offers().constData()));
-    return parts.join(QLatin1Char('|'));
-}
-
-QString OfferListPage::bodyKey() const
-{
-    QStringList parts{QString::number(initialLoading()), QString::number(bool(m_loadError)),
-                      QString::number(filtersActive()), m_filters.sort,
-                      QString::number(m_controller.selectedCompanyId().has_value())};
-    if (m_loadError)
-        parts << pageErrorMessage();
-    for (const QJsonObject &item : m_pageResult.items)
-        parts << QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact));
-    return parts.join(QLatin1Char('|'));
-}
-
-void OfferListPage::buildDesktopHead()
-{
-    auto *actions = new QWidget;
-    auto *actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(8);
-    m_createButton = static_cast<QPushButton *>(makeCreateButton());
-    actionRow->addWidget(m_createButton);
-    actionRow->addStretch(1);
-    m_resetButton =
-        createButton(QStringLiteral("Filter zurücksetzen"), ButtonVariant::outlined, IconKind::close);
-    m_resetButton->setObjectName(QStringLiteral("offer-reset-filters"));
-    m_resetButton->setMinimumHeight(44);
-    connect(m_resetButton, &QPushButton::clicked, this, [this] { resetFilters(); });
-    actionRow->addWidget(m_resetButton);
-    m_csvButton = new CsvExportButton(m_exporting, canExport(), [this] { exportOffers(); });
-    m_csvButton->setObjectName(QStringLiteral("offer-list-export"));
-    m_csvButton->setMinimumHeight(44);
-    actionRow->addWidget(m_csvButton);
-    listColumnOf(m_toolbarActions)->addWidget(actions);
-
-    QVBoxLayout *tools = listColumnOf(m_headBottom);
-    auto *selects = new QHBoxLayout;
-    selects->setSpacing(10);
-    auto addSelect = [this, &selects](const QString &caption, const QString &key,
-                                      void (OfferListPage::*apply)(const QString &)) {
-        auto *box = new QVBoxLayout;
-        box->setSpacing(4);
-        box->addWidget(offerFieldCaption(caption));
-        auto *select = new AppComboBox;
-        select->setObjectName(key);
-        select->setAccessibleName(caption);
-        select->setMinimumHeight(40);
-        connect(select, &QComboBox::activated, this,
-                [this, select, apply](int index) { (this->*apply)(select->itemData(index).toString()); });
-        box->addWidget(select);
-        selects->addLayout(box, 1);
-        return select;
-    };
-    m_statusSelect = addSelect(QStringLiteral("Status"), QStringLiteral("offer-status-filter"),
-                               &OfferListPage::applyStatus);
-    m_validitySelect = addSelect(QStringLiteral("Frist"), QStringLiteral("offer-validity-filter"),
-                                 &OfferListPage::applyValidityFilter);
-    m_yearSelect =
-        addSelect(QStringLiteral("Jahr"), QStringLiteral("offer-year-filter"), &OfferListPage::applyYear);
-    m_sortSelect =
-        addSelect(QStringLiteral("Sortierung"), QStringLiteral("offer-sort"), &OfferListPage::applySort);
-    tools->addLayout(selects);
-
-    m_matchBadge = new StatusBadge(QString(), colors::primary);
-    m_matchBadge->setObjectName(QStringLiteral("offer-match-count"));
-    tools->addWidget(m_matchBadge, 0, Qt::AlignLeft);
-}
-
-void OfferListPage::refreshDesktopHead()
-{
-    refreshMetricTiles();
-    m_createButton->setEnabled(m_controller.selectedCompanyId().has_value());
-    m_resetButton->setVisible(filtersActive());
-    m_csvButton->setExportEnabled(canExport());
-    m_csvButton->setBusy(m_exporting);
-
-    const auto optionsOf = [](const QList<OfferListOption> &options) {
-        QList<ComboOption> entries;
-        for (const OfferListOption &option : options)
-            entries.append({option.label, option.key});
-        return entries;
-    };
-    // The counts are exact only while every matching offer is on the page.
-    const QMap<QString, int> counts = offerStatusCounts(m_pageResult.items, m_pageResult.totalItems);
-    const bool everyMatchShown = m_pageResult.totalItems <= m_pageResult.size;
-    QList<ComboOption> statuses;
-    for (const OfferListOption &option : offerStatusFilterOptions()) {
-        const bool counted = option.key == kOfferListAll || everyMatchShown;
-        statuses.append({counted ? QStringLiteral("%1 (%2)").arg(option.label).arg(counts.value(option.key))
-                                 : option.label,
-                         option.key});
-    }
-    QList<ComboOption> years{{QStringLiteral("Alle Jahre"), kOfferListAll}};
-    for (int year : yearOptions())
-        years.append({QString::number(year), QString::number(year)});
-    setComboOptions(m_statusSelect, statuses, m_filters.status);
-    setComboOptions(m_validitySelect, optionsOf(offerValidityFilterOptions()), m_filters.validity);
-    setComboOptions(m_yearSelect, years, m_filters.year);
-    setComboOptions(m_sortSelect, optionsOf(offerSortOptions()), m_filters.sort);
-
-    const QString matches = QString::number(m_pageResult.totalItems) + QStringLiteral(" Treffer");
-    m_matchBadge->labelWidget()->setText(matches);
-    m_matchBadge->setAccessibleName(matches);
-    fitOfferBadge(m_matchBadge);
-    m_matchBadge->updateGeometry();
-}
-
-void OfferListPage::buildHandsetHead()
-{
-    if (!m_embedded) {
-        m_createButton = static_cast<QPushButton *>(makeCreateButton());
-        listColumnOf(m_headTop)->addWidget(m_createButton);
-    }
-    m_headTop->setVisible(m_createButton != nullptr);
-
-    QVBoxLayout *head = listColumnOf(m_headBottom);
-    m_filterSummary = new FilterSummaryButton(
-        offerFilterSummary(m_filters), [this] { showFilterSheet(); }, offerFilterBadgeCount(m_filters));
-    m_filterSummary->setObjectName(QStringLiteral("offer-filter-summary"));
-    head->addWidget(m_filterSummary);
-    m_resultLine = new ListResultLine(m_pageResult.totalItems, [this] { resetFilters(); });
-    m_resultLine->setObjectName(QStringLiteral("offer-result-line"));
-    head->addWidget(m_resultLine);
-}
-
-void OfferListPage::refreshHandsetHead()
-{
-    if (m_createButton)
-        m_createButton->setEnabled(m_controller.selectedCompanyId().has_value());
-
-    QList<ListFilterChipData> chips{
-        {kOfferListAll, QStringLiteral("Alle"), std::nullopt},
-        {QStringLiteral("ACTIVE"), QStringLiteral("Offen"), std::nullopt},
-        {QStringLiteral("EXPIRING"), QStringLiteral("Läuft bald ab"), std::nullopt},
-        {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen"), std::nullopt},
-        {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen"), std::nullopt}};
-    if (m_validityTotals)
-        for (int i = 0; i < 3; ++i)
-            chips[i].count = m_validityTotals->value(chips.at(i).value);
-    if (m_chipBar && m_chipBar->updateChips(chips)) {
-        m_chipBar->setSelectedValue(m_filters.validity);
-    } else {
-        delete m_chipBar;
-        m_chipBar = new ListFilterChipBar(
-            chips, m_filters.validity,
-            [this](const QString &value) {
-                if (value == kOfferListAll)
-                    showAllOffers();
-                else
-                    applyValidityFilter(value);
-            },
-            QStringLiteral("Nach Frist filtern"));
-        m_chipBar->setObjectName(QStringLiteral("offer-validity-chips"));
-        listColumnOf(m_headBottom)->insertWidget(0, m_chipBar);
-    }
-
-    const QString summary = offerFilterSummary(m_filters);
-    m_filterSummary->setText(summary);
-    m_filterSummary->setAccessibleName(summary);
-    m_filterSummary->setActiveFilterCount(offerFilterBadgeCount(m_filters));
-
-    m_resultLine->setCount(m_pageResult.totalItems);
-    m_resultLine->setVisible(filtersActive());
-}
-
 QWidget *OfferListPage::makeDesktopRow(const QJsonObject &offer)
 {
     const QJsonValue number = offer.value(QStringLiteral("offerNumber"));
@@ -1139,7 +594,7 @@ QWidget *OfferListPage::makeDesktopRow(const QJsonObject &offer)
                                 offerRowCustomer(offer), IconKind::document);
     const qint64 id = asInt(offer.value(QStringLiteral("id")));
     card->setObjectName(QStringLiteral("offer-card-%1").arg(id));
-    card->setOnTap([this, offer] { openOffer(offer); });
+    card->setOnTap([this, offer] { openRecord(offer); });
 
     auto *trailing = new QWidget;
     auto *trail = new QVBoxLayout(trailing);
@@ -1153,7 +608,7 @@ QWidget *OfferListPage::makeDesktopRow(const QJsonObject &offer)
     auto *badge =
         new StatusBadge(offerListStatusLabel(offer), statusToneColor(offerListStatusTone(offer)), trailing);
     badge->setObjectName(QStringLiteral("offer-status-badge"));
-    fitOfferBadge(badge);
+    fitDocumentListBadge(badge);
     trail->addWidget(badge, 0, Qt::AlignRight);
     card->setTrailing(trailing);
 
@@ -1211,63 +666,10 @@ QWidget *OfferListPage::makeHandsetCard(const QJsonObject &offer)
             column->addWidget(offerBouncedRow(*bounced));
         data.footer = footer;
     }
-    data.onTap = [this, offer] { openOffer(offer); };
+    data.onTap = [this, offer] { openRecord(offer); };
     auto *card = new DocumentListCard(data);
     card->setObjectName(QStringLiteral("offer-card-%1").arg(asInt(offer.value(QStringLiteral("id")))));
     return card;
-}
-
-void OfferListPage::refreshBody()
-{
-    QVBoxLayout *body = listColumnOf(m_body);
-    clearListLayout(body);
-    const QList<QJsonObject> &items = m_pageResult.items;
-    if (initialLoading()) {
-        auto *skeleton = new DataListSkeleton(4, QStringLiteral("Angebote werden geladen"));
-        skeleton->setObjectName(QStringLiteral("offer-list-skeleton"));
-        body->addWidget(skeleton);
-        return;
-    }
-    if (m_loadError && items.isEmpty()) {
-        auto *error = new DataListError(pageErrorMessage(), [this] { loadPage(); });
-        error->setObjectName(QStringLiteral("offer-list-error"));
-        body->addWidget(error);
-        return;
-    }
-    if (items.isEmpty()) {
-        const bool active = filtersActive();
-        auto *empty = new EmptyState(
-            Icon(AreaIcon::quoteRequest),
-            active ? QStringLiteral("Keine Angebote gefunden")
-                   : QStringLiteral("Noch keine Angebote angelegt"),
-            active ? QStringLiteral("Passe Suche, Status, Frist oder Jahr an.")
-                   : QStringLiteral("Erstelle das erste Angebot oder lege zuerst Kunden und Leistungen an."));
-        empty->setObjectName(QStringLiteral("offer-list-empty"));
-        body->addWidget(empty);
-        if (!m_builtDesktop && m_embedded && !active && m_controller.selectedCompanyId()) {
-            QPushButton *create =
-                createButton(QStringLiteral("Angebot erstellen"), ButtonVariant::filled, IconKind::add);
-            create->setObjectName(QStringLiteral("offer-list-empty-create"));
-            create->setMinimumHeight(44);
-            connect(create, &QPushButton::clicked, this, [this] { createOffer(); });
-            body->addSpacing(12);
-            body->addWidget(create, 0, Qt::AlignHCenter);
-        }
-        return;
-    }
-    if (m_builtDesktop) {
-        body->setSpacing(10);
-        for (const QJsonObject &offer : items)
-            body->addWidget(makeDesktopRow(offer));
-        return;
-    }
-    body->setSpacing(0);
-    const bool grouping = m_filters.sort.startsWith(QLatin1String("offerDate,"));
-    const QList<QWidget *> views =
-        groupedByMonth(items, QStringLiteral("offerDate"), grouping,
-                       [this](const QJsonObject &offer) { return makeHandsetCard(offer); });
-    for (QWidget *view : views)
-        body->addWidget(view);
 }
 
 } // namespace torvana

@@ -2,6 +2,7 @@
 
 #include "core/api_error.h"
 #include "core/app_controller.h"
+#include "core/failure_text.h"
 #include "core/formatting.h"
 #include "documents/invoice_line_units.h"
 #include "documents/rich_notes_text.h"
@@ -576,11 +577,9 @@ bool OfferWizardDialog::validateStep()
                     m_fieldErrors.insert(work.id + QLatin1Char('/') + field.id, *error);
             }
             if (m_pricingMode == kOfferWizardMaterialAndLabor && work.splitsLabor) {
-                const QString key = QStringLiteral("labor/") + work.id;
-                const std::optional<QString> error =
-                    offerWizardLaborHoursError(input(key, QString())->text());
+                const std::optional<QString> error = offerWizardLaborHoursError(laborInput(work.id)->text());
                 if (error)
-                    m_fieldErrors.insert(key, *error);
+                    m_fieldErrors.insert(laborKey(work.id), *error);
             }
         }
         break;
@@ -636,39 +635,47 @@ void OfferWizardDialog::clearError(const QString &key)
     rebuild();
 }
 
-AppTextField *OfferWizardDialog::input(const QString &key, const QString &initial)
+QString OfferWizardDialog::laborKey(const QString &workId)
 {
+    return QStringLiteral("labor/") + workId;
+}
+
+QString OfferWizardDialog::questionKey(const QString &workId, const QString &fieldId)
+{
+    // A control character apart the two: a "/" inside an id cannot make two questions share an input.
+    return QStringLiteral("field/") + workId + QChar(0x1f) + fieldId;
+}
+
+AppTextField *OfferWizardDialog::laborInput(const QString &workId)
+{
+    const QString key = laborKey(workId);
     if (AppTextField *existing = m_inputs.value(key))
         return existing;
     AppTextFieldOptions options;
-    if (key.startsWith(QLatin1String("labor/"))) {
-        const QString workId = key.mid(6);
-        options.label = QStringLiteral("Arbeitszeit (optional)");
-        options.helperText = QStringLiteral("Geschätzte Stunden für diese Leistung");
-        options.hint = QStringLiteral("z. B. 10");
-        options.keyboardType = FieldKeyboardType::decimal;
-        options.key = QStringLiteral("offer-wizard-labor-") + workId;
-        auto *field = new AppTextField(options, this);
-        new OfferWizardAffixes(field->lineEdit(), QString(), QStringLiteral("Std."));
-        connect(field, &AppTextField::textChanged, this, [this, key] { clearError(key); });
-        field->setText(initial);
-        m_inputs.insert(key, field);
-        return field;
-    }
-    // "field/" + work id + "/" + field id
-    const QString rest = key.mid(6);
-    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
-    const QString workId = rest.left(slash);
-    const QString fieldId = rest.mid(slash + 1);
-    OfferWizardField field;
-    for (const OfferWizardWork &work : m_trade->works)
-        if (work.id == workId)
-            for (const OfferWizardField &candidate : work.fields)
-                if (candidate.id == fieldId)
-                    field = candidate;
+    options.label = QStringLiteral("Arbeitszeit (optional)");
+    options.helperText = QStringLiteral("Geschätzte Stunden für diese Leistung");
+    options.hint = QStringLiteral("z. B. 10");
+    options.keyboardType = FieldKeyboardType::decimal;
+    options.key = QStringLiteral("offer-wizard-labor-") + workId;
+    auto *field = new AppTextField(options, this);
+    new OfferWizardAffixes(field->lineEdit(), QString(), QStringLiteral("Std."));
+    connect(field, &AppTextField::textChanged, this, [this, key] { clearError(key); });
+    m_inputs.insert(key, field);
+    return field;
+}
+
+AppTextField *OfferWizardDialog::questionInput(const OfferWizardWork &work, const OfferWizardField &field,
+                                               const QString &initial)
+{
+    // Work and field ids come from the catalogue and may hold a "/" themselves: the input keeps
+    // both as they are instead of reading them back out of its key.
+    const QString key = questionKey(work.id, field.id);
+    if (AppTextField *existing = m_inputs.value(key))
+        return existing;
+    AppTextFieldOptions options;
     options.label = field.label + (field.required ? QStringLiteral(" *") : QString());
     options.helperText = field.helper.value_or(QString());
-    options.key = QStringLiteral("offer-wizard-field-") + workId + QLatin1Char('/') + fieldId;
+    options.key = QStringLiteral("offer-wizard-field-") + work.id + QLatin1Char('/') + field.id;
     const bool number = field.type == QLatin1String("NUMBER");
     options.keyboardType = number ? FieldKeyboardType::decimal : FieldKeyboardType::text;
     if (!number)
@@ -679,6 +686,8 @@ AppTextField *OfferWizardDialog::input(const QString &key, const QString &initia
     if (field.unit)
         new OfferWizardAffixes(edit->lineEdit(), QString(), *field.unit);
     edit->setText(initial);
+    const QString workId = work.id;
+    const QString fieldId = field.id;
     const QString errorKey = workId + QLatin1Char('/') + fieldId;
     connect(edit, &AppTextField::textChanged, this, [this, workId, fieldId, errorKey](const QString &text) {
         m_answers[workId][fieldId] = text;
@@ -706,7 +715,7 @@ QCoro::Task<void> OfferWizardDialog::requestDraft()
     request.selectedWorkIds = m_selectedWorks;
     request.answers = m_answers;
     for (const OfferWizardWork &work : m_trade->works) {
-        const AppTextField *hours = m_inputs.value(QStringLiteral("labor/") + work.id);
+        const AppTextField *hours = m_inputs.value(laborKey(work.id));
         request.laborHours.insert(work.id, hours ? hours->text() : QString());
     }
     request.pricingMode = m_pricingMode;
@@ -724,8 +733,9 @@ QCoro::Task<void> OfferWizardDialog::requestDraft()
         const QJsonValue reply = co_await requestOfferWizardDraft(controller, body);
         draft = OfferWizardDraft::fromJson(reply);
     } catch (const ApiError &error) {
+        // The service's own sentence, never a gateway's HTML page.
         const QString message = error.message;
-        failure = message.trimmed().isEmpty()
+        failure = message.trimmed().isEmpty() || isMarkupMessage(message)
                       ? QStringLiteral("Die Positionen konnten nicht erstellt werden.")
                       : message;
     } catch (...) {
@@ -821,6 +831,33 @@ void OfferWizardDialog::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), colors::white);
 }
 
+int OfferWizardDialog::heightForWidth(int width) const
+{
+    if (!m_frame || !m_frame->layout())
+        return QDialog::heightForWidth(width);
+    // The body counts with all of its content, not with the scroll area's own small hint:
+    // the dialog is as high as what it shows, and the placer caps it at the room there is.
+    int height = 0;
+    QLayout *column = m_frame->layout();
+    for (int i = 0; i < column->count(); ++i) {
+        QLayoutItem *item = column->itemAt(i);
+        QWidget *widget = item->widget();
+        if (widget && widget->isHidden())
+            continue;
+        if (widget && widget == m_scroll && m_scroll->widget()) {
+            // The scroll area never makes its content lower than the content's minimum.
+            QWidget *body = m_scroll->widget();
+            const int wanted = body->layout() && body->layout()->hasHeightForWidth()
+                                   ? body->layout()->totalHeightForWidth(width)
+                                   : body->sizeHint().height();
+            height += std::max(wanted, body->minimumSizeHint().height());
+            continue;
+        }
+        height += item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+    }
+    return height;
+}
+
 void OfferWizardDialog::rebuild(bool toTop)
 {
     if (m_closed)
@@ -907,6 +944,8 @@ void OfferWizardDialog::rebuild(bool toTop)
     if (focused && focused->isVisible())
         focused->setFocus();
     update();
+    // Another step, or the same one grown: the layer places the dialog for its new height.
+    updateGeometry();
 }
 
 QWidget *OfferWizardDialog::buildHeader()
@@ -1113,9 +1152,8 @@ QWidget *OfferWizardDialog::detailsStep()
         for (const OfferWizardField &field : work.fields)
             tiles << fieldInput(work, field);
         if (m_pricingMode == kOfferWizardMaterialAndLabor && work.splitsLabor) {
-            const QString key = QStringLiteral("labor/") + work.id;
-            AppTextField *hours = input(key, QString());
-            hours->setErrorText(m_fieldErrors.value(key));
+            AppTextField *hours = laborInput(work.id);
+            hours->setErrorText(m_fieldErrors.value(laborKey(work.id)));
             hours->show();
             tiles << hours;
         }
@@ -1172,7 +1210,7 @@ QWidget *OfferWizardDialog::fieldInput(const OfferWizardWork &work, const OfferW
             parts << offerWizardText(m_fieldErrors.value(errorKey), 12, 400, colors::red);
         return offerWizardColumn(parts, 4);
     }
-    AppTextField *edit = input(QStringLiteral("field/") + work.id + QLatin1Char('/') + field.id, value);
+    AppTextField *edit = questionInput(work, field, value);
     edit->setErrorText(m_fieldErrors.value(errorKey));
     edit->show();
     return edit;
@@ -1405,6 +1443,8 @@ void OfferWizardDialog::refreshReview()
             m_emptyPriceNote->setVisible(empty);
         if (m_applyButton)
             m_applyButton->setEnabled(m_draft && !m_drafting && !invalid && !notesTooLong());
+        // A notice that came or went changes the dialog's height.
+        updateGeometry();
     }
 }
 
@@ -1414,13 +1454,15 @@ showOfferWizardDialog(QWidget *context, AppController &controller, QString curre
     if (!context)
         co_return std::nullopt;
     auto *dialog = new OfferWizardDialog(controller, std::move(currency), existingNotesLength);
-    const ModalLayer::ContentPlacer placer = [](const QRect &area, QWidget *) {
+    const ModalLayer::ContentPlacer placer = [](const QRect &area, QWidget *content) {
         // Narrow windows give the whole screen to the wizard.
         if (area.width() < 600)
             return area;
         const int width = std::min(OfferWizardDialog::maxWidth, area.width() - 64);
-        const int height = area.height() - 56;
-        return QRect(area.x() + (area.width() - width) / 2, area.y() + 28, width, height);
+        const int room = std::max(0, area.height() - 56);
+        const int height = std::min(room, content->heightForWidth(width));
+        return QRect(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width,
+                     height);
     };
     ModalLayer *layer = ModalLayer::open(context, dialog, placer);
     // A tap beside the wizard does not close it; only its close control and the take-over do.

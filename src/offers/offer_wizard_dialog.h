@@ -54,6 +54,10 @@ public:
 
     void reject() override;
 
+    // As high as the current step's content with header and action bar.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -70,8 +74,12 @@ private:
     void apply();
     void finish(std::optional<OfferWizardResult> result);
 
-    // The input under the key, made with the initial text on first use.
-    AppTextField *input(const QString &key, const QString &initial);
+    // The inputs of step 3, made on first use (a question's with its initial text).
+    static QString laborKey(const QString &workId);
+    static QString questionKey(const QString &workId, const QString &fieldId);
+    AppTextField *laborInput(const QString &workId);
+    AppTextField *questionInput(const OfferWizardWork &work, const OfferWizardField &field,
+                                const QString &initial);
     QStringList priceTexts() const;
     bool anyPriceInvalid() const;
 

@@ -681,7 +681,7 @@ QCoro::Task<void> PublicOfferDecisionPage::openDecisionDialog(QString decision)
     summary.subtitle = asString(m_offer->value(QStringLiteral("companyName")));
     summary.value = formatMoney(m_offer->value(QStringLiteral("grossAmount")), publicOfferCurrency(*m_offer));
     auto *dialog = new PublicOfferDecisionDialog(m_controller, m_token, decision,
-                                                 newIdempotencyKey(QStringLiteral("public-offer-decision")),
+                                                 makeKeyedRequest(QStringLiteral("public-offer-decision")),
                                                  m_name, summary);
     Q_UNUSED(accept);
     ModalLayer *layer = ModalLayer::open(this, dialog, ModalLayer::Placement::Center);
@@ -697,11 +697,11 @@ QCoro::Task<void> PublicOfferDecisionPage::openDecisionDialog(QString decision)
 }
 
 PublicOfferDecisionDialog::PublicOfferDecisionDialog(AppController &controller, QString token,
-                                                     QString decision, QString idempotencyKey,
+                                                     QString decision, KeyedRequestPtr request,
                                                      std::shared_ptr<QString> name,
                                                      const ConfirmDialogSummaryData &summary, QWidget *parent)
     : QDialog(parent), m_controller(controller), m_token(std::move(token)), m_decision(std::move(decision)),
-      m_key(std::move(idempotencyKey)), m_name(std::move(name))
+      m_request(std::move(request)), m_name(std::move(name))
 {
     const bool accept = m_decision == QLatin1String("ACCEPT");
     const QColor tone = accept ? colors::green : colors::red;
@@ -799,8 +799,9 @@ QCoro::Task<void> PublicOfferDecisionDialog::submit()
     m_errorText.clear();
     refresh();
     try {
+        const KeyedRequestPtr request = m_request;
         const QJsonValue answer =
-            co_await sendPublicOfferDecision(m_controller, m_token, m_decision, *m_name, m_key);
+            co_await sendPublicOfferDecision(m_controller, request, m_token, m_decision, *m_name);
         if (!self || m_closed)
             co_return;
         m_reply = asMap(answer);

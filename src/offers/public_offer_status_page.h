@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/keyed_request.h"
 #include "kit/confirm_dialog_summary.h"
 
 #include <QDialog>
@@ -76,10 +77,10 @@ class PublicOfferDecisionDialog : public QDialog
 
 public:
     PublicOfferDecisionDialog(AppController &controller, QString token, QString decision,
-                              QString idempotencyKey, std::shared_ptr<QString> name,
+                              KeyedRequestPtr request, std::shared_ptr<QString> name,
                               const ConfirmDialogSummaryData &summary, QWidget *parent = nullptr);
 
-    QString idempotencyKey() const { return m_key; }
+    QString idempotencyKey() const { return m_request->key(); }
     bool isSubmitting() const { return m_submitting; }
     bool isReady() const;
     QString errorText() const { return m_errorText; }
@@ -98,7 +99,7 @@ private:
     AppController &m_controller;
     QString m_token;
     QString m_decision;
-    QString m_key;
+    KeyedRequestPtr m_request;
     std::shared_ptr<QString> m_name;
     bool m_submitting = false;
     bool m_closed = false;

@@ -44,12 +44,10 @@ QCoro::Task<QList<QJsonObject>> fetchRecurringInvoiceInvoices(AppController &con
     return controller.requestAllPages(recurringSeriesPath(seriesId) + QStringLiteral("/invoices"), {}, 5);
 }
 
-QCoro::Task<QJsonValue> createRecurringInvoice(AppController &controller, QJsonObject body,
-                                               QString idempotencyKey)
+QCoro::Task<QJsonValue> createRecurringInvoice(AppController &controller, KeyedRequestPtr request,
+                                               QJsonObject body)
 {
-    const TextPairs headers{{QStringLiteral("Idempotency-Key"), idempotencyKey}};
-    const RequestOptions options = RequestOptions().withBody(body).withHeaders(headers);
-    co_return co_await controller.request(QStringLiteral("POST"), kSeriesPath, options);
+    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("POST"), kSeriesPath, body);
 }
 
 QCoro::Task<QJsonValue> updateRecurringInvoice(AppController &controller, qint64 seriesId, QJsonObject body)

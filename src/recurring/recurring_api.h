@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/keyed_request.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -18,8 +20,8 @@ QCoro::Task<QJsonValue> fetchRecurringInvoice(AppController &controller, qint64 
 // The invoices the series has written, in pages (at most 5).
 QCoro::Task<QList<QJsonObject>> fetchRecurringInvoiceInvoices(AppController &controller, qint64 seriesId);
 // A new series; the key makes a repeated request create it only once.
-QCoro::Task<QJsonValue> createRecurringInvoice(AppController &controller, QJsonObject body,
-                                               QString idempotencyKey);
+QCoro::Task<QJsonValue> createRecurringInvoice(AppController &controller, KeyedRequestPtr request,
+                                               QJsonObject body);
 // The whole series, carrying the version it was read with.
 QCoro::Task<QJsonValue> updateRecurringInvoice(AppController &controller, qint64 seriesId, QJsonObject body);
 // Pauses (false) or resumes (true) the series.

@@ -766,18 +766,18 @@ QCoro::Task<void> RecurringInvoiceDialog::runSave()
             const QJsonValue answer = co_await updateRecurringInvoice(controller, id, body);
             saved = asMap(answer);
         } else {
-            if (!m_createKey)
-                m_createKey = newIdempotencyKey(QStringLiteral("recurring-create"));
+            if (!m_createRequest)
+                m_createRequest = makeKeyedRequest(QStringLiteral("recurring-create"));
             // A repeat after a lost answer sends what the first attempt sent.
             if (!m_pendingCreate)
                 m_pendingCreate = body;
             const QJsonObject sent = *m_pendingCreate;
-            const QString key = *m_createKey;
-            const QJsonValue answer = co_await createRecurringInvoice(controller, sent, key);
+            const KeyedRequestPtr request = m_createRequest;
+            const QJsonValue answer = co_await createRecurringInvoice(controller, request, sent);
             if (!self)
                 co_return;
             saved = asMap(answer);
-            m_createKey.reset();
+            m_createRequest.reset();
             m_pendingCreate.reset();
             if (sent != body) {
                 // Edited after the answer was lost: the created series takes the edits.
@@ -801,7 +801,7 @@ QCoro::Task<void> RecurringInvoiceDialog::runSave()
     }
     if (!m_existing && !recurringCreateOutcomeOpen(failure)) {
         // Refused: the next attempt is a new request with what the form holds then.
-        m_createKey.reset();
+        m_createRequest.reset();
         m_pendingCreate.reset();
     }
     m_saving = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/keyed_request.h"
+
 #include <QDialog>
 #include <QJsonObject>
 #include <QList>
@@ -135,7 +137,7 @@ private:
     std::optional<QString> m_error;
     // One key per dialog: a create repeated after its answer was lost reaches the service
     // under the same key and with the body of its first attempt.
-    std::optional<QString> m_createKey;
+    KeyedRequestPtr m_createRequest;
     std::optional<QJsonObject> m_pendingCreate;
     // The series this dialog created, once the service confirmed it.
     std::optional<QJsonObject> m_created;

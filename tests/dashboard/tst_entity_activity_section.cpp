@@ -70,6 +70,13 @@ struct SectionRig : ShellWindowRig
 
     ~SectionRig() { Clock::setNowForTesting(std::nullopt); }
 
+    // The section's newest request: the signed-in controller's own loads may still arrive after it.
+    StandInService::Request lastActivityRequest() const
+    {
+        const QList<StandInService::Request> asked = rig.service.requests(GET, kActivities);
+        return asked.isEmpty() ? StandInService::Request() : asked.last();
+    }
+
     void open(QSize size, std::function<void()> onShowAll = {})
     {
         rig.signIn();
@@ -137,7 +144,7 @@ private slots:
 
         QTest::mouseClick(rig.button("activity-load-more"), Qt::LeftButton);
         QTRY_COMPARE(rig.titles().size(), 25);
-        QCOMPARE(rig.rig.service.last().queryValue("page"), QStringLiteral("1"));
+        QCOMPARE(rig.lastActivityRequest().queryValue("page"), QStringLiteral("1"));
         QVERIFY(!rig.button("activity-load-more"));
     }
 
@@ -153,7 +160,7 @@ private slots:
         rig.section->setReloadToken(1);
         QTRY_VERIFY(!rig.section->isLoadingFirstPage());
         QCOMPARE(rig.rig.service.count(GET, kActivities), 1);
-        QCOMPARE(rig.rig.service.last().queryValue("page"), QStringLiteral("0"));
+        QCOMPARE(rig.lastActivityRequest().queryValue("page"), QStringLiteral("0"));
         QCOMPARE(rig.titles().size(), 20);
     }
 
@@ -189,7 +196,7 @@ private slots:
         rig.rig.service.clearLog();
         QTest::mouseClick(rig.button("activity-retry"), Qt::LeftButton);
         QTRY_COMPARE(rig.rig.service.count(GET, kActivities), 1);
-        QCOMPARE(rig.rig.service.last().queryValue("page"), QStringLiteral("1"));
+        QCOMPARE(rig.lastActivityRequest().queryValue("page"), QStringLiteral("1"));
     }
 
     void aFailedRefreshKeepsTheListAndRetriesTheFirstPage()
@@ -204,7 +211,7 @@ private slots:
         rig.rig.service.clearLog();
         QTest::mouseClick(rig.button("activity-retry"), Qt::LeftButton);
         QTRY_COMPARE(rig.titles(), QStringList({"Eintrag 1", "Eintrag 2"}));
-        QCOMPARE(rig.rig.service.last().queryValue("page"), QStringLiteral("0"));
+        QCOMPARE(rig.lastActivityRequest().queryValue("page"), QStringLiteral("0"));
     }
 
     void pollsRefetchWhatWasPagedIn()
@@ -219,8 +226,8 @@ private slots:
         QTRY_VERIFY(rig.section->canPoll());
         rig.section->poll();
         QTRY_COMPARE(rig.titles(), QStringList({"Eintrag 100", "Eintrag 101", "Eintrag 102"}));
-        QCOMPARE(rig.rig.service.last().queryValue("page"), QStringLiteral("0"));
-        QCOMPARE(rig.rig.service.last().queryValue("size"), QStringLiteral("40"));
+        QCOMPARE(rig.lastActivityRequest().queryValue("page"), QStringLiteral("0"));
+        QCOMPARE(rig.lastActivityRequest().queryValue("size"), QStringLiteral("40"));
         QCOMPARE(rig.section->page(), 0);
 
         // Covered by another page, the card stays quiet.
@@ -356,15 +363,15 @@ private slots:
         rig.rig.service.clearLog();
         rig.section->poll();
         QTRY_VERIFY(rig.section->canPoll());
-        QCOMPARE(rig.rig.service.last().queryValue("page"), QStringLiteral("0"));
-        QCOMPARE(rig.rig.service.last().queryValue("size"), size);
+        QCOMPARE(rig.lastActivityRequest().queryValue("page"), QStringLiteral("0"));
+        QCOMPARE(rig.lastActivityRequest().queryValue("size"), size);
         QCOMPARE(rig.section->page(), page);
         QCOMPARE(rig.section->hasMore(), page + 1 < totalPages);
         QCOMPARE(rig.section->total(), total);
         // "More" goes on after what the poll holds.
         if (rig.section->hasMore()) {
             rig.section->loadNextPage();
-            QTRY_COMPARE(rig.rig.service.last().queryValue("page"), QString::number(page + 1));
+            QTRY_COMPARE(rig.lastActivityRequest().queryValue("page"), QString::number(page + 1));
         }
     }
 

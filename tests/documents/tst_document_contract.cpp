@@ -318,10 +318,12 @@ void TestDocumentContract::keysAreKeptPerActionUntilCleared()
 void TestDocumentContract::headerCarriesTheKey()
 {
     DocumentIdempotencyKeys keys(QStringLiteral("offer-editor"));
-    const TextPairs header = keys.headerFor(QStringLiteral("create"));
+    const QString key = keys.keyFor(QStringLiteral("create"));
+    const TextPairs header =
+        keys.requestFor(QStringLiteral("create"))->prepare(QStringLiteral("POST"), QStringLiteral("/x"), QJsonObject()).headers;
     QCOMPARE(header.size(), 1);
     QCOMPARE(header.first().first, QStringLiteral("Idempotency-Key"));
-    QCOMPARE(header.first().second, keys.keyFor(QStringLiteral("create")));
+    QCOMPARE(header.first().second, key);
 }
 
 QTEST_MAIN(TestDocumentContract)

@@ -264,7 +264,7 @@ private slots:
         AppController *controller = m_rig->controller.get();
         inputs.onSend = [controller, keys, stateFailures,
                          error](DocumentEmailRequest request) -> QCoro::Task<void> {
-            keys->append(request.idempotencyKey);
+            keys->append(request.request->key());
             if (*stateFailures > 0) {
                 --*stateFailures;
                 throw StateError(error);

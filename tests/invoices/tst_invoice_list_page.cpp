@@ -4,10 +4,10 @@
 #include "invoices/invoice_batch_send_dialog.h"
 #include "invoices/invoice_batch_send_run.h"
 #include "invoices/invoice_filter_sheet.h"
-#include "kit/app_text_field.h"
 #include "invoices/invoice_list_card.h"
 #include "invoices/invoice_list_page.h"
 #include "invoices/invoice_selection_bar.h"
+#include "kit/app_text_field.h"
 #include "kit/confirm_dialog.h"
 #include "kit/data_list_error.h"
 #include "kit/document_list_card.h"
@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -193,6 +194,29 @@ struct ListRig : ShellWindowRig
     InvoiceListPage *page = nullptr;
 };
 
+// Counts the cards of the list's body painted before they had their place: narrower than the body.
+struct InvoiceCardPaintProbe : QObject
+{
+    explicit InvoiceCardPaintProbe(QWidget *listBody) : body(listBody) { qApp->installEventFilter(this); }
+    ~InvoiceCardPaintProbe() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->parentWidget() == body &&
+            widget->objectName().startsWith("invoice-card-")) {
+            ++painted;
+            if (widget->width() != body->width())
+                ++squeezed;
+        }
+        return false;
+    }
+
+    QPointer<QWidget> body;
+    int painted = 0;
+    int squeezed = 0;
+};
+
 QList<qint64> shownIds(const InvoiceListPage *page)
 {
     QList<qint64> ids;
@@ -306,6 +330,26 @@ private slots:
         QCOMPARE(s.listRequests().last().queryValue("page"), "1");
         QCOMPARE(s.page->page(), 1);
         QCOMPARE(shownIds(s.page), QList<qint64>{101});
+    }
+
+    // The cards of a reload are painted in their place, never squeezed for a frame.
+    void aReloadPaintsEveryCardInItsPlace()
+    {
+        ListRig s;
+        s.open(kDesktop);
+        QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
+        QTRY_VERIFY(!s.page->isLoading());
+        QTest::qWait(50);
+        InvoiceCardPaintProbe probe(s.page->findChild<QWidget *>("invoice-list-body"));
+        s.service = {invoice(11, "SENT", "2026-03-05", "2026-03-19"), invoice(12, "DRAFT", "2026-03-06")};
+        s.listAnswer = [&s](const StandInService::Request &) {
+            return StandInService::json(listPage(s.service, 0, int(s.service.size()))).delayed(30);
+        };
+        s.page->refreshList();
+        QTRY_VERIFY(s.shown<QWidget>("invoice-card-12"));
+        QTest::qWait(100);
+        QVERIFY(probe.painted > 0);
+        QCOMPARE(probe.squeezed, 0);
     }
 
     void aStaleAnswerIsDropped()

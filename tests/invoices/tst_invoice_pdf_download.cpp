@@ -86,6 +86,9 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        // Each test empties the documents folder: it must be this program's own, never one that
+        // a program running beside it (or the user) saves into.
+        QVERIFY(documentFilesFolder().startsWith(QDir::tempPath() + QLatin1Char('/')));
         applyTestLook();
         SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
         Clock::setNowForTesting(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
@@ -271,8 +274,8 @@ private slots:
         QFile blocker(documentFilesFolder());
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        await(downloadInvoicePdfs(m_page.get(), *m_rig->controller, {pdfInvoice(1, "RE-1"), pdfInvoice(2, "RE-2")},
-                                  {}, 0, false));
+        await(downloadInvoicePdfs(m_page.get(), *m_rig->controller,
+                                  {pdfInvoice(1, "RE-1"), pdfInvoice(2, "RE-2")}, {}, 0, false));
         for (const QString &text : snacks())
             QVERIFY2(!text.contains(QStringLiteral("heruntergeladen.")), qPrintable(text));
         QFile::remove(documentFilesFolder());

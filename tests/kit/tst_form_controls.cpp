@@ -250,6 +250,85 @@ private slots:
         QCOMPARE(field->text().size(), 2000);
     }
 
+    // A single-line field takes a longer text from the program whole, so its validator can
+    // say what is too long; typing cannot make it longer, and once it fits the limit holds.
+    void lineKeepsLongerTextSetByTheProgram()
+    {
+        AppTextFieldOptions options;
+        options.label = QStringLiteral("Titel vor");
+        options.maxLength = 20;
+        options.validator = [](const QString &text) -> std::optional<QString> {
+            if (text.trimmed().size() > 20)
+                return QStringLiteral("Zu lang.");
+            return std::nullopt;
+        };
+        auto *field = new AppTextField(options, m_window.get());
+        m_column->addWidget(field);
+        m_window->show();
+        const QString stored = QStringLiteral("Univ.-Prof. Dipl.-Ing. Dr.");
+        field->setText(stored);
+        QCOMPARE(field->text(), stored);
+        QCOMPARE(field->validate(), std::optional<QString>(QStringLiteral("Zu lang.")));
+        QCOMPARE(field->shownError(), QStringLiteral("Zu lang."));
+
+        field->lineEdit()->setFocus();
+        field->lineEdit()->end(false);
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("x"));
+        QCOMPARE(field->text(), stored);
+        // Deleting in the middle until it fits keeps the caret where the person works.
+        field->lineEdit()->setCursorPosition(11);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(field->text(), QStringLiteral("Univ. Dipl.-Ing. Dr."));
+        QCOMPARE(field->lineEdit()->cursorPosition(), 5);
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("x"));
+        QCOMPARE(field->text(), QStringLiteral("Univ. Dipl.-Ing. Dr."));
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("Dr."));
+        QCOMPARE(field->shownError(), QString());
+        QTest::keyClicks(field->lineEdit(), QString(30, QLatin1Char('a')));
+        QCOMPARE(field->text().size(), 20);
+    }
+
+    // A pair that follows its own width stands side by side from the breakpoint on, the width
+    // divided by the text scale.
+    void pairFollowsItsOwnWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("at the breakpoint") << 620 << 1.0 << false;
+        QTest::newRow("one below") << 619 << 1.0 << true;
+        QTest::newRow("large text") << 900 << 1.5 << true;
+        QTest::newRow("large text, wide") << 930 << 1.5 << false;
+    }
+    void pairFollowsItsOwnWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(double, scale);
+        QFETCH(bool, stacked);
+        DisplaySettings::instance().setTextScale(scale);
+        AppTextFieldOptions first;
+        first.label = QStringLiteral("PLZ");
+        AppTextFieldOptions second;
+        second.label = QStringLiteral("Ort");
+        // In a window of a desktop's width, so that the window's width class says "side by side".
+        m_window->resize(1280, 860);
+        auto *host = new QWidget(m_window.get());
+        host->setFixedWidth(width);
+        auto *hostColumn = new QVBoxLayout(host);
+        hostColumn->setContentsMargins(0, 0, 0, 0);
+        auto *pair = new ResponsiveFieldPair(new AppTextField(first), new AppTextField(second));
+        pair->followWidth(620);
+        hostColumn->addWidget(pair);
+        m_column->addWidget(host);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_COMPARE(pair->width(), width);
+        QTRY_COMPARE(pair->isStacked(), stacked);
+        DisplaySettings::instance().setTextScale(1.0);
+    }
+
     void enterMovesToTheNextField()
     {
         AppTextFieldOptions first;

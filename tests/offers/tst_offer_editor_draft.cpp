@@ -258,6 +258,38 @@ private slots:
         QVERIFY(!rig.storedText());
     }
 
+    // "Werte verwerfen" is there while the form holds something: at once for an offer opened
+    // for a customer, for a blank one from the first typed value; not after discarding.
+    void discardFollowsTheFormsContent_data()
+    {
+        QTest::addColumn<bool>("forCustomer");
+        QTest::newRow("blank offer") << false;
+        QTest::newRow("opened for a customer") << true;
+    }
+    void discardFollowsTheFormsContent()
+    {
+        QFETCH(bool, forCustomer);
+        OfferDraftRig rig;
+        OfferEditorStart start;
+        if (forCustomer)
+            start.initialCustomer = json(R"({"id":12,"companyId":1,"firstName":"Eva","lastName":"Huber"})");
+        QPointer<OfferEditorPage> page = rig.open(start);
+        QTRY_COMPARE(page->discardButton()->isEnabled(), forCustomer);
+        QVERIFY(!page->hasUnsavedChanges());
+        if (!forCustomer) {
+            rig.type(page->recipientForm()->firstNameField()->lineEdit(), QStringLiteral("Eva"));
+            QTRY_VERIFY(page->discardButton()->isEnabled());
+        }
+        QTest::mouseClick(page->discardButton(), Qt::LeftButton);
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = rig.window->findChild<ConfirmDialog *>()) && dialog->isVisible());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirm-dialog-confirm")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(rig.snacks.contains(QStringLiteral("Alle Werte wurden verworfen.")));
+        QVERIFY(!page->linkedCustomer());
+        QVERIFY(!page->discardButton()->isEnabled());
+    }
+
     void otherCompanysDraftStays()
     {
         OfferDraftRig rig;

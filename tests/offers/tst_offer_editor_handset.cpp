@@ -9,6 +9,7 @@
 #include "documents/document_recipient_form.h"
 #include "kit/app_bar_title.h"
 #include "kit/app_text_field.h"
+#include "kit/austrian_date_field.h"
 #include "kit/confirm_dialog.h"
 #include "kit/decimal_text_field.h"
 #include "kit/page_scroll_area.h"
@@ -183,6 +184,35 @@ private slots:
         QCOMPARE(page->lineList()->lines()->drafts().first().unitType, QStringLiteral("FLAT"));
     }
 
+    // The recipient's inputs fold away once a complete customer is taken over and open again
+    // where a review finds them incomplete, also after the user folded them.
+    void recipientInputsFollowTheRecipient()
+    {
+        OfferHandsetRig rig;
+        rig.open();
+        OfferEditorPage *page = rig.page;
+        QVERIFY(page->recipientFieldsVisible());
+        page->applyCustomer(json(R"({"id":12,"companyId":1,"firstName":"Eva","lastName":"Huber",)"
+                                 R"("addressLine":"Hauptstrasse 1","postalCode":"1010","city":"Wien"})"));
+        QVERIFY(page->isCustomerSectionComplete());
+        QVERIFY(!page->recipientFieldsVisible());
+        QTRY_VERIFY(!page->recipientForm()->fieldsBox()->isVisible());
+
+        // An incomplete customer opens them; the user folds them, the review opens them again.
+        page->applyCustomer(json(R"({"id":13,"companyId":1,"firstName":"Max","lastName":"Muster"})"));
+        QVERIFY(page->recipientFieldsVisible());
+        auto *toggle = rig.handset(QStringLiteral("offer-recipient-fields-toggle"));
+        QVERIFY(toggle);
+        QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(40, toggle->height() / 2));
+        QTRY_VERIFY(!page->recipientFieldsVisible());
+        QTest::mouseClick(rig.handset<QPushButton>(QStringLiteral("document-action-review")), Qt::LeftButton);
+        QTRY_COMPARE(page->reviewState(), DocumentEditorReviewState::issues);
+        QVERIFY(page->recipientFieldsVisible());
+        QTRY_VERIFY(page->recipientForm()->addressField()->isVisible());
+        rig.shoot(QStringLiteral("offer-editor-handset-recipient-review"),
+                  QStringLiteral("offer-recipient-card"));
+    }
+
     // A stored offer: its number heads the page, the later steps stand in their own card.
     void storedOfferOnAPhone()
     {
@@ -215,11 +245,15 @@ private slots:
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         rig.shoot(QStringLiteral("offer-editor-handset-end"));
 
+        QCOMPARE(page->validUntilField()->field()->labelWidget()->text(),
+                 QStringLiteral("Gültig bis (optional)"));
+
         // At exactly 600 pixels the desktop form is back, with the same state.
         rig.window->resize(600, 844);
         QTRY_VERIFY(!page->showsHandsetLayout());
         QVERIFY(page->layout()->isVisible());
         QVERIFY(page->recipientForm()->fieldsBox()->isVisibleTo(page));
+        QCOMPARE(page->validUntilField()->field()->labelWidget()->text(), QStringLiteral("Gültig bis"));
     }
 };
 

@@ -390,6 +390,50 @@ private slots:
         QCOMPARE(s.totalsRequests().last().queryValue("companyId"), "2");
     }
 
+    // Only the home shell's list follows the core data; a list opened on its own reloads
+    // through its own actions.
+    void onlyTheEmbeddedListFollowsTheCoreData_data()
+    {
+        QTest::addColumn<bool>("embedded");
+        QTest::newRow("home shell") << true;
+        QTest::newRow("own page") << false;
+    }
+
+    void onlyTheEmbeddedListFollowsTheCoreData()
+    {
+        QFETCH(bool, embedded);
+        OfferListRig s;
+        s.open(kDesktop, embedded);
+        QTRY_COMPARE(s.listRequests().size(), 1);
+        QTRY_VERIFY(!s.page->isLoading());
+        await(s.rig.controller->loadCoreData());
+        QTest::qWait(100);
+        QCOMPARE(s.listRequests().size(), embedded ? 2 : 1);
+    }
+
+    // A list opened on its own while the core data loads waits for that load, then loads once.
+    void anOwnPageOpenedDuringACoreLoadLoadsWhenItEnds()
+    {
+        OfferListRig s;
+        s.rig.signIn();
+        const QJsonArray companies{company(1, "Tischlerei Holz"), company(2, "Gasthof Post")};
+        s.rig.service.on(GET, "/api/companies", StandInService::json(test::page(companies)).held());
+        s.rig.controller->loadCoreData();
+        QTRY_COMPARE(s.rig.service.heldCount(), 1);
+        QVERIFY(s.rig.controller->loading());
+        s.page = new OfferListPage(*s.rig.controller, false);
+        s.showPage(s.page, kDesktop);
+        QTest::qWait(100);
+        QCOMPARE(s.listRequests().size(), 0);
+        s.rig.serveCompanies(companies);
+        s.rig.service.release();
+        QTRY_VERIFY(!s.rig.controller->loading());
+        QTRY_COMPARE(s.listRequests().size(), 1);
+        await(s.rig.controller->loadCoreData());
+        QTest::qWait(100);
+        QCOMPARE(s.listRequests().size(), 1);
+    }
+
     void aPageBeyondTheEndShowsTheLastPage()
     {
         OfferListRig s;

@@ -24,6 +24,8 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 
@@ -380,6 +382,11 @@ private slots:
                                        << "Die Positionen konnten nicht erstellt werden.";
         QTest::newRow("lost connection") << 0 << ""
                                          << "Die Positionen konnten nicht erstellt werden.";
+        // A gateway's error page is no message (sent as the page itself, not as JSON).
+        QTest::newRow("html page") << 502
+                                   << "<html><head><title>502 Bad Gateway</title></head>"
+                                      "<body><h1>Bad Gateway</h1></body></html>"
+                                   << "Die Positionen konnten nicht erstellt werden.";
     }
     void draftFailures()
     {
@@ -387,11 +394,13 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, shown);
         OfferWizardRig wizard;
+        StandInService::Answer failure =
+            status == 0 ? StandInService::dropped()
+            : message.startsWith(QLatin1Char('<'))
+                ? StandInService::text(message, status, "text/html")
+                : StandInService::error(status, QJsonObject{{"message", message}});
         wizard.rig.service.onSequence(QStringLiteral("POST"), kWizardDraftPath,
-                                      {status
-                                           ? StandInService::error(status, QJsonObject{{"message", message}})
-                                           : StandInService::dropped(),
-                                       StandInService::json(wizardDialogDraft())});
+                                      {failure, StandInService::json(wizardDialogDraft())});
         wizard.open();
         wizard.walkToReview();
         QTRY_VERIFY(wizard.shown(QStringLiteral("offer-wizard-error")));
@@ -464,6 +473,97 @@ private slots:
             QCOMPARE(wizard.dialog->size(), wizard.window->size());
         auto *scroll = wizard.shown(QStringLiteral("offer-wizard-scroll"));
         QCOMPARE(scroll->isAncestorOf(wizard.shown(QStringLiteral("offer-wizard-title"))), headerScrolls);
+    }
+
+    // Ids come from the catalogue as they are: a "/" in a work id neither blocks its questions
+    // nor files an answer under another work.
+    void workIdsWithSlashes()
+    {
+        OfferWizardRig wizard;
+        const QJsonObject catalog = QJsonDocument::fromJson(R"({"trades": [
+          {"id": "bau", "label": "Baumeister", "group": "BAU_AUSBAU", "works": [
+            {"id": "innen/wand", "label": "Innenwand", "fields": [
+              {"id": "flaeche", "label": "Fläche", "type": "NUMBER", "required": true}]},
+            {"id": "innen", "label": "Innen", "fields": [
+              {"id": "wand/flaeche", "label": "Wandfläche", "type": "NUMBER", "required": true}]}]}]})")
+                                        .object();
+        wizard.rig.service.on(QStringLiteral("GET"), kWizardCatalogPath, StandInService::json(catalog));
+        wizard.open();
+        wizard.click(QStringLiteral("offer-wizard-trade-bau"));
+        wizard.click(QStringLiteral("offer-wizard-next"));
+        wizard.click(QStringLiteral("offer-wizard-work-innen/wand"));
+        wizard.click(QStringLiteral("offer-wizard-work-innen"));
+        wizard.click(QStringLiteral("offer-wizard-next"));
+        QCOMPARE(wizard.dialog->step(), 2);
+        const QList<AppTextField *> both = wizard.window->findChildren<AppTextField *>(
+            QStringLiteral("offer-wizard-field-innen/wand/flaeche"));
+        QCOMPARE(both.size(), 2);
+        both.at(0)->lineEdit()->setFocus();
+        QTest::keyClicks(both.at(0)->lineEdit(), QStringLiteral("12"));
+        both.at(1)->lineEdit()->setFocus();
+        QTest::keyClicks(both.at(1)->lineEdit(), QStringLiteral("30"));
+        wizard.click(QStringLiteral("offer-wizard-next"));
+        QCOMPARE(wizard.stepErrorShown(), QString());
+        QCOMPARE(wizard.dialog->step(), 3);
+        QCOMPARE(
+            wizard.dialog->answers().value(QStringLiteral("innen/wand")).value(QStringLiteral("flaeche")),
+            QStringLiteral("12"));
+        QCOMPARE(
+            wizard.dialog->answers().value(QStringLiteral("innen")).value(QStringLiteral("wand/flaeche")),
+            QStringLiteral("30"));
+        wizard.click(QStringLiteral("offer-wizard-next"));
+        QTRY_VERIFY(wizard.rig.service.count(QStringLiteral("POST"), kWizardDraftPath) == 1);
+        const QJsonArray works = wizard.lastDraftBody().value("works").toArray();
+        QCOMPARE(works.size(), 2);
+        QCOMPARE(works.at(0)["id"].toString(), QStringLiteral("innen/wand"));
+        QCOMPARE(works.at(0)["answers"]["flaeche"].toString(), QStringLiteral("12"));
+        QCOMPARE(works.at(1)["answers"]["wand/flaeche"].toString(), QStringLiteral("30"));
+    }
+
+    // Beside the page the wizard is as high as its step, up to the room the window has.
+    void heightFollowsTheContent_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("capped");
+        QTest::newRow("room to spare") << QSize(1100, 860) << false;
+        QTest::newRow("low window") << QSize(1100, 420) << true;
+    }
+    void heightFollowsTheContent()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, capped);
+        OfferWizardRig wizard;
+        wizard.open(size);
+        QTRY_VERIFY(wizard.shown(QStringLiteral("offer-wizard-trade-maler")));
+        OfferWizardDialog *dialog = wizard.dialog;
+        const int room = size.height() - 56;
+        if (capped) {
+            QTRY_COMPARE(dialog->height(), room);
+        } else {
+            QTRY_COMPARE(dialog->height(), dialog->heightForWidth(dialog->width()));
+            QVERIFY2(dialog->height() < room, qPrintable(QString::number(dialog->height())));
+            // Nothing is hidden below the fold.
+            auto *scroll = wizard.shown<QScrollArea>(QStringLiteral("offer-wizard-scroll"));
+            QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        }
+        // Centred in the window.
+        const QRect placed(dialog->mapTo(wizard.window.get(), QPoint(0, 0)), dialog->size());
+        QVERIFY(qAbs(placed.top() - (size.height() - placed.bottom() - 1)) <= 1);
+        wizard.shoot(QStringLiteral("offer-wizard-height-") +
+                     (capped ? QStringLiteral("capped") : QStringLiteral("content")));
+        if (capped)
+            return;
+        // A taller step makes a taller dialog.
+        const int first = dialog->height();
+        wizard.click(QStringLiteral("offer-wizard-trade-maler"));
+        wizard.click(QStringLiteral("offer-wizard-next"));
+        wizard.click(QStringLiteral("offer-wizard-work-waende"));
+        wizard.click(QStringLiteral("offer-wizard-work-tueren"));
+        wizard.click(QStringLiteral("offer-wizard-next"));
+        wizard.click(QStringLiteral("offer-wizard-choice-MATERIAL_AND_LABOR"));
+        QTRY_VERIFY(dialog->height() > first);
+        QVERIFY(dialog->height() <= room);
+        wizard.shoot(QStringLiteral("offer-wizard-height-details"));
     }
 
     void editorTakesOverTheResult()

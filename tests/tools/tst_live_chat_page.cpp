@@ -51,9 +51,11 @@ LiveChatTimings chatPageTimings()
     LiveChatTimings timings;
     timings.poll = 150ms;
     timings.reconnect = 120ms;
-    timings.typingStop = 150ms;
-    timings.supportTyping = 200ms;
-    timings.pending = 300ms;
+    // Long enough that a busy machine never ends a wait the test is still in; the tests that
+    // watch one of these run out set it short themselves.
+    timings.typingStop = 10s;
+    timings.supportTyping = 1000ms;
+    timings.pending = 10s;
     timings.connectTimeout = 2000ms;
     timings.scroll = 0ms;
     return timings;
@@ -191,6 +193,7 @@ private slots:
     void sendsOverTheSocketAndKeepsTheDraftUntilConfirmed()
     {
         ChatPageRig chat;
+        chat.timings.pending = 3s;
         LiveChatPage *page = chat.open();
         chat.type(QStringLiteral("  Hallo Support  "));
         QTest::mouseClick(chat.sendButton(), Qt::LeftButton);
@@ -213,7 +216,7 @@ private slots:
         chat.sendConversation();
         QTRY_VERIFY(!page->hasPending());
         QVERIFY(chat.storedDraft().isEmpty());
-        QTest::qWait(400); // past the pending time: nothing fails any more
+        QTest::qWait(3100); // past the pending time: nothing fails any more
         QVERIFY(chat.sendError().isEmpty());
         QCOMPARE(chat.rig.count(QStringLiteral("POST"), kChatPageMessagesPath), 0);
     }
@@ -222,17 +225,20 @@ private slots:
     {
         QTest::addColumn<QString>("errorFrame"); // empty: no answer until the pending time ends
         QTest::addColumn<QString>("shown");
-        QTest::newRow("no confirmation in time") << QString() << LiveChatPage::kSendFailed;
+        QTest::addColumn<int>("pendingMs");
+        QTest::newRow("no confirmation in time") << QString() << LiveChatPage::kSendFailed << 1500;
         QTest::newRow("error frame") << R"({"type":"ERROR","message":"  Nachricht zu lang. "})"
-                                     << "Nachricht zu lang.";
+                                     << "Nachricht zu lang." << 10000;
         QTest::newRow("blank error frame")
-            << R"({"type":"ERROR","message":" "})" << LiveChatPage::kSendFailed;
+            << R"({"type":"ERROR","message":" "})" << LiveChatPage::kSendFailed << 10000;
     }
 
     void aMessageFailsWithItsTextBack()
     {
         QFETCH(QString, errorFrame);
+        QFETCH(int, pendingMs);
         ChatPageRig chat;
+        chat.timings.pending = std::chrono::milliseconds(pendingMs);
         LiveChatPage *page = chat.open();
         chat.type(QStringLiteral("Erste Frage"));
         QTest::keyClick(chat.input(), Qt::Key_Return);
@@ -332,6 +338,7 @@ private slots:
     void typingGoesOutOncePerBurst()
     {
         ChatPageRig chat;
+        chat.timings.typingStop = 150ms;
         chat.open();
         chat.type(QStringLiteral("Ich tippe"));
         QTRY_COMPARE(chat.frames("USER_TYPING").size(), 2); // true, then false after the pause

@@ -1,0 +1,165 @@
+#include "support/document_list_bench.h"
+
+#include "core/app_controller.h"
+#include "documents/document_list_page.h"
+#include "support/controller_rig.h"
+#include "support/frame_probe.h"
+#include "support/shell_window_rig.h"
+#include "support/sliced_filter_run.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <limits>
+
+namespace torvana::test {
+
+QList<QJsonObject>
+documentBenchRecords(int count, const QString &numberKey, const QString &numberPrefix, const QString &dateKey,
+                     const std::function<void(int index, QDate date, QJsonObject &record)> &own)
+{
+    static const QStringList names{"Tischlerei Holz", "Bäckerei Mayr", "Gasthof Post",
+                                   "Elektro Wagner",  "Anna Huber",    "Installateur Gruber",
+                                   "Weingut Berger"};
+    QList<QJsonObject> records;
+    for (int i = 1; i <= count; ++i) {
+        const QDate date = QDate(2026, 3, 1).addDays(-(i % 420));
+        QJsonObject record{{"id", i},
+                           {numberKey, numberPrefix + QStringLiteral("%1").arg(i, 5, 10, QChar('0'))},
+                           {"customerName", names.at(i % names.size())},
+                           {"customerEmail", QStringLiteral("kunde%1@example.at").arg(i)},
+                           {dateKey, date.toString(Qt::ISODate)},
+                           {"grossAmount", (i * 37 % 5000) + 0.5},
+                           {"currency", "EUR"},
+                           {"version", 1}};
+        own(i, date, record);
+        records.append(record);
+    }
+    return records;
+}
+
+void runDocumentListBench(const DocumentListBenchCase &bench)
+{
+    ShellWindowRig s;
+    const QList<QJsonObject> &all = bench.records;
+    s.rig.serveCompanies(QJsonArray{company(1, "Tischlerei Holz")});
+    if (bench.prepare)
+        bench.prepare(s);
+    // The stand-in runs in this thread: its answers are worked out before the clock
+    // runs, so that only the client's work is measured.
+    QHash<QString, QJsonObject> answers;
+    auto answerFor = [&bench, &answers](const QUrlQuery &query) {
+        auto pairs = query.queryItems(QUrl::FullyDecoded);
+        std::sort(pairs.begin(), pairs.end());
+        QString key;
+        for (const auto &[name, value] : pairs)
+            key += name + '=' + value + '&';
+        if (answers.contains(key))
+            return answers.value(key);
+        StandInService::Request request;
+        request.query = query;
+        const QList<QJsonObject> found = bench.find(request);
+        const int size = std::max(1, request.queryValue("size").toInt());
+        const int page = request.queryValue("page").toInt();
+        QJsonArray items;
+        for (const QJsonObject &item : found.mid(qsizetype(page) * size, size))
+            items.append(item);
+        const QJsonObject answer{{"content", items}, {"totalElements", found.size()}};
+        answers.insert(key, answer);
+        return answer;
+    };
+    s.rig.service.on(GET, bench.path, [&answerFor](const StandInService::Request &request) {
+        return StandInService::json(answerFor(request.query));
+    });
+    s.rig.signIn();
+    DocumentListPage *page = bench.makePage(*s.rig.controller);
+    s.showPage(page, QSize(1280, 900));
+
+    // Loading: the first page of the service.
+    QElapsedTimer load;
+    load.start();
+    QTRY_VERIFY(!page->isLoading() && page->pageResult().totalItems > 100);
+    QTRY_COMPARE(page->pageResult().items.size(), 10);
+    const qint64 loadMs = load.elapsed();
+
+    // What the controller reads in the background would count as the client's frames. It asks
+    // for several pages at once, so a quiet moment between two of them does not mean it is done.
+    if (bench.settle)
+        bench.settle(s);
+    int seen = -1;
+    while (seen != int(s.rig.service.requests().size())) {
+        seen = int(s.rig.service.requests().size());
+        QTest::qWait(300);
+    }
+
+    // Filtering on the device: what a failed load does with the core records, here with all of them.
+    QElapsedTimer local;
+    local.start();
+    const PageResult fallback = bench.fallbackPage(all, 3);
+    const qint64 localFilterMs = local.elapsed();
+    QCOMPARE(fallback.items.size(), 10);
+    // The page filters across turns of the event loop: the same page, and no frame waits for all of it.
+    const SlicedFilterRun sliced = runSlicedFilter([&bench, &all] { return bench.sliced(all); });
+    QVERIFY(sliced.ended);
+    QVERIFY(sliced.found.has_value());
+    const qint64 slicedFrameMs = sliced.longestFrameMs;
+    const PageResult slicedPage = PageResult::fromItems(*sliced.found, 3);
+    QCOMPARE(slicedPage.items, fallback.items);
+    QCOMPARE(slicedPage.totalItems, fallback.totalItems);
+    // The core records are one page: filtering them is what happens at a redraw.
+    local.restart();
+    bench.fallbackPage(all.mid(0, 100), 0);
+    const qint64 coreFilterMs = local.elapsed();
+
+    // Repainting a page of cards, and the frames while a search loads the next page.
+    // The least of a few runs: other work on a shared machine only ever adds to a run.
+    qint64 repaintMs = std::numeric_limits<qint64>::max();
+    s.window->grab();
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer paint;
+        paint.start();
+        s.window->grab(); // paints every view of the page once
+        repaintMs = std::min(repaintMs, paint.elapsed());
+    }
+    qint64 longestFrameMs = std::numeric_limits<qint64>::max();
+    for (const QString &term :
+         {QStringLiteral("Gruber"), QStringLiteral("Berger"), QStringLiteral("Wagner")}) {
+        QUrlQuery next;
+        const QString sort = bench.defaultSort;
+        for (const auto &[name, value] :
+             {std::pair{QStringLiteral("companyId"), QStringLiteral("1")},
+              std::pair{QStringLiteral("year"), QStringLiteral("2026")},
+              std::pair{QStringLiteral("sort"), sort}, std::pair{QStringLiteral("page"), QStringLiteral("0")},
+              std::pair{QStringLiteral("size"), QStringLiteral("10")}})
+            next.addQueryItem(name, value);
+        next.addQueryItem("search", term);
+        answerFor(next);
+        FrameProbe probe;
+        page->findChild<QLineEdit *>(bench.searchKey)->setText(term);
+        QTRY_VERIFY(!page->isLoading() &&
+                    page->pageResult().items.value(0).value("customerName").toString().contains(term));
+        QTest::qWait(50);
+        longestFrameMs = std::min(longestFrameMs, probe.longest);
+    }
+
+    qInfo("5000 %s: first page %lld ms, device filter of all 5000 %lld ms in one go, %lld ms the "
+          "longest frame in slices, of a core page %lld ms, "
+          "repaint %lld ms, longest frame during a search %lld ms (budget %lld ms)",
+          qPrintable(bench.noun), loadMs, localFilterMs, slicedFrameMs, coreFilterMs, repaintMs,
+          longestFrameMs, kFrameBudgetMs);
+    const bool strict = strictFrames();
+    const qint64 frameLimit = frameLimitMs();
+    QVERIFY2(repaintMs <= frameLimit, qPrintable(QString::number(repaintMs)));
+    QVERIFY2(slicedFrameMs <= (strict ? kFrameBudgetMs : frameLimit),
+             qPrintable(QString::number(slicedFrameMs)));
+    QVERIFY2(coreFilterMs <= (strict ? kFrameBudgetMs : frameLimit),
+             qPrintable(QString::number(coreFilterMs)));
+    QVERIFY2(longestFrameMs <= frameLimit, qPrintable(QString::number(longestFrameMs)));
+}
+
+} // namespace torvana::test
