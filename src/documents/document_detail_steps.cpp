@@ -4,6 +4,7 @@
 #include "core/json_readers.h"
 #include "core/state_error.h"
 #include "documents/document_email_dialog.h"
+#include "platform/navigator.h"
 
 #include <QWidget>
 
@@ -85,6 +86,40 @@ QCoro::Task<bool> reloadDocumentThenCoreData(std::function<QCoro::Task<bool>()> 
         // The banner stays with its button; the person may try again.
     }
     co_return coreLoaded &&watched;
+}
+
+namespace {
+
+bool isDocumentStackEntry(const Navigator &navigator, const QWidget *page)
+{
+    for (int index = 0; index < navigator.depth(); ++index) {
+        if (navigator.pageAt(index) == page)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+DocumentPageSwap showDocumentInPlaceOf(QWidget *page, QWidget *replacement)
+{
+    Navigator *navigator = page ? Navigator::of(page) : nullptr;
+    if (!navigator || !replacement) {
+        delete replacement;
+        return DocumentPageSwap::notShown;
+    }
+    // replacePage deletes the replacement when the page is no entry, so it is asked only for one.
+    if (isDocumentStackEntry(*navigator, page))
+        return navigator->replacePage(page, replacement) ? DocumentPageSwap::replaced
+                                                         : DocumentPageSwap::notShown;
+    Q_UNUSED(navigator->push(replacement));
+    return DocumentPageSwap::shownAbove;
+}
+
+bool leaveDocumentPage(QWidget *page)
+{
+    Navigator *navigator = page ? Navigator::of(page) : nullptr;
+    return navigator && navigator->remove(page);
 }
 
 } // namespace torvana

@@ -49,4 +49,20 @@ QString documentSentRecipient(const QJsonObject &answer, const QString &requeste
 QCoro::Task<bool> reloadDocumentThenCoreData(std::function<QCoro::Task<bool>()> loadPage,
                                              AppController &controller, QPointer<QObject> page);
 
+// Where a page that a step replaced went.
+enum class DocumentPageSwap {
+    replaced,   // the replacement took the page's place; the page goes
+    shownAbove, // the page sits inside a holder (a link's page): the replacement opens above it
+    notShown,   // no navigator: the replacement was deleted
+};
+
+// Shows `replacement` in the page's own place on the stack. A page that a link opened is not
+// a stack entry itself (the link's holder is), so the replacement opens above it instead and
+// the page stays. Takes ownership of `replacement`.
+DocumentPageSwap showDocumentInPlaceOf(QWidget *page, QWidget *replacement);
+
+// Takes the page off the stack; answers false where it cannot go (the first page, or a page
+// held inside a link's holder), which then stays and must show what happened itself.
+bool leaveDocumentPage(QWidget *page);
+
 } // namespace torvana

@@ -691,13 +691,15 @@ QCoro::Task<void> InvoiceDetailPage::createCreditNote()
         co_return;
     snack(self, QStringLiteral("Gutschrift wurde erstellt."), FeedbackSeverity::success);
     const qint64 creditId = asInt(creditNote.value(QLatin1String("id")));
-    Navigator *navigator = Navigator::of(self);
-    if (creditId < 1 || !navigator) {
+    if (creditId < 1) {
         co_await self->load();
         co_return;
     }
-    // In this page's own place: a page opened meanwhile stays on top.
-    if (!navigator->replacePage(self, createInvoiceDetailPage(controller, creditId, false, false)))
+    // In this page's own place: a page opened meanwhile stays on top. A page a link opened
+    // stays under the credit note and shows the credited invoice.
+    if (showDocumentInPlaceOf(self, createInvoiceDetailPage(controller, creditId, false, false)) !=
+            DocumentPageSwap::replaced &&
+        self)
         co_await self->load();
 }
 
@@ -732,10 +734,15 @@ QCoro::Task<void> InvoiceDetailPage::deleteInvoice()
     }
     // The invoice is gone on the service: the page goes even when the lists cannot be refreshed.
     co_await reloadCoreDataOf(controller);
-    if (!self)
+    if (!self || leaveDocumentPage(self))
         co_return;
-    if (Navigator *navigator = Navigator::of(self))
-        navigator->remove(self);
+    // A page that cannot go (a link opened it) forgets the invoice and shows that it is gone.
+    self->m_invoice.reset();
+    self->m_linkedCustomer.reset();
+    ++self->m_invoiceSerial;
+    ++self->m_loadSerial;
+    self->m_loading = false;
+    self->rebuild();
 }
 
 QCoro::Task<void> InvoiceDetailPage::openRecurringSeries()

@@ -107,7 +107,11 @@ ConfirmDialog::ConfirmDialog(const QString &confirmLabel, const QString &message
     m_actions->addStretch(1);
     if (options.emphasizeCancel) {
         m_cancel = createButton(options.cancelLabel, ButtonVariant::filled, std::nullopt, this);
-        m_confirm = createButton(confirmLabel, ButtonVariant::outlined, options.confirmIcon, this);
+        m_confirm = createButton(confirmLabel, ButtonVariant::outlined, std::nullopt, this);
+        if (options.confirmIcon) {
+            m_confirm->setIcon(kitIcon(*options.confirmIcon, colors::ink));
+            m_confirm->setIconSize(QSize(18, 18));
+        }
     } else {
         m_cancel = createButton(options.cancelLabel, ButtonVariant::outlined, std::nullopt, this);
         m_confirm = createButton(confirmLabel, ButtonVariant::filled, std::nullopt, this);

@@ -36,7 +36,8 @@ ConfirmDialogLook confirmDialogLook(ConfirmDialogTone tone);
 struct ConfirmDialogOptions
 {
     QString cancelLabel = QStringLiteral("Abbrechen");
-    std::optional<IconKind> confirmIcon;
+    // Any set's icon before the confirm label (a step's own icon, as in the header).
+    std::optional<Icon> confirmIcon;
     // Chooses the danger tone when no tone is given.
     bool destructive = false;
     // Shown below the message and the summary; the dialog takes it over.

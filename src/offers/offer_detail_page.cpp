@@ -409,6 +409,7 @@ QCoro::Task<void> OfferDetailPage::finalizeOffer()
     ConfirmDialogOptions options;
     options.tone = ConfirmDialogTone::info;
     options.headerIcon = Icon(DocumentEditorIcon::lock);
+    options.confirmIcon = Icon(DocumentEditorIcon::lock);
     options.summary = offerConfirmSummary(*m_offer);
     const std::optional<bool> confirmed = co_await confirmDialog(
         this, QStringLiteral("Finalisieren"),
@@ -440,6 +441,7 @@ QCoro::Task<void> OfferDetailPage::unlockOffer()
     ConfirmDialogOptions options;
     options.tone = ConfirmDialogTone::warning;
     options.headerIcon = Icon(InvoiceDetailIcon::lockOpen);
+    options.confirmIcon = Icon(InvoiceDetailIcon::lockOpen);
     options.summary = offerConfirmSummary(*m_offer);
     const std::optional<bool> confirmed = co_await confirmDialog(
         this, QStringLiteral("Entsperren"),
@@ -708,16 +710,15 @@ QCoro::Task<void> OfferDetailPage::createInvoice()
     self->m_keys.clear(QStringLiteral("conversion"));
     snack(self, QStringLiteral("Rechnungsentwurf wurde erstellt."), FeedbackSeverity::success);
     const qint64 invoiceId = asInt(invoice.value(QLatin1String("id")));
-    Navigator *navigator = Navigator::of(self);
-    if (invoiceId >= 1 && navigator) {
-        // The invoice exists: it opens at once, in this page's place.
+    if (invoiceId >= 1) {
+        // The invoice exists: it opens at once, in this page's place (above it when a link
+        // opened this page, which then shows the converted offer underneath).
         QWidget *invoicePage = createInvoiceDetailPage(controller, invoiceId, true, false);
         const QPointer<QWidget> shown(invoicePage);
-        if (navigator->replacePage(self, invoicePage)) {
+        if (showDocumentInPlaceOf(self, invoicePage) == DocumentPageSwap::replaced) {
             co_await offerDetailReloadCore(controller, shown);
             co_return;
         }
-        delete invoicePage;
     }
     const QPointer<QWidget> warnOn(self.data());
     co_await offerDetailReloadCore(controller, warnOn);
@@ -774,9 +775,14 @@ QCoro::Task<void> OfferDetailPage::deleteOffer()
         co_return;
     }
     // The offer is gone on the service: the page goes even when the lists cannot be refreshed.
-    if (self) {
-        if (Navigator *navigator = Navigator::of(self))
-            navigator->remove(self);
+    // A page that cannot go (a link opened it) forgets the offer and shows that it is gone.
+    if (self && !leaveDocumentPage(self)) {
+        self->m_offer.reset();
+        self->m_linkedCustomer.reset();
+        ++self->m_offerSerial;
+        ++self->m_loadSerial;
+        self->m_loading = false;
+        self->rebuild();
     }
     const QPointer<QWidget> noPage;
     co_await offerDetailReloadCore(controller, noPage);

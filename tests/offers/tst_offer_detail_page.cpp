@@ -1,10 +1,13 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "documents/document_editor_icons.h"
 #include "documents/invoice_line_editor.h"
 #include "documents/document_email_dialog.h"
 #include "documents/invoice_line_editor_sheet.h"
+#include "invoices/invoice_detail_icons.h"
 #include "kit/confirm_dialog.h"
 #include "kit/snack_messenger.h"
+#include "kit/theme_tokens.h"
 #include "offers/offer_detail_page.h"
 #include "platform/navigator.h"
 #include "support/controller_rig.h"
@@ -154,6 +157,8 @@ private slots:
     void otherConflictsShowBannerAndDropEveryKey_data();
     void otherConflictsShowBannerAndDropEveryKey();
     void conversionRetriesWithSameKeyAndOpensInvoice();
+    void lockConfirmationsShowTheirIconOnTheButton_data();
+    void lockConfirmationsShowTheirIconOnTheButton();
     void handsetMoreSheetRunsAnAction();
     void failedLineSaveKeepsTheEdit();
     void layouts_data();
@@ -287,6 +292,39 @@ void TestOfferDetailPage::conversionRetriesWithSameKeyAndOpensInvoice()
     // The invoice opens in the offer's place.
     QTRY_VERIFY(!s.page);
     QTRY_COMPARE(s.navigator->currentPage()->objectName(), QStringLiteral("invoice-detail-page"));
+}
+
+void TestOfferDetailPage::lockConfirmationsShowTheirIconOnTheButton_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("finalize") << "finalize" << false;
+    QTest::newRow("unlock") << "unlock" << true;
+}
+
+// The step's lock or open lock stands on the confirm button as well as in the head.
+void TestOfferDetailPage::lockConfirmationsShowTheirIconOnTheButton()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, locked);
+    OfferPageRig s;
+    QJsonObject offer = offerPageSent();
+    if (locked) {
+        offer.insert("locked", true);
+        offer.insert("allowedActions", QJsonArray{"VIEW_PDF", "UNLOCK"});
+    }
+    s.open(offer, QSize(1280, 2000));
+    s.page->runAction(action);
+    ConfirmDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = s.window->findChild<ConfirmDialog *>()) && dialog->isVisible());
+    const Icon expected = locked ? Icon(InvoiceDetailIcon::lockOpen) : Icon(DocumentEditorIcon::lock);
+    const Icon other = locked ? Icon(DocumentEditorIcon::lock) : Icon(InvoiceDetailIcon::lockOpen);
+    QCOMPARE(dialog->headerIcon(), expected);
+    const QImage shown = dialog->confirmButton()->icon().pixmap(QSize(18, 18)).toImage();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown, kitIcon(expected, colors::white).pixmap(QSize(18, 18)).toImage());
+    QVERIFY(shown != kitIcon(other, colors::white).pixmap(QSize(18, 18)).toImage());
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
 }
 
 void TestOfferDetailPage::failedLineSaveKeepsTheEdit()
