@@ -1,5 +1,6 @@
 #include "customers/customer_detail_page.h"
 
+#include "activity/entity_activity_section.h"
 #include "core/app_controller.h"
 #include "core/core_data_api.h"
 #include "core/failure_text.h"
@@ -17,7 +18,6 @@
 #include "customers/customer_phone_call.h"
 #include "customers/customer_record_texts.h"
 #include "customers/customer_stats.h"
-#include "dashboard/entity_activity_section.h"
 #include "documents/document_context_icons.h"
 #include "documents/document_contract.h"
 #include "documents/document_editor_icons.h"

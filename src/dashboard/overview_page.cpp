@@ -5,7 +5,7 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "core/page_result.h"
-#include "dashboard/activity_api.h"
+#include "dashboard/dashboard_api.h"
 #include "dashboard/dashboard_greeting.h"
 #include "dashboard/overview_cards.h"
 #include "dashboard/overview_revenue_charts.h"
