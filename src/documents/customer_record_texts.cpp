@@ -1,4 +1,4 @@
-#include "customers/customer_record_texts.h"
+#include "documents/customer_record_texts.h"
 
 #include "core/json_readers.h"
 

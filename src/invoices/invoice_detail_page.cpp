@@ -7,7 +7,7 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "core/state_error.h"
-#include "customers/customer_record_texts.h"
+#include "documents/customer_record_texts.h"
 #include "documents/document_api.h"
 #include "documents/document_context_address.h"
 #include "documents/document_context_section.h"

@@ -8,6 +8,7 @@
 #include "core/list_page_loading.h"
 #include "documents/document_contract.h"
 #include "documents/document_files.h"
+#include "documents/offer_status_rules.h"
 #include "kit/app_bottom_sheet.h"
 #include "kit/app_combo_box.h"
 #include "kit/area_glyphs.h"
@@ -46,7 +47,6 @@
 #include "offers/offer_api.h"
 #include "offers/offer_decision_dialog.h"
 #include "offers/offer_list_csv.h"
-#include "offers/offer_status_rules.h"
 #include "offers/offer_validity_guard.h"
 
 #include <QAction>
