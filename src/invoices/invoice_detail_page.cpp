@@ -125,7 +125,7 @@ Icon actionIcon(const QString &id, const QJsonObject &invoice)
     if (id == QLatin1String("send"))
         return IconKind::send;
     if (id == QLatin1String("preview"))
-        return InvoiceDetailIcon::eye;
+        return IconKind::eye;
     if (id == QLatin1String("pdf"))
         return DocumentFileIcon::pdf;
     if (id == QLatin1String("xml"))
@@ -135,7 +135,7 @@ Icon actionIcon(const QString &id, const QJsonObject &invoice)
     if (id == QLatin1String("recurring"))
         return AreaIcon::calendarRepeat;
     if (id == QLatin1String("unlock"))
-        return InvoiceDetailIcon::lockOpen;
+        return IconKind::lockOpen;
     if (id == QLatin1String("credit-note"))
         return ShellIcon::requestQuote;
     return IconKind::deleteBin;

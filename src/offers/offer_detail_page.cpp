@@ -31,7 +31,6 @@
 #include "documents/pdf_files.h"
 #include "documents/rich_notes_text.h"
 #include "invoices/invoice_api.h"
-#include "invoices/invoice_detail_icons.h"
 #include "kit/app_action_sheet.h"
 #include "kit/busy_indicator.h"
 #include "kit/button_style.h"
@@ -51,6 +50,7 @@
 #include "kit/frame_swap.h"
 #include "kit/horizontal_divider.h"
 #include "kit/icon_view.h"
+#include "kit/icons.h"
 #include "kit/info_box.h"
 #include "kit/list_square_icon_button.h"
 #include "kit/navigation.h"
@@ -139,11 +139,11 @@ Icon offerActionIcon(const QString &id)
     if (id == QLatin1String("finalize"))
         return DocumentEditorIcon::lock;
     if (id == QLatin1String("unlock"))
-        return InvoiceDetailIcon::lockOpen;
+        return IconKind::lockOpen;
     if (id == QLatin1String("email"))
         return IconKind::send;
     if (id == QLatin1String("preview"))
-        return InvoiceDetailIcon::eye;
+        return IconKind::eye;
     if (id == QLatin1String("pdf"))
         return DocumentFileIcon::pdf;
     if (id == QLatin1String("template") || id == QLatin1String("duplicate"))
@@ -439,7 +439,7 @@ QCoro::Task<void> OfferDetailPage::unlockOffer()
     const QPointer<OfferDetailPage> self(this);
     ConfirmDialogOptions options;
     options.tone = ConfirmDialogTone::warning;
-    options.headerIcon = Icon(InvoiceDetailIcon::lockOpen);
+    options.headerIcon = Icon(IconKind::lockOpen);
     options.summary = offerConfirmSummary(*m_offer);
     const std::optional<bool> confirmed = co_await confirmDialog(
         this, QStringLiteral("Entsperren"),
