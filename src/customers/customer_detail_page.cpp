@@ -23,7 +23,7 @@
 #include "documents/document_editor_icons.h"
 #include "documents/offer_status_rules.h"
 #include "dunning/dunning_api.h"
-#include "dunning/dunning_notice_list.h"
+#include "dunning/dunning_entry.h"
 #include "kit/accessible_button.h"
 #include "kit/app_action_sheet.h"
 #include "kit/app_combo_box.h"
@@ -942,7 +942,7 @@ QWidget *CustomerDetailPage::dunningSection(QWidget *parent)
 QWidget *CustomerDetailPage::dunningList(bool handset, QWidget *parent)
 {
     const QPointer<CustomerDetailPage> self(this);
-    DunningNoticeList::Options options;
+    DunningNoticeListOptions options;
     options.titledByDocument = true;
     options.openPdf = [self](const QJsonObject &notice) {
         if (self)
@@ -961,7 +961,7 @@ QWidget *CustomerDetailPage::dunningList(bool handset, QWidget *parent)
                              ? QStringLiteral("Noch keine Mahnungen für diesen Kunden.")
                              : QStringLiteral("Keine Mahnungen in diesem Jahr.");
     options.emptyText = QStringLiteral("Mahnungen erscheinen hier, sobald du sie erstellst.");
-    return new DunningNoticeList(m_state.filteredDunningNotices(), options, parent);
+    return createDunningNoticeList(m_state.filteredDunningNotices(), options, parent);
 }
 
 // ---------------------------------------------------------------- handset

@@ -26,7 +26,7 @@
 #include "documents/line_editor_icons.h"
 #include "documents/rich_notes_text.h"
 #include "dunning/dunning_api.h"
-#include "dunning/dunning_dialog.h"
+#include "dunning/dunning_entry.h"
 #include "dunning/dunning_rules.h"
 #include "invoices/invoice_api.h"
 #include "invoices/invoice_detail_icons.h"
@@ -568,7 +568,7 @@ QCoro::Task<void> InvoiceDetailPage::startDunning()
         const QJsonObject candidate = co_await fetchDunningCandidate(controller, invoiceId);
         if (!self)
             co_return;
-        notice = co_await showDunningDialog(self, controller, candidate);
+        notice = co_await openInvoiceDunningDialog(self, controller, candidate);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (self)

@@ -30,7 +30,6 @@
 #include "documents/offer_status_rules.h"
 #include "documents/pdf_files.h"
 #include "documents/rich_notes_text.h"
-#include "invoices/invoice_api.h"
 #include "kit/app_action_sheet.h"
 #include "kit/busy_indicator.h"
 #include "kit/button_style.h"
