@@ -1,6 +1,6 @@
 #include "auth/onboarding_tasks.h"
 
-#include "company/company_business_type.h"
+#include "core/company_business_type.h"
 #include "core/json_readers.h"
 #include "kit/area_glyphs.h"
 #include "kit/shell_icons.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/company_catalogue_api.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -21,24 +23,6 @@ QCoro::Task<QJsonValue> updateCompany(AppController &controller, qint64 companyI
 
 // The invoice templates' preview pictures, for the company when its id is at least 1.
 QCoro::Task<QJsonValue> fetchInvoiceTemplatePreviews(AppController &controller, qint64 companyId);
-
-// The first page (at most 200) of the company's own unit names, as the service sends it.
-QCoro::Task<QJsonValue> fetchCustomUnitPage(AppController &controller, qint64 companyId);
-
-// The first page (at most 200) of the company's service templates, as maps.
-QCoro::Task<QList<QJsonObject>> listServiceTemplates(AppController &controller, qint64 companyId);
-
-// Creates a service template from the body; answers the stored template.
-QCoro::Task<QJsonValue> createServiceTemplate(AppController &controller, QJsonObject body);
-
-// Changes the template with the body; answers the stored template.
-QCoro::Task<QJsonValue> updateServiceTemplate(AppController &controller, qint64 templateId, QJsonObject body);
-QCoro::Task<void> deleteServiceTemplate(AppController &controller, qint64 templateId);
-
-// The company's own units: create and rename with companyId and name, and delete.
-QCoro::Task<QJsonValue> createCustomUnit(AppController &controller, QJsonObject body);
-QCoro::Task<QJsonValue> updateCustomUnit(AppController &controller, qint64 unitId, QJsonObject body);
-QCoro::Task<void> deleteCustomUnit(AppController &controller, qint64 unitId);
 
 // The accesses of users to the company, as the service lists them.
 QCoro::Task<QList<QJsonObject>> fetchCompanyAccesses(AppController &controller, qint64 companyId);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "company/company_business_type.h"
+#include "core/company_business_type.h"
 
 #include <QAbstractButton>
 #include <QWidget>

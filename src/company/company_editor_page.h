@@ -1,7 +1,7 @@
 #pragma once
 
-#include "company/company_business_type.h"
 #include "company/company_editor_form.h"
+#include "core/company_business_type.h"
 #include "kit/page_directory.h"
 
 #include <QByteArray>

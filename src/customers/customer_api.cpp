@@ -47,33 +47,9 @@ QCoro::Task<QList<QJsonObject>> searchDocumentCustomers(AppController &controlle
     co_return co_await searchCustomers(controller, *companyId, term, 50);
 }
 
-QCoro::Task<QList<QJsonObject>> searchAllCustomers(AppController &controller, qint64 companyId, QString term,
-                                                   int maxPages)
-{
-    // The list endpoint belongs to core; a search is the list with a term.
-    return fetchCustomerPages(controller, companyId, std::move(term), maxPages);
-}
-
-QCoro::Task<QJsonValue> fetchCustomer(AppController &controller, qint64 customerId)
-{
-    return controller.request(QStringLiteral("GET"), customerPath(customerId));
-}
-
 QCoro::Task<void> deleteCustomer(AppController &controller, qint64 customerId)
 {
     co_await controller.request(QStringLiteral("DELETE"), customerPath(customerId));
-}
-
-QCoro::Task<QJsonValue> createCustomer(AppController &controller, QJsonObject body)
-{
-    const RequestOptions options = RequestOptions().withBody(body);
-    co_return co_await controller.request(QStringLiteral("POST"), customersPath(), options);
-}
-
-QCoro::Task<QJsonValue> updateCustomer(AppController &controller, qint64 customerId, QJsonObject body)
-{
-    const RequestOptions options = RequestOptions().withBody(body);
-    co_return co_await controller.request(QStringLiteral("PUT"), customerPath(customerId), options);
 }
 
 QCoro::Task<QList<QJsonObject>> fetchAllCompanyCustomers(AppController &controller, qint64 companyId)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/customer_record_api.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -21,17 +23,8 @@ QCoro::Task<QJsonValue> fetchCustomerListPage(AppController &controller, qint64 
 // The selected company's customers for the picker's query (trimmed, case kept): the first
 // 50 found. Without a company or with a blank query nothing is sent and nobody found.
 QCoro::Task<QList<QJsonObject>> searchDocumentCustomers(AppController &controller, QString query);
-// Every page (at most maxPages of 100) of the customers found for the term.
-QCoro::Task<QList<QJsonObject>> searchAllCustomers(AppController &controller, qint64 companyId, QString term,
-                                                   int maxPages);
-// One customer as the service stores it.
-QCoro::Task<QJsonValue> fetchCustomer(AppController &controller, qint64 customerId);
 // Removes the customer; its documents stay.
 QCoro::Task<void> deleteCustomer(AppController &controller, qint64 customerId);
-// Creates a customer; answers the stored record.
-QCoro::Task<QJsonValue> createCustomer(AppController &controller, QJsonObject body);
-// Replaces the whole customer; answers the stored record.
-QCoro::Task<QJsonValue> updateCustomer(AppController &controller, qint64 customerId, QJsonObject body);
 // Every customer of the company in the service's own order (at most 100 pages of 100),
 // without search or sort.
 QCoro::Task<QList<QJsonObject>> fetchAllCompanyCustomers(AppController &controller, qint64 companyId);

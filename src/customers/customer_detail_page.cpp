@@ -1,5 +1,6 @@
 #include "customers/customer_detail_page.h"
 
+#include "activity/entity_activity_section.h"
 #include "core/app_controller.h"
 #include "core/core_data_api.h"
 #include "core/failure_text.h"
@@ -15,14 +16,14 @@
 #include "customers/customer_hint_box.h"
 #include "customers/customer_metric_grid.h"
 #include "customers/customer_phone_call.h"
-#include "customers/customer_record_texts.h"
 #include "customers/customer_stats.h"
-#include "dashboard/entity_activity_section.h"
+#include "documents/customer_record_texts.h"
 #include "documents/document_context_icons.h"
 #include "documents/document_contract.h"
 #include "documents/document_editor_icons.h"
+#include "documents/offer_status_rules.h"
 #include "dunning/dunning_api.h"
-#include "dunning/dunning_notice_list.h"
+#include "dunning/dunning_entry.h"
 #include "kit/accessible_button.h"
 #include "kit/app_action_sheet.h"
 #include "kit/app_combo_box.h"
@@ -53,7 +54,6 @@
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
 #include "kit/viewport_tracker.h"
-#include "offers/offer_status_rules.h"
 #include "platform/external_url.h"
 #include "platform/navigator.h"
 
@@ -942,7 +942,7 @@ QWidget *CustomerDetailPage::dunningSection(QWidget *parent)
 QWidget *CustomerDetailPage::dunningList(bool handset, QWidget *parent)
 {
     const QPointer<CustomerDetailPage> self(this);
-    DunningNoticeList::Options options;
+    DunningNoticeListOptions options;
     options.titledByDocument = true;
     options.openPdf = [self](const QJsonObject &notice) {
         if (self)
@@ -961,7 +961,7 @@ QWidget *CustomerDetailPage::dunningList(bool handset, QWidget *parent)
                              ? QStringLiteral("Noch keine Mahnungen für diesen Kunden.")
                              : QStringLiteral("Keine Mahnungen in diesem Jahr.");
     options.emptyText = QStringLiteral("Mahnungen erscheinen hier, sobald du sie erstellst.");
-    return new DunningNoticeList(m_state.filteredDunningNotices(), options, parent);
+    return createDunningNoticeList(m_state.filteredDunningNotices(), options, parent);
 }
 
 // ---------------------------------------------------------------- handset

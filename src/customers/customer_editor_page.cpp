@@ -6,7 +6,6 @@
 #include "core/json_readers.h"
 #include "customers/customer_action_bar.h"
 #include "customers/customer_api.h"
-#include "customers/customer_choice_field.h"
 #include "customers/vat_id_check_field.h"
 #include "kit/app_text_field.h"
 #include "kit/button_busy_state.h"
@@ -16,6 +15,7 @@
 #include "kit/error_messages.h"
 #include "kit/feedback.h"
 #include "kit/info_box.h"
+#include "kit/labeled_choice_field.h"
 #include "kit/mobile_editor_section.h"
 #include "kit/page_scroll_area.h"
 #include "kit/page_top_bar.h"
@@ -324,17 +324,17 @@ void CustomerEditorPage::createFields()
         connect(field, &AppTextField::textChanged, this, [this] { formChanged(); });
         m_text.insert(QStringLiteral("country"), field);
 
-        m_federalStateChoice = new CustomerChoiceField(QStringLiteral("Bundesland"),
-                                                       QStringLiteral("customer-edit-federal-state"), m_park);
-        connect(m_federalStateChoice, &CustomerChoiceField::chosen, this, [this](const QString &value) {
+        m_federalStateChoice = new LabeledChoiceField(QStringLiteral("Bundesland"),
+                                                      QStringLiteral("customer-edit-federal-state"), m_park);
+        connect(m_federalStateChoice, &LabeledChoiceField::chosen, this, [this](const QString &value) {
             m_federalStateText = value;
             refreshFederalStateChoice();
             formChanged();
         });
     } else {
         m_countryChoice =
-            new CustomerChoiceField(QStringLiteral("Land"), QStringLiteral("customer-edit-country"), m_park);
-        connect(m_countryChoice, &CustomerChoiceField::chosen, this, [this](const QString &value) {
+            new LabeledChoiceField(QStringLiteral("Land"), QStringLiteral("customer-edit-country"), m_park);
+        connect(m_countryChoice, &LabeledChoiceField::chosen, this, [this](const QString &value) {
             m_countryText = value;
             refreshCountryChoice();
             m_duplicateAccepted = false;
@@ -344,12 +344,12 @@ void CustomerEditorPage::createFields()
     }
 
     m_genderChoice =
-        new CustomerChoiceField(QStringLiteral("Anrede"), QStringLiteral("customer-edit-gender"), m_park);
-    QList<CustomerChoiceField::Entry> salutations;
+        new LabeledChoiceField(QStringLiteral("Anrede"), QStringLiteral("customer-edit-gender"), m_park);
+    QList<LabeledChoiceField::Entry> salutations;
     for (const CustomerSalutationOption &option : customerSalutationOptions())
         salutations.append({option.label, option.value});
     m_genderChoice->setEntries(salutations, QString());
-    connect(m_genderChoice, &CustomerChoiceField::chosen, this, [this](const QString &value) {
+    connect(m_genderChoice, &LabeledChoiceField::chosen, this, [this](const QString &value) {
         setGender(value);
         formChanged();
     });
@@ -448,7 +448,7 @@ void CustomerEditorPage::refreshCountryChoice()
     if (!m_countryChoice)
         return;
     const QString current = m_countryText.trimmed();
-    QList<CustomerChoiceField::Entry> entries;
+    QList<LabeledChoiceField::Entry> entries;
     for (const QString &option : customerCountryOptions(current))
         entries.append({option, option});
     m_countryChoice->setEntries(entries, current.isEmpty() ? kAustria : current);
@@ -459,7 +459,7 @@ void CustomerEditorPage::refreshFederalStateChoice()
     if (!m_federalStateChoice)
         return;
     const QString current = m_federalStateText.trimmed();
-    QList<CustomerChoiceField::Entry> entries = {{QStringLiteral("Nicht gesetzt"), QString()}};
+    QList<LabeledChoiceField::Entry> entries = {{QStringLiteral("Nicht gesetzt"), QString()}};
     for (const QString &option : customerFederalStateOptions(current))
         entries.append({option, option});
     m_federalStateChoice->setEntries(entries, current);
@@ -469,7 +469,7 @@ void CustomerEditorPage::setGender(const QString &value)
 {
     m_gender = (value == QLatin1String("MALE") || value == QLatin1String("FEMALE")) ? value : QString();
     if (m_genderChoice && m_genderChoice->value() != m_gender) {
-        QList<CustomerChoiceField::Entry> salutations;
+        QList<LabeledChoiceField::Entry> salutations;
         for (const CustomerSalutationOption &option : customerSalutationOptions())
             salutations.append({option.label, option.value});
         m_genderChoice->setEntries(salutations, m_gender);

@@ -22,7 +22,7 @@ namespace torvana {
 
 class AppController;
 class AppTextField;
-class CustomerChoiceField;
+class LabeledChoiceField;
 class EmailSuggestionField;
 class MobileEditorSection;
 class TitleSuggestionField;
@@ -142,11 +142,11 @@ private:
     TitleSuggestionField *m_titlePrefix = nullptr;
     TitleSuggestionField *m_titleSuffix = nullptr;
     VatIdCheckField *m_vatId = nullptr;
-    CustomerChoiceField *m_genderChoice = nullptr;
-    CustomerChoiceField *m_countryChoice = nullptr;      // create mode
-    CustomerChoiceField *m_federalStateChoice = nullptr; // edit mode
-    QString m_countryText;                               // create mode: the chosen country
-    QString m_federalStateText;                          // edit mode: the chosen federal state
+    LabeledChoiceField *m_genderChoice = nullptr;
+    LabeledChoiceField *m_countryChoice = nullptr;      // create mode
+    LabeledChoiceField *m_federalStateChoice = nullptr; // edit mode
+    QString m_countryText;                              // create mode: the chosen country
+    QString m_federalStateText;                         // edit mode: the chosen federal state
     QWidget *m_noCompanyBox = nullptr;
     QWidget *m_park;
 

@@ -3,7 +3,7 @@
 #include "core/json_readers.h"
 #include "customers/customer_handset_controls.h"
 #include "customers/customer_list_rules.h"
-#include "customers/customer_record_texts.h"
+#include "documents/customer_record_texts.h"
 #include "documents/document_context_icons.h"
 #include "kit/area_glyphs.h"
 #include "kit/card.h"

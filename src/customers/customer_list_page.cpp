@@ -6,7 +6,6 @@
 #include "core/json_readers.h"
 #include "customers/customer_action_bar.h"
 #include "customers/customer_api.h"
-#include "customers/customer_choice_field.h"
 #include "customers/customer_filter_chips.h"
 #include "customers/customer_handset_controls.h"
 #include "customers/customer_list_cards.h"
@@ -19,6 +18,7 @@
 #include "kit/data_list_skeleton.h"
 #include "kit/empty_state.h"
 #include "kit/icons.h"
+#include "kit/labeled_choice_field.h"
 #include "kit/list_filter_chip_bar.h"
 #include "kit/list_group_header.h"
 #include "kit/list_pagination_footer.h"
@@ -482,13 +482,13 @@ QWidget *CustomerListPage::buildDesktopControls()
         filterChips(), m_query.filter, [this](const QString &value) { selectFilter(value); },
         QStringLiteral("Kunden filtern"));
     filters->addWidget(m_filterChips, 1, Qt::AlignBottom);
-    m_sortField = new CustomerChoiceField(QStringLiteral("Sortierung"), QStringLiteral("customer-sort"));
-    QList<CustomerChoiceField::Entry> entries;
+    m_sortField = new LabeledChoiceField(QStringLiteral("Sortierung"), QStringLiteral("customer-sort"));
+    QList<LabeledChoiceField::Entry> entries;
     for (const CustomerListChoice &choice : customerListSorts())
         entries.append({choice.label, choice.value});
     m_sortField->setEntries(entries, m_query.sort);
     m_sortField->setFixedWidth(250);
-    connect(m_sortField, &CustomerChoiceField::chosen, this,
+    connect(m_sortField, &LabeledChoiceField::chosen, this,
             [this](const QString &value) { selectSort(value); });
     filters->addWidget(m_sortField, 0, Qt::AlignBottom);
     column->addLayout(filters);
@@ -634,7 +634,7 @@ void CustomerListPage::refreshControls()
     if (m_searchClear)
         m_searchClear->setVisible(!m_query.search.trimmed().isEmpty());
     if (m_sortField && m_sortField->value() != m_query.sort) {
-        QList<CustomerChoiceField::Entry> entries;
+        QList<LabeledChoiceField::Entry> entries;
         for (const CustomerListChoice &choice : customerListSorts())
             entries.append({choice.label, choice.value});
         m_sortField->setEntries(entries, m_query.sort);

@@ -20,7 +20,7 @@ class QVBoxLayout;
 namespace torvana {
 
 class AppController;
-class CustomerChoiceField;
+class LabeledChoiceField;
 class CustomerFilterChips;
 class ListFilterChipBar;
 class ListResultLine;
@@ -122,7 +122,7 @@ private:
     QPointer<ListFilterChipBar> m_chips;
     QPointer<CustomerFilterChips> m_filterChips;
     QPointer<QAction> m_searchClear;
-    QPointer<CustomerChoiceField> m_sortField;
+    QPointer<LabeledChoiceField> m_sortField;
     QPointer<QWidget> m_sortButton;
     QPointer<ListResultLine> m_resultLine;
     ViewportTracker *m_viewport;

@@ -1,7 +1,7 @@
 #include "customers/customer_list_rules.h"
 
 #include "core/json_readers.h"
-#include "customers/customer_record_texts.h"
+#include "documents/customer_record_texts.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "core/invoice_overdue.h"
 #include "core/json_readers.h"
 #include "documents/document_contract.h"
-#include "offers/offer_status_rules.h"
+#include "documents/offer_status_rules.h"
 
 #include <QStringList>
 

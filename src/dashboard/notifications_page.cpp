@@ -1,7 +1,7 @@
 #include "dashboard/notifications_page.h"
 
+#include "activity/activity_icons.h"
 #include "core/app_controller.h"
-#include "dashboard/activity_icons.h"
 #include "dashboard/notification_icons.h"
 #include "dashboard/start_page_elements.h"
 #include "kit/app_bar_title.h"

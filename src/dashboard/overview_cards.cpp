@@ -1,7 +1,7 @@
 #include "dashboard/overview_cards.h"
 
+#include "activity/activity_icons.h"
 #include "core/formatting.h"
-#include "dashboard/activity_icons.h"
 #include "dashboard/notification_icons.h"
 #include "dashboard/overview_icons.h"
 #include "kit/button_style.h"

@@ -5,7 +5,7 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "core/page_result.h"
-#include "dashboard/activity_api.h"
+#include "dashboard/dashboard_api.h"
 #include "dashboard/dashboard_greeting.h"
 #include "dashboard/overview_cards.h"
 #include "dashboard/overview_revenue_charts.h"
@@ -13,6 +13,7 @@
 #include "dashboard/start_page_elements.h"
 #include "documents/document_contract.h"
 #include "documents/invoice_status_rules.h"
+#include "documents/offer_status_rules.h"
 #include "kit/area_glyphs.h"
 #include "kit/button_style.h"
 #include "kit/data_list_error.h"
@@ -26,7 +27,6 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
-#include "offers/offer_status_rules.h"
 
 #include <QBoxLayout>
 #include <QPainter>

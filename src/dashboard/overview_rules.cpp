@@ -4,9 +4,9 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "dashboard/overview_icons.h"
+#include "documents/offer_status_rules.h"
 #include "kit/area_glyphs.h"
 #include "kit/theme_tokens.h"
-#include "offers/offer_status_rules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "documents/custom_units.h"
 
-#include "company/company_api.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "core/company_catalogue_api.h"
 #include "core/json_readers.h"
 
 #include <QDateTime>

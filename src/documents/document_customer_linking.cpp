@@ -2,8 +2,9 @@
 
 #include "core/api_error.h"
 #include "core/app_controller.h"
+#include "core/core_data_api.h"
+#include "core/customer_record_api.h"
 #include "core/json_readers.h"
-#include "customers/customer_api.h"
 #include "documents/document_recipient_names.h"
 #include "kit/error_messages.h"
 
@@ -146,7 +147,7 @@ QCoro::Task<std::optional<QJsonObject>> resolveLinkedDocumentCustomer(AppControl
         co_return std::nullopt;
     try {
         const QList<QJsonObject> found =
-            co_await searchAllCustomers(controller, companyId, name, kSearchPages);
+            co_await fetchCustomerPages(controller, companyId, name, kSearchPages);
         co_return findByName(ofCompany(found, companyId), document);
     } catch (...) {
         co_return std::nullopt;
@@ -227,7 +228,7 @@ findDocumentRecipientCustomer(AppController &controller, DocumentRecipientDraft 
     const QString search = business.isEmpty() ? draft.lastName.trimmed() : business;
     if (search.isEmpty())
         co_return std::nullopt;
-    const QList<QJsonObject> found = co_await searchAllCustomers(controller, companyId, search, kSearchPages);
+    const QList<QJsonObject> found = co_await fetchCustomerPages(controller, companyId, search, kSearchPages);
     co_return findMatchingDocumentCustomer(found, draft);
 }
 

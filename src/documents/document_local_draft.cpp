@@ -2,8 +2,8 @@
 
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "core/customer_record_api.h"
 #include "core/json_readers.h"
-#include "customers/customer_api.h"
 #include "documents/document_recipient_form.h"
 #include "documents/document_recipient_names.h"
 #include "kit/app_text_field.h"

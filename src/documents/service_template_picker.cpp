@@ -1,7 +1,7 @@
 #include "documents/service_template_picker.h"
 
-#include "company/company_api.h"
 #include "core/app_controller.h"
+#include "core/company_catalogue_api.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "documents/document_file_icons.h"

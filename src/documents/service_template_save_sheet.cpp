@@ -1,8 +1,8 @@
 #include "documents/service_template_save_sheet.h"
 
-#include "company/company_api.h"
 #include "core/api_error.h"
 #include "core/app_controller.h"
+#include "core/company_catalogue_api.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "core/message_error.h"

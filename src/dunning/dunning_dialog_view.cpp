@@ -5,13 +5,12 @@
 #include "core/day_count_text.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "documents/document_email_preview.h"
+#include "documents/document_email_progress.h"
 #include "documents/document_file_icons.h"
 #include "documents/rich_notes_controller.h"
 #include "documents/rich_notes_field.h"
 #include "dunning/dunning_rules.h"
-#include "documents/document_email_preview.h"
-#include "documents/document_email_progress.h"
-#include "invoices/invoice_detail_icons.h"
 #include "kit/accessible_button.h"
 #include "kit/app_choice_card.h"
 #include "kit/app_combo_box.h"
@@ -571,7 +570,7 @@ QPushButton *DunningDialog::buildPdfPreviewButton()
     button->setObjectName(QStringLiteral("dunning-pdf-preview"));
     button->setMinimumHeight(44);
     auto *busy = new ButtonBusyState(button);
-    busy->setIdleIcon(kitIcon(Icon(InvoiceDetailIcon::eye), colors::primary));
+    busy->setIdleIcon(kitIcon(Icon(IconKind::eye), colors::primary));
     busy->setBusy(m_pdfLoading);
     connect(button, &QPushButton::clicked, this, &DunningDialog::showPdfPreview);
     return button;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dunning/dunning_entry.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -13,10 +15,6 @@ namespace torvana {
 
 class AppController;
 
-// Fetches the notice's letter and opens it with the system's PDF viewer; a failure shows
-// a snack while the context exists.
-QCoro::Task<void> openDunningNoticePdf(QWidget *context, AppController &controller, QJsonObject notice);
-
 // Dunning notices already created, one card each; the parent loads them and hands in
 // what opening a letter or an invoice does.
 class DunningNoticeList : public QWidget
@@ -24,17 +22,7 @@ class DunningNoticeList : public QWidget
     Q_OBJECT
 
 public:
-    struct Options
-    {
-        std::function<void(const QJsonObject &notice)> openPdf;
-        std::function<void(qint64 invoiceId)> openInvoice;
-        // Offered on notices of a claim (no invoice) only; optional.
-        std::function<void(const QJsonObject &notice)> remindAgain;
-        // Cards name the invoice or claim instead of the customer.
-        bool titledByDocument = false;
-        QString emptyTitle;
-        QString emptyText;
-    };
+    using Options = DunningNoticeListOptions;
 
     DunningNoticeList(const QList<QJsonObject> &notices, Options options, QWidget *parent = nullptr);
 };

@@ -1,16 +1,13 @@
 #include "invoices/invoice_detail_page.h"
 
+#include "activity/entity_activity_section.h"
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "core/state_error.h"
-#include "customers/customer_record_texts.h"
-#include "dashboard/entity_activity_section.h"
-#include "dunning/dunning_api.h"
-#include "dunning/dunning_dialog.h"
-#include "dunning/dunning_rules.h"
+#include "documents/customer_record_texts.h"
 #include "documents/document_api.h"
 #include "documents/document_context_address.h"
 #include "documents/document_context_section.h"
@@ -18,22 +15,25 @@
 #include "documents/document_customer_linking.h"
 #include "documents/document_detail_frame.h"
 #include "documents/document_detail_steps.h"
-#include "documents/document_editor_requests.h"
 #include "documents/document_editor_icons.h"
+#include "documents/document_editor_requests.h"
+#include "documents/document_email_dialog.h"
+#include "documents/document_email_progress.h"
 #include "documents/document_file_icons.h"
 #include "documents/document_files.h"
 #include "documents/document_preview_page.h"
+#include "documents/invoice_line_editor_sheet.h"
 #include "documents/line_editor_icons.h"
 #include "documents/rich_notes_text.h"
-#include "documents/document_email_dialog.h"
-#include "documents/document_email_progress.h"
+#include "dunning/dunning_api.h"
+#include "dunning/dunning_entry.h"
+#include "dunning/dunning_rules.h"
 #include "invoices/invoice_api.h"
 #include "invoices/invoice_detail_icons.h"
 #include "invoices/invoice_detail_line_rules.h"
 #include "invoices/invoice_detail_lines.h"
 #include "invoices/invoice_detail_views.h"
 #include "invoices/invoice_header_edit_dialog.h"
-#include "documents/invoice_line_editor_sheet.h"
 #include "invoices/invoice_relations_section.h"
 #include "kit/app_action_sheet.h"
 #include "kit/app_choice_card.h"
@@ -125,7 +125,7 @@ Icon actionIcon(const QString &id, const QJsonObject &invoice)
     if (id == QLatin1String("send"))
         return IconKind::send;
     if (id == QLatin1String("preview"))
-        return InvoiceDetailIcon::eye;
+        return IconKind::eye;
     if (id == QLatin1String("pdf"))
         return DocumentFileIcon::pdf;
     if (id == QLatin1String("xml"))
@@ -135,7 +135,7 @@ Icon actionIcon(const QString &id, const QJsonObject &invoice)
     if (id == QLatin1String("recurring"))
         return AreaIcon::calendarRepeat;
     if (id == QLatin1String("unlock"))
-        return InvoiceDetailIcon::lockOpen;
+        return IconKind::lockOpen;
     if (id == QLatin1String("credit-note"))
         return ShellIcon::requestQuote;
     return IconKind::deleteBin;
@@ -568,7 +568,7 @@ QCoro::Task<void> InvoiceDetailPage::startDunning()
         const QJsonObject candidate = co_await fetchDunningCandidate(controller, invoiceId);
         if (!self)
             co_return;
-        notice = co_await showDunningDialog(self, controller, candidate);
+        notice = co_await openInvoiceDunningDialog(self, controller, candidate);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (self)

@@ -4,7 +4,6 @@
 #include "core/app_controller.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
-#include "customers/customer_choice_field.h"
 #include "documents/document_editor_icons.h"
 #include "documents/document_field_pair.h"
 #include "documents/document_recipient_names.h"
@@ -30,6 +29,7 @@
 #include "kit/horizontal_divider.h"
 #include "kit/icon_tile.h"
 #include "kit/icons.h"
+#include "kit/labeled_choice_field.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
@@ -151,8 +151,8 @@ InvoiceHeaderEditDialog::InvoiceHeaderEditDialog(AppController &controller, QJso
                          required(QStringLiteral("Rechnungsnummer fehlt.")), 80);
 
     m_currency =
-        new CustomerChoiceField(QStringLiteral("Währung"), QStringLiteral("invoice-header-currency"), this);
-    connect(m_currency, &CustomerChoiceField::chosen, this,
+        new LabeledChoiceField(QStringLiteral("Währung"), QStringLiteral("invoice-header-currency"), this);
+    connect(m_currency, &LabeledChoiceField::chosen, this,
             [this](const QString &value) { m_currencyValue = value; });
 
     AustrianDateFieldOptions invoiceDate;
@@ -173,8 +173,8 @@ InvoiceHeaderEditDialog::InvoiceHeaderEditDialog(AppController &controller, QJso
     m_dueColumn = headerEditColumn({m_dueDate, m_paymentTerm}, 0, this);
 
     m_genderChoice =
-        new CustomerChoiceField(QStringLiteral("Anrede"), QStringLiteral("invoice-header-gender"), this);
-    connect(m_genderChoice, &CustomerChoiceField::chosen, this,
+        new LabeledChoiceField(QStringLiteral("Anrede"), QStringLiteral("invoice-header-gender"), this);
+    connect(m_genderChoice, &LabeledChoiceField::chosen, this,
             [this](const QString &value) { setGender(value); });
     const AppSegmented::Options genders{{QString(), QStringLiteral("Keine")},
                                         {QStringLiteral("MALE"), QStringLiteral("Herr")},
@@ -224,7 +224,7 @@ void InvoiceHeaderEditDialog::fill()
     const auto text = [this](const char *key) { return asString(m_invoice.value(QLatin1String(key))); };
     m_number->setText(text("invoiceNumber"));
     m_currencyValue = invoiceHeaderCurrency(m_invoice.value(QStringLiteral("currency")));
-    QList<CustomerChoiceField::Entry> currencies;
+    QList<LabeledChoiceField::Entry> currencies;
     for (const QString &code : invoiceHeaderCurrencyChoices(m_currencyValue))
         currencies.append({code, code});
     m_currency->setEntries(currencies, m_currencyValue);

@@ -20,7 +20,7 @@ class AppController;
 class AppSegmented;
 class AppTextField;
 class AustrianDateField;
-class CustomerChoiceField;
+class LabeledChoiceField;
 class DateOffsetQuickSelect;
 class RichNotesController;
 class RichNotesField;
@@ -56,11 +56,11 @@ public:
     void reject() override;
 
     AppTextField *numberField() const { return m_number; }
-    CustomerChoiceField *currencyField() const { return m_currency; }
+    LabeledChoiceField *currencyField() const { return m_currency; }
     AustrianDateField *invoiceDateField() const { return m_invoiceDate; }
     AustrianDateField *dueDateField() const { return m_dueDate; }
     DateOffsetQuickSelect *paymentTermPicks() const { return m_paymentTerm; }
-    CustomerChoiceField *genderDropDown() const { return m_genderChoice; }
+    LabeledChoiceField *genderDropDown() const { return m_genderChoice; }
     AppSegmented *genderSegments() const { return m_genderSegments; }
     AppTextField *nameField() const { return m_name; }
     AppTextField *emailField() const { return m_email; }
@@ -108,12 +108,12 @@ private:
     QJsonObject m_invoice;
 
     AppTextField *m_number;
-    CustomerChoiceField *m_currency;
+    LabeledChoiceField *m_currency;
     AustrianDateField *m_invoiceDate;
     AustrianDateField *m_dueDate;
     QWidget *m_dueColumn;
     DateOffsetQuickSelect *m_paymentTerm;
-    CustomerChoiceField *m_genderChoice;
+    LabeledChoiceField *m_genderChoice;
     QWidget *m_genderBox;
     AppSegmented *m_genderSegments;
     AppTextField *m_name;

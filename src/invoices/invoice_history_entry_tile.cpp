@@ -1,7 +1,7 @@
 #include "invoices/invoice_history_entry_tile.h"
 
+#include "activity/activity_icons.h"
 #include "core/json_readers.h"
-#include "dashboard/activity_icons.h"
 #include "invoices/invoice_history_rules.h"
 #include "kit/area_glyphs.h"
 #include "kit/button_style.h"

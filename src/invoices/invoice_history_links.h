@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/entity_activity_kind.h"
+#include "activity/entity_activity_kind.h"
 
 #include <QHash>
 #include <QJsonObject>

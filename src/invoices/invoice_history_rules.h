@@ -1,7 +1,7 @@
 #pragma once
 
+#include "activity/activity_day_groups.h"
 #include "core/status_tone.h"
-#include "dashboard/activity_day_groups.h"
 
 #include <QJsonObject>
 #include <QList>

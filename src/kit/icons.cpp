@@ -378,6 +378,25 @@ void drawIcon(QPainter &p, IconKind kind, IconForm form)
         dot(p, 12, 15.6, 1.2);
         break;
     }
+    case IconKind::eye: {
+        QPainterPath lid;
+        lid.moveTo(2, 12);
+        lid.quadTo(12, 2, 22, 12);
+        lid.quadTo(12, 22, 2, 12);
+        p.drawPath(lid);
+        p.drawPath(circle(12, 12, 3));
+        break;
+    }
+    case IconKind::lockOpen: {
+        p.drawRoundedRect(QRectF(5, 10, 14, 11), 2, 2);
+        QPainterPath shackle;
+        shackle.moveTo(8, 10);
+        shackle.lineTo(8, 7.5);
+        shackle.arcTo(QRectF(8, 3.5, 8, 8), 180, -180);
+        shackle.lineTo(16, 6.5);
+        p.drawPath(shackle);
+        break;
+    }
     }
 }
 

@@ -59,6 +59,8 @@ enum class IconKind {
     shield,      // security, confirming a second factor
     people,      // customers; has a filled form
     syncProblem, // the device's state no longer matches the service's
+    eye,         // look at a document or a preview
+    lockOpen,    // an unlocked (editable) document
 };
 
 // Icons of the navigation have a filled form for the selected destination.

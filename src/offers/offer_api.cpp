@@ -6,7 +6,6 @@
 #include "core/request_options.h"
 #include "documents/document_api.h"
 #include "documents/document_contract.h"
-#include "invoices/invoice_api.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #include "offers/offer_decision_dialog.h"
 
+#include "documents/offer_status_rules.h"
 #include "kit/confirm_dialog.h"
-#include "offers/offer_status_rules.h"
 
 namespace torvana {
 

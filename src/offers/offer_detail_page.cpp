@@ -1,13 +1,14 @@
 #include "offers/offer_detail_page.h"
 
+#include "activity/entity_activity_section.h"
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "core/state_error.h"
-#include "customers/customer_record_texts.h"
-#include "dashboard/entity_activity_section.h"
+#include "documents/customer_record_texts.h"
+#include "documents/document_amount_texts.h"
 #include "documents/document_api.h"
 #include "documents/document_context_address.h"
 #include "documents/document_context_section.h"
@@ -15,22 +16,20 @@
 #include "documents/document_customer_linking.h"
 #include "documents/document_detail_frame.h"
 #include "documents/document_detail_steps.h"
-#include "documents/document_editor_requests.h"
 #include "documents/document_editor_icons.h"
+#include "documents/document_editor_requests.h"
+#include "documents/document_email_dialog.h"
 #include "documents/document_file_icons.h"
 #include "documents/document_files.h"
 #include "documents/document_line_tile.h"
 #include "documents/document_preview_page.h"
 #include "documents/document_recipient_names.h"
 #include "documents/document_totals_summary.h"
+#include "documents/invoice_line_editor_sheet.h"
 #include "documents/line_editor_icons.h"
+#include "documents/offer_status_rules.h"
 #include "documents/pdf_files.h"
 #include "documents/rich_notes_text.h"
-#include "documents/document_amount_texts.h"
-#include "documents/document_email_dialog.h"
-#include "invoices/invoice_api.h"
-#include "invoices/invoice_detail_icons.h"
-#include "documents/invoice_line_editor_sheet.h"
 #include "kit/app_action_sheet.h"
 #include "kit/busy_indicator.h"
 #include "kit/button_style.h"
@@ -50,6 +49,7 @@
 #include "kit/frame_swap.h"
 #include "kit/horizontal_divider.h"
 #include "kit/icon_view.h"
+#include "kit/icons.h"
 #include "kit/info_box.h"
 #include "kit/list_square_icon_button.h"
 #include "kit/navigation.h"
@@ -71,7 +71,6 @@
 #include "offers/offer_email_template.h"
 #include "offers/offer_handset_controls.h"
 #include "offers/offer_line_notes.h"
-#include "offers/offer_status_rules.h"
 #include "offers/offer_validity_guard.h"
 #include "platform/navigator.h"
 
@@ -139,11 +138,11 @@ Icon offerActionIcon(const QString &id)
     if (id == QLatin1String("finalize"))
         return DocumentEditorIcon::lock;
     if (id == QLatin1String("unlock"))
-        return InvoiceDetailIcon::lockOpen;
+        return IconKind::lockOpen;
     if (id == QLatin1String("email"))
         return IconKind::send;
     if (id == QLatin1String("preview"))
-        return InvoiceDetailIcon::eye;
+        return IconKind::eye;
     if (id == QLatin1String("pdf"))
         return DocumentFileIcon::pdf;
     if (id == QLatin1String("template") || id == QLatin1String("duplicate"))
@@ -440,8 +439,8 @@ QCoro::Task<void> OfferDetailPage::unlockOffer()
     const QPointer<OfferDetailPage> self(this);
     ConfirmDialogOptions options;
     options.tone = ConfirmDialogTone::warning;
-    options.headerIcon = Icon(InvoiceDetailIcon::lockOpen);
-    options.confirmIcon = Icon(InvoiceDetailIcon::lockOpen);
+    options.headerIcon = Icon(IconKind::lockOpen);
+    options.confirmIcon = Icon(IconKind::lockOpen);
     options.summary = offerConfirmSummary(*m_offer);
     const std::optional<bool> confirmed = co_await confirmDialog(
         this, QStringLiteral("Entsperren"),

@@ -7,8 +7,8 @@
 #include "documents/document_contract.h"
 #include "documents/invoice_line_amounts.h"
 #include "documents/invoice_line_units.h"
+#include "documents/offer_status_rules.h"
 #include "offers/offer_line_notes.h"
-#include "offers/offer_status_rules.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

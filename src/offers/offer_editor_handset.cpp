@@ -7,7 +7,7 @@
 #include "core/app_controller.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
-#include "customers/customer_record_texts.h"
+#include "documents/customer_record_texts.h"
 #include "documents/document_amount_texts.h"
 #include "documents/document_amounts_block.h"
 #include "documents/document_customer_linking.h"

@@ -1,8 +1,8 @@
 #include "offers/offer_editor_rules.h"
 
 #include "core/formatting.h"
+#include "documents/offer_status_rules.h"
 #include "kit/date_input_arithmetic.h"
-#include "offers/offer_status_rules.h"
 #include "offers/offer_validity_guard.h"
 
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "core/formatting.h"
 #include "core/json_readers.h"
-#include "offers/offer_status_rules.h"
+#include "documents/offer_status_rules.h"
 
 #include <QStringList>
 

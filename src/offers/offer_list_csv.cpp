@@ -2,7 +2,7 @@
 
 #include "core/csv_export.h"
 #include "core/json_readers.h"
-#include "offers/offer_status_rules.h"
+#include "documents/offer_status_rules.h"
 
 namespace torvana {
 

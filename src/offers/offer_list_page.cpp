@@ -28,7 +28,6 @@
 #include "offers/offer_api.h"
 #include "offers/offer_decision_dialog.h"
 #include "offers/offer_list_csv.h"
-#include "offers/offer_status_rules.h"
 #include "offers/offer_validity_guard.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "core/json_readers.h"
 #include "core/list_page_loading.h"
 #include "documents/document_contract.h"
-#include "offers/offer_status_rules.h"
+#include "documents/offer_status_rules.h"
 
 #include <QSet>
 

@@ -1,10 +1,10 @@
 #include "offers/offer_search_provider.h"
 
 #include "core/json_readers.h"
+#include "documents/offer_status_rules.h"
 #include "kit/area_glyphs.h"
 #include "kit/palette_search.h"
 #include "offers/offer_api.h"
-#include "offers/offer_status_rules.h"
 
 namespace torvana {
 

@@ -5,7 +5,6 @@
 #include "core/clock.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
-#include "customers/customer_choice_field.h"
 #include "documents/document_editor_icons.h"
 #include "documents/document_idempotency_keys.h"
 #include "kit/app_choice_card.h"
@@ -29,6 +28,7 @@
 #include "kit/horizontal_divider.h"
 #include "kit/icon_view.h"
 #include "kit/icons.h"
+#include "kit/labeled_choice_field.h"
 #include "kit/sheet_choice_chip.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
@@ -380,8 +380,8 @@ QWidget *RecurringInvoiceDialog::buildForm()
     countOptions.key = QStringLiteral("recurring-count");
     m_count = new AppTextField(countOptions);
     connect(m_count, &AppTextField::textChanged, this, [this] { fieldEdited(); });
-    m_unit = new CustomerChoiceField(QStringLiteral("Zeitraum"), QStringLiteral("recurring-unit"));
-    connect(m_unit, &CustomerChoiceField::chosen, this, [this](const QString &value) {
+    m_unit = new LabeledChoiceField(QStringLiteral("Zeitraum"), QStringLiteral("recurring-unit"));
+    connect(m_unit, &LabeledChoiceField::chosen, this, [this](const QString &value) {
         m_customInterval = value;
         fieldEdited();
     });
@@ -478,7 +478,7 @@ void RecurringInvoiceDialog::refresh()
     const bool custom = m_rhythm == customRecurringRhythmId;
     m_customPanel->setVisible(custom);
     const bool singular = intervalCount() == 1;
-    QList<CustomerChoiceField::Entry> units;
+    QList<LabeledChoiceField::Entry> units;
     for (const RecurringIntervalUnit &unit : recurringIntervalUnits())
         units.append({singular ? unit.singular : unit.plural, unit.interval});
     m_unit->setEntries(units, m_customInterval);

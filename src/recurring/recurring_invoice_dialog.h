@@ -22,7 +22,7 @@ namespace torvana {
 class AppChoiceCard;
 class AppController;
 class AppTextField;
-class CustomerChoiceField;
+class LabeledChoiceField;
 class AustrianDateField;
 class SheetChoiceChip;
 class TextLabel;
@@ -115,7 +115,7 @@ private:
 
     AppTextField *m_name = nullptr;
     AppTextField *m_count = nullptr;
-    CustomerChoiceField *m_unit = nullptr;
+    LabeledChoiceField *m_unit = nullptr;
     AustrianDateField *m_start = nullptr;
     AustrianDateField *m_end = nullptr;
     QList<SheetChoiceChip *> m_chips;

@@ -1,6 +1,6 @@
 #include "auth/onboarding_launch_actions.h"
 #include "auth/onboarding_tasks.h"
-#include "company/company_business_type.h"
+#include "core/company_business_type.h"
 #include "support/json_fixture.h"
 
 #include <QTest>

@@ -1,12 +1,12 @@
 #include "core/app_controller.h"
 #include "core/json_readers.h"
-#include "customers/customer_choice_field.h"
 #include "customers/customer_filter_chips.h"
 #include "customers/customer_list_page.h"
 #include "customers/customer_list_rules.h"
 #include "kit/app_choice_card.h"
 #include "kit/data_list_error.h"
 #include "kit/empty_state.h"
+#include "kit/labeled_choice_field.h"
 #include "kit/list_filter_chip_bar.h"
 #include "kit/list_group_header.h"
 #include "kit/list_pagination_footer.h"
@@ -351,7 +351,7 @@ void TestCustomerList::filterAndSortQueries()
     QTRY_VERIFY(!s.list->isLoading());
     QVERIFY(s.key<QWidget>("customer-list-reset")->isVisible());
 
-    auto *sort = s.key<CustomerChoiceField>("customer-sort");
+    auto *sort = s.key<LabeledChoiceField>("customer-sort");
     QVERIFY(sort);
     const int loads = s.listLoads();
     sort->comboBox()->setCurrentIndex(2);

@@ -1,8 +1,8 @@
 #include "core/day_count_text.h"
 #include "customers/customer_duplicate_check.h"
 #include "customers/customer_form_rules.h"
-#include "customers/customer_record_texts.h"
 #include "customers/vat_id.h"
+#include "documents/customer_record_texts.h"
 #include "support/json_fixture.h"
 
 #include <QJsonArray>

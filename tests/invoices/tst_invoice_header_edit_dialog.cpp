@@ -1,5 +1,4 @@
 #include "core/clock.h"
-#include "customers/customer_choice_field.h"
 #include "invoices/invoice_header_edit_dialog.h"
 #include "invoices/invoice_header_edit_dialog_view.h"
 #include "kit/app_segmented.h"
@@ -10,6 +9,7 @@
 #include "kit/date_offset_option.h"
 #include "kit/date_offset_quick_select.h"
 #include "kit/document_email_alert.h"
+#include "kit/labeled_choice_field.h"
 #include "kit/relative_date_quick_select.h"
 #include "kit/text_label.h"
 #include "support/screenshot.h"

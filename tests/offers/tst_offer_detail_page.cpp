@@ -4,7 +4,7 @@
 #include "documents/invoice_line_editor.h"
 #include "documents/document_email_dialog.h"
 #include "documents/invoice_line_editor_sheet.h"
-#include "invoices/invoice_detail_icons.h"
+#include "kit/icons.h"
 #include "kit/confirm_dialog.h"
 #include "kit/snack_messenger.h"
 #include "kit/theme_tokens.h"
@@ -317,8 +317,8 @@ void TestOfferDetailPage::lockConfirmationsShowTheirIconOnTheButton()
     s.page->runAction(action);
     ConfirmDialog *dialog = nullptr;
     QTRY_VERIFY((dialog = s.window->findChild<ConfirmDialog *>()) && dialog->isVisible());
-    const Icon expected = locked ? Icon(InvoiceDetailIcon::lockOpen) : Icon(DocumentEditorIcon::lock);
-    const Icon other = locked ? Icon(DocumentEditorIcon::lock) : Icon(InvoiceDetailIcon::lockOpen);
+    const Icon expected = locked ? Icon(IconKind::lockOpen) : Icon(DocumentEditorIcon::lock);
+    const Icon other = locked ? Icon(DocumentEditorIcon::lock) : Icon(IconKind::lockOpen);
     QCOMPARE(dialog->headerIcon(), expected);
     const QImage shown = dialog->confirmButton()->icon().pixmap(QSize(18, 18)).toImage();
     QVERIFY(!shown.isNull());

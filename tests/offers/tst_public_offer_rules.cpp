@@ -1,4 +1,4 @@
-#include "offers/offer_status_rules.h"
+#include "documents/offer_status_rules.h"
 #include "offers/public_offer_rules.h"
 #include "support/status_tone_text.h"
 

@@ -1,4 +1,4 @@
-#include "dashboard/activity_icons.h"
+#include "activity/activity_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
+#include "activity/entity_activity_section.h"
 #include "core/clock.h"
 #include "customers/customer_detail_page.h"
-#include "dashboard/entity_activity_section.h"
 #include "kit/snack_messenger.h"
 #include "kit/text_label.h"
 #include "offers/offer_detail_page.h"

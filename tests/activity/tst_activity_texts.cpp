@@ -1,5 +1,5 @@
-#include "dashboard/entity_activity_entry.h"
-#include "dashboard/entity_activity_texts.h"
+#include "activity/entity_activity_entry.h"
+#include "activity/entity_activity_texts.h"
 #include "support/json_fixture.h"
 
 #include <QTest>

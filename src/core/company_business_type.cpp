@@ -1,4 +1,4 @@
-#include "company/company_business_type.h"
+#include "core/company_business_type.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,5 @@
+#include "activity/entity_activity_section.h"
 #include "core/clock.h"
-#include "dashboard/entity_activity_section.h"
 #include "kit/page_scroll_area.h"
 #include "kit/text_label.h"
 #include "platform/display_settings.h"

@@ -1,4 +1,4 @@
-#include "dashboard/entity_activity_texts.h"
+#include "activity/entity_activity_texts.h"
 
 #include "core/formatting.h"
 

@@ -1,4 +1,4 @@
-#include "dashboard/activity_day_groups.h"
+#include "activity/activity_day_groups.h"
 
 namespace torvana {
 

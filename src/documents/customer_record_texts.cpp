@@ -1,4 +1,4 @@
-#include "customers/customer_record_texts.h"
+#include "documents/customer_record_texts.h"
 
 #include "core/json_readers.h"
 
@@ -9,7 +9,7 @@ namespace torvana {
 
 namespace {
 
-QString trimmed(const QJsonObject &customer, const char *key)
+QString customerRecordText(const QJsonObject &customer, const char *key)
 {
     return asString(customer.value(QLatin1String(key))).trimmed();
 }
@@ -18,11 +18,11 @@ QString trimmed(const QJsonObject &customer, const char *key)
 
 QString customerCardSubtitle(const QJsonObject &customer)
 {
-    const QString displayName = trimmed(customer, "displayName");
-    const QString business = trimmed(customer, "businessName");
+    const QString displayName = customerRecordText(customer, "displayName");
+    const QString business = customerRecordText(customer, "businessName");
     QStringList parts;
     for (const char *key : {"titlePrefix", "firstName", "lastName", "titleSuffix"}) {
-        const QString part = trimmed(customer, key);
+        const QString part = customerRecordText(customer, key);
         if (!part.isEmpty())
             parts.append(part);
     }
@@ -36,14 +36,16 @@ QString customerCardSubtitle(const QJsonObject &customer)
 
 bool hasCompleteAddress(const QJsonObject &customer)
 {
-    return !trimmed(customer, "addressLine").isEmpty() && !trimmed(customer, "postalCode").isEmpty() &&
-           !trimmed(customer, "city").isEmpty();
+    return !customerRecordText(customer, "addressLine").isEmpty() &&
+           !customerRecordText(customer, "postalCode").isEmpty() &&
+           !customerRecordText(customer, "city").isEmpty();
 }
 
 bool hasContact(const QJsonObject &customer)
 {
-    return !trimmed(customer, "contactPerson").isEmpty() || !trimmed(customer, "phone").isEmpty() ||
-           !trimmed(customer, "email").isEmpty();
+    return !customerRecordText(customer, "contactPerson").isEmpty() ||
+           !customerRecordText(customer, "phone").isEmpty() ||
+           !customerRecordText(customer, "email").isEmpty();
 }
 
 QString dialablePhoneNumber(const QString &text)

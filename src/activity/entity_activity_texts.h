@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dashboard/activity_day_groups.h"
-#include "dashboard/entity_activity_entry.h"
+#include "activity/activity_day_groups.h"
+#include "activity/entity_activity_entry.h"
 
 #include <QList>
 #include <QString>

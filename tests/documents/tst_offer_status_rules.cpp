@@ -1,5 +1,5 @@
 #include "core/clock.h"
-#include "offers/offer_status_rules.h"
+#include "documents/offer_status_rules.h"
 #include "offers/offer_validity_guard.h"
 #include "support/status_tone_text.h"
 

@@ -1,4 +1,4 @@
-#include "offers/offer_status_rules.h"
+#include "documents/offer_status_rules.h"
 
 #include "core/clock.h"
 #include "core/day_count_text.h"

@@ -12,8 +12,9 @@ namespace torvana {
 
 class TextLabel;
 
-// A labelled drop-down of the customer form. Values are texts; each entry shows its label.
-class CustomerChoiceField : public QWidget
+// A labelled drop-down of a form (customer, document header, series). Values are texts;
+// each entry shows its label.
+class LabeledChoiceField : public QWidget
 {
     Q_OBJECT
 
@@ -24,7 +25,7 @@ public:
         QString value;
     };
 
-    CustomerChoiceField(const QString &label, const QString &key, QWidget *parent = nullptr);
+    LabeledChoiceField(const QString &label, const QString &key, QWidget *parent = nullptr);
 
     // Replaces the entries and selects the value (the first entry when it is not listed);
     // no change is reported.

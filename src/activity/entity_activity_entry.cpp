@@ -1,4 +1,4 @@
-#include "dashboard/entity_activity_entry.h"
+#include "activity/entity_activity_entry.h"
 
 #include "core/formatting.h"
 #include "core/json_readers.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dashboard/entity_activity_entry.h"
-#include "dashboard/entity_activity_kind.h"
+#include "activity/entity_activity_entry.h"
+#include "activity/entity_activity_kind.h"
 
 #include <QList>
 #include <QPointer>

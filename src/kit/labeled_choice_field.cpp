@@ -1,4 +1,4 @@
-#include "customers/customer_choice_field.h"
+#include "kit/labeled_choice_field.h"
 
 #include "kit/app_combo_box.h"
 #include "kit/text_label.h"
@@ -9,7 +9,7 @@
 
 namespace torvana {
 
-CustomerChoiceField::CustomerChoiceField(const QString &label, const QString &key, QWidget *parent)
+LabeledChoiceField::LabeledChoiceField(const QString &label, const QString &key, QWidget *parent)
     : QWidget(parent), m_label(new TextLabel(label, this)), m_combo(new AppComboBox(this))
 {
     setObjectName(key);
@@ -41,7 +41,7 @@ CustomerChoiceField::CustomerChoiceField(const QString &label, const QString &ke
     });
 }
 
-void CustomerChoiceField::setEntries(const QList<Entry> &entries, const QString &selected)
+void LabeledChoiceField::setEntries(const QList<Entry> &entries, const QString &selected)
 {
     m_filling = true;
     m_combo->clear();
@@ -55,12 +55,12 @@ void CustomerChoiceField::setEntries(const QList<Entry> &entries, const QString 
     m_filling = false;
 }
 
-QString CustomerChoiceField::value() const
+QString LabeledChoiceField::value() const
 {
     return m_combo->currentData().toString();
 }
 
-void CustomerChoiceField::setLabel(const QString &label)
+void LabeledChoiceField::setLabel(const QString &label)
 {
     m_label->setText(label);
     m_combo->setAccessibleName(label);

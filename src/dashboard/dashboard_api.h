@@ -1,7 +1,5 @@
 #pragma once
 
-#include "dashboard/entity_activity_kind.h"
-
 #include <QJsonValue>
 
 #include <QCoro/QCoroTask>
@@ -10,12 +8,7 @@ namespace torvana {
 
 class AppController;
 
-// The dashboard's service calls: the activity timeline's pages and the overview's two
-// offer figures.
-
-// One page of an invoice's, offer's or customer's activities, newest first.
-QCoro::Task<QJsonValue> fetchEntityActivities(AppController &controller, EntityActivityKind kind,
-                                              qint64 entityId, int page, int size);
+// The overview's service calls: its two offer figures.
 
 // A one-item page of the company's active offers; its total is their number.
 QCoro::Task<QJsonValue> fetchActiveOfferPage(AppController &controller, qint64 companyId);
