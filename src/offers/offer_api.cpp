@@ -84,18 +84,21 @@ QCoro::Task<QByteArray> fetchPublicOfferPdf(AppController &controller, QString t
                                                publicOfferPath(token) + QStringLiteral("/pdf"), options);
 }
 
-QCoro::Task<QJsonValue> sendPublicOfferDecision(AppController &controller, QString token, QString decision,
-                                                QString name, QString idempotencyKey)
+KeyedRequestPtr publicOfferDecisionRequest(AppController &controller, const QString &token)
+{
+    return keptRequest(controller, QStringLiteral("public-offer-decision-") + token);
+}
+
+QCoro::Task<QJsonValue> sendPublicOfferDecision(AppController &controller, KeyedRequestPtr request,
+                                                QString token, QString decision, QString name)
 {
     QJsonObject body;
     body.insert(QStringLiteral("decision"), decision);
     body.insert(QStringLiteral("name"), name.trimmed());
     body.insert(QStringLiteral("confirmed"), true);
-    TextPairs headers;
-    headers.append({QStringLiteral("Idempotency-Key"), idempotencyKey});
-    const RequestOptions options = RequestOptions().unauthenticated().withBody(body).withHeaders(headers);
-    co_return co_await controller.request(QStringLiteral("POST"),
-                                          publicOfferPath(token) + QStringLiteral("/decision"), options);
+    const QString path = publicOfferPath(token) + QStringLiteral("/decision");
+    const RequestOptions extra = RequestOptions().unauthenticated();
+    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("POST"), path, body, extra);
 }
 
 QCoro::Task<QString> improveOfferLineDetails(AppController &controller, QString description,
