@@ -106,7 +106,7 @@ std::optional<qint64> DemoListQuery::readCompany(const DemoRequest &request, Dem
 }
 
 std::optional<QList<qint64>> DemoListQuery::readCompanies(const DemoRequest &request, DemoStore &store,
-                                                         std::optional<DemoAnswer> &refusal)
+                                                          std::optional<DemoAnswer> &refusal)
 {
     if (!request.hasQuery(QStringLiteral("companyId"))) {
         QList<qint64> companies;

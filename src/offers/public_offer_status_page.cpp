@@ -559,8 +559,8 @@ QWidget *PublicOfferDecisionPage::buildOverviewCard(QWidget *parent)
         QString(), colors::muted, QStringLiteral("public-offer-date"), card));
     const QString updatedAt = asString(offer.value(QStringLiteral("updatedAt"))).trimmed();
     if (!updatedAt.isEmpty())
-        column->addWidget(publicOfferValueRow(QStringLiteral("Aktualisiert"), publicOfferUpdatedDate(updatedAt),
-                                              QString(), colors::muted,
+        column->addWidget(publicOfferValueRow(QStringLiteral("Aktualisiert"),
+                                              publicOfferUpdatedDate(updatedAt), QString(), colors::muted,
                                               QStringLiteral("public-offer-updated"), card));
 
     auto *pdf = createButton(QStringLiteral("PDF ansehen"), ButtonVariant::outlined, std::nullopt, card);

@@ -60,7 +60,8 @@ private slots:
                                        QStringLiteral("/api/invoices/%1/email/preview").arg(id));
         QCOMPARE(answer.status, 200);
         const QString html = QJsonDocument::fromJson(answer.body).object().value("html").toString();
-        QVERIFY2(html.contains(QStringLiteral("über ").replace("ü", "&uuml;") + shown + "."), qPrintable(html));
+        QVERIFY2(html.contains(QStringLiteral("über ").replace("ü", "&uuml;") + shown + "."),
+                 qPrintable(html));
     }
 
     void sendRecordsDeliveryAndReplays()

@@ -229,7 +229,8 @@ private slots:
             if (link.endsWith(demo::offerStatusToken(offer.value(QStringLiteral("id")).toInteger())))
                 offerId = offer.value(QStringLiteral("id")).toInteger();
         QVERIFY(offerId > 0);
-        const qint64 version = rig.service->store().offers.value(offerId).value(QStringLiteral("version")).toInteger();
+        const qint64 version =
+            rig.service->store().offers.value(offerId).value(QStringLiteral("version")).toInteger();
         breakRoute(rig, QStringLiteral("drop,POST,/api/offers/status/:token/decision,1"));
 
         rig.app->openLink(link);

@@ -160,8 +160,8 @@ private slots:
         QTest::newRow("differing in case only")
             << QStringList{"re-2026-1", "RE-2026-1", "Re-2026-1"}
             << QStringList{"re-2026-1.pdf", "RE-2026-1-2.pdf", "Re-2026-1-3.pdf"};
-        QTest::newRow("umlaut in other case") << QStringList{"Büro", "BÜRO"}
-                                              << QStringList{"Büro.pdf", "BÜRO-2.pdf"};
+        QTest::newRow("umlaut in other case")
+            << QStringList{"Büro", "BÜRO"} << QStringList{"Büro.pdf", "BÜRO-2.pdf"};
     }
 
     void uniqueNames()

@@ -1,12 +1,12 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "core/keyed_request.h"
 #include "documents/document_files.h"
 #include "kit/app_text_field.h"
+#include "kit/document_title_amount.h"
 #include "kit/status_pill.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
-#include "core/keyed_request.h"
-#include "kit/document_title_amount.h"
 #include "offers/offer_handset_controls.h"
 #include "offers/public_offer_rules.h"
 #include "offers/public_offer_status_page.h"
@@ -414,9 +414,9 @@ private slots:
         PublicOfferRig s;
         StandInService::Answer older = StandInService::json(publicOffer("EXPIRED", false));
         older.held();
-        s.rig.service.onSequence("GET", "/api/offers/status/:token",
-                                 {StandInService::json(s.offer), older,
-                                  StandInService::json(publicOffer("ACCEPTED", false))});
+        s.rig.service.onSequence(
+            "GET", "/api/offers/status/:token",
+            {StandInService::json(s.offer), older, StandInService::json(publicOffer("ACCEPTED", false))});
         s.open();
         QTRY_VERIFY(s.shown<QWidget>("public-offer-accept"));
         // The top bar's button, then F5 while that load still runs.
