@@ -183,8 +183,8 @@ std::optional<QJsonObject> pathCustomer(DemoStore &store, const DemoRequest &req
 DemoAnswer listCustomers(DemoStore &store, const DemoRequest &request)
 {
     std::optional<DemoAnswer> refusal;
-    const std::optional<qint64> companyId = DemoListQuery::readCompany(request, store, refusal);
-    if (!companyId)
+    const std::optional<QList<qint64>> companyIds = DemoListQuery::readCompanies(request, store, refusal);
+    if (!companyIds)
         return *refusal;
     const std::optional<DemoListQuery> query = DemoListQuery::read(
         request,
@@ -202,10 +202,16 @@ DemoAnswer listCustomers(DemoStore &store, const DemoRequest &request)
             {{QStringLiteral("profileStatus"), QStringLiteral("Unbekannter Filter.")}});
 
     // Paging through the customers asks for the same filtered, sorted list again and again.
-    const QString key = query->listKey({QString::number(*companyId), profile});
+    QStringList companyKey;
+    for (const qint64 companyId : *companyIds)
+        companyKey.append(QString::number(companyId));
+    const QString key = query->listKey({companyKey.join(QLatin1Char(',')), profile});
     const auto filtered = [&]() {
         QList<QJsonObject> found;
-        for (const QJsonObject &customer : store.customers.ofCompany(*companyId)) {
+        QList<QJsonObject> customers;
+        for (const qint64 companyId : *companyIds)
+            customers.append(store.customers.ofCompany(companyId));
+        for (const QJsonObject &customer : std::as_const(customers)) {
             if (!matchesProfile(customer, profile))
                 continue;
             if (!query->search.isEmpty()) {

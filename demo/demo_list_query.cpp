@@ -105,6 +105,24 @@ std::optional<qint64> DemoListQuery::readCompany(const DemoRequest &request, Dem
     return companyId;
 }
 
+std::optional<QList<qint64>> DemoListQuery::readCompanies(const DemoRequest &request, DemoStore &store,
+                                                          std::optional<DemoAnswer> &refusal)
+{
+    if (!request.hasQuery(QStringLiteral("companyId"))) {
+        QList<qint64> companies;
+        if (const DemoUser *user = store.user(request.userId)) {
+            for (const qint64 companyId : user->companyIds)
+                if (store.hasCompanyAccess(request.userId, companyId))
+                    companies.append(companyId);
+        }
+        return companies;
+    }
+    const std::optional<qint64> companyId = readCompany(request, store, refusal);
+    if (!companyId)
+        return std::nullopt;
+    return QList<qint64>{*companyId};
+}
+
 std::optional<int> DemoListQuery::readNumber(const DemoRequest &request, const QString &key,
                                              std::optional<DemoAnswer> &refusal)
 {

@@ -31,6 +31,10 @@ public:
     // "companyId": present, a number, and a company the caller belongs to.
     static std::optional<qint64> readCompany(const DemoRequest &request, DemoStore &store,
                                              std::optional<DemoAnswer> &refusal);
+    // The company of "companyId" as readCompany does; without the key, every company the
+    // caller has access to, as the service lists across a user's companies.
+    static std::optional<QList<qint64>> readCompanies(const DemoRequest &request, DemoStore &store,
+                                                      std::optional<DemoAnswer> &refusal);
     // An optional whole-number key such as "year"; absent gives nothing.
     static std::optional<int> readNumber(const DemoRequest &request, const QString &key,
                                          std::optional<DemoAnswer> &refusal);

@@ -43,11 +43,19 @@ QString optionalText(const std::optional<int> &number)
     return number ? QString::number(*number) : QString();
 }
 
+QString documentListCompanyKey(const QList<qint64> &companyIds)
+{
+    QStringList ids;
+    for (const qint64 id : companyIds)
+        ids.append(QString::number(id));
+    return ids.join(QLatin1Char(','));
+}
+
 DemoAnswer listInvoices(DemoStore &store, const DemoRequest &request)
 {
     std::optional<DemoAnswer> refusal;
-    const std::optional<qint64> companyId = DemoListQuery::readCompany(request, store, refusal);
-    if (!companyId)
+    const std::optional<QList<qint64>> companyIds = DemoListQuery::readCompanies(request, store, refusal);
+    if (!companyIds)
         return *refusal;
     const std::optional<DemoListQuery> query = DemoListQuery::read(
         request,
@@ -67,11 +75,14 @@ DemoAnswer listInvoices(DemoStore &store, const DemoRequest &request)
 
     const QDate today = store.today();
     // Paging through a list asks for the same filtered, sorted list again and again.
-    const QString key = query->listKey({QString::number(*companyId), *status, optionalText(year),
+    const QString key = query->listKey({documentListCompanyKey(*companyIds), *status, optionalText(year),
                                         optionalText(customerId), today.toString(Qt::ISODate)});
     const auto filtered = [&]() {
         QList<QJsonObject> found;
-        for (const QJsonObject &invoice : store.invoices.ofCompany(*companyId)) {
+        QList<QJsonObject> invoices;
+        for (const qint64 companyId : *companyIds)
+            invoices.append(store.invoices.ofCompany(companyId));
+        for (const QJsonObject &invoice : std::as_const(invoices)) {
             if (!DemoDocuments::invoiceMatchesStatus(invoice, *status, today) ||
                 !inYear(invoice, QStringLiteral("invoiceDate"), year))
                 continue;

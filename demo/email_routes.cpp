@@ -3,10 +3,10 @@
 #include "demo/demo_service.h"
 
 #include <QJsonArray>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cmath>
 #include <memory>
 
 namespace torvana::demo {
@@ -83,18 +83,29 @@ QString documentLabel(const QJsonObject &document, const MailKind &kind)
     return kind.label;
 }
 
+// "€ 2.880,00" the Austrian way, with a no-break space, so a mail never wraps an amount.
+QString mailAmountText(double amount, const QString &currency)
+{
+    const qint64 cents = qRound64(std::abs(amount) * 100);
+    QString whole = QString::number(cents / 100);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, QLatin1Char('.'));
+    const QString code = currency.trimmed().toUpper();
+    const QString symbol = code.isEmpty() || code == QLatin1String("EUR") ? QStringLiteral("€") : code;
+    return (amount < 0 && cents > 0 ? QStringLiteral("-") : QString()) + symbol + QChar(QChar::Nbsp) + whole +
+           QLatin1Char(',') + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
 // The message as the service renders it; everything taken from data is escaped.
 QJsonObject renderPreview(DemoStore &store, const MailKind &kind, const QJsonObject &document,
                           const QString &message)
 {
-    static const QLocale austria(QLocale::German, QLocale::Austria);
     const QString label = documentLabel(document, kind);
     const QString number = text(document, kind.numberKey);
     const QString company = companyName(store, document);
     const QString customer = text(document, QStringLiteral("customerName"));
-    const QString amount =
-        austria.toString(document.value(QStringLiteral("grossAmount")).toDouble(), 'f', 2) +
-        QStringLiteral(" €");
+    const QString amount = mailAmountText(document.value(QStringLiteral("grossAmount")).toDouble(),
+                                          text(document, QStringLiteral("currency")));
     QString subject = label + QLatin1Char(' ') + number;
     if (!company.isEmpty())
         subject += QStringLiteral(" von ") + company;

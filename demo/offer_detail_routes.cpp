@@ -70,6 +70,18 @@ DemoAnswer convertOffer(DemoStore &store, const DemoRequest &request)
                             "taxAmount", "grossAmount"})
         if (offer->contains(QLatin1String(key)))
             invoice.insert(QLatin1String(key), offer->value(QLatin1String(key)));
+    // An offer keeps no address: the invoice's recipient comes from the linked customer.
+    const qint64 customerId = offer->value(QStringLiteral("customerId")).toInteger();
+    if (customerId > 0 && store.customers.contains(customerId)) {
+        const QJsonObject customer = store.customers.value(customerId);
+        for (const char *key : {"addressLine", "postalCode", "city", "country", "email"}) {
+            const QString field = QLatin1String("customer") + QChar::fromLatin1(key[0]).toUpper() +
+                                  QString::fromLatin1(key + 1);
+            const QJsonValue known = customer.value(QLatin1String(key));
+            if (invoice.value(field).toString().trimmed().isEmpty() && !known.toString().trimmed().isEmpty())
+                invoice.insert(field, known);
+        }
+    }
     invoice.insert(QStringLiteral("invoiceNumber"),
                    DocumentSave::nextNumber(store.invoices, companyId, QStringLiteral("invoiceNumber"),
                                             QStringLiteral("RE"), today));

@@ -248,6 +248,10 @@ QCoro::Task<void> ProfileSecurityPage::load()
 QCoro::Task<void> ProfileSecurityPage::loadProfile()
 {
     QPointer<ProfileSecurityPage> self(this);
+    // The fields are open while the profile loads; what differs from these when the answer
+    // comes was typed meanwhile and stays.
+    const ProfileNames namesBefore = m_names;
+    const QString salutationBefore = m_salutation;
     try {
         const QJsonValue answer = co_await fetchCurrentUser(m_controller);
         if (!self)
@@ -256,7 +260,18 @@ QCoro::Task<void> ProfileSecurityPage::loadProfile()
         co_await m_controller.setUser(user);
         if (!self)
             co_return;
+        const ProfileNames typed = m_names;
+        const QString typedSalutation = m_salutation;
         applyUserProfile(user);
+        const auto keepTyped = [](QString &shown, const QString &before, const QString &now) {
+            if (now != before)
+                shown = now;
+        };
+        keepTyped(m_names.titleBefore, namesBefore.titleBefore, typed.titleBefore);
+        keepTyped(m_names.firstName, namesBefore.firstName, typed.firstName);
+        keepTyped(m_names.lastName, namesBefore.lastName, typed.lastName);
+        keepTyped(m_names.titleAfter, namesBefore.titleAfter, typed.titleAfter);
+        keepTyped(m_salutation, salutationBefore, typedSalutation);
         m_loadingProfile = false;
         refreshPart(Part::profile);
         refreshProfileChrome();

@@ -1129,8 +1129,13 @@ QWidget *CustomerEditorPage::buildDesktop()
     auto *names = new AdaptiveRows(
         [gender, prefix, first, last, suffix](int width) -> Rows {
             const double scale = DisplaySettings::instance().textScale();
+            // The salutation is as wide as its longest choice ("Keine Anrede hinterlegt").
             if (width >= 760 && scale < 1.5)
-                return {{{gender, 190}, {prefix, 96}, {first, 0}, {last, 0}, {suffix, 96}}};
+                return {{{gender, std::max(190, gender->sizeHint().width())},
+                         {prefix, 96},
+                         {first, 0},
+                         {last, 0},
+                         {suffix, 96}}};
             const int title = scale >= 1.5 ? 128 : 96;
             return {{{gender, 0}}, {{prefix, title}, {first, 0}}, {{last, 0}, {suffix, title}}};
         },

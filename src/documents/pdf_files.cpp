@@ -110,8 +110,10 @@ QString uniqueBulkPdfName(const QString &label, QSet<QString> &taken)
                                    ? QStringLiteral(".pdf")
                                    : QLatin1Char('-') + QString::number(number) + QStringLiteral(".pdf");
         const QString name = safeFileName(base.left(kMaxNameLength - suffix.size()) + suffix);
-        if (!taken.contains(name)) {
-            taken.insert(name);
+        // Windows unpacks "A.pdf" and "a.pdf" into one file: letter case does not count.
+        const QString folded = name.toCaseFolded();
+        if (!taken.contains(folded)) {
+            taken.insert(folded);
             return name;
         }
     }

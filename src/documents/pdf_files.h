@@ -20,8 +20,8 @@ bool isPdfBytes(const QByteArray &bytes);
 // and at most 120 characters (an extension is kept). Its result passes through unchanged.
 QString safeFileName(const QString &name);
 
-// The safe PDF name of the label that is not yet among the taken ones ("N.pdf", "N-2.pdf" …);
-// it is added to them.
+// The safe PDF name of the label that is not yet among the taken ones ("N.pdf", "N-2.pdf" …),
+// without regard to letter case; its case-folded form is added to them.
 QString uniqueBulkPdfName(const QString &label, QSet<QString> &taken);
 
 // safeFileName of the title, ending in ".pdf" (an existing ".pdf" in any case is kept).

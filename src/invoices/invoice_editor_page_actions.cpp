@@ -378,7 +378,8 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
     if (thenEmail && id >= 1 && navigator && !m_state.hasUnsavedChanges) {
         m_state.leaveAllowed = true;
         redraw();
-        navigator->replaceTop(createInvoiceDetailPage(controller, id, false, true));
+        // In the editor's own place: a page opened over it meanwhile stays on top.
+        navigator->replacePage(this, createInvoiceDetailPage(controller, id, false, true));
         if (self)
             setBusy(false);
         co_return;
@@ -522,7 +523,7 @@ QCoro::Task<void> InvoiceEditorPage::setupRecurring()
         co_return;
     }
     if (Navigator *navigator = Navigator::of(this))
-        navigator->replaceTop(createRecurringInvoiceDetailPage(controller, idOf(*series)));
+        navigator->replacePage(this, createRecurringInvoiceDetailPage(controller, idOf(*series)));
 }
 
 } // namespace torvana

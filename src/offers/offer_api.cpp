@@ -7,6 +7,7 @@
 #include "documents/document_api.h"
 #include "documents/document_contract.h"
 
+#include <QCryptographicHash>
 #include <QUrl>
 
 #include <limits>
@@ -83,6 +84,13 @@ QCoro::Task<QByteArray> fetchPublicOfferPdf(AppController &controller, QString t
                                                publicOfferPath(token) + QStringLiteral("/pdf"), options);
 }
 
+KeyedRequestPtr publicOfferDecisionRequest(AppController &controller, const QString &token)
+{
+    // The link's token is a secret: the key (it names its action) carries only a digest of it.
+    const QByteArray digest = QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return keptRequest(controller, QStringLiteral("public-offer-decision-") + QString::fromLatin1(digest.left(16)));
+}
+
 QCoro::Task<QJsonValue> sendPublicOfferDecision(AppController &controller, KeyedRequestPtr request,
                                                 QString token, QString decision, QString name)
 {
@@ -90,8 +98,8 @@ QCoro::Task<QJsonValue> sendPublicOfferDecision(AppController &controller, Keyed
     body.insert(QStringLiteral("decision"), decision);
     body.insert(QStringLiteral("name"), name.trimmed());
     body.insert(QStringLiteral("confirmed"), true);
-    const RequestOptions extra = RequestOptions().unauthenticated();
     const QString path = publicOfferPath(token) + QStringLiteral("/decision");
+    const RequestOptions extra = RequestOptions().unauthenticated();
     co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("POST"), path, body, extra);
 }
 

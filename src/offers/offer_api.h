@@ -30,7 +30,12 @@ QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, QJsonObject
 // these three calls carries the signed-in user's token.
 QCoro::Task<QJsonValue> fetchPublicOffer(AppController &controller, QString token);
 QCoro::Task<QByteArray> fetchPublicOfferPdf(AppController &controller, QString token);
-// Accepts or declines ("ACCEPT", "DECLINE") under the given name; the answer is the new public view.
+// The kept request of the decision on one offer link: a decision whose answer was lost is
+// repeated unchanged before any other goes out for that link.
+KeyedRequestPtr publicOfferDecisionRequest(AppController &controller, const QString &token);
+// Accepts or declines ("ACCEPT", "DECLINE") under the given name through the kept request;
+// while it is held, its first decision and name go out again whatever is passed. The answer
+// is the new public view.
 QCoro::Task<QJsonValue> sendPublicOfferDecision(AppController &controller, KeyedRequestPtr request,
                                                 QString token, QString decision, QString name);
 

@@ -167,6 +167,14 @@ QString publicOfferLineSecondLine(const QJsonObject &line)
     return parts.join(QStringLiteral(" · "));
 }
 
+QString publicOfferUpdatedDate(const QString &updatedAt)
+{
+    const std::optional<QDateTime> moment = parseIsoDate(updatedAt.trimmed());
+    if (!moment)
+        return QStringLiteral("-");
+    return formatDate(moment->toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+}
+
 QString publicOfferLineNumber(const QJsonObject &line, int place)
 {
     const QJsonValue position = line.value(QStringLiteral("position"));

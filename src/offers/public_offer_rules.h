@@ -55,6 +55,10 @@ struct PublicOfferValidityHint
 std::optional<PublicOfferValidityHint> publicOfferValidityHint(const QString &status,
                                                                std::optional<int> daysLeft);
 
+// "Aktualisiert": the day of the offer's updatedAt in the local time zone, "dd.MM.yyyy" ("-"
+// when it does not read); a timestamp late in the evening in UTC is already the next day here.
+QString publicOfferUpdatedDate(const QString &updatedAt);
+
 QString publicOfferCurrency(const QJsonObject &offer);
 QString publicOfferCompanyName(const QJsonObject &offer); // "Unternehmen" when missing
 QString publicOfferHeading(const QJsonObject &offer);     // "Angebot ohne Nummer" when missing

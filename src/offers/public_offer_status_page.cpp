@@ -2,6 +2,7 @@
 
 #include "offers/offer_handset_controls.h"
 
+#include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
@@ -18,12 +19,14 @@
 #include "kit/card.h"
 #include "kit/dialog_surface.h"
 #include "kit/document_info_card.h"
+#include "kit/document_title_amount.h"
 #include "kit/error_messages.h"
 #include "kit/feedback.h"
 #include "kit/horizontal_divider.h"
 #include "kit/icon_view.h"
 #include "kit/icons.h"
 #include "kit/page_scroll_area.h"
+#include "kit/page_top_bar.h"
 #include "kit/status_pill.h"
 #include "kit/status_tones.h"
 #include "kit/text_label.h"
@@ -41,6 +44,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace torvana {
@@ -264,6 +269,25 @@ QWidget *publicOfferSumRow(const QString &label, const QString &value, bool stro
     return row;
 }
 
+// The customer has no session here: a refused link token means the link is no longer
+// valid, never that a sign-in expired.
+QString publicOfferFailureText(const std::exception_ptr &failure, const QString &fallback)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError &error) {
+        if (error.statusCode == 401 || error.statusCode == 403) {
+            QString text = QStringLiteral("Dieser Link ist nicht (mehr) gültig.");
+            const QString requestId = error.requestId ? error.requestId->trimmed() : QString();
+            if (!requestId.isEmpty())
+                text += QStringLiteral(" Referenz: ") + requestId + QLatin1Char('.');
+            return text;
+        }
+    } catch (...) {
+    }
+    return userFacingErrorMessage(failure, fallback);
+}
+
 // Centres a block at most 720 wide, stretched to that width.
 QWidget *publicOfferCentred(QWidget *block, QWidget *parent)
 {
@@ -291,6 +315,8 @@ PublicOfferDecisionPage::PublicOfferDecisionPage(AppController &controller, QStr
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
+    connect(refreshKey, &QShortcut::activated, this, [this] { load(); });
     rebuild();
     load();
 }
@@ -358,15 +384,20 @@ QWidget *PublicOfferDecisionPage::buildHeader()
         auto *title = publicOfferText(QStringLiteral("Angebot"), 18, 700, colors::ink, bar);
         title->setObjectName(QStringLiteral("public-offer-title"));
         row->addWidget(title, 1, Qt::AlignVCenter);
-        return bar;
+    } else {
+        const QString name = publicOfferCompanyName(*m_offer);
+        const QImage logo =
+            publicOfferLogoImage(asString(m_offer->value(QStringLiteral("companyLogoDataUrl"))));
+        row->addWidget(new PublicOfferCompanyMark(logo, initials(name), bar), 0, Qt::AlignVCenter);
+        auto *title = publicOfferText(name, 16, 700, colors::ink, bar);
+        title->setObjectName(QStringLiteral("public-offer-title"));
+        title->setMaxLines(2);
+        row->addWidget(title, 1, Qt::AlignVCenter);
     }
-    const QString name = publicOfferCompanyName(*m_offer);
-    const QImage logo = publicOfferLogoImage(asString(m_offer->value(QStringLiteral("companyLogoDataUrl"))));
-    row->addWidget(new PublicOfferCompanyMark(logo, initials(name), bar), 0, Qt::AlignVCenter);
-    auto *title = publicOfferText(name, 16, 700, colors::ink, bar);
-    title->setObjectName(QStringLiteral("public-offer-title"));
-    title->setMaxLines(2);
-    row->addWidget(title, 1, Qt::AlignVCenter);
+    QToolButton *refresh = createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
+                                                  QStringLiteral("public-offer-refresh"), bar);
+    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
+    row->addWidget(refresh, 0, Qt::AlignVCenter);
     return bar;
 }
 
@@ -528,8 +559,8 @@ QWidget *PublicOfferDecisionPage::buildOverviewCard(QWidget *parent)
         QString(), colors::muted, QStringLiteral("public-offer-date"), card));
     const QString updatedAt = asString(offer.value(QStringLiteral("updatedAt"))).trimmed();
     if (!updatedAt.isEmpty())
-        column->addWidget(publicOfferValueRow(QStringLiteral("Aktualisiert"), formatDate(updatedAt),
-                                              QString(), colors::muted,
+        column->addWidget(publicOfferValueRow(QStringLiteral("Aktualisiert"),
+                                              publicOfferUpdatedDate(updatedAt), QString(), colors::muted,
                                               QStringLiteral("public-offer-updated"), card));
 
     auto *pdf = createButton(QStringLiteral("PDF ansehen"), ButtonVariant::outlined, std::nullopt, card);
@@ -552,36 +583,17 @@ QWidget *PublicOfferDecisionPage::buildLinesCard(QWidget *parent, const QList<QJ
     int place = 0;
     for (const QJsonObject &line : lines) {
         ++place;
-        auto *row = new QWidget;
+        auto *row = new OfferLineRow(publicOfferLineNumber(line, place).toInt(),
+                                     asString(line.value(QStringLiteral("description"))).trimmed(),
+                                     formatMoney(publicOfferLineAmount(line), currency),
+                                     publicOfferLineDetail(line, currency, noTax),
+                                     publicOfferLineSecondLine(line), {});
         row->setObjectName(QStringLiteral("public-offer-line"));
-        auto *grid = new QHBoxLayout(row);
-        grid->setContentsMargins(0, 6, 0, 6);
-        grid->setSpacing(10);
-        auto *number = publicOfferText(publicOfferLineNumber(line, place), 14, 700, colors::muted, row);
-        number->setFixedWidth(24);
-        grid->addWidget(number, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *title = publicOfferText(asString(line.value(QStringLiteral("description"))).trimmed(), 15, 600,
-                                      colors::ink, row);
-        title->setObjectName(QStringLiteral("public-offer-line-title"));
-        texts->addWidget(title);
-        auto *detail =
-            publicOfferText(publicOfferLineDetail(line, currency, noTax), 13, 400, colors::muted, row);
-        detail->setObjectName(QStringLiteral("public-offer-line-detail"));
-        texts->addWidget(detail);
-        const QString second = publicOfferLineSecondLine(line);
-        if (!second.isEmpty()) {
-            auto *secondLine = publicOfferText(second, 13, 400, colors::muted, row);
-            secondLine->setObjectName(QStringLiteral("public-offer-line-second"));
-            texts->addWidget(secondLine);
-        }
-        grid->addLayout(texts, 1);
-        auto *amount =
-            publicOfferText(formatMoney(publicOfferLineAmount(line), currency), 15, 700, colors::ink, row);
-        amount->setObjectName(QStringLiteral("public-offer-line-amount"));
-        amount->setWrapping(false);
-        grid->addWidget(amount, 0, Qt::AlignTop);
+        row->titleAmount()->titleLabel()->setObjectName(QStringLiteral("public-offer-line-title"));
+        row->titleAmount()->amountLabel()->setObjectName(QStringLiteral("public-offer-line-amount"));
+        row->summaryLabel()->setObjectName(QStringLiteral("public-offer-line-detail"));
+        if (row->subtitleLabel())
+            row->subtitleLabel()->setObjectName(QStringLiteral("public-offer-line-second"));
         rows.append(row);
     }
 
@@ -628,18 +640,24 @@ QWidget *PublicOfferDecisionPage::buildBottomBar()
 QCoro::Task<void> PublicOfferDecisionPage::load()
 {
     QPointer<PublicOfferDecisionPage> self(this);
+    const int sequence = ++m_loadSequence;
     m_loading = true;
     m_error.clear();
     rebuild();
     try {
         const QJsonValue answer = co_await fetchPublicOffer(m_controller, m_token);
-        if (!self)
+        if (!self || sequence != m_loadSequence)
             co_return;
         m_offer = asMap(answer);
+        // An offer that no longer takes a decision shows the outcome of a lost answer: the
+        // kept decision is over, whoever made it.
+        const KeyedRequestPtr decision = publicOfferDecisionRequest(m_controller, m_token);
+        if (!publicOfferDecisionAllowed(*m_offer) && decision->isHeld() && !decision->isRunning())
+            decision->reset();
     } catch (...) {
-        if (!self)
+        if (!self || sequence != m_loadSequence)
             co_return;
-        m_error = userFacingErrorMessage(std::current_exception(), kPublicOfferLoadFallback);
+        m_error = publicOfferFailureText(std::current_exception(), kPublicOfferLoadFallback);
     }
     m_loading = false;
     rebuild();
@@ -660,8 +678,10 @@ QCoro::Task<void> PublicOfferDecisionPage::downloadPdf()
         co_await openDocumentBytes(this, bytes, fileName, QStringLiteral("Angebots-PDF"));
     } catch (...) {
         if (self)
-            snack(this, std::current_exception(),
-                  QStringLiteral("Das Angebots-PDF konnte nicht geladen werden."));
+            snack(this,
+                  publicOfferFailureText(std::current_exception(),
+                                         QStringLiteral("Das Angebots-PDF konnte nicht geladen werden.")),
+                  FeedbackSeverity::error);
     }
     if (!self)
         co_return;
@@ -674,26 +694,35 @@ QCoro::Task<void> PublicOfferDecisionPage::openDecisionDialog(QString decision)
     QPointer<PublicOfferDecisionPage> self(this);
     if (!m_offer)
         co_return;
-    const bool accept = decision == QLatin1String("ACCEPT");
+    const KeyedRequestPtr request = publicOfferDecisionRequest(m_controller, m_token);
+    if (request->isRunning())
+        co_return;
     ConfirmDialogSummaryData summary;
     const QJsonValue number = m_offer->value(QStringLiteral("offerNumber"));
     summary.title = QStringLiteral("Angebot ") + asString(number);
     summary.subtitle = asString(m_offer->value(QStringLiteral("companyName")));
     summary.value = formatMoney(m_offer->value(QStringLiteral("grossAmount")), publicOfferCurrency(*m_offer));
-    auto *dialog = new PublicOfferDecisionDialog(m_controller, m_token, decision,
-                                                 makeKeyedRequest(QStringLiteral("public-offer-decision")),
-                                                 m_name, summary);
-    Q_UNUSED(accept);
+    auto *dialog = new PublicOfferDecisionDialog(m_controller, m_token, decision, request, m_name, summary);
     ModalLayer *layer = ModalLayer::open(this, dialog, ModalLayer::Placement::Center);
     QObject::connect(layer, &ModalLayer::dismissRequested, dialog, &QDialog::reject);
     auto reply = std::make_shared<std::optional<QJsonObject>>();
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, reply] { *reply = dialog->reply(); });
     const std::optional<int> code = co_await showDialog(dialog);
-    if (!self || !code || *code != QDialog::Accepted || !*reply)
+    if (!self)
         co_return;
-    m_name->clear();
-    m_offer = **reply;
-    rebuild();
+    if (code && *code == QDialog::Accepted && *reply) {
+        m_name->clear();
+        // The stored decision is newer than any load still under way.
+        ++m_loadSequence;
+        m_loading = false;
+        m_offer = **reply;
+        rebuild();
+        co_return;
+    }
+    // Closed with its answer lost: learn from the service whether the decision was stored
+    // before it is offered again.
+    if (request->isHeld())
+        load();
 }
 
 PublicOfferDecisionDialog::PublicOfferDecisionDialog(AppController &controller, QString token,
@@ -703,6 +732,13 @@ PublicOfferDecisionDialog::PublicOfferDecisionDialog(AppController &controller, 
     : QDialog(parent), m_controller(controller), m_token(std::move(token)), m_decision(std::move(decision)),
       m_request(std::move(request)), m_name(std::move(name))
 {
+    // A decision whose answer was lost is the only one this link may send until its outcome
+    // is known: the dialog shows it as it was sent.
+    if (m_request->isHeld()) {
+        const QJsonObject held = m_request->body().toObject();
+        m_decision = held.value(QStringLiteral("decision")).toString();
+        m_heldName = held.value(QStringLiteral("name")).toString();
+    }
     const bool accept = m_decision == QLatin1String("ACCEPT");
     const QColor tone = accept ? colors::green : colors::red;
     const IconKind icon = accept ? IconKind::checkCircle : IconKind::block;
@@ -733,17 +769,20 @@ PublicOfferDecisionDialog::PublicOfferDecisionDialog(AppController &controller, 
     nameOptions.maxLength = 160;
     nameOptions.key = QStringLiteral("public-offer-decision-name");
     nameOptions.onChanged = [this](const QString &text) {
+        if (m_request->isHeld())
+            return;
         *m_name = text;
         m_errorText.clear();
         refresh();
     };
     m_nameField = new AppTextField(nameOptions, this);
-    m_nameField->setText(*m_name);
+    m_nameField->setText(m_request->isHeld() ? m_heldName : *m_name);
     outer->addWidget(m_nameField);
     m_confirm = new QCheckBox(accept ? QStringLiteral("Ich bestätige die Annahme dieses Angebots.")
                                      : QStringLiteral("Ich bestätige die Ablehnung dieses Angebots."),
                               this);
     m_confirm->setObjectName(QStringLiteral("public-offer-decision-confirm"));
+    m_confirm->setChecked(m_request->isHeld());
     connect(m_confirm, &QCheckBox::toggled, this, [this] { refresh(); });
     outer->addWidget(m_confirm);
     auto *errorBox = new PublicOfferNoticeBox(kPublicOfferRed, IconKind::errorOutline, QString(), this);
@@ -751,6 +790,10 @@ PublicOfferDecisionDialog::PublicOfferDecisionDialog(AppController &controller, 
     m_error = errorBox;
     m_errorLabel = errorBox->textLabel();
     outer->addWidget(m_error);
+    auto *heldBox = new PublicOfferNoticeBox(kPublicOfferBlue, IconKind::info, unknownOutcomeNote(), this);
+    heldBox->setObjectName(QStringLiteral("public-offer-decision-held"));
+    m_heldNote = heldBox;
+    outer->addWidget(m_heldNote);
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -770,30 +813,45 @@ PublicOfferDecisionDialog::PublicOfferDecisionDialog(AppController &controller, 
     actions->addWidget(m_submit);
     outer->addLayout(actions);
     refresh();
-    if (m_nameField->lineEdit())
+    if (m_nameField->lineEdit() && m_nameField->isEnabled())
         m_nameField->lineEdit()->setFocus();
+}
+
+QString PublicOfferDecisionDialog::idempotencyKey() const
+{
+    return m_request->key();
+}
+
+bool PublicOfferDecisionDialog::isHeld() const
+{
+    return m_request->isHeld();
 }
 
 bool PublicOfferDecisionDialog::isReady() const
 {
+    if (m_request->isHeld())
+        return true;
     return !m_name->trimmed().isEmpty() && m_confirm->isChecked();
 }
 
 void PublicOfferDecisionDialog::refresh()
 {
-    m_nameField->setEnabled(!m_submitting);
-    m_confirm->setEnabled(!m_submitting);
+    // What formed a request whose answer was lost stays as it was sent.
+    const bool locked = m_submitting || m_request->isHeld();
+    m_nameField->setEnabled(!locked);
+    m_confirm->setEnabled(!locked);
     m_cancel->setEnabled(!m_submitting);
     m_busy->setBusy(m_submitting);
     m_submit->setEnabled(isReady() && !m_submitting);
     m_errorLabel->setText(m_errorText);
     m_error->setVisible(!m_errorText.isEmpty());
+    m_heldNote->setVisible(m_request->isHeld() && !m_submitting);
 }
 
 QCoro::Task<void> PublicOfferDecisionDialog::submit()
 {
     QPointer<PublicOfferDecisionDialog> self(this);
-    if (!isReady() || m_submitting)
+    if (!isReady() || m_submitting || m_request->isRunning())
         co_return;
     m_submitting = true;
     m_errorText.clear();
@@ -802,18 +860,21 @@ QCoro::Task<void> PublicOfferDecisionDialog::submit()
         const KeyedRequestPtr request = m_request;
         const QJsonValue answer =
             co_await sendPublicOfferDecision(m_controller, request, m_token, m_decision, *m_name);
-        if (!self || m_closed)
+        if (!self)
             co_return;
         m_reply = asMap(answer);
         m_submitting = false;
         accept();
         co_return;
     } catch (...) {
-        if (!self || m_closed)
+        if (!self)
             co_return;
-        m_errorText = userFacingErrorMessage(
-            std::current_exception(),
-            QStringLiteral("Die Angebotsentscheidung konnte nicht gespeichert werden."));
+        // A lost answer is no failure: the decision may be stored, and the next press
+        // repeats it unchanged.
+        if (!m_request->isHeld())
+            m_errorText = publicOfferFailureText(
+                std::current_exception(),
+                QStringLiteral("Die Angebotsentscheidung konnte nicht gespeichert werden."));
     }
     m_submitting = false;
     refresh();
@@ -821,7 +882,10 @@ QCoro::Task<void> PublicOfferDecisionDialog::submit()
 
 void PublicOfferDecisionDialog::done(int result)
 {
-    m_closed = true;
+    // While the decision is on its way the dialog stays: its answer decides what the page
+    // offers next.
+    if (m_submitting && result != QDialog::Accepted)
+        return;
     QDialog::done(result);
 }
 

@@ -60,6 +60,8 @@ private:
     std::shared_ptr<QString> m_name = std::make_shared<QString>();
     std::optional<QJsonObject> m_offer;
     bool m_loading = true;
+    // Counts loads: only the newest one's answer is shown.
+    int m_loadSequence = 0;
     bool m_downloading = false;
     QString m_error;
 
@@ -69,8 +71,10 @@ private:
     QWidget *m_bottom = nullptr;
 };
 
-// The dialog that stores the customer's decision. It sends under one idempotency key for
-// as long as it is open, so a retry after a failure is the same request.
+// The dialog that stores the customer's decision through the link's kept request: a retry
+// after a failure is the same request, and a decision whose answer was lost is shown locked
+// and repeated unchanged, also in a dialog opened later. It cannot be dismissed while a
+// decision is on its way.
 class PublicOfferDecisionDialog : public QDialog
 {
     Q_OBJECT
@@ -80,7 +84,11 @@ public:
                               KeyedRequestPtr request, std::shared_ptr<QString> name,
                               const ConfirmDialogSummaryData &summary, QWidget *parent = nullptr);
 
-    QString idempotencyKey() const { return m_request->key(); }
+    // The key of the request under way or held; empty before the first send.
+    QString idempotencyKey() const;
+    QString decision() const { return m_decision; }
+    // A sent decision's answer was lost: the dialog repeats it unchanged.
+    bool isHeld() const;
     bool isSubmitting() const { return m_submitting; }
     bool isReady() const;
     QString errorText() const { return m_errorText; }
@@ -101,8 +109,8 @@ private:
     QString m_decision;
     KeyedRequestPtr m_request;
     std::shared_ptr<QString> m_name;
+    QString m_heldName;
     bool m_submitting = false;
-    bool m_closed = false;
     QString m_errorText;
     std::optional<QJsonObject> m_reply;
 
@@ -110,6 +118,7 @@ private:
     QCheckBox *m_confirm;
     QWidget *m_error;
     TextLabel *m_errorLabel;
+    QWidget *m_heldNote;
     QPushButton *m_cancel;
     QPushButton *m_submit;
     ButtonBusyState *m_busy;

@@ -12,6 +12,7 @@
 #include "kit/viewport.h"
 #include "kit/viewport_tracker.h"
 #include "platform/app_lifecycle_source.h"
+#include "platform/modal_layer.h"
 #include "platform/navigator.h"
 #include "shell/areas.h"
 #include "shell/command_palette.h"
@@ -21,6 +22,7 @@
 #include "shell/shell_header.h"
 #include "shell/shell_page_stack.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -338,6 +340,10 @@ bool HomeShell::handleCommandPaletteShortcut(QObject *receiver, const QKeyEvent 
     else if (auto *handle = qobject_cast<QWindow *>(receiver))
         inWindow = handle == window->windowHandle();
     if (!inWindow)
+        return false;
+    // Over a modal dialog the palette would open pages beneath it while the dialog still
+    // acts on the page it was opened for; the dialog keeps its keys.
+    if (ModalLayer::topmostOf(window) || QApplication::activeModalWidget())
         return false;
     openCommandPalette();
     return true;

@@ -189,6 +189,36 @@ private slots:
         SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
     }
 
+    // The profile's own answer arrives while the user types a name: the typed name stays, and
+    // the fields nobody touched take the service's values.
+    void typingWhileTheProfileLoadsIsKept()
+    {
+        PageRig s;
+        s.rig.signIn(securityLena());
+        QJsonObject me = securityLena();
+        me.insert("lastName", "Berger-Huber");
+        s.rig.service.on(GET, "/api/auth/me", StandInService::json(me).held());
+        s.page = new ProfileSecurityPage(*s.rig.controller, ProfileSecuritySection::profile);
+        s.showPage(s.page, kSecurityDesktop);
+        QTRY_VERIFY(s.rig.service.heldCount() >= 1);
+        QTRY_VERIFY(s.shown<AppTextField>("profile-first-name"));
+        QLineEdit *first = s.shown<AppTextField>("profile-first-name")->lineEdit();
+        first->setFocus();
+        first->selectAll();
+        QTest::keyClicks(first, "Magdalena");
+
+        s.rig.service.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.page->isLoading(), 20000);
+        QTest::qWait(20);
+        QCOMPARE(s.shown<AppTextField>("profile-first-name")->text(), QString("Magdalena"));
+        QCOMPARE(s.shown<AppTextField>("profile-last-name")->text(), QString("Berger-Huber"));
+        QVERIFY(s.shown<QPushButton>("profile-save")->isEnabled());
+        auto *focused = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(focused);
+        QTest::keyClicks(focused, "!");
+        QCOMPARE(s.shown<AppTextField>("profile-first-name")->text(), QString("Magdalena!"));
+    }
+
     // The security summary, then the passkeys, and the deletion impact arrive while the user types:
     // the field keeps the focus and every key, and a part that stays the same is not rebuilt.
     void loadsLeaveTheTypingAlone_data()

@@ -194,6 +194,20 @@ private slots:
         QVERIFY(!s.storedDraft());
     }
 
+    // The desktop row gives the salutation the room of its longest choice.
+    void salutationShowsItsLongestChoice()
+    {
+        EditorRig s;
+        s.open(QSize(1280, 900));
+        QComboBox *combo = nullptr;
+        QTRY_VERIFY((combo = s.page->findChild<QComboBox *>("customer-edit-gender-input")) &&
+                    combo->isVisible());
+        QCOMPARE(combo->currentText(), QStringLiteral("Keine Anrede hinterlegt"));
+        QTRY_VERIFY2(combo->width() >= combo->sizeHint().width(),
+                     qPrintable(QString("%1 < %2").arg(combo->width()).arg(combo->sizeHint().width())));
+        saveScreenshot(s.window.get(), "customer-editor-new-1280");
+    }
+
     void validationBlocksTheSave()
     {
         EditorRig s;

@@ -35,6 +35,35 @@ private slots:
         QVERIFY(!html.contains(QStringLiteral("<b>Danke")));
     }
 
+    void previewWritesAmountsTheAustrianWay_data()
+    {
+        QTest::addColumn<double>("gross");
+        QTest::addColumn<QString>("shown");
+        const QString nbsp(QChar(QChar::Nbsp));
+        QTest::newRow("thousands") << 2880.0 << "€" + nbsp + "2.880,00";
+        QTest::newRow("millions") << 1234567.5 << "€" + nbsp + "1.234.567,50";
+        QTest::newRow("cents only") << 0.05 << "€" + nbsp + "0,05";
+    }
+
+    void previewWritesAmountsTheAustrianWay()
+    {
+        QFETCH(double, gross);
+        QFETCH(QString, shown);
+        DemoService service;
+        const QString token = login(service);
+        const qint64 id = invoiceWithStatus(service, QStringLiteral("FINALIZED"));
+        QVERIFY(id > 0);
+        QJsonObject invoice = service.store().invoices.value(id);
+        invoice.insert("grossAmount", gross);
+        service.store().invoices.replace(id, invoice);
+        const DemoAnswer answer = call(service, token, QStringLiteral("GET"),
+                                       QStringLiteral("/api/invoices/%1/email/preview").arg(id));
+        QCOMPARE(answer.status, 200);
+        const QString html = QJsonDocument::fromJson(answer.body).object().value("html").toString();
+        QVERIFY2(html.contains(QStringLiteral("über ").replace("ü", "&uuml;") + shown + "."),
+                 qPrintable(html));
+    }
+
     void sendRecordsDeliveryAndReplays()
     {
         DemoService service;

@@ -99,6 +99,43 @@ private slots:
         QVERIFY(pdf.body.startsWith("%PDF"));
     }
 
+    // An offer keeps no address; the invoice made from it carries the linked customer's.
+    void convertedInvoiceCarriesTheCustomersAddress()
+    {
+        DemoService service;
+        const QString token = offerEditorLogin(service);
+        DemoStore &store = service.store();
+        QJsonObject offer;
+        QJsonObject customer;
+        for (const QJsonObject &candidate : store.offers.all()) {
+            const qint64 customerId = candidate.value("customerId").toInteger();
+            const QJsonObject linked = store.customers.value(customerId);
+            if (customerId > 0 && !linked.value("addressLine").toString().isEmpty() &&
+                !linked.value("postalCode").toString().isEmpty()) {
+                offer = candidate;
+                customer = linked;
+                break;
+            }
+        }
+        QVERIFY(!offer.isEmpty());
+        const qint64 id = offer.value("id").toInteger();
+        offer.insert("status", "ACCEPTED");
+        offer.remove("convertedInvoiceId");
+        for (const char *key : {"customerAddressLine", "customerPostalCode", "customerCity"})
+            offer.remove(QLatin1String(key));
+        store.offers.replace(id, offer);
+
+        const DemoAnswer answer =
+            offerEditorCall(service, token, "POST", QStringLiteral("/api/offers/%1/invoice").arg(id),
+                            {{"version", offer.value("version")}}, "convert-1");
+        QCOMPARE(answer.status, 201);
+        const QJsonObject invoice = QJsonDocument::fromJson(answer.body).object();
+        QCOMPARE(invoice.value("customerAddressLine").toString(), customer.value("addressLine").toString());
+        QCOMPARE(invoice.value("customerPostalCode").toString(), customer.value("postalCode").toString());
+        QCOMPARE(invoice.value("customerCity").toString(), customer.value("city").toString());
+        QCOMPARE(invoice.value("customerName").toString(), offer.value("customerName").toString());
+    }
+
     void deliveryToTheFailingDomainFails()
     {
         DemoService service;

@@ -346,6 +346,31 @@ private slots:
         QCOMPARE(page.value("totalPages").toInt(), 1);
     }
 
+    // The export's preview for all companies asks the lists without a company: the service
+    // answers with every company of the caller; a company of someone else stays refused.
+    void listsWithoutACompanyCoverTheCallersCompanies_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("invoices") << "/api/invoices";
+        QTest::newRow("customers") << "/api/customers";
+    }
+
+    void listsWithoutACompanyCoverTheCallersCompanies()
+    {
+        QFETCH(QString, path);
+        ProtocolDemo demo;
+        const auto &store = demo.service->store();
+        const qsizetype expected = path == QLatin1String("/api/invoices")
+                                       ? store.invoices.ofCompany(1).size()
+                                       : store.customers.ofCompany(1).size();
+        QVERIFY(expected > 0);
+        const DemoAnswer all = demo.call("GET", path + "?page=0&size=20");
+        QCOMPARE(all.status, 200);
+        QCOMPARE(ProtocolDemo::object(all).value("totalElements").toInteger(), qint64(expected));
+        QCOMPARE(demo.call("GET", path + "?companyId=999&page=0&size=20").status, 403);
+        QCOMPARE(demo.call("GET", path + "?companyId=x&page=0&size=20").status, 400);
+    }
+
     void vcardCarriesTheNames()
     {
         ProtocolDemo demo;

@@ -1,13 +1,16 @@
 #include "demo/demo_data.h"
 #include "demo/demo_fault.h"
+#include "demo/demo_routes.h"
 #include "documents/invoice_line_editor.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
 #include "kit/app_text_field.h"
 #include "kit/snack_messenger.h"
+#include "kit/status_pill.h"
 #include "platform/display_settings.h"
 
+#include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QtTest>
@@ -211,6 +214,53 @@ private slots:
         QCOMPARE(mailsFor(rig, id), 1);
         QCOMPARE(rig.service->store().invoices.value(id).value(QStringLiteral("status")).toString(),
                  QStringLiteral("SENT"));
+    }
+
+    // A customer decides on an offer from its link; the service stores the decision and the
+    // answer is lost. The page says the outcome is unknown, the customer confirms again, and
+    // the service recognises the same decision: one decision, and the page shows it.
+    void publicDecisionAnswerLost()
+    {
+        JourneyRig rig;
+        QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("auth"), 10000);
+        const QString link = rig.service->offerStatusLink();
+        qint64 offerId = 0;
+        for (const QJsonObject &offer : rig.service->store().offers.all())
+            if (link.endsWith(demo::offerStatusToken(offer.value(QStringLiteral("id")).toInteger())))
+                offerId = offer.value(QStringLiteral("id")).toInteger();
+        QVERIFY(offerId > 0);
+        const qint64 version =
+            rig.service->store().offers.value(offerId).value(QStringLiteral("version")).toInteger();
+        breakRoute(rig, QStringLiteral("drop,POST,/api/offers/status/:token/decision,1"));
+
+        rig.app->openLink(link);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("public-offer-accept")), 10000);
+        rig.click(QStringLiteral("public-offer-accept"));
+        QTRY_VERIFY(rig.shown(QStringLiteral("public-offer-decision-name")));
+        rig.type(QStringLiteral("public-offer-decision-name"), QStringLiteral("Maria Mayr"));
+        auto *confirm = rig.shown<QCheckBox>(QStringLiteral("public-offer-decision-confirm"));
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm, Qt::LeftButton, {}, QPoint(8, confirm->height() / 2));
+        rig.click(QStringLiteral("public-offer-decision-submit"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("public-offer-decision-held")), 10000);
+        QVERIFY(!rig.shown(QStringLiteral("public-offer-decision-error")));
+        QCOMPARE(rig.service->store().offers.value(offerId).value(QStringLiteral("status")).toString(),
+                 QStringLiteral("ACCEPTED"));
+        rig.shot(QStringLiteral("e2e-public-offer-decision-lost"));
+
+        QTRY_VERIFY(rig.shown(QStringLiteral("public-offer-decision-submit")) &&
+                    rig.shown(QStringLiteral("public-offer-decision-submit"))->isEnabled());
+        rig.click(QStringLiteral("public-offer-decision-submit"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("public-offer-status-notice")), 10000);
+        QTRY_VERIFY(!rig.shown(QStringLiteral("public-offer-decision-dialog")));
+        QVERIFY(!rig.shown(QStringLiteral("public-offer-accept")));
+        auto *pill = rig.shown<StatusPill>(QStringLiteral("public-offer-status"));
+        QVERIFY(pill);
+        QCOMPARE(pill->label(), QStringLiteral("Angenommen"));
+        // Stored once: the offer changed by one version.
+        QCOMPARE(rig.service->store().offers.value(offerId).value(QStringLiteral("version")).toInteger(),
+                 version + 1);
     }
 
     void proxyErrorPageShowsTheFallback()

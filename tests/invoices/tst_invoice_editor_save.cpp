@@ -211,6 +211,36 @@ private slots:
         QVERIFY(!rig.command("prepareEmail"));
     }
 
+    // "Speichern und Versand öffnen" puts the detail page in the editor's own place: a page
+    // opened over the editor while the save ran stays where it is.
+    void savedEditorReplacesOnlyItself()
+    {
+        SaveRig rig;
+        rig.rig.service.on(POST, QStringLiteral("/api/customers"),
+                           StandInService::json(json(R"({"id":12,"firstName":"Eva","lastName":"Huber"})")));
+        QJsonObject created = savedDraft(1);
+        created.insert("invoiceNumber", "RE-2026-0007");
+        StandInService::Answer held = StandInService::json(created, 201);
+        held.held();
+        rig.rig.service.on(POST, kInvoices, held);
+        rig.open();
+        rig.fillNewInvoice();
+        rig.press("prepareEmail");
+        QTRY_COMPARE(rig.rig.service.heldCount(), 1);
+
+        auto *above = new QWidget();
+        above->setObjectName(QStringLiteral("page-opened-meanwhile"));
+        auto run = [](Navigator *on, QWidget *pushed) -> QCoro::Task<void> { co_await on->push(pushed); };
+        run(rig.navigator, above);
+        QCOMPARE(rig.navigator->depth(), 3);
+        rig.rig.service.release();
+
+        QTRY_VERIFY(!rig.page);
+        QCOMPARE(rig.navigator->depth(), 3);
+        QCOMPARE(rig.navigator->currentPage(), above);
+        QCOMPARE(rig.navigator->pageAt(1)->objectName(), QStringLiteral("invoice-detail-page"));
+    }
+
     // A business customer taken from the picker (a contact person, no names of its own) fills
     // the recipient; the new invoice is linked to it and no second customer is made.
     void pickedCustomerIsSaved()

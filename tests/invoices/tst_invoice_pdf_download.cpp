@@ -159,6 +159,12 @@ private slots:
             << QStringList{QString(116, QLatin1Char('7')) + ".pdf", QString(114, QLatin1Char('7')) + "-2.pdf",
                            QString(114, QLatin1Char('7')) + "-3.pdf"};
         QTest::newRow("device names") << QStringList{"CON", "CON."} << QStringList{"_CON.pdf", "_CON-2.pdf"};
+        // Unpacked on Windows these would be one file.
+        QTest::newRow("differing in case only")
+            << QStringList{"re-2026-1", "RE-2026-1", "Re-2026-1"}
+            << QStringList{"re-2026-1.pdf", "RE-2026-1-2.pdf", "Re-2026-1-3.pdf"};
+        QTest::newRow("umlaut in other case")
+            << QStringList{"Büro", "BÜRO"} << QStringList{"Büro.pdf", "BÜRO-2.pdf"};
     }
 
     void uniqueNames()

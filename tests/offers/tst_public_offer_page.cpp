@@ -1,10 +1,13 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "core/keyed_request.h"
 #include "documents/document_files.h"
 #include "kit/app_text_field.h"
+#include "kit/document_title_amount.h"
 #include "kit/status_pill.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
+#include "offers/offer_handset_controls.h"
 #include "offers/public_offer_rules.h"
 #include "offers/public_offer_status_page.h"
 #include "support/controller_rig.h"
@@ -20,6 +23,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <time.h>
 
 using namespace torvana;
 using namespace torvana::test;
@@ -228,12 +233,13 @@ private slots:
         QVERIFY(s.rig.controller->token());
     }
 
-    void retryKeepsTheKeyAndReopeningMakesANewOne()
+    void refusedDecisionShowsTheFailureAndReopeningMakesANewKey()
     {
         PublicOfferRig s;
         s.rig.service.onSequence(
             "POST", "/api/offers/status/:token/decision",
-            {StandInService::error(502), StandInService::json(publicOffer("DECLINED", false))});
+            {StandInService::error(422, QJsonObject{{"message", "Schlüssel schon verwendet"}}),
+             StandInService::json(publicOffer("DECLINED", false))});
         s.open();
         QTRY_VERIFY(s.page->shownOffer());
 
@@ -244,15 +250,22 @@ private slots:
         field->lineEdit()->clear();
         QTest::keyClicks(field->lineEdit(), "Franz Huber");
         QVERIFY(s.submitButton()->isEnabled());
-        const QString firstKey = s.dialog()->idempotencyKey();
 
+        // Refused: a failure in the dialog, inputs as they were, and nothing sent on its own.
         QTest::mouseClick(s.submitButton(), Qt::LeftButton);
         QTRY_VERIFY(!s.dialog()->errorText().isEmpty());
         QVERIFY(s.shown<QWidget>("public-offer-decision-error"));
+        QVERIFY(!s.shown<QWidget>("public-offer-decision-held"));
         saveScreenshot(s.window.get(), "public-offer-dialog-error");
         QVERIFY(s.dialog()->findChild<QCheckBox *>("public-offer-decision-confirm")->isChecked());
+        QVERIFY(field->isEnabled());
+        QTest::qWait(200);
+        const auto refused = s.rig.service.requests("POST", kPublicPath + "/decision");
+        QCOMPARE(refused.size(), 1);
+        const QString firstKey = QString::fromLatin1(refused.first().header("idempotency-key"));
+        QVERIFY(firstKey.startsWith("public-offer-decision-"));
 
-        // Cancel and open again: the name is still there, the key is new.
+        // Cancel and open again: the name is still there, and the new decision has a new key.
         QTest::mouseClick(s.dialog()->findChild<QPushButton *>("public-offer-decision-cancel"),
                           Qt::LeftButton);
         QTRY_VERIFY(!s.dialog());
@@ -260,28 +273,119 @@ private slots:
         s.decide("public-offer-decline", QString());
         QCOMPARE(s.dialog()->findChild<AppTextField *>("public-offer-decision-name")->text(),
                  QString("Franz Huber"));
-        const QString secondKey = s.dialog()->idempotencyKey();
-        QVERIFY(secondKey != firstKey);
-
-        // It fails once more under the new key, and the retry carries that same key.
-        s.rig.service.onSequence(
-            "POST", "/api/offers/status/:token/decision",
-            {StandInService::error(504), StandInService::json(publicOffer("DECLINED", false))});
-        QTest::mouseClick(s.submitButton(), Qt::LeftButton);
-        QTRY_VERIFY(!s.dialog()->errorText().isEmpty());
-        QTRY_VERIFY(s.submitButton()->isEnabled());
         QTest::mouseClick(s.submitButton(), Qt::LeftButton);
         QTRY_VERIFY(!s.dialog());
         const auto posts = s.rig.service.requests("POST", kPublicPath + "/decision");
-        QCOMPARE(posts.size(), 3);
-        QCOMPARE(QString::fromLatin1(posts.at(0).header("idempotency-key")), firstKey);
-        QCOMPARE(QString::fromLatin1(posts.at(1).header("idempotency-key")), secondKey);
-        QCOMPARE(QString::fromLatin1(posts.at(2).header("idempotency-key")), secondKey);
-        QCOMPARE(posts.at(2).json().toObject().value("decision").toString(), QString("DECLINE"));
+        QCOMPARE(posts.size(), 2);
+        QVERIFY(QString::fromLatin1(posts.at(1).header("idempotency-key")) != firstKey);
+        QCOMPARE(posts.at(1).json().toObject().value("decision").toString(), QString("DECLINE"));
         QTRY_COMPARE(s.pillLabel(), QString("Abgelehnt"));
     }
 
-    void closingWhileSendingDropsTheReply()
+    void lostDecisionIsRepeatedUnchanged_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::newRow("retry in the same dialog") << "nothing";
+        QTest::newRow("dialog closed and opened again") << "reopen";
+        QTest::newRow("page reloaded meanwhile") << "reload";
+    }
+
+    // The service stores the decision and its answer is lost on the way back. Whatever the
+    // customer does next, the one decision goes out again as it was, and the service
+    // recognises it by its key.
+    void lostDecisionIsRepeatedUnchanged()
+    {
+        QFETCH(QString, between);
+        PublicOfferRig s;
+        QHash<QByteArray, QByteArray> stored;
+        int answered = 0;
+        s.rig.service.on(POST, "/api/offers/status/:token/decision",
+                         [&](const StandInService::Request &request) {
+                             const QByteArray key = request.header("idempotency-key");
+                             if (stored.contains(key)) {
+                                 if (stored.value(key) != request.body)
+                                     return StandInService::error(422);
+                                 ++answered;
+                                 return StandInService::json(publicOffer("ACCEPTED", false));
+                             }
+                             stored.insert(key, request.body);
+                             return StandInService::dropped();
+                         });
+        s.open();
+        QTRY_VERIFY(s.page->shownOffer());
+        s.decide("public-offer-accept", "Maria Mayr");
+        QTest::mouseClick(s.submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(stored.size(), 1);
+
+        // An unknown outcome, not a failure: the note, the inputs locked, the dialog open.
+        QTRY_VERIFY(s.dialog() && s.dialog()->isHeld() && !s.dialog()->isSubmitting());
+        QVERIFY(s.dialog()->errorText().isEmpty());
+        QVERIFY(!s.shown<QWidget>("public-offer-decision-error"));
+        QVERIFY(s.shown<QWidget>("public-offer-decision-held"));
+        bool noteShown = false;
+        for (auto *label : s.dialog()->findChildren<TextLabel *>())
+            noteShown = noteShown || (label->isVisible() && label->text() == unknownOutcomeNote());
+        QVERIFY(noteShown);
+        QVERIFY(!s.dialog()->findChild<AppTextField *>("public-offer-decision-name")->isEnabled());
+        QVERIFY(!s.dialog()->findChild<QCheckBox *>("public-offer-decision-confirm")->isEnabled());
+        saveScreenshot(s.window.get(), "public-offer-dialog-held");
+
+        if (between != "nothing") {
+            QTest::mouseClick(s.dialog()->findChild<QPushButton *>("public-offer-decision-cancel"),
+                              Qt::LeftButton);
+            QTRY_VERIFY(!s.dialog());
+            // The page asks the service again before the buttons are offered.
+            QTRY_COMPARE(s.rig.service.count("GET", kPublicPath), 2);
+            QTRY_VERIFY(!s.page->isLoading());
+            if (between == "reload") {
+                QTest::keyClick(s.page, Qt::Key_F5);
+                QTRY_COMPARE(s.rig.service.count("GET", kPublicPath), 3);
+                QTRY_VERIFY(!s.page->isLoading());
+            }
+            // Even the other button opens the decision that is waiting, as it was sent.
+            QTRY_VERIFY(s.shown<QWidget>("public-offer-decline"));
+            s.press("public-offer-decline");
+            QTRY_VERIFY(s.dialog());
+            QVERIFY(s.dialog()->isHeld());
+            QCOMPARE(s.dialog()->decision(), QString("ACCEPT"));
+            QCOMPARE(s.dialog()->findChild<AppTextField *>("public-offer-decision-name")->text(),
+                     QString("Maria Mayr"));
+        }
+        QVERIFY(s.submitButton()->isEnabled());
+        QTest::mouseClick(s.submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!s.dialog());
+        QTRY_COMPARE(s.pillLabel(), QString("Angenommen"));
+        QVERIFY(!s.shown<QWidget>("public-offer-accept"));
+
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(answered, 1);
+        const auto posts = s.rig.service.requests("POST", kPublicPath + "/decision");
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(posts.at(1).header("idempotency-key"), posts.at(0).header("idempotency-key"));
+        QCOMPARE(posts.at(1).body, posts.at(0).body);
+        QCOMPARE(s.page->nameInput(), QString());
+    }
+
+    void refusedRepeatIsAFailureAndNothingMoreIsSent()
+    {
+        PublicOfferRig s;
+        s.rig.service.onSequence("POST", "/api/offers/status/:token/decision",
+                                 {StandInService::dropped(), StandInService::error(422)});
+        s.open();
+        QTRY_VERIFY(s.page->shownOffer());
+        s.decide("public-offer-accept", "Maria Mayr");
+        QTest::mouseClick(s.submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(s.dialog()->isHeld() && !s.dialog()->isSubmitting());
+        QTest::mouseClick(s.submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!s.dialog()->errorText().isEmpty());
+        QVERIFY(!s.dialog()->isHeld());
+        QVERIFY(s.shown<QWidget>("public-offer-decision-error"));
+        QTest::qWait(300);
+        QCOMPARE(s.rig.service.count("POST", kPublicPath + "/decision"), 2);
+        QCOMPARE(publicOfferStatus(*s.page->shownOffer()), QString("SENT"));
+    }
+
+    void theDialogStaysWhileTheDecisionIsOnItsWay()
     {
         PublicOfferRig s;
         StandInService::Answer held = StandInService::json(publicOffer("ACCEPTED", false));
@@ -293,13 +397,107 @@ private slots:
         QTest::mouseClick(s.submitButton(), Qt::LeftButton);
         QTRY_COMPARE(s.rig.service.heldCount(), 1);
         QVERIFY(s.dialog()->isSubmitting());
+        // Neither Escape nor a click beside it closes it.
         QTest::keyClick(s.dialog(), Qt::Key_Escape);
-        QTRY_VERIFY(!s.dialog());
+        QTest::mouseClick(s.window.get(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::qWait(100);
+        QVERIFY(s.dialog());
         s.rig.service.release();
-        QTest::qWait(200);
-        QCOMPARE(publicOfferStatus(*s.page->shownOffer()), QString("SENT"));
-        QVERIFY(s.shown<QWidget>("public-offer-accept"));
-        QCOMPARE(s.page->nameInput(), QString("Maria Mayr"));
+        QTRY_VERIFY(!s.dialog());
+        QTRY_COMPARE(s.pillLabel(), QString("Angenommen"));
+        QVERIFY(!s.shown<QWidget>("public-offer-accept"));
+        QCOMPARE(s.rig.service.count("POST", kPublicPath + "/decision"), 1);
+    }
+
+    void refreshShowsOnlyTheNewestLoad()
+    {
+        PublicOfferRig s;
+        StandInService::Answer older = StandInService::json(publicOffer("EXPIRED", false));
+        older.held();
+        s.rig.service.onSequence(
+            "GET", "/api/offers/status/:token",
+            {StandInService::json(s.offer), older, StandInService::json(publicOffer("ACCEPTED", false))});
+        s.open();
+        QTRY_VERIFY(s.shown<QWidget>("public-offer-accept"));
+        // The top bar's button, then F5 while that load still runs.
+        s.press("public-offer-refresh");
+        QTRY_COMPARE(s.rig.service.heldCount(), 1);
+        QTest::keyClick(s.page, Qt::Key_F5);
+        QTRY_COMPARE(s.rig.service.count("GET", kPublicPath), 3);
+        QTRY_COMPARE(s.pillLabel(), QString("Angenommen"));
+        QVERIFY(!s.page->isLoading());
+        // The older answer comes last and changes nothing.
+        s.rig.service.release();
+        QTest::qWait(300);
+        QCOMPARE(s.pillLabel(), QString("Angenommen"));
+        QCOMPARE(publicOfferStatus(*s.page->shownOffer()), QString("ACCEPTED"));
+        QVERIFY(!s.page->isLoading());
+    }
+
+    void aRefusedLinkSaysSoWithoutASession_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("onDecision");
+        QTest::newRow("load 401") << 401 << false;
+        QTest::newRow("load 403") << 403 << false;
+        QTest::newRow("decision 403") << 403 << true;
+    }
+
+    void aRefusedLinkSaysSoWithoutASession()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, onDecision);
+        PublicOfferRig s;
+        const StandInService::Answer refused =
+            StandInService::error(status, QJsonObject{{"code", "FORBIDDEN"}, {"requestId", "r-7"}});
+        if (onDecision)
+            s.rig.service.on("POST", "/api/offers/status/:token/decision", refused);
+        else
+            s.rig.service.on("GET", "/api/offers/status/:token", refused);
+        s.open();
+        QString shown;
+        if (onDecision) {
+            QTRY_VERIFY(s.page->shownOffer());
+            s.decide("public-offer-accept", "Maria Mayr");
+            QTest::mouseClick(s.submitButton(), Qt::LeftButton);
+            QTRY_VERIFY(!s.dialog()->errorText().isEmpty());
+            shown = s.dialog()->errorText();
+        } else {
+            QTRY_VERIFY(s.shown<QWidget>("public-offer-error"));
+            shown = s.page->loadError();
+        }
+        QCOMPARE(shown, QString("Dieser Link ist nicht (mehr) gültig. Referenz: r-7."));
+    }
+
+    void aLineReadsLikeTheOffersOtherLines()
+    {
+        PublicOfferRig s;
+        QJsonArray lines = s.offer.value("lines").toArray();
+        QJsonObject blank = lines.at(1).toObject();
+        blank.insert("description", "  ");
+        lines.replace(1, blank);
+        s.offer.insert("lines", lines);
+        s.offer.insert("updatedAt", "2026-03-09T23:30:00Z");
+        s.rig.service.on("GET", "/api/offers/status/:token", StandInService::json(s.offer));
+        qputenv("TZ", "Europe/Vienna");
+        tzset();
+        s.open(kPublicToken, QSize(300, 900));
+        QTRY_VERIFY(s.shown<QWidget>("public-offer-lines"));
+        QStringList titles;
+        for (auto *label : s.window->findChildren<TextLabel *>("public-offer-line-title"))
+            if (label->isVisible())
+                titles << label->text();
+        QCOMPARE(titles, (QStringList{"Montage Küchenzeile", "Ohne Bezeichnung"}));
+        // The service day in Vienna, not in UTC.
+        QCOMPARE(s.shownText("public-offer-updated-value"), QString("10.03.2026"));
+        // In a column this narrow the amount stands under the title.
+        QTRY_VERIFY(s.shown<QWidget>("public-offer-line-amount"));
+        for (auto *row : s.window->findChildren<OfferLineRow *>("public-offer-line")) {
+            const TextLabel *title = row->titleAmount()->titleLabel();
+            const TextLabel *amount = row->titleAmount()->amountLabel();
+            QVERIFY2(amount->geometry().top() >= title->geometry().bottom(), qPrintable(title->text()));
+        }
+        saveScreenshot(s.window.get(), "public-offer-narrow");
     }
 
     void tokenIsOneEncodedPathSegment()

@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include <time.h>
+
 using namespace torvana;
 
 Q_DECLARE_METATYPE(StatusTone)
@@ -194,6 +196,31 @@ private slots:
         QCOMPARE(publicOfferLineNumber(QJsonObject{{"position", "x"}}, 3), QString("3"));
         QVERIFY(publicOfferLines(QJsonObject{{"lines", QJsonArray{QJsonObject{}, 3}}}).isEmpty());
         QVERIFY(publicOfferLines(QJsonObject{{"lines", "none"}}).isEmpty());
+    }
+
+    void updatedDayIsTheLocalDay_data()
+    {
+        QTest::addColumn<QString>("updatedAt");
+        QTest::addColumn<QString>("shown");
+        // Vienna is an hour ahead of UTC in March: half past eleven at night is the next day.
+        QTest::newRow("late evening UTC") << "2026-03-09T23:30:00Z"
+                                          << "10.03.2026";
+        QTest::newRow("still the same day") << "2026-03-09T22:30:00Z"
+                                            << "09.03.2026";
+        QTest::newRow("with an offset") << "2026-03-09T23:30:00-02:00"
+                                        << "10.03.2026";
+        QTest::newRow("a plain date") << "2026-03-02"
+                                      << "02.03.2026";
+        QTest::newRow("unreadable") << "gestern"
+                                    << "-";
+    }
+
+    void updatedDayIsTheLocalDay()
+    {
+        qputenv("TZ", "Europe/Vienna");
+        tzset();
+        QFETCH(QString, updatedAt);
+        QTEST(publicOfferUpdatedDate(updatedAt), "shown");
     }
 
     void namesAndFiles()

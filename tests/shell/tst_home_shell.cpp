@@ -17,6 +17,7 @@
 #include "offers/offer_editor_page.h"
 #include "platform/app_lifecycle_source.h"
 #include "platform/display_settings.h"
+#include "platform/modal_layer.h"
 #include "platform/navigator.h"
 #include "platform/page_close_guard.h"
 #include "recurring/recurring_invoice_list_page.h"
@@ -245,6 +246,7 @@ private slots:
     void shortcutOpensPalette_data();
     void shortcutOpensPalette();
     void paletteDestinationClosesPagesAbove();
+    void paletteStaysShutWhileADialogIsUp();
     void paletteDestinationAsksAGuardedPage();
     void palettePageChoiceIsPushed();
     void failingPaletteCanOpenAgain();
@@ -736,6 +738,39 @@ void HomeShellTest::paletteDestinationClosesPagesAbove()
     QCOMPARE(s.shell->shownLabel(), QStringLiteral("Kunden"));
     QVERIFY(s.shell->pageFor(Destination::customers)->isVisible());
     QVERIFY(!s.shell->paletteOpen());
+}
+
+void HomeShellTest::paletteStaysShutWhileADialogIsUp()
+{
+    ShellRig s(QSize(1280, 860));
+    HeldPalette palette;
+    s.shell->setCommandPaletteRunner(palette.runner());
+    auto *page = new PlaceholderPage(QStringLiteral("Rechnung"));
+    push(s.shell, page);
+    // A modal dialog over the page, with the keyboard inside it.
+    auto *dialog = new QWidget;
+    dialog->setObjectName(QStringLiteral("dialog-over-page"));
+    dialog->resize(400, 300);
+    auto *recorder = new KeyRecorder;
+    recorder->setParent(dialog);
+    ModalLayer::open(page, dialog, ModalLayer::Placement::Center);
+    QTRY_VERIFY(dialog->isVisible());
+    recorder->show();
+    recorder->setFocus();
+
+    QTest::keyClick(recorder, Qt::Key_K, Qt::ControlModifier);
+    QTest::qWait(20);
+    QCOMPARE(palette.opened, 0);
+    QVERIFY(!s.shell->paletteOpen());
+    QCOMPARE(recorder->presses, 1);
+
+    // Once the dialog is gone the shortcut works again.
+    delete dialog;
+    QTRY_VERIFY(!ModalLayer::topmostOf(page));
+    QTest::keyClick(page, Qt::Key_K, Qt::ControlModifier);
+    QTRY_COMPARE(palette.opened, 1);
+    palette.close();
+    QTRY_VERIFY(!s.shell->paletteOpen());
 }
 
 void HomeShellTest::paletteDestinationAsksAGuardedPage()
