@@ -18,54 +18,6 @@ QString catalogueText(const QJsonObject &object, const char *key)
     return asString(object.value(QLatin1String(key)));
 }
 
-// Digit runs compare by value, everything else by code unit.
-int naturalCodeCompare(const QString &a, const QString &b)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        const QChar ca = a.at(i);
-        const QChar cb = b.at(j);
-        if (ca.isDigit() && cb.isDigit() && ca.unicode() < 128 && cb.unicode() < 128) {
-            qsizetype endA = i;
-            while (endA < a.size() && a.at(endA).unicode() < 128 && a.at(endA).isDigit())
-                ++endA;
-            qsizetype endB = j;
-            while (endB < b.size() && b.at(endB).unicode() < 128 && b.at(endB).isDigit())
-                ++endB;
-            qsizetype startA = i;
-            while (startA + 1 < endA && a.at(startA) == QLatin1Char('0'))
-                ++startA;
-            qsizetype startB = j;
-            while (startB + 1 < endB && b.at(startB) == QLatin1Char('0'))
-                ++startB;
-            const qsizetype lengthA = endA - startA;
-            const qsizetype lengthB = endB - startB;
-            if (lengthA != lengthB)
-                return lengthA < lengthB ? -1 : 1;
-            const int digits =
-                QStringView(a).mid(startA, lengthA).compare(QStringView(b).mid(startB, lengthB));
-            if (digits != 0)
-                return digits;
-            // Equal values: fewer leading zeros first, so the order stays total.
-            if (endA - i != endB - j)
-                return (endA - i) < (endB - j) ? -1 : 1;
-            i = endA;
-            j = endB;
-            continue;
-        }
-        if (ca != cb)
-            return ca.unicode() < cb.unicode() ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size())
-        return 1;
-    if (j < b.size())
-        return -1;
-    return 0;
-}
-
 std::optional<QString> catalogueLengthCheck(const QString &text, int maximum, bool required,
                                             const QString &emptyMessage)
 {
@@ -138,10 +90,10 @@ QString ServiceTemplateCatalogue::priceLabel(double price)
 
 int ServiceTemplateCatalogue::compare(const QJsonObject &a, const QJsonObject &b)
 {
-    const int byCode = naturalCodeCompare(catalogueText(a, "serviceCode"), catalogueText(b, "serviceCode"));
+    const int byCode = catalogueText(a, "serviceCode").compare(catalogueText(b, "serviceCode"));
     if (byCode != 0)
         return byCode;
-    return naturalCodeCompare(catalogueText(a, "name"), catalogueText(b, "name"));
+    return catalogueText(a, "name").compare(catalogueText(b, "name"));
 }
 
 QList<QJsonObject> ServiceTemplateCatalogue::sorted(const QList<QJsonObject> &templates)

@@ -333,9 +333,13 @@ QWidget *CompaniesPage::companyCard(const QJsonObject &company, QWidget *parent)
     const bool bankComplete = !companyFactText(company, "iban").isEmpty() &&
                               !companyFactText(company, "bic").isEmpty() &&
                               !companyFactText(company, "bankName").isEmpty();
-    QString templateName = companyFactText(company, "invoiceTemplateName");
-    if (templateName.isEmpty())
-        templateName = companyInvoiceTemplateLabel(companyFactText(company, "invoiceTemplate"));
+    // A stored name stands as it is, even when empty; only a company without one falls back
+    // to the label of its template.
+    const QJsonValue storedTemplateName = company.value(QStringLiteral("invoiceTemplateName"));
+    const QString templateName =
+        storedTemplateName.isUndefined() || storedTemplateName.isNull()
+            ? companyInvoiceTemplateLabel(companyFactText(company, "invoiceTemplate"))
+            : asString(storedTemplateName);
     auto *bankPill =
         new StatusPill(bankComplete ? QStringLiteral("Vollständig") : QStringLiteral("Unvollständig"),
                        accentPillTone(bankComplete ? colors::green : colors::amber));

@@ -577,9 +577,19 @@ void CompanyEditorPage::selectBusinessType(const CompanyBusinessTypeOption &opti
 
 QList<QWidget *> CompanyEditorPage::addressFields()
 {
-    auto *pair = new CompanyFieldPair(m_fields.value(QStringLiteral("postalCode")),
-                                      m_fields.value(QStringLiteral("city")), 240, 2, 3);
-    return {m_fields.value(QStringLiteral("addressLine")), pair};
+    auto *place = new QWidget;
+    auto *column = new QVBoxLayout(place);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(new CompanyFieldPair(m_fields.value(QStringLiteral("postalCode")),
+                                           m_fields.value(QStringLiteral("city")), 240, 2, 3));
+    auto *note = new TextLabel(QStringLiteral("Der Ort wird aus der PLZ ergänzt."));
+    note->setObjectName(QStringLiteral("company-postal-code-note"));
+    note->setTextFont(12, 400);
+    note->setTextColor(colors::muted);
+    note->setLineHeight(1.3);
+    column->addWidget(note);
+    return {m_fields.value(QStringLiteral("addressLine")), place};
 }
 
 QList<QWidget *> CompanyEditorPage::contactFields()
@@ -881,11 +891,10 @@ QCoro::Task<void> CompanyEditorPage::pickLogo()
         snack(this, kLogoTooLargeMessage, FeedbackSeverity::warning);
         co_return;
     }
-    const QString mediaType = logoMediaTypeForFileName(file->fileName);
     std::optional<LogoChoices> choices;
     std::exception_ptr failure;
     try {
-        QCoro::Task<LogoChoices> preparing = prepareLogoChoicesInBackground(file->bytes, mediaType);
+        QCoro::Task<LogoChoices> preparing = prepareLogoChoicesInBackground(file->bytes);
         choices = co_await std::move(preparing);
     } catch (...) {
         failure = std::current_exception();

@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -55,15 +54,17 @@ struct LogoWorkerWait
 
 int pendingLogoPreparations = 0;
 
-std::shared_ptr<LogoWorkerWait> waitForLogoWorker(QThread *worker)
+std::shared_ptr<LogoWorkerWait> waitForLogoWorker(QThread *worker, bool preparation)
 {
     auto wait = std::make_shared<LogoWorkerWait>();
-    ++pendingLogoPreparations;
+    if (preparation)
+        ++pendingLogoPreparations;
     QObject::connect(
         worker, &QThread::finished, QCoreApplication::instance(),
-        [wait] {
+        [wait, preparation] {
             wait->ended = true;
-            --pendingLogoPreparations;
+            if (preparation)
+                --pendingLogoPreparations;
             if (const std::coroutine_handle<> waiting = std::exchange(wait->waiting, {}))
                 waiting.resume();
         },
@@ -108,6 +109,84 @@ void registerLogoWorker(QThread *worker)
     throw MessageError(message);
 }
 
+// The decoder may allocate at most this many megabytes for one picture; a larger one is
+// refused rather than taking the memory.
+constexpr int kLogoDecodeAllocationLimitMb = 256;
+
+// The kinds the picker offers, by the decoder's name for them.
+std::optional<QString> logoMediaTypeForFormat(const QByteArray &format)
+{
+    if (format == "png")
+        return QStringLiteral("image/png");
+    if (format == "jpeg" || format == "jpg")
+        return QStringLiteral("image/jpeg");
+    if (format == "webp")
+        return QStringLiteral("image/webp");
+    return std::nullopt;
+}
+
+// A PNG, JPEG or WebP picture as the decoder sees it. The kind comes from the content and
+// fixes the decoder, so a file of any other kind (a bitmap or a drawing named .png) is
+// refused instead of reaching whichever plugin can read it. Sizes are upright: a photo
+// whose orientation tag turns it is measured and drawn as it is shown.
+class LogoImageSource
+{
+public:
+    explicit LogoImageSource(const QByteArray &bytes)
+    {
+        m_buffer.setData(bytes);
+        m_buffer.open(QIODevice::ReadOnly);
+        const QByteArray format = QImageReader::imageFormat(&m_buffer);
+        const std::optional<QString> mediaType = logoMediaTypeForFormat(format);
+        if (!mediaType)
+            throwLogoDecodeError();
+        m_mediaType = *mediaType;
+        m_buffer.seek(0);
+        m_reader.setDevice(&m_buffer);
+        m_reader.setFormat(format);
+        m_reader.setAutoDetectImageFormat(false);
+        m_reader.setAllocationLimit(kLogoDecodeAllocationLimitMb);
+        m_reader.setAutoTransform(true);
+        const QSize stored = m_reader.size();
+        if (!stored.isValid() || stored.isEmpty())
+            throwLogoDecodeError();
+        m_turned = m_reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        m_upright = m_turned ? stored.transposed() : stored;
+    }
+
+    QString mediaType() const { return m_mediaType; }
+    QSize uprightSize() const { return m_upright; }
+
+    // The upright picture, decoded at about `upright` when that is smaller than the picture.
+    QImage read(const QSize &upright)
+    {
+        if (upright.width() < m_upright.width() && upright.height() < m_upright.height())
+            m_reader.setScaledSize(m_turned ? upright.transposed() : upright);
+        return m_reader.read();
+    }
+
+private:
+    QBuffer m_buffer;
+    QImageReader m_reader;
+    QString m_mediaType;
+    QSize m_upright;
+    bool m_turned = false;
+};
+
+// Runs the work on a thread of its own and resumes once it has ended; the thread goes
+// once it has finished, also when the page that waits for it has gone. Preparations are
+// counted for logoPreparationsPending(); decoding a logo to show it is not.
+QCoro::Task<void> runLogoWork(std::function<void()> work, bool preparation)
+{
+    QThread *worker = QThread::create(std::move(work));
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    const LogoWorkerWaitGuard guard{waitForLogoWorker(worker, preparation)};
+    registerLogoWorker(worker);
+    worker->start();
+    const LogoWorkerEnd ended{guard.wait.get()};
+    co_await ended;
+}
+
 } // namespace
 
 int logoPreparationsPending()
@@ -135,16 +214,6 @@ bool logoNeedsCrop(double width, double height)
     return std::abs(width / height - kLogoAspectRatio) / kLogoAspectRatio > 0.08;
 }
 
-QString logoMediaTypeForFileName(const QString &fileName)
-{
-    const QString extension = QFileInfo(fileName).suffix().toLower();
-    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
-        return QStringLiteral("image/jpeg");
-    if (extension == QLatin1String("webp"))
-        return QStringLiteral("image/webp");
-    return QStringLiteral("image/png");
-}
-
 QString logoDataUrl(const QString &mediaType, const QByteArray &bytes)
 {
     return QStringLiteral("data:") + mediaType + QStringLiteral(";base64,") +
@@ -166,36 +235,23 @@ std::optional<QByteArray> decodeLogoDataUrl(const QString &dataUrl)
 LogoImageInfo decodeLogoImageInfo(const QByteArray &bytes)
 {
     // The header is enough for the size; a file whose pixels do not decode is refused later.
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        throwLogoDecodeError();
-    return {size.width(), size.height()};
+    const LogoImageSource source(bytes);
+    return {source.uprightSize().width(), source.uprightSize().height()};
 }
 
 PreparedLogo prepareLogo(const QByteArray &bytes, bool cover, const QString &label)
 {
     QByteArray png;
     {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (!size.isValid() || size.isEmpty())
-            throwLogoDecodeError();
+        LogoImageSource source(bytes);
+        const QSize size = source.uprightSize();
         const QRectF target = logoDestinationRect(size.width(), size.height(), cover);
-        // A photo far larger than the frame is decoded at about the size it is drawn, which
-        // keeps a 6000 × 4000 picture from taking a hundred megabytes.
-        if (target.width() < size.width() && target.height() < size.height())
-            reader.setScaledSize(QSize(int(std::ceil(target.width())), int(std::ceil(target.height()))));
         QImage frame(kLogoFrameWidth, kLogoFrameHeight, QImage::Format_ARGB32_Premultiplied);
         {
-            const QImage decoded = reader.read();
+            // A photo far larger than the frame is decoded at about the size it is drawn, which
+            // keeps a 6000 × 4000 picture from taking a hundred megabytes.
+            const QImage decoded =
+                source.read(QSize(int(std::ceil(target.width())), int(std::ceil(target.height()))));
             if (decoded.isNull())
                 throwLogoDecodeError();
             frame.fill(Qt::transparent);
@@ -218,9 +274,10 @@ PreparedLogo prepareLogo(const QByteArray &bytes, bool cover, const QString &lab
     return {label, png, logoDataUrl(QStringLiteral("image/png"), png)};
 }
 
-LogoChoices prepareLogoChoices(const QByteArray &bytes, const QString &mediaType)
+LogoChoices prepareLogoChoices(const QByteArray &bytes)
 {
     LogoChoices choices;
+    const QString mediaType = LogoImageSource(bytes).mediaType();
     choices.info = decodeLogoImageInfo(bytes);
     choices.optimised = prepareLogo(bytes, false, QStringLiteral("Optimiert"));
     choices.cropped = prepareLogo(bytes, true, QStringLiteral("Zugeschnitten"));
@@ -229,33 +286,53 @@ LogoChoices prepareLogoChoices(const QByteArray &bytes, const QString &mediaType
     return choices;
 }
 
-QCoro::Task<LogoChoices> prepareLogoChoicesInBackground(QByteArray bytes, QString mediaType)
+QImage decodeLogoForDisplay(const QByteArray &bytes, const QSize &bound)
+{
+    try {
+        LogoImageSource source(bytes);
+        return source.read(source.uprightSize().scaled(bound, Qt::KeepAspectRatio));
+    } catch (const MessageError &) {
+        return QImage();
+    }
+}
+
+QCoro::Task<LogoChoices> prepareLogoChoicesInBackground(QByteArray bytes)
 {
     struct Outcome
     {
+        QByteArray bytes;
         LogoChoices choices;
         std::exception_ptr failure;
     };
     auto outcome = std::make_shared<Outcome>();
-    auto input = std::make_shared<std::pair<QByteArray, QString>>(std::move(bytes), std::move(mediaType));
-    // The thread owns what it reads and writes; it goes once it has finished, also when
-    // the page that waits for it has gone.
-    QThread *worker = QThread::create([outcome, input] {
+    outcome->bytes = std::move(bytes);
+    std::function<void()> work = [outcome] {
         try {
-            outcome->choices = prepareLogoChoices(input->first, input->second);
+            outcome->choices = prepareLogoChoices(outcome->bytes);
         } catch (...) {
             outcome->failure = std::current_exception();
         }
-    });
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    const LogoWorkerWaitGuard guard{waitForLogoWorker(worker)};
-    registerLogoWorker(worker);
-    worker->start();
-    const LogoWorkerEnd ended{guard.wait.get()};
-    co_await ended;
+    };
+    co_await runLogoWork(std::move(work), true);
     if (outcome->failure)
         std::rethrow_exception(outcome->failure);
     co_return std::move(outcome->choices);
+}
+
+QCoro::Task<QImage> decodeLogoForDisplayInBackground(QByteArray bytes, QSize bound)
+{
+    struct Outcome
+    {
+        QByteArray bytes;
+        QSize bound;
+        QImage image;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    outcome->bytes = std::move(bytes);
+    outcome->bound = bound;
+    std::function<void()> work = [outcome] { outcome->image = decodeLogoForDisplay(outcome->bytes, outcome->bound); };
+    co_await runLogoWork(std::move(work), false);
+    co_return std::move(outcome->image);
 }
 
 } // namespace torvana

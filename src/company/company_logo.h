@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 
@@ -50,22 +51,26 @@ struct LogoChoices
 QRectF logoDestinationRect(double width, double height, bool cover);
 // True when the image's shape is more than 8 % away from the frame's.
 bool logoNeedsCrop(double width, double height);
-// "image/jpeg", "image/webp" or "image/png", from the file name's extension.
-QString logoMediaTypeForFileName(const QString &fileName);
 QString logoDataUrl(const QString &mediaType, const QByteArray &bytes);
 // The image bytes of a stored logo: the base64 after the last ","; none when blank, without
 // a "," or not base64.
 std::optional<QByteArray> decodeLogoDataUrl(const QString &dataUrl);
 
-// The size of the image's first frame; throws when it cannot be read.
+// The upright size of the image's first frame; throws when it cannot be read or is not a
+// PNG, JPEG or WebP picture (by its content, whatever the file is called).
 LogoImageInfo decodeLogoImageInfo(const QByteArray &bytes);
 // Draws the image into a transparent frame-sized PNG; throws a MessageError with the
 // user's text when the PNG cannot be made or stays over 1 MiB.
 PreparedLogo prepareLogo(const QByteArray &bytes, bool cover, const QString &label);
-// Both variants and the unchanged file, one after the other (blocking).
-LogoChoices prepareLogoChoices(const QByteArray &bytes, const QString &mediaType);
+// Both variants and the unchanged file, one after the other (blocking). The unchanged
+// file's media type is that of the picture's own kind.
+LogoChoices prepareLogoChoices(const QByteArray &bytes);
 // The same on a worker thread, so the window keeps painting while a large photo is read.
-QCoro::Task<LogoChoices> prepareLogoChoicesInBackground(QByteArray bytes, QString mediaType);
+QCoro::Task<LogoChoices> prepareLogoChoicesInBackground(QByteArray bytes);
+// The upright picture scaled to fit `bound`, decoded no larger; a null image when it
+// cannot be read. The second form decodes on a worker thread.
+QImage decodeLogoForDisplay(const QByteArray &bytes, const QSize &bound);
+QCoro::Task<QImage> decodeLogoForDisplayInBackground(QByteArray bytes, QSize bound);
 // Background preparations whose worker's end has not yet reached the event loop.
 int logoPreparationsPending();
 

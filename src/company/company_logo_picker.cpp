@@ -80,7 +80,23 @@ CompanyLogoFrame::CompanyLogoFrame(const QByteArray &bytes, QColor ground, QWidg
 
 void CompanyLogoFrame::setBytes(const QByteArray &bytes)
 {
-    m_image = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+    ++m_decodeSerial;
+    m_image = QImage();
+    update();
+    if (!bytes.isEmpty())
+        decode(bytes, m_decodeSerial);
+}
+
+QCoro::Task<void> CompanyLogoFrame::decode(QByteArray bytes, quint64 serial)
+{
+    QPointer<CompanyLogoFrame> self(this);
+    // Decoded off the interface thread and no larger than the frame is ever drawn (twice its
+    // size for dense screens): a stored original can be a photo of many megapixels.
+    const QSize bound(2 * kLogoFrameWidth, 2 * kLogoFrameHeight);
+    QImage image = co_await decodeLogoForDisplayInBackground(std::move(bytes), bound);
+    if (!self || serial != m_decodeSerial)
+        co_return;
+    m_image = std::move(image);
     update();
 }
 

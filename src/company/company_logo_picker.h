@@ -52,8 +52,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QCoro::Task<void> decode(QByteArray bytes, quint64 serial);
+
     QImage m_image;
     QColor m_ground;
+    quint64 m_decodeSerial = 0;
 };
 
 // The logo control of the branding card: the stored logo or an empty box, a note with

@@ -60,7 +60,7 @@ QSize CompanySectionChip::sizeHint() const
     double width = label.horizontalAdvance(m_item.label);
     if (m_item.open)
         width += QFontMetricsF(kitFont(14, 600)).horizontalAdvance(kSectionOpenSuffix);
-    const double height = std::max(CompanySectionNav::chipRowHeight() - 16, label.height() + 8);
+    const double height = std::max(CompanySectionNav::chipRowHeight() - 16, label.height());
     return {int(std::ceil(width)) + 28 + 2, int(std::ceil(height))};
 }
 

@@ -508,11 +508,13 @@ QCoro::Task<void> CompanyTeamPage::addMember()
     m_busy = true;
     refresh();
     std::exception_ptr failure;
+    bool reloaded = false;
     CompanyAccessEntry saved;
     try {
         // The same request changes a role: look again so that a member added meanwhile
         // (perhaps as owner) is never sent as a new member.
         const QList<QJsonObject> maps = co_await fetchCompanyAccesses(m_controller, m_companyId);
+        reloaded = true;
         QList<CompanyAccessEntry> current;
         for (const QJsonObject &map : maps)
             current.append(CompanyAccessEntry::fromMap(map));
@@ -533,7 +535,10 @@ QCoro::Task<void> CompanyTeamPage::addMember()
     if (!self)
         co_return;
     m_busy = false;
-    if (failure) {
+    if (failure && !reloaded) {
+        // The list could not be read again: that is what failed, not the address.
+        snack(this, AppNotice::fromError(failure, QStringLiteral("Die Teamzugriffe konnten nicht geladen werden.")));
+    } else if (failure) {
         snack(this, companyAccessErrorNotice(failure, CompanyAccessChange::add));
     } else {
         m_email->setText(QString());

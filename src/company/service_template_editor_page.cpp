@@ -298,6 +298,10 @@ void ServiceTemplateEditorPage::chooseUnitType(int index)
     if (!custom)
         m_customUnit->setText(QString());
     m_customUnitRow->setVisible(custom);
+    // Once a save showed the errors, every input is checked as it changes, the unit that
+    // just appeared included.
+    if (custom && m_showErrors)
+        m_customUnit->validate();
     refreshPreview();
 }
 

@@ -1,5 +1,6 @@
 #include "kit/list_square_icon_button.h"
 
+#include "kit/plain_tooltip.h"
 #include "kit/theme_tokens.h"
 
 #include <QPainter>
@@ -12,7 +13,8 @@ ListSquareIconButton::ListSquareIconButton(IconPainter icon, const QString &tool
     : QAbstractButton(parent), m_icon(std::move(icon)), m_iconColor(iconColor)
 {
     setObjectName(key.isEmpty() ? QStringLiteral("list-square-icon-button") : key);
-    setToolTip(tooltip);
+    // Tooltips carry names from data: shown as they stand, never as markup.
+    setToolTip(plainToolTip(tooltip));
     setAccessibleName(tooltip);
     setFixedSize(48, 48);
     setAttribute(Qt::WA_Hover);

@@ -105,10 +105,11 @@ private slots:
     {
         QTest::addColumn<QList<QJsonObject>>("templates");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("numbers by value")
+        // Codes and names are plain text in code-unit order: no number is read out of them.
+        QTest::newRow("digits as text")
             << QList<QJsonObject>{catalogueTemplate("A10", "x"), catalogueTemplate("A2", "x"),
                                   catalogueTemplate("A1", "x")}
-            << QStringList{"A1/x", "A2/x", "A10/x"};
+            << QStringList{"A1/x", "A10/x", "A2/x"};
         QTest::newRow("capitals before small letters")
             << QList<QJsonObject>{catalogueTemplate("b1", "x"), catalogueTemplate("B1", "x"),
                                   catalogueTemplate("a1", "x")}
@@ -116,14 +117,14 @@ private slots:
         QTest::newRow("equal codes by name")
             << QList<QJsonObject>{catalogueTemplate("K", "beratung"), catalogueTemplate("K", "Montage"),
                                   catalogueTemplate("K", "Beratung 10"), catalogueTemplate("K", "Beratung 9")}
-            << QStringList{"K/Beratung 9", "K/Beratung 10", "K/Montage", "K/beratung"};
+            << QStringList{"K/Beratung 10", "K/Beratung 9", "K/Montage", "K/beratung"};
         QJsonObject noCode{{"name", "Ohne Code"}};
         QTest::newRow("missing code first")
             << QList<QJsonObject>{catalogueTemplate("A1", "x"), noCode} << QStringList{"/Ohne Code", "A1/x"};
-        QTest::newRow("leading zeros stay ordered")
-            << QList<QJsonObject>{catalogueTemplate("A010", "x"), catalogueTemplate("A9", "x"),
-                                  catalogueTemplate("A10", "x")}
-            << QStringList{"A9/x", "A10/x", "A010/x"};
+        QTest::newRow("leading zeros as text")
+            << QList<QJsonObject>{catalogueTemplate("A02", "x"), catalogueTemplate("A2", "x"),
+                                  catalogueTemplate("A010", "x"), catalogueTemplate("A10", "x")}
+            << QStringList{"A010/x", "A02/x", "A10/x", "A2/x"};
     }
 
     void templateOrder()

@@ -132,10 +132,15 @@ private slots:
         QJsonObject firm = company(5);
         firm.insert("name", "");
         firm.insert("email", "");
-        CompaniesPageRig s({firm});
+        firm.insert("invoiceTemplateName", "");
+        QJsonObject unnamed = company(6, "Zweite GmbH");
+        CompaniesPageRig s({firm, unnamed});
         s.open();
         QTRY_VERIFY(s.shown("company-card-5"));
         QCOMPARE(s.fact("company-card-5", "E-Mail"), QString());
+        // A stored empty template name stays empty; only a missing one falls back to the label.
+        QCOMPARE(s.fact("company-card-5", "Rechnungsvorlage"), QString());
+        QCOMPARE(s.fact("company-card-6", "Rechnungsvorlage"), QStringLiteral("Minimal Modern"));
         QCOMPARE(s.fact("company-card-5", "UID"), QStringLiteral("–"));
         QCOMPARE(s.shown<TextLabel>("company-card-name")->text(), QStringLiteral("Unternehmen"));
     }

@@ -32,7 +32,9 @@ private slots:
         QCOMPARE(CompanySectionNav::chipRowHeight() - 16, 36.4);
         QCOMPARE(CompanySectionNav::barHeight(), 70); // 69.4, whole pixels
         QCOMPARE(nav.height(), 70);
-        QVERIFY(nav.chip(CompanyEditorSection::bank)->sizeHint().height() >= 36);
+        // The chip is as high as the row asks, or its line of text: no padding above and below.
+        const int doubled = nav.chip(CompanyEditorSection::bank)->sizeHint().height();
+        QVERIFY2(doubled >= 36 && doubled <= 40, qPrintable(QString::number(doubled)));
     }
 
     void tappingAChipReportsItsSection()

@@ -53,6 +53,25 @@ QByteArray logoTestImage(int width, int height, const char *format = "png")
     return bytes;
 }
 
+// A JPEG stored `width` × `height` whose orientation tag (6) turns it a quarter clockwise,
+// so that it is shown `height` × `width`.
+QByteArray logoTestJpegTurnedUpright(int width, int height)
+{
+    const QByteArray jpeg = logoTestImage(width, height, "jpeg");
+    // An APP1 segment with one IFD entry: orientation (0x0112), a SHORT, the value 6.
+    const QByteArray exif("Exif\0\0"
+                          "MM\0\x2a\0\0\0\x08"
+                          "\0\x01"
+                          "\x01\x12\0\x03\0\0\0\x01\0\x06\0\0"
+                          "\0\0\0\0",
+                          32);
+    QByteArray segment("\xff\xe1", 2);
+    segment.append(char((exif.size() + 2) >> 8));
+    segment.append(char((exif.size() + 2) & 0xff));
+    segment.append(exif);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
 // The picture padded with bytes after its end, which decoders ignore, to an exact size.
 QByteArray logoTestImageOfSize(qint64 size, const char *format = "png")
 {
@@ -170,7 +189,7 @@ private slots:
     void variantsFitTheFrame()
     {
         // The frame's own size gives the same picture twice.
-        const LogoChoices exact = prepareLogoChoices(logoTestImage(890, 221), QStringLiteral("image/png"));
+        const LogoChoices exact = prepareLogoChoices(logoTestImage(890, 221));
         QCOMPARE(exact.info.width, 890);
         QCOMPARE(exact.optimised.bytes, exact.cropped.bytes);
         QCOMPARE(exact.optimised.label, QStringLiteral("Optimiert"));
@@ -179,7 +198,7 @@ private slots:
 
         // A tall logo: contained, it leaves transparent margins left and right; covering,
         // it fills the frame.
-        const LogoChoices tall = prepareLogoChoices(logoTestImage(100, 1000), QStringLiteral("image/png"));
+        const LogoChoices tall = prepareLogoChoices(logoTestImage(100, 1000));
         const QImage contained = logoPixels(tall.optimised);
         QCOMPARE(contained.size(), QSize(890, 221));
         QCOMPARE(qAlpha(contained.pixel(5, 110)), 0);
@@ -206,7 +225,7 @@ private slots:
         QFETCH(qint64, size);
         QFETCH(bool, offered);
         const QByteArray bytes = logoTestImageOfSize(size, "jpeg");
-        const LogoChoices choices = prepareLogoChoices(bytes, QStringLiteral("image/jpeg"));
+        const LogoChoices choices = prepareLogoChoices(bytes);
         QCOMPARE(choices.original.has_value(), offered);
         if (offered) {
             QCOMPARE(choices.original->label, QStringLiteral("Original"));
@@ -217,10 +236,13 @@ private slots:
 
     void mediaTypeAndStoredLogo()
     {
-        QCOMPARE(logoMediaTypeForFileName(QStringLiteral("Logo.JPG")), QStringLiteral("image/jpeg"));
-        QCOMPARE(logoMediaTypeForFileName(QStringLiteral("a.jpeg")), QStringLiteral("image/jpeg"));
-        QCOMPARE(logoMediaTypeForFileName(QStringLiteral("a.webp")), QStringLiteral("image/webp"));
-        QCOMPARE(logoMediaTypeForFileName(QStringLiteral("a.png")), QStringLiteral("image/png"));
+        // The original's media type is that of the picture, whatever the file is called.
+        QVERIFY(prepareLogoChoices(logoTestImage(300, 80, "jpeg"))
+                    .original->dataUrl.startsWith(QStringLiteral("data:image/jpeg;base64,")));
+        QVERIFY(prepareLogoChoices(logoTestImage(300, 80, "png"))
+                    .original->dataUrl.startsWith(QStringLiteral("data:image/png;base64,")));
+        QVERIFY(prepareLogoChoices(logoTestImage(300, 80, "webp"))
+                    .original->dataUrl.startsWith(QStringLiteral("data:image/webp;base64,")));
         QCOMPARE(decodeLogoDataUrl(QStringLiteral("data:image/png;base64,QUJD")), QByteArray("ABC"));
         QVERIFY(!decodeLogoDataUrl(QStringLiteral("QUJD")));
         QVERIFY(!decodeLogoDataUrl(QStringLiteral("data:image/png;base64,%%%")));
@@ -338,6 +360,13 @@ private slots:
                                  << QStringLiteral("Die Aktion konnte nicht abgeschlossen werden.");
         QTest::newRow("text") << QByteArray("hello")
                               << QStringLiteral("Die Aktion konnte nicht abgeschlossen werden.");
+        // Pictures of kinds the picker does not offer, though a plugin could read them.
+        QTest::newRow("bitmap named .png")
+            << logoTestImage(300, 80, "bmp") << QStringLiteral("Die Aktion konnte nicht abgeschlossen werden.");
+        QTest::newRow("drawing named .png")
+            << QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="80">)"
+                          R"(<rect width="300" height="80" fill="blue"/></svg>)")
+            << QStringLiteral("Die Aktion konnte nicht abgeschlossen werden.");
     }
 
     void filesThatCannotBeUsedAreRefused()
@@ -351,6 +380,37 @@ private slots:
         QVERIFY(!s.dialog());
         QVERIFY(s.page->currentValues().logoDataUrl.isEmpty());
         QVERIFY(!s.page->hasUnsavedChanges());
+    }
+
+    // A phone photo stored sideways with an orientation tag: measured, offered and drawn upright.
+    void anOrientedPhotoKeepsItsUprightShape()
+    {
+        const QByteArray photo = logoTestJpegTurnedUpright(800, 200);
+        const LogoImageInfo info = decodeLogoImageInfo(photo);
+        QCOMPARE(QSize(info.width, info.height), QSize(200, 800));
+        QVERIFY(logoNeedsCrop(info.width, info.height));
+
+        LogoEditorRig s;
+        s.offer(QStringLiteral("foto.jpg"), photo);
+        QTRY_VERIFY_WITH_TIMEOUT(s.dialog(), kLogoPreparationWaitMs);
+        QVERIFY(s.dialog()->cropping());
+        QCOMPARE(s.dialog()->findChild<TextLabel *>("company-logo-dialog-original")->text(),
+                 QStringLiteral("Original: 200 x 800 px"));
+        QWidget *cropSwitch = s.dialog()->findChild<QWidget *>("company-logo-crop");
+        QTest::mouseClick(cropSwitch, Qt::LeftButton, {}, cropSwitch->rect().center());
+        QTRY_VERIFY(!s.dialog()->cropping());
+        QTest::mouseClick(s.dialog()->findChild<QPushButton *>("company-logo-take"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.page->isPreparingLogo(), kLogoPreparationWaitMs);
+
+        // What would be sent: the contained picture keeps the photo's upright shape, about
+        // 55 of the frame's 890 pixels wide, with transparent margins beside it.
+        const std::optional<QByteArray> sent = decodeLogoDataUrl(s.page->currentValues().logoDataUrl);
+        QVERIFY(sent);
+        const QImage drawn = QImage::fromData(*sent, "PNG");
+        QCOMPARE(drawn.size(), QSize(890, 221));
+        QCOMPARE(qAlpha(drawn.pixel(445, 110)), 255);
+        QCOMPARE(qAlpha(drawn.pixel(400, 110)), 0);
+        QCOMPARE(qAlpha(drawn.pixel(490, 110)), 0);
     }
 
     void aFileOfExactlyEightMebibytesIsAccepted()

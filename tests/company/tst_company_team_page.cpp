@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace torvana;
@@ -242,6 +243,27 @@ private slots:
                                              FeedbackSeverity::warning}));
         QCOMPARE(s.page->emailField()->text(), QStringLiteral("niemand@holz.at"));
         QVERIFY(!s.page->isBusy());
+
+        // When the list cannot be read again first, that failure is reported, not a missing account.
+        s.rig.service.on("GET", kTeamAccessPath, StandInService::error(404));
+        s.click("company-team-add");
+        QTRY_COMPARE(s.snacks.size(), 3);
+        QVERIFY(s.snacks.last().message != QStringLiteral("Für diese E-Mail-Adresse wurde kein Torvana-Konto gefunden."));
+        QCOMPARE(s.snacks.last().severity, FeedbackSeverity::error);
+        QCOMPARE(s.rig.count("POST", kTeamAccessPath), 2);
+    }
+
+    void memberNamesInTooltipsStayText()
+    {
+        const QString name = QStringLiteral("<b>Eve</b> <font color=red>Admin</font>");
+        TeamPageRig s({teamAccess(8, "eve@holz.at", name, "MEMBER"),
+                       teamAccess(7, "anna@example.at", "Anna Huber", "OWNER")});
+        s.open();
+        QWidget *remove = nullptr;
+        QTRY_VERIFY((remove = s.shown("company-team-remove-8")));
+        QTextDocument shown;
+        shown.setHtml(remove->toolTip());
+        QCOMPARE(shown.toPlainText(), QStringLiteral("Zugriff von ") + name + QStringLiteral(" entfernen"));
     }
 
     void addingWithAStaleListNeverDemotesAnOwner()

@@ -170,7 +170,8 @@ private slots:
     {
         TemplatesRig s;
         s.open();
-        QCOMPARE(s.tileNames(), (QStringList{"Erstberatung", "Fliesen verlegen", "Anfahrt"}));
+        // Codes compare as plain text: "A10" comes before "A2".
+        QCOMPARE(s.tileNames(), (QStringList{"Fliesen verlegen", "Erstberatung", "Anfahrt"}));
         const QUrlQuery query = s.rig.service.requests("GET", "/api/service-templates").last().query;
         QCOMPARE(query.queryItemValue("size"), QStringLiteral("200"));
         QCOMPARE(query.queryItemValue("companyId"), QStringLiteral("5"));
@@ -252,6 +253,11 @@ private slots:
         // From now on the messages follow the typing.
         s.type(editor->priceField(), QStringLiteral("1 200,50"));
         QVERIFY(editor->priceField()->shownError().isEmpty());
+        // The own unit appears only with "Freitext"; it follows the typing too.
+        s.chooseUnit(QStringLiteral("Freitext"));
+        QCOMPARE(editor->customUnitField()->shownError(), QStringLiteral("Bitte gib eine eigene Einheit an."));
+        s.type(editor->customUnitField(), QString(90, QLatin1Char('x')));
+        QCOMPARE(editor->customUnitField()->shownError(), QStringLiteral("Maximal 80 Zeichen."));
         QCOMPARE(s.rig.service.count("POST", "/api/service-templates"), 0);
     }
 
