@@ -107,7 +107,7 @@ public:
 
 } // namespace
 
-KeyedRequestPtr keptRequest(AppController &controller, const QString &action)
+KeyedRequestPtr keptRequest(AppController &controller, const QString &action, const QString &keyPrefix)
 {
     auto *kept = controller.findChild<KeptKeyedRequests *>(QStringLiteral("kept-keyed-requests"),
                                                            Qt::FindDirectChildrenOnly);
@@ -120,7 +120,7 @@ KeyedRequestPtr keptRequest(AppController &controller, const QString &action)
     }
     KeyedRequestPtr &request = kept->requests[action];
     if (!request)
-        request = makeKeyedRequest(action);
+        request = makeKeyedRequest(keyPrefix.isEmpty() ? action : keyPrefix);
     return request;
 }
 

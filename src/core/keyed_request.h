@@ -80,8 +80,9 @@ inline KeyedRequestPtr makeKeyedRequest(QString keyPrefix)
 
 // The kept request of one action, shared by every page and dialog of this controller
 // that starts that action ("dunning-invoice-42"): closing a dialog and starting the
-// same action again repeats a held request first. A new session starts afresh.
-KeyedRequestPtr keptRequest(AppController &controller, const QString &action);
+// same action again repeats a held request first. A new session starts afresh. Its keys
+// start with `keyPrefix`, or with the action's name when none is given.
+KeyedRequestPtr keptRequest(AppController &controller, const QString &action, const QString &keyPrefix = {});
 
 // Sends one attempt of `request` through the controller and records its outcome;
 // failures are rethrown. `extra` adds query and headers of the caller (its body and

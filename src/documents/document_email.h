@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+
 #include <optional>
 
 namespace torvana {
@@ -41,6 +43,21 @@ class DocumentEmailReplayedFailure : public StateError
 {
 public:
     DocumentEmailReplayedFailure();
+};
+
+// The delivery finalised the document, then the e-mail did not go out: the document is
+// final now and only the sending is left (when `sendable`). `cause` is the e-mail's own
+// failure, or null when the finalised document may not be sent.
+class DocumentEmailFinalizedFailure : public StateError
+{
+public:
+    DocumentEmailFinalizedFailure(QString message, bool sendable, std::exception_ptr cause)
+        : StateError(std::move(message)), sendable(sendable), cause(std::move(cause))
+    {
+    }
+
+    bool sendable;
+    std::exception_ptr cause;
 };
 
 // Fails with DocumentEmailReplayedFailure when the service's answer reports the

@@ -15,6 +15,11 @@ namespace {
     throw StateError(text);
 }
 
+[[noreturn]] void emailDeliveryFailAfterFinalize(const QString &text, bool sendable, std::exception_ptr cause)
+{
+    throw DocumentEmailFinalizedFailure(text, sendable, std::move(cause));
+}
+
 bool emailDeliveryRefused(const std::exception_ptr &failure)
 {
     try {
@@ -61,7 +66,7 @@ QCoro::Task<void> deliverDocumentEmail(AppController &controller,
             how.finalized(finalized);
         const DocumentContract contract = documentContract(finalized);
         if (contract.hasAllowedActions && !contract.allowedActions.contains(QStringLiteral("SEND")))
-            emailDeliveryFail(how.texts.finalizedNotSendable);
+            emailDeliveryFailAfterFinalize(how.texts.finalizedNotSendable, false, nullptr);
     }
 
     const QJsonObject document = state->document;
@@ -73,8 +78,13 @@ QCoro::Task<void> deliverDocumentEmail(AppController &controller,
         failure = std::current_exception();
     }
     if (failure) {
-        if (finalizedNow && !emailDeliveryRefused(failure))
-            emailDeliveryFail(userFacingErrorMessage(failure, how.texts.finalizedSendFailed));
+        // The document is final now, whatever became of the e-mail: the dialog offers only the sending.
+        if (finalizedNow)
+            emailDeliveryFailAfterFinalize(
+                emailDeliveryRefused(failure)
+                    ? DocumentEmailReplayedFailure().message()
+                    : userFacingErrorMessage(failure, how.texts.finalizedSendFailed),
+                true, failure);
         std::rethrow_exception(failure);
     }
     state->recipient = attempt.recipientEmail;

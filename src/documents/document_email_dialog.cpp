@@ -5,7 +5,6 @@
 #include "documents/document_api.h"
 #include "documents/document_email_preview.h"
 #include "documents/document_email_progress.h"
-#include "documents/document_idempotency_keys.h"
 #include "kit/app_text_field.h"
 #include "kit/button_style.h"
 #include "kit/card.h"
@@ -58,20 +57,6 @@ constexpr int messageLimit = 1000;
 constexpr int messageLengthShownFrom = 800;
 constexpr int successHoldMs = 1100;
 constexpr int previewDebounceMs = 500;
-
-// Whether the next attempt must be a new delivery: the service refused this one for good.
-bool dropsKey(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DocumentEmailReplayedFailure &) {
-        return true;
-    } catch (const ApiError &error) {
-        return error.statusCode >= 400 && error.statusCode != 502 && error.statusCode != 504;
-    } catch (...) {
-        return false;
-    }
-}
 
 QString failureText(const std::exception_ptr &failure, const QString &fallback)
 {
@@ -206,6 +191,8 @@ DocumentEmailDialog::DocumentEmailDialog(DocumentEmailDialogInputs inputs, QWidg
     m_recipient->setObjectName(QStringLiteral("document-email-recipient"));
     m_recipient->setText(initial);
     m_lastRecipient = m_recipient->text();
+    const QString keyPrefix = documentEmailKeyPrefix(m_in.kind, m_in.documentId);
+    m_request = m_in.controller ? keptRequest(*m_in.controller, keyPrefix) : makeKeyedRequest(keyPrefix);
 
     AppTextFieldOptions messageOptions;
     messageOptions.label = QStringLiteral("Persönliche Nachricht");
@@ -238,6 +225,17 @@ DocumentEmailDialog::DocumentEmailDialog(DocumentEmailDialogInputs inputs, QWidg
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, &DocumentEmailDialog::send);
+    }
+
+    // A delivery whose answer was lost goes out again before any other for this document,
+    // with the recipient and the message it had.
+    if (m_request->isHeld()) {
+        const QJsonObject kept = m_request->body().toObject();
+        m_recipient->setText(kept.value(QStringLiteral("recipientEmail")).toString());
+        m_lastRecipient = m_recipient->text();
+        m_message->setText(kept.value(QStringLiteral("message")).toString());
+        m_lastMessage = m_message->text();
+        m_outcomeUnknown = true;
     }
 
     rebuild();
@@ -290,12 +288,35 @@ QString DocumentEmailDialog::replyToAddress() const
     return company ? company->value(QStringLiteral("email")).toString().trimmed() : QString();
 }
 
+std::optional<QString> DocumentEmailDialog::idempotencyKey() const
+{
+    // A kept request carries a key from its start; it belongs to a send once one went out.
+    if (!m_request->isHeld() && !m_request->isRunning())
+        return std::nullopt;
+    return m_request->key();
+}
+
+bool DocumentEmailDialog::isLocked() const
+{
+    return m_request->isHeld();
+}
+
+void DocumentEmailDialog::applyLock()
+{
+    const bool locked = isLocked();
+    if (QLineEdit *line = m_recipient->lineEdit())
+        line->setReadOnly(locked);
+    // No completions for an address that cannot change.
+    m_recipient->setEnabled(!locked);
+    if (QPlainTextEdit *edit = m_message->textEdit())
+        edit->setReadOnly(locked);
+}
+
 void DocumentEmailDialog::onRecipientChanged(const QString &text)
 {
     if (text == m_lastRecipient)
         return;
     m_lastRecipient = text;
-    m_request.reset();
 }
 
 void DocumentEmailDialog::onMessageChanged(const QString &text)
@@ -303,7 +324,6 @@ void DocumentEmailDialog::onMessageChanged(const QString &text)
     if (text == m_lastMessage)
         return;
     m_lastMessage = text;
-    m_request.reset();
     updateLengthLine();
     schedulePreview();
 }
@@ -402,15 +422,14 @@ QCoro::Task<void> DocumentEmailDialog::runSend()
         rebuild();
     }
     const QString recipient = m_recipient->text().trimmed();
-    if (documentEmailRecipientError(recipient)) {
+    // A held delivery goes out again as it was, whatever the fields say.
+    if (!isLocked() && documentEmailRecipientError(recipient)) {
         m_recipient->field()->validate();
         m_recipient->lineEdit()->setFocus(Qt::OtherFocusReason);
         co_return;
     }
     const bool finalize = autoFinalize();
     const QString message = m_message->text().trimmed();
-    if (!m_request)
-        m_request = makeKeyedRequest(documentEmailKeyPrefix(m_in.kind, m_in.documentId));
 
     DocumentEmailRequest request;
     request.recipientEmail = recipient;
@@ -442,18 +461,31 @@ QCoro::Task<void> DocumentEmailDialog::runSend()
     if (!self)
         co_return;
     if (failure) {
-        if (dropsKey(failure))
-            m_request.reset();
         if (m_closed)
             co_return;
         const QString fallback =
             documentEmailLabelWithArticle(m_in.kind) +
             (finalize ? QStringLiteral(" konnte nicht finalisiert und daher nicht versendet werden.")
                       : QStringLiteral(" konnte nicht per E-Mail versendet werden."));
+        std::exception_ptr cause = failure;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const DocumentEmailFinalizedFailure &finalized) {
+            // The document is final now: from here on only the sending is on offer.
+            m_in.canSend = finalized.sendable;
+            m_in.canFinalize = false;
+            cause = finalized.cause;
+        } catch (...) {
+        }
         m_sendState.reset();
         m_autoFinalizing = false;
         m_formHeight.reset();
-        m_error = failureText(failure, fallback);
+        // A lost answer is no failure: the e-mail may have gone out.
+        m_outcomeUnknown = isUnknownOutcome(cause);
+        if (m_outcomeUnknown)
+            m_error.reset();
+        else
+            m_error = failureText(failure, fallback);
         rebuild();
         co_return;
     }
@@ -550,6 +582,7 @@ void DocumentEmailDialog::rebuild()
         button->setDefault(false);
     }
     m_root->show();
+    applyLock();
     applyPreview();
     updateLengthLine();
     for (QWidget *kept : {static_cast<QWidget *>(m_recipient), static_cast<QWidget *>(m_message),
@@ -581,6 +614,11 @@ QWidget *DocumentEmailDialog::buildAlerts(int spacing)
         auto *error = new DocumentEmailAlert(FeedbackSeverity::error, *m_error, alerts);
         error->setObjectName(QStringLiteral("document-email-error"));
         column->addWidget(error);
+    }
+    if (m_outcomeUnknown) {
+        auto *note = new DocumentEmailAlert(FeedbackSeverity::warning, unknownOutcomeNote(), alerts);
+        note->setObjectName(QStringLiteral("document-email-unknown-outcome"));
+        column->addWidget(note);
     }
     if (!m_in.canSend) {
         DocumentEmailAlert *notice = nullptr;

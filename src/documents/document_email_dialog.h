@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/keyed_request.h"
 #include "documents/document_email.h"
 
 #include <QDialog>
@@ -52,9 +53,11 @@ struct DocumentEmailDialogInputs
 
 // The dialog that sends one invoice, credit note or offer by e-mail: recipient and
 // personal message, the facts of the e-mail, the service's preview, and a progress panel
-// while the page's callback delivers. It owns the delivery's idempotency key: drawn at
-// the first valid attempt, kept for a retry the service may not have seen, dropped when
-// the recipient or the message change or the service refused the attempt.
+// while the page's callback delivers. The delivery is the document's kept e-mail request
+// of the controller: after a lost answer the recipient and the message that formed it are
+// locked, and the next send, here or in a dialog opened later for the same document,
+// repeats it unchanged. When a delivery finalised the document on its way, the dialog
+// offers only the sending from then on.
 class DocumentEmailDialog : public QDialog
 {
     Q_OBJECT
@@ -74,10 +77,10 @@ public:
     void reject() override;
 
     std::optional<SendState> sendState() const { return m_sendState; }
-    std::optional<QString> idempotencyKey() const
-    {
-        return m_request ? std::optional<QString>(m_request->key()) : std::nullopt;
-    }
+    // The key of the delivery while one is under way or held.
+    std::optional<QString> idempotencyKey() const;
+    // A delivery whose answer was lost waits to be repeated: recipient and message are locked.
+    bool isLocked() const;
     std::optional<QString> errorText() const { return m_error; }
     Layout currentLayout() const { return m_layout; }
     QString title() const;
@@ -109,6 +112,7 @@ private:
     QCoro::Task<void> loadPreview(QString message, bool showLoading);
     QCoro::Task<void> runSend();
     void applyPreview();
+    void applyLock();
     void updateLengthLine();
     void fitMessageHeight();
 
@@ -133,6 +137,8 @@ private:
     QString m_lastRecipient;
     QString m_lastMessage;
     KeyedRequestPtr m_request;
+    // The last attempt's answer was lost (its own or that of the finalising on its way).
+    bool m_outcomeUnknown = false;
     bool m_submitted = false;
     std::optional<SendState> m_sendState;
     bool m_autoFinalizing = false;

@@ -6,7 +6,7 @@
 #include "core/day_count_text.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
-#include "documents/document_idempotency_keys.h"
+#include "core/keyed_request.h"
 #include "dunning/dunning_api.h"
 #include "dunning/dunning_dialog_rules.h"
 #include "dunning/dunning_rules.h"
@@ -82,17 +82,12 @@ QString bulkCurrency(const QJsonObject &candidate)
     return asString(candidate.value(QLatin1String("currency")), QStringLiteral("EUR"));
 }
 
-// A refusal the service gave for good: the next attempt is a new notice. A lost answer,
-// 502 and 504 may have been created after all, so they keep the key.
-bool bulkFailureDropsKey(const std::exception_ptr &failure)
+// The invoice's kept notice request, shared with the dunning dialog: a notice whose answer
+// was lost goes out again unchanged, in this run, a retry or the next opening.
+KeyedRequestPtr bulkKeptRequest(AppController &controller, qint64 invoiceId)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        return error.statusCode >= 400 && error.statusCode != 502 && error.statusCode != 504;
-    } catch (...) {
-        return false;
-    }
+    const QString id = QString::number(invoiceId);
+    return keptRequest(controller, QStringLiteral("dunning-invoice-") + id, QStringLiteral("dunning-") + id);
 }
 
 QString bulkDeadlineShown(const QString &iso)
@@ -105,8 +100,10 @@ QString bulkDeadlineShown(const QString &iso)
 
 QString dunningCandidateNextLevel(const QJsonObject &candidate)
 {
+    // A level this client does not know would be shown as another one and sent as itself:
+    // it counts as missing.
     const QString next = asString(candidate.value(QLatin1String("nextLevel"))).trimmed();
-    if (!next.isEmpty())
+    if (next == paymentReminderLevel || next == firstDunningLevel || next == finalDunningLevel)
         return next;
     return nextDunningLevel(candidate.value(QLatin1String("lastLevel")));
 }
@@ -208,14 +205,35 @@ int DunningBulkDialog::failedCount() const
     return int(std::count(m_states.cbegin(), m_states.cend(), RowState::failed));
 }
 
+int DunningBulkDialog::unknownCount() const
+{
+    int count = 0;
+    for (const QJsonObject &candidate : sendable())
+        if (rowState(bulkInvoiceId(candidate)) == RowState::unknown)
+            ++count;
+    return count;
+}
+
 DunningBulkDialog::RowState DunningBulkDialog::rowState(qint64 invoiceId) const
 {
     if (m_states.contains(invoiceId))
         return m_states.value(invoiceId);
-    for (const QJsonObject &candidate : m_candidates)
-        if (bulkInvoiceId(candidate) == invoiceId)
-            return bulkEmail(candidate).isEmpty() ? RowState::skipped : RowState::ready;
+    for (const QJsonObject &candidate : m_candidates) {
+        if (bulkInvoiceId(candidate) != invoiceId)
+            continue;
+        if (bulkEmail(candidate).isEmpty())
+            return RowState::skipped;
+        // An earlier notice of this invoice is still without an answer.
+        return bulkKeptRequest(m_controller, invoiceId)->isHeld() ? RowState::unknown : RowState::ready;
+    }
     return RowState::ready;
+}
+
+QString DunningBulkDialog::rowError(qint64 invoiceId) const
+{
+    if (rowState(invoiceId) == RowState::unknown)
+        return unknownOutcomeNote();
+    return m_errors.value(invoiceId);
 }
 
 QString DunningBulkDialog::title() const
@@ -242,9 +260,11 @@ void DunningBulkDialog::retryFailed()
     if (m_running || !m_done || m_closed)
         return;
     QList<QJsonObject> rows;
-    for (const QJsonObject &candidate : sendable())
-        if (m_states.value(bulkInvoiceId(candidate)) == RowState::failed)
+    for (const QJsonObject &candidate : sendable()) {
+        const RowState state = rowState(bulkInvoiceId(candidate));
+        if (state == RowState::failed || state == RowState::unknown)
             rows.append(candidate);
+    }
     if (rows.isEmpty())
         return;
     m_done = false;
@@ -276,9 +296,8 @@ QCoro::Task<void> DunningBulkDialog::run(QList<QJsonObject> rows)
         m_states.insert(invoiceId, RowState::sending);
         rebuild();
         emit rowChanged(invoiceId);
-        if (!m_keys.contains(invoiceId))
-            m_keys.insert(invoiceId, makeKeyedRequest(QStringLiteral("dunning-") + QString::number(invoiceId)));
-        const KeyedRequestPtr request = m_keys.value(invoiceId);
+        // A held request goes out as it was first sent, whatever these settings say.
+        const KeyedRequestPtr request = bulkKeptRequest(controller, invoiceId);
         const QJsonObject body = dunningBulkRequestBody(candidate, settings);
         std::exception_ptr failure;
         try {
@@ -286,18 +305,11 @@ QCoro::Task<void> DunningBulkDialog::run(QList<QJsonObject> rows)
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self)
+        if (!self || !stillShown(session))
             co_return;
-        if (failure) {
-            if (bulkFailureDropsKey(failure))
-                m_keys.remove(invoiceId);
-        } else {
-            // The notice exists; a later retry of this invoice would be a new one.
-            m_keys.remove(invoiceId);
-        }
-        if (!stillShown(session))
-            co_return;
-        if (failure) {
+        if (failure && isUnknownOutcome(failure)) {
+            m_states.insert(invoiceId, RowState::unknown);
+        } else if (failure) {
             m_states.insert(invoiceId, RowState::failed);
             m_errors.insert(invoiceId, userFacingErrorMessage(failure, QStringLiteral("Nicht gesendet.")));
         } else {
@@ -444,9 +456,9 @@ QWidget *DunningBulkDialog::buildContent()
     column->setSpacing(0);
     if (m_done) {
         const int failed = failedCount();
-        auto *result =
-            new DocumentEmailAlert(failed > 0 ? FeedbackSeverity::warning : FeedbackSeverity::success,
-                                   dunningBulkResultText(sentCount(), failed), content);
+        auto *result = new DocumentEmailAlert(failed > 0 || unknownCount() > 0 ? FeedbackSeverity::warning
+                                                                               : FeedbackSeverity::success,
+                                              dunningBulkResultText(sentCount(), failed), content);
         result->setObjectName(QStringLiteral("dunning-bulk-result"));
         column->addWidget(result);
         column->addSpacing(16);
@@ -597,6 +609,11 @@ QWidget *DunningBulkDialog::buildRow(const QJsonObject &candidate)
         tone = kBulkAlertRed;
         icon = Icon(IconKind::errorOutline);
         break;
+    case RowState::unknown:
+        label = QStringLiteral("Ohne Antwort");
+        tone = colors::amber;
+        icon = Icon(IconKind::warning);
+        break;
     }
     auto *status = new QWidget(statusLine);
     status->setObjectName(QStringLiteral("dunning-bulk-status"));
@@ -613,7 +630,7 @@ QWidget *DunningBulkDialog::buildRow(const QJsonObject &candidate)
     flow->addWidget(status);
     column->addSpacing(8);
     column->addWidget(statusLine);
-    if (state == RowState::sent || state == RowState::failed) {
+    if (state == RowState::sent || state == RowState::failed || state == RowState::unknown) {
         auto *announcer = new LiveAnnouncer(card);
         const QPointer<LiveAnnouncer> guard(announcer);
         const QString announced = number + QStringLiteral(": ") + label;
@@ -623,9 +640,10 @@ QWidget *DunningBulkDialog::buildRow(const QJsonObject &candidate)
         });
     }
 
-    const QString error = m_errors.value(invoiceId);
+    const QString error = rowError(invoiceId);
     if (!error.isEmpty()) {
-        TextLabel *errorLabel = bulkText(error, 13, 600, kBulkAlertRed, card);
+        TextLabel *errorLabel =
+            bulkText(error, 13, 600, state == RowState::unknown ? colors::ink : kBulkAlertRed, card);
         errorLabel->setObjectName(QStringLiteral("dunning-bulk-error"));
         column->addSpacing(6);
         column->addWidget(errorLabel);
@@ -689,7 +707,7 @@ QWidget *DunningBulkDialog::buildActionRow()
         auto *row = new QHBoxLayout(buttons);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
-        if (failedCount() > 0) {
+        if (failedCount() > 0 || unknownCount() > 0) {
             QPushButton *retry = createButton(QStringLiteral("Erneut versuchen"), ButtonVariant::outlined,
                                               IconKind::refresh, buttons);
             retry->setObjectName(QStringLiteral("dunning-bulk-retry"));

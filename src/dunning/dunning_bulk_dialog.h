@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/keyed_request.h"
-
 #include <QDialog>
 #include <QHash>
 #include <QJsonObject>
@@ -28,7 +26,8 @@ struct DunningBulkSettings
     bool interestEnabled = false;
 };
 
-// The level of the next notice of a candidate: its "nextLevel", else the one after its last.
+// The level of the next notice of a candidate: its "nextLevel" when it is a known level, else
+// the one after its last.
 QString dunningCandidateNextLevel(const QJsonObject &candidate);
 // The body that creates the candidate's notice by e-mail with the default text of its level.
 QJsonObject dunningBulkRequestBody(const QJsonObject &candidate, const DunningBulkSettings &settings);
@@ -39,20 +38,22 @@ QString dunningBulkResultText(int sent, int failed);
 
 // Sends one notice by e-mail per chosen overdue invoice, one after the other, with one
 // deadline, fee and interest choice for all. Invoices without an e-mail address are
-// skipped. Each invoice keeps its idempotency key while the dialog is open, so that
-// retrying a row whose answer was lost cannot dun it twice.
+// skipped. Each invoice's notice goes through its kept request, so that a row whose answer
+// was lost is repeated unchanged (a retry here, or the next dialog for that invoice) and
+// cannot dun it twice.
 class DunningBulkDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    enum class RowState { ready, skipped, waiting, sending, sent, failed };
+    // unknown: an answer was lost, the notice may exist; the next attempt repeats it.
+    enum class RowState { ready, skipped, waiting, sending, sent, failed, unknown };
 
     DunningBulkDialog(AppController &controller, QList<QJsonObject> candidates, QWidget *parent = nullptr);
     ~DunningBulkDialog() override;
 
     void send();
-    // Sends the failed rows again, under the keys they were first sent with.
+    // Sends the failed rows again, and repeats those whose answer was lost.
     void retryFailed();
     // Closes with the number sent, unless a run is under way.
     void reject() override;
@@ -61,8 +62,10 @@ public:
     bool isDone() const { return m_done; }
     int sentCount() const;
     int failedCount() const;
+    int unknownCount() const;
     RowState rowState(qint64 invoiceId) const;
-    QString rowError(qint64 invoiceId) const { return m_errors.value(invoiceId); }
+    // The row's failure, or the note of a request that waits to be repeated.
+    QString rowError(qint64 invoiceId) const;
     QList<QJsonObject> sendable() const;
     QList<QJsonObject> skipped() const;
     QString title() const;
@@ -101,7 +104,6 @@ private:
     bool m_closed = false;
     QHash<qint64, RowState> m_states;
     QHash<qint64, QString> m_errors;
-    QHash<qint64, KeyedRequestPtr> m_keys;
 
     bool m_dialogFrame = true;
     QVBoxLayout *m_outer;

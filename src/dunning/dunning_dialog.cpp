@@ -8,10 +8,10 @@
 #include "core/json_readers.h"
 #include "documents/document_email_preview.h"
 #include "documents/document_email_progress.h"
-#include "documents/document_idempotency_keys.h"
 #include "documents/document_preview_page.h"
 #include "documents/rich_notes_controller.h"
 #include "dunning/dunning_api.h"
+#include "dunning/dunning_bulk_dialog.h"
 #include "dunning/dunning_notice_list.h"
 #include "dunning/dunning_rules.h"
 #include "kit/error_messages.h"
@@ -43,16 +43,18 @@ QCoro::Task<void> dunningPause(QObject *owner, int milliseconds)
     co_await slot;
 }
 
-// Whether the service refused this attempt for good, so that the next one is a new notice.
-bool dunningFailureDropsKey(const std::exception_ptr &failure)
+// The kept request of one invoice's (or claim's) notice, shared with bulk dunning and with
+// the next dialog for it; its keys read "dunning-" and the invoice id, or "dunning-claim".
+KeyedRequestPtr dunningKeptRequest(AppController &controller, const std::optional<QJsonObject> &candidate,
+                                   const DunningClaimDraft &draft)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        return error.statusCode >= 400 && error.statusCode != 502 && error.statusCode != 504;
-    } catch (...) {
-        return false;
+    if (candidate) {
+        const QString id = QString::number(asInt(candidate->value(QLatin1String("invoiceId"))));
+        return keptRequest(controller, QStringLiteral("dunning-invoice-") + id,
+                           QStringLiteral("dunning-") + id);
     }
+    const QString claim = draft.noticeId ? QString::number(*draft.noticeId) : QStringLiteral("new");
+    return keptRequest(controller, QStringLiteral("dunning-claim-") + claim, QStringLiteral("dunning-claim"));
 }
 
 QString dunningDateShown(const QString &iso)
@@ -87,9 +89,15 @@ DunningDialog::DunningDialog(AppController &controller, std::optional<QJsonObjec
     m_preview->hide();
     m_previewTimer->setSingleShot(true);
     connect(m_previewTimer, &QTimer::timeout, this, [this] { loadPreview(); });
+    m_request = dunningKeptRequest(controller, m_candidate, draft);
     fillIn(draft);
+    // A notice whose answer was lost goes out again before any other for this invoice.
+    if (m_request->isHeld())
+        showKeptLetter(m_request->body().toObject());
     setWindowTitle(dunningLevelLabel(m_level));
     rebuild();
+    if (m_step == 1)
+        schedulePreview(true);
 }
 
 DunningDialog::~DunningDialog()
@@ -103,13 +111,56 @@ DocumentEmailSendProgress *DunningDialog::progress() const
     return m_progress;
 }
 
+std::optional<QString> DunningDialog::idempotencyKey() const
+{
+    // A kept request carries a key from its start; it belongs to a send once one went out.
+    if (!m_request->isHeld() && !m_request->isRunning())
+        return std::nullopt;
+    return m_request->key();
+}
+
+bool DunningDialog::isLocked() const
+{
+    return m_request->isHeld();
+}
+
+void DunningDialog::showKeptLetter(const QJsonObject &body)
+{
+    const auto text = [&body](const char *key) { return asString(body.value(QLatin1String(key))); };
+    m_level = text("level");
+    m_deadline = dunningDateShown(text("paymentDeadline"));
+    m_openAmount = formatDecimalInput(asDouble(body.value(QLatin1String("openAmount"))), 2, 2);
+    const double fee = asDouble(body.value(QLatin1String("feeAmount")));
+    m_fee = fee > 0 ? formatDecimalInput(fee, 2, 2) : QString();
+    m_interestEnabled = body.value(QLatin1String("interestEnabled")).toBool();
+    const QJsonValue rate = body.value(QLatin1String("interestRatePercent"));
+    if (rate.isDouble())
+        m_interestRate = formatDunningInterestRate(rate.toDouble());
+    m_message->setMarkup(text("message"));
+    m_delivery = text("delivery");
+    m_recipientEmail = text("recipientEmail");
+    m_emailEdited = true;
+    if (!m_candidate) {
+        const QJsonValue customerId = body.value(QLatin1String("customerId"));
+        const std::optional<qint64> draftCustomer = m_claimCustomerId;
+        m_claimCustomerId = customerId.isDouble() ? std::optional<qint64>(asInt(customerId)) : std::nullopt;
+        if (m_claimCustomerId != draftCustomer) {
+            m_claimCustomer.reset();
+            if (m_claimCustomerId)
+                loadClaimCustomer(*m_claimCustomerId);
+        }
+        m_recipientName = text("recipientName");
+        m_recipientAddress = text("recipientAddress");
+        m_claimTitle = text("claimTitle");
+        m_claimDueDate = dunningDateShown(text("claimDueDate"));
+    }
+    m_step = 1;
+}
+
 void DunningDialog::fillIn(const DunningClaimDraft &draft)
 {
     if (m_candidate) {
-        const QJsonValue next = m_candidate->value(QLatin1String("nextLevel"));
-        m_level = !next.isUndefined() && !next.isNull() && !asString(next).isEmpty()
-                      ? asString(next)
-                      : nextDunningLevel(m_candidate->value(QLatin1String("lastLevel")));
+        m_level = dunningCandidateNextLevel(*m_candidate);
     } else {
         m_level = draft.level.value_or(QString(paymentReminderLevel));
     }
@@ -237,7 +288,6 @@ QString DunningDialog::sendButtonText() const
 
 void DunningDialog::letterEdited()
 {
-    dropKey();
     if (m_step == 1)
         schedulePreview(false);
     refreshDerived();
@@ -245,7 +295,7 @@ void DunningDialog::letterEdited()
 
 void DunningDialog::changeLevel(const QString &level)
 {
-    if (level == m_level)
+    if (level == m_level || isLocked())
         return;
     const QString oldLevel = m_level;
     // Only what the user left at the old level's defaults follows the new level.
@@ -256,21 +306,23 @@ void DunningDialog::changeLevel(const QString &level)
     if (m_interestEnabled == defaultDunningInterest(oldLevel))
         m_interestEnabled = defaultDunningInterest(level);
     m_level = level;
-    dropKey();
     setWindowTitle(dunningLevelLabel(m_level));
     rebuild();
 }
 
 void DunningDialog::chooseDelivery(const QString &delivery)
 {
+    if (isLocked())
+        return;
     m_delivery = delivery;
-    dropKey();
     schedulePreview(true);
     rebuild();
 }
 
 void DunningDialog::onRecipientNameChanged(const QString &text)
 {
+    if (isLocked())
+        return;
     m_recipientName = text;
     bool unlinked = false;
     if (m_claimCustomer && text.trimmed() != dunningCustomerLabel(*m_claimCustomer)) {
@@ -278,7 +330,6 @@ void DunningDialog::onRecipientNameChanged(const QString &text)
         m_claimCustomerId.reset();
         unlinked = true;
     }
-    dropKey();
     if (unlinked)
         rebuild();
     else
@@ -287,6 +338,8 @@ void DunningDialog::onRecipientNameChanged(const QString &text)
 
 void DunningDialog::onRecipientEmailChanged(const QString &text)
 {
+    if (isLocked())
+        return;
     m_recipientEmail = text;
     m_emailEdited = true;
     letterEdited();
@@ -294,6 +347,8 @@ void DunningDialog::onRecipientEmailChanged(const QString &text)
 
 void DunningDialog::pickCustomer()
 {
+    if (isLocked())
+        return;
     runPickCustomer();
 }
 
@@ -313,7 +368,7 @@ QCoro::Task<void> DunningDialog::runPickCustomer()
     }
     if (layer && pickerIsPage)
         layer->show();
-    if (!self || m_closed || !picked)
+    if (!self || m_closed || !picked || isLocked())
         co_return;
     const QJsonObject customer = *picked;
     const qint64 id = asInt(customer.value(QLatin1String("id")));
@@ -327,7 +382,6 @@ QCoro::Task<void> DunningDialog::runPickCustomer()
         m_recipientEmail = asString(customer.value(QLatin1String("email"))).trimmed();
         m_delivery = m_recipientEmail.isEmpty() ? QStringLiteral("PDF") : QStringLiteral("EMAIL");
     }
-    dropKey();
     rebuild();
 }
 
@@ -459,22 +513,19 @@ QCoro::Task<void> DunningDialog::runSend()
         co_return;
     m_attempted = true;
     m_error.reset();
-    if (!letterStepValid()) {
-        showLetterAfterFailedCheck();
-        co_return;
-    }
     const bool email = m_delivery == QLatin1String("EMAIL");
-    if (m_step == 1 && email && dunningRecipientEmailError(m_recipientEmail)) {
-        rebuild();
-        co_return;
+    // A held request goes out again as it was, whatever the checks say today.
+    if (!isLocked()) {
+        if (!letterStepValid()) {
+            showLetterAfterFailedCheck();
+            co_return;
+        }
+        if (m_step == 1 && email && dunningRecipientEmailError(m_recipientEmail)) {
+            rebuild();
+            co_return;
+        }
     }
     const QJsonObject body = requestBody();
-    if (!m_request) {
-        const QString subject = m_candidate
-                                    ? QString::number(asInt(m_candidate->value(QLatin1String("invoiceId"))))
-                                    : QStringLiteral("claim");
-        m_request = makeKeyedRequest(QStringLiteral("dunning-") + subject);
-    }
     const KeyedRequestPtr request = m_request;
     m_sending = true;
     m_sent = false;
@@ -496,15 +547,15 @@ QCoro::Task<void> DunningDialog::runSend()
     if (!self)
         co_return;
     if (failure) {
-        if (dunningFailureDropsKey(failure))
-            dropKey();
         if (m_closed)
             co_return;
         m_sending = false;
         m_sent = false;
         m_step = 1;
-        m_error =
-            userFacingErrorMessage(failure, QStringLiteral("Die Mahnung konnte nicht erstellt werden."));
+        // A lost answer is no failure: the notice may exist, and the locked letter says so.
+        if (!isUnknownOutcome(failure))
+            m_error =
+                userFacingErrorMessage(failure, QStringLiteral("Die Mahnung konnte nicht erstellt werden."));
         rebuild();
         co_return;
     }

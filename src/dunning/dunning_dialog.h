@@ -30,9 +30,10 @@ class ViewportTracker;
 // The dialog that writes one dunning notice, for an overdue invoice (its candidate) or a
 // claim without an invoice: the letter ("Mahnung") and the delivery ("Versand"), then the
 // service creates the notice. One state behind two frames: a centred dialog from 600
-// pixels of window width, a full-window flow below. It owns the notice's idempotency
-// key: drawn at the first valid send, kept for a retry the service may not have seen,
-// dropped by every edit and by a refusal.
+// pixels of window width, a full-window flow below. The notice's request is the invoice's
+// (or the claim's) kept request of the controller: when an answer was lost it is held, the
+// letter that formed it is shown and locked, and the next send, in this dialog or in one
+// opened later for the same invoice, repeats it unchanged.
 class DunningDialog : public QDialog
 {
     Q_OBJECT
@@ -59,10 +60,10 @@ public:
     bool isSent() const { return m_sent; }
     bool isAttempted() const { return m_attempted; }
     bool isPdfLoading() const { return m_pdfLoading; }
-    std::optional<QString> idempotencyKey() const
-    {
-        return m_request ? std::optional<QString>(m_request->key()) : std::nullopt;
-    }
+    // The key of the notice's request while one is under way or held.
+    std::optional<QString> idempotencyKey() const;
+    // The request of a send whose answer was lost waits to be repeated: the letter is locked.
+    bool isLocked() const;
     std::optional<QString> errorText() const { return m_error; }
     QString level() const { return m_level; }
     QString delivery() const { return m_delivery; }
@@ -107,7 +108,7 @@ private:
     DunningLetterInput letterInput() const;
     std::optional<double> grossAmount() const;
     void letterEdited();
-    void dropKey() { m_request.reset(); }
+    void showKeptLetter(const QJsonObject &body);
     void onRecipientNameChanged(const QString &text);
     void onRecipientEmailChanged(const QString &text);
     void schedulePreview(bool now);

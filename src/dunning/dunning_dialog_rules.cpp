@@ -16,6 +16,9 @@ DunningClaimDraft DunningClaimDraft::fromNotice(const QJsonObject &notice)
 {
     DunningClaimDraft draft;
     draft.level = nextDunningLevel(notice.value(QLatin1String("level")));
+    const QJsonValue id = notice.value(QLatin1String("id"));
+    if (!id.isUndefined() && !id.isNull())
+        draft.noticeId = asInt(id);
     const QJsonValue customerId = notice.value(QLatin1String("customerId"));
     if (!customerId.isUndefined() && !customerId.isNull())
         draft.customerId = asInt(customerId);

@@ -19,6 +19,8 @@ struct DunningClaimDraft
     std::optional<QString> claimDueDate; // "yyyy-MM-dd"
     std::optional<double> openAmount;
     QString recipientEmail;
+    // The notice this claim follows up, if any.
+    std::optional<qint64> noticeId;
 
     // The claim of a notice, at the level after the notice's.
     static DunningClaimDraft fromNotice(const QJsonObject &notice);

@@ -48,6 +48,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +130,106 @@ QString dunningEscaped(const QString &text)
     return text.toHtmlEscaped();
 }
 
+// Shows a letter whose request waits to be repeated as it is: its inputs can be read but
+// not changed. Buttons of a step (delivery cards, switch, date chips, the PDF preview)
+// are off.
+void lockDunningInputs(QWidget *step)
+{
+    for (QLineEdit *line : step->findChildren<QLineEdit *>())
+        line->setReadOnly(true);
+    for (QTextEdit *edit : step->findChildren<QTextEdit *>())
+        edit->setReadOnly(true);
+    for (QPlainTextEdit *edit : step->findChildren<QPlainTextEdit *>())
+        edit->setReadOnly(true);
+    for (QComboBox *choice : step->findChildren<QComboBox *>())
+        choice->setEnabled(false);
+    for (QAbstractButton *button : step->findChildren<QAbstractButton *>())
+        button->setEnabled(false);
+}
+
+// "Zurück" and the send button of the full-screen delivery bar: side by side while the bar
+// is at least 300 pixels wide at the normal text size, else the send button above "Zurück",
+// both the full width. Decided on the bar's own width whenever it changes.
+class DunningBarButtons : public QWidget
+{
+public:
+    DunningBarButtons(QPushButton *back, QPushButton *send, QWidget *parent = nullptr)
+        : QWidget(parent), m_back(back), m_send(send)
+    {
+        setObjectName(QStringLiteral("dunning-bar-buttons"));
+        m_back->setParent(this);
+        m_send->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        connect(&DisplaySettings::instance(), &DisplaySettings::changed, this, [this] {
+            place();
+            updateGeometry();
+        });
+    }
+
+    bool isStacked() const { return stackedAt(width()); }
+
+    QSize sizeHint() const override { return QSize(360, heightForWidth(360)); }
+    QSize minimumSizeHint() const override { return QSize(120, heightForWidth(120)); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int back = std::max(48, m_back->sizeHint().height());
+        const int send = sendHeightAt(width);
+        return stackedAt(width) ? send + 10 + back : std::max(back, send);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+private:
+    // The bar around these buttons adds its side margins to their width.
+    int barWidthAt(int width) const
+    {
+        for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+            if (qobject_cast<BillingBottomBar *>(up)) {
+                const QMargins margins = up->layout() ? up->layout()->contentsMargins() : QMargins();
+                return width + margins.left() + margins.right();
+            }
+        }
+        return width;
+    }
+
+    // The send button's text may take two lines.
+    int sendHeightAt(int width) const
+    {
+        return std::max({48, m_send->sizeHint().height(), m_send->heightForWidth(width)});
+    }
+
+    bool stackedAt(int width) const
+    {
+        return DisplaySettings::instance().scaledWidth(barWidthAt(width)) < 300;
+    }
+
+    void place()
+    {
+        const int w = width();
+        const int back = std::max(48, m_back->sizeHint().height());
+        if (stackedAt(w)) {
+            const int send = sendHeightAt(w);
+            m_send->setGeometry(0, 0, w, send);
+            m_back->setGeometry(0, send + 10, w, back);
+            setTabOrder(m_send, m_back);
+        } else {
+            const int backWidth = std::min(w / 2, m_back->sizeHint().width());
+            const int send = sendHeightAt(w - backWidth - 12);
+            const int height = std::max(back, send);
+            m_back->setGeometry(0, 0, backWidth, height);
+            m_send->setGeometry(backWidth + 12, 0, w - backWidth - 12, height);
+            setTabOrder(m_back, m_send);
+        }
+        if (heightForWidth(w) != height())
+            updateGeometry();
+    }
+
+    QPushButton *m_back;
+    QPushButton *m_send;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- layout classes
@@ -187,6 +288,9 @@ void DunningDialog::rebuild()
     // The completion list must not stay open for a field that leaves its place.
     if (m_emailField->popup())
         m_emailField->popup()->close();
+    // The kept field outlives a locked letter.
+    m_emailField->lineEdit()->setReadOnly(false);
+    m_emailField->setEnabled(!isLocked());
     for (QWidget *kept : {static_cast<QWidget *>(m_preview), static_cast<QWidget *>(m_emailField),
                           static_cast<QWidget *>(m_progress.data())}) {
         if (kept) {
@@ -645,19 +749,7 @@ QWidget *DunningDialog::buildBottomBar()
         back->setObjectName(QStringLiteral("dunning-back"));
         back->setMinimumHeight(48);
         connect(back, &QPushButton::clicked, this, &DunningDialog::back);
-        QPushButton *sendButton = buildSendButton();
-        const int side = window()->width() < 360 ? 12 : 16;
-        const bool beside = DisplaySettings::instance().scaledWidth(width() - 2 * side) >= 300;
-        if (beside) {
-            auto *row = new QHBoxLayout;
-            row->setSpacing(12);
-            row->addWidget(back);
-            row->addWidget(sendButton, 1);
-            column->addLayout(row);
-        } else {
-            column->addWidget(sendButton);
-            column->addWidget(back);
-        }
+        column->addWidget(new DunningBarButtons(back, buildSendButton(), content));
     }
     auto *bar = new BillingBottomBar(content, m_root);
     bar->setObjectName(QStringLiteral("dunning-bottom-bar"));
@@ -726,8 +818,15 @@ QWidget *DunningDialog::buildContent()
         alert->setObjectName(QStringLiteral("dunning-dialog-error"));
         column->addWidget(alert);
     }
+    if (isLocked()) {
+        auto *note = new DocumentEmailAlert(FeedbackSeverity::warning, unknownOutcomeNote(), content);
+        note->setObjectName(QStringLiteral("dunning-dialog-unknown-outcome"));
+        column->addWidget(note);
+    }
     QWidget *step = m_step == 0 ? buildLetterStep() : buildDeliveryStep();
     step->setParent(content);
+    if (isLocked())
+        lockDunningInputs(step);
     column->addWidget(step);
     column->addStretch();
     return content;

@@ -6,7 +6,6 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "documents/document_editor_icons.h"
-#include "documents/document_idempotency_keys.h"
 #include "kit/app_choice_card.h"
 #include "kit/app_text_field.h"
 #include "kit/austrian_date_field.h"
@@ -55,20 +54,6 @@ namespace {
 constexpr int kRecurringNameLimit = 120;
 const QString kRecurringSaveFallback =
     QStringLiteral("Die wiederkehrende Rechnung konnte nicht gespeichert werden.");
-
-// A broken connection or a gateway: the service may have created the series.
-bool recurringCreateOutcomeOpen(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const TransportError &) {
-        return true;
-    } catch (const ApiError &error) {
-        return error.statusCode == 502 || error.statusCode == 504;
-    } catch (...) {
-        return false;
-    }
-}
 
 std::optional<int> recurringWholeNumber(const QString &text)
 {
@@ -173,6 +158,12 @@ RecurringInvoiceDialog::RecurringInvoiceDialog(AppController &controller, std::o
 {
     setObjectName(QStringLiteral("recurring-dialog"));
     setWindowTitle(title());
+    const qint64 templateId = asInt(m_template.value(QStringLiteral("id")));
+    m_createRequest =
+        keptRequest(controller,
+                    templateId > 0 ? QStringLiteral("recurring-create-") + QString::number(templateId)
+                                   : QStringLiteral("recurring-create"),
+                    QStringLiteral("recurring-create"));
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
@@ -583,7 +574,12 @@ void RecurringInvoiceDialog::refreshErrorNotice()
         alert->setObjectName(QStringLiteral("recurring-error"));
         m_noticeHost->addWidget(alert);
     }
-    host->setVisible(m_error.has_value());
+    if (m_outcomeUnknown) {
+        auto *note = new DocumentEmailAlert(FeedbackSeverity::warning, unknownOutcomeNote());
+        note->setObjectName(QStringLiteral("recurring-unknown-outcome"));
+        m_noticeHost->addWidget(note);
+    }
+    host->setVisible(m_error.has_value() || m_outcomeUnknown);
 }
 
 // --- Frame ---
@@ -766,19 +762,13 @@ QCoro::Task<void> RecurringInvoiceDialog::runSave()
             const QJsonValue answer = co_await updateRecurringInvoice(controller, id, body);
             saved = asMap(answer);
         } else {
-            if (!m_createRequest)
-                m_createRequest = makeKeyedRequest(QStringLiteral("recurring-create"));
             // A repeat after a lost answer sends what the first attempt sent.
-            if (!m_pendingCreate)
-                m_pendingCreate = body;
-            const QJsonObject sent = *m_pendingCreate;
             const KeyedRequestPtr request = m_createRequest;
-            const QJsonValue answer = co_await createRecurringInvoice(controller, request, sent);
+            const QJsonObject sent = request->isHeld() ? request->body().toObject() : body;
+            const QJsonValue answer = co_await createRecurringInvoice(controller, request, body);
             if (!self)
                 co_return;
             saved = asMap(answer);
-            m_createRequest.reset();
-            m_pendingCreate.reset();
             if (sent != body) {
                 // Edited after the answer was lost: the created series takes the edits.
                 m_existing = saved;
@@ -799,13 +789,14 @@ QCoro::Task<void> RecurringInvoiceDialog::runSave()
         finish(saved);
         co_return;
     }
-    if (!m_existing && !recurringCreateOutcomeOpen(failure)) {
-        // Refused: the next attempt is a new request with what the form holds then.
-        m_createRequest.reset();
-        m_pendingCreate.reset();
-    }
     m_saving = false;
-    m_error = userFacingErrorMessage(failure, kRecurringSaveFallback);
+    // A create whose answer was lost is no failure: the series may exist, and the next save
+    // repeats the create.
+    m_outcomeUnknown = m_createRequest->isHeld();
+    if (m_outcomeUnknown)
+        m_error.reset();
+    else
+        m_error = userFacingErrorMessage(failure, kRecurringSaveFallback);
     setWindowTitle(title());
     refreshErrorNotice();
     rebuildFrame();

@@ -137,8 +137,11 @@ private:
     std::optional<QString> m_error;
     // One key per dialog: a create repeated after its answer was lost reaches the service
     // under the same key and with the body of its first attempt.
+    // The series' create request, kept for the invoice it is made from: a create whose
+    // answer was lost is repeated with its first body, here or in the next dialog.
     KeyedRequestPtr m_createRequest;
-    std::optional<QJsonObject> m_pendingCreate;
+    // The last attempt's answer was lost.
+    bool m_outcomeUnknown = false;
     // The series this dialog created, once the service confirmed it.
     std::optional<QJsonObject> m_created;
     std::shared_ptr<std::optional<QJsonObject>> m_outcome = std::make_shared<std::optional<QJsonObject>>();

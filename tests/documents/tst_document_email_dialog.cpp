@@ -1,6 +1,8 @@
 #include "core/api_error.h"
 #include "core/app_controller.h"
+#include "core/keyed_request.h"
 #include "documents/document_api.h"
+#include "documents/document_email_delivery.h"
 #include "documents/document_email_dialog.h"
 #include "documents/document_email_preview.h"
 #include "documents/document_email_progress.h"
@@ -13,9 +15,11 @@
 #include "support/test_look.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -54,6 +58,12 @@ QCoro::Task<void> open(QWidget *context, DocumentEmailDialogInputs inputs, std::
 {
     outcome->result = co_await showDocumentEmailDialog(context, std::move(inputs));
     outcome->done = true;
+}
+
+DocumentEmailAlert *shownNote(DocumentEmailDialog *dialog)
+{
+    auto *note = dialog->findChild<DocumentEmailAlert *>(QStringLiteral("document-email-unknown-outcome"));
+    return note && note->isVisible() ? note : nullptr;
 }
 
 QString shownError(DocumentEmailDialog *dialog)
@@ -226,7 +236,9 @@ private slots:
             "kind"); // 0 status answer, 1 dropped connection, 2 failed delivery, 3 state failure
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
-        QTest::addColumn<bool>("sameKey");
+        // The service may have sent the e-mail: a note in place of a failure, and the repeat
+        // carries the first key.
+        QTest::addColumn<bool>("unknown");
         const QString replayed = QStringLiteral("Der Versand ist fehlgeschlagen. Bitte versuche es erneut.");
         QTest::newRow("502") << 0 << 502 << QString() << true;
         QTest::newRow("504") << 0 << 504 << QString() << true;
@@ -235,7 +247,7 @@ private slots:
         QTest::newRow("409") << 0 << 409 << QString() << false;
         QTest::newRow("delivery failed") << 2 << 200 << replayed << false;
         QTest::newRow("state failure")
-            << 3 << 0 << QStringLiteral("Die Rechnung wurde inzwischen storniert.") << true;
+            << 3 << 0 << QStringLiteral("Die Rechnung wurde inzwischen storniert.") << false;
     }
 
     void failures()
@@ -243,7 +255,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, status);
         QFETCH(QString, error);
-        QFETCH(bool, sameKey);
+        QFETCH(bool, unknown);
         QList<StandInService::Answer> answers;
         if (kind == 0)
             answers.append(StandInService::error(
@@ -258,13 +270,11 @@ private slots:
             StandInService::json(QJsonObject{{QStringLiteral("deliveryStatus"), QStringLiteral("SENT")}}));
         m_rig->service.onSequence(QStringLiteral("POST"), sendPath, answers);
 
-        auto keys = std::make_shared<QStringList>();
         auto stateFailures = std::make_shared<int>(kind == 3 ? 1 : 0);
         DocumentEmailDialogInputs inputs = baseInputs();
         AppController *controller = m_rig->controller.get();
-        inputs.onSend = [controller, keys, stateFailures,
+        inputs.onSend = [controller, stateFailures,
                          error](DocumentEmailRequest request) -> QCoro::Task<void> {
-            keys->append(request.request->key());
             if (*stateFailures > 0) {
                 --*stateFailures;
                 throw StateError(error);
@@ -276,7 +286,15 @@ private slots:
         DocumentEmailDialog *dialog = openDialog(std::move(inputs), outcome);
         QPushButton *send = sendButton(dialog);
         QTest::mouseClick(send, Qt::LeftButton);
-        QTRY_VERIFY(!shownError(dialog).isEmpty());
+        if (unknown) {
+            QTRY_VERIFY(shownNote(dialog));
+            QCOMPARE(shownError(dialog), QString());
+            QVERIFY(dialog->isLocked());
+        } else {
+            QTRY_VERIFY(!shownError(dialog).isEmpty());
+            QVERIFY(!shownNote(dialog));
+            QVERIFY(!dialog->isLocked());
+        }
         QCOMPARE(dialog->sendState(), std::nullopt);
         if (!error.isEmpty())
             QCOMPARE(shownError(dialog), error);
@@ -286,49 +304,135 @@ private slots:
         QCOMPARE(recipientInput(dialog)->text(), QStringLiteral("kundin@berger.at"));
         if (QTest::currentDataTag() == QByteArray("502")) {
             QTest::qWait(100);
-            saveScreenshot(m_window.get(), QStringLiteral("document-email-dialog-desktop-error"));
+            saveScreenshot(m_window.get(), QStringLiteral("document-email-dialog-desktop-unknown-outcome"));
         }
 
         QTest::mouseClick(sendButton(dialog), Qt::LeftButton);
         QVERIFY(shownError(dialog).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 5000);
         QVERIFY(outcome->result);
-        QCOMPARE(keys->size(), 2);
-        QCOMPARE(keys->at(0) == keys->at(1), sameKey);
         const auto sent = m_rig->service.requests(QStringLiteral("POST"), sendPath);
-        if (kind != 3) {
-            QCOMPARE(sent.size(), 2);
-            QCOMPARE(sent.at(0).header("Idempotency-Key") == sent.at(1).header("Idempotency-Key"), sameKey);
+        QCOMPARE(sent.size(), kind == 3 ? 1 : 2);
+        if (kind != 3)
+            QCOMPARE(sent.at(0).header("Idempotency-Key") == sent.at(1).header("Idempotency-Key"), unknown);
+    }
+
+    void lostAnswerLocksTheDelivery_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("nothing") << QStringLiteral("nothing");
+        QTest::newRow("recipient typed") << QStringLiteral("recipient");
+        QTest::newRow("message typed") << QStringLiteral("message");
+        QTest::newRow("closed and opened again") << QStringLiteral("reopen");
+    }
+
+    // The e-mail may have gone out: whatever happens next, the next send repeats the first
+    // request byte for byte, and the service sends one e-mail.
+    void lostAnswerLocksTheDelivery()
+    {
+        QFETCH(QString, then);
+        auto mails = std::make_shared<QSet<QByteArray>>();
+        m_rig->service.on(QStringLiteral("POST"), sendPath, [mails](const StandInService::Request &request) {
+            const bool first = !mails->contains(request.header("Idempotency-Key"));
+            mails->insert(request.header("Idempotency-Key"));
+            if (first)
+                return StandInService::dropped();
+            return StandInService::json(
+                QJsonObject{{QStringLiteral("deliveryStatus"), QStringLiteral("SENT")}});
+        });
+        auto outcome = std::make_shared<Outcome>();
+        DocumentEmailDialog *dialog = openDialog({}, outcome);
+        typeInto(messageInput(dialog), QStringLiteral("Danke!"));
+        QTest::mouseClick(sendButton(dialog), Qt::LeftButton);
+        QTRY_VERIFY(shownNote(dialog));
+        QCOMPARE(shownNote(dialog)->message(), unknownOutcomeNote());
+        QVERIFY(recipientInput(dialog)->isReadOnly());
+        QVERIFY(messageInput(dialog)->isReadOnly());
+        if (then == QLatin1String("recipient") || then == QLatin1String("message")) {
+            QWidget *input = then == QLatin1String("recipient")
+                                 ? static_cast<QWidget *>(recipientInput(dialog))
+                                 : messageInput(dialog);
+            typeInto(input, QStringLiteral("x"));
+            QCOMPARE(recipientInput(dialog)->text(), QStringLiteral("kundin@berger.at"));
+            QCOMPARE(messageInput(dialog)->toPlainText(), QStringLiteral("Danke!"));
+        } else if (then == QLatin1String("reopen")) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QTRY_VERIFY(outcome->done);
+            QVERIFY(!outcome->result);
+            QTRY_VERIFY(!m_window->findChild<DocumentEmailDialog *>());
+            outcome = std::make_shared<Outcome>();
+            DocumentEmailDialogInputs inputs = baseInputs();
+            inputs.initialRecipient = QStringLiteral("andere@berger.at");
+            dialog = openDialog(std::move(inputs), outcome);
+            QVERIFY(dialog);
+            // What went out before, locked, with the note.
+            QVERIFY(dialog->isLocked());
+            QTRY_VERIFY(shownNote(dialog));
+            QCOMPARE(recipientInput(dialog)->text(), QStringLiteral("kundin@berger.at"));
+            QCOMPARE(messageInput(dialog)->toPlainText(), QStringLiteral("Danke!"));
         }
+        QTest::mouseClick(sendButton(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 5000);
+        QVERIFY(outcome->result);
+        const auto sent = m_rig->service.requests(QStringLiteral("POST"), sendPath);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(mails->size(), 1);
+        QCOMPARE(sent.at(1).header("Idempotency-Key"), sent.at(0).header("Idempotency-Key"));
+        QCOMPARE(sent.at(1).body, sent.at(0).body);
+        QCOMPARE(sent.at(0).json().toObject().value(QStringLiteral("message")).toString(),
+                 QStringLiteral("Danke!"));
     }
 
-    void editsDrawNewKey_data()
+    // A delivery that finalised the document and then could not send it leaves a final
+    // document: the dialog offers the sending alone, without the finalising warning.
+    void finalisedOnTheWayOffersOnlySending()
     {
-        QTest::addColumn<QString>("field");
-        QTest::newRow("recipient") << QStringLiteral("recipient");
-        QTest::newRow("message typed and deleted") << QStringLiteral("message");
-    }
-
-    void editsDrawNewKey()
-    {
-        QFETCH(QString, field);
-        m_rig->service.onSequence(QStringLiteral("POST"), sendPath,
-                                  {StandInService::error(502), StandInService::json(QJsonObject{})});
-        DocumentEmailDialog *dialog = openDialog();
+        m_rig->service.onSequence(
+            QStringLiteral("POST"), sendPath,
+            {StandInService::error(400,
+                                   QJsonObject{{QStringLiteral("message"),
+                                                QStringLiteral("Der Mailserver lehnt die Adresse ab.")}}),
+             StandInService::json(QJsonObject{{QStringLiteral("deliveryStatus"), QStringLiteral("SENT")}})});
+        auto finalizes = std::make_shared<int>(0);
+        auto delivery = std::make_shared<DocumentEmailDelivery>();
+        delivery->document =
+            QJsonObject{{QStringLiteral("id"), 7},
+                        {QStringLiteral("version"), 3},
+                        {QStringLiteral("status"), QStringLiteral("DRAFT")},
+                        {QStringLiteral("allowedActions"), QJsonArray{QStringLiteral("FINALIZE")}}};
+        DocumentEmailDeliverySteps steps;
+        steps.kind = DocumentEmailKind::invoice;
+        steps.finalize = [finalizes](QJsonObject) -> QCoro::Task<QJsonValue> {
+            ++*finalizes;
+            co_return QJsonObject{{QStringLiteral("id"), 7},
+                                  {QStringLiteral("version"), 4},
+                                  {QStringLiteral("status"), QStringLiteral("FINALIZED")},
+                                  {QStringLiteral("allowedActions"), QJsonArray{QStringLiteral("SEND")}}};
+        };
+        steps.texts.finalizedSendFailed =
+            QStringLiteral("Die Rechnung wurde finalisiert, konnte aber nicht per E-Mail versendet werden.");
+        DocumentEmailDialogInputs inputs = baseInputs();
+        inputs.canSend = false;
+        inputs.canFinalize = true;
+        AppController *controller = m_rig->controller.get();
+        inputs.onSend = [controller, delivery, steps](DocumentEmailRequest request) -> QCoro::Task<void> {
+            co_await deliverDocumentEmail(*controller, delivery, std::move(request), steps);
+        };
+        auto outcome = std::make_shared<Outcome>();
+        DocumentEmailDialog *dialog = openDialog(std::move(inputs), outcome);
+        QCOMPARE(sendButton(dialog)->text(), QStringLiteral("Finalisieren und senden"));
         QTest::mouseClick(sendButton(dialog), Qt::LeftButton);
         QTRY_VERIFY(!shownError(dialog).isEmpty());
-        const std::optional<QString> first = dialog->idempotencyKey();
-        QVERIFY(first);
-        QWidget *input = field == QStringLiteral("recipient") ? static_cast<QWidget *>(recipientInput(dialog))
-                                                              : messageInput(dialog);
-        typeInto(input, QStringLiteral("x"));
-        QTest::keyClick(input, Qt::Key_Backspace);
-        QCOMPARE(dialog->idempotencyKey(), std::nullopt);
+        QCOMPARE(*finalizes, 1);
+        QCOMPARE(sendButton(dialog)->text(), QStringLiteral("Rechnung senden"));
+        QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("document-email-auto-finalize")));
         QTest::mouseClick(sendButton(dialog), Qt::LeftButton);
-        QTRY_COMPARE(m_rig->count(QStringLiteral("POST"), sendPath), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 5000);
+        QVERIFY(outcome->result);
+        QCOMPARE(*finalizes, 1);
         const auto sent = m_rig->service.requests(QStringLiteral("POST"), sendPath);
-        QVERIFY(sent.at(0).header("Idempotency-Key") != sent.at(1).header("Idempotency-Key"));
-        QCOMPARE(sent.at(1).header("Idempotency-Key"), dialog->idempotencyKey()->toUtf8());
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).json().toObject().value(QStringLiteral("version")).toInt(), 4);
     }
 
     void invalidRecipientNeverSends_data()

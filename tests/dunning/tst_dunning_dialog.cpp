@@ -1,10 +1,11 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "core/keyed_request.h"
+#include "documents/document_email_preview.h"
 #include "documents/document_files.h"
 #include "documents/rich_notes_field.h"
 #include "dunning/dunning_dialog.h"
 #include "dunning/dunning_rules.h"
-#include "documents/document_email_preview.h"
 #include "kit/app_text_field.h"
 #include "kit/austrian_date_field.h"
 #include "kit/decimal_text_field.h"
@@ -275,6 +276,78 @@ private slots:
         QVERIFY(dialog->letterStepValid());
     }
 
+    void unknownNextLevelIsRefused_data()
+    {
+        QTest::addColumn<QString>("nextLevel");
+        QTest::addColumn<QString>("lastLevel");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("known next level wins") << "FIRST_DUNNING"
+                                               << "FIRST_DUNNING"
+                                               << "FIRST_DUNNING"
+                                               << "1. Mahnung";
+        QTest::newRow("unknown after a first dunning") << "SECOND_DUNNING"
+                                                       << "FIRST_DUNNING"
+                                                       << "FINAL_DUNNING"
+                                                       << "Letzte Mahnung";
+        QTest::newRow("unknown without a notice") << "inkasso"
+                                                  << ""
+                                                  << "PAYMENT_REMINDER"
+                                                  << "Zahlungserinnerung";
+    }
+
+    // What the level choice shows is the level that is sent.
+    void unknownNextLevelIsRefused()
+    {
+        QFETCH(QString, nextLevel);
+        QFETCH(QString, lastLevel);
+        QFETCH(QString, level);
+        QFETCH(QString, shown);
+        DunningRig s;
+        QJsonObject candidate = dunningCandidate(lastLevel);
+        candidate.insert(QStringLiteral("nextLevel"), nextLevel);
+        DunningDialog *dialog = s.open(QSize(1280, 900), candidate);
+        QCOMPARE(dialog->level(), level);
+        QCOMPARE(s.key<QComboBox>("dunning-level")->currentText(), shown);
+        QCOMPARE(s.key<TextLabel>("dunning-dialog-title")->text(), shown);
+        QCOMPARE(dialog->requestBody().value(QStringLiteral("level")).toString(), level);
+    }
+
+    // The handset delivery bar puts "Zurück" beside the send button from 300 pixels of bar
+    // width, and decides again whenever the bar's width changes.
+    void handsetBarStacksOnTheBarWidth()
+    {
+        DunningRig s;
+        const auto stacked = [&s] {
+            auto *send = s.key<QPushButton>("dunning-send");
+            auto *back = s.key<QPushButton>("dunning-back");
+            const QPoint sendAt = send->mapTo(s.window.get(), QPoint(0, 0));
+            const QPoint backAt = back->mapTo(s.window.get(), QPoint(0, 0));
+            return sendAt.y() < backAt.y() && sendAt.x() == backAt.x();
+        };
+        const auto besides = [&s] {
+            auto *send = s.key<QPushButton>("dunning-send");
+            auto *back = s.key<QPushButton>("dunning-back");
+            const QPoint sendAt = send->mapTo(s.window.get(), QPoint(0, 0));
+            const QPoint backAt = back->mapTo(s.window.get(), QPoint(0, 0));
+            return sendAt.y() == backAt.y() && backAt.x() + back->width() < sendAt.x();
+        };
+        DunningDialog *dialog = s.open(QSize(320, 760), dunningCandidate());
+        QVERIFY(!dialog->isDialogFrame());
+        s.tap(QStringLiteral("dunning-next"));
+        QTRY_COMPARE(dialog->step(), 1);
+        QTRY_VERIFY(s.key<QWidget>("dunning-bottom-bar"));
+        QCOMPARE(s.key<QWidget>("dunning-bottom-bar")->width(), 320);
+        QTRY_VERIFY(besides());
+        saveScreenshot(s.window.get(), QStringLiteral("dunning-dialog-handset-bar-320"));
+        s.window->resize(298, 760);
+        QTRY_VERIFY(stacked());
+        QCOMPARE(s.key<QPushButton>("dunning-send")->width(), s.key<QPushButton>("dunning-back")->width());
+        saveScreenshot(s.window.get(), QStringLiteral("dunning-dialog-handset-bar-298"));
+        s.window->resize(420, 760);
+        QTRY_VERIFY(besides());
+    }
+
     void tooLongLetterBlocksNext()
     {
         DunningRig s;
@@ -450,12 +523,12 @@ private slots:
                                   StandInService::error(409), StandInService::json(QJsonObject{}).held()});
         s.tap(QStringLiteral("dunning-send"));
         QTRY_COMPARE(s.rig.count(kPost, kDialogNoticesPath), 1);
-        QTRY_VERIFY(dialog->errorText());
+        QTRY_VERIFY(s.key<DocumentEmailAlert>("dunning-dialog-unknown-outcome"));
+        QVERIFY(!dialog->errorText());
         QCOMPARE(dialog->step(), 1);
         QVERIFY(dialog->idempotencyKey());
         const QString first = *dialog->idempotencyKey();
         QVERIFY(first.startsWith(QStringLiteral("dunning-42-")));
-        QVERIFY(s.key<DocumentEmailAlert>("dunning-dialog-error"));
         // The letter survives the failure.
         QCOMPARE(dialog->requestBody().value(QStringLiteral("feeAmount")).toDouble(), 5.0);
 
@@ -509,6 +582,127 @@ private slots:
             {QStringLiteral("delivery"), QStringLiteral("EMAIL")},
             {QStringLiteral("recipientEmail"), QStringLiteral("buchhaltung@berger.at")}};
         QCOMPARE(body, expected);
+    }
+
+    void lostAnswerLocksTheLetterAndRepeatsIt_data()
+    {
+        QTest::addColumn<int>("status"); // 0: the connection drops after the notice was made
+        QTest::addColumn<QString>("then");
+        for (const int status : {0, 502, 504}) {
+            for (const char *then : {"nothing", "edit", "reopen"})
+                QTest::addRow("%d then %s", status, then) << status << QString::fromLatin1(then);
+        }
+    }
+
+    // The service makes the notice and its answer is lost. Whatever the user does next (an
+    // edit, closing and pressing "Mahnen" again, nothing), the next send repeats the first
+    // request byte for byte and the service holds one notice.
+    void lostAnswerLocksTheLetterAndRepeatsIt()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, then);
+        DunningRig s;
+        auto notices = std::make_shared<QHash<QByteArray, int>>();
+        s.rig.service.on(
+            kPost, kDialogNoticesPath, [notices, status](const StandInService::Request &request) {
+                const QByteArray key = request.header("Idempotency-Key");
+                const bool first = !notices->contains(key);
+                (*notices)[key] += 1;
+                if (first)
+                    return status == 0 ? StandInService::dropped() : StandInService::error(status);
+                return StandInService::json(
+                    QJsonObject{{QStringLiteral("id"), 900},
+                                {QStringLiteral("level"), QStringLiteral("PAYMENT_REMINDER")},
+                                {QStringLiteral("delivery"), QStringLiteral("EMAIL")},
+                                {QStringLiteral("recipientEmail"), QStringLiteral("office@berger.at")}},
+                    201);
+            });
+        DunningDialog *dialog = s.open(QSize(1280, 900), dunningCandidate());
+        s.typeInto(QStringLiteral("dunning-fee"), QStringLiteral("5"));
+        s.tap(QStringLiteral("dunning-next"));
+        QTRY_COMPARE(dialog->step(), 1);
+        s.tap(QStringLiteral("dunning-send"));
+        QTRY_VERIFY_WITH_TIMEOUT(s.key<DocumentEmailAlert>("dunning-dialog-unknown-outcome"), 5000);
+        // No failure: the notice may well exist.
+        QVERIFY(!s.key<QWidget>("dunning-dialog-error"));
+        QCOMPARE(s.key<DocumentEmailAlert>("dunning-dialog-unknown-outcome")->message(),
+                 unknownOutcomeNote());
+        QVERIFY(dialog->isLocked());
+        QVERIFY(!dialog->isSending());
+        QVERIFY(!s.key<QWidget>("dunning-delivery-PDF")->isEnabled());
+        QVERIFY(s.line("dunning-recipient-email")->isReadOnly() ||
+                !s.key<QWidget>("dunning-recipient-email")->isEnabled());
+        saveScreenshot(s.window.get(), QStringLiteral("dunning-dialog-unknown-outcome"));
+
+        if (then == QLatin1String("edit")) {
+            s.tap(QStringLiteral("dunning-back"));
+            QTRY_COMPARE(dialog->step(), 0);
+            s.typeInto(QStringLiteral("dunning-fee"), QStringLiteral("9"));
+            QCOMPARE(s.line("dunning-fee")->text(), QStringLiteral("5"));
+            QVERIFY(!s.key<QComboBox>("dunning-level")->isEnabled());
+            QVERIFY(s.key<QTextEdit>("dunning-message")->isReadOnly());
+            dialog->changeLevel(QStringLiteral("FINAL_DUNNING"));
+            QCOMPARE(dialog->level(), QStringLiteral("PAYMENT_REMINDER"));
+            s.tap(QStringLiteral("dunning-next"));
+            QTRY_COMPARE(dialog->step(), 1);
+        } else if (then == QLatin1String("reopen")) {
+            s.tap(QStringLiteral("dunning-dialog-close"));
+            QTRY_VERIFY(s.outcome->done);
+            QVERIFY(!s.outcome->notice);
+            QTRY_VERIFY(!s.window->findChild<DunningDialog *>());
+            s.outcome = std::make_shared<DunningOutcome>();
+            openDunning(s.navigator->currentPage(), s.rig.controller.get(), dunningCandidate(), std::nullopt,
+                        s.outcome);
+            QTRY_VERIFY((dialog = s.window->findChild<DunningDialog *>()));
+            // The letter that went out, locked, on the delivery step.
+            QVERIFY(dialog->isLocked());
+            QCOMPARE(dialog->step(), 1);
+            QTRY_VERIFY(s.key<DocumentEmailAlert>("dunning-dialog-unknown-outcome"));
+            QCOMPARE(dialog->requestBody().value(QStringLiteral("feeAmount")).toDouble(), 5.0);
+        }
+        s.tap(QStringLiteral("dunning-send"));
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, 5000);
+        QVERIFY(s.outcome->notice);
+        QCOMPARE(s.outcome->notice->value(QStringLiteral("id")).toInt(), 900);
+
+        const QList<StandInService::Request> sent = s.rig.service.requests(kPost, kDialogNoticesPath);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(notices->size(), 1);
+        QVERIFY(sent.at(0).header("Idempotency-Key").startsWith("dunning-42-"));
+        QCOMPARE(sent.at(1).header("Idempotency-Key"), sent.at(0).header("Idempotency-Key"));
+        QCOMPARE(sent.at(1).body, sent.at(0).body);
+        QCOMPARE(sent.at(0).json().toObject().value(QStringLiteral("feeAmount")).toDouble(), 5.0);
+        // Known now: the next notice for this invoice is a new one.
+        QVERIFY(!keptRequest(*s.rig.controller, QStringLiteral("dunning-invoice-42"))->isHeld());
+    }
+
+    // A reused key the service refuses ends the request: the failure shows, the letter may be
+    // changed again, and nothing more goes out on its own.
+    void refusedRepeatShowsTheFailure()
+    {
+        DunningRig s;
+        s.rig.service.onSequence(
+            kPost, kDialogNoticesPath,
+            {StandInService::dropped(),
+             StandInService::error(422,
+                                   QJsonObject{{QStringLiteral("message"),
+                                                QStringLiteral("Dieser Schlüssel gehört zu einer anderen "
+                                                               "Anfrage.")}})});
+        DunningDialog *dialog = s.open(QSize(1280, 900), dunningCandidate());
+        s.tap(QStringLiteral("dunning-next"));
+        QTRY_COMPARE(dialog->step(), 1);
+        s.tap(QStringLiteral("dunning-send"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isLocked() && !dialog->isSending(), 5000);
+        s.tap(QStringLiteral("dunning-send"));
+        QTRY_VERIFY_WITH_TIMEOUT(s.key<DocumentEmailAlert>("dunning-dialog-error"), 5000);
+        QCOMPARE(s.key<DocumentEmailAlert>("dunning-dialog-error")->message(),
+                 QStringLiteral("Bitte prüfe die markierten Eingaben."));
+        QVERIFY(!dialog->isLocked());
+        QVERIFY(!s.key<QWidget>("dunning-dialog-unknown-outcome"));
+        QVERIFY(s.key<QWidget>("dunning-delivery-PDF")->isEnabled());
+        QTest::qWait(300);
+        QCOMPARE(s.rig.count(kPost, kDialogNoticesPath), 2);
+        QVERIFY(!s.outcome->done);
     }
 
     void invalidEmailStopsSendAndPastDeadlineReturnsToLetter()

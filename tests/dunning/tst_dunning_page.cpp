@@ -1,5 +1,6 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "core/keyed_request.h"
 #include "dunning/dunning_bulk_dialog.h"
 #include "dunning/dunning_dialog.h"
 #include "dunning/dunning_page.h"
@@ -418,10 +419,12 @@ private slots:
         rig.click(QStringLiteral("dunning-bulk-send"));
         QTRY_VERIFY(dialog->isDone());
         QCOMPARE(dialog->rowState(11), DunningBulkDialog::RowState::sent);
-        QCOMPARE(dialog->rowState(12), DunningBulkDialog::RowState::failed);
+        // A lost answer is no failure: the row waits to be repeated, with the note.
+        QCOMPARE(dialog->rowState(12), DunningBulkDialog::RowState::unknown);
+        QCOMPARE(dialog->rowError(12), unknownOutcomeNote());
         QCOMPARE(dialog->rowState(13), DunningBulkDialog::RowState::sent);
         QTRY_COMPARE(rig.textOf(QStringLiteral("dunning-bulk-result")),
-                     QStringLiteral("2 Mahnungen gesendet, 1 fehlgeschlagen."));
+                     QStringLiteral("2 Mahnungen gesendet."));
         saveScreenshot(rig.window.get(), QStringLiteral("dunning-bulk-done"));
         const auto firstTry = rig.rig.service.requests(QStringLiteral("POST"), kNoticesPath);
         QCOMPARE(firstTry.size(), 3);
@@ -441,6 +444,49 @@ private slots:
         QTRY_VERIFY(!rig.window->findChild<DunningBulkDialog *>());
         QTRY_VERIFY(!page->isSelecting());
         QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kCandidatesPath), 1);
+    }
+
+    // A bulk notice whose answer was lost is the invoice's kept request: the dialog opened
+    // for that invoice afterwards repeats it unchanged, and one notice results.
+    void bulkLostAnswerIsRepeatedByTheNextDialog()
+    {
+        DunningPageRig rig;
+        auto notices = std::make_shared<QHash<QByteArray, int>>();
+        rig.rig.service.on(QStringLiteral("POST"), kNoticesPath,
+                           [notices](const StandInService::Request &request) {
+                               const QByteArray key = request.header("Idempotency-Key");
+                               const bool first = !notices->contains(key);
+                               (*notices)[key] += 1;
+                               if (first)
+                                   return StandInService::dropped();
+                               return StandInService::json(
+                                   QJsonObject{{QStringLiteral("id"), 612},
+                                               {QStringLiteral("delivery"), QStringLiteral("EMAIL")}},
+                                   201);
+                           });
+        DunningBulkDialog *bulk = rig.openBulk({12});
+        QVERIFY(bulk);
+        rig.typeIntoBulk(QStringLiteral("dunning-bulk-fee"), QStringLiteral("7"));
+        rig.click(QStringLiteral("dunning-bulk-send"));
+        QTRY_VERIFY(bulk->isDone());
+        QCOMPARE(bulk->rowState(12), DunningBulkDialog::RowState::unknown);
+        QVERIFY(rig.textOf(QStringLiteral("dunning-bulk-error")).contains(unknownOutcomeNote()));
+        rig.click(QStringLiteral("dunning-bulk-done"));
+        QTRY_VERIFY(!rig.window->findChild<DunningBulkDialog *>());
+
+        QTRY_VERIFY(rig.window->findChild<QWidget *>(QStringLiteral("dunning-remind-12")));
+        rig.click(QStringLiteral("dunning-remind-12"));
+        DunningDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = rig.window->findChild<DunningDialog *>()));
+        QVERIFY(dialog->isLocked());
+        QCOMPARE(dialog->requestBody().value(QStringLiteral("feeAmount")).toDouble(), 7.0);
+        rig.click(QStringLiteral("dunning-send"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.window->findChild<DunningDialog *>(), 8000);
+        const auto sent = rig.rig.service.requests(QStringLiteral("POST"), kNoticesPath);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(notices->size(), 1);
+        QCOMPARE(sent.at(1).header("Idempotency-Key"), sent.at(0).header("Idempotency-Key"));
+        QCOMPARE(sent.at(1).body, sent.at(0).body);
     }
 
     void bulkBodyFollowsTheSettings_data()

@@ -1,5 +1,6 @@
 #include "demo/demo_data.h"
 #include "demo/demo_documents.h"
+#include "demo/demo_fault.h"
 #include "documents/document_files.h"
 #include "dunning/dunning_bulk_dialog.h"
 #include "dunning/dunning_dialog.h"
@@ -196,8 +197,11 @@ private slots:
         email->selectAll();
         QTest::keyClicks(email, QStringLiteral("kunde@stoerung.example"));
         rig.click(QStringLiteral("dunning-send"));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-dialog-error")), 15000);
+        // A gateway's 502 leaves open whether the notice went out: no failure, the letter locked.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-dialog-unknown-outcome")), 15000);
+        QVERIFY(!rig.shown(QStringLiteral("dunning-dialog-error")));
         auto *dialog = rig.shown<DunningDialog>(QStringLiteral("dunning-dialog"));
+        QVERIFY(dialog->isLocked());
         QVERIFY(dialog->idempotencyKey());
         QCOMPARE(noticesOf(rig, id), before);
         rig.shot(QStringLiteral("e2e-dunning-failed"));
@@ -205,6 +209,63 @@ private slots:
         rig.click(QStringLiteral("dunning-send"));
         QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("dunning-dialog")), 15000);
         QCOMPARE(noticesOf(rig, id), before + 1);
+    }
+
+    // "Nur PDF", "PDF erstellen": the service stores the notice and the answer is lost. The
+    // dialog says the outcome is open; closed and opened again for the invoice, it repeats the
+    // request, and the invoice has one notice, whose PDF opens.
+    void lostNoticeAnswerRepeatedAfterReopening()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QStringList opened;
+        setDocumentFileOpenerForTesting([&opened](const QString &path) {
+            opened.append(path);
+            return true;
+        });
+        QVERIFY(signInForDunning(rig, snacks));
+        const QJsonObject invoice = overdueInvoiceForDunning(rig, true);
+        QVERIFY(!invoice.isEmpty());
+        const qint64 id = invoice.value(QStringLiteral("id")).toInteger();
+        const int before = noticesOf(rig, id);
+        const std::optional<demo::DemoFault> fault =
+            demo::DemoFault::fromText(QStringLiteral("drop,POST,/api/dunning/notices,1"));
+        QVERIFY(fault);
+        rig.service->addFault(*fault);
+        QVERIFY(openInvoiceForDunning(rig, id));
+
+        rig.click(QStringLiteral("invoice-action-dunning"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-dialog")), 10000);
+        rig.click(QStringLiteral("dunning-next"));
+        QTRY_VERIFY(rig.shown(QStringLiteral("dunning-delivery-PDF")));
+        rig.click(QStringLiteral("dunning-delivery-PDF"));
+        QTRY_COMPARE(rig.shown<QPushButton>(QStringLiteral("dunning-send"))->text(),
+                     QStringLiteral("PDF erstellen"));
+        rig.click(QStringLiteral("dunning-send"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-dialog-unknown-outcome")), 15000);
+        QCOMPARE(noticesOf(rig, id), before + 1);
+        QVERIFY(!rig.shown(QStringLiteral("dunning-dialog-error")));
+        rig.shot(QStringLiteral("e2e-dunning-answer-lost"));
+
+        rig.click(QStringLiteral("dunning-dialog-close"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("dunning-dialog")), 10000);
+        QCOMPARE(opened.size(), 0);
+        QTRY_VERIFY(rig.shown(QStringLiteral("invoice-action-dunning")));
+        rig.click(QStringLiteral("invoice-action-dunning"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-dialog-unknown-outcome")), 10000);
+        auto *dialog = rig.shown<DunningDialog>(QStringLiteral("dunning-dialog"));
+        QVERIFY(dialog->isLocked());
+        QCOMPARE(dialog->delivery(), QStringLiteral("PDF"));
+        rig.click(QStringLiteral("dunning-send"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("dunning-dialog")), 15000);
+        QCOMPARE(noticesOf(rig, id), before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(snacks.cbegin(), snacks.cend(),
+                                             [](const QString &text) {
+                                                 return text.endsWith(QStringLiteral(" als PDF erstellt."));
+                                             }),
+                                 10000);
+        setDocumentFileOpenerForTesting({});
     }
 
     void dunThreeInBulkThenSeeThemInTheHistory()

@@ -203,7 +203,9 @@ private slots:
                     rig.shown(QStringLiteral("document-email-send"))->isEnabled());
         rig.click(QStringLiteral("document-email-send"));
         QTRY_COMPARE_WITH_TIMEOUT(mailsFor(rig, id), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("document-email-error")), 10000);
+        // Whether the mail went out is open: a note, no failure.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("document-email-unknown-outcome")), 10000);
+        QVERIFY(!rig.shown(QStringLiteral("document-email-error")));
         rig.shot(QStringLiteral("e2e-email-answer-lost"));
 
         // Sending again learns that the mail went out: no second one.

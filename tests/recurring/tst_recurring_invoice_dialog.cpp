@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/keyed_request.h"
 #include "kit/app_choice_card.h"
 #include "kit/app_text_field.h"
 #include "kit/austrian_date_field.h"
@@ -129,6 +130,11 @@ struct RecurringDialogRig : ShellWindowRig
             if (candidate->isVisible())
                 return candidate;
         return nullptr;
+    }
+    DocumentEmailAlert *note() const
+    {
+        auto *alert = part<DocumentEmailAlert>(QStringLiteral("recurring-unknown-outcome"));
+        return alert && alert->isVisible() ? alert : nullptr;
     }
     QString error() const
     {
@@ -415,13 +421,17 @@ private slots:
     void lostCreateAnswerIsRetriedUnderItsKey_data()
     {
         QTest::addColumn<bool>("editInBetween");
-        QTest::newRow("retried as it was") << false;
-        QTest::newRow("edited before the retry") << true;
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("retried as it was") << false << false;
+        QTest::newRow("edited before the retry") << true << false;
+        QTest::newRow("closed and opened again") << false << true;
+        QTest::newRow("opened again and edited") << true << true;
     }
 
     void lostCreateAnswerIsRetriedUnderItsKey()
     {
         QFETCH(bool, editInBetween);
+        QFETCH(bool, reopen);
         RecurringDialogRig s;
         QSet<QByteArray> created;
         int answers = 0;
@@ -439,9 +449,21 @@ private slots:
             StandInService::json(QJsonObject{{"id", 41}, {"version", 2}, {"name", "Neu benannt"}}));
         RecurringInvoiceDialog *dialog = s.open();
         s.press(QStringLiteral("recurring-save"));
-        QTRY_VERIFY(!s.error().isEmpty());
+        // The series may exist: a note, no failure.
+        QTRY_VERIFY(s.note());
+        QCOMPARE(s.note()->message(), unknownOutcomeNote());
+        QVERIFY(s.error().isEmpty());
         QVERIFY(!dialog->isSaving());
         QVERIFY(s.part<QPushButton>("recurring-save")->isEnabled());
+        if (reopen) {
+            s.press(QStringLiteral("recurring-cancel"));
+            QTRY_VERIFY(s.outcome->done);
+            QVERIFY(!s.outcome->series);
+            QTRY_VERIFY(!s.window->findChild<RecurringInvoiceDialog *>());
+            s.outcome = std::make_shared<DialogOutcome>();
+            dialog = s.open();
+            QVERIFY(dialog);
+        }
         if (editInBetween)
             retype(s.line(QStringLiteral("recurring-name")), QStringLiteral("Neu benannt"));
         s.press(QStringLiteral("recurring-save"));
@@ -474,7 +496,7 @@ private slots:
         s.rig.service.on(kPut, kSeriesPath + QStringLiteral("/41"), StandInService::error(500));
         RecurringInvoiceDialog *dialog = s.open();
         s.press(QStringLiteral("recurring-save"));
-        QTRY_VERIFY(!s.error().isEmpty());
+        QTRY_VERIFY(s.note());
         retype(s.line(QStringLiteral("recurring-name")), QStringLiteral("Neu benannt"));
         s.press(QStringLiteral("recurring-save"));
         QTRY_COMPARE(s.rig.count(kPut, kSeriesPath + QStringLiteral("/41")), 1);
