@@ -316,6 +316,12 @@ private slots:
         QCOMPARE(s.field("city")->shownError(), QStringLiteral("Bitte gib den Ort ein."));
         QCOMPARE(s.field("iban")->shownError(), QStringLiteral("Bitte gib eine gültige IBAN ein."));
         QCOMPARE(s.page->activeSection(), CompanyEditorSection::address);
+        // Under postal code and city, 6 pixels down: where the city comes from.
+        auto *note = s.page->findChild<TextLabel *>(QStringLiteral("company-postal-code-note"));
+        QVERIFY(note && note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Der Ort wird aus der PLZ ergänzt."));
+        const int cityBottom = s.field("city")->mapTo(s.page, QPoint(0, s.field("city")->height())).y();
+        QCOMPARE(note->mapTo(s.page, QPoint()).y() - cityBottom, 6);
         // From now on every change is checked as it is typed.
         s.type("city", "Linz");
         QVERIFY(s.field("city")->shownError().isEmpty());

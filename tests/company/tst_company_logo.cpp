@@ -249,6 +249,20 @@ private slots:
         QVERIFY(!decodeLogoDataUrl(QStringLiteral("  ")));
     }
 
+    // A stored logo is shown from a picture no larger than the frame is ever drawn.
+    void aStoredLogoIsDecodedAtTheSizeItIsShown()
+    {
+        const QImage shown = decodeLogoForDisplay(logoTestImage(3000, 3000, "jpeg"), QSize(1780, 442));
+        QCOMPARE(shown.size(), QSize(442, 442));
+        QVERIFY(decodeLogoForDisplay(logoTestImage(300, 80, "bmp"), QSize(1780, 442)).isNull());
+
+        CompanyLogoFrame frame;
+        frame.setBytes(logoTestImage(4000, 1000, "png"));
+        QVERIFY(frame.image().isNull()); // decoded beside the window, not while it waits
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.image().isNull(), kLogoPreparationWaitMs);
+        QCOMPARE(frame.image().size(), QSize(1768, 442));
+    }
+
     void webpIsRead()
     {
         const QByteArray webp = logoTestImage(300, 300, "webp");
