@@ -18,7 +18,7 @@ namespace {
 constexpr int kChipHeight = 40;
 constexpr int kChipBarPadX = 14;
 constexpr int kCountGap = 6;
-const QColor kOtherCaption(0x46, 0x53, 0x6F);
+const QColor kFilterChipOtherCaption(0x46, 0x53, 0x6F);
 
 // A stadium-shaped filter chip without a check mark.
 class FilterChip : public QAbstractButton
@@ -89,7 +89,7 @@ protected:
         const double top = (height() - lineHeight) / 2;
         double x = kChipBarPadX;
         painter.setFont(captionFont());
-        painter.setPen(chosen ? tones.dark : kOtherCaption);
+        painter.setPen(chosen ? tones.dark : kFilterChipOtherCaption);
         const double baseline = top + (lineHeight - caption.height()) / 2 + caption.ascent();
         painter.drawText(QPointF(x, baseline), m_data.label);
         x += caption.horizontalAdvance(m_data.label);

@@ -17,7 +17,7 @@ constexpr int kHeight = 44;
 constexpr int kPadX = 14;
 constexpr int kCheck = 18;
 constexpr int kCheckGap = 4;
-const QColor kOtherCaption(0x46, 0x53, 0x6F);
+const QColor kSheetChipOtherCaption(0x46, 0x53, 0x6F);
 
 QFont captionFont()
 {
@@ -102,7 +102,7 @@ void SheetChoiceChip::paintEvent(QPaintEvent *)
         x += kCheck + kCheckGap;
     }
     painter.setFont(captionFont());
-    painter.setPen(chosen ? tones.dark : kOtherCaption);
+    painter.setPen(chosen ? tones.dark : kSheetChipOtherCaption);
     const double baseline = (height() - metrics.height()) / 2 + metrics.ascent();
     painter.drawText(QPointF(x, baseline), shown);
 }
