@@ -125,8 +125,8 @@ private slots:
 
         // The frames carry their keys in the documented order.
         QCOMPARE(liveChatUserMessageFrame(QStringLiteral("Grüß \"dich\""), qint64(7)),
-                 QStringLiteral(R"({"type":"USER_MESSAGE","message":"Grüß \"dich\"","companyId":7,)"
-                                R"("pageUrl":"torvana-mobile"})"));
+                 QStringLiteral("{\"type\":\"USER_MESSAGE\",\"message\":\"Grüß \\\"dich\\\"\",\"companyId\":7,"
+                                "\"pageUrl\":\"torvana-mobile\"}"));
         QCOMPARE(liveChatUserTypingFrame(5, false),
                  QStringLiteral(R"({"type":"USER_TYPING","conversationId":5,"typing":false})"));
         const QJsonObject frame =
