@@ -248,7 +248,8 @@ void TestDemoService::badListQueriesAreRefused_data()
 {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("field");
-    QTest::newRow("no company") << "/api/invoices"
+    // Invoices and customers answer for every company of the caller without one.
+    QTest::newRow("no company") << "/api/offers"
                                 << "companyId";
     QTest::newRow("company not a number") << "/api/customers?companyId=eins"
                                           << "companyId";

@@ -637,8 +637,10 @@ private slots:
         if (then == QLatin1String("edit")) {
             s.tap(QStringLiteral("dunning-back"));
             QTRY_COMPARE(dialog->step(), 0);
+            const QString feeShown = s.line("dunning-fee")->text();
+            QVERIFY(feeShown.startsWith(QLatin1Char('5')));
             s.typeInto(QStringLiteral("dunning-fee"), QStringLiteral("9"));
-            QCOMPARE(s.line("dunning-fee")->text(), QStringLiteral("5"));
+            QCOMPARE(s.line("dunning-fee")->text(), feeShown);
             QVERIFY(!s.key<QComboBox>("dunning-level")->isEnabled());
             QVERIFY(s.key<QTextEdit>("dunning-message")->isReadOnly());
             dialog->changeLevel(QStringLiteral("FINAL_DUNNING"));

@@ -269,6 +269,13 @@ private slots:
         QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kNoticesPath), 2);
 
         QTRY_VERIFY(!page->candidatesLoading() && !page->noticesLoading());
+        // The rebuilt list shows its controls with the next layout pass.
+        QTRY_VERIFY([&rig] {
+            for (QWidget *button : rig.window->findChildren<QWidget *>(QStringLiteral("dunning-refresh")))
+                if (button->isVisible() && button->isEnabled())
+                    return true;
+            return false;
+        }());
         rig.click(QStringLiteral("dunning-refresh"));
         QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kCandidatesPath), 3);
         QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kNoticesPath), 3);
@@ -474,7 +481,13 @@ private slots:
         rig.click(QStringLiteral("dunning-bulk-done"));
         QTRY_VERIFY(!rig.window->findChild<DunningBulkDialog *>());
 
-        QTRY_VERIFY(rig.window->findChild<QWidget *>(QStringLiteral("dunning-remind-12")));
+        // Leave the selection, as a person would, to reach the card's own "Mahnen".
+        DunningPage *page = rig.window->findChild<DunningPage *>();
+        QVERIFY(page);
+        if (page->isSelecting())
+            page->toggleSelecting();
+        QTRY_VERIFY(rig.window->findChild<QWidget *>(QStringLiteral("dunning-remind-12")) &&
+                    rig.window->findChild<QWidget *>(QStringLiteral("dunning-remind-12"))->isVisible());
         rig.click(QStringLiteral("dunning-remind-12"));
         DunningDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = rig.window->findChild<DunningDialog *>()));

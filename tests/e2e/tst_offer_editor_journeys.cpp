@@ -315,7 +315,8 @@ private slots:
         rig.service->addFault(
             *demo::DemoFault::fromText(QStringLiteral("drop,POST,/api/offers/:id/email,1")));
         rig.click(QStringLiteral("document-email-send"));
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->errorText(), 10000);
+        // The lost answer is an unknown outcome: the dialog holds the e-mail and says so.
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isLocked(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(
             rig.shown<QPushButton>(QStringLiteral("document-email-send")) &&
                 rig.shown<QPushButton>(QStringLiteral("document-email-send"))->isEnabled(),

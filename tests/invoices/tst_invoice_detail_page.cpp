@@ -534,7 +534,8 @@ void TestInvoiceDetailPage::sendRetriesDroppedAnswerWithSameKey()
     QTRY_VERIFY(
         (sendButton = s.emailDialog()->findChild<QPushButton *>(QStringLiteral("document-email-send"))));
     QTest::mouseClick(sendButton, Qt::LeftButton);
-    QTRY_VERIFY(s.emailDialog() && s.emailDialog()->errorText());
+    // A lost answer is an unknown outcome: the dialog holds the request and says so.
+    QTRY_VERIFY(s.emailDialog() && s.emailDialog()->isLocked());
     QTRY_VERIFY(
         (sendButton = s.emailDialog()->findChild<QPushButton *>(QStringLiteral("document-email-send"))) &&
         sendButton->isVisible());

@@ -609,7 +609,7 @@ private slots:
             QTest::mouseClick(send, Qt::LeftButton);
             QTRY_COMPARE_WITH_TIMEOUT(rig.rig.service.count(POST, kInvoices + "/41/email"), attempt, 10000);
             if (attempt < emailStatuses.size())
-                QTRY_VERIFY_WITH_TIMEOUT(dialog->errorText(), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(dialog->errorText() || dialog->isLocked(), 10000);
         }
         QCOMPARE(rig.rig.service.count(PATCH, kInvoices + "/41/finalize"), 1);
         QCOMPARE(rig.rig.service.count(POST, kInvoices + "/0/email"), 0);

@@ -501,7 +501,8 @@ private slots:
         s.press(QStringLiteral("recurring-save"));
         QTRY_COMPARE(s.rig.count(kPut, kSeriesPath + QStringLiteral("/41")), 1);
         QTRY_VERIFY(!dialog->isSaving());
-        QVERIFY(!s.error().isEmpty());
+        // The notice is shown with the dialog's next layout pass.
+        QTRY_VERIFY(!s.error().isEmpty());
         QCOMPARE(dialog->title(), QStringLiteral("Serie bearbeiten"));
         QCOMPARE(s.field("recurring-name")->text(), QStringLiteral("Neu benannt"));
         s.press(QStringLiteral("recurring-cancel"));

@@ -19,6 +19,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -54,7 +56,15 @@ struct ToolsPageRig : ShellWindowRig
         if (text.isEmpty())
             QTest::keyClick(line, Qt::Key_Backspace);
         else
-            QTest::keyClicks(line, text);
+            for (const QChar ch : text) {
+                // Qt Test's key clicks know only Latin-1; other characters arrive as typed text.
+                if (ch.unicode() < 0x80) {
+                    QTest::keyClick(line, ch.toLatin1());
+                } else {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                    QApplication::sendEvent(line, &press);
+                }
+            }
     }
 
     void click(QWidget *widget) const
@@ -288,11 +298,11 @@ private slots:
         s.type(key, typed);
         auto *field = s.window->findChild<DecimalTextField *>(key);
         QCOMPARE(field->field()->shownError(), error);
-        QVERIFY(!s.card()->isVisible());
+        QVERIFY(!s.card() || !s.card()->isVisible());
         // A usable number brings the result back and clears the message.
         s.type(key, "1000");
         QCOMPARE(field->field()->shownError(), QString());
-        QVERIFY(s.card()->isVisible());
+        QVERIFY(s.card() && s.card()->isVisible());
     }
 
     void invoiceCheck()
