@@ -26,6 +26,7 @@ inline const QColor green{0x0E, 0x7C, 0x43};
 inline const QColor red{0xD1, 0x1F, 0x35};
 inline const QColor amber{0xB4, 0x53, 0x09};
 inline const QColor blueGrey{0x60, 0x7D, 0x8B};        // drafts and other statuses not yet in play
+inline const QColor slate{0x66, 0x70, 0x85};           // ended and archived series
 inline const QColor destructiveRed{0xB8, 0x12, 0x24};  // destructive rows, count badges
 inline const QColor destructiveTint{0xFF, 0xE8, 0xEA}; // behind failure notes, destructive icons
 inline const QColor successInk{0x0D, 0x7A, 0x3D};      // success notes and rules met

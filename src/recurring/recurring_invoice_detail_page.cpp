@@ -39,6 +39,7 @@
 #include "recurring/recurring_invoice_dialog.h"
 #include "recurring/recurring_invoice_list_page.h"
 #include "recurring/recurring_rules.h"
+#include "recurring/recurring_status_pill.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -443,7 +444,7 @@ QWidget *RecurringInvoiceDetailPage::statusCard()
     auto *statusRow = new QHBoxLayout(statusLine);
     statusRow->setContentsMargins(0, 0, 0, 0);
     statusRow->setSpacing(10);
-    statusRow->addWidget(new StatusPill(status, recurringStatusTone(status), statusLine));
+    statusRow->addWidget(recurringStatusPill(status, statusLine));
     auto *created =
         new TextLabel(count == 1 ? QStringLiteral("1 Rechnung erstellt")
                                  : QString::number(count) + QStringLiteral(" Rechnungen erstellt"),

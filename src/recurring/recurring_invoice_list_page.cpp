@@ -23,6 +23,7 @@
 #include "platform/navigator.h"
 #include "recurring/recurring_api.h"
 #include "recurring/recurring_rules.h"
+#include "recurring/recurring_status_pill.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -101,7 +102,7 @@ Card *createRecurringSeriesCard(const QJsonObject &series, std::function<void()>
         rhythm << *mode;
     row->addWidget(recurringCardLine(rhythm.join(QStringLiteral(" · ")), colors::muted, 400, rhythmRow), 1);
     const QString status = recurringStatusText(series);
-    row->addWidget(new StatusPill(status, recurringStatusTone(status), rhythmRow), 0, Qt::AlignVCenter);
+    row->addWidget(recurringStatusPill(status, rhythmRow), 0, Qt::AlignVCenter);
     column->addWidget(rhythmRow);
 
     const QString next = asString(series.value(QStringLiteral("nextRunDate")));

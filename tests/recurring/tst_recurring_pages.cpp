@@ -210,6 +210,8 @@ private slots:
         QVERIFY(second.contains("Jährlich · Entwurf erstellen"));
         QVERIFY(second.contains("Keine weitere Rechnung"));
         QCOMPARE(cards.at(1)->findChild<StatusPill *>()->label(), QStringLiteral("Beendet"));
+        // Ended series are grey #667085.
+        QCOMPARE(cards.at(1)->findChild<StatusPill *>()->tone().dot, QColor(0x66, 0x70, 0x85));
         QVERIFY(s.shown(QStringLiteral("recurring-create"))->isEnabled());
         saveScreenshot(s.window.get(), QStringLiteral("recurring-list-") + QTest::currentDataTag());
     }
