@@ -53,7 +53,8 @@ public:
     QJsonValue body() const { return m_body; }
 
     // The options of the next attempt. While held they are the kept ones and `method`,
-    // `path` and `body` are ignored; otherwise a new key is made for this request.
+    // `path` and `body` are ignored; otherwise they become the request's first attempt
+    // (under a new key when an earlier outcome ended the request).
     RequestOptions prepare(const QString &method, const QString &path, const QJsonValue &body);
     // Records an attempt's outcome: null for success.
     void settle(const std::exception_ptr &failure);

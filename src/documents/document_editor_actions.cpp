@@ -192,7 +192,8 @@ QCoro::Task<std::optional<bool>> DocumentEditorActions::create()
         // The same key until a create succeeds: a retry after a lost answer is no second document,
         // and it carries the body of the first attempt.
         const KeyedRequestPtr request = state.keys.requestFor(kDocumentEditorCreateKey);
-        sent = state.createAttempt.bodyFor(request->key(), body);
+        // A held create repeats its first body; what was edited since follows as a change.
+        sent = request->isHeld() ? request->body().toObject() : body;
         editedSinceSent = sent != body;
         const QJsonValue answer = co_await m_calls.create(controller, request, sent);
         created = asMap(answer);
@@ -205,7 +206,6 @@ QCoro::Task<std::optional<bool>> DocumentEditorActions::create()
         // A refused create stored nothing: the next attempt sends the form as it is then.
         if (isDocumentCreateRefused(failure)) {
             state.keys.clear(kDocumentEditorCreateKey);
-            state.createAttempt.reset();
         }
         snack(page, failure, m_texts.createFailed);
         setBusy(false);
@@ -214,7 +214,6 @@ QCoro::Task<std::optional<bool>> DocumentEditorActions::create()
 
     // Stored: the page is the saved document from now on, whatever the follow-ups do.
     state.keys.clear(kDocumentEditorCreateKey);
-    state.createAttempt.reset();
     if (m_hooks.adoptCreated)
         m_hooks.adoptCreated(created, sent, editedSinceSent);
     else

@@ -72,8 +72,6 @@ struct DocumentEditorState
     quint64 editCount = 0;
     quint64 sentEditCount = 0;
     DocumentIdempotencyKeys keys;
-    // The body first sent under the "create" key: a retry under that key repeats it.
-    DocumentCreateAttempt createAttempt;
 };
 
 // The texts in which an offer editor and an invoice editor differ.

@@ -42,11 +42,4 @@ QCoro::Task<void> reloadCoreDataQuietly(AppController &controller)
     }
 }
 
-QJsonObject DocumentCreateAttempt::bodyFor(const QString &key, const QJsonObject &body)
-{
-    if (!m_attempt || m_attempt->key != key)
-        m_attempt = Attempt{key, body};
-    return m_attempt->body;
-}
-
 } // namespace torvana

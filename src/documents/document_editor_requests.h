@@ -23,23 +23,4 @@ bool isDocumentCreateRefused(const std::exception_ptr &failure);
 // Core data follow a change the page already shows; a failed reload must not undo it.
 QCoro::Task<void> reloadCoreDataQuietly(AppController &controller);
 
-// The body first sent under an editor's create key. A retry under that key repeats it
-// unchanged, so that the service can recognise it; what was edited since follows as a
-// change of the document it created.
-class DocumentCreateAttempt
-{
-public:
-    // The body to send under the key: the first one sent under it, else this one.
-    QJsonObject bodyFor(const QString &key, const QJsonObject &body);
-    void reset() { m_attempt.reset(); }
-
-private:
-    struct Attempt
-    {
-        QString key;
-        QJsonObject body;
-    };
-    std::optional<Attempt> m_attempt;
-};
-
 } // namespace torvana
