@@ -195,7 +195,7 @@ private slots:
         clock.start();
         QTest::keyClick(recipientInput(dialog), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(dialog->sendState(), DocumentEmailDialog::SendState::sending);
-        DocumentEmailSendProgress *progress = dialog->progress();
+        const QPointer<DocumentEmailSendProgress> progress = dialog->progress();
         QVERIFY(progress && progress->isVisible());
         QCOMPARE(progress->heading(), QStringLiteral("Wird gesendet"));
         QCOMPARE(progress->steps(),
@@ -216,9 +216,11 @@ private slots:
         // Escape cannot leave while the delivery runs.
         QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(!outcome->done);
-        QTRY_COMPARE(progress->stepState(1), QStringLiteral("active"));
-        QTRY_COMPARE(progress->stepState(2), QStringLiteral("active"));
-        QTRY_VERIFY(progress->isSent());
+        // The steps follow the dialog's own timer: each is reached in turn, though a busy machine
+        // may pass one between two looks.
+        QTRY_VERIFY(progress && progress->stepState(1) != QLatin1String("pending"));
+        QTRY_VERIFY(progress && progress->stepState(2) != QLatin1String("pending"));
+        QTRY_VERIFY(progress && progress->isSent());
         QVERIFY(clock.elapsed() >= 1350);
         QCOMPARE(progress->heading(), QStringLiteral("Gesendet"));
         QCOMPARE(progress->stepState(2), QStringLiteral("done"));

@@ -8,7 +8,9 @@
 #include "support/fake_stores.h"
 #include "support/screenshot.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QtTest>
@@ -40,12 +42,20 @@ public:
             unservedRequests() += service->unknownRoutes();
         // Requests still in flight end through the event loop while the service answers.
         app.reset();
-        // On a busy machine their ends take longer than a few turns of the loop.
+        // On a busy machine their ends take longer than a few turns of the loop: it runs until
+        // it has found nothing to do for a while (bounded, so a repeating timer cannot hold it).
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
         QElapsedTimer settling;
         settling.start();
-        for (int round = 0; round < 5 || settling.elapsed() < 100; ++round) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QElapsedTimer quiet;
+        quiet.start();
+        for (int round = 0; round < 5 || settling.elapsed() < 100 || (quiet.elapsed() < 150 && settling.elapsed() < 3000);
+             ++round) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (dispatcher && dispatcher->processEvents(QEventLoop::AllEvents))
+                quiet.restart();
+            else
+                QThread::msleep(2);
         }
     }
 

@@ -2,6 +2,7 @@
 #include "demo/demo_data.h"
 #include "e2e/journey_rig.h"
 #include "platform/display_settings.h"
+#include "support/accessibility_events.h"
 #include "tools/live_chat_page.h"
 #include "tools/live_chat_unread.h"
 #include "tools/live_chat_unread_badge.h"
@@ -51,14 +52,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!page->loading() && page->connected(), 10000);
         QCOMPARE(liveChatUnreadCount().value(rig.controller()), 0);
 
+        AccessibilityEventLog events;
         auto *input = rig.shown<QPlainTextEdit>(QStringLiteral("live-chat-input"));
         input->setFocus();
         QTest::keyClicks(input, QStringLiteral("Wo finde ich meine Mahnungen?"));
         rig.click(QStringLiteral("live-chat-send"));
         QTRY_VERIFY_WITH_TIMEOUT(!page->hasPending(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(page->supportTyping(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(liveChatMessages(page->conversation()).size() == 3, 10000);
         QVERIFY(!page->supportTyping());
+        // Support's typing was shown (and read out) before its answer; on a busy machine both
+        // may arrive in one turn, so the read-out order tells, not a look in between.
+        const QStringList alerts = events.allAlerts();
+        const qsizetype typing = alerts.indexOf(QStringLiteral("Support schreibt gerade …"));
+        QVERIFY2(typing >= 0, qPrintable(alerts.join(QStringLiteral(" | "))));
+        bool answeredAfter = false;
+        for (qsizetype i = typing + 1; i < alerts.size(); ++i)
+            answeredAfter = answeredAfter || alerts.at(i).startsWith(QStringLiteral("Lena vom Support: "));
+        QVERIFY2(answeredAfter, qPrintable(alerts.join(QStringLiteral(" | "))));
         QCOMPARE(liveChatMessages(page->conversation()).last().value("sender").toString(),
                  QStringLiteral("ADMIN"));
         rig.shot(QStringLiteral("e2e-live-chat"));

@@ -407,8 +407,12 @@ private slots:
         QTRY_COMPARE(s.listRequests().size(), 1);
         QTRY_VERIFY(!s.page->isLoading());
         await(s.rig.controller->loadCoreData());
-        QTest::qWait(100);
-        QCOMPARE(s.listRequests().size(), embedded ? 2 : 1);
+        if (embedded) {
+            QTRY_COMPARE(s.listRequests().size(), 2);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(s.listRequests().size(), 1);
+        }
     }
 
     // A list opened on its own while the core data loads waits for that load, then loads once.

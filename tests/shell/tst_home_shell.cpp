@@ -971,6 +971,7 @@ void HomeShellTest::screenshots()
     QTRY_VERIFY(s.key<ShellIconButton>("shell-refresh")->isBusy());
     QTest::qWait(50);
     saveScreenshot(s.window.get(), "shell-desktop-loading");
+    QTRY_VERIFY(s.rig.service.heldCount() > 0);
     s.rig.service.release();
     QTRY_VERIFY(!s.rig.controller->loading());
 
