@@ -548,11 +548,21 @@ QCoro::Task<void> DocumentEditorActions::reloadAfterConflict()
     }
     state.keys.clearAll();
     state.hasUnsavedChanges = false;
-    state.leaveAllowed = true;
-    navigator->replaceTop(m_hooks.reloadedEditor(loaded));
+    replaceEditor(m_hooks.reloadedEditor(loaded));
     if (!page)
         co_return;
     state.reloadingAfterConflict = false;
+}
+
+bool DocumentEditorActions::replaceEditor(QWidget *next)
+{
+    Navigator *navigator = m_page ? Navigator::of(m_page) : nullptr;
+    if (!navigator) {
+        delete next;
+        return false;
+    }
+    m_state.leaveAllowed = true;
+    return navigator->replacePage(m_page, next);
 }
 
 // --- Recipient ---

@@ -229,6 +229,10 @@ public:
     QCoro::Task<void> previewPdf(DocumentEditorPdfSource source, bool aboveDialogs);
     // Loads the stored document again and replaces the page with a fresh editor for it.
     QCoro::Task<void> reloadAfterConflict();
+    // Puts `next` in the editor's own place: a page opened over the editor meanwhile stays on
+    // top. The editor may go without asking from then on. Answers false (deleting `next`) when
+    // the editor is no longer on a stack.
+    bool replaceEditor(QWidget *next);
 
     // The customer the document goes to: for a typed recipient the matching customer, made when
     // there is none, which the page links from now on.

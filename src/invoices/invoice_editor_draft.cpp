@@ -4,6 +4,7 @@
 #include "core/json_readers.h"
 #include "documents/custom_units.h"
 #include "documents/document_draft_record.h"
+#include "documents/document_editor_draft_content.h"
 #include "documents/document_recipient_names.h"
 #include "documents/rich_notes_markup.h"
 #include "invoices/invoice_detail_actions.h"
@@ -20,16 +21,10 @@ namespace torvana {
 namespace {
 
 const QString kDefaultCountry = QStringLiteral("Österreich");
-constexpr double kTolerance = 0.001;
 
 bool blank(const QJsonObject &map, const char *key)
 {
     return asString(map.value(QLatin1String(key))).trimmed().isEmpty();
-}
-
-bool differs(double value, double expected)
-{
-    return std::abs(value - expected) > kTolerance;
 }
 
 // A typed date counts when it is unreadable but not blank, or reads as another day.
@@ -107,18 +102,7 @@ QJsonArray duplicateLines(const QJsonObject &source, bool smallBusiness, double 
 
 bool invoiceDraftLineHasContent(const QJsonObject &line, double defaultTaxRate)
 {
-    for (const char *key :
-         {"serviceCode", "description", "serviceDetails", "serviceDate", "customUnitName"}) {
-        if (!blank(line, key))
-            return true;
-    }
-    if (differs(asDouble(line.value(QStringLiteral("quantity"))), 1))
-        return true;
-    const QString unit = asString(line.value(QStringLiteral("unitType")), QStringLiteral("HOUR"));
-    if (unit != QLatin1String("HOUR"))
-        return true;
-    return differs(asDouble(line.value(QStringLiteral("unitPrice"))), 0) ||
-           differs(asDouble(line.value(QStringLiteral("taxRatePercent"))), defaultTaxRate);
+    return documentDraftLineHasContent(line, defaultTaxRate, QStringLiteral("HOUR"), QStringLiteral("HOUR"));
 }
 
 bool invoiceDraftHasContent(const QJsonObject &form, std::optional<qint64> linkedCustomerId,
@@ -129,18 +113,11 @@ bool invoiceDraftHasContent(const QJsonObject &form, std::optional<qint64> linke
     // The form carries the number only when the user chose one.
     if (!blank(form, "invoiceNumber"))
         return true;
-    for (const char *key : {"customerName", "customerPersonName", "customerTitlePrefix", "customerFirstName",
-                            "customerLastName", "customerTitleSuffix", "customerBusinessName",
-                            "customerEmail", "customerUidNumber", "customerCommercialRegisterNumber",
-                            "customerAddressLine", "customerPostalCode", "customerCity"}) {
-        if (!blank(form, key))
-            return true;
-    }
-    if (!asString(form.value(QStringLiteral("customerGender"))).isEmpty())
-        return true;
-    const QString country = asString(form.value(QStringLiteral("customerCountry")));
-    if (!country.trimmed().isEmpty() &&
-        normalizeInvoiceUnitName(country) != normalizeInvoiceUnitName(kDefaultCountry))
+    if (documentDraftRecipientHasContent(
+            form, {"customerName", "customerPersonName", "customerTitlePrefix", "customerFirstName",
+                   "customerLastName", "customerTitleSuffix", "customerBusinessName", "customerEmail",
+                   "customerUidNumber", "customerCommercialRegisterNumber", "customerAddressLine",
+                   "customerPostalCode", "customerCity"}))
         return true;
 
     const QString invoiceDate = asString(form.value(QStringLiteral("invoiceDate")));
@@ -153,13 +130,8 @@ bool invoiceDraftHasContent(const QJsonObject &form, std::optional<qint64> linke
 
     if (asString(form.value(QStringLiteral("currency")), QStringLiteral("EUR")) != QLatin1String("EUR"))
         return true;
-    if (!richNotesToPlainText(asString(form.value(QStringLiteral("notes")))).trimmed().isEmpty())
-        return true;
-    const QJsonArray lines = form.value(QStringLiteral("lines")).toArray();
-    if (lines.size() >= 2)
-        return true;
-    return std::any_of(lines.begin(), lines.end(), [&](const QJsonValue &line) {
-        return invoiceDraftLineHasContent(line.toObject(), defaults.defaultTaxRate);
+    return documentDraftNotesOrLinesHaveContent(form, [&defaults](const QJsonObject &line) {
+        return invoiceDraftLineHasContent(line, defaults.defaultTaxRate);
     });
 }
 

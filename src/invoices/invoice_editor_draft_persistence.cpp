@@ -173,28 +173,17 @@ void InvoiceEditorPage::scheduleDraftSave()
     m_localDraft.schedule();
 }
 
-void InvoiceEditorPage::flushDraft()
-{
-    m_localDraft.flush();
-}
-
 QCoro::Task<void> InvoiceEditorPage::saveCreateDraft()
 {
-    m_localDraft.stop();
-    if (m_state.document || m_applyingSource || m_otherDraftKept || !m_localDraft.sessionLasts())
-        co_return;
-    const std::optional<QJsonObject> form =
-        hasCreateDraftContent() ? std::optional<QJsonObject>(createDraftPayload()) : std::nullopt;
-    const std::optional<qint64> customerId = selectedCustomerIdForDraft();
-    co_await m_localDraft.write(form, customerId);
+    const bool keepsNone = m_state.document || m_applyingSource || m_otherDraftKept;
+    return writeLocalDraft(keepsNone, [this] {
+        return hasCreateDraftContent() ? std::optional<QJsonObject>(createDraftPayload()) : std::nullopt;
+    });
 }
 
 QCoro::Task<void> InvoiceEditorPage::clearCreateDraft()
 {
-    m_localDraft.stop();
-    if (m_state.document || m_otherDraftKept || !m_localDraft.sessionLasts())
-        co_return;
-    co_await m_localDraft.clear();
+    return clearLocalDraft(m_state.document || m_otherDraftKept);
 }
 
 // --- Content ---
@@ -202,14 +191,6 @@ QCoro::Task<void> InvoiceEditorPage::clearCreateDraft()
 bool InvoiceEditorPage::hasCustomInvoiceNumber() const
 {
     return !m_state.document && isCustomInvoiceNumber(m_invoiceNumber->text(), m_automaticInvoiceNumber);
-}
-
-std::optional<qint64> InvoiceEditorPage::selectedCustomerIdForDraft() const
-{
-    if (!m_linkedCustomer)
-        return std::nullopt;
-    const qint64 id = asInt(m_linkedCustomer->value(QStringLiteral("id")));
-    return id >= 1 ? std::optional<qint64>(id) : std::nullopt;
 }
 
 bool InvoiceEditorPage::hasCreateDraftContent() const
@@ -290,24 +271,9 @@ void InvoiceEditorPage::applyCreateDraftPayload(const QJsonObject &form, qint64 
 
 QCoro::Task<void> InvoiceEditorPage::restoreCreateDraft()
 {
-    QPointer self(this);
-    m_applyingSource = true;
-    const DocumentDraftRestore restore = co_await m_localDraft.read();
-    if (!self)
-        co_return;
-    const bool broken = applyStoredDocumentDraft(restore, [this, &restore] {
-        applyCreateDraftPayload(restore.form, restore.customerId);
-        if (!m_linkedCustomer && restore.customerId >= 1)
-            loadDraftCustomer(restore.customerId);
-        refreshDraftUi();
-        if (hasCreateDraftContent())
-            snack(this, QStringLiteral("Rechnungsentwurf wiederhergestellt."), FeedbackSeverity::info);
-    });
-    // A broken draft goes without a word; the editor starts empty.
-    m_applyingSource = false;
-    if (broken)
-        co_await clearCreateDraft();
-    if (!self)
+    const QString restored = QStringLiteral("Rechnungsentwurf wiederhergestellt.");
+    const bool stays = co_await restoreLocalDraft(restored);
+    if (!stays)
         co_return;
     m_draftSavingEnabled = true;
     loadAutomaticInvoiceNumber();
@@ -316,22 +282,14 @@ QCoro::Task<void> InvoiceEditorPage::restoreCreateDraft()
 QCoro::Task<void> InvoiceEditorPage::loadDraftCustomer(qint64 customerId)
 {
     QPointer self(this);
-    const qint64 wanted = customerId;
     // The recipient as the draft brought it; a late customer must not replace a typed one.
     auto identity = [this] {
         return QStringList{displayCustomerName(), m_address->text(), m_postalCode->text(), m_city->text()};
     };
     const QStringList restored = identity();
-    std::optional<QJsonObject> customer;
-    try {
-        customer = documentCustomerAnswer(co_await fetchCustomer(m_controller, wanted));
-    } catch (...) {
-        // Unlinked, the recipient texts of the draft stay as they are.
-    }
-    if (!self || !customer || asInt(customer->value(QStringLiteral("id"))) != wanted)
-        co_return;
+    const std::optional<QJsonObject> customer = co_await fetchDraftCustomer(customerId);
     // The user has chosen or typed someone else meanwhile.
-    if (m_linkedCustomer || m_recipientEditedByHand || identity() != restored)
+    if (!self || !customer || m_linkedCustomer || m_unlinkedByHand || identity() != restored)
         co_return;
     applyDraftCustomer(*customer);
 }
@@ -346,39 +304,19 @@ void InvoiceEditorPage::applyDraftCustomer(const QJsonObject &customer)
 
 QCoro::Task<void> InvoiceEditorPage::loadDuplicateSource(qint64 invoiceId)
 {
+    DocumentEditorCopy copy;
+    copy.numberKey = QStringLiteral("invoiceNumber");
+    copy.unnumbered = QStringLiteral("der Rechnung");
+    copy.failedText = QStringLiteral("Die Rechnung konnte nicht als Vorlage übernommen werden.");
+    copy.fetch = &fetchInvoice;
+    copy.form = [this](const QJsonObject &invoice, const std::optional<QJsonObject> &customer) {
+        return invoiceDuplicateDraftForm(invoice, customer, defaultDueDays(), smallBusiness(),
+                                         defaultTaxRate(), Clock::today());
+    };
     QPointer self(this);
-    AppController &controller = m_controller;
-    const qint64 sourceId = invoiceId;
-    m_applyingSource = true;
-    bool applied = false;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject invoice = asMap(co_await fetchInvoice(controller, sourceId));
-        if (!self)
-            co_return;
-        const std::optional<QJsonObject> customer = co_await fetchDocumentCopyCustomer(controller, invoice);
-        if (!self)
-            co_return;
-        const QJsonObject form = invoiceDuplicateDraftForm(invoice, customer, defaultDueDays(),
-                                                           smallBusiness(), defaultTaxRate(), Clock::today());
-        applyCreateDraftPayload(form, 0);
-        m_linkedCustomer = customer;
-        m_recipientEditedByHand = false;
-        refreshDraftUi();
-        const QString number = asString(invoice.value(QStringLiteral("invoiceNumber"))).trimmed();
-        snack(this,
-              QStringLiteral("Vorlage aus ") + (number.isEmpty() ? QStringLiteral("der Rechnung") : number) +
-                  QStringLiteral(" übernommen."),
-              FeedbackSeverity::success);
-        applied = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const std::optional<bool> applied = co_await applyCopy(invoiceId, std::move(copy));
+    if (!self || !applied)
         co_return;
-    if (failure)
-        snack(this, failure, QStringLiteral("Die Rechnung konnte nicht als Vorlage übernommen werden."));
-    m_applyingSource = false;
     setDuplicateLoading();
     loadAutomaticInvoiceNumber();
     // The copy is the new invoice's draft at once, unless the user keeps another one. A
@@ -390,7 +328,7 @@ QCoro::Task<void> InvoiceEditorPage::loadDuplicateSource(qint64 invoiceId)
             co_return;
     }
     m_draftSavingEnabled = true;
-    if (applied && !m_recurringMode)
+    if (*applied && !m_recurringMode)
         co_await saveCreateDraft();
 }
 
@@ -426,7 +364,7 @@ QCoro::Task<void> InvoiceEditorPage::loadRecurringTemplate(QJsonObject series)
                 invoiceTemplate, customer, defaultDueDays(), smallBusiness(), defaultTaxRate(), templateDate);
             applyCreateDraftPayload(form, 0);
             m_linkedCustomer = customer;
-            m_recipientEditedByHand = false;
+            m_unlinkedByHand = false;
             refreshDraftUi();
         } catch (...) {
             failed = true;

@@ -92,29 +92,9 @@ QJsonObject draftLineMap(const InvoiceLineDraft &line)
                        {QStringLiteral("taxRatePercent"), line.taxRate()}};
 }
 
-QCoro::Task<std::optional<QString>> noImprovement()
-{
-    co_return std::nullopt;
-}
-
 } // namespace
 
 // --- Frames ---
-
-DocumentEditorHandsetLayout *InvoiceEditorPage::handsetLayout() const
-{
-    return m_handset ? m_handset->frame.data() : nullptr;
-}
-
-bool InvoiceEditorPage::showsHandsetLayout() const
-{
-    return m_handset && m_handset->active;
-}
-
-DocumentEditorFrame *InvoiceEditorPage::activeFrame() const
-{
-    return m_handset ? m_handset->frameOr(m_layout) : m_layout;
-}
 
 QString InvoiceEditorPage::editorTitle() const
 {
@@ -126,17 +106,8 @@ QString InvoiceEditorPage::editorTitle() const
 
 bool InvoiceEditorPage::useHandsetLayout()
 {
-    if (!m_handset) {
-        m_handset = new InvoiceEditorHandsetView(this);
-        // A window that crosses 600 pixels switches the frame; the state stays.
-        new ViewportTracker(this, [this] { redraw(); });
-    }
-    return m_handset->follow(this, m_layout, m_invoiceDate->quickSelect());
-}
-
-void InvoiceEditorPage::leaveHandsetLayout()
-{
-    m_handset->leave(m_layout, m_invoiceDate->quickSelect());
+    return followHandsetLayout(m_invoiceDate->quickSelect(),
+                               [this] { return m_handset = new InvoiceEditorHandsetView(this); });
 }
 
 QWidget *InvoiceEditorPage::lendToHandset(QWidget *widget)
@@ -149,44 +120,30 @@ QWidget *InvoiceEditorPage::lendToHandset(QWidget *widget)
 void InvoiceEditorPage::buildHandsetEditor(const InvoiceTotals &totals,
                                            const QList<DocumentReviewIssue> &issues)
 {
-    InvoiceEditorHandsetView &view = *m_handset;
-    const bool noCompany = !m_controller.selectedCompanyId().has_value();
-    if (!view.recipient || view.noCompany != noCompany)
-        view.recipient = handsetRecipientCard();
-    if (!view.basis)
-        view.basis = handsetBasisCard();
-    if (!view.positions)
-        view.positions = handsetPositionsCard();
-    if (!view.notes)
-        view.notes = handsetNotesCard();
-
-    const bool recipient = isRecipientComplete();
-    const bool basics = isInvoiceSectionComplete();
-    const bool positions = isPositionsSectionComplete();
-    view.recipient->setStatus(handsetCardStatus(recipient));
-    view.basis->setStatus(handsetCardStatus(basics));
-    view.positions->setStatus(handsetCardStatus(positions));
-    refreshHandsetRecipient();
-    refreshHandsetPositions(totals);
-    for (QWidget *pills : {view.datePills.data(), view.offsetPills.data()}) {
-        if (pills)
-            pills->setEnabled(!m_state.busy);
-    }
-
-    // The frequent steps stay in the bottom bar, the others go into their own card.
-    QList<DocumentEditorWorkflowCommand> bar;
-    QList<DocumentEditorWorkflowCommand> further;
-    splitDocumentHandsetCommands(workflowCommands(), bar, further);
-
-    DocumentEditorLayoutContent content = frameContent(totals, basics, recipient, positions);
+    DocumentEditorHandsetCards cards;
+    cards.recipientFirst = true;
+    cards.recipient = [this] { return handsetRecipientCard(); };
+    cards.basis = [this] { return handsetBasisCard(); };
+    cards.positions = [this] { return handsetPositionsCard(); };
+    cards.notes = [this] { return handsetNotesCard(); };
+    cards.recipientComplete = isRecipientComplete();
+    cards.basisComplete = isInvoiceSectionComplete();
+    cards.positionsComplete = isPositionsSectionComplete();
+    cards.refresh = [this, &totals] {
+        refreshHandsetRecipient();
+        refreshHandsetPositions(totals);
+        for (QWidget *pills : {m_handset->datePills.data(), m_handset->offsetPills.data()}) {
+            if (pills)
+                pills->setEnabled(!m_state.busy);
+        }
+    };
+    cards.stepsKey = QStringLiteral("invoice-further-steps");
+    DocumentEditorLayoutContent content =
+        frameContent(totals, cards.basisComplete, cards.recipientComplete, cards.positionsComplete);
     content.subtitle = handsetSubtitle();
-    content.sections = {view.recipient, view.basis, view.positions, view.notes};
-    if (QWidget *steps = handsetStepsCard(further))
-        content.sections << steps;
     content.totalLabel = QStringLiteral("Gesamtbetrag");
-    content.commands = bar;
     content.issues = issues;
-    view.frame->setContent(std::move(content));
+    showHandsetFrame(cards, std::move(content), workflowCommands());
 }
 
 QString InvoiceEditorPage::handsetSubtitle() const
@@ -203,11 +160,6 @@ QString InvoiceEditorPage::handsetSubtitle() const
     return name.isEmpty() ? first : first + QStringLiteral(" · ") + name;
 }
 
-DocumentEditorCardStatus InvoiceEditorPage::handsetCardStatus(bool complete) const
-{
-    return documentHandsetCardStatus(complete, m_showValidation);
-}
-
 // --- Recipient ---
 
 DocumentEditorCard *InvoiceEditorPage::handsetRecipientCard()
@@ -218,19 +170,11 @@ DocumentEditorCard *InvoiceEditorPage::handsetRecipientCard()
 
 bool InvoiceEditorPage::recipientFieldsVisible()
 {
-    if (m_handsetRecipientFieldsVisible)
-        return *m_handsetRecipientFieldsVisible;
-    // Decided once the start-up values are in, so that the fields do not fold away while
-    // the person completes them.
-    const bool visible = !isRecipientComplete();
-    if (m_draftSavingEnabled && !m_loadingSource)
-        m_handsetRecipientFieldsVisible = visible;
-    return visible;
+    return showsRecipientFields(isRecipientComplete());
 }
 
 void InvoiceEditorPage::refreshHandsetRecipient()
 {
-    InvoiceEditorHandsetView &view = *m_handset;
     QString name = displayCustomerName();
     if (name.isEmpty() && m_linkedCustomer)
         name = documentCustomerName(*m_linkedCustomer);
@@ -254,19 +198,11 @@ void InvoiceEditorPage::refreshHandsetRecipient()
     DocumentEditorHandsetView::RecipientHead head;
     head.name = name;
     head.lines = lines;
-    head.linked = m_linkedCustomer.has_value();
-    head.busy = m_state.busy;
     head.pickKey = QStringLiteral("invoice-pick-customer");
     head.createKey = QStringLiteral("invoice-create-customer");
-    head.onPick = [this] { pickCustomer(); };
-    head.onCreate = [this] { createCustomer(); };
-    view.refreshRecipientHead(head);
-    view.refreshRecipientToggle(!name.isEmpty(), recipientFieldsVisible(),
+    refreshHandsetRecipientHead(head, recipientFieldsVisible(),
                                 QStringLiteral("Anrede, Name, Adresse, E-Mail, UID"),
-                                QStringLiteral("invoice-recipient-fields-toggle"), [this](bool expanded) {
-                                    m_handsetRecipientFieldsVisible = expanded;
-                                    redraw();
-                                });
+                                QStringLiteral("invoice-recipient-fields-toggle"));
 }
 
 // --- Basic data ---
@@ -334,32 +270,13 @@ bool InvoiceEditorPage::handsetShowsLines() const
     return !onlyBlankLine();
 }
 
-QWidget *InvoiceEditorPage::handsetLineRow(int index)
-{
-    std::function<void()> onTap;
-    if (!m_state.busy)
-        onTap = [this, index] { openHandsetLineEditor(index); };
-    return documentHandsetLineRow(*m_lineList->lines().at(index), index, m_currency, smallBusiness(),
-                                  m_showValidation, std::move(onTap),
-                                  QStringLiteral("invoice-line-row-") + QString::number(index));
-}
-
 void InvoiceEditorPage::refreshHandsetPositions(const InvoiceTotals &totals)
 {
-    DocumentEditorHandsetView::Positions positions;
-    positions.list = m_lineList;
-    positions.shows = handsetShowsLines();
-    positions.missing = m_showValidation && !isPositionsSectionComplete();
-    positions.busy = m_state.busy;
-    positions.checked = m_showValidation;
-    positions.smallBusiness = smallBusiness();
-    positions.currency = m_currency;
-    positions.totals = totals;
-    positions.prefix = QStringLiteral("invoice");
-    positions.emptyText =
-        QStringLiteral("Noch keine Positionen. Füge eine Leistung hinzu oder übernimm eine Vorlage.");
-    positions.row = [this](int index) { return handsetLineRow(index); };
-    m_handset->refreshPositions(positions);
+    refreshHandsetLines(
+        m_lineList, handsetShowsLines(), isPositionsSectionComplete(), smallBusiness(), totals,
+        QStringLiteral("invoice"),
+        QStringLiteral("Noch keine Positionen. Füge eine Leistung hinzu oder übernimm eine Vorlage."),
+        [this](int index) { openHandsetLineEditor(index); });
 }
 
 // --- Notes and further steps ---
@@ -374,65 +291,38 @@ DocumentEditorCard *InvoiceEditorPage::handsetNotesCard()
     return documentHandsetNotesCard(m_notes, texts, [this] { redraw(); });
 }
 
-QWidget *InvoiceEditorPage::handsetStepsCard(const QList<DocumentEditorWorkflowCommand> &commands)
-{
-    return m_handset->stepsCard(commands, QStringLiteral("invoice-further-steps"));
-}
-
 // --- The line page ---
 
 QCoro::Task<void> InvoiceEditorPage::openHandsetLineEditor(std::optional<int> index,
                                                            std::optional<DocumentLineField> focus)
 {
-    QPointer self(this);
-    const std::optional<int> at = index;
-    const std::optional<DocumentLineField> field = focus;
-    if (at && (*at < 0 || *at >= m_lineList->count()))
-        co_return;
-    const bool isNew = !at.has_value();
-    // Decided now: the first line of a new invoice is replaced only while it stays untouched.
-    const bool replaceBlank = isNew && onlyBlankLine();
-    const int position = !isNew ? *at + 1 : replaceBlank ? 1 : m_lineList->count() + 1;
-    const std::shared_ptr<InvoiceLineDraft> existing = isNew ? nullptr : m_lineList->lines().at(*at);
-
-    QString subtitle =
-        m_recurringMode ? QStringLiteral("Rechnungsvorlage") : QStringLiteral("Rechnungsentwurf");
+    DocumentEditorHandsetLineEdit edit;
+    edit.list = m_lineList;
+    edit.index = index;
+    edit.onlyBlankLine = [this] { return onlyBlankLine(); };
+    edit.newLine = [this](int position) { return InvoiceLineDraft(position, defaultTaxRate()); };
+    edit.subtitle = m_recurringMode ? QStringLiteral("Rechnungsvorlage") : QStringLiteral("Rechnungsentwurf");
     const QString name = displayCustomerName();
     if (!name.isEmpty())
-        subtitle += QStringLiteral(" · ") + name;
-
-    const InvoiceLineDraft line = existing ? *existing : InvoiceLineDraft(position, defaultTaxRate());
-    DocumentLineEditorInputs inputs =
-        documentHandsetLineInputs(line, position, isNew, m_controller,
-                                  [page = QPointer<InvoiceEditorPage>(this)](InvoiceLineDraft draft) {
-                                      if (!page)
-                                          return noImprovement();
-                                      return page->m_lineList->requestImprovedLineDetails(std::move(draft));
-                                  });
-    inputs.subtitle = subtitle;
-    inputs.currency = m_currency;
-    inputs.smallBusiness = smallBusiness();
-    inputs.customUnitNames = m_customUnitNames;
-    inputs.initialFocus = field;
-    if (m_recurringMode)
-        inputs.descriptionPlaceholders = recurringPlaceholders();
-
-    const std::optional<DocumentLineEditResult> result =
-        co_await showDocumentLineEditor(this, std::move(inputs));
-    if (!self || !result)
-        co_return;
-    DocumentHandsetLineSteps steps;
-    steps.remove = [this](int now) { removeHandsetLine(now); };
-    steps.moveUp = [this](int now) { moveLine(now, now - 1); };
-    steps.duplicate = [this](int now) { duplicateLine(now); };
-    steps.edited = [this] {
+        edit.subtitle += QStringLiteral(" · ") + name;
+    edit.smallBusiness = smallBusiness();
+    edit.adjust = [this, focus](DocumentLineEditorInputs &inputs) {
+        inputs.initialFocus = focus;
+        if (m_recurringMode)
+            inputs.descriptionPlaceholders = recurringPlaceholders();
+    };
+    edit.steps.remove = [this](int now) { removeHandsetLine(now); };
+    edit.steps.moveUp = [this](int now) { moveLine(now, now - 1); };
+    edit.steps.duplicate = [this](int now) { duplicateLine(now); };
+    edit.steps.edited = [this] {
         fieldChanged();
         redraw();
     };
-    const DocumentHandsetLineOutcome outcome =
-        applyDocumentHandsetLineEdit(*m_lineList, existing, replaceBlank && onlyBlankLine(), *result, steps);
-    if (outcome == DocumentHandsetLineOutcome::edited || outcome == DocumentHandsetLineOutcome::added)
-        scheduleDraftSave();
+    edit.done = [this](DocumentHandsetLineOutcome outcome) {
+        if (outcome == DocumentHandsetLineOutcome::edited || outcome == DocumentHandsetLineOutcome::added)
+            scheduleDraftSave();
+    };
+    return editHandsetLine(std::move(edit));
 }
 
 void InvoiceEditorPage::removeHandsetLine(int index)

@@ -120,7 +120,7 @@ QWidget *stack(QWidget *parent, const QList<QWidget *> &children, int spacing = 
 // --- Opening ---
 
 InvoiceEditorPage::InvoiceEditorPage(AppController &controller, InvoiceEditorStart start, QWidget *parent)
-    : QWidget(parent), m_controller(controller)
+    : DocumentEditorPage(controller, QStringLiteral("invoice-editor"), parent)
 {
     setObjectName(QStringLiteral("invoice-editor-page"));
     setUpActions();
@@ -131,14 +131,6 @@ InvoiceEditorPage::InvoiceEditorPage(AppController &controller, InvoiceEditorSta
     m_invoiceNumberTimer->setSingleShot(true);
     m_invoiceNumberTimer->setInterval(400);
     connect(m_invoiceNumberTimer, &QTimer::timeout, this, [this] { loadAutomaticInvoiceNumber(); });
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_layout = new DocumentEditorLayout(this);
-    outer->addWidget(m_layout);
-    // The page's own guard comes first: it closes through whichever frame is shown.
-    auto *guard = new PageCloseGuard(this, [this] { activeFrame()->requestClose(); });
-    guard->setLeaveQuestion([this] { return confirmLeave(); });
 
     setUpDraft();
     open(start);
@@ -155,15 +147,8 @@ InvoiceEditorPage::~InvoiceEditorPage()
 
 void InvoiceEditorPage::open(const InvoiceEditorStart &start)
 {
-    m_state.document = start.invoice;
-    m_structuredRecipient = !m_state.document.has_value();
-    const QJsonObject invoice = m_state.document.value_or(QJsonObject());
-
-    std::optional<QJsonObject> customer = start.initialCustomer;
-    if (!customer && m_state.document)
-        customer = findLinkedDocumentCustomer(m_controller, *m_state.document);
-    m_linkedCustomer = customer;
-    const QJsonObject known = customer.value_or(QJsonObject());
+    const QJsonObject known = openDocument(start.invoice, start.initialCustomer);
+    const QJsonObject invoice = start.invoice.value_or(QJsonObject());
 
     m_notes = new RichNotesController(asString(invoice.value(QStringLiteral("notes"))), this);
     m_currency = normalizedDocumentCurrency(asString(invoice.value(QStringLiteral("currency"))));
@@ -202,19 +187,19 @@ void InvoiceEditorPage::open(const InvoiceEditorStart &start)
     build(0, buildRecipientContent(), QStringLiteral("Empfänger"), IconKind::person);
     build(1, buildBasicsContent(), QStringLiteral("Basisdaten"), IconKind::receipt);
     build(2, buildPositionsContent(), QStringLiteral("Positionen"), IconKind::document);
-    build(3, buildNotesContent(), QStringLiteral("Schlusstext"), IconKind::edit);
+    build(3,
+          closingTextContent(
+              QStringLiteral("Hinweis auf der Rechnung"), QStringLiteral("invoice-closing-text"),
+              QStringLiteral("Erscheint am Ende der Rechnung. Leer lassen für den Standardtext."),
+              [this] { fieldChanged(); }),
+          QStringLiteral("Schlusstext"), IconKind::edit);
     m_sections[0]->setObjectName(QStringLiteral("invoice-section-recipient"));
     m_sections[1]->setObjectName(QStringLiteral("invoice-section-basics"));
     m_sections[2]->setObjectName(QStringLiteral("invoice-section-positions"));
     m_sections[3]->setObjectName(QStringLiteral("invoice-section-closing-text"));
 
-    if (!m_recurringMode && !m_state.document) {
-        m_discard = createButton(QString(), ButtonVariant::text, IconKind::deleteBin);
-        m_discard->setObjectName(QStringLiteral("invoice-discard-values"));
-        m_discard->setToolTip(plainToolTip(QStringLiteral("Werte verwerfen")));
-        m_discard->setAccessibleName(QStringLiteral("Werte verwerfen"));
-        connect(m_discard, &QPushButton::clicked, this, [this] { discardCreateValues(); });
-    }
+    if (!m_recurringMode && !m_state.document)
+        createDiscardButton(QStringLiteral("invoice-discard-values"), [this] { discardCreateValues(); });
 
     // Field values: the invoice's own, else the customer's.
     const QString customerName =
@@ -482,16 +467,6 @@ QWidget *InvoiceEditorPage::buildPlaceholderPanel()
     return panel;
 }
 
-QWidget *InvoiceEditorPage::buildNotesContent()
-{
-    m_notesField = documentEditorClosingTextField(
-        m_notes, QStringLiteral("Hinweis auf der Rechnung"), QStringLiteral("invoice-closing-text"),
-        QStringLiteral("Erscheint am Ende der Rechnung. Leer lassen für den Standardtext."),
-        [this] { redraw(); });
-    connect(m_notes, &RichNotesController::changed, this, [this] { fieldChanged(); });
-    return m_notesField;
-}
-
 // --- State ---
 
 void InvoiceEditorPage::watch(AppTextField *field)
@@ -531,11 +506,6 @@ void InvoiceEditorPage::fieldChanged()
         redraw();
     }
     scheduleDraftSave();
-}
-
-bool InvoiceEditorPage::isPersisted() const
-{
-    return m_state.isPersisted();
 }
 
 int InvoiceEditorPage::lineCount() const
@@ -603,7 +573,7 @@ void InvoiceEditorPage::setShowValidation(bool show)
             }
         }
         if (!complete[0])
-            m_handsetRecipientFieldsVisible = true;
+            m_recipientFieldsOpen = true;
         // Both frames: on a phone the fields stand in the handset cards.
         AppTextField::validateAll(this);
         for (InvoiceLineEditor *editor : m_lineList->editors())
@@ -873,16 +843,6 @@ QCoro::Task<void> InvoiceEditorPage::loadAutomaticInvoiceNumber()
     redraw();
 }
 
-QCoro::Task<void> InvoiceEditorPage::loadCustomUnits()
-{
-    return m_actions->loadCustomUnits();
-}
-
-QCoro::Task<void> InvoiceEditorPage::resolveLinkedCustomer()
-{
-    return m_actions->resolveLinkedCustomer();
-}
-
 // --- Recipient ---
 
 void InvoiceEditorPage::onRecipientIdentityChanged()
@@ -894,7 +854,7 @@ void InvoiceEditorPage::onRecipientIdentityChanged()
         // while an address the user typed stays.
         m_recipientForm->dropCustomerData(*m_linkedCustomer);
         m_linkedCustomer.reset();
-        m_recipientEditedByHand = true;
+        m_unlinkedByHand = true;
         m_customerGender.reset();
     }
     redraw();
@@ -909,22 +869,12 @@ void InvoiceEditorPage::resolveCustomerCityFromPostalCode(bool notify)
 void InvoiceEditorPage::applyCustomer(const QJsonObject &customer)
 {
     m_linkedCustomer = customer;
-    m_recipientEditedByHand = false;
+    m_unlinkedByHand = false;
     m_recipientForm->fillFromCustomer(customer);
     m_customerGender = m_recipientForm->gender();
-    m_handsetRecipientFieldsVisible = !isRecipientComplete();
+    m_recipientFieldsOpen = !isRecipientComplete();
     fieldChanged();
     redraw();
-}
-
-QCoro::Task<void> InvoiceEditorPage::pickCustomer()
-{
-    return m_actions->pickCustomer();
-}
-
-QCoro::Task<void> InvoiceEditorPage::createCustomer()
-{
-    return m_actions->createCustomer();
 }
 
 // --- Lines ---
@@ -1025,9 +975,9 @@ QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
     m_currency = QStringLiteral("EUR");
     m_lineList->setLines({});
     m_linkedCustomer.reset();
-    m_recipientEditedByHand = false;
+    m_unlinkedByHand = false;
     m_recipientForm->setCityFollowsPostalCode(false);
-    m_handsetRecipientFieldsVisible.reset();
+    m_recipientFieldsOpen.reset();
     m_lastInvoiceDateInput = m_invoiceDate->text();
     m_silentUpdate = false;
 
@@ -1040,11 +990,6 @@ QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
     redraw();
     loadAutomaticInvoiceNumber();
     snack(this, QStringLiteral("Alle Werte wurden verworfen."), FeedbackSeverity::success);
-}
-
-QCoro::Task<bool> InvoiceEditorPage::confirmLeave()
-{
-    return m_actions->confirmLeave();
 }
 
 // --- Focusing a line field ---

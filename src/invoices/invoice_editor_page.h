@@ -1,9 +1,9 @@
 #pragma once
 
-#include "documents/document_editor_actions.h"
 #include "documents/document_editor_card.h"
 #include "documents/document_editor_header.h"
 #include "documents/document_editor_layout_content.h"
+#include "documents/document_editor_page.h"
 #include "documents/document_editor_review.h"
 #include "documents/document_editor_workflow_command.h"
 #include "documents/document_email.h"
@@ -71,7 +71,7 @@ struct InvoiceEditorStart
 // The one screen on which an invoice is written: recipient, basic data, lines and closing
 // text, with the totals and the completeness of every section. Every edit marks the form
 // unsaved and sets a review back; leaving with unsaved changes asks first.
-class InvoiceEditorPage : public QWidget
+class InvoiceEditorPage : public DocumentEditorPage
 {
     Q_OBJECT
 
@@ -80,41 +80,28 @@ public:
                                QWidget *parent = nullptr);
     ~InvoiceEditorPage() override;
 
-    bool isPersisted() const;
     // The saved invoice as the service last answered it; none while the invoice is new.
     std::optional<QJsonObject> invoice() const { return m_state.document; }
-    bool isBusy() const { return m_state.busy; }
-    // The service has a newer state than the page: the banner offers a reload.
-    bool saveConflict() const { return m_state.conflict; }
-    bool hasUnsavedChanges() const { return m_state.hasUnsavedChanges; }
-    DocumentEditorReviewState reviewState() const { return m_state.reviewState; }
-    bool isStructuredRecipient() const { return m_structuredRecipient; }
-    std::optional<QJsonObject> linkedCustomer() const { return m_linkedCustomer; }
-    bool recipientEditedByHand() const { return m_recipientEditedByHand; }
+    bool recipientEditedByHand() const { return m_unlinkedByHand; }
     QString automaticInvoiceNumber() const { return m_automaticInvoiceNumber; }
     bool isLoadingInvoiceNumber() const { return m_loadingInvoiceNumber; }
     bool invoiceNumberFailed() const { return m_invoiceNumberFailed; }
     std::optional<QString> customerGender() const { return m_customerGender; }
-    QString currency() const { return m_currency; }
     int lineCount() const;
     InvoiceLineDraft lineDraft(int index) const;
     InvoiceLineEditor *lineEditor(int index) const;
     // Shows whether every section is complete and opens the first that is not.
     void setShowValidation(bool show);
 
-    DocumentEditorLayout *layout() const { return m_layout; }
     MobileEditorSection *recipientSection() const { return m_sections[0]; }
     MobileEditorSection *basicsSection() const { return m_sections[1]; }
     MobileEditorSection *positionsSection() const { return m_sections[2]; }
-    MobileEditorSection *closingTextSection() const { return m_sections[3]; }
-    QPushButton *discardButton() const { return m_discard; }
 
     AppTextField *invoiceNumberField() const { return m_invoiceNumber; }
     QToolButton *invoiceNumberResetButton() const { return m_numberReset; }
     AustrianDateField *invoiceDateField() const { return m_invoiceDate; }
     AustrianDateField *dueDateField() const { return m_dueDate; }
     DateOffsetQuickSelect *paymentTermSelect() const { return m_paymentTerm; }
-    RichNotesField *notesField() const { return m_notesField; }
     QPushButton *addLineButton() const { return m_addLine; }
     QPushButton *addTemplateLineButton() const { return m_addTemplateLine; }
     QWidget *placeholderPanel() const { return m_placeholderPanel; }
@@ -157,14 +144,10 @@ public:
     void moveLine(int from, int to);
     void removeLine(int index);
 
-    // Asks before the page goes when something is unsaved; answers whether it may go.
-    QCoro::Task<bool> confirmLeave();
-
 private:
     QWidget *buildRecipientContent();
     QWidget *buildBasicsContent();
     QWidget *buildPositionsContent();
-    QWidget *buildNotesContent();
     QWidget *buildPlaceholderPanel();
 
     void open(const InvoiceEditorStart &start);
@@ -192,14 +175,10 @@ private:
     void onInvoiceDateInput(const QString &text);
     void scheduleAutomaticInvoiceNumberRefresh();
     QCoro::Task<void> loadAutomaticInvoiceNumber();
-    QCoro::Task<void> loadCustomUnits();
-    QCoro::Task<void> resolveLinkedCustomer();
     void useAutomaticInvoiceNumber();
 
     void onRecipientIdentityChanged();
     void resolveCustomerCityFromPostalCode(bool notify = true);
-    QCoro::Task<void> pickCustomer();
-    QCoro::Task<void> createCustomer();
 
     QString invoiceLineAiContext(const InvoiceLineDraft &line) const;
 
@@ -215,14 +194,12 @@ private:
     QList<DocumentReviewIssue> plausibilityIssues() const;
     QCoro::Task<void> applyPlausibilityDecision(DocumentPlausibilityDecision decision);
     void handleReviewIssueAction(const DocumentReviewIssue &issue);
-    void setBusy(bool busy);
     void setUpActions();
     QList<DocumentEditorWorkflowCommand> workflowCommands();
     QWidget *conflictBanner();
 
     // The workflow: each runs from its command and checks its own preconditions.
     void reviewInvoice();
-    QCoro::Task<std::optional<QJsonObject>> ensureRecipientCustomer();
     QCoro::Task<void> createDraft(bool openEmail);
     QCoro::Task<void> saveDraft();
     QCoro::Task<void> finalizeDraft();
@@ -235,84 +212,53 @@ private:
 
     // --- Local draft and the start-up sources (invoice_editor_draft_persistence.cpp) ---
 public:
-    // The start-up source is in place; from now on changes of a new invoice are kept.
-    bool draftSavingEnabled() const { return m_draftSavingEnabled; }
     // A copied invoice or a series template is still being loaded.
     bool isLoadingSource() const { return m_loadingSource; }
-    // Writes a local-draft save that is still waiting, so that nothing typed is lost when
-    // the page goes or the application quits.
-    void flushDraft();
 
 private:
     void setUpDraft();
     void startSource(const InvoiceEditorStart &start);
     void scheduleDraftSave();
     QCoro::Task<void> saveCreateDraft();
-    QCoro::Task<void> clearCreateDraft();
+    QCoro::Task<void> clearCreateDraft() override;
     QCoro::Task<void> restoreCreateDraft();
     QCoro::Task<void> claimStoredDraft();
     QCoro::Task<void> startForCustomer();
     bool hasCustomInvoiceNumber() const;
-    bool hasCreateDraftContent() const;
-    std::optional<qint64> selectedCustomerIdForDraft() const;
+    bool hasCreateDraftContent() const override;
     QJsonObject createDraftPayload() const;
-    void applyCreateDraftPayload(const QJsonObject &form, qint64 customerId);
-    QCoro::Task<void> loadDraftCustomer(qint64 customerId);
+    void applyCreateDraftPayload(const QJsonObject &form, qint64 customerId) override;
+    QCoro::Task<void> loadDraftCustomer(qint64 customerId) override;
     void applyDraftCustomer(const QJsonObject &customer);
     QCoro::Task<void> loadDuplicateSource(qint64 invoiceId);
     QCoro::Task<void> loadRecurringTemplate(QJsonObject series);
-    void refreshDraftUi();
+    void refreshDraftUi() override;
     void setDuplicateLoading();
     QWidget *sourceLoadingBar();
 
-    bool m_draftSavingEnabled = false;
     // The user kept another new invoice's local draft: this page neither writes nor clears it.
     bool m_otherDraftKept = false;
-    bool m_applyingSource = false;
-    bool m_loadingSource = false;
     QPointer<QWidget> m_sourceLoadingBar;
-    // Drafts are written only while the session the page was opened in lasts.
-    DocumentLocalDraft m_localDraft;
-
-    AppController &m_controller;
     bool m_recurringMode = false;
     bool m_editingRecurringTemplate = false;
     std::optional<QJsonObject> m_recurringInvoice;
-    bool m_structuredRecipient = true;
-    // The invoice as the service last answered it, and what the requests keep about it.
-    DocumentEditorState m_state{QStringLiteral("invoice-editor")};
-    std::unique_ptr<DocumentEditorActions> m_actions;
-    std::optional<QJsonObject> m_linkedCustomer;
     std::optional<QString> m_customerGender;
-    QString m_currency = QStringLiteral("EUR");
     // The positions: their cards and every operation on them.
     DocumentLineList *m_lineList = nullptr;
-    QStringList m_customUnitNames;
-
-    bool m_recipientEditedByHand = false;
     bool m_loadingInvoiceNumber = false;
     bool m_invoiceNumberFailed = false;
     QString m_automaticInvoiceNumber;
     int m_invoiceNumberRequestCount = 0;
     QTimer *m_invoiceNumberTimer;
     QString m_lastInvoiceDateInput;
-    bool m_showValidation = false;
     bool m_sectionExpanded[4] = {true, false, false, false};
     bool m_silentUpdate = true;
-    bool m_redrawing = false;
-
-    DocumentEditorLayout *m_layout;
-    MobileEditorSection *m_sections[4] = {};
-    QPushButton *m_discard = nullptr;
-    DocumentEditorHeaderSlot m_header;
 
     AppTextField *m_invoiceNumber = nullptr;
     QToolButton *m_numberReset = nullptr;
     AustrianDateField *m_invoiceDate = nullptr;
     AustrianDateField *m_dueDate = nullptr;
     DateOffsetQuickSelect *m_paymentTerm = nullptr;
-    RichNotesController *m_notes = nullptr;
-    RichNotesField *m_notesField = nullptr;
     QPushButton *m_addLine = nullptr;
     QPushButton *m_addTemplateLine = nullptr;
     QWidget *m_placeholderPanel = nullptr;
@@ -341,9 +287,6 @@ private:
 
     // --- The handset layout (invoice_editor_handset.cpp) ---
 public:
-    // The phone frame shown below 600 logical pixels; none until the page was that narrow.
-    DocumentEditorHandsetLayout *handsetLayout() const;
-    bool showsHandsetLayout() const;
     // Opens a line (none: a new one) on the full-page line editor, with the field focused.
     QCoro::Task<void> openHandsetLineEditor(std::optional<int> index,
                                             std::optional<DocumentLineField> focus = std::nullopt);
@@ -354,27 +297,20 @@ public:
     QString handsetSubtitle() const;
 
 private:
-    // The frame that is shown now; every way out of the page goes through it.
-    DocumentEditorFrame *activeFrame() const;
     QString editorTitle() const;
     // Switches to the phone frame and builds it; false when the page stays on the desktop frame.
     bool useHandsetLayout();
-    void leaveHandsetLayout();
     void buildHandsetEditor(const InvoiceTotals &totals, const QList<DocumentReviewIssue> &issues);
-    DocumentEditorCardStatus handsetCardStatus(bool complete) const;
     DocumentEditorCard *handsetRecipientCard();
     DocumentEditorCard *handsetBasisCard();
     DocumentEditorCard *handsetPositionsCard();
     DocumentEditorCard *handsetNotesCard();
-    QWidget *handsetStepsCard(const QList<DocumentEditorWorkflowCommand> &commands);
     void refreshHandsetRecipient();
     void refreshHandsetPositions(const InvoiceTotals &totals);
-    QWidget *handsetLineRow(int index);
     // Lends a desktop field to a handset card; the desktop gets it back on the way out.
     QWidget *lendToHandset(QWidget *widget);
     bool onlyBlankLine() const;
 
-    std::optional<bool> m_handsetRecipientFieldsVisible;
     QWidget *m_recipientFields = nullptr;
     InvoiceEditorHandsetView *m_handset = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "documents/document_editor_email_send.h"
 #include "documents/document_editor_layout.h"
 #include "documents/document_editor_requests.h"
+#include "documents/document_editor_wording.h"
 #include "documents/document_email_delivery.h"
 #include "documents/document_email_dialog.h"
 #include "documents/document_email_progress.h"
@@ -62,33 +63,13 @@ qint64 idOf(const QJsonObject &record)
 
 void InvoiceEditorPage::setUpActions()
 {
-    DocumentEditorTexts texts;
-    texts.subject = QStringLiteral("Diese Rechnung");
-    texts.createFailed = QStringLiteral("Die Rechnung konnte nicht erstellt werden.");
-    texts.createEditsNotSaved = QStringLiteral(
-        "Die Rechnung wurde erstellt, die letzten Änderungen konnten aber nicht gespeichert werden.");
-    texts.saveFailed = QStringLiteral("Der Rechnungsentwurf konnte nicht gespeichert werden.");
-    texts.reviewBeforeAction = QStringLiteral("Prüfe die Rechnung vor dieser Aktion.");
-    texts.cannotFinalize = QStringLiteral("Diese Rechnung kann nicht finalisiert werden.");
-    texts.reviewBeforeFinalize = QStringLiteral("Prüfe die Rechnung vor dem Finalisieren.");
-    texts.finalizeTitle = QStringLiteral("Rechnung finalisieren?");
-    texts.finalizeMessage =
-        QStringLiteral("Der geprüfte Stand wird als PDF gespeichert und gegen Bearbeitung gesperrt.");
-    texts.finalizeFailed = QStringLiteral("Die Rechnung konnte nicht finalisiert werden.");
-    texts.finalized = QStringLiteral("Rechnung wurde finalisiert.");
-    texts.cannotSend = QStringLiteral("Diese Rechnung kann im aktuellen Status nicht versendet werden.");
-    texts.sendFailed = QStringLiteral("Die Rechnung konnte nicht gesendet werden.");
-    texts.delivery.finalizeFailed =
-        QStringLiteral("Die Rechnung konnte nicht finalisiert und daher nicht versendet werden.");
-    texts.delivery.finalizedNotSendable =
-        QStringLiteral("Die Rechnung wurde finalisiert, kann aber aktuell nicht versendet werden.");
-    texts.delivery.finalizedSendFailed =
-        QStringLiteral("Die Rechnung wurde finalisiert, konnte aber nicht per E-Mail versendet werden.");
-    texts.pdfTitle = QStringLiteral("Rechnungs-PDF");
-    texts.pdfCloseKey = QStringLiteral("invoice-preview-close");
-    texts.reloadFailed = QStringLiteral("Die Rechnung konnte nicht neu geladen werden.");
-    texts.leaveStored = QStringLiteral("Deine Änderungen an dieser Rechnung wurden noch nicht gespeichert.");
-    texts.leaveNew = QStringLiteral("Der lokale Rechnungsentwurf und alle Änderungen werden verworfen.");
+    const DocumentEditorWording words{
+        .noun = QStringLiteral("Rechnung"),
+        .feminine = true,
+        .compoundStem = QStringLiteral("Rechnungs"),
+        .key = QStringLiteral("invoice"),
+        .finalizeMessage =
+            QStringLiteral("Der geprüfte Stand wird als PDF gespeichert und gegen Bearbeitung gesperrt.")};
 
     DocumentEditorServiceCalls calls;
     calls.create = &createInvoice;
@@ -102,17 +83,7 @@ void InvoiceEditorPage::setUpActions()
     hooks.typedRecipient = [this] {
         return m_structuredRecipient ? std::optional<DocumentRecipientDraft>(recipientDraft()) : std::nullopt;
     };
-    hooks.linkCustomer = [this](const QJsonObject &customer) {
-        m_linkedCustomer = customer;
-        m_recipientEditedByHand = false;
-        redraw();
-    };
-    hooks.unlinkedByHand = [this] { return m_recipientEditedByHand; };
     hooks.applyCustomer = [this](const QJsonObject &customer) { applyCustomer(customer); };
-    hooks.takeCustomUnits = [this](const QStringList &names) {
-        m_customUnitNames = names;
-        redraw();
-    };
     hooks.requestBody = [this](const std::optional<QJsonObject> &customer) { return requestBody(customer); };
     hooks.adoptCreated = [this](const QJsonObject &created, const QJsonObject &sent, bool editedSinceSent) {
         // The service's number replaces the proposal, unless one was typed since the create went.
@@ -134,13 +105,10 @@ void InvoiceEditorPage::setUpActions()
         return new InvoiceEditorPage(m_controller, start);
     };
     hooks.previewPdf = [this](bool aboveDialogs) { previewPdf(aboveDialogs); };
-    hooks.activeFrame = [this] { return activeFrame(); };
     // A draft write still waiting is stored before the question, so nothing typed is lost.
     hooks.beforeLeave = [this] { flushDraft(); };
     hooks.clearLocalDraft = [this] { return clearCreateDraft(); };
-    hooks.linkedCustomer = [this] { return m_linkedCustomer; };
-    m_actions = std::make_unique<DocumentEditorActions>(this, m_controller, m_state, std::move(texts),
-                                                        std::move(calls), std::move(hooks));
+    setUpDocumentActions(documentEditorTexts(words), std::move(calls), std::move(hooks));
 }
 
 // --- Request body ---
@@ -185,7 +153,7 @@ QJsonObject InvoiceEditorPage::requestBody(const std::optional<QJsonObject> &inv
         form.customerPersonName = m_customerPersonName->text();
     }
     form.linkedCustomer = m_linkedCustomer;
-    form.recipientEditedByHand = m_recipientEditedByHand;
+    form.recipientEditedByHand = m_unlinkedByHand;
     form.invoiceDate = m_invoiceDate->text();
     form.dueDate = m_dueDate->text();
     form.currency = m_currency;
@@ -302,11 +270,6 @@ void InvoiceEditorPage::handleReviewIssueAction(const DocumentReviewIssue &issue
     open(navigator, createCompanyEditorPage(m_controller, company, CompanyEditorSection::bank, false), self);
 }
 
-void InvoiceEditorPage::setBusy(bool busy)
-{
-    m_actions->setBusy(busy);
-}
-
 QList<DocumentEditorWorkflowCommand> InvoiceEditorPage::workflowCommands()
 {
     InvoiceWorkflowState state;
@@ -326,11 +289,6 @@ QList<DocumentEditorWorkflowCommand> InvoiceEditorPage::workflowCommands()
 }
 
 // --- Create and save ---
-
-QCoro::Task<std::optional<QJsonObject>> InvoiceEditorPage::ensureRecipientCustomer()
-{
-    return m_actions->ensureRecipientCustomer();
-}
 
 QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
 {
@@ -378,8 +336,7 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
     if (thenEmail && id >= 1 && navigator && !m_state.hasUnsavedChanges) {
         m_state.leaveAllowed = true;
         redraw();
-        // In the editor's own place: a page opened over it meanwhile stays on top.
-        navigator->replacePage(this, createInvoiceDetailPage(controller, id, false, true));
+        m_actions->replaceEditor(createInvoiceDetailPage(controller, id, false, true));
         if (self)
             setBusy(false);
         co_return;
@@ -522,8 +479,7 @@ QCoro::Task<void> InvoiceEditorPage::setupRecurring()
         activeFrame()->requestClose(QVariant::fromValue(*series));
         co_return;
     }
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->replacePage(this, createRecurringInvoiceDetailPage(controller, idOf(*series)));
+    m_actions->replaceEditor(createRecurringInvoiceDetailPage(controller, idOf(*series)));
 }
 
 } // namespace torvana

@@ -4,6 +4,7 @@
 #include "core/json_readers.h"
 #include "documents/custom_units.h"
 #include "documents/document_draft_record.h"
+#include "documents/document_editor_draft_content.h"
 #include "documents/document_recipient_names.h"
 #include "documents/rich_notes_markup.h"
 #include "offers/offer_line_notes.h"
@@ -22,11 +23,6 @@ const QString kOfferDraftAustria = QStringLiteral("Österreich");
 bool offerDraftBlank(const QJsonObject &map, const char *key)
 {
     return asString(map.value(QLatin1String(key))).trimmed().isEmpty();
-}
-
-bool offerDraftDiffers(double value, double expected)
-{
-    return std::abs(value - expected) > 0.001;
 }
 
 QJsonValue offerDraftGender(const QJsonValue &gender)
@@ -62,17 +58,8 @@ QJsonObject duplicatedOfferLine(const QJsonObject &line, int position, bool smal
 
 bool offerDraftLineHasContent(const QJsonObject &line, double defaultTaxRate)
 {
-    for (const char *key :
-         {"serviceCode", "description", "serviceDetails", "serviceDate", "customUnitName"}) {
-        if (!offerDraftBlank(line, key))
-            return true;
-    }
-    if (offerDraftDiffers(asDouble(line.value(QStringLiteral("quantity"))), 1))
-        return true;
-    if (asString(line.value(QStringLiteral("unitType"))) != QLatin1String("FLAT"))
-        return true;
-    return offerDraftDiffers(asDouble(line.value(QStringLiteral("unitPrice"))), 0) ||
-           offerDraftDiffers(asDouble(line.value(QStringLiteral("taxRatePercent"))), defaultTaxRate);
+    // A stored line always names its unit; one without counts as changed.
+    return documentDraftLineHasContent(line, defaultTaxRate, QStringLiteral("FLAT"), QString());
 }
 
 bool offerDraftHasContent(const QJsonObject &form, std::optional<qint64> linkedCustomerId, const QDate &today,
@@ -80,17 +67,10 @@ bool offerDraftHasContent(const QJsonObject &form, std::optional<qint64> linkedC
 {
     if (linkedCustomerId && *linkedCustomerId >= 1)
         return true;
-    for (const char *key : {"customerTitlePrefix", "customerFirstName", "customerLastName",
-                            "customerTitleSuffix", "customerBusinessName", "customerEmail",
-                            "customerAddressLine", "customerPostalCode", "customerCity"}) {
-        if (!offerDraftBlank(form, key))
-            return true;
-    }
-    if (!asString(form.value(QStringLiteral("customerGender"))).isEmpty())
-        return true;
-    const QString country = asString(form.value(QStringLiteral("customerCountry")));
-    if (!country.trimmed().isEmpty() &&
-        normalizeInvoiceUnitName(country) != normalizeInvoiceUnitName(kOfferDraftAustria))
+    if (documentDraftRecipientHasContent(form,
+                                         {"customerTitlePrefix", "customerFirstName", "customerLastName",
+                                          "customerTitleSuffix", "customerBusinessName", "customerEmail",
+                                          "customerAddressLine", "customerPostalCode", "customerCity"}))
         return true;
     const QString offerDate = asString(form.value(QStringLiteral("offerDate")));
     if (!offerDate.trimmed().isEmpty()) {
@@ -103,13 +83,8 @@ bool offerDraftHasContent(const QJsonObject &form, std::optional<qint64> linkedC
     if (asString(form.value(QStringLiteral("bindingType")), QStringLiteral("NON_BINDING")) !=
         QLatin1String("NON_BINDING"))
         return true;
-    if (!richNotesToPlainText(asString(form.value(QStringLiteral("notes")))).trimmed().isEmpty())
-        return true;
-    const QJsonArray lines = form.value(QStringLiteral("lines")).toArray();
-    if (lines.size() >= 2)
-        return true;
-    return std::any_of(lines.begin(), lines.end(), [defaultTaxRate](const QJsonValue &line) {
-        return offerDraftLineHasContent(line.toObject(), defaultTaxRate);
+    return documentDraftNotesOrLinesHaveContent(form, [defaultTaxRate](const QJsonObject &line) {
+        return offerDraftLineHasContent(line, defaultTaxRate);
     });
 }
 

@@ -44,7 +44,7 @@ void OfferEditorPage::setUpDraft(const OfferEditorStart &start)
     }
     // Sources start once the page stands in its window, so that their notices show there.
     if (start.duplicateOfferId && *start.duplicateOfferId >= 1) {
-        m_duplicateLoading = true;
+        m_loadingSource = true;
         const qint64 offerId = *start.duplicateOfferId;
         QTimer::singleShot(0, this, [this, offerId] { loadDuplicateSource(offerId); });
         return;
@@ -68,44 +68,24 @@ double OfferEditorPage::defaultLineTaxRate() const
 
 void OfferEditorPage::scheduleDraftTimer()
 {
-    if (isPersisted() || !m_draftSavingEnabled || m_applyingDraft)
+    if (isPersisted() || !m_draftSavingEnabled || m_applyingSource)
         return;
     m_localDraft.schedule();
 }
 
-void OfferEditorPage::flushDraft()
-{
-    m_localDraft.flush();
-}
-
 QCoro::Task<void> OfferEditorPage::saveCreateDraft()
 {
-    m_localDraft.stop();
-    if (isPersisted() || m_applyingDraft || !m_localDraft.sessionLasts())
-        co_return;
-    const std::optional<QJsonObject> form =
-        hasCreateDraftContent() ? std::optional<QJsonObject>(createDraftPayload()) : std::nullopt;
-    const std::optional<qint64> customerId = selectedCustomerIdForDraft();
-    co_await m_localDraft.write(form, customerId);
+    return writeLocalDraft(isPersisted() || m_applyingSource, [this] {
+        return hasCreateDraftContent() ? std::optional<QJsonObject>(createDraftPayload()) : std::nullopt;
+    });
 }
 
 QCoro::Task<void> OfferEditorPage::clearCreateDraft()
 {
-    m_localDraft.stop();
-    if (!m_localDraft.sessionLasts())
-        co_return;
-    co_await m_localDraft.clear();
+    return clearLocalDraft(false);
 }
 
 // --- Content ---
-
-std::optional<qint64> OfferEditorPage::selectedCustomerIdForDraft() const
-{
-    if (!m_linkedCustomer)
-        return std::nullopt;
-    const qint64 id = asInt(m_linkedCustomer->value(QStringLiteral("id")));
-    return id >= 1 ? std::optional<qint64>(id) : std::nullopt;
-}
 
 bool OfferEditorPage::hasCreateDraftContent() const
 {
@@ -174,41 +154,16 @@ void OfferEditorPage::applyCreateDraftPayload(const QJsonObject &form, qint64 cu
 
 QCoro::Task<void> OfferEditorPage::restoreCreateDraft()
 {
-    QPointer self(this);
-    m_applyingDraft = true;
-    const DocumentDraftRestore restore = co_await m_localDraft.read();
-    if (!self)
-        co_return;
-    const bool broken = applyStoredDocumentDraft(restore, [this, &restore] {
-        applyCreateDraftPayload(restore.form, restore.customerId);
-        if (!m_linkedCustomer && restore.customerId >= 1)
-            loadDraftCustomer(restore.customerId);
-        refreshDraftUi();
-        if (hasCreateDraftContent())
-            snack(this, QStringLiteral("Angebotsentwurf wiederhergestellt."), FeedbackSeverity::info);
-    });
-    // A broken draft goes without a word; the editor starts empty.
-    m_applyingDraft = false;
-    if (broken)
-        co_await clearCreateDraft();
-    if (self)
+    const QString restored = QStringLiteral("Angebotsentwurf wiederhergestellt.");
+    if (co_await restoreLocalDraft(restored))
         m_draftSavingEnabled = true;
 }
 
 QCoro::Task<void> OfferEditorPage::loadDraftCustomer(qint64 customerId)
 {
-    QPointer self(this);
-    const qint64 wanted = customerId;
-    std::optional<QJsonObject> customer;
-    try {
-        customer = documentCustomerAnswer(co_await fetchCustomer(m_controller, wanted));
-    } catch (...) {
-        // Unlinked, the recipient texts of the draft stay as they are.
-    }
-    if (!self || !customer || asInt(customer->value(QStringLiteral("id"))) != wanted)
-        co_return;
-    // The user has chosen or typed someone else meanwhile.
-    if (m_linkedCustomer || m_customerUnlinked)
+    const std::optional<QJsonObject> customer = co_await fetchDraftCustomer(customerId);
+    // None, or the user has chosen or typed someone else meanwhile.
+    if (!customer || m_linkedCustomer || m_unlinkedByHand)
         co_return;
     m_linkedCustomer = customer;
     redraw();
@@ -219,44 +174,24 @@ QCoro::Task<void> OfferEditorPage::loadDraftCustomer(qint64 customerId)
 QCoro::Task<void> OfferEditorPage::loadDuplicateSource(qint64 offerId)
 {
     QPointer self(this);
-    AppController &controller = m_controller;
-    const qint64 sourceId = offerId;
-    m_applyingDraft = true;
-    bool applied = false;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject offer = asMap(co_await fetchOffer(controller, sourceId));
-        if (!self)
-            co_return;
-        const std::optional<QJsonObject> customer = co_await fetchDocumentCopyCustomer(controller, offer);
-        if (!self)
-            co_return;
-        const QJsonObject form =
-            offerDuplicateDraftForm(offer, customer, smallBusiness(), defaultLineTaxRate(), Clock::today());
-        applyCreateDraftPayload(form, 0);
-        m_linkedCustomer = customer;
-        m_customerUnlinked = false;
-        m_recipientEditing = false;
-        refreshDraftUi();
-        const QString number = asString(offer.value(QStringLiteral("offerNumber"))).trimmed();
-        snack(this,
-              QStringLiteral("Vorlage aus ") + (number.isEmpty() ? QStringLiteral("dem Angebot") : number) +
-                  QStringLiteral(" übernommen."),
-              FeedbackSeverity::success);
-        applied = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    DocumentEditorCopy copy;
+    copy.fetch = &fetchOffer;
+    copy.form = [this](const QJsonObject &offer, const std::optional<QJsonObject> &customer) {
+        return offerDuplicateDraftForm(offer, customer, smallBusiness(), defaultLineTaxRate(),
+                                       Clock::today());
+    };
+    copy.filled = [this] { m_recipientEditing = false; };
+    copy.numberKey = QStringLiteral("offerNumber");
+    copy.unnumbered = QStringLiteral("dem Angebot");
+    copy.failedText = QStringLiteral("Das Angebot konnte nicht als Vorlage übernommen werden.");
+    const std::optional<bool> applied = co_await applyCopy(offerId, std::move(copy));
+    if (!self || !applied)
         co_return;
-    if (failure)
-        snack(this, failure, QStringLiteral("Das Angebot konnte nicht als Vorlage übernommen werden."));
-    m_applyingDraft = false;
     m_draftSavingEnabled = true;
-    m_duplicateLoading = false;
+    m_loadingSource = false;
     redraw();
     // The copy is the new offer's draft at once.
-    if (applied)
+    if (*applied)
         co_await saveCreateDraft();
 }
 

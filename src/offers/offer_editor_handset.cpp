@@ -79,11 +79,6 @@ namespace {
 
 const QChar kOfferHandsetSep(0x1f);
 
-QCoro::Task<std::optional<QString>> offerHandsetNoImprovement()
-{
-    co_return std::nullopt;
-}
-
 // A line as the draft store keeps it, for the test whether it holds anything typed.
 QJsonObject offerHandsetLineMap(const InvoiceLineDraft &line)
 {
@@ -169,75 +164,37 @@ private:
 
 // --- Frames ---
 
-DocumentEditorHandsetLayout *OfferEditorPage::handsetLayout() const
-{
-    return m_handset ? m_handset->frame.data() : nullptr;
-}
-
-bool OfferEditorPage::showsHandsetLayout() const
-{
-    return m_handset && m_handset->active;
-}
-
-DocumentEditorFrame *OfferEditorPage::activeFrame() const
-{
-    return m_handset ? m_handset->frameOr(m_layout) : m_layout;
-}
-
 bool OfferEditorPage::useHandsetLayout()
 {
-    if (!m_handset) {
-        m_handset = new OfferEditorHandsetView(this);
-        // A window that crosses 600 pixels switches the frame; the state stays.
-        new ViewportTracker(this, [this] { redraw(); });
-    }
-    return m_handset->follow(this, m_layout, m_offerDate->quickSelect());
-}
-
-void OfferEditorPage::leaveHandsetLayout()
-{
-    m_handset->leave(m_layout, m_offerDate->quickSelect());
+    return followHandsetLayout(m_offerDate->quickSelect(),
+                               [this] { return m_handset = new OfferEditorHandsetView(this); });
 }
 
 // --- The page ---
 
 void OfferEditorPage::buildHandsetEditor(const InvoiceTotals &sums)
 {
-    OfferEditorHandsetView &view = *m_handset;
-    const bool noCompany = !m_controller.selectedCompanyId().has_value();
-    if (!view.basis)
-        view.basis = handsetBasisCard();
-    if (!view.recipient || view.noCompany != noCompany)
-        view.recipient = handsetRecipientCard();
-    if (!view.positions)
-        view.positions = handsetPositionsCard();
-    if (!view.notes)
-        view.notes = handsetNotesCard();
-
-    const bool basis = isOfferSectionComplete();
-    const bool recipient = isCustomerSectionComplete();
-    const bool positions = isPositionsSectionComplete();
-    view.basis->setStatus(handsetCardStatus(basis));
-    view.recipient->setStatus(handsetCardStatus(recipient));
-    view.positions->setStatus(handsetCardStatus(positions));
-    refreshHandsetBasis();
-    refreshHandsetRecipient();
-    refreshHandsetPositions(sums);
-
-    QList<DocumentEditorWorkflowCommand> bar;
-    QList<DocumentEditorWorkflowCommand> further;
-    splitDocumentHandsetCommands(workflowCommands(), bar, further);
-
-    DocumentEditorFrameFacts facts = frameFacts(sums, basis, recipient, positions);
+    DocumentEditorHandsetCards cards;
+    cards.basis = [this] { return handsetBasisCard(); };
+    cards.recipient = [this] { return handsetRecipientCard(); };
+    cards.positions = [this] { return handsetPositionsCard(); };
+    cards.notes = [this] { return handsetNotesCard(); };
+    cards.basisComplete = isOfferSectionComplete();
+    cards.recipientComplete = isCustomerSectionComplete();
+    cards.positionsComplete = isPositionsSectionComplete();
+    cards.refresh = [this, &sums] {
+        refreshHandsetBasis();
+        refreshHandsetRecipient();
+        refreshHandsetPositions(sums);
+    };
+    cards.stepsKey = QStringLiteral("offer-further-steps");
+    DocumentEditorFrameFacts facts =
+        frameFacts(sums, cards.basisComplete, cards.recipientComplete, cards.positionsComplete);
     facts.title = isPersisted() ? QStringLiteral("Angebot bearbeiten") : QStringLiteral("Angebot erstellen");
     DocumentEditorLayoutContent content = m_actions->frameContent(facts, m_discard);
     content.subtitle = handsetSubtitle();
-    content.sections = {view.basis, view.recipient, view.positions, view.notes};
-    if (QWidget *steps = handsetStepsCard(further))
-        content.sections << steps;
     content.totalLabel = QStringLiteral("Angebotssumme");
-    content.commands = bar;
-    view.frame->setContent(std::move(content));
+    showHandsetFrame(cards, std::move(content), workflowCommands());
 }
 
 QString OfferEditorPage::handsetSubtitle() const
@@ -252,11 +209,6 @@ QString OfferEditorPage::handsetSubtitle() const
         first = offerEditorStatusLabel(documentStatus());
     const QString name = displayCustomerName();
     return name.isEmpty() ? first : first + QStringLiteral(" · ") + name;
-}
-
-DocumentEditorCardStatus OfferEditorPage::handsetCardStatus(bool complete) const
-{
-    return documentHandsetCardStatus(complete, m_showValidation);
 }
 
 // --- Basic data ---
@@ -385,14 +337,7 @@ DocumentEditorCard *OfferEditorPage::handsetRecipientCard()
 
 bool OfferEditorPage::recipientFieldsVisible()
 {
-    if (m_recipientFieldsOpen)
-        return *m_recipientFieldsOpen;
-    // Decided once the start-up values are in, so that the fields do not fold away while
-    // the person completes them.
-    const bool visible = !isCustomerSectionComplete();
-    if (m_draftSavingEnabled && !m_duplicateLoading)
-        m_recipientFieldsOpen = visible;
-    return visible;
+    return showsRecipientFields(isCustomerSectionComplete());
 }
 
 void OfferEditorPage::refreshHandsetRecipient()
@@ -431,27 +376,18 @@ void OfferEditorPage::refreshHandsetRecipient()
         lines << address << typed.email.trimmed();
         lines.removeAll(QString());
     }
+    view.addressMissing->setVisible(!m_structuredRecipient && m_linkedCustomer &&
+                                    !hasCompleteAddress(*m_linkedCustomer));
     DocumentEditorHandsetView::RecipientHead head;
     head.name = name;
     head.lines = lines;
-    head.linked = m_linkedCustomer.has_value();
-    head.busy = m_state.busy;
     head.buttonsFollowBusy = true;
+    head.summaryKey = QStringLiteral("offer-handset-recipient-summary");
     head.pickKey = QStringLiteral("offer-handset-pick-customer");
     head.createKey = QStringLiteral("offer-handset-create-customer");
-    head.summaryKey = QStringLiteral("offer-handset-recipient-summary");
-    head.onPick = [this] { pickCustomer(); };
-    head.onCreate = [this] { createCustomer(); };
-    view.refreshRecipientHead(head);
-    view.addressMissing->setVisible(!m_structuredRecipient && m_linkedCustomer &&
-                                    !hasCompleteAddress(*m_linkedCustomer));
-
-    view.refreshRecipientToggle(!name.isEmpty(), recipientFieldsVisible(),
+    refreshHandsetRecipientHead(head, recipientFieldsVisible(),
                                 QStringLiteral("Anrede, Name, Adresse, E-Mail"),
-                                QStringLiteral("offer-recipient-fields-toggle"), [this](bool expanded) {
-                                    m_recipientFieldsOpen = expanded;
-                                    redraw();
-                                });
+                                QStringLiteral("offer-recipient-fields-toggle"));
     // The phone shows every field of the recipient; the desktop's summary card is not here.
     m_recipientForm->fieldsBox()->setVisible(true);
 }
@@ -489,38 +425,18 @@ bool OfferEditorPage::handsetShowsLines() const
     return !onlyBlankLine();
 }
 
-QWidget *OfferEditorPage::handsetLineRow(int index)
-{
-    std::function<void()> onTap;
-    if (!m_state.busy)
-        onTap = [this, index] { openHandsetLineEditor(index); };
-    return documentHandsetLineRow(*m_lineList->lines()->lines().at(index), index, m_currency, smallBusiness(),
-                                  m_showValidation, std::move(onTap),
-                                  QStringLiteral("offer-line-row-") + QString::number(index));
-}
-
 void OfferEditorPage::refreshHandsetPositions(const InvoiceTotals &sums)
 {
-    OfferEditorHandsetView &view = *m_handset;
-    DocumentEditorHandsetView::Positions positions;
-    positions.list = m_lineList->lines();
-    positions.shows = handsetShowsLines();
-    positions.missing = m_showValidation && !isPositionsSectionComplete();
-    positions.busy = m_state.busy;
-    positions.checked = m_showValidation;
-    positions.smallBusiness = smallBusiness();
-    positions.currency = m_currency;
-    positions.totals = sums;
-    positions.prefix = QStringLiteral("offer");
-    positions.emptyText =
+    const QString emptyText =
         isPersisted()
             ? QStringLiteral("Noch keine Positionen. Füge eine Leistung hinzu oder übernimm eine Vorlage.")
             : QStringLiteral("Noch keine Positionen. Nutze den Assistenten, füge eine Leistung hinzu oder "
                              "übernimm eine Vorlage.");
-    positions.row = [this](int index) { return handsetLineRow(index); };
-    view.refreshPositions(positions);
-    if (view.wizardTile)
-        view.wizardTile->setEnabled(!m_state.busy);
+    refreshHandsetLines(m_lineList->lines(), handsetShowsLines(), isPositionsSectionComplete(),
+                        smallBusiness(), sums, QStringLiteral("offer"), emptyText,
+                        [this](int index) { openHandsetLineEditor(index); });
+    if (m_handset->wizardTile)
+        m_handset->wizardTile->setEnabled(!m_state.busy);
 }
 
 // --- Notes and further steps ---
@@ -535,63 +451,34 @@ DocumentEditorCard *OfferEditorPage::handsetNotesCard()
     return documentHandsetNotesCard(m_notes, texts, [this] { redraw(); });
 }
 
-QWidget *OfferEditorPage::handsetStepsCard(const QList<DocumentEditorWorkflowCommand> &commands)
-{
-    return m_handset->stepsCard(commands, QStringLiteral("offer-further-steps"));
-}
-
 // --- The line page ---
 
 QCoro::Task<void> OfferEditorPage::openHandsetLineEditor(std::optional<int> index)
 {
-    QPointer self(this);
-    const std::optional<int> at = index;
+    DocumentEditorHandsetLineEdit edit;
     DocumentLineList *list = m_lineList->lines();
-    if (at && (*at < 0 || *at >= list->count()))
-        co_return;
-    const bool isNew = !at.has_value();
-    // Decided now: the first line of a new offer is replaced only while it stays untouched.
-    const bool replaceBlank = isNew && onlyBlankLine();
-    const int position = !isNew ? *at + 1 : replaceBlank ? 1 : list->count() + 1;
-    const std::shared_ptr<InvoiceLineDraft> existing = isNew ? nullptr : list->lines().at(*at);
-
+    edit.list = list;
+    edit.index = index;
+    edit.onlyBlankLine = [this] { return onlyBlankLine(); };
+    edit.newLine = [this](int position) { return newOfferLine(position, m_lineList->defaultTaxRate()); };
     const QString number = m_state.document
                                ? asString(m_state.document->value(QStringLiteral("offerNumber"))).trimmed()
                                : QString();
-    QString subtitle = isPersisted() && !number.isEmpty() ? number : QStringLiteral("Angebotsentwurf");
-    const QString name = displayCustomerName();
-    if (!name.isEmpty())
-        subtitle += QStringLiteral(" · ") + name;
-
-    const InvoiceLineDraft line = existing ? *existing : newOfferLine(position, m_lineList->defaultTaxRate());
-    DocumentLineEditorInputs inputs = documentHandsetLineInputs(
-        line, position, isNew, m_controller,
-        [page = QPointer<OfferEditorPage>(this)](InvoiceLineDraft draft) {
-            if (!page)
-                return offerHandsetNoImprovement();
-            return page->m_lineList->lines()->requestImprovedLineDetails(std::move(draft));
-        });
-    inputs.subtitle = subtitle;
-    inputs.currency = m_currency;
-    inputs.smallBusiness = smallBusiness();
-    inputs.customUnitNames = m_customUnitNames;
-
-    const std::optional<DocumentLineEditResult> result =
-        co_await showDocumentLineEditor(this, std::move(inputs));
-    if (!self || !result)
-        co_return;
-    list = m_lineList->lines();
-    DocumentHandsetLineSteps steps;
-    steps.remove = [this](int now) { removeHandsetLine(now); };
-    steps.moveUp = [list](int now) { list->moveLine(now, now - 1); };
-    steps.duplicate = [list](int now) { list->duplicateLine(now); };
-    steps.edited = [this] { redraw(); };
-    const DocumentHandsetLineOutcome outcome =
-        applyDocumentHandsetLineEdit(*list, existing, replaceBlank && onlyBlankLine(), *result, steps);
-    if (outcome == DocumentHandsetLineOutcome::edited || outcome == DocumentHandsetLineOutcome::added)
-        scheduleDraftSave();
-    if (outcome == DocumentHandsetLineOutcome::added)
-        redraw();
+    edit.subtitle = isPersisted() && !number.isEmpty() ? number : QStringLiteral("Angebotsentwurf");
+    if (const QString name = displayCustomerName(); !name.isEmpty())
+        edit.subtitle += QStringLiteral(" · ") + name;
+    edit.smallBusiness = smallBusiness();
+    edit.steps.moveUp = [list](int now) { list->moveLine(now, now - 1); };
+    edit.steps.duplicate = [list](int now) { list->duplicateLine(now); };
+    edit.steps.remove = [this](int now) { removeHandsetLine(now); };
+    edit.steps.edited = [this] { redraw(); };
+    edit.done = [this](DocumentHandsetLineOutcome outcome) {
+        if (outcome == DocumentHandsetLineOutcome::edited || outcome == DocumentHandsetLineOutcome::added)
+            scheduleDraftSave();
+        if (outcome == DocumentHandsetLineOutcome::added)
+            redraw();
+    };
+    return editHandsetLine(std::move(edit));
 }
 
 void OfferEditorPage::removeHandsetLine(int index)

@@ -131,16 +131,10 @@ private:
 // --- Opening ---
 
 OfferEditorPage::OfferEditorPage(AppController &controller, OfferEditorStart start, QWidget *parent)
-    : QWidget(parent), m_controller(controller)
+    : DocumentEditorPage(controller, QStringLiteral("offer-editor"), parent)
 {
     setObjectName(QStringLiteral("offer-editor-page"));
     setUpActions();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_layout = new DocumentEditorLayout(this);
-    outer->addWidget(m_layout);
-    auto *guard = new PageCloseGuard(this, [this] { activeFrame()->requestClose(); });
-    guard->setLeaveQuestion([this] { return confirmLeave(); });
     open(start);
     setUpDraft(start);
 }
@@ -157,15 +151,9 @@ OfferEditorPage::~OfferEditorPage()
 
 void OfferEditorPage::open(const OfferEditorStart &start)
 {
-    m_state.document = start.offer;
-    m_structuredRecipient = !start.offer.has_value();
+    const QJsonObject known = openDocument(start.offer, start.initialCustomer);
+    const bool customerKnown = m_linkedCustomer.has_value();
     const QJsonObject offer = start.offer.value_or(QJsonObject());
-
-    std::optional<QJsonObject> customer = start.initialCustomer;
-    if (!customer && start.offer)
-        customer = findLinkedDocumentCustomer(m_controller, offer);
-    m_linkedCustomer = customer;
-    const QJsonObject known = customer.value_or(QJsonObject());
 
     m_currency = start.offer ? normalizedDocumentCurrency(asString(offer.value(QStringLiteral("currency"))))
                              : QStringLiteral("EUR");
@@ -209,16 +197,15 @@ void OfferEditorPage::open(const OfferEditorStart &start)
           QStringLiteral("offer-section-recipient"));
     build(2, m_lineList, QStringLiteral("Positionen"), IconKind::document,
           QStringLiteral("offer-section-lines"));
-    build(3, buildNotesContent(), QStringLiteral("Schlusstext"), IconKind::edit,
+    QWidget *closingText = closingTextContent(
+        QStringLiteral("Hinweis auf dem Angebot"), QStringLiteral("offer-closing-text"),
+        QStringLiteral("Erscheint am Ende des Angebots. Leer lassen für den Standardtext."),
+        [this] { scheduleDraftSave(); });
+    build(3, closingText, QStringLiteral("Schlusstext"), IconKind::edit,
           QStringLiteral("offer-section-closing-text"));
 
-    if (!start.offer) {
-        m_discard = createButton(QString(), ButtonVariant::text, IconKind::deleteBin);
-        m_discard->setObjectName(QStringLiteral("offer-discard-values"));
-        m_discard->setToolTip(plainToolTip(QStringLiteral("Werte verwerfen")));
-        m_discard->setAccessibleName(QStringLiteral("Werte verwerfen"));
-        connect(m_discard, &QPushButton::clicked, this, [this] { discardCreateValues(); });
-    }
+    if (!start.offer)
+        createDiscardButton(QStringLiteral("offer-discard-values"), [this] { discardCreateValues(); });
 
     // First values: the offer's own, else the customer's.
     DocumentRecipientForm *form = m_recipientForm;
@@ -266,7 +253,7 @@ void OfferEditorPage::open(const OfferEditorStart &start)
             (isAbsent(currency) ? QStringLiteral("EUR") : asString(currency)).trimmed().toUpper());
     }
 
-    if (start.offer && !customer)
+    if (start.offer && !customerKnown)
         resolveLinkedCustomer();
     loadCustomUnits();
     onCompanyCustomUnitsInvalidated(m_controller, this, [this] { loadCustomUnits(); });
@@ -487,21 +474,11 @@ QWidget *OfferEditorPage::buildSummaryCard()
     return card;
 }
 
-QWidget *OfferEditorPage::buildNotesContent()
-{
-    m_notesField = documentEditorClosingTextField(
-        m_notes, QStringLiteral("Hinweis auf dem Angebot"), QStringLiteral("offer-closing-text"),
-        QStringLiteral("Erscheint am Ende des Angebots. Leer lassen für den Standardtext."),
-        [this] { redraw(); });
-    connect(m_notes, &RichNotesController::changed, this, [this] { scheduleDraftSave(); });
-    return m_notesField;
-}
-
 // --- State ---
 
 void OfferEditorPage::scheduleDraftSave()
 {
-    if (m_suppressChangeTracking || m_applyingDraft)
+    if (m_suppressChangeTracking || m_applyingSource)
         return;
     ++m_state.editCount;
     scheduleDraftTimer();
@@ -511,11 +488,6 @@ void OfferEditorPage::scheduleDraftSave()
         m_state.reviewState = DocumentEditorReviewState::notReviewed;
         redraw();
     }
-}
-
-bool OfferEditorPage::isPersisted() const
-{
-    return m_state.isPersisted();
 }
 
 bool OfferEditorPage::smallBusiness() const
@@ -738,11 +710,6 @@ void OfferEditorPage::setValidUntilAfterOfferDate(int days)
     redraw();
 }
 
-QCoro::Task<void> OfferEditorPage::loadCustomUnits()
-{
-    return m_actions->loadCustomUnits();
-}
-
 // --- Recipient ---
 
 void OfferEditorPage::onRecipientIdentityChanged()
@@ -753,7 +720,7 @@ void OfferEditorPage::onRecipientIdentityChanged()
         // The changed recipient is no longer that customer; an e-mail the user typed stays.
         const QJsonObject customer = *m_linkedCustomer;
         m_linkedCustomer.reset();
-        m_customerUnlinked = true;
+        m_unlinkedByHand = true;
         m_recipientForm->dropCustomerData(customer);
     }
     redraw();
@@ -763,7 +730,7 @@ void OfferEditorPage::applyCustomer(const QJsonObject &customer)
 {
     m_linkedCustomer = customer;
     m_recipientEditing = false;
-    m_customerUnlinked = false;
+    m_unlinkedByHand = false;
     const bool suppressed = m_suppressChangeTracking;
     // Writing the customer's data is no typed identity change.
     m_suppressChangeTracking = true;
@@ -773,11 +740,6 @@ void OfferEditorPage::applyCustomer(const QJsonObject &customer)
     m_recipientFieldsOpen = !isCustomerSectionComplete();
     scheduleDraftSave();
     redraw();
-}
-
-QCoro::Task<void> OfferEditorPage::pickCustomer()
-{
-    return m_actions->pickCustomer();
 }
 
 QCoro::Task<void> OfferEditorPage::openOfferWizard()
@@ -799,21 +761,6 @@ QCoro::Task<void> OfferEditorPage::openOfferWizard()
     scheduleDraftSave();
     redraw();
     snack(this, offerWizardTakeOverMessage(int(result->lines.size())), FeedbackSeverity::success);
-}
-
-QCoro::Task<void> OfferEditorPage::createCustomer()
-{
-    return m_actions->createCustomer();
-}
-
-QCoro::Task<void> OfferEditorPage::resolveLinkedCustomer()
-{
-    return m_actions->resolveLinkedCustomer();
-}
-
-QCoro::Task<std::optional<QJsonObject>> OfferEditorPage::ensureRecipientCustomer()
-{
-    return m_actions->ensureRecipientCustomer();
 }
 
 // --- Discarding and leaving ---
@@ -848,7 +795,7 @@ QCoro::Task<void> OfferEditorPage::discardCreateValues()
     m_bindingType = QStringLiteral("NON_BINDING");
     m_lineList->lines()->setLines({newOfferLine(1, m_lineList->defaultTaxRate())});
     m_linkedCustomer.reset();
-    m_customerUnlinked = false;
+    m_unlinkedByHand = false;
     m_recipientEditing = false;
     m_recipientFieldsOpen.reset();
     m_suppressChangeTracking = false;
@@ -860,11 +807,6 @@ QCoro::Task<void> OfferEditorPage::discardCreateValues()
     if (!self)
         co_return;
     snack(this, QStringLiteral("Alle Werte wurden verworfen."), FeedbackSeverity::success);
-}
-
-QCoro::Task<bool> OfferEditorPage::confirmLeave()
-{
-    return m_actions->confirmLeave();
 }
 
 } // namespace torvana

@@ -10,6 +10,7 @@
 #include "documents/document_customer_linking.h"
 #include "documents/document_editor_email_send.h"
 #include "documents/document_editor_layout.h"
+#include "documents/document_editor_wording.h"
 #include "documents/document_email_dialog.h"
 #include "documents/document_line_list.h"
 #include "documents/document_preview_page.h"
@@ -71,7 +72,7 @@ QJsonObject OfferEditorPage::requestBody(const std::optional<QJsonObject> &offer
     std::optional<qint64> linkedId;
     if (m_linkedCustomer && offerWorkflowId(*m_linkedCustomer) >= 1)
         linkedId = offerWorkflowId(*m_linkedCustomer);
-    else if (m_state.document && !m_customerUnlinked &&
+    else if (m_state.document && !m_unlinkedByHand &&
              asInt(m_state.document->value(QStringLiteral("customerId"))) >= 1)
         linkedId = asInt(m_state.document->value(QStringLiteral("customerId")));
 
@@ -141,70 +142,42 @@ QJsonObject OfferEditorPage::requestBody(const std::optional<QJsonObject> &offer
 
 void OfferEditorPage::setUpActions()
 {
-    DocumentEditorTexts texts;
-    texts.subject = QStringLiteral("Dieses Angebot");
-    texts.createFailed = QStringLiteral("Das Angebot konnte nicht erstellt werden.");
-    texts.createEditsNotSaved = QStringLiteral(
-        "Das Angebot wurde erstellt, die letzten Änderungen konnten aber nicht gespeichert werden.");
-    texts.saveFailed = QStringLiteral("Der Angebotsentwurf konnte nicht gespeichert werden.");
-    texts.reviewBeforeAction = QStringLiteral("Prüfe das Angebot vor dieser Aktion.");
-    texts.cannotFinalize = QStringLiteral("Dieses Angebot kann nicht finalisiert werden.");
-    texts.reviewBeforeFinalize = QStringLiteral("Prüfe das Angebot vor dem Finalisieren.");
-    texts.finalizeTitle = QStringLiteral("Angebot finalisieren?");
-    texts.finalizeMessage =
-        QStringLiteral("Der geprüfte Stand wird als unveränderlicher Snapshot und PDF gespeichert.");
-    texts.finalizeFailed = QStringLiteral("Das Angebot konnte nicht finalisiert werden.");
-    texts.finalized = QStringLiteral("Angebot wurde finalisiert.");
-    texts.cannotSend = QStringLiteral("Dieses Angebot kann im aktuellen Status nicht versendet werden.");
-    texts.sendFailed = QStringLiteral("Das Angebot konnte nicht gesendet werden.");
+    const DocumentEditorWording words{
+        .noun = QStringLiteral("Angebot"),
+        .compoundStem = QStringLiteral("Angebots"),
+        .key = QStringLiteral("offer"),
+        .finalizeMessage =
+            QStringLiteral("Der geprüfte Stand wird als unveränderlicher Snapshot und PDF gespeichert.")};
+    DocumentEditorTexts texts = documentEditorTexts(words);
+    // The offer's delivery notices name it without an article, as its detail page does.
     texts.delivery.finalizeFailed =
         QStringLiteral("Angebot konnte nicht finalisiert und daher nicht versendet werden.");
-    texts.delivery.finalizedNotSendable =
-        QStringLiteral("Das Angebot wurde finalisiert, kann aber aktuell nicht versendet werden.");
     texts.delivery.finalizedSendFailed =
         QStringLiteral("Angebot wurde finalisiert, konnte aber nicht per E-Mail versendet werden.");
-    texts.pdfTitle = QStringLiteral("Angebots-PDF");
-    texts.pdfCloseKey = QStringLiteral("offer-preview-close");
-    texts.reloadFailed = QStringLiteral("Das Angebot konnte nicht neu geladen werden.");
-    texts.leaveStored = QStringLiteral("Deine Änderungen an diesem Angebot wurden noch nicht gespeichert.");
-    texts.leaveNew = QStringLiteral("Der lokale Angebotsentwurf und alle Änderungen werden verworfen.");
+
+    DocumentEditorHooks hooks;
+    hooks.requestBody = [this](const std::optional<QJsonObject> &customer) { return requestBody(customer); };
+    hooks.typedRecipient = [this] {
+        return m_structuredRecipient ? std::optional<DocumentRecipientDraft>(m_recipientForm->draft())
+                                     : std::nullopt;
+    };
+    hooks.applyCustomer = [this](const QJsonObject &customer) { applyCustomer(customer); };
+    hooks.redraw = [this] { redraw(); };
+    hooks.validateForm = [this] { return validateForm(); };
+    hooks.clearLocalDraft = [this] { return clearCreateDraft(); };
+    hooks.previewPdf = [this](bool aboveDialogs) { previewPdf(aboveDialogs); };
+    hooks.reloadedEditor = [this](const QJsonObject &loaded) -> QWidget * {
+        OfferEditorStart start;
+        start.offer = loaded;
+        return new OfferEditorPage(m_controller, start);
+    };
 
     DocumentEditorServiceCalls calls;
     calls.create = &createOffer;
     calls.update = &updateOffer;
     calls.fetch = &fetchOffer;
     calls.finalize = &finalizeOffer;
-
-    DocumentEditorHooks hooks;
-    hooks.redraw = [this] { redraw(); };
-    hooks.validateForm = [this] { return validateForm(); };
-    hooks.typedRecipient = [this] {
-        return m_structuredRecipient ? std::optional<DocumentRecipientDraft>(m_recipientForm->draft())
-                                     : std::nullopt;
-    };
-    hooks.linkCustomer = [this](const QJsonObject &customer) {
-        m_linkedCustomer = customer;
-        m_customerUnlinked = false;
-        redraw();
-    };
-    hooks.unlinkedByHand = [this] { return m_customerUnlinked; };
-    hooks.applyCustomer = [this](const QJsonObject &customer) { applyCustomer(customer); };
-    hooks.takeCustomUnits = [this](const QStringList &names) {
-        m_customUnitNames = names;
-        redraw();
-    };
-    hooks.requestBody = [this](const std::optional<QJsonObject> &customer) { return requestBody(customer); };
-    hooks.reloadedEditor = [this](const QJsonObject &loaded) -> QWidget * {
-        OfferEditorStart start;
-        start.offer = loaded;
-        return new OfferEditorPage(m_controller, start);
-    };
-    hooks.previewPdf = [this](bool aboveDialogs) { previewPdf(aboveDialogs); };
-    hooks.activeFrame = [this] { return activeFrame(); };
-    hooks.clearLocalDraft = [this] { return clearCreateDraft(); };
-    hooks.linkedCustomer = [this] { return m_linkedCustomer; };
-    m_actions = std::make_unique<DocumentEditorActions>(this, m_controller, m_state, std::move(texts),
-                                                        std::move(calls), std::move(hooks));
+    setUpDocumentActions(std::move(texts), std::move(calls), std::move(hooks));
 }
 
 // --- Validation and review ---
@@ -239,11 +212,6 @@ bool OfferEditorPage::canRunServerAction(const QString &action) const
         return false;
     const DocumentContract contract = documentContract(*m_state.document);
     return contract.hasAllowedActions && contract.allowedActions.contains(action);
-}
-
-void OfferEditorPage::setBusy(bool busy)
-{
-    m_actions->setBusy(busy);
 }
 
 QList<DocumentEditorWorkflowCommand> OfferEditorPage::workflowCommands()
@@ -319,10 +287,9 @@ QCoro::Task<void> OfferEditorPage::createNewOffer()
     const qint64 id = offerWorkflowId(*m_state.document);
     Navigator *navigator = Navigator::of(this);
     if (id >= 1 && navigator && !m_state.hasUnsavedChanges) {
-        // A created offer continues on its detail page.
-        m_state.leaveAllowed = true;
+        // A created offer continues on its detail page, in the editor's own place.
         m_state.busy = false;
-        navigator->replaceTop(createOfferDetailPage(controller, id));
+        m_actions->replaceEditor(createOfferDetailPage(controller, id));
         co_return;
     }
     setBusy(false);

@@ -20,6 +20,7 @@
 #include "kit/snack_messenger.h"
 #include "kit/text_label.h"
 #include "platform/navigator.h"
+#include "support/document_editor_rig.h"
 #include "support/json_fixture.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
@@ -48,12 +49,10 @@ QJsonObject completeCustomer()
 }
 
 // The editor pushed over a first page on a phone-sized window.
-struct HandsetRig : ShellWindowRig
+struct HandsetRig : DocumentEditorRig<InvoiceEditorPage>
 {
     HandsetRig()
     {
-        applyTestLook();
-        SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
         rig.serveCompanies(QJsonArray{test::company(1, "Tischlerei Holz")});
         rig.service.on(GET, QStringLiteral("/api/invoices/next-number"),
                        StandInService::json(QJsonObject{{"invoiceNumber", "RE-2026-0007"}}));
@@ -63,27 +62,9 @@ struct HandsetRig : ShellWindowRig
 
     void open(InvoiceEditorStart start = {}, QSize size = kPhone)
     {
-        rig.signIn();
-        showPage(new QWidget(), size);
-        page = new InvoiceEditorPage(*rig.controller, start);
-        auto run = [](Navigator *on, QWidget *pushed) -> QCoro::Task<void> { co_await on->push(pushed); };
-        run(navigator, page);
-        QTRY_VERIFY(page->isVisible());
+        openEditor(start, size);
         // Start-up (draft restore, sources) ends before a person types.
         QTRY_VERIFY(page->draftSavingEnabled() && !page->isLoadingSource());
-    }
-
-    // The shown control of that name; a replaced one may linger hidden until it is deleted.
-    template <typename T = QWidget> T *handset(const QString &name) const
-    {
-        if (!page->handsetLayout())
-            return nullptr;
-        const auto found = page->handsetLayout()->findChildren<T *>(name);
-        for (T *candidate : found) {
-            if (candidate->isVisibleTo(page))
-                return candidate;
-        }
-        return found.isEmpty() ? nullptr : found.first();
     }
 
     DocumentEditorCard *card(const QString &name) const { return handset<DocumentEditorCard>(name); }
@@ -104,28 +85,6 @@ struct HandsetRig : ShellWindowRig
                 return shown;
             shown << row;
         }
-    }
-
-    DocumentLineEditorPage *linePage() const
-    {
-        return qobject_cast<DocumentLineEditorPage *>(navigator->currentPage());
-    }
-
-    // Opens the line page by a tap on the button or row.
-    DocumentLineEditorPage *tapOpen(QWidget *control) const
-    {
-        QTest::mouseClick(control, Qt::LeftButton);
-        if (!QTest::qWaitFor([this] { return linePage() && linePage()->isVisible(); }))
-            return nullptr;
-        return linePage();
-    }
-
-    void retype(QLineEdit *edit, const QString &text) const
-    {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
     }
 
     // Adds a line through the line page as a person would.
@@ -159,8 +118,6 @@ struct HandsetRig : ShellWindowRig
             texts << page->lineDraft(i).descriptionController;
         return texts;
     }
-
-    QPointer<InvoiceEditorPage> page;
 };
 
 } // namespace

@@ -1,21 +1,22 @@
-#include "support/scroll_view.h"
-#include "platform/modal_layer.h"
 #include "core/app_controller.h"
 #include "documents/document_editor_layout.h"
+#include "documents/document_email_dialog.h"
 #include "documents/document_preview_page.h"
 #include "documents/invoice_line_editor.h"
-#include "documents/document_email_dialog.h"
 #include "invoices/invoice_editor_page.h"
 #include "kit/app_text_field.h"
 #include "kit/confirm_dialog.h"
 #include "kit/document_conflict_banner.h"
 #include "kit/snack_messenger.h"
 #include "kit/suggestion_fields.h"
+#include "platform/modal_layer.h"
 #include "platform/navigator.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
+#include "support/document_editor_rig.h"
 #include "support/json_fixture.h"
 #include "support/screenshot.h"
+#include "support/scroll_view.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
 
@@ -53,12 +54,10 @@ QJsonObject savedDraft(int version = 3)
     return invoice;
 }
 
-struct SaveRig : ShellWindowRig
+struct SaveRig : DocumentEditorRig<InvoiceEditorPage>
 {
     SaveRig()
     {
-        applyTestLook();
-        SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
         rig.serveCompanies(QJsonArray{completeCompany()});
         rig.service.on(GET, QStringLiteral("/api/invoices/next-number"),
                        StandInService::json(QJsonObject{{"invoiceNumber", "RE-2026-0007"}}));
@@ -68,25 +67,9 @@ struct SaveRig : ShellWindowRig
                            {"id", 3}, {"serviceCode", "W1"}, {"name", "Wartung"}, {"unitPrice", 100}}})));
     }
 
-    void open(InvoiceEditorStart start = {}, QSize size = QSize(1280, 900))
-    {
-        rig.signIn();
-        showPage(new QWidget(), size);
-        QObject::connect(SnackMessenger::of(window.get()), &SnackMessenger::noticeShown, window.get(),
-                         [this](const AppNotice &notice) { snacks << notice.message; });
-        page = new InvoiceEditorPage(*rig.controller, start);
-        auto run = [](Navigator *on, QWidget *pushed) -> QCoro::Task<void> { co_await on->push(pushed); };
-        run(navigator, page);
-        QTRY_VERIFY(page->isVisible());
-    }
+    void open(InvoiceEditorStart start = {}, QSize size = QSize(1280, 900)) { openEditor(start, size); }
 
-    void type(QLineEdit *line, const QString &text) const
-    {
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClicks(line, text);
-    }
-
+    using DocumentEditorRig::type;
     void type(AppTextField *field, const QString &text) const { type(field->lineEdit(), text); }
 
     // A typed private recipient and one line the catalogue knows.
@@ -102,57 +85,13 @@ struct SaveRig : ShellWindowRig
         type(line->unitPriceEdit(), QStringLiteral("100"));
     }
 
-    // The bar rebuilds its buttons: the shown one counts.
-    QPushButton *command(const QString &name) const
-    {
-        if (!page)
-            return nullptr;
-        for (auto *button : page->findChildren<QPushButton *>(QStringLiteral("document-action-") + name)) {
-            if (button->isVisible())
-                return button;
-        }
-        return nullptr;
-    }
-
-    // The bar's buttons show one turn after a rebuild.
-    void press(const QString &name) const
-    {
-        QPushButton *button = nullptr;
-        QTRY_VERIFY2((button = command(name)) && button->isEnabled(), qPrintable(name));
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    ConfirmDialog *confirm() const
-    {
-        for (auto *dialog : window->findChildren<ConfirmDialog *>()) {
-            if (dialog->isVisible())
-                return dialog;
-        }
-        return nullptr;
-    }
+    ConfirmDialog *confirm() const { return shownConfirm(); }
 
     DocumentConflictBanner *banner() const
     {
         auto *found = page ? page->findChild<DocumentConflictBanner *>() : nullptr;
         return found && found->isVisible() ? found : nullptr;
     }
-
-    // Shown or still waiting behind the one shown.
-    bool said(const QString &message) const
-    {
-        if (snacks.contains(message))
-            return true;
-        for (const AppNotice &notice : SnackMessenger::of(window.get())->waiting()) {
-            if (notice.message == message)
-                return true;
-        }
-        return false;
-    }
-
-    int snackCount() const { return int(snacks.size() + SnackMessenger::of(window.get())->waiting().size()); }
-
-    QPointer<InvoiceEditorPage> page;
-    QStringList snacks;
 };
 
 } // namespace

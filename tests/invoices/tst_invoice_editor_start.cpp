@@ -13,6 +13,7 @@
 #include "kit/suggestion_fields.h"
 #include "platform/navigator.h"
 #include "support/controller_rig.h"
+#include "support/document_editor_rig.h"
 #include "support/json_fixture.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
@@ -30,7 +31,6 @@ using namespace torvana;
 using namespace torvana::test;
 
 namespace {
-
 
 QString dateText(const QDate &date)
 {
@@ -64,12 +64,10 @@ QJsonObject customerNine(qint64 companyId = 1)
 }
 
 // The editor pushed over a first page, against a stand-in service with one company.
-struct StartRig : ShellWindowRig
+struct StartRig : DocumentEditorRig<InvoiceEditorPage>
 {
     explicit StartRig(bool smallBusiness = false)
     {
-        applyTestLook();
-        SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
         QJsonObject company = test::company(1, "Tischlerei Holz");
         company.insert(QStringLiteral("smallBusiness"), smallBusiness);
         rig.serveCompanies(QJsonArray{company});
@@ -80,73 +78,21 @@ struct StartRig : ShellWindowRig
         showWindow();
     }
 
-    // A new window, as after a restart of the client on the same stores.
-    void showWindow()
-    {
-        showPage(new QWidget(), QSize(1280, 900));
-        QObject::connect(SnackMessenger::of(window.get()), &SnackMessenger::noticeShown, window.get(),
-                         [this](const AppNotice &notice) {
-                             snacks << notice.message;
-                             severities << notice.severity;
-                         });
-    }
-
-    InvoiceEditorPage *push(QWidget *pushed)
-    {
-        auto run = [](Navigator *on, QWidget *widget) -> QCoro::Task<void> { co_await on->push(widget); };
-        run(navigator, pushed);
-        page = qobject_cast<InvoiceEditorPage *>(pushed);
-        return page;
-    }
-
     InvoiceEditorPage *open(InvoiceEditorStart start = {})
     {
         return push(new InvoiceEditorPage(*rig.controller, start));
     }
 
-    void type(QLineEdit *line, const QString &text) const
-    {
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClicks(line, text);
-    }
-
-    QString draftKey() const { return *AppDraftStore::keyFor(*rig.controller, AppDraftKind::invoice); }
-    std::optional<QString> storedText() const { return rig.preferences->text(draftKey()); }
-    QJsonObject storedForm() const
-    {
-        return QJsonDocument::fromJson(storedText().value_or(QString()).toUtf8())
-            .object()
-            .value(QStringLiteral("form"))
-            .toObject();
-    }
+    QString draftKey() const { return DocumentEditorRig::draftKey(AppDraftKind::invoice); }
+    std::optional<QString> storedText() const { return storedDraftText(AppDraftKind::invoice); }
+    QJsonObject storedForm() const { return storedDraftForm(AppDraftKind::invoice); }
     void store(const QJsonObject &record) const
     {
         rig.preferences->setText(draftKey(),
                                  QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
     }
 
-    QPushButton *command(const QString &name) const
-    {
-        for (auto *button : page->findChildren<QPushButton *>(QStringLiteral("document-action-") + name)) {
-            if (button->isVisible())
-                return button;
-        }
-        return nullptr;
-    }
-
-    ConfirmDialog *dialog() const
-    {
-        for (auto *candidate : window->findChildren<ConfirmDialog *>()) {
-            if (candidate->isVisible())
-                return candidate;
-        }
-        return nullptr;
-    }
-
-    QStringList snacks;
-    QList<FeedbackSeverity> severities;
-    QPointer<InvoiceEditorPage> page;
+    ConfirmDialog *dialog() const { return shownConfirm(); }
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "offers/offer_line_list.h"
 #include "platform/navigator.h"
 #include "support/controller_rig.h"
+#include "support/document_editor_rig.h"
 #include "support/fake_stores.h"
 #include "support/json_fixture.h"
 #include "support/shell_window_rig.h"
@@ -39,50 +40,29 @@ QJsonObject untouchedOfferForm()
                 R"("unitType":"FLAT","unitPrice":0,"taxRatePercent":20}]})");
 }
 
-struct OfferDraftRig : ShellWindowRig
+struct OfferDraftRig : DocumentEditorRig<OfferEditorPage>
 {
     OfferDraftRig()
     {
-        applyTestLook();
-        SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
         rig.serveCompanies(QJsonArray{json(R"({"id":1,"name":"Tischlerei Holz"})")});
         rig.service.on(QStringLiteral("GET"), QStringLiteral("/api/custom-units"),
                        StandInService::json(test::page({})));
         rig.service.on(QStringLiteral("GET"), QStringLiteral("/api/customers"),
                        StandInService::json(test::page({})));
         rig.signIn();
-        showPage(new QWidget(), QSize(1280, 900));
-        QObject::connect(SnackMessenger::of(window.get()), &SnackMessenger::noticeShown, window.get(),
-                         [this](const AppNotice &notice) { snacks << notice.message; });
+        showWindow();
     }
 
     OfferEditorPage *open(OfferEditorStart start = {})
     {
-        auto *page = new OfferEditorPage(*rig.controller, start);
-        auto run = [](Navigator *on, QWidget *pushed) -> QCoro::Task<void> { co_await on->push(pushed); };
-        run(navigator, page);
-        [&] { QTRY_VERIFY(page->isVisible() && page->draftSavingEnabled()); }();
-        return page;
+        OfferEditorPage *opened = push(new OfferEditorPage(*rig.controller, start));
+        [&] { QTRY_VERIFY(opened->isVisible() && opened->draftSavingEnabled()); }();
+        return opened;
     }
 
-    void type(QLineEdit *line, const QString &text) const
-    {
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClicks(line, text);
-    }
-
-    QString draftKey() const { return *AppDraftStore::keyFor(*rig.controller, AppDraftKind::offer); }
-    std::optional<QString> storedText() const { return rig.preferences->text(draftKey()); }
-    QJsonObject storedForm() const
-    {
-        return QJsonDocument::fromJson(storedText().value_or(QString()).toUtf8())
-            .object()
-            .value(QStringLiteral("form"))
-            .toObject();
-    }
-
-    QStringList snacks;
+    QString draftKey() const { return DocumentEditorRig::draftKey(AppDraftKind::offer); }
+    std::optional<QString> storedText() const { return storedDraftText(AppDraftKind::offer); }
+    QJsonObject storedForm() const { return storedDraftForm(AppDraftKind::offer); }
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "offers/offer_line_list.h"
 #include "platform/navigator.h"
 #include "support/controller_rig.h"
+#include "support/document_editor_rig.h"
 #include "support/json_fixture.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
@@ -36,11 +37,10 @@ namespace {
 
 const QSize kOfferPhone(390, 844);
 
-struct OfferHandsetRig : ShellWindowRig
+struct OfferHandsetRig : DocumentEditorRig<OfferEditorPage>
 {
     OfferHandsetRig()
     {
-        applyTestLook();
         rig.serveCompanies(QJsonArray{json(R"({"id":1,"name":"Tischlerei Holz"})")});
         rig.service.on(QStringLiteral("GET"), QStringLiteral("/api/custom-units"),
                        StandInService::json(test::page({})));
@@ -50,52 +50,15 @@ struct OfferHandsetRig : ShellWindowRig
 
     void open(OfferEditorStart start = {})
     {
-        rig.signIn();
-        showPage(new QWidget(), kOfferPhone);
-        page = new OfferEditorPage(*rig.controller, start);
-        auto run = [](Navigator *on, QWidget *pushed) -> QCoro::Task<void> { co_await on->push(pushed); };
-        run(navigator, page);
+        openEditor(start, kOfferPhone);
         QTRY_VERIFY(page->isVisible() && page->draftSavingEnabled());
         QTRY_VERIFY(page->showsHandsetLayout());
-    }
-
-    template <typename T = QWidget> T *handset(const QString &name) const
-    {
-        if (!page->handsetLayout())
-            return nullptr;
-        const auto found = page->handsetLayout()->findChildren<T *>(name);
-        for (T *candidate : found) {
-            if (candidate->isVisibleTo(page))
-                return candidate;
-        }
-        return found.isEmpty() ? nullptr : found.first();
     }
 
     QString emptyLinesText() const
     {
         auto *label = handset<TextLabel>(QStringLiteral("offer-lines-empty"));
         return label && label->isVisibleTo(page) ? label->text() : QString();
-    }
-
-    DocumentLineEditorPage *linePage() const
-    {
-        return qobject_cast<DocumentLineEditorPage *>(navigator->currentPage());
-    }
-
-    DocumentLineEditorPage *tapOpen(QWidget *control) const
-    {
-        QTest::mouseClick(control, Qt::LeftButton);
-        if (!QTest::qWaitFor([this] { return linePage() && linePage()->isVisible(); }))
-            return nullptr;
-        return linePage();
-    }
-
-    void retype(QLineEdit *edit, const QString &text) const
-    {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
     }
 
     void shoot(const QString &name, const QString &card = QString()) const
@@ -105,8 +68,6 @@ struct OfferHandsetRig : ShellWindowRig
         QTest::qWait(30);
         saveScreenshot(window.get(), name);
     }
-
-    QPointer<OfferEditorPage> page;
 };
 
 } // namespace

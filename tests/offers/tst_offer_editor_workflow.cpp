@@ -1,10 +1,10 @@
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
 #include "documents/document_editor_layout.h"
+#include "documents/document_email_dialog.h"
 #include "documents/document_line_list.h"
 #include "documents/document_recipient_form.h"
 #include "documents/invoice_line_editor.h"
-#include "documents/document_email_dialog.h"
 #include "kit/app_text_field.h"
 #include "kit/confirm_dialog.h"
 #include "kit/document_conflict_banner.h"
@@ -15,6 +15,7 @@
 #include "offers/offer_line_list.h"
 #include "platform/navigator.h"
 #include "support/controller_rig.h"
+#include "support/document_editor_rig.h"
 #include "support/fake_stores.h"
 #include "support/json_fixture.h"
 #include "support/shell_window_rig.h"
@@ -53,35 +54,16 @@ QJsonObject storedOffer(const QJsonArray &allowed, int version = 3)
     return offer;
 }
 
-struct OfferWorkflowRig : ShellWindowRig
+struct OfferWorkflowRig : DocumentEditorRig<OfferEditorPage>
 {
     OfferWorkflowRig()
     {
-        applyTestLook();
-        SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
         rig.serveCompanies(QJsonArray{json(R"({"id":1,"name":"Tischlerei Holz"})")});
         rig.service.on(kWfGet, QStringLiteral("/api/custom-units"), StandInService::json(test::page({})));
         rig.service.on(kWfGet, QStringLiteral("/api/customers"), StandInService::json(test::page({})));
     }
 
-    void open(OfferEditorStart start = {})
-    {
-        rig.signIn();
-        showPage(new QWidget(), QSize(1280, 900));
-        QObject::connect(SnackMessenger::of(window.get()), &SnackMessenger::noticeShown, window.get(),
-                         [this](const AppNotice &notice) { snacks << notice.message; });
-        page = new OfferEditorPage(*rig.controller, start);
-        auto run = [](Navigator *on, QWidget *pushed) -> QCoro::Task<void> { co_await on->push(pushed); };
-        run(navigator, page);
-        QTRY_VERIFY(page->isVisible());
-    }
-
-    void type(QLineEdit *line, const QString &text) const
-    {
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClicks(line, text);
-    }
+    void open(OfferEditorStart start = {}) { openEditor(start); }
 
     void openSection(MobileEditorSection *section) const
     {
@@ -107,24 +89,6 @@ struct OfferWorkflowRig : ShellWindowRig
         type(line->unitPriceEdit(), QStringLiteral("100"));
     }
 
-    QPushButton *command(const QString &name) const
-    {
-        if (!page)
-            return nullptr;
-        for (auto *button : page->findChildren<QPushButton *>(QStringLiteral("document-action-") + name)) {
-            if (button->isVisible())
-                return button;
-        }
-        return nullptr;
-    }
-
-    void press(const QString &name) const
-    {
-        QPushButton *button = nullptr;
-        QTRY_VERIFY2((button = command(name)) && button->isEnabled(), qPrintable(name));
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
     void confirm() const
     {
         ConfirmDialog *dialog = nullptr;
@@ -133,20 +97,6 @@ struct OfferWorkflowRig : ShellWindowRig
         QVERIFY(yes);
         QTest::mouseClick(yes, Qt::LeftButton);
     }
-
-    bool said(const QString &message) const
-    {
-        if (snacks.contains(message))
-            return true;
-        for (const AppNotice &notice : SnackMessenger::of(window.get())->waiting()) {
-            if (notice.message == message)
-                return true;
-        }
-        return false;
-    }
-
-    QPointer<OfferEditorPage> page;
-    QStringList snacks;
 };
 
 } // namespace
@@ -229,6 +179,59 @@ private slots:
         QCOMPARE(rig.snacks.mid(before.size()).filter(QStringLiteral("nicht")).size(), 0);
         QTest::qWait(100);
         QCOMPARE(rig.rig.service.count(kWfPost, kWfOffers), 2);
+    }
+
+    // The created offer's detail page takes the editor's own place: a page opened over the
+    // editor while the create ran stays on top, whether the editor moves on after a save or
+    // after a reload that ends a conflict.
+    void savedEditorReplacesOnlyItself_data()
+    {
+        QTest::addColumn<bool>("afterConflict");
+        QTest::newRow("created") << false;
+        QTest::newRow("reloaded after a conflict") << true;
+    }
+
+    void savedEditorReplacesOnlyItself()
+    {
+        QFETCH(bool, afterConflict);
+        OfferWorkflowRig rig;
+        StandInService::Answer held = StandInService::json(storedOffer({"EDIT", "FINALIZE"}, 1), 201);
+        held.held();
+        if (afterConflict) {
+            rig.rig.service.on(kWfPut, kWfOffers + "/51",
+                               StandInService::error(409, QJsonObject{{"message", "Veraltet"}}));
+            rig.rig.service.on(kWfGet, kWfOffers + "/51", held);
+            OfferEditorStart start;
+            start.offer = storedOffer({"EDIT", "FINALIZE", "EMAIL_PREPARE"}, 7);
+            rig.open(start);
+            rig.type(rig.page->recipientForm()->customerNameField()->lineEdit(), QStringLiteral("Huber OG"));
+            rig.press("saveDraft");
+            QTRY_VERIFY(rig.page->saveConflict());
+            auto *banner = rig.page->findChild<DocumentConflictBanner *>();
+            QVERIFY(banner);
+            QTest::mouseClick(banner->reloadButton(), Qt::LeftButton);
+        } else {
+            rig.rig.service.on(
+                kWfPost, QStringLiteral("/api/customers"),
+                StandInService::json(json(R"({"id":12,"firstName":"Eva","lastName":"Huber"})")));
+            rig.rig.service.on(kWfPost, kWfOffers, held);
+            rig.open();
+            rig.fillNewOffer();
+            rig.press("saveDraft");
+        }
+        QTRY_COMPARE(rig.rig.service.heldCount(), 1);
+        QWidget *above = rig.openPageOver();
+        rig.rig.service.release();
+
+        // The editor's place below holds its successor; the page above stays shown.
+        QTRY_VERIFY(!rig.page);
+        QCOMPARE(rig.navigator->currentPage(), above);
+        QWidget *successor = rig.navigator->pageAt(1);
+        if (afterConflict)
+            QVERIFY(qobject_cast<OfferEditorPage *>(successor));
+        else
+            QCOMPARE(successor->objectName(), QStringLiteral("offer-detail-page"));
+        QCOMPARE(rig.navigator->depth(), 3);
     }
 
     // A save names the version it was edited from; a stale one shows the banner and keeps
