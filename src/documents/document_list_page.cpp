@@ -834,6 +834,10 @@ void DocumentListPage::placeListItems()
     // corner until the layout's own turn comes, which a paint already due can precede.
     if (QLayout *list = m_scroll->widget()->layout())
         list->activate();
+    // The column laid itself out in its old height: with more to hold it squeezes every part,
+    // the cards too, until the scroll area's own turn gives it its new height, after a paint or a
+    // picture may already have shown it. Setting the scroll area resizable again fits it now.
+    m_scroll->setWidgetResizable(true);
     for (QWidget *part : {m_headTop, m_toolbarActions, m_toolbarExtra, m_headBottom, m_body})
         if (part && part->layout())
             part->layout()->activate();

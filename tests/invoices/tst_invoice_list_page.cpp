@@ -228,6 +228,42 @@ private slots:
         QCOMPARE(probe.squeezed, 0);
     }
 
+    // A picture taken while the list reloads shows the first card as it is when idle: at every
+    // moment a person could see, while the request waits and after the answer, before and after
+    // the event loop's layout pass.
+    void theFirstCardKeepsItsSizeThroughAReload_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("answer");
+        for (const auto &[name, size] : {std::pair{"desktop", kDesktop}, std::pair{"handset", kHandset}})
+            for (const char *answer : {"same rows", "more rows", "fewer rows", "summary arrives"})
+                QTest::addRow("%s, %s", name, answer) << size << QString::fromLatin1(answer);
+    }
+
+    void theFirstCardKeepsItsSizeThroughAReload()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, answer);
+        ListRig s;
+        s.open(size);
+        QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
+        QTRY_VERIFY(!s.page->isLoading());
+        QTRY_VERIFY(s.page->statCounts().has_value());
+        QTest::qWait(100);
+        if (answer == "more rows")
+            s.service << invoice(8, "SENT", "2026-01-05", "2026-01-19") << invoice(9, "DRAFT", "2026-01-04")
+                      << invoice(10, "SENT", "2026-01-02", "2026-01-16", "PAID");
+        else if (answer == "fewer rows")
+            s.service = s.service.mid(0, 2);
+        else if (answer == "summary arrives")
+            s.serveSummary();
+        reloadWatchingTheFirstCard(s, "invoice-card-", QStringLiteral("invoice-list-reload-") + QTest::currentDataTag(),
+                                   [&s, answer] {
+                                       if (answer == "summary arrives")
+                                           QTRY_VERIFY(s.shown<QWidget>("invoice-summary-OPEN"));
+                                   });
+    }
+
     void aStaleAnswerIsDropped()
     {
         ListRig s;

@@ -231,6 +231,35 @@ private slots:
         QCOMPARE(s.shown<QComboBox>("offer-validity-filter")->currentData().toString(), "ACTIVE");
     }
 
+    // The first card keeps its idle size at every moment of a reload a person could see (the
+    // invoice list's test tells the moments).
+    void theFirstCardKeepsItsSizeThroughAReload_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("answer");
+        for (const auto &[name, size] : {std::pair{"desktop", kDesktop}, std::pair{"handset", kHandset}})
+            for (const char *answer : {"same rows", "more rows", "fewer rows"})
+                QTest::addRow("%s, %s", name, answer) << size << QString::fromLatin1(answer);
+    }
+
+    void theFirstCardKeepsItsSizeThroughAReload()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, answer);
+        OfferListRig s;
+        s.open(size, true);
+        QTRY_VERIFY(s.shown<QWidget>("offer-card-1"));
+        QTRY_VERIFY(!s.page->isLoading());
+        QTRY_VERIFY(s.page->validityTotals().has_value());
+        QTest::qWait(100);
+        if (answer == "more rows")
+            s.service << offer(7, "SENT", "2026-01-05", "2026-02-05") << offer(8, "DRAFT", "2026-01-04", "")
+                      << offer(9, "ACCEPTED", "2026-01-02", "2026-02-02");
+        else if (answer == "fewer rows")
+            s.service = s.service.mid(0, 2);
+        reloadWatchingTheFirstCard(s, "offer-card-", QStringLiteral("offer-list-reload-") + QTest::currentDataTag());
+    }
+
     void aCompanySwitchDropsTheRunningAnswer()
     {
         OfferListRig s;
