@@ -2,12 +2,25 @@
 
 namespace torvana {
 
+DocumentAreaPages documentAreaPages(const QString &keyPrefix, const QString &singular,
+                                    const QString &createTitle, int order)
+{
+    DocumentAreaPages pages;
+    pages.createTitle = createTitle;
+    pages.createOrder = order;
+    pages.tile.key = QStringLiteral("create-") + keyPrefix;
+    pages.tile.title = singular;
+    pages.tile.order = order;
+    pages.tile.draftTitle = singular + QStringLiteral("sentwurf");
+    return pages;
+}
+
 void registerDocumentAreaPages(AreaRegistry &registry, const DocumentAreaPages &pages)
 {
     DestinationContribution list;
-    list.destination = pages.destination;
-    list.icon = pages.destinationIcon;
-    list.order = pages.destinationOrder;
+    list.destination = pages.home.destination;
+    list.icon = pages.home.icon;
+    list.order = pages.home.order;
     list.buildPage = [listPage = pages.listPage](const DestinationContext &context) {
         return listPage(*context.controller, true);
     };
@@ -27,22 +40,23 @@ void registerDocumentAreaPages(AreaRegistry &registry, const DocumentAreaPages &
     registry.addCreateEntry(tile);
 
     RouteContribution listRoute;
-    listRoute.kind = pages.listRoute;
-    listRoute.listOf = pages.destination;
+    listRoute.kind = pages.routes.list;
+    listRoute.listOf = pages.home.destination;
     listRoute.buildPage = [listPage = pages.listPage](AppController &controller, const AppRouteMatch &) {
         return listPage(controller, false);
     };
     registry.addRoute(listRoute);
 
     RouteContribution editorRoute;
-    editorRoute.kind = pages.editorRoute;
-    editorRoute.buildPage = [editorPage = pages.editorPage](AppController &controller, const AppRouteMatch &) {
+    editorRoute.kind = pages.routes.editor;
+    editorRoute.buildPage = [editorPage = pages.editorPage](AppController &controller,
+                                                            const AppRouteMatch &) {
         return editorPage(controller);
     };
     registry.addRoute(editorRoute);
 
     RouteContribution detailRoute;
-    detailRoute.kind = pages.detailRoute;
+    detailRoute.kind = pages.routes.detail;
     detailRoute.buildPage = [detailPage = pages.detailPage](AppController &controller,
                                                             const AppRouteMatch &match) {
         return detailPage(controller, match.id);

@@ -330,9 +330,10 @@ QCoro::Task<void> DocumentListPage::loadTotals(bool force)
     co_await fetchTotals(*companyId, year, ticket);
 }
 
-QCoro::Task<void> DocumentListPage::loadCountedTotals(
-    int ticket, QStringList keys, std::function<QCoro::Task<QJsonValue>(const QString &key)> fetch,
-    std::function<void(std::optional<QMap<QString, int>> counts)> apply)
+QCoro::Task<void>
+DocumentListPage::loadCountedTotals(int ticket, QStringList keys,
+                                    std::function<QCoro::Task<QJsonValue>(const QString &key)> fetch,
+                                    std::function<void(std::optional<QMap<QString, int>> counts)> apply)
 {
     QPointer self(this);
     std::vector<QCoro::Task<QJsonValue>> requests;

@@ -2,8 +2,8 @@
 
 #include "core/list_page_loader.h"
 #include "core/page_result.h"
-#include "kit/app_combo_box.h"
 #include "kit/app_bottom_sheet.h"
+#include "kit/app_combo_box.h"
 #include "kit/icons.h"
 #include "kit/list_filter_sheet.h"
 

@@ -17,7 +17,8 @@ struct DocumentListOption
 // each both ways, with the kind's deadline sort right after the dates or at the end.
 enum class DeadlineSortPlace { afterDate, last };
 QList<DocumentListOption> documentListSortOptions(const QString &dateKey, const QString &numberKey,
-                                                  const DocumentListOption &deadline, DeadlineSortPlace place);
+                                                  const DocumentListOption &deadline,
+                                                  DeadlineSortPlace place);
 
 // The German word of a document's status among `known`, the statuses of its kind, for the local
 // search and the export; empty for any other value.

@@ -21,8 +21,9 @@ PaletteSearchContribution documentSearchProvider(
     return provider;
 }
 
-PaletteHit documentPaletteHit(AppController &controller, const QJsonObject &record, const DocumentPaletteKind &kind,
-                              const QString &statusLabel, StatusTone statusTone)
+PaletteHit documentPaletteHit(AppController &controller, const QJsonObject &record,
+                              const DocumentPaletteKind &kind, const QString &statusLabel,
+                              StatusTone statusTone)
 {
     PaletteHit hit;
     const qint64 id = asInt(record.value(QStringLiteral("id")));

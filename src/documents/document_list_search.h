@@ -36,7 +36,8 @@ struct DocumentPaletteKind
     std::function<QWidget *(AppController &controller, qint64 id)> detailPage;
 };
 
-PaletteHit documentPaletteHit(AppController &controller, const QJsonObject &record, const DocumentPaletteKind &kind,
-                              const QString &statusLabel, StatusTone statusTone);
+PaletteHit documentPaletteHit(AppController &controller, const QJsonObject &record,
+                              const DocumentPaletteKind &kind, const QString &statusLabel,
+                              StatusTone statusTone);
 
 } // namespace torvana

@@ -9,27 +9,19 @@ namespace torvana {
 
 void registerInvoicesArea(AreaRegistry &registry)
 {
-    DocumentAreaPages pages;
-    pages.destination = Destination::invoices;
-    pages.destinationIcon = ShellIcon::receipt;
-    pages.destinationOrder = 20;
-    pages.listRoute = AppRouteKind::invoiceList;
-    pages.editorRoute = AppRouteKind::invoiceEditor;
-    pages.detailRoute = AppRouteKind::invoiceDetail;
-    pages.listPage = [](AppController &controller, bool embedded) {
-        return createInvoiceListPage(controller, embedded);
-    };
+    DocumentAreaPages pages = documentAreaPages(QStringLiteral("invoice"), QStringLiteral("Rechnung"),
+                                                QStringLiteral("Neue Rechnung"), 10);
+    pages.home = {Destination::invoices, ShellIcon::receipt, 20};
+    pages.routes = {AppRouteKind::invoiceList, AppRouteKind::invoiceEditor, AppRouteKind::invoiceDetail};
+    pages.listPage = createInvoiceListPage;
+    // A new invoice, and the detail page without a dialog opened at once.
     pages.editorPage = [](AppController &controller) { return createInvoiceEditorPage(controller); };
-    pages.detailPage = [](AppController &controller, qint64 id) { return createInvoiceDetailPage(controller, id); };
-    pages.createTitle = QStringLiteral("Neue Rechnung");
-    pages.createOrder = 10;
-    pages.tile.key = QStringLiteral("create-invoice");
+    pages.detailPage = [](AppController &controller, qint64 id) {
+        return createInvoiceDetailPage(controller, id);
+    };
     pages.tile.icon = Icon(IconKind::receipt);
-    pages.tile.title = QStringLiteral("Rechnung");
     pages.tile.subtitle = QStringLiteral("Leistungen abrechnen und senden");
-    pages.tile.order = 10;
     pages.tile.draftKind = AppDraftKind::invoice;
-    pages.tile.draftTitle = QStringLiteral("Rechnungsentwurf");
     registerDocumentAreaPages(registry, pages);
 
     DestinationContribution designer;

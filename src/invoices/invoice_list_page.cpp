@@ -51,7 +51,7 @@ namespace {
 const QString kInvoiceListAll = QStringLiteral("ALL");
 const QString kInvoiceListDefaultSort = QStringLiteral("invoiceDate,desc");
 const QStringList kInvoiceStatKeys{QStringLiteral("ALL"), QStringLiteral("OPEN"), QStringLiteral("OVERDUE"),
-                                  QStringLiteral("DRAFT"), QStringLiteral("PAID")};
+                                   QStringLiteral("DRAFT"), QStringLiteral("PAID")};
 
 // The list already shows what was sent; a failed core reload only leaves older figures.
 QCoro::Task<void> reloadInvoiceListCore(AppController &controller)
@@ -196,22 +196,22 @@ QCoro::Task<void> InvoiceListPage::fetchTotals(qint64 companyId, QString year, i
     AppController &owner = controller();
     const qint64 company = companyId;
     const QString yearFilter = year;
-    const std::function<QCoro::Task<QJsonValue>(const QString &)> fetchCount = [&owner, company,
-                                                                              sentYear](const QString &key) {
-        QueryMap query;
-        query.insert(QStringLiteral("companyId"), QString::number(company));
-        query.insert(QStringLiteral("page"), QStringLiteral("0"));
-        query.insert(QStringLiteral("size"), QStringLiteral("1"));
-        if (key != kInvoiceListAll)
-            query.insert(QStringLiteral("status"), key);
-        query.insert(QStringLiteral("year"), sentYear);
-        return fetchInvoiceListPage(owner, query);
-    };
-    const std::function<void(std::optional<InvoiceCounts>)> apply = [this,
-                                                                     yearFilter](std::optional<InvoiceCounts> counts) {
-        m_amountTexts.clear();
-        m_statCounts = counts ? counts : localInvoiceStatTotals(controller().invoices(), yearFilter);
-    };
+    const std::function<QCoro::Task<QJsonValue>(const QString &)> fetchCount =
+        [&owner, company, sentYear](const QString &key) {
+            QueryMap query;
+            query.insert(QStringLiteral("companyId"), QString::number(company));
+            query.insert(QStringLiteral("page"), QStringLiteral("0"));
+            query.insert(QStringLiteral("size"), QStringLiteral("1"));
+            if (key != kInvoiceListAll)
+                query.insert(QStringLiteral("status"), key);
+            query.insert(QStringLiteral("year"), sentYear);
+            return fetchInvoiceListPage(owner, query);
+        };
+    const std::function<void(std::optional<InvoiceCounts>)> apply =
+        [this, yearFilter](std::optional<InvoiceCounts> counts) {
+            m_amountTexts.clear();
+            m_statCounts = counts ? counts : localInvoiceStatTotals(controller().invoices(), yearFilter);
+        };
     QCoro::Task<void> counting = loadCountedTotals(ticket, kInvoiceStatKeys, fetchCount, apply);
     co_await std::move(counting);
 }
@@ -613,7 +613,8 @@ void InvoiceListPage::refreshHandsetHead()
     for (const ListFilterChipData &chip : chips)
         known = known || chip.value == choice().status;
     if (!known)
-        chips.append({choice().status, documentListOptionLabel(invoiceStatusFilterOptions(), choice().status), std::nullopt});
+        chips.append({choice().status, documentListOptionLabel(invoiceStatusFilterOptions(), choice().status),
+                      std::nullopt});
     for (ListFilterChipData &chip : chips)
         if (m_statCounts && m_statCounts->contains(chip.value))
             chip.count = m_statCounts->value(chip.value);

@@ -41,9 +41,10 @@ const QList<InvoiceListOption> &invoiceStatusFilterOptions()
 
 const QList<InvoiceListOption> &invoiceSortOptions()
 {
-    static const QList<InvoiceListOption> options = documentListSortOptions(
-        QStringLiteral("invoiceDate"), QStringLiteral("invoiceNumber"),
-        {QStringLiteral("dueDate,asc"), QStringLiteral("Fälligkeit: nächste zuerst")}, DeadlineSortPlace::afterDate);
+    static const QList<InvoiceListOption> options =
+        documentListSortOptions(QStringLiteral("invoiceDate"), QStringLiteral("invoiceNumber"),
+                                {QStringLiteral("dueDate,asc"), QStringLiteral("Fälligkeit: nächste zuerst")},
+                                DeadlineSortPlace::afterDate);
     return options;
 }
 
@@ -54,8 +55,8 @@ QString invoiceSortLabel(const QString &sort)
 
 QString invoiceStatusWord(const QString &status)
 {
-    static const QStringList known{QStringLiteral("DRAFT"), QStringLiteral("FINALIZED"),
-                                   QStringLiteral("SENT"),  QStringLiteral("PAID"),
+    static const QStringList known{QStringLiteral("DRAFT"),   QStringLiteral("FINALIZED"),
+                                   QStringLiteral("SENT"),    QStringLiteral("PAID"),
                                    QStringLiteral("OVERDUE"), QStringLiteral("CANCELLED")};
     return documentStatusWord(status, known);
 }

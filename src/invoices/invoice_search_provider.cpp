@@ -14,9 +14,10 @@ PaletteSearchContribution invoiceSearchProvider()
 
 PaletteHit invoicePaletteHit(AppController &controller, const QJsonObject &invoice)
 {
-    const DocumentPaletteKind kind{QStringLiteral("invoice"), QStringLiteral("invoiceNumber"),
-                                   QStringLiteral("Rechnung"), IconKind::receipt,
-                                   [](AppController &owner, qint64 id) { return createInvoiceDetailPage(owner, id); }};
+    const DocumentPaletteKind kind{
+        QStringLiteral("invoice"), QStringLiteral("invoiceNumber"), QStringLiteral("Rechnung"),
+        IconKind::receipt,
+        [](AppController &owner, qint64 id) { return createInvoiceDetailPage(owner, id); }};
     const InvoiceHeaderStatus status = invoiceSearchHitStatus(invoice);
     return documentPaletteHit(controller, invoice, kind, status.label, status.tone);
 }

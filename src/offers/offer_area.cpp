@@ -9,25 +9,16 @@ namespace torvana {
 
 void registerOffersArea(AreaRegistry &registry)
 {
-    DocumentAreaPages pages;
-    pages.destination = Destination::offers;
-    pages.destinationIcon = ShellIcon::requestQuote;
-    pages.destinationOrder = 30;
-    pages.listRoute = AppRouteKind::offerList;
-    pages.editorRoute = AppRouteKind::offerEditor;
-    pages.detailRoute = AppRouteKind::offerDetail;
-    pages.listPage = [](AppController &controller, bool embedded) { return createOfferListPage(controller, embedded); };
+    DocumentAreaPages pages = documentAreaPages(QStringLiteral("offer"), QStringLiteral("Angebot"),
+                                                QStringLiteral("Neues Angebot"), 20);
+    pages.home = {Destination::offers, ShellIcon::requestQuote, 30};
+    pages.routes = {AppRouteKind::offerList, AppRouteKind::offerEditor, AppRouteKind::offerDetail};
+    pages.listPage = createOfferListPage;
     pages.editorPage = [](AppController &controller) { return createOfferEditorPage(controller); };
-    pages.detailPage = [](AppController &controller, qint64 id) { return createOfferDetailPage(controller, id); };
-    pages.createTitle = QStringLiteral("Neues Angebot");
-    pages.createOrder = 20;
-    pages.tile.key = QStringLiteral("create-offer");
+    pages.detailPage = createOfferDetailPage;
     pages.tile.icon = Icon(AreaIcon::quoteRequest);
-    pages.tile.title = QStringLiteral("Angebot");
     pages.tile.subtitle = QStringLiteral("Später in eine Rechnung umwandeln");
-    pages.tile.order = 20;
     pages.tile.draftKind = AppDraftKind::offer;
-    pages.tile.draftTitle = QStringLiteral("Angebotsentwurf");
     registerDocumentAreaPages(registry, pages);
 
     registry.addSearchProvider(offerSearchProvider());

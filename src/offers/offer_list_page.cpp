@@ -51,7 +51,9 @@ DocumentListTexts offerListTexts()
     texts.noMatchMessage = QStringLiteral("Passe Suche, Status, Frist oder Jahr an.");
     texts.csvText = offersCsv;
     texts.csvFileName = offerCsvFileName;
-    texts.detailPage = [](AppController &controller, qint64 id) { return createOfferDetailPage(controller, id); };
+    texts.detailPage = [](AppController &controller, qint64 id) {
+        return createOfferDetailPage(controller, id);
+    };
     texts.newEditor = [](AppController &controller) { return createOfferEditorPage(controller); };
     texts.coreRecords = &AppController::offers;
     return texts;

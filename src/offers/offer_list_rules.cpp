@@ -49,7 +49,8 @@ const QList<OfferListOption> &offerSortOptions()
 {
     static const QList<OfferListOption> options = documentListSortOptions(
         QStringLiteral("offerDate"), QStringLiteral("offerNumber"),
-        {QStringLiteral("validUntil,asc"), QStringLiteral("Gültigkeit: endet zuerst")}, DeadlineSortPlace::last);
+        {QStringLiteral("validUntil,asc"), QStringLiteral("Gültigkeit: endet zuerst")},
+        DeadlineSortPlace::last);
     return options;
 }
 

@@ -14,9 +14,10 @@ PaletteSearchContribution offerSearchProvider()
 
 PaletteHit offerPaletteHit(AppController &controller, const QJsonObject &offer)
 {
-    const DocumentPaletteKind kind{QStringLiteral("offer"), QStringLiteral("offerNumber"), QStringLiteral("Angebot"),
-                                   IconKind::document, createOfferDetailPage};
-    return documentPaletteHit(controller, offer, kind, offerListStatusLabel(offer), offerListStatusTone(offer));
+    const DocumentPaletteKind kind{QStringLiteral("offer"), QStringLiteral("offerNumber"),
+                                   QStringLiteral("Angebot"), IconKind::document, createOfferDetailPage};
+    return documentPaletteHit(controller, offer, kind, offerListStatusLabel(offer),
+                              offerListStatusTone(offer));
 }
 
 } // namespace torvana

@@ -36,7 +36,8 @@ private slots:
         DocumentListBenchCase bench("invoices", "invoice", "/api/invoices");
         bench.records = manyInvoices(5000);
         bench.find = [](const StandInService::Request &request, const QString &sort) {
-            const InvoiceListFilters filters{request.queryValue("search"), documentBenchFilter(request, "status"),
+            const InvoiceListFilters filters{request.queryValue("search"),
+                                             documentBenchFilter(request, "status"),
                                              documentBenchFilter(request, "year"), sort};
             return DocumentListLocalRules{invoiceLocalFilter(filters), invoiceLocalOrder(sort)};
         };

@@ -94,16 +94,18 @@ struct ListRig : DocumentListRig
 
     void open(QSize size)
     {
-        openList(size, [this](AppController &controller) { return page = new InvoiceListPage(controller, false); });
+        openList(size,
+                 [this](AppController &controller) { return page = new InvoiceListPage(controller, false); });
     }
 
     // A summary with the amounts of the open, overdue and paid invoices.
     void serveSummary()
     {
-        rig.service.on(GET, kSummary,
-                       StandInService::json(json(R"({"all":{"count":7},"open":{"count":3,"amounts":[{"amount":)"
-                                                 R"(1250.5}]},"overdue":{"count":1,"amounts":[{"amount":300.5}]},)"
-                                                 R"("paid":{"count":1,"amounts":[{"amount":400.5}]}})")));
+        rig.service.on(
+            GET, kSummary,
+            StandInService::json(json(R"({"all":{"count":7},"open":{"count":3,"amounts":[{"amount":)"
+                                      R"(1250.5}]},"overdue":{"count":1,"amounts":[{"amount":300.5}]},)"
+                                      R"("paid":{"count":1,"amounts":[{"amount":400.5}]}})")));
     }
 
     InvoiceListPage *page = nullptr;
@@ -257,7 +259,8 @@ private slots:
             s.service = s.service.mid(0, 2);
         else if (answer == "summary arrives")
             s.serveSummary();
-        reloadWatchingTheFirstCard(s, "invoice-card-", QStringLiteral("invoice-list-reload-") + QTest::currentDataTag(),
+        reloadWatchingTheFirstCard(s, "invoice-card-",
+                                   QStringLiteral("invoice-list-reload-") + QTest::currentDataTag(),
                                    [&s, answer] {
                                        if (answer == "summary arrives")
                                            QTRY_VERIFY(s.shown<QWidget>("invoice-summary-OPEN"));
@@ -272,7 +275,8 @@ private slots:
         QTRY_VERIFY(!s.page->isLoading());
         s.listAnswer = [](const StandInService::Request &request) {
             if (request.queryValue("search") == "alt")
-                return StandInService::json(documentListPage({invoice(1, "SENT", "2026-01-01")}, 0, 1)).delayed(400);
+                return StandInService::json(documentListPage({invoice(1, "SENT", "2026-01-01")}, 0, 1))
+                    .delayed(400);
             return StandInService::json(documentListPage({invoice(2, "SENT", "2026-01-01")}, 0, 1));
         };
         auto *search = s.shown<QLineEdit>("invoice-search");

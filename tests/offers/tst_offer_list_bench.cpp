@@ -36,9 +36,9 @@ private slots:
         DocumentListBenchCase bench("offers", "offer", "/api/offers");
         bench.records = manyOffers(5000);
         bench.find = [](const StandInService::Request &request, const QString &sort) {
-            const OfferListFilters filters{request.queryValue("search"), documentBenchFilter(request, "status"),
-                                           documentBenchFilter(request, "validity"),
-                                           documentBenchFilter(request, "year"), sort};
+            const OfferListFilters filters{
+                request.queryValue("search"), documentBenchFilter(request, "status"),
+                documentBenchFilter(request, "validity"), documentBenchFilter(request, "year"), sort};
             return DocumentListLocalRules{offerLocalFilter(filters), offerLocalOrder(sort)};
         };
         bench.makePage = [](AppController &controller) { return new OfferListPage(controller, true); };

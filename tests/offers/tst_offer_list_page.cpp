@@ -205,7 +205,8 @@ private slots:
         QCOMPARE(allTile->accessibleName(), "Alle: 6");
 
         s.listAnswer = [](const StandInService::Request &) {
-            return StandInService::json(documentListPage({offer(3, "SENT", "2026-02-20", "2026-03-01")}, 0, 1));
+            return StandInService::json(
+                documentListPage({offer(3, "SENT", "2026-02-20", "2026-03-01")}, 0, 1));
         };
         s.shown<QLineEdit>("offer-search")->setText("wagner");
         QTRY_COMPARE(shownDocumentIds(s.page), QList<qint64>{3});
@@ -257,7 +258,8 @@ private slots:
                       << offer(9, "ACCEPTED", "2026-01-02", "2026-02-02");
         else if (answer == "fewer rows")
             s.service = s.service.mid(0, 2);
-        reloadWatchingTheFirstCard(s, "offer-card-", QStringLiteral("offer-list-reload-") + QTest::currentDataTag());
+        reloadWatchingTheFirstCard(s, "offer-card-",
+                                   QStringLiteral("offer-list-reload-") + QTest::currentDataTag());
     }
 
     void aCompanySwitchDropsTheRunningAnswer()
@@ -333,7 +335,8 @@ private slots:
             const int page = request.queryValue("page").toInt();
             if (page >= 2)
                 return StandInService::json(documentListPage({}, page, 20));
-            return StandInService::json(documentListPage({offer(100 + page, "SENT", "2026-01-01", "")}, page, 20));
+            return StandInService::json(
+                documentListPage({offer(100 + page, "SENT", "2026-01-01", "")}, page, 20));
         };
         s.open(kDesktop);
         QTRY_VERIFY(!s.page->isLoading());
@@ -472,7 +475,8 @@ private slots:
         }
         s.exportAnswer = [&many](const StandInService::Request &request) {
             const int page = request.queryValue("page").toInt();
-            return StandInService::json(documentListPage(many.mid(page * 100, 100), page, int(many.size()), 100));
+            return StandInService::json(
+                documentListPage(many.mid(page * 100, 100), page, int(many.size()), 100));
         };
         QString written;
         setDocumentFileOpenerForTesting([&written](const QString &path) {

@@ -130,7 +130,8 @@ void DocumentListRig::choose(const QString &select, const QString &value) const
     emit combo->activated(index);
 }
 
-FirstCardProbe::FirstCardProbe(QWidget *listBody, const QString &cardPrefix) : body(listBody), prefix(cardPrefix)
+FirstCardProbe::FirstCardProbe(QWidget *listBody, const QString &cardPrefix)
+    : body(listBody), prefix(cardPrefix)
 {
     if (QWidget *card = firstCard())
         idle = card->size();
@@ -251,8 +252,8 @@ bool FirstCardProbe::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::Paint:
         // What is painted is what a person sees.
-        if (auto *widget = qobject_cast<QWidget *>(watched); widget && body && body->isAncestorOf(widget) &&
-                                                              widget->objectName().startsWith(prefix))
+        if (auto *widget = qobject_cast<QWidget *>(watched);
+            widget && body && body->isAncestorOf(widget) && widget->objectName().startsWith(prefix))
             look(step + QStringLiteral(", painted"));
         break;
     case QEvent::LayoutRequest:
