@@ -3,6 +3,7 @@
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/csv_export.h"
+#include "core/formatting.h"
 #include "core/json_readers.h"
 #include "core/list_page_loading.h"
 #include "documents/document_contract.h"
@@ -111,6 +112,48 @@ QList<ListFilterSortGroup> documentListSortGroups(const QString &dateKey, const 
     };
 }
 
+DocumentListTexts documentListTexts(const QString &keyPrefix, const QString &singular, const QString &plural,
+                                    const QString &dativePlural)
+{
+    DocumentListTexts texts;
+    texts.keyPrefix = keyPrefix;
+    texts.singular = singular;
+    texts.title = plural;
+    texts.handsetPagerNoun = dativePlural;
+    texts.handsetSearchName = plural + QStringLiteral(" durchsuchen");
+    texts.loadingLabel = plural + QStringLiteral(" werden geladen");
+    texts.createLabel = singular + QStringLiteral(" erstellen");
+    texts.emptyTitle = QStringLiteral("Noch keine ") + plural + QStringLiteral(" angelegt");
+    texts.noMatchTitle = QStringLiteral("Keine ") + plural + QStringLiteral(" gefunden");
+    texts.dateKey = keyPrefix + QStringLiteral("Date");
+    texts.defaultSort = texts.dateKey + QStringLiteral(",desc");
+    texts.exportFailed = plural + QStringLiteral(" konnten nicht exportiert werden.");
+    texts.exportEmpty = QStringLiteral("Keine ") + plural + QStringLiteral(" zum Exportieren.");
+    texts.exportedMessage = [singular, plural](int count) {
+        return documentListExportedMessage(count, singular, plural);
+    };
+    return texts;
+}
+
+QString documentListExportedMessage(int count, const QString &singular, const QString &plural)
+{
+    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? singular : plural) +
+           QStringLiteral(" exportiert.");
+}
+
+QString documentListRowAmount(const QJsonObject &record)
+{
+    const QString currency = asString(record.value(QStringLiteral("currency")));
+    return formatMoney(record.value(QStringLiteral("grossAmount")),
+                       currency.isEmpty() ? QStringLiteral("EUR") : currency);
+}
+
+QString documentListRowCustomer(const QJsonObject &record)
+{
+    const QString name = asString(record.value(QStringLiteral("customerName")));
+    return name.isEmpty() ? QStringLiteral("Kunde") : name;
+}
+
 void fitDocumentListBadge(StatusBadge *badge)
 {
     // The badge takes its desktop font and padding only once it is shown: measure for those,
@@ -179,6 +222,17 @@ void DocumentListPage::start(bool followController)
     });
 }
 
+const QList<QJsonObject> &DocumentListPage::coreRecords() const
+{
+    return (m_controller.*m_texts.coreRecords)();
+}
+
+PageResult DocumentListPage::localFallbackPage(int page) const
+{
+    const DocumentListLocalRules rules = localRules();
+    return PageResult::fromItems(filterAndSortRecords(coreRecords(), rules.keep, rules.compare), page);
+}
+
 bool DocumentListPage::canExportCsv() const
 {
     return m_controller.selectedCompanyId().has_value() && !m_loadError && m_pageResult.totalItems >= 1;
@@ -238,7 +292,9 @@ QCoro::Task<void> DocumentListPage::loadPage(std::optional<int> requested)
             const std::function<bool()> stillWanted = [self, loadTicket] {
                 return self && self->m_listLoads.isNewest(loadTicket);
             };
-            QCoro::Task<std::optional<QList<QJsonObject>>> filtering = localCandidatesInSlices(stillWanted);
+            const DocumentListLocalRules rules = localRules();
+            QCoro::Task<std::optional<QList<QJsonObject>>> filtering =
+                filterAndSortRecordsInSlices(coreRecords(), rules.keep, rules.compare, stillWanted);
             const std::optional<QList<QJsonObject>> found = co_await std::move(filtering);
             if (!self || !found || !m_listLoads.isNewest(loadTicket))
                 co_return;
@@ -272,6 +328,38 @@ QCoro::Task<void> DocumentListPage::loadTotals(bool force)
         co_return;
     }
     co_await fetchTotals(*companyId, year, ticket);
+}
+
+QCoro::Task<void>
+DocumentListPage::loadCountedTotals(int ticket, QStringList keys,
+                                    std::function<QCoro::Task<QJsonValue>(const QString &key)> fetch,
+                                    std::function<void(std::optional<QMap<QString, int>> counts)> apply)
+{
+    QPointer self(this);
+    std::vector<QCoro::Task<QJsonValue>> requests;
+    for (const QString &key : keys)
+        requests.push_back(fetch(key));
+    QMap<QString, int> counts;
+    bool anyFailed = false;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        try {
+            const QJsonValue value = co_await std::move(requests[i]);
+            counts.insert(keys.at(qsizetype(i)), PageResult::fromResponse(value, 0, 1).totalItems);
+        } catch (...) {
+            anyFailed = true;
+        }
+        if (!self)
+            co_return;
+    }
+    if (!totalsAnswerIsNewest(ticket))
+        co_return;
+    if (anyFailed) {
+        forgetTotalsKey();
+        apply(std::nullopt);
+    } else {
+        apply(counts);
+    }
+    refresh();
 }
 
 QCoro::Task<void> DocumentListPage::refreshList()
@@ -417,13 +505,13 @@ QCoro::Task<void> DocumentListPage::showFilterSheet()
 
 void DocumentListPage::openRecord(const QJsonObject &record)
 {
-    push(this, detailPage(asInt(record.value(QStringLiteral("id")))));
+    push(this, m_texts.detailPage(m_controller, asInt(record.value(QStringLiteral("id")))));
 }
 
 QCoro::Task<void> DocumentListPage::createDocument()
 {
     QPointer self(this);
-    co_await push(this, newDocumentEditor());
+    co_await push(this, m_texts.newEditor(m_controller));
     if (!self)
         co_return;
     // The core load reports its own failure.
@@ -434,7 +522,7 @@ QCoro::Task<void> DocumentListPage::createDocument()
     loadPage(0);
 }
 
-QCoro::Task<bool> DocumentListPage::resolveStaleVersion(std::exception_ptr failure, QString documentLabel)
+QCoro::Task<bool> DocumentListPage::resolveStaleVersion(std::exception_ptr failure)
 {
     QPointer self(this);
     bool conflict = false;
@@ -446,7 +534,7 @@ QCoro::Task<bool> DocumentListPage::resolveStaleVersion(std::exception_ptr failu
     }
     if (!conflict)
         co_return false;
-    const bool reload = co_await showDocumentConflictDialog(this, documentLabel);
+    const bool reload = co_await showDocumentConflictDialog(this, m_texts.singular);
     if (!self || !reload)
         co_return true;
     co_await reloadDocumentListCore(m_controller);
@@ -563,6 +651,7 @@ void DocumentListPage::buildLayout()
     m_toolbarActions = m_toolbarExtra = nullptr;
     m_pageActions = nullptr;
     m_selects = nullptr;
+    m_statusSelect = m_yearSelect = m_sortSelect = nullptr;
     m_createButton = m_resetButton = nullptr;
     m_csvButton = nullptr;
     m_matchBadge = nullptr;
@@ -626,7 +715,14 @@ void DocumentListPage::buildLayout()
         tools->addWidget(m_matchBadge, 0, Qt::AlignLeft);
         list->addWidget(toolbar);
         list->addSpacing(10);
+        const QString &key = m_texts.keyPrefix;
+        m_statusSelect = addFilterSelect(m_texts.statusFilterCaption, key + QStringLiteral("-status-filter"),
+                                         [this](const QString &value) { applyStatus(value); });
         buildDesktopHead();
+        m_yearSelect = addFilterSelect(QStringLiteral("Jahr"), key + QStringLiteral("-year-filter"),
+                                       [this](const QString &value) { applyYear(value); });
+        m_sortSelect = addFilterSelect(QStringLiteral("Sortierung"), key + QStringLiteral("-sort"),
+                                       [this](const QString &value) { applySort(value); });
     } else {
         list->addSpacing(12);
         list->addWidget(m_search);
@@ -739,6 +835,10 @@ void DocumentListPage::placeListItems()
     // corner until the layout's own turn comes, which a paint already due can precede.
     if (QLayout *list = m_scroll->widget()->layout())
         list->activate();
+    // The column laid itself out in its old height: with more to hold it squeezes every part,
+    // the cards too, until the scroll area's own turn gives it its new height, after a paint or a
+    // picture may already have shown it. Setting the scroll area resizable again fits it now.
+    m_scroll->setWidgetResizable(true);
     for (QWidget *part : {m_headTop, m_toolbarActions, m_toolbarExtra, m_headBottom, m_body})
         if (part && part->layout())
             part->layout()->activate();
@@ -755,6 +855,12 @@ void DocumentListPage::refreshSharedDesktopHead()
     m_matchBadge->setAccessibleName(matches);
     fitDocumentListBadge(m_matchBadge);
     m_matchBadge->updateGeometry();
+    QList<ComboOption> years{{QStringLiteral("Alle Jahre"), kDocumentListAll}};
+    for (int year : yearOptions())
+        years.append({QString::number(year), QString::number(year)});
+    setComboOptions(m_statusSelect, statusSelectOptions(), m_choice.status);
+    setComboOptions(m_yearSelect, years, m_choice.year);
+    setComboOptions(m_sortSelect, sortSelectOptions(), m_choice.sort);
 }
 
 QString DocumentListPage::headKey() const

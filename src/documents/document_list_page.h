@@ -3,11 +3,13 @@
 #include "core/list_page_loader.h"
 #include "core/page_result.h"
 #include "kit/app_bottom_sheet.h"
+#include "kit/app_combo_box.h"
 #include "kit/icons.h"
 #include "kit/list_filter_sheet.h"
 
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -18,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QComboBox;
 class QHBoxLayout;
@@ -37,11 +40,13 @@ class PageScrollArea;
 class StatusBadge;
 class ViewportTracker;
 
-// The words, keys and files in which the invoice and the offer list differ.
+// The words, keys, files and pages in which the invoice and the offer list differ.
 struct DocumentListTexts
 {
     // Begins every key of the page: "offer" gives "offer-list-page", "offer-search" …
     QString keyPrefix;
+    // "Angebot": the document the conflict question names.
+    QString singular;
     // "Angebote": the title of a list opened on its own and the desktop pager's noun.
     QString title;
     // The handset pager's noun ("Angeboten").
@@ -65,6 +70,33 @@ struct DocumentListTexts
     std::function<QString(const QList<QJsonObject> &records)> csvText;
     std::function<QString(const QString &yearFilter)> csvFileName;
     std::function<QString(int count)> exportedMessage;
+    // The caption of the desktop's status drop-down ("Status").
+    QString statusFilterCaption = QStringLiteral("Status");
+    // The kind's records of the last core load: what the list shows until the service answers.
+    const QList<QJsonObject> &(AppController::*coreRecords)() const = nullptr;
+    // What a row opens, and the editor of a new document.
+    std::function<QWidget *(AppController &controller, qint64 id)> detailPage;
+    std::function<QWidget *(AppController &controller)> newEditor;
+};
+
+// The texts every document list builds from its nouns: the key prefix ("offer"), the singular
+// ("Angebot"), the plural ("Angebote") and the dative plural of the handset pager ("Angeboten").
+// The date key is the prefix's ("offerDate"), sorted newest first by default.
+DocumentListTexts documentListTexts(const QString &keyPrefix, const QString &singular, const QString &plural,
+                                    const QString &dativePlural);
+
+// "1 Angebot exportiert.", "6 Angebote exportiert."
+QString documentListExportedMessage(int count, const QString &singular, const QString &plural);
+
+// A row's amount in its currency (euro when it names none) and its customer ("Kunde" when blank).
+QString documentListRowAmount(const QJsonObject &record);
+QString documentListRowCustomer(const QJsonObject &record);
+
+// How a list filters and sorts the core records on the device while the service cannot be reached.
+struct DocumentListLocalRules
+{
+    std::function<bool(const QJsonObject &)> keep;
+    std::function<int(const QJsonObject &, const QJsonObject &)> compare;
 };
 
 // The search, status, year and sort every document list is filtered by; a page adds its own.
@@ -132,11 +164,8 @@ protected:
     // --- What the page supplies ---
     // One page of the service's list for the current filters.
     virtual ListPageLoader::Fetch pageFetch(qint64 companyId) const = 0;
-    // The core records that pass the filters, sorted; worked out across turns of the event loop.
-    virtual QCoro::Task<std::optional<QList<QJsonObject>>>
-    localCandidatesInSlices(std::function<bool()> stillWanted) const = 0;
-    virtual PageResult localFallbackPage(int page) const = 0;
-    virtual const QList<QJsonObject> &coreRecords() const = 0;
+    // How the core records are filtered and sorted for the current filters.
+    virtual DocumentListLocalRules localRules() const = 0;
     // Every record the export's filters find; reads the filters before its first wait.
     virtual QCoro::Task<QList<QJsonObject>> fetchExportRecords(qint64 companyId) = 0;
     // The totals: whether they are known, their load (the ticket tells whether it is still the
@@ -144,16 +173,19 @@ protected:
     virtual bool totalsKnown() const = 0;
     virtual QCoro::Task<void> fetchTotals(qint64 companyId, QString year, int ticket) = 0;
     virtual void clearTotals() = 0;
+    // The options of the desktop's status drop-down (with their counts where known) and the years
+    // of the year drop-down and the filter sheet.
+    virtual QList<ComboOption> statusSelectOptions() const = 0;
+    virtual QList<int> yearOptions() const = 0;
+    virtual QList<ComboOption> sortSelectOptions() const = 0;
     // The filters the page has beyond the shared ones: reset, sheet values, sheet.
     virtual void resetOwnFilters() {}
     virtual void applyOwnSheetChoice(const QVariantMap &) {}
     virtual AppSheetBuilder filterSheetBuilder() const = 0;
     // The company changed: what the page forgets besides the list and the totals.
     virtual void forgetCompany() {}
-    virtual QWidget *detailPage(qint64 id) = 0;
-    virtual QWidget *newDocumentEditor() = 0;
     // Desktop: the page's toolbar actions between the reset and the export button, its own
-    // filter drop-downs (`addFilterSelect`) and the tiles above the toolbar.
+    // filter drop-downs between status and year (`addFilterSelect`) and the tiles above the toolbar.
     virtual void buildDesktopHead() = 0;
     virtual void refreshDesktopHead() = 0;
     // Handset: the parts above the search field (`headTop()`) and below it (`headBottom()`).
@@ -179,8 +211,15 @@ protected:
     bool builtDesktop() const { return m_builtDesktop; }
     const DocumentListChoice &choice() const { return m_choice; }
     const DocumentListTexts &texts() const { return m_texts; }
+    const QList<QJsonObject> &coreRecords() const;
     PageResult &currentPageResult() { return m_pageResult; }
     bool totalsAnswerIsNewest(int ticket) const { return m_totalsRequests.isNewest(ticket); }
+    // The totals as the counts of one-item pages, one request a key, all at once; `fetch` asks for
+    // the page of a key. `apply` gets the counts of the newest load, or nothing when any request
+    // failed: then the next load asks the service again. The page is refreshed after it.
+    QCoro::Task<void> loadCountedTotals(int ticket, QStringList keys,
+                                        std::function<QCoro::Task<QJsonValue>(const QString &key)> fetch,
+                                        std::function<void(std::optional<QMap<QString, int>> counts)> apply);
     // The totals were counted on the device: the next load asks the service again.
     void forgetTotalsKey() { m_totalsKey.clear(); }
     int contentWidth() const;
@@ -198,7 +237,7 @@ protected:
     QCoro::Task<void> createDocument();
     // Whether the failure was a stale version; then the conflict question ran, and on "Neu
     // laden" the core data and the page were loaded again.
-    QCoro::Task<bool> resolveStaleVersion(std::exception_ptr failure, QString documentLabel);
+    QCoro::Task<bool> resolveStaleVersion(std::exception_ptr failure);
     // Changes the page's own filters: page 0 is loaded.
     void reloadFirstPage();
     void refresh();
@@ -215,6 +254,7 @@ private:
     QLineEdit *makeSearchField(bool desktop);
     bool initialLoading() const;
     QString headKey() const;
+    PageResult localFallbackPage(int page) const;
     QString bodyKey() const;
 
     AppController &m_controller;
@@ -251,6 +291,9 @@ private:
     QHBoxLayout *m_pageActions = nullptr;
     QWidget *m_toolbarExtra = nullptr;
     QHBoxLayout *m_selects = nullptr;
+    QComboBox *m_statusSelect = nullptr;
+    QComboBox *m_yearSelect = nullptr;
+    QComboBox *m_sortSelect = nullptr;
     QLineEdit *m_search = nullptr;
     QPushButton *m_createButton = nullptr;
     QPushButton *m_resetButton = nullptr;

@@ -1,5 +1,6 @@
 #include "invoices/invoice_area.h"
 
+#include "documents/document_list_area.h"
 #include "invoices/invoice_search_provider.h"
 #include "kit/area_glyphs.h"
 #include "kit/area_registry.h"
@@ -8,14 +9,20 @@ namespace torvana {
 
 void registerInvoicesArea(AreaRegistry &registry)
 {
-    DestinationContribution list;
-    list.destination = Destination::invoices;
-    list.icon = ShellIcon::receipt;
-    list.order = 20;
-    list.buildPage = [](const DestinationContext &context) {
-        return createInvoiceListPage(*context.controller, true);
+    DocumentAreaPages pages = documentAreaPages(QStringLiteral("invoice"), QStringLiteral("Rechnung"),
+                                                QStringLiteral("Neue Rechnung"), 10);
+    pages.home = {Destination::invoices, ShellIcon::receipt, 20};
+    pages.routes = {AppRouteKind::invoiceList, AppRouteKind::invoiceEditor, AppRouteKind::invoiceDetail};
+    pages.listPage = createInvoiceListPage;
+    // A new invoice, and the detail page without a dialog opened at once.
+    pages.editorPage = [](AppController &controller) { return createInvoiceEditorPage(controller); };
+    pages.detailPage = [](AppController &controller, qint64 id) {
+        return createInvoiceDetailPage(controller, id);
     };
-    registry.addDestination(list);
+    pages.tile.icon = Icon(IconKind::receipt);
+    pages.tile.subtitle = QStringLiteral("Leistungen abrechnen und senden");
+    pages.tile.draftKind = AppDraftKind::invoice;
+    registerDocumentAreaPages(registry, pages);
 
     DestinationContribution designer;
     designer.destination = Destination::invoiceDesigner;
@@ -27,15 +34,6 @@ void registerInvoicesArea(AreaRegistry &registry)
     };
     registry.addDestination(designer);
 
-    PaletteActionContribution create;
-    create.title = QStringLiteral("Neue Rechnung");
-    create.icon = Icon(IconKind::add);
-    create.group = PaletteActionGroup::create;
-    create.keywords = QStringLiteral("neu erstellen anlegen");
-    create.order = 10;
-    create.buildPage = [](AppController &controller) { return createInvoiceEditorPage(controller); };
-    registry.addPaletteAction(create);
-
     PaletteActionContribution goToDesigner;
     goToDesigner.title = destinationLabel(Destination::invoiceDesigner);
     goToDesigner.icon = Icon(ShellIcon::designTools);
@@ -45,17 +43,6 @@ void registerInvoicesArea(AreaRegistry &registry)
     registry.addPaletteAction(goToDesigner);
 
     registry.addSearchProvider(invoiceSearchProvider());
-
-    CreateEntryContribution tile;
-    tile.key = QStringLiteral("create-invoice");
-    tile.icon = Icon(IconKind::receipt);
-    tile.title = QStringLiteral("Rechnung");
-    tile.subtitle = QStringLiteral("Leistungen abrechnen und senden");
-    tile.order = 10;
-    tile.buildPage = [](AppController &controller) { return createInvoiceEditorPage(controller); };
-    tile.draftKind = AppDraftKind::invoice;
-    tile.draftTitle = QStringLiteral("Rechnungsentwurf");
-    registry.addCreateEntry(tile);
 
     MoreRowContribution designerRow;
     designerRow.group = MoreGroup::account;
@@ -70,28 +57,6 @@ void registerInvoicesArea(AreaRegistry &registry)
         return row;
     };
     registry.addMoreRow(designerRow);
-
-    RouteContribution listRoute;
-    listRoute.kind = AppRouteKind::invoiceList;
-    listRoute.listOf = Destination::invoices;
-    listRoute.buildPage = [](AppController &controller, const AppRouteMatch &) {
-        return createInvoiceListPage(controller, false);
-    };
-    registry.addRoute(listRoute);
-
-    RouteContribution editorRoute;
-    editorRoute.kind = AppRouteKind::invoiceEditor;
-    editorRoute.buildPage = [](AppController &controller, const AppRouteMatch &) {
-        return createInvoiceEditorPage(controller);
-    };
-    registry.addRoute(editorRoute);
-
-    RouteContribution detailRoute;
-    detailRoute.kind = AppRouteKind::invoiceDetail;
-    detailRoute.buildPage = [](AppController &controller, const AppRouteMatch &match) {
-        return createInvoiceDetailPage(controller, match.id, false, false);
-    };
-    registry.addRoute(detailRoute);
 }
 
 } // namespace torvana

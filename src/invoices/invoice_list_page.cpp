@@ -50,8 +50,8 @@ namespace {
 
 const QString kInvoiceListAll = QStringLiteral("ALL");
 const QString kInvoiceListDefaultSort = QStringLiteral("invoiceDate,desc");
-const QString kInvoiceStatKeys[] = {QStringLiteral("ALL"), QStringLiteral("OPEN"), QStringLiteral("OVERDUE"),
-                                    QStringLiteral("DRAFT"), QStringLiteral("PAID")};
+const QStringList kInvoiceStatKeys{QStringLiteral("ALL"), QStringLiteral("OPEN"), QStringLiteral("OVERDUE"),
+                                   QStringLiteral("DRAFT"), QStringLiteral("PAID")};
 
 // The list already shows what was sent; a failed core reload only leaves older figures.
 QCoro::Task<void> reloadInvoiceListCore(AppController &controller)
@@ -62,23 +62,10 @@ QCoro::Task<void> reloadInvoiceListCore(AppController &controller)
     }
 }
 
-QString invoiceRowAmount(const QJsonObject &invoice)
-{
-    const QString currency = asString(invoice.value(QStringLiteral("currency")));
-    return formatMoney(invoice.value(QStringLiteral("grossAmount")),
-                       currency.isEmpty() ? QStringLiteral("EUR") : currency);
-}
-
 QString invoiceRowNumber(const QJsonObject &invoice)
 {
     const QString number = asString(invoice.value(QStringLiteral("invoiceNumber")));
     return number.isEmpty() ? QStringLiteral("Rechnung") : number;
-}
-
-QString invoiceRowCustomer(const QJsonObject &invoice)
-{
-    const QString name = asString(invoice.value(QStringLiteral("customerName")));
-    return name.isEmpty() ? QStringLiteral("Kunde") : name;
 }
 
 // Whether the buckets of a summary answer can be read: "all" an object, amounts lists.
@@ -100,42 +87,23 @@ QString invoiceSummaryBucket(const QString &key)
     return key.toLower();
 }
 
-// A status chip's label when the status is none of the chips' own.
-QString extraInvoiceChipLabel(const QString &status)
-{
-    for (const InvoiceListOption &option : invoiceStatusFilterOptions())
-        if (option.key == status)
-            return option.label;
-    return status;
-}
-
 DocumentListTexts invoiceListTexts()
 {
-    DocumentListTexts texts;
-    texts.keyPrefix = QStringLiteral("invoice");
-    texts.title = QStringLiteral("Rechnungen");
-    texts.handsetPagerNoun = QStringLiteral("Rechnungen");
-    texts.handsetSearchName = QStringLiteral("Rechnungen durchsuchen");
-    texts.loadingLabel = QStringLiteral("Rechnungen werden geladen");
-    texts.createLabel = QStringLiteral("Rechnung erstellen");
+    DocumentListTexts texts = documentListTexts(QStringLiteral("invoice"), QStringLiteral("Rechnung"),
+                                                QStringLiteral("Rechnungen"), QStringLiteral("Rechnungen"));
     texts.emptyIcon = IconKind::receipt;
-    texts.emptyTitle = QStringLiteral("Noch keine Rechnungen angelegt");
     texts.emptyMessage =
         QStringLiteral("Erstelle die erste Rechnung oder lege zuerst Kunden und Leistungen an.");
-    texts.noMatchTitle = QStringLiteral("Keine Rechnungen gefunden");
     texts.noMatchMessage = QStringLiteral("Passe Suche, Filter oder Jahr an.");
-    texts.dateKey = QStringLiteral("invoiceDate");
-    texts.defaultSort = kInvoiceListDefaultSort;
     texts.keepListAfterFailedCoreReload = true;
-    texts.exportFailed = QStringLiteral("Rechnungen konnten nicht exportiert werden.");
-    texts.exportEmpty = QStringLiteral("Keine Rechnungen zum Exportieren.");
     texts.csvText = invoicesCsv;
     texts.csvFileName = invoicesCsvFileName;
-    texts.exportedMessage = [](int count) {
-        return QString::number(count) +
-               (count == 1 ? QStringLiteral(" Rechnung") : QStringLiteral(" Rechnungen")) +
-               QStringLiteral(" exportiert.");
+    texts.statusFilterCaption = QStringLiteral("Filter");
+    texts.detailPage = [](AppController &controller, qint64 id) {
+        return createInvoiceDetailPage(controller, id);
     };
+    texts.newEditor = [](AppController &controller) { return createInvoiceEditorPage(controller); };
+    texts.coreRecords = &AppController::invoices;
     return texts;
 }
 
@@ -185,20 +153,9 @@ ListPageLoader::Fetch InvoiceListPage::pageFetch(qint64 companyId) const
     };
 }
 
-QCoro::Task<std::optional<QList<QJsonObject>>>
-InvoiceListPage::localCandidatesInSlices(std::function<bool()> stillWanted) const
+DocumentListLocalRules InvoiceListPage::localRules() const
 {
-    return localInvoiceCandidatesInSlices(controller().invoices(), filters(), std::move(stillWanted));
-}
-
-PageResult InvoiceListPage::localFallbackPage(int page) const
-{
-    return localInvoiceFallbackPage(controller().invoices(), filters(), page);
-}
-
-const QList<QJsonObject> &InvoiceListPage::coreRecords() const
-{
-    return controller().invoices();
+    return {invoiceLocalFilter(filters()), invoiceLocalOrder(choice().sort)};
 }
 
 QCoro::Task<QList<QJsonObject>> InvoiceListPage::fetchExportRecords(qint64 companyId)
@@ -236,39 +193,27 @@ QCoro::Task<void> InvoiceListPage::fetchTotals(qint64 companyId, QString year, i
     }
 
     // The counts from one-item pages, all five at once.
-    std::vector<QCoro::Task<QJsonValue>> requests;
-    for (const QString &key : kInvoiceStatKeys) {
-        QueryMap query;
-        query.insert(QStringLiteral("companyId"), QString::number(companyId));
-        query.insert(QStringLiteral("page"), QStringLiteral("0"));
-        query.insert(QStringLiteral("size"), QStringLiteral("1"));
-        if (key != kInvoiceListAll)
-            query.insert(QStringLiteral("status"), key);
-        query.insert(QStringLiteral("year"), sentYear);
-        requests.push_back(fetchInvoiceListPage(controller(), query));
-    }
-    InvoiceCounts counts;
-    bool anyFailed = false;
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-        try {
-            const QJsonValue value = co_await std::move(requests[i]);
-            counts.insert(kInvoiceStatKeys[i], PageResult::fromResponse(value, 0, 1).totalItems);
-        } catch (...) {
-            anyFailed = true;
-        }
-        if (!self)
-            co_return;
-    }
-    if (!totalsAnswerIsNewest(ticket))
-        co_return;
-    m_amountTexts.clear();
-    if (anyFailed) {
-        m_statCounts = localInvoiceStatTotals(controller().invoices(), year);
-        forgetTotalsKey();
-    } else {
-        m_statCounts = counts;
-    }
-    refresh();
+    AppController &owner = controller();
+    const qint64 company = companyId;
+    const QString yearFilter = year;
+    const std::function<QCoro::Task<QJsonValue>(const QString &)> fetchCount =
+        [&owner, company, sentYear](const QString &key) {
+            QueryMap query;
+            query.insert(QStringLiteral("companyId"), QString::number(company));
+            query.insert(QStringLiteral("page"), QStringLiteral("0"));
+            query.insert(QStringLiteral("size"), QStringLiteral("1"));
+            if (key != kInvoiceListAll)
+                query.insert(QStringLiteral("status"), key);
+            query.insert(QStringLiteral("year"), sentYear);
+            return fetchInvoiceListPage(owner, query);
+        };
+    const std::function<void(std::optional<InvoiceCounts>)> apply =
+        [this, yearFilter](std::optional<InvoiceCounts> counts) {
+            m_amountTexts.clear();
+            m_statCounts = counts ? counts : localInvoiceStatTotals(controller().invoices(), yearFilter);
+        };
+    QCoro::Task<void> counting = loadCountedTotals(ticket, kInvoiceStatKeys, fetchCount, apply);
+    co_await std::move(counting);
 }
 
 void InvoiceListPage::clearTotals()
@@ -290,16 +235,6 @@ AppSheetBuilder InvoiceListPage::filterSheetBuilder() const
     return [initial, years](AppBottomSheet *sheet) -> QWidget * {
         return new InvoiceFilterSheet(sheet, initial, years);
     };
-}
-
-QWidget *InvoiceListPage::detailPage(qint64 id)
-{
-    return createInvoiceDetailPage(controller(), id);
-}
-
-QWidget *InvoiceListPage::newDocumentEditor()
-{
-    return createInvoiceEditorPage(controller());
 }
 
 void InvoiceListPage::addHeadKeyParts(QStringList &parts) const
@@ -467,8 +402,8 @@ QCoro::Task<void> InvoiceListPage::confirmInvoicePaid(QJsonObject invoice)
     options.confirmIcon = IconKind::checkCircle;
     ConfirmDialogSummaryData summary;
     summary.title = invoiceRowNumber(invoice);
-    summary.subtitle = invoiceRowCustomer(invoice);
-    summary.value = invoiceRowAmount(invoice);
+    summary.subtitle = documentListRowCustomer(invoice);
+    summary.value = documentListRowAmount(invoice);
     options.summary = summary;
     const std::optional<bool> confirmed = co_await confirmDialog(
         this, QStringLiteral("Als bezahlt markieren"),
@@ -488,7 +423,7 @@ QCoro::Task<void> InvoiceListPage::confirmInvoicePaid(QJsonObject invoice)
     if (!self)
         co_return;
     if (failure) {
-        const bool conflict = co_await resolveStaleVersion(failure, QStringLiteral("Rechnung"));
+        const bool conflict = co_await resolveStaleVersion(failure);
         if (!self || conflict)
             co_return;
         // The service says why it refused; a technical text or a page becomes the fallback.
@@ -613,18 +548,6 @@ QWidget *InvoiceListPage::makeStatCards()
     return row;
 }
 
-void InvoiceListPage::buildDesktopHead()
-{
-    m_statusSelect = addFilterSelect(QStringLiteral("Filter"), QStringLiteral("invoice-status-filter"),
-                                     [this](const QString &value) { applyStatus(value); });
-    m_yearSelect = addFilterSelect(QStringLiteral("Jahr"), QStringLiteral("invoice-year-filter"),
-                                   [this](const QString &value) { applyYear(value); });
-    m_sortSelect = addFilterSelect(QStringLiteral("Sortierung"), QStringLiteral("invoice-sort"),
-                                   [this](const QString &value) { applySort(value); });
-    for (const InvoiceListOption &option : invoiceSortOptions())
-        m_sortSelect->addItem(option.label, option.key);
-}
-
 void InvoiceListPage::refreshDesktopHead()
 {
     QVBoxLayout *top = listColumnOf(headTop());
@@ -643,7 +566,10 @@ void InvoiceListPage::refreshDesktopHead()
     clearListLayout(extra);
     if (!m_amountTexts.isEmpty())
         extra->addWidget(makeSummaryTiles(true));
+}
 
+QList<ComboOption> InvoiceListPage::statusSelectOptions() const
+{
     // The dropdown counts are exact only when every match is on screen or after a failure.
     InvoiceCounts counts =
         hasLoadError() ? invoiceCounts(localInvoiceCandidates(controller().invoices(), filters(), false))
@@ -655,13 +581,15 @@ void InvoiceListPage::refreshDesktopHead()
         statuses.append({exact ? QStringLiteral("%1 (%2)").arg(option.label).arg(counts.value(option.key, 0))
                                : option.label,
                          option.key});
-    setComboOptions(m_statusSelect, statuses, choice().status);
-    QList<ComboOption> years{{QStringLiteral("Alle Jahre"), kInvoiceListAll}};
-    for (int year : yearOptions())
-        years.append({QString::number(year), QString::number(year)});
-    setComboOptions(m_yearSelect, years, choice().year);
-    const QSignalBlocker block(m_sortSelect);
-    m_sortSelect->setCurrentIndex(std::max(0, m_sortSelect->findData(choice().sort)));
+    return statuses;
+}
+
+QList<ComboOption> InvoiceListPage::sortSelectOptions() const
+{
+    QList<ComboOption> sorts;
+    for (const InvoiceListOption &option : invoiceSortOptions())
+        sorts.append({option.label, option.key});
+    return sorts;
 }
 
 void InvoiceListPage::refreshHandsetHead()
@@ -685,7 +613,8 @@ void InvoiceListPage::refreshHandsetHead()
     for (const ListFilterChipData &chip : chips)
         known = known || chip.value == choice().status;
     if (!known)
-        chips.append({choice().status, extraInvoiceChipLabel(choice().status), std::nullopt});
+        chips.append({choice().status, documentListOptionLabel(invoiceStatusFilterOptions(), choice().status),
+                      std::nullopt});
     for (ListFilterChipData &chip : chips)
         if (m_statCounts && m_statCounts->contains(chip.value))
             chip.count = m_statCounts->value(chip.value);
@@ -773,8 +702,8 @@ QWidget *InvoiceListPage::makeHandsetCard(const QJsonObject &invoice)
     };
 
     DocumentListCardData data;
-    data.title = invoiceRowCustomer(invoice);
-    data.amount = invoiceRowAmount(invoice);
+    data.title = documentListRowCustomer(invoice);
+    data.amount = documentListRowAmount(invoice);
     QString number = asString(invoice.value(QStringLiteral("invoiceNumber"))).trimmed();
     const QString lifecycle = documentContract(invoice).lifecycleStatus;
     if (number.isEmpty())

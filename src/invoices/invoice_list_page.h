@@ -13,8 +13,6 @@
 #include <optional>
 #include <utility>
 
-class QComboBox;
-
 namespace torvana {
 
 class InvoiceSelectionBar;
@@ -53,19 +51,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     ListPageLoader::Fetch pageFetch(qint64 companyId) const override;
-    QCoro::Task<std::optional<QList<QJsonObject>>>
-    localCandidatesInSlices(std::function<bool()> stillWanted) const override;
-    PageResult localFallbackPage(int page) const override;
-    const QList<QJsonObject> &coreRecords() const override;
+    DocumentListLocalRules localRules() const override;
     QCoro::Task<QList<QJsonObject>> fetchExportRecords(qint64 companyId) override;
     bool totalsKnown() const override { return m_statCounts.has_value(); }
     QCoro::Task<void> fetchTotals(qint64 companyId, QString year, int ticket) override;
     void clearTotals() override;
+    QList<ComboOption> statusSelectOptions() const override;
+    QList<int> yearOptions() const override;
+    QList<ComboOption> sortSelectOptions() const override;
     AppSheetBuilder filterSheetBuilder() const override;
     void forgetCompany() override;
-    QWidget *detailPage(qint64 id) override;
-    QWidget *newDocumentEditor() override;
-    void buildDesktopHead() override;
+    void buildDesktopHead() override {}
     void refreshDesktopHead() override;
     void buildHandsetHead() override {}
     void refreshHandsetHead() override;
@@ -89,7 +85,6 @@ private:
     QWidget *makeSelectToggle();
     QWidget *makeSummaryTiles(bool desktop);
     QWidget *makeStatCards();
-    QList<int> yearOptions() const;
 
     std::optional<InvoiceCounts> m_statCounts;
     QMap<QString, QString> m_amountTexts;
@@ -97,9 +92,6 @@ private:
     QList<std::pair<qint64, QJsonObject>> m_selection;
     std::optional<std::pair<int, int>> m_downloadProgress;
 
-    QComboBox *m_statusSelect = nullptr;
-    QComboBox *m_yearSelect = nullptr;
-    QComboBox *m_sortSelect = nullptr;
     QWidget *m_selectionSpacer = nullptr;
     InvoiceSelectionBar *m_selectionBar = nullptr;
     QWidget *m_dockedSlot = nullptr;

@@ -41,39 +41,24 @@ const QList<InvoiceListOption> &invoiceStatusFilterOptions()
 
 const QList<InvoiceListOption> &invoiceSortOptions()
 {
-    static const QList<InvoiceListOption> options{
-        {QStringLiteral("invoiceDate,desc"), QStringLiteral("Datum: neueste zuerst")},
-        {QStringLiteral("invoiceDate,asc"), QStringLiteral("Datum: älteste zuerst")},
-        {QStringLiteral("dueDate,asc"), QStringLiteral("Fälligkeit: nächste zuerst")},
-        {QStringLiteral("invoiceNumber,desc"), QStringLiteral("Nummer: absteigend")},
-        {QStringLiteral("invoiceNumber,asc"), QStringLiteral("Nummer: aufsteigend")},
-        {QStringLiteral("grossAmount,desc"), QStringLiteral("Betrag: höchster zuerst")},
-        {QStringLiteral("grossAmount,asc"), QStringLiteral("Betrag: niedrigster zuerst")},
-        {QStringLiteral("customerName,asc"), QStringLiteral("Kunde: A–Z")},
-        {QStringLiteral("customerName,desc"), QStringLiteral("Kunde: Z–A")},
-    };
+    static const QList<InvoiceListOption> options =
+        documentListSortOptions(QStringLiteral("invoiceDate"), QStringLiteral("invoiceNumber"),
+                                {QStringLiteral("dueDate,asc"), QStringLiteral("Fälligkeit: nächste zuerst")},
+                                DeadlineSortPlace::afterDate);
     return options;
 }
 
 QString invoiceSortLabel(const QString &sort)
 {
-    for (const InvoiceListOption &option : invoiceSortOptions())
-        if (option.key == sort)
-            return option.label;
-    return sort;
+    return documentListOptionLabel(invoiceSortOptions(), sort);
 }
 
 QString invoiceStatusWord(const QString &status)
 {
-    static const QMap<QString, QString> words{
-        {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
-        {QStringLiteral("FINALIZED"), QStringLiteral("Finalisiert")},
-        {QStringLiteral("SENT"), QStringLiteral("Versendet")},
-        {QStringLiteral("PAID"), QStringLiteral("Bezahlt")},
-        {QStringLiteral("OVERDUE"), QStringLiteral("Fällig")},
-        {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")},
-    };
-    return words.value(status);
+    static const QStringList known{QStringLiteral("DRAFT"),   QStringLiteral("FINALIZED"),
+                                   QStringLiteral("SENT"),    QStringLiteral("PAID"),
+                                   QStringLiteral("OVERDUE"), QStringLiteral("CANCELLED")};
+    return documentStatusWord(status, known);
 }
 
 QString invoicePaymentWord(const QString &paymentStatus)
@@ -162,8 +147,6 @@ int compareInvoices(const QJsonObject &a, const QJsonObject &b, const QString &s
     return compareListRecords(a, b, sort, fields);
 }
 
-namespace {
-
 std::function<bool(const QJsonObject &)> invoiceLocalFilter(const InvoiceListFilters &filters,
                                                             bool applyStatusFilter)
 {
@@ -179,8 +162,6 @@ std::function<int(const QJsonObject &, const QJsonObject &)> invoiceLocalOrder(c
 {
     return [sort](const QJsonObject &a, const QJsonObject &b) { return compareInvoices(a, b, sort); };
 }
-
-} // namespace
 
 QList<QJsonObject> localInvoiceCandidates(const QList<QJsonObject> &invoices,
                                           const InvoiceListFilters &filters, bool applyStatusFilter)

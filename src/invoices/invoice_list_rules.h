@@ -2,6 +2,7 @@
 
 #include "core/page_result.h"
 #include "core/request_options.h"
+#include "documents/document_list_rules.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -26,12 +27,7 @@ struct InvoiceListFilters
     bool operator==(const InvoiceListFilters &) const = default;
 };
 
-// One entry of a filter or sort control: the value sent and the text shown.
-struct InvoiceListOption
-{
-    QString key;
-    QString label;
-};
+using InvoiceListOption = DocumentListOption;
 
 // The status filters of the list's dropdown, "ALL" first.
 const QList<InvoiceListOption> &invoiceStatusFilterOptions();
@@ -59,6 +55,10 @@ bool invoiceMatchesStatusFilter(const QJsonObject &invoice, const QString &statu
 QString invoiceHaystack(const QJsonObject &invoice);
 // Negative, zero or positive; blank due dates go last in either direction, ties by id.
 int compareInvoices(const QJsonObject &a, const QJsonObject &b, const QString &sort);
+// The filter and the order of the list on the device (see filterAndSortRecords).
+std::function<bool(const QJsonObject &)> invoiceLocalFilter(const InvoiceListFilters &filters,
+                                                            bool applyStatusFilter = true);
+std::function<int(const QJsonObject &, const QJsonObject &)> invoiceLocalOrder(const QString &sort);
 // The invoices that pass the filters, sorted; used while the service cannot be reached.
 QList<QJsonObject> localInvoiceCandidates(const QList<QJsonObject> &invoices,
                                           const InvoiceListFilters &filters, bool applyStatusFilter = true);

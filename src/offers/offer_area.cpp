@@ -1,5 +1,6 @@
 #include "offers/offer_area.h"
 
+#include "documents/document_list_area.h"
 #include "kit/area_glyphs.h"
 #include "kit/area_registry.h"
 #include "offers/offer_search_provider.h"
@@ -8,58 +9,19 @@ namespace torvana {
 
 void registerOffersArea(AreaRegistry &registry)
 {
-    DestinationContribution list;
-    list.destination = Destination::offers;
-    list.icon = ShellIcon::requestQuote;
-    list.order = 30;
-    list.buildPage = [](const DestinationContext &context) {
-        return createOfferListPage(*context.controller, true);
-    };
-    registry.addDestination(list);
-
-    PaletteActionContribution create;
-    create.title = QStringLiteral("Neues Angebot");
-    create.icon = Icon(IconKind::add);
-    create.group = PaletteActionGroup::create;
-    create.keywords = QStringLiteral("neu erstellen anlegen");
-    create.order = 20;
-    create.buildPage = [](AppController &controller) { return createOfferEditorPage(controller); };
-    registry.addPaletteAction(create);
+    DocumentAreaPages pages = documentAreaPages(QStringLiteral("offer"), QStringLiteral("Angebot"),
+                                                QStringLiteral("Neues Angebot"), 20);
+    pages.home = {Destination::offers, ShellIcon::requestQuote, 30};
+    pages.routes = {AppRouteKind::offerList, AppRouteKind::offerEditor, AppRouteKind::offerDetail};
+    pages.listPage = createOfferListPage;
+    pages.editorPage = [](AppController &controller) { return createOfferEditorPage(controller); };
+    pages.detailPage = createOfferDetailPage;
+    pages.tile.icon = Icon(AreaIcon::quoteRequest);
+    pages.tile.subtitle = QStringLiteral("Später in eine Rechnung umwandeln");
+    pages.tile.draftKind = AppDraftKind::offer;
+    registerDocumentAreaPages(registry, pages);
 
     registry.addSearchProvider(offerSearchProvider());
-
-    CreateEntryContribution tile;
-    tile.key = QStringLiteral("create-offer");
-    tile.icon = Icon(AreaIcon::quoteRequest);
-    tile.title = QStringLiteral("Angebot");
-    tile.subtitle = QStringLiteral("Später in eine Rechnung umwandeln");
-    tile.order = 20;
-    tile.buildPage = [](AppController &controller) { return createOfferEditorPage(controller); };
-    tile.draftKind = AppDraftKind::offer;
-    tile.draftTitle = QStringLiteral("Angebotsentwurf");
-    registry.addCreateEntry(tile);
-
-    RouteContribution listRoute;
-    listRoute.kind = AppRouteKind::offerList;
-    listRoute.listOf = Destination::offers;
-    listRoute.buildPage = [](AppController &controller, const AppRouteMatch &) {
-        return createOfferListPage(controller, false);
-    };
-    registry.addRoute(listRoute);
-
-    RouteContribution editorRoute;
-    editorRoute.kind = AppRouteKind::offerEditor;
-    editorRoute.buildPage = [](AppController &controller, const AppRouteMatch &) {
-        return createOfferEditorPage(controller);
-    };
-    registry.addRoute(editorRoute);
-
-    RouteContribution detailRoute;
-    detailRoute.kind = AppRouteKind::offerDetail;
-    detailRoute.buildPage = [](AppController &controller, const AppRouteMatch &match) {
-        return createOfferDetailPage(controller, match.id);
-    };
-    registry.addRoute(detailRoute);
 
     RouteContribution decisionRoute;
     decisionRoute.kind = AppRouteKind::publicOfferDecision;

@@ -2,6 +2,7 @@
 
 #include "core/csv_export.h"
 #include "core/json_readers.h"
+#include "documents/document_list_page.h"
 #include "documents/offer_status_rules.h"
 
 namespace torvana {
@@ -38,8 +39,7 @@ QString offerCsvFileName(const QString &yearFilter)
 
 QString offerCsvExportedMessage(int count)
 {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" Angebot") : QStringLiteral(" Angebote")) +
-           QStringLiteral(" exportiert.");
+    return documentListExportedMessage(count, QStringLiteral("Angebot"), QStringLiteral("Angebote"));
 }
 
 } // namespace torvana

@@ -41,41 +41,21 @@ namespace {
 
 const QString kOfferListAll = QStringLiteral("ALL");
 
-QString offerRowAmount(const QJsonObject &offer)
-{
-    const QString currency = asString(offer.value(QStringLiteral("currency")));
-    return formatMoney(offer.value(QStringLiteral("grossAmount")),
-                       currency.isEmpty() ? QStringLiteral("EUR") : currency);
-}
-
-QString offerRowCustomer(const QJsonObject &offer)
-{
-    const QString name = asString(offer.value(QStringLiteral("customerName")));
-    return name.isEmpty() ? QStringLiteral("Kunde") : name;
-}
-
 DocumentListTexts offerListTexts()
 {
-    DocumentListTexts texts;
-    texts.keyPrefix = QStringLiteral("offer");
-    texts.title = QStringLiteral("Angebote");
-    texts.handsetPagerNoun = QStringLiteral("Angeboten");
-    texts.handsetSearchName = QStringLiteral("Angebote durchsuchen");
-    texts.loadingLabel = QStringLiteral("Angebote werden geladen");
-    texts.createLabel = QStringLiteral("Angebot erstellen");
+    DocumentListTexts texts = documentListTexts(QStringLiteral("offer"), QStringLiteral("Angebot"),
+                                                QStringLiteral("Angebote"), QStringLiteral("Angeboten"));
     texts.emptyIcon = Icon(AreaIcon::quoteRequest);
-    texts.emptyTitle = QStringLiteral("Noch keine Angebote angelegt");
     texts.emptyMessage =
         QStringLiteral("Erstelle das erste Angebot oder lege zuerst Kunden und Leistungen an.");
-    texts.noMatchTitle = QStringLiteral("Keine Angebote gefunden");
     texts.noMatchMessage = QStringLiteral("Passe Suche, Status, Frist oder Jahr an.");
-    texts.dateKey = QStringLiteral("offerDate");
-    texts.defaultSort = QStringLiteral("offerDate,desc");
-    texts.exportFailed = QStringLiteral("Angebote konnten nicht exportiert werden.");
-    texts.exportEmpty = QStringLiteral("Keine Angebote zum Exportieren.");
     texts.csvText = offersCsv;
     texts.csvFileName = offerCsvFileName;
-    texts.exportedMessage = offerCsvExportedMessage;
+    texts.detailPage = [](AppController &controller, qint64 id) {
+        return createOfferDetailPage(controller, id);
+    };
+    texts.newEditor = [](AppController &controller) { return createOfferEditorPage(controller); };
+    texts.coreRecords = &AppController::offers;
     return texts;
 }
 
@@ -234,20 +214,9 @@ ListPageLoader::Fetch OfferListPage::pageFetch(qint64 companyId) const
     };
 }
 
-QCoro::Task<std::optional<QList<QJsonObject>>>
-OfferListPage::localCandidatesInSlices(std::function<bool()> stillWanted) const
+DocumentListLocalRules OfferListPage::localRules() const
 {
-    return localOfferCandidatesInSlices(controller().offers(), filters(), std::move(stillWanted));
-}
-
-PageResult OfferListPage::localFallbackPage(int page) const
-{
-    return localOfferFallbackPage(controller().offers(), filters(), page);
-}
-
-const QList<QJsonObject> &OfferListPage::coreRecords() const
-{
-    return controller().offers();
+    return {offerLocalFilter(filters()), offerLocalOrder(choice().sort)};
 }
 
 QCoro::Task<QList<QJsonObject>> OfferListPage::fetchExportRecords(qint64 companyId)
@@ -257,32 +226,17 @@ QCoro::Task<QList<QJsonObject>> OfferListPage::fetchExportRecords(qint64 company
 
 QCoro::Task<void> OfferListPage::fetchTotals(qint64 companyId, QString year, int ticket)
 {
-    QPointer self(this);
     const QStringList keys{kOfferListAll, QStringLiteral("ACTIVE"), QStringLiteral("EXPIRING")};
-    std::vector<QCoro::Task<QJsonValue>> requests;
-    for (const QString &validity : keys)
-        requests.push_back(fetchOfferListPage(controller(), offerTotalsQuery(companyId, validity, year)));
-    QMap<QString, int> totals;
-    bool anyFailed = false;
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-        try {
-            const QJsonValue value = co_await std::move(requests[i]);
-            totals.insert(keys.at(qsizetype(i)), PageResult::fromResponse(value, 0, 1).totalItems);
-        } catch (...) {
-            anyFailed = true;
-        }
-        if (!self)
-            co_return;
-    }
-    if (!totalsAnswerIsNewest(ticket))
-        co_return;
-    if (anyFailed) {
-        m_validityTotals = localOfferValidityTotals(controller().offers(), year);
-        forgetTotalsKey();
-    } else {
-        m_validityTotals = totals;
-    }
-    refresh();
+    AppController &owner = controller();
+    const std::function<QCoro::Task<QJsonValue>(const QString &)> fetchCount =
+        [&owner, companyId, year](const QString &validity) {
+            return fetchOfferListPage(owner, offerTotalsQuery(companyId, validity, year));
+        };
+    const std::function<void(std::optional<QMap<QString, int>>)> apply =
+        [this, year](std::optional<QMap<QString, int>> totals) {
+            m_validityTotals = totals ? *totals : localOfferValidityTotals(controller().offers(), year);
+        };
+    return loadCountedTotals(ticket, keys, fetchCount, apply);
 }
 
 void OfferListPage::applyOwnSheetChoice(const QVariantMap &chosen)
@@ -329,16 +283,6 @@ AppSheetBuilder OfferListPage::filterSheetBuilder() const
     return [contents, initial](AppBottomSheet *sheet) -> QWidget * {
         return new ListFilterSheet(sheet, contents, initial);
     };
-}
-
-QWidget *OfferListPage::detailPage(qint64 id)
-{
-    return createOfferDetailPage(controller(), id);
-}
-
-QWidget *OfferListPage::newDocumentEditor()
-{
-    return createOfferEditorPage(controller());
 }
 
 void OfferListPage::addHeadKeyParts(QStringList &parts) const
@@ -398,7 +342,7 @@ QCoro::Task<void> OfferListPage::updateOfferStatus(QJsonObject offer, QString st
     if (!self)
         co_return;
     if (failure) {
-        const bool conflict = co_await resolveStaleVersion(failure, QStringLiteral("Angebot"));
+        const bool conflict = co_await resolveStaleVersion(failure);
         if (!self || conflict)
             co_return;
         QString message;
@@ -436,25 +380,30 @@ void OfferListPage::buildDesktopHead()
     m_filterSummary = nullptr;
     m_resultLine = nullptr;
     m_handsetCreate = nullptr;
-    m_statusSelect = addFilterSelect(QStringLiteral("Status"), QStringLiteral("offer-status-filter"),
-                                     [this](const QString &value) { applyStatus(value); });
     m_validitySelect = addFilterSelect(QStringLiteral("Frist"), QStringLiteral("offer-validity-filter"),
                                        [this](const QString &value) { applyValidityFilter(value); });
-    m_yearSelect = addFilterSelect(QStringLiteral("Jahr"), QStringLiteral("offer-year-filter"),
-                                   [this](const QString &value) { applyYear(value); });
-    m_sortSelect = addFilterSelect(QStringLiteral("Sortierung"), QStringLiteral("offer-sort"),
-                                   [this](const QString &value) { applySort(value); });
 }
+
+namespace {
+
+QList<ComboOption> offerComboOptions(const QList<OfferListOption> &options)
+{
+    QList<ComboOption> entries;
+    for (const OfferListOption &option : options)
+        entries.append({option.label, option.key});
+    return entries;
+}
+
+} // namespace
 
 void OfferListPage::refreshDesktopHead()
 {
     refreshMetricTiles();
-    const auto optionsOf = [](const QList<OfferListOption> &options) {
-        QList<ComboOption> entries;
-        for (const OfferListOption &option : options)
-            entries.append({option.label, option.key});
-        return entries;
-    };
+    setComboOptions(m_validitySelect, offerComboOptions(offerValidityFilterOptions()), m_validity);
+}
+
+QList<ComboOption> OfferListPage::statusSelectOptions() const
+{
     // The counts are exact only while every matching offer is on the page.
     const PageResult &shown = pageResult();
     const QMap<QString, int> counts = offerStatusCounts(shown.items, shown.totalItems);
@@ -466,13 +415,12 @@ void OfferListPage::refreshDesktopHead()
                                  : option.label,
                          option.key});
     }
-    QList<ComboOption> years{{QStringLiteral("Alle Jahre"), kOfferListAll}};
-    for (int year : yearOptions())
-        years.append({QString::number(year), QString::number(year)});
-    setComboOptions(m_statusSelect, statuses, choice().status);
-    setComboOptions(m_validitySelect, optionsOf(offerValidityFilterOptions()), m_validity);
-    setComboOptions(m_yearSelect, years, choice().year);
-    setComboOptions(m_sortSelect, optionsOf(offerSortOptions()), choice().sort);
+    return statuses;
+}
+
+QList<ComboOption> OfferListPage::sortSelectOptions() const
+{
+    return offerComboOptions(offerSortOptions());
 }
 
 void OfferListPage::buildHandsetHead()
@@ -480,7 +428,7 @@ void OfferListPage::buildHandsetHead()
     m_metricRow = nullptr;
     m_chipBar = nullptr;
     m_handsetCreate = nullptr;
-    m_statusSelect = m_validitySelect = m_yearSelect = m_sortSelect = nullptr;
+    m_validitySelect = nullptr;
     if (!isEmbedded()) {
         m_handsetCreate = makeCreateButton();
         listColumnOf(headTop())->addWidget(m_handsetCreate);
@@ -590,7 +538,7 @@ QWidget *OfferListPage::makeDesktopRow(const QJsonObject &offer)
 {
     const QJsonValue number = offer.value(QStringLiteral("offerNumber"));
     auto *card = new EntityCard(isAbsent(number) ? QStringLiteral("Angebot") : asString(number),
-                                offerRowCustomer(offer), IconKind::document);
+                                documentListRowCustomer(offer), IconKind::document);
     const qint64 id = asInt(offer.value(QStringLiteral("id")));
     card->setObjectName(QStringLiteral("offer-card-%1").arg(id));
     card->setOnTap([this, offer] { openRecord(offer); });
@@ -599,7 +547,7 @@ QWidget *OfferListPage::makeDesktopRow(const QJsonObject &offer)
     auto *trail = new QVBoxLayout(trailing);
     trail->setContentsMargins(0, 0, 0, 0);
     trail->setSpacing(6);
-    auto *amount = new TextLabel(offerRowAmount(offer), trailing);
+    auto *amount = new TextLabel(documentListRowAmount(offer), trailing);
     amount->setTextFont(16, 700);
     amount->setTextColor(colors::ink);
     amount->setAlignment(Qt::AlignRight);
@@ -640,8 +588,8 @@ QWidget *OfferListPage::makeDesktopRow(const QJsonObject &offer)
 QWidget *OfferListPage::makeHandsetCard(const QJsonObject &offer)
 {
     DocumentListCardData data;
-    data.title = offerRowCustomer(offer);
-    data.amount = offerRowAmount(offer);
+    data.title = documentListRowCustomer(offer);
+    data.amount = documentListRowAmount(offer);
     const QString number = asString(offer.value(QStringLiteral("offerNumber"))).trimmed();
     data.primaryMeta = number.isEmpty() ? QStringLiteral("Angebotsentwurf") : number;
     data.secondaryMeta = offerListDateDetail(offer);

@@ -46,19 +46,17 @@ public:
 
 protected:
     ListPageLoader::Fetch pageFetch(qint64 companyId) const override;
-    QCoro::Task<std::optional<QList<QJsonObject>>>
-    localCandidatesInSlices(std::function<bool()> stillWanted) const override;
-    PageResult localFallbackPage(int page) const override;
-    const QList<QJsonObject> &coreRecords() const override;
+    DocumentListLocalRules localRules() const override;
     QCoro::Task<QList<QJsonObject>> fetchExportRecords(qint64 companyId) override;
     bool totalsKnown() const override { return m_validityTotals.has_value(); }
     QCoro::Task<void> fetchTotals(qint64 companyId, QString year, int ticket) override;
     void clearTotals() override { m_validityTotals.reset(); }
     void resetOwnFilters() override { m_validity = QStringLiteral("ALL"); }
     void applyOwnSheetChoice(const QVariantMap &chosen) override;
+    QList<ComboOption> statusSelectOptions() const override;
+    QList<int> yearOptions() const override;
+    QList<ComboOption> sortSelectOptions() const override;
     AppSheetBuilder filterSheetBuilder() const override;
-    QWidget *detailPage(qint64 id) override;
-    QWidget *newDocumentEditor() override;
     void buildDesktopHead() override;
     void refreshDesktopHead() override;
     void buildHandsetHead() override;
@@ -71,7 +69,6 @@ protected:
 
 private:
     void refreshMetricTiles();
-    QList<int> yearOptions() const;
 
     QString m_validity = QStringLiteral("ALL");
     std::optional<QMap<QString, int>> m_validityTotals;
@@ -80,10 +77,7 @@ private:
     QWidget *m_metricRow = nullptr;
     bool m_metricsLarge = false;
     QPushButton *m_handsetCreate = nullptr;
-    QComboBox *m_statusSelect = nullptr;
     QComboBox *m_validitySelect = nullptr;
-    QComboBox *m_yearSelect = nullptr;
-    QComboBox *m_sortSelect = nullptr;
     ListFilterChipBar *m_chipBar = nullptr;
     FilterSummaryButton *m_filterSummary = nullptr;
     ListResultLine *m_resultLine = nullptr;

@@ -17,14 +17,6 @@ namespace {
 const QString kOfferAll = QStringLiteral("ALL");
 const QString kOfferDefaultSort = QStringLiteral("offerDate,desc");
 
-QString offerLabelOf(const QList<OfferListOption> &options, const QString &key)
-{
-    for (const OfferListOption &option : options)
-        if (option.key == key)
-            return option.label;
-    return key;
-}
-
 } // namespace
 
 const QList<OfferListOption> &offerStatusFilterOptions()
@@ -55,41 +47,29 @@ const QList<OfferListOption> &offerValidityFilterOptions()
 
 const QList<OfferListOption> &offerSortOptions()
 {
-    static const QList<OfferListOption> options{
-        {QStringLiteral("offerDate,desc"), QStringLiteral("Datum: neueste zuerst")},
-        {QStringLiteral("offerDate,asc"), QStringLiteral("Datum: älteste zuerst")},
-        {QStringLiteral("offerNumber,desc"), QStringLiteral("Nummer: absteigend")},
-        {QStringLiteral("offerNumber,asc"), QStringLiteral("Nummer: aufsteigend")},
-        {QStringLiteral("grossAmount,desc"), QStringLiteral("Betrag: höchster zuerst")},
-        {QStringLiteral("grossAmount,asc"), QStringLiteral("Betrag: niedrigster zuerst")},
-        {QStringLiteral("customerName,asc"), QStringLiteral("Kunde: A–Z")},
-        {QStringLiteral("customerName,desc"), QStringLiteral("Kunde: Z–A")},
+    static const QList<OfferListOption> options = documentListSortOptions(
+        QStringLiteral("offerDate"), QStringLiteral("offerNumber"),
         {QStringLiteral("validUntil,asc"), QStringLiteral("Gültigkeit: endet zuerst")},
-    };
+        DeadlineSortPlace::last);
     return options;
 }
 
 QString offerSortLabel(const QString &sort)
 {
-    return offerLabelOf(offerSortOptions(), sort);
+    return documentListOptionLabel(offerSortOptions(), sort);
 }
 
 QString offerStatusFilterLabel(const QString &status)
 {
-    return offerLabelOf(offerStatusFilterOptions(), status);
+    return documentListOptionLabel(offerStatusFilterOptions(), status);
 }
 
 QString offerStatusWord(const QString &effectiveStatus)
 {
-    static const QMap<QString, QString> words{
-        {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
-        {QStringLiteral("SENT"), QStringLiteral("Versendet")},
-        {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen")},
-        {QStringLiteral("DECLINED"), QStringLiteral("Abgelehnt")},
-        {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen")},
-        {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")},
-    };
-    return words.value(effectiveStatus);
+    static const QStringList known{QStringLiteral("DRAFT"),    QStringLiteral("SENT"),
+                                   QStringLiteral("ACCEPTED"), QStringLiteral("DECLINED"),
+                                   QStringLiteral("EXPIRED"),  QStringLiteral("CANCELLED")};
+    return documentStatusWord(effectiveStatus, known);
 }
 
 bool offerFiltersActive(const OfferListFilters &filters)
@@ -186,8 +166,6 @@ int compareOffers(const QJsonObject &a, const QJsonObject &b, const QString &sor
     return compareListRecords(a, b, sort, fields);
 }
 
-namespace {
-
 std::function<bool(const QJsonObject &)> offerLocalFilter(const OfferListFilters &filters)
 {
     return [filters, search = filters.search.trimmed().toLower()](const QJsonObject &offer) {
@@ -202,8 +180,6 @@ std::function<int(const QJsonObject &, const QJsonObject &)> offerLocalOrder(con
 {
     return [sort](const QJsonObject &a, const QJsonObject &b) { return compareOffers(a, b, sort); };
 }
-
-} // namespace
 
 QList<QJsonObject> localOfferCandidates(const QList<QJsonObject> &offers, const OfferListFilters &filters)
 {

@@ -2,6 +2,7 @@
 
 #include "core/page_result.h"
 #include "core/request_options.h"
+#include "documents/document_list_rules.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -27,12 +28,7 @@ struct OfferListFilters
     bool operator==(const OfferListFilters &) const = default;
 };
 
-// One entry of a filter or sort control: the value sent and the text shown.
-struct OfferListOption
-{
-    QString key;
-    QString label;
-};
+using OfferListOption = DocumentListOption;
 
 // The desktop drop-downs: status ("ALL" first), validity ("Frist") and sort.
 const QList<OfferListOption> &offerStatusFilterOptions();
@@ -58,6 +54,9 @@ bool offerMatchesStatusFilter(const QJsonObject &offer, const QString &status);
 bool offerMatchesValidity(const QJsonObject &offer, const QString &validity);
 QString offerHaystack(const QJsonObject &offer);
 int compareOffers(const QJsonObject &a, const QJsonObject &b, const QString &sort);
+// The filter and the order of the list on the device (see filterAndSortRecords).
+std::function<bool(const QJsonObject &)> offerLocalFilter(const OfferListFilters &filters);
+std::function<int(const QJsonObject &, const QJsonObject &)> offerLocalOrder(const QString &sort);
 QList<QJsonObject> localOfferCandidates(const QList<QJsonObject> &offers, const OfferListFilters &filters);
 PageResult localOfferFallbackPage(const QList<QJsonObject> &offers, const OfferListFilters &filters,
                                   int page);

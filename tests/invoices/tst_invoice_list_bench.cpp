@@ -1,11 +1,9 @@
 #include "core/app_controller.h"
-#include "core/clock.h"
 #include "invoices/invoice_list_page.h"
 #include "invoices/invoice_list_rules.h"
 #include "support/controller_rig.h"
 #include "support/document_list_bench.h"
 #include "support/shell_window_rig.h"
-#include "support/test_look.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -26,16 +24,6 @@ QList<QJsonObject> manyInvoices(int count)
         });
 }
 
-// The invoices that match a device filter of customers named "huber", over every year, by due date.
-InvoiceListFilters invoiceBenchFilters()
-{
-    InvoiceListFilters filters;
-    filters.search = "huber";
-    filters.year = "ALL";
-    filters.sort = "dueDate,asc";
-    return filters;
-}
-
 } // namespace
 
 class InvoiceListBenchTest : public QObject
@@ -43,28 +31,15 @@ class InvoiceListBenchTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        applyTestLook();
-        Clock::setNowForTesting(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-    }
-
     void staysResponsiveWithFiveThousandInvoices()
     {
-        DocumentListBenchCase bench;
-        bench.noun = "invoices";
-        bench.path = "/api/invoices";
-        bench.searchKey = "invoice-search";
-        bench.defaultSort = "invoiceDate,desc";
+        DocumentListBenchCase bench("invoices", "invoice", "/api/invoices");
         bench.records = manyInvoices(5000);
-        bench.find = [all = bench.records](const StandInService::Request &request) {
-            InvoiceListFilters filters;
-            filters.search = request.queryValue("search");
-            filters.status = request.query.hasQueryItem("status") ? request.queryValue("status") : "ALL";
-            filters.year = request.query.hasQueryItem("year") ? request.queryValue("year") : "ALL";
-            filters.sort =
-                request.queryValue("sort").isEmpty() ? "invoiceDate,desc" : request.queryValue("sort");
-            return localInvoiceCandidates(all, filters);
+        bench.find = [](const StandInService::Request &request, const QString &sort) {
+            const InvoiceListFilters filters{request.queryValue("search"),
+                                             documentBenchFilter(request, "status"),
+                                             documentBenchFilter(request, "year"), sort};
+            return DocumentListLocalRules{invoiceLocalFilter(filters), invoiceLocalOrder(sort)};
         };
         bench.makePage = [](AppController &controller) { return new InvoiceListPage(controller, true); };
         bench.prepare = [](ShellWindowRig &s) {
@@ -74,13 +49,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(
                 s.rig.controller->allInvoices() && s.rig.controller->allInvoices()->size() == 5000, 240000);
         };
-        bench.fallbackPage = [](const QList<QJsonObject> &records, int page) {
-            return localInvoiceFallbackPage(records, invoiceBenchFilters(), page);
-        };
-        bench.sliced = [](const QList<QJsonObject> &records) {
-            const std::function<bool()> alwaysWanted = [] { return true; };
-            return localInvoiceCandidatesInSlices(records, invoiceBenchFilters(), alwaysWanted);
-        };
+        // Customers named "huber", over every year, by due date.
+        const InvoiceListFilters device{"huber", "ALL", "ALL", "dueDate,asc"};
+        bench.deviceRules = {invoiceLocalFilter(device), invoiceLocalOrder(device.sort)};
         runDocumentListBench(bench);
     }
 };

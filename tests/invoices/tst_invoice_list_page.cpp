@@ -18,6 +18,7 @@
 #include "platform/navigator.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
+#include "support/document_list_rig.h"
 #include "support/json_fixture.h"
 #include "support/mouse_wheel.h"
 #include "support/screenshot.h"
@@ -44,8 +45,8 @@ namespace {
 
 const QString kInvoices = QStringLiteral("/api/invoices");
 const QString kSummary = QStringLiteral("/api/invoices/summary");
-const QSize kDesktop(1280, 900);
-const QSize kHandset(390, 844);
+const QSize kDesktop = kDocumentListDesktop;
+const QSize kHandset = kDocumentListHandset;
 
 QJsonObject invoice(qint64 id, const QString &status, const QString &date, const QString &due = QString(),
                     const QString &payment = QStringLiteral("OPEN"))
@@ -78,119 +79,35 @@ QList<QJsonObject> sampleInvoices()
             invoice(7, "DRAFT", "2026-01-09", "")};
 }
 
-QJsonArray array(const QList<QJsonObject> &items)
+struct ListRig : DocumentListRig
 {
-    QJsonArray list;
-    for (const QJsonObject &item : items)
-        list.append(item);
-    return list;
-}
-
-QJsonObject listPage(const QList<QJsonObject> &items, int page, int total)
-{
-    return QJsonObject{{"content", array(items)},
-                       {"page", page},
-                       {"size", 10},
-                       {"totalElements", total},
-                       {"totalPages", (total + 9) / 10}};
-}
-
-struct ListRig : ShellWindowRig
-{
-    using ListAnswer = std::function<StandInService::Answer(const StandInService::Request &)>;
-
-    ListRig()
+    ListRig() : DocumentListRig(kInvoices)
     {
-        applyTestLook();
-        Clock::setNowForTesting(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-        SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
         rig.serveCompanies(QJsonArray{company(1, "Tischlerei Holz")});
         core = sampleInvoices();
-        listAnswer = [this](const StandInService::Request &request) {
-            const int page = request.queryValue("page").toInt();
-            return StandInService::json(listPage(service.mid(page * 10, 10), page, int(service.size())));
-        };
         service = sampleInvoices();
-        rig.service.on(GET, kInvoices, [this](const StandInService::Request &request) {
-            const QString size = request.queryValue("size");
-            if (size == "10")
-                return listAnswer(request);
-            // The list's own counts carry no sort; the core load's overdue count does.
-            if (size == "1" && !request.query.hasQueryItem("sort"))
-                return countAnswer(request);
-            return StandInService::json(test::page(array(core)));
-        });
         countAnswer = [](const StandInService::Request &request) {
-            const int n = request.queryValue("status").isEmpty() ? 7 : 2;
-            return StandInService::json(QJsonObject{{"content", QJsonArray()}, {"totalElements", n}});
+            return documentCountAnswer(request.queryValue("status").isEmpty() ? 7 : 2);
         };
         rig.service.on(GET, kSummary, StandInService::error(500));
     }
 
-    ~ListRig()
-    {
-        // The handlers read this rig's lists; the service outlives them.
-        window.reset();
-        rig.service.on(GET, kInvoices, StandInService::json(test::page({})));
-    }
-
-    // Taps the control once it is shown; lists rebuild their cards after every change.
-    void press(const QString &name) const
-    {
-        QTRY_VERIFY2(shown<QWidget>(name), qPrintable(name));
-        QTest::mouseClick(shown<QWidget>(name), Qt::LeftButton);
-    }
-
     void open(QSize size)
     {
-        rig.signIn();
-        QVERIFY(rig.controller->selectedCompanyId());
-        page = new InvoiceListPage(*rig.controller, false);
-        showPage(page, size);
+        openList(size,
+                 [this](AppController &controller) { return page = new InvoiceListPage(controller, false); });
     }
 
-    QList<StandInService::Request> listRequests() const
+    // A summary with the amounts of the open, overdue and paid invoices.
+    void serveSummary()
     {
-        QList<StandInService::Request> found;
-        for (const auto &request : rig.service.requests(GET, kInvoices))
-            if (request.queryValue("size") == "10")
-                found.append(request);
-        return found;
+        rig.service.on(
+            GET, kSummary,
+            StandInService::json(json(R"({"all":{"count":7},"open":{"count":3,"amounts":[{"amount":)"
+                                      R"(1250.5}]},"overdue":{"count":1,"amounts":[{"amount":300.5}]},)"
+                                      R"("paid":{"count":1,"amounts":[{"amount":400.5}]}})")));
     }
 
-    QStringList snacks() const
-    {
-        QStringList messages;
-        auto *messenger = SnackMessenger::of(page);
-        if (messenger->current())
-            messages << messenger->current()->message;
-        for (const AppNotice &notice : messenger->waiting())
-            messages << notice.message;
-        return messages;
-    }
-
-    template <typename T = QWidget> T *shown(const QString &name) const
-    {
-        for (T *candidate : window->findChildren<T *>(name))
-            if (candidate->isVisible())
-                return candidate;
-        return nullptr;
-    }
-
-    void choose(const QString &select, const QString &value) const
-    {
-        auto *combo = shown<QComboBox>(select);
-        QVERIFY2(combo, qPrintable(select));
-        const int index = combo->findData(value);
-        QVERIFY(index >= 0);
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-
-    QList<QJsonObject> core;
-    QList<QJsonObject> service;
-    ListAnswer listAnswer;
-    ListAnswer countAnswer;
     InvoiceListPage *page = nullptr;
 };
 
@@ -217,14 +134,6 @@ struct InvoiceCardPaintProbe : QObject
     int squeezed = 0;
 };
 
-QList<qint64> shownIds(const InvoiceListPage *page)
-{
-    QList<qint64> ids;
-    for (const QJsonObject &item : page->pageResult().items)
-        ids.append(item.value("id").toInteger());
-    return ids;
-}
-
 } // namespace
 
 class InvoiceListPageTest : public QObject
@@ -232,9 +141,6 @@ class InvoiceListPageTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void cleanup() { setDocumentFileOpenerForTesting({}); }
-
     void opensWithCoreInvoicesThenLoadsTheServicePage()
     {
         ListRig s;
@@ -242,7 +148,7 @@ private slots:
         s.open(kDesktop);
         // The core invoices of this year show at once.
         QCOMPARE(s.page->pageResult().totalItems, 7);
-        QTRY_COMPARE(shownIds(s.page), QList<qint64>{41});
+        QTRY_COMPARE(shownDocumentIds(s.page), QList<qint64>{41});
         const auto first = s.listRequests().first();
         QCOMPARE(first.queryValue("companyId"), "1");
         QCOMPARE(first.queryValue("year"), "2026");
@@ -271,47 +177,19 @@ private slots:
 
     void filterControlsBecomeTheQuery_data()
     {
-        QTest::addColumn<QString>("select");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("sent");
-        QTest::newRow("overdue") << "invoice-status-filter"
-                                 << "OVERDUE"
-                                 << "status"
-                                 << "OVERDUE";
-        QTest::newRow("every year sends no year") << "invoice-year-filter"
-                                                  << "ALL"
-                                                  << "year"
-                                                  << "";
-        QTest::newRow("older year") << "invoice-year-filter"
-                                    << "2024"
-                                    << "year"
-                                    << "2024";
-        QTest::newRow("sort by due date") << "invoice-sort"
-                                          << "dueDate,asc"
-                                          << "sort"
-                                          << "dueDate,asc";
+        addFilterQueryColumns();
+        addFilterQueryRow("overdue", "invoice-status-filter", "OVERDUE", "status", "OVERDUE");
+        addFilterQueryRow("every year sends no year", "invoice-year-filter", "ALL", "year", "");
+        addFilterQueryRow("older year", "invoice-year-filter", "2024", "year", "2024");
+        addFilterQueryRow("sort by due date", "invoice-sort", "dueDate,asc", "sort", "dueDate,asc");
     }
 
     void filterControlsBecomeTheQuery()
     {
-        QFETCH(QString, select);
-        QFETCH(QString, value);
-        QFETCH(QString, key);
-        QFETCH(QString, sent);
         ListRig s;
         s.open(kDesktop);
-        QTRY_COMPARE(s.listRequests().size(), 1);
-        s.choose(select, value);
-        QTRY_COMPARE(s.listRequests().size(), 2);
-        QCOMPARE(s.listRequests().last().queryValue(key), sent);
-        QCOMPARE(s.listRequests().last().queryValue("page"), "0");
-        // "Filter zurücksetzen" appears and brings the defaults back.
-        QTRY_VERIFY(s.shown<QPushButton>("invoice-reset-filters"));
-        QTest::mouseClick(s.shown<QPushButton>("invoice-reset-filters"), Qt::LeftButton);
-        QTRY_COMPARE(s.listRequests().size(), 3);
-        QCOMPARE(s.listRequests().last().queryValue("year"), "2026");
-        QVERIFY(!s.page->filtersActive());
+        chooseAndExpectQuery(s);
+        resetAndExpectDefaults(s);
     }
 
     void aPageBeyondTheEndShowsTheLastPage()
@@ -320,16 +198,16 @@ private slots:
         s.listAnswer = [](const StandInService::Request &request) {
             const int page = request.queryValue("page").toInt();
             if (page >= 2)
-                return StandInService::json(listPage({}, page, 20));
+                return StandInService::json(documentListPage({}, page, 20));
             return StandInService::json(
-                listPage({invoice(100 + page, "SENT", "2026-01-01", "2026-04-01")}, page, 20));
+                documentListPage({invoice(100 + page, "SENT", "2026-01-01", "2026-04-01")}, page, 20));
         };
         s.open(kDesktop);
         QTRY_COMPARE(s.listRequests().size(), 1);
         await(s.page->loadPage(2));
         QCOMPARE(s.listRequests().last().queryValue("page"), "1");
         QCOMPARE(s.page->page(), 1);
-        QCOMPARE(shownIds(s.page), QList<qint64>{101});
+        QCOMPARE(shownDocumentIds(s.page), QList<qint64>{101});
     }
 
     // The cards of a reload are painted in their place, never squeezed for a frame.
@@ -343,13 +221,50 @@ private slots:
         InvoiceCardPaintProbe probe(s.page->findChild<QWidget *>("invoice-list-body"));
         s.service = {invoice(11, "SENT", "2026-03-05", "2026-03-19"), invoice(12, "DRAFT", "2026-03-06")};
         s.listAnswer = [&s](const StandInService::Request &) {
-            return StandInService::json(listPage(s.service, 0, int(s.service.size()))).delayed(30);
+            return StandInService::json(documentListPage(s.service, 0, int(s.service.size()))).delayed(30);
         };
         s.page->refreshList();
         QTRY_VERIFY(s.shown<QWidget>("invoice-card-12"));
         QTest::qWait(100);
         QVERIFY(probe.painted > 0);
         QCOMPARE(probe.squeezed, 0);
+    }
+
+    // A picture taken while the list reloads shows the first card as it is when idle: at every
+    // moment a person could see, while the request waits and after the answer, before and after
+    // the event loop's layout pass.
+    void theFirstCardKeepsItsSizeThroughAReload_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("answer");
+        for (const auto &[name, size] : {std::pair{"desktop", kDesktop}, std::pair{"handset", kHandset}})
+            for (const char *answer : {"same rows", "more rows", "fewer rows", "summary arrives"})
+                QTest::addRow("%s, %s", name, answer) << size << QString::fromLatin1(answer);
+    }
+
+    void theFirstCardKeepsItsSizeThroughAReload()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, answer);
+        ListRig s;
+        s.open(size);
+        QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
+        QTRY_VERIFY(!s.page->isLoading());
+        QTRY_VERIFY(s.page->statCounts().has_value());
+        QTest::qWait(100);
+        if (answer == "more rows")
+            s.service << invoice(8, "SENT", "2026-01-05", "2026-01-19") << invoice(9, "DRAFT", "2026-01-04")
+                      << invoice(10, "SENT", "2026-01-02", "2026-01-16", "PAID");
+        else if (answer == "fewer rows")
+            s.service = s.service.mid(0, 2);
+        else if (answer == "summary arrives")
+            s.serveSummary();
+        reloadWatchingTheFirstCard(s, "invoice-card-",
+                                   QStringLiteral("invoice-list-reload-") + QTest::currentDataTag(),
+                                   [&s, answer] {
+                                       if (answer == "summary arrives")
+                                           QTRY_VERIFY(s.shown<QWidget>("invoice-summary-OPEN"));
+                                   });
     }
 
     void aStaleAnswerIsDropped()
@@ -360,17 +275,18 @@ private slots:
         QTRY_VERIFY(!s.page->isLoading());
         s.listAnswer = [](const StandInService::Request &request) {
             if (request.queryValue("search") == "alt")
-                return StandInService::json(listPage({invoice(1, "SENT", "2026-01-01")}, 0, 1)).delayed(400);
-            return StandInService::json(listPage({invoice(2, "SENT", "2026-01-01")}, 0, 1));
+                return StandInService::json(documentListPage({invoice(1, "SENT", "2026-01-01")}, 0, 1))
+                    .delayed(400);
+            return StandInService::json(documentListPage({invoice(2, "SENT", "2026-01-01")}, 0, 1));
         };
         auto *search = s.shown<QLineEdit>("invoice-search");
         search->setText("alt");
         QTRY_COMPARE(s.listRequests().size(), 2);
         search->setText("neu");
         QTRY_COMPARE(s.listRequests().size(), 3);
-        QTRY_COMPARE(shownIds(s.page), QList<qint64>{2});
+        QTRY_COMPARE(shownDocumentIds(s.page), QList<qint64>{2});
         QTest::qWait(500);
-        QCOMPARE(shownIds(s.page), QList<qint64>{2});
+        QCOMPARE(shownDocumentIds(s.page), QList<qint64>{2});
     }
 
     void aFailedLoadPagesTheCoreInvoicesAndKeepsTheError()
@@ -385,13 +301,13 @@ private slots:
         auto *search = s.shown<QLineEdit>("invoice-search");
         search->setText("teilweise");
         QTRY_COMPARE(s.listRequests().size(), 2);
-        QTRY_COMPARE(shownIds(s.page), QList<qint64>{6});
+        QTRY_COMPARE(shownDocumentIds(s.page), QList<qint64>{6});
         QVERIFY(s.page->hasLoadError());
         search->setText(QString());
         QTRY_COMPARE(s.listRequests().size(), 3);
         QTRY_COMPARE(s.page->pageResult().totalItems, 7);
         s.page->selectStatusFilter("OVERDUE");
-        QTRY_COMPARE(shownIds(s.page), QList<qint64>{3});
+        QTRY_COMPARE(shownDocumentIds(s.page), QList<qint64>{3});
     }
 
     void withoutCoreInvoicesAFailedLoadShowsTheErrorCard()
@@ -553,11 +469,7 @@ private slots:
     void handsetFilterSheetAndSelection()
     {
         ListRig s;
-        s.rig.service.on(
-            GET, kSummary,
-            StandInService::json(json(R"({"all":{"count":7},"open":{"count":3,"amounts":[{"amount":)"
-                                      R"(1250.5}]},"overdue":{"count":1,"amounts":[{"amount":300.5}]},)"
-                                      R"("paid":{"count":1,"amounts":[{"amount":400.5}]}})")));
+        s.serveSummary();
         s.open(kHandset);
         QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
         QTRY_VERIFY(s.shown<QWidget>("invoice-summary-OPEN"));
@@ -746,11 +658,7 @@ private slots:
     void desktopLooksFinished()
     {
         ListRig s;
-        s.rig.service.on(
-            GET, kSummary,
-            StandInService::json(json(R"({"all":{"count":7},"open":{"count":3,"amounts":[{"amount":)"
-                                      R"(1250.5}]},"overdue":{"count":1,"amounts":[{"amount":300.5}]},)"
-                                      R"("paid":{"count":1,"amounts":[{"amount":400.5}]}})")));
+        s.serveSummary();
         s.open(kDesktop);
         QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
         QTRY_VERIFY(s.shown<QWidget>("invoice-summary-OPEN"));

@@ -1,11 +1,9 @@
 #include "core/app_controller.h"
-#include "core/clock.h"
 #include "offers/offer_list_page.h"
 #include "offers/offer_list_rules.h"
 #include "support/controller_rig.h"
 #include "support/document_list_bench.h"
 #include "support/shell_window_rig.h"
-#include "support/test_look.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -26,17 +24,6 @@ QList<QJsonObject> manyOffers(int count)
         });
 }
 
-// Expired offers of customers named "huber", over every year, largest amount first.
-OfferListFilters offerBenchFilters()
-{
-    OfferListFilters filters;
-    filters.search = "huber";
-    filters.year = "ALL";
-    filters.status = "EXPIRED";
-    filters.sort = "grossAmount,desc";
-    return filters;
-}
-
 } // namespace
 
 class OfferListBenchTest : public QObject
@@ -44,39 +31,20 @@ class OfferListBenchTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        applyTestLook();
-        Clock::setNowForTesting(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-    }
-
     void staysResponsiveWithFiveThousandOffers()
     {
-        DocumentListBenchCase bench;
-        bench.noun = "offers";
-        bench.path = "/api/offers";
-        bench.searchKey = "offer-search";
-        bench.defaultSort = "offerDate,desc";
+        DocumentListBenchCase bench("offers", "offer", "/api/offers");
         bench.records = manyOffers(5000);
-        bench.find = [all = bench.records](const StandInService::Request &request) {
-            OfferListFilters filters;
-            filters.search = request.queryValue("search");
-            filters.status = request.query.hasQueryItem("status") ? request.queryValue("status") : "ALL";
-            filters.validity =
-                request.query.hasQueryItem("validity") ? request.queryValue("validity") : "ALL";
-            filters.year = request.query.hasQueryItem("year") ? request.queryValue("year") : "ALL";
-            filters.sort =
-                request.queryValue("sort").isEmpty() ? "offerDate,desc" : request.queryValue("sort");
-            return localOfferCandidates(all, filters);
+        bench.find = [](const StandInService::Request &request, const QString &sort) {
+            const OfferListFilters filters{
+                request.queryValue("search"), documentBenchFilter(request, "status"),
+                documentBenchFilter(request, "validity"), documentBenchFilter(request, "year"), sort};
+            return DocumentListLocalRules{offerLocalFilter(filters), offerLocalOrder(sort)};
         };
         bench.makePage = [](AppController &controller) { return new OfferListPage(controller, true); };
-        bench.fallbackPage = [](const QList<QJsonObject> &records, int page) {
-            return localOfferFallbackPage(records, offerBenchFilters(), page);
-        };
-        bench.sliced = [](const QList<QJsonObject> &records) {
-            const std::function<bool()> alwaysWanted = [] { return true; };
-            return localOfferCandidatesInSlices(records, offerBenchFilters(), alwaysWanted);
-        };
+        // Expired offers of customers named "huber", over every year, largest amount first.
+        const OfferListFilters device{"huber", "EXPIRED", "ALL", "ALL", "grossAmount,desc"};
+        bench.deviceRules = {offerLocalFilter(device), offerLocalOrder(device.sort)};
         runDocumentListBench(bench);
     }
 };

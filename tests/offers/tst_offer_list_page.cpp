@@ -12,6 +12,7 @@
 #include "offers/offer_list_rules.h"
 #include "support/await.h"
 #include "support/controller_rig.h"
+#include "support/document_list_rig.h"
 #include "support/json_fixture.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
@@ -32,8 +33,8 @@ using namespace torvana::test;
 namespace {
 
 const QString kOffers = QStringLiteral("/api/offers");
-const QSize kDesktop(1280, 900);
-const QSize kHandset(390, 844);
+const QSize kDesktop = kDocumentListDesktop;
+const QSize kHandset = kDocumentListHandset;
 
 QJsonObject offer(qint64 id, const QString &status, const QString &date, const QString &validUntil,
                   const QJsonArray &actions = QJsonArray())
@@ -67,138 +68,34 @@ QList<QJsonObject> sampleOffers()
             offer(6, "DECLINED", "2026-01-15", "2026-02-15")};
 }
 
-QJsonArray arrayOf(const QList<QJsonObject> &items)
+// The validity totals: every offer of the year, the open ones, and those that expire soon.
+DocumentListRig::Answer offerTotalsAnswer(int all, int active, int expiring)
 {
-    QJsonArray list;
-    for (const QJsonObject &item : items)
-        list.append(item);
-    return list;
+    return [all, active, expiring](const StandInService::Request &request) {
+        const QString validity = request.queryValue("validity");
+        return documentCountAnswer(validity.isEmpty() ? all : (validity == "ACTIVE" ? active : expiring));
+    };
 }
 
-QJsonObject listPageOf(const QList<QJsonObject> &items, int page, int total, int size = 10)
+struct OfferListRig : DocumentListRig
 {
-    return QJsonObject{{"content", arrayOf(items)},
-                       {"page", page},
-                       {"size", size},
-                       {"totalElements", total},
-                       {"totalPages", (total + size - 1) / size}};
-}
-
-struct OfferListRig : ShellWindowRig
-{
-    using Answer = std::function<StandInService::Answer(const StandInService::Request &)>;
-
-    OfferListRig()
+    OfferListRig() : DocumentListRig(kOffers)
     {
-        applyTestLook();
-        Clock::setNowForTesting(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-        SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
         rig.serveCompanies(QJsonArray{company(1, "Tischlerei Holz"), company(2, "Gasthof Post")});
         core = sampleOffers();
         service = sampleOffers();
-        listAnswer = [this](const StandInService::Request &request) {
-            const int page = request.queryValue("page").toInt();
-            return StandInService::json(listPageOf(service.mid(page * 10, 10), page, int(service.size())));
-        };
-        totalsAnswer = [](const StandInService::Request &request) {
-            const QString validity = request.queryValue("validity");
-            const int n = validity.isEmpty() ? 6 : (validity == "ACTIVE" ? 3 : 1);
-            return StandInService::json(QJsonObject{{"content", QJsonArray()}, {"totalElements", n}});
-        };
-        rig.service.on(GET, kOffers, [this](const StandInService::Request &request) {
-            const QString size = request.queryValue("size");
-            if (size == "10")
-                return listAnswer(request);
-            if (size == "1" && !request.query.hasQueryItem("sort"))
-                return totalsAnswer(request);
-            if (exportAnswer && request.query.hasQueryItem("status"))
-                return exportAnswer(request);
-            return StandInService::json(test::page(arrayOf(core)));
-        });
-    }
-
-    ~OfferListRig()
-    {
-        window.reset();
-        rig.service.on(GET, kOffers, StandInService::json(test::page({})));
+        countAnswer = offerTotalsAnswer(6, 3, 1);
     }
 
     void open(QSize size, bool embedded = false)
     {
-        rig.signIn();
-        QVERIFY(rig.controller->selectedCompanyId());
-        page = new OfferListPage(*rig.controller, embedded);
-        showPage(page, size);
+        openList(size, [this, embedded](AppController &controller) {
+            return page = new OfferListPage(controller, embedded);
+        });
     }
 
-    QList<StandInService::Request> listRequests() const
-    {
-        QList<StandInService::Request> found;
-        for (const auto &request : rig.service.requests(GET, kOffers))
-            if (request.queryValue("size") == "10")
-                found.append(request);
-        return found;
-    }
-
-    QList<StandInService::Request> totalsRequests() const
-    {
-        QList<StandInService::Request> found;
-        for (const auto &request : rig.service.requests(GET, kOffers))
-            if (request.queryValue("size") == "1" && !request.query.hasQueryItem("sort"))
-                found.append(request);
-        return found;
-    }
-
-    QStringList snacks() const
-    {
-        QStringList messages;
-        auto *messenger = SnackMessenger::of(page);
-        if (messenger->current())
-            messages << messenger->current()->message;
-        for (const AppNotice &notice : messenger->waiting())
-            messages << notice.message;
-        return messages;
-    }
-
-    template <typename T = QWidget> T *shown(const QString &name) const
-    {
-        for (T *candidate : window->findChildren<T *>(name))
-            if (candidate->isVisible())
-                return candidate;
-        return nullptr;
-    }
-
-    void press(const QString &name) const
-    {
-        QTRY_VERIFY2(shown<QWidget>(name), qPrintable(name));
-        QTest::mouseClick(shown<QWidget>(name), Qt::LeftButton);
-    }
-
-    void choose(const QString &select, const QString &value) const
-    {
-        QTRY_VERIFY2(shown<QComboBox>(select), qPrintable(select));
-        auto *combo = shown<QComboBox>(select);
-        const int index = combo->findData(value);
-        QVERIFY2(index >= 0, qPrintable(value));
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-
-    QList<QJsonObject> core;
-    QList<QJsonObject> service;
-    Answer listAnswer;
-    Answer totalsAnswer;
-    Answer exportAnswer;
     OfferListPage *page = nullptr;
 };
-
-QList<qint64> shownOfferIds(const OfferListPage *page)
-{
-    QList<qint64> ids;
-    for (const QJsonObject &item : page->pageResult().items)
-        ids.append(item.value("id").toInteger());
-    return ids;
-}
 
 } // namespace
 
@@ -207,16 +104,13 @@ class OfferListPageTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void cleanup() { setDocumentFileOpenerForTesting({}); }
-
     void opensWithCoreOffersThenLoadsPageAndTotals()
     {
         OfferListRig s;
         s.service = {offer(41, "SENT", "2026-03-05", "2026-03-19")};
         s.open(kDesktop);
         QCOMPARE(s.page->pageResult().totalItems, 6); // the core offers of this year at once
-        QTRY_COMPARE(shownOfferIds(s.page), QList<qint64>{41});
+        QTRY_COMPARE(shownDocumentIds(s.page), QList<qint64>{41});
         const auto first = s.listRequests().first();
         // A blank search is left out by the request layer, as for every list.
         QCOMPARE(first.query.queryItems().size(), 5);
@@ -224,9 +118,9 @@ private slots:
         QCOMPARE(first.queryValue("page"), "0");
         QCOMPARE(first.queryValue("year"), "2026");
         QCOMPARE(first.queryValue("sort"), "offerDate,desc");
-        QTRY_COMPARE(s.totalsRequests().size(), 3);
+        QTRY_COMPARE(s.countRequests().size(), 3);
         QStringList validities;
-        for (const auto &request : s.totalsRequests()) {
+        for (const auto &request : s.countRequests()) {
             QCOMPARE(request.queryValue("year"), "2026");
             QVERIFY(!request.query.hasQueryItem("search") && !request.query.hasQueryItem("status"));
             validities << request.queryValue("validity");
@@ -238,58 +132,31 @@ private slots:
 
     void filterControlsBecomeTheQuery_data()
     {
-        QTest::addColumn<QString>("select");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("sent");
-        QTest::newRow("status") << "offer-status-filter"
-                                << "EXPIRED"
-                                << "status"
-                                << "EXPIRED";
-        QTest::newRow("validity") << "offer-validity-filter"
-                                  << "EXPIRING"
-                                  << "validity"
-                                  << "EXPIRING";
-        QTest::newRow("every year sends no year") << "offer-year-filter"
-                                                  << "ALL"
-                                                  << "year"
-                                                  << "";
-        QTest::newRow("sort by validity") << "offer-sort"
-                                          << "validUntil,asc"
-                                          << "sort"
-                                          << "validUntil,asc";
+        addFilterQueryColumns();
+        addFilterQueryRow("status", "offer-status-filter", "EXPIRED", "status", "EXPIRED");
+        addFilterQueryRow("validity", "offer-validity-filter", "EXPIRING", "validity", "EXPIRING");
+        addFilterQueryRow("every year sends no year", "offer-year-filter", "ALL", "year", "");
+        addFilterQueryRow("sort by validity", "offer-sort", "validUntil,asc", "sort", "validUntil,asc");
     }
 
     void filterControlsBecomeTheQuery()
     {
-        QFETCH(QString, select);
-        QFETCH(QString, value);
         QFETCH(QString, key);
-        QFETCH(QString, sent);
         OfferListRig s;
         s.open(kDesktop);
-        QTRY_COMPARE(s.listRequests().size(), 1);
-        QTRY_VERIFY(!s.page->isLoading());
-        s.choose(select, value);
-        QTRY_COMPARE(s.listRequests().size(), 2);
-        QCOMPARE(s.listRequests().last().query.hasQueryItem(key), !sent.isEmpty());
-        QCOMPARE(s.listRequests().last().queryValue(key), sent);
-        QCOMPARE(s.listRequests().last().queryValue("page"), "0");
+        chooseAndExpectQuery(s);
         if (key == "year") {
             // The totals follow the year: none of them carries one, and the tiles say so.
-            QTRY_COMPARE(s.totalsRequests().size(), 6);
-            for (const auto &request : s.totalsRequests().mid(3))
+            QTRY_COMPARE(s.countRequests().size(), 6);
+            for (const auto &request : s.countRequests().mid(3))
                 QVERIFY(!request.query.hasQueryItem("year"));
             QTRY_VERIFY(s.shown<QWidget>("offer-metric-ACTIVE"));
             QVERIFY(s.shown<QWidget>("offer-metric-ACTIVE")->accessibleName().startsWith("Offen"));
         } else {
             QTest::qWait(50);
-            QCOMPARE(s.totalsRequests().size(), 3);
+            QCOMPARE(s.countRequests().size(), 3);
         }
-        s.press("offer-reset-filters");
-        QTRY_COMPARE(s.listRequests().size(), 3);
-        QCOMPARE(s.listRequests().last().queryValue("year"), "2026");
-        QVERIFY(!s.page->filtersActive());
+        resetAndExpectDefaults(s);
     }
 
     void typingSendsOneRequestAndStaleAnswersAreDropped()
@@ -300,9 +167,9 @@ private slots:
         QTRY_VERIFY(!s.page->isLoading());
         s.listAnswer = [](const StandInService::Request &request) {
             if (request.queryValue("search") == "alt")
-                return StandInService::json(listPageOf({offer(1, "SENT", "2026-01-01", "")}, 0, 1))
+                return StandInService::json(documentListPage({offer(1, "SENT", "2026-01-01", "")}, 0, 1))
                     .delayed(400);
-            return StandInService::json(listPageOf({offer(2, "SENT", "2026-01-01", "")}, 0, 1));
+            return StandInService::json(documentListPage({offer(2, "SENT", "2026-01-01", "")}, 0, 1));
         };
         auto *search = s.shown<QLineEdit>("offer-search");
         search->setFocus();
@@ -315,9 +182,9 @@ private slots:
         QCOMPARE(s.listRequests().last().queryValue("search"), "alt");
         search->setText("neu");
         QTRY_COMPARE(s.listRequests().size(), 3);
-        QTRY_COMPARE(shownOfferIds(s.page), QList<qint64>{2});
+        QTRY_COMPARE(shownDocumentIds(s.page), QList<qint64>{2});
         QTest::qWait(500);
-        QCOMPARE(shownOfferIds(s.page), QList<qint64>{2});
+        QCOMPARE(shownDocumentIds(s.page), QList<qint64>{2});
     }
 
     // An answer changes the values of the head, not its controls: a drop-down someone is using
@@ -338,10 +205,11 @@ private slots:
         QCOMPARE(allTile->accessibleName(), "Alle: 6");
 
         s.listAnswer = [](const StandInService::Request &) {
-            return StandInService::json(listPageOf({offer(3, "SENT", "2026-02-20", "2026-03-01")}, 0, 1));
+            return StandInService::json(
+                documentListPage({offer(3, "SENT", "2026-02-20", "2026-03-01")}, 0, 1));
         };
         s.shown<QLineEdit>("offer-search")->setText("wagner");
-        QTRY_COMPARE(shownOfferIds(s.page), QList<qint64>{3});
+        QTRY_COMPARE(shownDocumentIds(s.page), QList<qint64>{3});
         QTRY_VERIFY(!s.page->isLoading());
         QCOMPARE(s.shown<QComboBox>("offer-status-filter"), status);
         QCOMPARE(s.shown<QComboBox>("offer-year-filter"), year);
@@ -354,11 +222,7 @@ private slots:
         QCOMPARE(s.shown<QWidget>("offer-metric-ALL"), allTile);
 
         // The totals change in place as well, and a tile tap selects it.
-        s.totalsAnswer = [](const StandInService::Request &request) {
-            const QString validity = request.queryValue("validity");
-            const int n = validity.isEmpty() ? 9 : (validity == "ACTIVE" ? 4 : 2);
-            return StandInService::json(QJsonObject{{"content", QJsonArray()}, {"totalElements", n}});
-        };
+        s.countAnswer = offerTotalsAnswer(9, 4, 2);
         await(s.page->loadValidityTotals(true));
         QCOMPARE(allTile->accessibleName(), "Alle: 9");
         s.press("offer-metric-ACTIVE");
@@ -368,6 +232,36 @@ private slots:
         QCOMPARE(s.shown<QComboBox>("offer-validity-filter")->currentData().toString(), "ACTIVE");
     }
 
+    // The first card keeps its idle size at every moment of a reload a person could see (the
+    // invoice list's test tells the moments).
+    void theFirstCardKeepsItsSizeThroughAReload_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("answer");
+        for (const auto &[name, size] : {std::pair{"desktop", kDesktop}, std::pair{"handset", kHandset}})
+            for (const char *answer : {"same rows", "more rows", "fewer rows"})
+                QTest::addRow("%s, %s", name, answer) << size << QString::fromLatin1(answer);
+    }
+
+    void theFirstCardKeepsItsSizeThroughAReload()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, answer);
+        OfferListRig s;
+        s.open(size, true);
+        QTRY_VERIFY(s.shown<QWidget>("offer-card-1"));
+        QTRY_VERIFY(!s.page->isLoading());
+        QTRY_VERIFY(s.page->validityTotals().has_value());
+        QTest::qWait(100);
+        if (answer == "more rows")
+            s.service << offer(7, "SENT", "2026-01-05", "2026-02-05") << offer(8, "DRAFT", "2026-01-04", "")
+                      << offer(9, "ACCEPTED", "2026-01-02", "2026-02-02");
+        else if (answer == "fewer rows")
+            s.service = s.service.mid(0, 2);
+        reloadWatchingTheFirstCard(s, "offer-card-",
+                                   QStringLiteral("offer-list-reload-") + QTest::currentDataTag());
+    }
+
     void aCompanySwitchDropsTheRunningAnswer()
     {
         OfferListRig s;
@@ -375,19 +269,19 @@ private slots:
         QTRY_VERIFY(!s.page->isLoading());
         s.listAnswer = [](const StandInService::Request &request) {
             if (request.queryValue("companyId") == "1")
-                return StandInService::json(listPageOf({offer(11, "SENT", "2026-03-01", "")}, 0, 1))
+                return StandInService::json(documentListPage({offer(11, "SENT", "2026-03-01", "")}, 0, 1))
                     .delayed(500);
-            return StandInService::json(listPageOf({offer(22, "SENT", "2026-03-01", "")}, 0, 1));
+            return StandInService::json(documentListPage({offer(22, "SENT", "2026-03-01", "")}, 0, 1));
         };
-        const int totalsBefore = int(s.totalsRequests().size());
+        const int totalsBefore = int(s.countRequests().size());
         s.page->loadPage(0);
         QTRY_COMPARE(s.listRequests().last().queryValue("companyId"), "1");
         await(s.rig.controller->setSelectedCompany(2));
-        QTRY_COMPARE(shownOfferIds(s.page), QList<qint64>{22});
+        QTRY_COMPARE(shownDocumentIds(s.page), QList<qint64>{22});
         QTest::qWait(600);
-        QCOMPARE(shownOfferIds(s.page), QList<qint64>{22});
-        QVERIFY(s.totalsRequests().size() >= totalsBefore + 3);
-        QCOMPARE(s.totalsRequests().last().queryValue("companyId"), "2");
+        QCOMPARE(shownDocumentIds(s.page), QList<qint64>{22});
+        QVERIFY(s.countRequests().size() >= totalsBefore + 3);
+        QCOMPARE(s.countRequests().last().queryValue("companyId"), "2");
     }
 
     // Only the home shell's list follows the core data; a list opened on its own reloads
@@ -444,36 +338,37 @@ private slots:
         s.listAnswer = [](const StandInService::Request &request) {
             const int page = request.queryValue("page").toInt();
             if (page >= 2)
-                return StandInService::json(listPageOf({}, page, 20));
-            return StandInService::json(listPageOf({offer(100 + page, "SENT", "2026-01-01", "")}, page, 20));
+                return StandInService::json(documentListPage({}, page, 20));
+            return StandInService::json(
+                documentListPage({offer(100 + page, "SENT", "2026-01-01", "")}, page, 20));
         };
         s.open(kDesktop);
         QTRY_VERIFY(!s.page->isLoading());
         await(s.page->loadPage(3));
         QCOMPARE(s.listRequests().last().queryValue("page"), "1");
         QCOMPARE(s.page->page(), 1);
-        QCOMPARE(shownOfferIds(s.page), QList<qint64>{101});
+        QCOMPARE(shownDocumentIds(s.page), QList<qint64>{101});
     }
 
     void unreachableServiceUsesTheCoreOffers()
     {
         OfferListRig s;
         s.listAnswer = [](const StandInService::Request &) { return StandInService::error(503); };
-        s.totalsAnswer = s.listAnswer;
+        s.countAnswer = s.listAnswer;
         s.open(kDesktop);
         QTRY_VERIFY(s.page->hasLoadError());
         QVERIFY(!s.shown<DataListError>("offer-list-error"));
-        QCOMPARE(shownOfferIds(s.page), (QList<qint64>{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(shownDocumentIds(s.page), (QList<qint64>{1, 2, 3, 4, 5, 6}));
         // Counted on the device for the year: 3 and 5 are open offers, 1 too; 1 expires soon.
         QTRY_VERIFY(s.page->validityTotals().has_value());
         QCOMPARE(s.page->validityTotals()->value("ALL"), 6);
         QCOMPARE(s.page->validityTotals()->value("ACTIVE"), 3);
         QCOMPARE(s.page->validityTotals()->value("EXPIRING"), 1);
         s.choose("offer-status-filter", "EXPIRED");
-        QTRY_COMPARE(shownOfferIds(s.page), QList<qint64>{3});
+        QTRY_COMPARE(shownDocumentIds(s.page), QList<qint64>{3});
         s.choose("offer-status-filter", "ALL");
         s.choose("offer-sort", "grossAmount,desc");
-        QTRY_COMPARE(shownOfferIds(s.page), (QList<qint64>{6, 5, 4, 3, 2, 1}));
+        QTRY_COMPARE(shownDocumentIds(s.page), (QList<qint64>{6, 5, 4, 3, 2, 1}));
         QVERIFY(s.page->hasLoadError());
     }
 
@@ -584,7 +479,8 @@ private slots:
         }
         s.exportAnswer = [&many](const StandInService::Request &request) {
             const int page = request.queryValue("page").toInt();
-            return StandInService::json(listPageOf(many.mid(page * 100, 100), page, int(many.size()), 100));
+            return StandInService::json(
+                documentListPage(many.mid(page * 100, 100), page, int(many.size()), 100));
         };
         QString written;
         setDocumentFileOpenerForTesting([&written](const QString &path) {
@@ -629,7 +525,7 @@ private slots:
         s.open(kDesktop);
         QTRY_VERIFY(!s.page->isLoading());
         s.exportAnswer = [](const StandInService::Request &) {
-            return StandInService::json(listPageOf({}, 0, 0));
+            return StandInService::json(documentListPage({}, 0, 0));
         };
         s.choose("offer-status-filter", "CANCELLED");
         QTRY_VERIFY(!s.page->isLoading());
@@ -666,13 +562,13 @@ private slots:
         QTest::mouseClick(sheet->chip("year", "ALL"), Qt::LeftButton);
         QTest::mouseClick(sheet->chip("status", "DECLINED"), Qt::LeftButton);
         const int before = int(s.listRequests().size());
-        const int totalsBefore = int(s.totalsRequests().size());
+        const int totalsBefore = int(s.countRequests().size());
         s.press("offer-filter-apply");
         QTRY_COMPARE(s.listRequests().size(), before + 1);
         QCOMPARE(s.listRequests().last().queryValue("status"), "DECLINED");
         QVERIFY(!s.listRequests().last().query.hasQueryItem("year"));
         QVERIFY(!s.listRequests().last().query.hasQueryItem("validity"));
-        QTRY_COMPARE(s.totalsRequests().size(), totalsBefore + 3); // the year changed
+        QTRY_COMPARE(s.countRequests().size(), totalsBefore + 3); // the year changed
         QTRY_VERIFY(s.shown<QWidget>("offer-result-line"));
 
         s.page->resetFilters();
@@ -680,11 +576,7 @@ private slots:
         auto *chips = s.shown<ListFilterChipBar>("offer-validity-chips");
         QCOMPARE(chips->selectedValue(), "ALL");
         // New totals change the counts of the same chips.
-        s.totalsAnswer = [](const StandInService::Request &request) {
-            const QString validity = request.queryValue("validity");
-            const int n = validity.isEmpty() ? 9 : (validity == "ACTIVE" ? 4 : 2);
-            return StandInService::json(QJsonObject{{"content", QJsonArray()}, {"totalElements", n}});
-        };
+        s.countAnswer = offerTotalsAnswer(9, 4, 2);
         await(s.page->loadValidityTotals(true));
         QCOMPARE(s.shown<ListFilterChipBar>("offer-validity-chips"), chipBar);
         QCOMPARE(chipBar->chip("ACTIVE")->accessibleName(), "Offen, 4");

@@ -1,11 +1,14 @@
 #include "support/document_list_bench.h"
 
 #include "core/app_controller.h"
+#include "core/clock.h"
+#include "core/list_page_loading.h"
 #include "documents/document_list_page.h"
 #include "support/controller_rig.h"
 #include "support/frame_probe.h"
 #include "support/shell_window_rig.h"
 #include "support/sliced_filter_run.h"
+#include "support/test_look.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -43,8 +46,22 @@ documentBenchRecords(int count, const QString &numberKey, const QString &numberP
     return records;
 }
 
+QString documentBenchFilter(const StandInService::Request &request, const QString &key)
+{
+    return request.query.hasQueryItem(key) ? request.queryValue(key) : QStringLiteral("ALL");
+}
+
+DocumentListBenchCase::DocumentListBenchCase(const QString &benchNoun, const QString &keyPrefix,
+                                             const QString &listPath)
+    : noun(benchNoun), path(listPath), searchKey(keyPrefix + QStringLiteral("-search")),
+      defaultSort(keyPrefix + QStringLiteral("Date,desc"))
+{
+}
+
 void runDocumentListBench(const DocumentListBenchCase &bench)
 {
+    applyTestLook();
+    Clock::setNowForTesting(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
     ShellWindowRig s;
     const QList<QJsonObject> &all = bench.records;
     s.rig.serveCompanies(QJsonArray{company(1, "Tischlerei Holz")});
@@ -63,7 +80,9 @@ void runDocumentListBench(const DocumentListBenchCase &bench)
             return answers.value(key);
         StandInService::Request request;
         request.query = query;
-        const QList<QJsonObject> found = bench.find(request);
+        const QString sort = request.queryValue("sort");
+        const DocumentListLocalRules rules = bench.find(request, sort.isEmpty() ? bench.defaultSort : sort);
+        const QList<QJsonObject> found = filterAndSortRecords(bench.records, rules.keep, rules.compare);
         const int size = std::max(1, request.queryValue("size").toInt());
         const int page = request.queryValue("page").toInt();
         QJsonArray items;
@@ -100,11 +119,18 @@ void runDocumentListBench(const DocumentListBenchCase &bench)
     // Filtering on the device: what a failed load does with the core records, here with all of them.
     QElapsedTimer local;
     local.start();
-    const PageResult fallback = bench.fallbackPage(all, 3);
+    const DocumentListLocalRules &rules = bench.deviceRules;
+    const auto fallbackPage = [&rules](const QList<QJsonObject> &records, int page) {
+        return PageResult::fromItems(filterAndSortRecords(records, rules.keep, rules.compare), page);
+    };
+    const PageResult fallback = fallbackPage(all, 3);
     const qint64 localFilterMs = local.elapsed();
     QCOMPARE(fallback.items.size(), 10);
     // The page filters across turns of the event loop: the same page, and no frame waits for all of it.
-    const SlicedFilterRun sliced = runSlicedFilter([&bench, &all] { return bench.sliced(all); });
+    const SlicedFilterRun sliced = runSlicedFilter([&rules, &all] {
+        const std::function<bool()> alwaysWanted = [] { return true; };
+        return filterAndSortRecordsInSlices(all, rules.keep, rules.compare, alwaysWanted);
+    });
     QVERIFY(sliced.ended);
     QVERIFY(sliced.found.has_value());
     const qint64 slicedFrameMs = sliced.longestFrameMs;
@@ -113,7 +139,7 @@ void runDocumentListBench(const DocumentListBenchCase &bench)
     QCOMPARE(slicedPage.totalItems, fallback.totalItems);
     // The core records are one page: filtering them is what happens at a redraw.
     local.restart();
-    bench.fallbackPage(all.mid(0, 100), 0);
+    fallbackPage(all.mid(0, 100), 0);
     const qint64 coreFilterMs = local.elapsed();
 
     // Repainting a page of cards, and the frames while a search loads the next page.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/page_result.h"
+#include "documents/document_list_page.h"
 #include "support/stand_in_service.h"
 
 #include <QDate>
@@ -15,7 +16,6 @@
 
 namespace torvana {
 class AppController;
-class DocumentListPage;
 } // namespace torvana
 
 namespace torvana::test {
@@ -28,24 +28,29 @@ QList<QJsonObject>
 documentBenchRecords(int count, const QString &numberKey, const QString &numberPrefix, const QString &dateKey,
                      const std::function<void(int index, QDate date, QJsonObject &record)> &own);
 
+// A filter of a list request: its value, or "ALL" when the request leaves it out.
+QString documentBenchFilter(const StandInService::Request &request, const QString &key);
+
 // One document list under thousands of records: what the responsiveness run needs of it.
 struct DocumentListBenchCase
 {
-    // "invoices", for the report line.
+    // "invoices" for the report line, "invoice" of the page's keys, the list's path and date key.
+    DocumentListBenchCase(const QString &noun, const QString &keyPrefix, const QString &path);
+
     QString noun;
     QString path;
     QString searchKey;
     QString defaultSort;
     QList<QJsonObject> records;
-    // The service's answer to a list request: the matching records, in order.
-    std::function<QList<QJsonObject>(const StandInService::Request &request)> find;
+    // How the service finds the records of a list request (the sort is the request's, or the
+    // default): the matching records, in order.
+    std::function<DocumentListLocalRules(const StandInService::Request &request, const QString &sort)> find;
     std::function<DocumentListPage *(AppController &controller)> makePage;
     // Further routes, and the background loads to wait for before the frames are measured.
     std::function<void(ShellWindowRig &rig)> prepare;
     std::function<void(ShellWindowRig &rig)> settle;
-    // The device filter over the given records: page 3 in one go, and every match across turns.
-    std::function<PageResult(const QList<QJsonObject> &records, int page)> fallbackPage;
-    std::function<QCoro::Task<std::optional<QList<QJsonObject>>>(const QList<QJsonObject> &records)> sliced;
+    // The device filter measured over every record: page 3 in one go, and every match across turns.
+    DocumentListLocalRules deviceRules;
 };
 
 // Loads the list, filters on the device, repaints and searches, and checks every frame against

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/status_tone.h"
+#include "kit/area_registry.h"
+#include "kit/icons.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class QWidget;
+
+namespace torvana {
+
+class AppController;
+
+// The palette's search over one kind of document: its group and order, and the kind's search
+// of the selected company (the first `size` matches of a term).
+PaletteSearchContribution documentSearchProvider(
+    const QString &group, int order,
+    std::function<QCoro::Task<QList<QJsonObject>>(AppController &, qint64 companyId, QString term, int size)>
+        search,
+    std::function<PaletteHit(AppController &controller, const QJsonObject &record)> hit);
+
+// How the palette shows a found document of a kind: its key is "<keyPrefix>-<id>", its title the
+// number under `numberKey` (the singular without one), then the customer and the amount.
+struct DocumentPaletteKind
+{
+    QString keyPrefix;
+    QString numberKey;
+    QString singular;
+    Icon icon = IconKind::document;
+    std::function<QWidget *(AppController &controller, qint64 id)> detailPage;
+};
+
+PaletteHit documentPaletteHit(AppController &controller, const QJsonObject &record,
+                              const DocumentPaletteKind &kind, const QString &statusLabel,
+                              StatusTone statusTone);
+
+} // namespace torvana
