@@ -55,7 +55,6 @@
 #include "kit/viewport.h"
 #include "kit/viewport_tracker.h"
 #include "platform/external_url.h"
-#include "platform/navigator.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -80,6 +79,18 @@ const QString kDefaultCountry = QStringLiteral("Österreich");
 QString trimmed(const QJsonObject &map, const char *key)
 {
     return text(map, key).trimmed();
+}
+
+// The empty page of a customer that did not load, or that this page deleted.
+QString customerDetailGoneTitle(bool deleted)
+{
+    return deleted ? QStringLiteral("Kunde gelöscht") : QStringLiteral("Kunde nicht gefunden");
+}
+
+QString customerDetailGoneText(bool deleted)
+{
+    return deleted ? QStringLiteral("Der Kunde wurde gelöscht. Seine Rechnungen und Angebote bleiben erhalten.")
+                   : QStringLiteral("Der Kunde konnte nicht geladen werden.");
 }
 
 QString customerDetailDisplayName(const QJsonObject &customer)
@@ -295,8 +306,16 @@ QCoro::Task<void> CustomerDetailPage::deleteCustomer()
     if (!self)
         co_return;
     const QPointer<QWidget> window = self->window();
-    if (Navigator *navigator = Navigator::of(self))
-        navigator->remove(self);
+    if (!leavePage(self)) {
+        // A page that cannot go (a link opened it) forgets the customer and says it is gone;
+        // an answer of a load still under way is dropped.
+        ++self->m_loadSerial;
+        self->m_deleting = false;
+        self->m_deleted = true;
+        self->m_state.customer.reset();
+        self->m_state.loading = false;
+        self->rebuild();
+    }
     if (reloadFailure && window)
         snack(window, AppNotice::fromError(reloadFailure, defaultSnackFallback));
 }
@@ -495,8 +514,8 @@ QWidget *CustomerDetailPage::buildDesktop()
         auto *holder = new QWidget(frame);
         auto *holderColumn = new QVBoxLayout(holder);
         holderColumn->setContentsMargins(adaptivePagePadding(this));
-        auto *empty = new EmptyState(IconKind::person, QStringLiteral("Kunde nicht gefunden"),
-                                     QStringLiteral("Der Kunde konnte nicht geladen werden."), holder);
+        auto *empty = new EmptyState(IconKind::person, customerDetailGoneTitle(m_deleted),
+                                     customerDetailGoneText(m_deleted), holder);
         empty->setObjectName(QStringLiteral("customer-not-found"));
         holderColumn->addWidget(empty);
         holderColumn->addStretch(1);
@@ -1324,10 +1343,14 @@ QWidget *CustomerDetailPage::handsetLoadError(QWidget *parent)
     auto *scroll = new PageScrollArea(parent);
     QVBoxLayout *column = scroll->contentLayout();
     column->addStretch(1);
-    auto *empty = new EmptyState(IconKind::person, QStringLiteral("Kunde nicht gefunden"),
-                                 QStringLiteral("Der Kunde konnte nicht geladen werden."), scroll->content());
+    auto *empty = new EmptyState(IconKind::person, customerDetailGoneTitle(m_deleted),
+                                 customerDetailGoneText(m_deleted), scroll->content());
     empty->setObjectName(QStringLiteral("customer-not-found"));
     column->addWidget(empty);
+    if (m_deleted) {
+        column->addStretch(1);
+        return scroll;
+    }
     column->addSpacing(12);
     QPushButton *retry = createButton(QStringLiteral("Erneut versuchen"), ButtonVariant::outlined,
                                       IconKind::refresh, scroll->content());

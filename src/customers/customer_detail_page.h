@@ -41,7 +41,8 @@ public:
     // customer's dunning notices. Only the newest of overlapping loads is shown.
     QCoro::Task<void> load();
     QCoro::Task<void> editCustomer(QJsonObject customer);
-    // Asks first; closes the page once the service removed the customer.
+    // Asks first; closes the page once the service removed the customer, or shows that it
+    // is gone where the page cannot close (a link opened it).
     QCoro::Task<void> deleteCustomer();
 
 protected:
@@ -104,6 +105,8 @@ private:
     qint64 m_customerId;
     CustomerDetailState m_state;
     bool m_deleting = false;
+    // The customer was deleted while the page could not go (a link opened it).
+    bool m_deleted = false;
     bool m_handset = false;
     bool m_docked = false;
     int m_loadSerial = 0;

@@ -256,6 +256,7 @@ QString InvoiceBatchSendDialog::structureKey() const
                       QString::number(m_run->running()),
                       QString::number(m_run->finished()),
                       QString::number(m_run->failedCount() > 0),
+                      QString::number(m_run->unknownCount() > 0),
                       QString::number(m_run->draftCount() > 0 && !m_run->finished())};
     for (const InvoiceBatchSendRun::Row &row : m_run->rows())
         parts.append(QString::number(row->id()));
@@ -441,8 +442,10 @@ QPushButton *InvoiceBatchSendDialog::buildSubmit()
 
 QPushButton *InvoiceBatchSendDialog::buildRetry()
 {
-    auto *button = createButton(QStringLiteral("Fehlgeschlagene erneut senden"), ButtonVariant::outlined,
-                                IconKind::send);
+    // Rows without an answer are no failures, but they go out again too.
+    const QString label = m_run->unknownCount() > 0 ? QStringLiteral("Erneut senden")
+                                                    : QStringLiteral("Fehlgeschlagene erneut senden");
+    auto *button = createButton(label, ButtonVariant::outlined, IconKind::send);
     button->setObjectName(QStringLiteral("batch-send-retry"));
     button->setMinimumHeight(48);
     connect(button, &QPushButton::clicked, this, [this] { startRun(true); });
@@ -492,7 +495,7 @@ void InvoiceBatchSendDialog::buildWide(QVBoxLayout *column)
     row->setSpacing(12);
     row->addStretch();
     if (m_run->finished()) {
-        if (m_run->failedCount() > 0)
+        if (m_run->failedCount() > 0 || m_run->unknownCount() > 0)
             row->addWidget(buildRetry());
         row->addWidget(buildDone());
     } else {
@@ -523,7 +526,8 @@ void InvoiceBatchSendDialog::buildNarrow(QVBoxLayout *column)
     column->addWidget(m_scroll, 1);
     DocumentFlowActionBar *actions = nullptr;
     if (m_run->finished())
-        actions = m_run->failedCount() > 0 ? new DocumentFlowActionBar(buildRetry(), buildDone(), m_root)
+        actions = m_run->failedCount() > 0 || m_run->unknownCount() > 0
+                      ? new DocumentFlowActionBar(buildRetry(), buildDone(), m_root)
                                            : new DocumentFlowActionBar(buildDone(), nullptr, m_root);
     else
         actions = new DocumentFlowActionBar(buildSubmit(), nullptr, m_root);

@@ -17,6 +17,8 @@ QString batchSendStateLabel(BatchSendState state)
         return QStringLiteral("Wird gesendet …");
     case BatchSendState::sent:
         return QStringLiteral("Gesendet");
+    case BatchSendState::unknown:
+        return QStringLiteral("Ohne Antwort");
     case BatchSendState::failed:
         break;
     }

@@ -36,6 +36,8 @@ QColor InvoiceBatchSendRowView::stateColor(BatchSendState state)
         return colors::primary;
     case BatchSendState::sent:
         return colors::green;
+    case BatchSendState::unknown:
+        return colors::amber;
     case BatchSendState::failed:
         break;
     }
@@ -120,6 +122,9 @@ void InvoiceBatchSendRowView::refresh(bool running)
     }
     m_error->setText(m_row->error.value_or(QString()));
     m_error->setVisible(m_row->error.has_value());
+    // A lost answer is no failure: its note reads as information.
+    m_error->setTextColor(m_row->state == BatchSendState::unknown ? colors::ink : colors::destructiveRed);
+    // A row without an answer repeats its first request, address included: nothing to edit.
     const bool editable = !m_row->state || (m_row->state == BatchSendState::failed && !running);
     m_email->setEnabled(editable);
 }

@@ -3,17 +3,16 @@
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/failure_text.h"
+#include "core/keyed_request.h"
 #include "core/json_readers.h"
 #include "core/state_error.h"
 #include "customers/customer_api.h"
 #include "documents/document_api.h"
 #include "documents/document_contract.h"
-#include "documents/document_idempotency_keys.h"
 #include "documents/document_email.h"
 #include "invoices/invoice_api.h"
 #include "kit/error_messages.h"
 
-#include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -30,44 +29,6 @@ const QString kSessionEnded = QStringLiteral("Sitzung abgelaufen.");
 [[noreturn]] void failRow(const QString &message)
 {
     throw StateError(message);
-}
-
-QString jsonText(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-bool isGatewayFailure(int status)
-{
-    return status == 502 || status == 504;
-}
-
-// A refusal the service answered for good: the next attempt is a new delivery.
-bool dropsEmailKey(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DocumentEmailReplayedFailure &) {
-        return true;
-    } catch (const ApiError &error) {
-        return error.statusCode >= 400 && !isGatewayFailure(error.statusCode);
-    } catch (...) {
-        return false;
-    }
-}
-
-// A broken connection or a gateway: whether the service sent the e-mail is open.
-bool leavesDeliveryOpen(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const TransportError &) {
-        return true;
-    } catch (const ApiError &error) {
-        return isGatewayFailure(error.statusCode);
-    } catch (...) {
-        return false;
-    }
 }
 
 bool isSessionEnd(const std::exception_ptr &failure)
@@ -143,8 +104,24 @@ InvoiceBatchSendRun::InvoiceBatchSendRun(AppController &controller, const QList<
                                          QObject *parent)
     : QObject(parent), m_controller(controller)
 {
-    for (const QJsonObject &invoice : invoices)
-        m_rows.append(std::make_shared<InvoiceBatchSendRow>(invoice));
+    for (const QJsonObject &invoice : invoices) {
+        const Row row = std::make_shared<InvoiceBatchSendRow>(invoice);
+        // An earlier e-mail of this invoice, here or from its own dialog, is still without an
+        // answer: it goes out again as it was, to the address it had.
+        const KeyedRequestPtr held = emailRequest(row->id());
+        if (held->isHeld()) {
+            row->state = BatchSendState::unknown;
+            row->error = unknownOutcomeNote();
+            row->email = held->body().toObject().value(QStringLiteral("recipientEmail")).toString();
+        }
+        m_rows.append(row);
+    }
+}
+
+KeyedRequestPtr InvoiceBatchSendRun::emailRequest(qint64 invoiceId) const
+{
+    const QString action = documentEmailKeyPrefix(DocumentEmailKind::invoice, invoiceId);
+    return keptRequest(m_controller, action);
 }
 
 int InvoiceBatchSendRun::sentCount() const
@@ -159,6 +136,12 @@ int InvoiceBatchSendRun::failedCount() const
                              [](const Row &row) { return row->state == BatchSendState::failed; }));
 }
 
+int InvoiceBatchSendRun::unknownCount() const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(),
+                             [](const Row &row) { return row->state == BatchSendState::unknown; }));
+}
+
 int InvoiceBatchSendRun::draftCount() const
 {
     return int(std::count_if(m_rows.begin(), m_rows.end(), [](const Row &row) { return row->draft(); }));
@@ -168,7 +151,7 @@ double InvoiceBatchSendRun::progressValue() const
 {
     if (m_rows.isEmpty())
         return 0;
-    return double(sentCount() + failedCount()) / double(m_rows.size());
+    return double(sentCount() + failedCount() + unknownCount()) / double(m_rows.size());
 }
 
 QString InvoiceBatchSendRun::countLabel() const
@@ -194,12 +177,19 @@ QString InvoiceBatchSendRun::progressText() const
     if (m_running)
         return QStringLiteral("%1 von %2 gesendet").arg(sent).arg(m_rows.size());
     const int failed = failedCount();
-    if (failed == 0)
+    const int unknown = unknownCount();
+    if (failed == 0 && unknown == 0)
         return sent == 1 ? QStringLiteral("1 Rechnung gesendet")
                          : QStringLiteral("%1 Rechnungen gesendet").arg(sent);
-    if (sent == 0)
+    if (sent == 0 && unknown == 0)
         return QStringLiteral("Keine Rechnung gesendet");
-    return QStringLiteral("%1 gesendet, %2 fehlgeschlagen").arg(sent).arg(failed);
+    QStringList parts{sent == 0 ? QStringLiteral("Keine Rechnung gesendet")
+                                : QStringLiteral("%1 gesendet").arg(sent)};
+    if (failed > 0)
+        parts.append(QStringLiteral("%1 fehlgeschlagen").arg(failed));
+    if (unknown > 0)
+        parts.append(QStringLiteral("%1 ohne Antwort").arg(unknown));
+    return parts.join(QStringLiteral(", "));
 }
 
 QString InvoiceBatchSendRun::submitLabel() const
@@ -235,6 +225,9 @@ QCoro::Task<void> InvoiceBatchSendRun::prefillRecipients()
     if (!self || m_closed)
         co_return;
     for (const Row &row : std::as_const(m_rows)) {
+        // A held e-mail keeps the address it went out with.
+        if (row->state == BatchSendState::unknown)
+            continue;
         const QString fromCustomer = addresses.value(asInt(row->invoice.value(QStringLiteral("customerId"))));
         row->email = !fromCustomer.isEmpty()
                          ? fromCustomer
@@ -254,7 +247,7 @@ QCoro::Task<void> InvoiceBatchSendRun::run(bool retry)
     m_submitted = true;
     QList<Row> list;
     for (const Row &row : std::as_const(m_rows))
-        if (!retry || row->state == BatchSendState::failed)
+        if (!retry || row->state == BatchSendState::failed || row->state == BatchSendState::unknown)
             list.append(row);
     const bool rejected = std::any_of(list.begin(), list.end(), [](const Row &row) {
         return batchSendAddressError(row->email).has_value();
@@ -303,14 +296,13 @@ QCoro::Task<bool> InvoiceBatchSendRun::sendRow(Row row)
     }
     if (!self || !failure)
         co_return false;
-    if (dropsEmailKey(failure))
-        row->emailRequest.reset();
-    if (row->emailRequest && leavesDeliveryOpen(failure))
-        row->deliveryUncertain = true;
     if (!m_closed) {
-        row->state = BatchSendState::failed;
+        // Without an answer the e-mail (or the finalising) may have happened: no failure, and
+        // the next attempt repeats the held request.
+        const bool unknown = isUnknownOutcome(failure);
+        row->state = unknown ? BatchSendState::unknown : BatchSendState::failed;
         row->stale = true;
-        row->error = batchSendRowError(failure);
+        row->error = unknown ? unknownOutcomeNote() : batchSendRowError(failure);
         emit changed();
     }
     co_return isSessionEnd(failure);
@@ -326,34 +318,39 @@ QCoro::Task<void> InvoiceBatchSendRun::attemptRow(Row row)
 {
     QPointer self(this);
     const qint64 id = row->id();
-    if (row->stale) {
-        const QJsonValue fresh = co_await fetchInvoice(m_controller, id);
-        if (!self)
-            co_return;
-        row->invoice = asMap(fresh);
-        row->stale = false;
-    }
+    // The invoice's e-mail as its own dialog sends it: after a lost answer, in either place,
+    // the next attempt repeats that request byte for byte, whatever the message says now.
+    const KeyedRequestPtr keyed = emailRequest(id);
+    if (!keyed->isHeld()) {
+        if (row->stale) {
+            const QJsonValue fresh = co_await fetchInvoice(m_controller, id);
+            if (!self)
+                co_return;
+            row->invoice = asMap(fresh);
+            row->stale = false;
+        }
 
-    const QString status = documentContract(row->invoice).lifecycleStatus;
-    const bool sendable = status == QLatin1String("FINALIZED") || status == QLatin1String("SENT");
-    if (!documentAllows(row->invoice, QStringLiteral("SEND"), sendable)) {
-        if (status == QLatin1String("CANCELLED") ||
-            !documentAllows(row->invoice, QStringLiteral("FINALIZE"), status == QLatin1String("DRAFT")))
-            failRow(QStringLiteral("In diesem Status nicht versendbar."));
-        if (m_closed)
-            co_return;
-        setState(*row, BatchSendState::finalizing);
-        if (!row->finalizeRequest)
-            row->finalizeRequest = makeKeyedRequest(QStringLiteral("invoice-%1-finalize").arg(id));
-        const QJsonObject invoice = row->invoice;
-        const KeyedRequestPtr finalizeRequest = row->finalizeRequest;
-        const QJsonValue finalized = co_await finalizeInvoice(m_controller, finalizeRequest, invoice);
-        if (!self)
-            co_return;
-        row->invoice = asMap(finalized);
-        row->finalizeRequest.reset();
-        if (!documentAllows(row->invoice, QStringLiteral("SEND"), true))
-            failRow(QStringLiteral("Finalisiert, aber derzeit nicht versendbar."));
+        const QString status = documentContract(row->invoice).lifecycleStatus;
+        const bool sendable = status == QLatin1String("FINALIZED") || status == QLatin1String("SENT");
+        if (!documentAllows(row->invoice, QStringLiteral("SEND"), sendable)) {
+            if (status == QLatin1String("CANCELLED") ||
+                !documentAllows(row->invoice, QStringLiteral("FINALIZE"), status == QLatin1String("DRAFT")))
+                failRow(QStringLiteral("In diesem Status nicht versendbar."));
+            if (m_closed)
+                co_return;
+            setState(*row, BatchSendState::finalizing);
+            if (!row->finalizeRequest)
+                row->finalizeRequest = makeKeyedRequest(QStringLiteral("invoice-%1-finalize").arg(id));
+            const QJsonObject invoice = row->invoice;
+            const KeyedRequestPtr finalizeRequest = row->finalizeRequest;
+            const QJsonValue finalized = co_await finalizeInvoice(m_controller, finalizeRequest, invoice);
+            if (!self)
+                co_return;
+            row->invoice = asMap(finalized);
+            row->finalizeRequest.reset();
+            if (!documentAllows(row->invoice, QStringLiteral("SEND"), true))
+                failRow(QStringLiteral("Finalisiert, aber derzeit nicht versendbar."));
+        }
     }
     if (m_closed)
         co_return;
@@ -364,25 +361,8 @@ QCoro::Task<void> InvoiceBatchSendRun::attemptRow(Row row)
     const QString message = m_message.trimmed();
     if (!message.isEmpty())
         request.message = message;
-    const QJsonObject content = request.toBody();
-    const QString contentText = jsonText(content);
-    const QString bodyText = jsonText(documentMutationBody(row->invoice, content));
-    // After an open outcome the key stays although the reload shows a newer version, so that
-    // the service can recognise an e-mail it already sent.
-    const bool sameRequest = row->emailRequest && (row->emailBody == bodyText ||
-                                               (row->deliveryUncertain && row->emailContent == contentText));
-    if (!sameRequest) {
-        row->emailRequest = makeKeyedRequest(QStringLiteral("invoice-%1-email").arg(id));
-        row->emailBody = bodyText;
-        row->emailContent = contentText;
-        row->emailInvoice = row->invoice;
-    }
-    row->deliveryUncertain = false;
-    request.request = row->emailRequest;
-
-    // A retry under the kept key is the same request: the body of its first attempt, even
-    // when a reload meanwhile brought a newer version.
-    const QJsonObject invoice = row->emailInvoice;
+    request.request = keyed;
+    const QJsonObject invoice = row->invoice;
     bool deliveryFailed = false;
     try {
         co_await sendDocumentEmail(m_controller, DocumentEmailKind::invoice, invoice, request);
@@ -391,10 +371,8 @@ QCoro::Task<void> InvoiceBatchSendRun::attemptRow(Row row)
     }
     if (!self)
         co_return;
-    if (deliveryFailed) {
-        row->emailRequest.reset();
+    if (deliveryFailed)
         failRow(QStringLiteral("Versand fehlgeschlagen."));
-    }
     if (!m_closed)
         setState(*row, BatchSendState::sent);
 }

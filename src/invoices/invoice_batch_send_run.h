@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/keyed_request.h"
 #include "invoices/invoice_batch_send_row.h"
 
 #include <QJsonObject>
@@ -49,6 +50,8 @@ public:
 
     int sentCount() const;
     int failedCount() const;
+    // Rows whose last attempt went without an answer.
+    int unknownCount() const;
     int draftCount() const;
     // Finished rows over all rows, 0 without rows.
     double progressValue() const;
@@ -61,8 +64,8 @@ public:
     // Fills every row's address from its customer, else from the invoice, once all lookups
     // have ended; a failed lookup counts as none.
     QCoro::Task<void> prefillRecipients();
-    // Sends all rows, or with retry the failed ones, one after the other. An unusable
-    // address stops it before any request (addressesRejected()).
+    // Sends all rows, or with retry the failed ones and those without an answer, one after
+    // the other. An unusable address stops it before any request (addressesRejected()).
     QCoro::Task<void> run(bool retry = false);
     // The dialog has gone: nothing changes any more and the run ends after its request.
     void close();
@@ -76,6 +79,8 @@ private:
     QCoro::Task<bool> sendRow(Row row);
     QCoro::Task<void> attemptRow(Row row);
     void setState(InvoiceBatchSendRow &row, BatchSendState state);
+    // The invoice's kept e-mail request, the one its e-mail dialog takes too.
+    KeyedRequestPtr emailRequest(qint64 invoiceId) const;
 
     AppController &m_controller;
     QList<Row> m_rows;

@@ -34,6 +34,12 @@ QCoro::Task<void> push(QWidget *context, QWidget *page)
     co_await navigator->push(page);
 }
 
+bool leavePage(QWidget *page, QVariant result)
+{
+    Navigator *navigator = page ? Navigator::of(page) : nullptr;
+    return navigator && navigator->remove(page, result);
+}
+
 QCoro::Task<void> launchExternalUrl(QWidget *context, QString url)
 {
     const QString text = url.trimmed();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <QCoro/QCoroTask>
 
@@ -13,6 +14,12 @@ namespace torvana {
 // page has been closed; its result is not passed on. Callers check that their own page
 // still exists before they touch it afterwards.
 QCoro::Task<void> push(QWidget *context, QWidget *page);
+
+// Takes the page off its navigator's stack, handing `result` to whoever pushed it. Answers
+// false where the page cannot go: no navigator, the first page, or a page that a link
+// opened (its holder is the stack's entry, not the page). Such a page stays on screen and
+// must show what happened itself.
+bool leavePage(QWidget *page, QVariant result = {});
 
 // Opens a web, mailto or tel link with the system's handler. A link that does not
 // parse, has another scheme or was not opened shows "Link konnte nicht geöffnet

@@ -33,7 +33,6 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
-#include "platform/navigator.h"
 #include "recurring/recurring_api.h"
 #include "recurring/recurring_icons.h"
 #include "recurring/recurring_invoice_dialog.h"
@@ -318,8 +317,11 @@ QCoro::Task<void> RecurringInvoiceDetailPage::archive()
         if (!self)
             co_return;
         snack(this, QStringLiteral("Rechnungsvorlage wurde archiviert."), FeedbackSeverity::success);
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->remove(this, QVariant(true));
+        if (leavePage(this, QVariant(true)))
+            co_return;
+        // A page that cannot go (a link opened it) shows the series as it is now: archived.
+        m_busy = false;
+        co_await load();
         co_return;
     }
     if (!self)

@@ -1,16 +1,21 @@
 #include "core/json_readers.h"
+#include "customers/customer_detail_page.h"
 #include "demo/demo_data.h"
+#include "documents/document_contract.h"
 #include "demo/demo_service.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
+#include "kit/confirm_dialog.h"
 #include "kit/snack_messenger.h"
 #include "offers/offer_detail_page.h"
 #include "offers/offer_editor_page.h"
 #include "platform/display_settings.h"
+#include "recurring/recurring_invoice_detail_page.h"
 
 #include <QDate>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QtTest>
 
 #include <functional>
@@ -85,6 +90,23 @@ InvoiceDetailPage *openInvoiceFromLink(JourneyRig &rig, qint64 id)
         },
         10000);
     return page;
+}
+
+bool linkJourneySaid(JourneyRig &rig, const QStringList &shown, const QString &message)
+{
+    if (shown.contains(message))
+        return true;
+    for (const AppNotice &notice : SnackMessenger::of(rig.app.get())->waiting())
+        if (notice.message == message)
+            return true;
+    return false;
+}
+
+// The page of the link stays the navigator's only entry (the link's holder), so what a page
+// shows after it could not go is what the window shows.
+bool linkJourneyStackIsTheLinkAlone(JourneyRig &rig)
+{
+    return rig.app->navigator()->depth() == 1;
 }
 
 } // namespace
@@ -192,6 +214,124 @@ private slots:
         QVERIFY(page);
         QVERIFY(pressLinkJourneyAction(rig, QStringLiteral("invoice-action-duplicate")));
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown<InvoiceEditorPage>(QStringLiteral("invoice-editor-page")), 10000);
+    }
+    // An accepted offer opened from a link becomes an invoice draft: the draft's page opens
+    // above the offer's, the client goes on, and the service holds one new invoice.
+    void convertAnOfferOpenedFromALink()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForLinkJourney(rig, snacks));
+        const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
+        const QJsonObject accepted = linkJourneyRecord(
+            rig.service->store().offers.ofCompany(companyId), [](const QJsonObject &o) {
+                return o.value("status").toString() == QLatin1String("ACCEPTED") &&
+                       !o.contains("convertedInvoiceId");
+            });
+        QVERIFY(!accepted.isEmpty());
+        const qint64 id = accepted.value("id").toInteger();
+        const int invoicesBefore = int(rig.service->store().invoices.ofCompany(companyId).size());
+
+        QPointer<OfferDetailPage> page = openOfferFromLink(rig, id);
+        QVERIFY(page);
+        QVERIFY(linkJourneyStackIsTheLinkAlone(rig));
+        QVERIFY(pressLinkJourneyAction(rig, QStringLiteral("offer-action-create-invoice")));
+        ConfirmDialog *confirm = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((confirm = rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog"))), 10000);
+        QCOMPARE(confirm->confirmButton()->text(), QStringLiteral("Rechnung als Entwurf erstellen"));
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+
+        InvoiceDetailPage *invoicePage = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (invoicePage = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))),
+            qPrintable(snacks.join(QStringLiteral(" | "))), 10000);
+        const qint64 invoiceId = rig.service->store().offers.value(id).value("convertedInvoiceId").toInteger();
+        QVERIFY(invoiceId > 0);
+        QCOMPARE(invoicePage->invoiceId(), invoiceId);
+        QCOMPARE(int(rig.service->store().invoices.ofCompany(companyId).size()), invoicesBefore + 1);
+        QCOMPARE(rig.service->store().invoices.value(invoiceId).value("sourceOfferId").toInteger(), id);
+        QVERIFY(linkJourneySaid(rig, snacks, QStringLiteral("Rechnungsentwurf wurde erstellt.")));
+        QTRY_VERIFY_WITH_TIMEOUT(!invoicePage->isLoading() && invoicePage->invoice(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("invoice-header-dialog")), 10000);
+        rig.shot(QStringLiteral("e2e-link-offer-converted"));
+        // The offer's page stays under it, now showing the converted offer.
+        QVERIFY(page);
+        QCOMPARE(rig.app->navigator()->depth(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(page->offer() && documentContract(*page->offer()).convertedInvoiceId.value_or(0) == invoiceId,
+                                 10000);
+        // The client still runs and answers: the offer's page returns once the draft's goes,
+        // and the draft's dialog goes with its page.
+        QVERIFY(rig.app->navigator()->pop());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown<OfferDetailPage>(QStringLiteral("offer-detail-page")) == page, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("invoice-header-dialog")), 10000);
+        QVERIFY(!rig.shown(QStringLiteral("offer-action-create-invoice")));
+        QCOMPARE(int(rig.service->store().invoices.ofCompany(companyId).size()), invoicesBefore + 1);
+    }
+
+    // A customer deleted from its page opened from a link: the page cannot leave the link's
+    // window, so it drops the customer and says that it is gone.
+    void deleteACustomerOpenedFromALink()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForLinkJourney(rig, snacks));
+        const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
+        const QJsonObject customer = linkJourneyRecord(rig.service->store().customers.ofCompany(companyId),
+                                                       [](const QJsonObject &c) { return !c.isEmpty(); });
+        QVERIFY(!customer.isEmpty());
+        const qint64 id = customer.value("id").toInteger();
+
+        rig.app->openLink(QStringLiteral("torvana://dashboard/kunden/%1").arg(id));
+        QPointer<CustomerDetailPage> page;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (page = rig.shown<CustomerDetailPage>(QStringLiteral("customer-detail-page"))) &&
+                page->state().customer && !page->state().loading,
+            10000);
+        QVERIFY(linkJourneyStackIsTheLinkAlone(rig));
+        QVERIFY(pressLinkJourneyAction(rig, QStringLiteral("customer-delete")));
+        QVERIFY(confirmLinkJourneyDialog(rig));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.service->store().customers.contains(id), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("customer-not-found")), 10000);
+        QVERIFY(page);
+        QVERIFY(!page->state().customer);
+        QVERIFY(!page->isDeleting());
+        QVERIFY(!rig.shown(QStringLiteral("customer-delete")));
+        QVERIFY(linkJourneyStackIsTheLinkAlone(rig));
+        rig.shot(QStringLiteral("e2e-link-customer-deleted"));
+    }
+
+    // A recurring series archived from its page opened from a link: the page cannot leave,
+    // so it shows the series as archived, with nothing left to archive.
+    void archiveASeriesOpenedFromALink()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForLinkJourney(rig, snacks));
+        const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
+        const QJsonObject series =
+            linkJourneyRecord(rig.service->store().recurringInvoices.ofCompany(companyId),
+                              [](const QJsonObject &r) { return r.value("deletedAt").isNull(); });
+        QVERIFY(!series.isEmpty());
+        const qint64 id = series.value("id").toInteger();
+
+        rig.app->openLink(QStringLiteral("torvana://dashboard/rechnungen/wiederkehrend/%1").arg(id));
+        QPointer<RecurringInvoiceDetailPage> page;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (page = rig.shown<RecurringInvoiceDetailPage>(QStringLiteral("recurring-detail-page"))) &&
+                page->series() && !page->isLoading(),
+            10000);
+        QVERIFY(linkJourneyStackIsTheLinkAlone(rig));
+        QVERIFY(pressLinkJourneyAction(rig, QStringLiteral("recurring-archive")));
+        QVERIFY(confirmLinkJourneyDialog(rig));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.service->store().recurringInvoices.value(id).value("deletedAt").isNull(),
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page && !page->isBusy() && !page->isLoading() && page->series() &&
+                                     !page->series()->value("deletedAt").isNull(),
+                                 10000);
+        QVERIFY(!rig.shown(QStringLiteral("recurring-archive")));
+        QVERIFY(linkJourneySaid(rig, snacks, QStringLiteral("Rechnungsvorlage wurde archiviert.")));
+        QVERIFY(linkJourneyStackIsTheLinkAlone(rig));
+        rig.shot(QStringLiteral("e2e-link-series-archived"));
     }
 };
 

@@ -129,7 +129,7 @@ private slots:
             rig.type(other->objectName(), QStringLiteral("office@kunde.example"));
         rig.click(QStringLiteral("batch-send-submit"));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->run()->finished(), 10000);
-        QCOMPARE(dialog->progressLabel()->text(), QStringLiteral("1 gesendet, 1 fehlgeschlagen"));
+        QCOMPARE(dialog->progressLabel()->text(), QStringLiteral("1 gesendet, 1 ohne Antwort"));
         rig.shot(QStringLiteral("e2e-invoice-batch-send-failed"));
         rig.click(QStringLiteral("batch-send-retry"));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->run()->finished() && !dialog->run()->running(), 10000);

@@ -1,7 +1,10 @@
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/state_error.h"
+#include "core/keyed_request.h"
+#include "documents/document_api.h"
 #include "documents/document_email.h"
+#include "documents/document_email_dialog.h"
 #include "invoices/invoice_batch_send_dialog.h"
 #include "invoices/invoice_batch_send_row_view.h"
 #include "invoices/invoice_batch_send_run.h"
@@ -66,6 +69,68 @@ QCoro::Task<void> open(QWidget *context, AppController *controller, QList<QJsonO
 StandInService::Answer accepted()
 {
     return StandInService::json(QJsonObject{{"deliveryStatus", "ACCEPTED_BY_MAIL_SERVER"}});
+}
+
+// The e-mails the stand-in sent: the first attempt goes out and its answer is lost; a repeat
+// under a known key with the same bytes is answered without a second e-mail, other bytes under
+// it are refused, and a new key sends again. `refuseRepeat` refuses every repeat.
+struct BatchSendMails
+{
+    QHash<QByteArray, QByteArray> bodyOfKey;
+    int sent = 0;
+    int attempts = 0;
+    bool refuseRepeat = false;
+};
+
+StandInService::Answer batchSendMailAnswer(BatchSendMails &mails, const StandInService::Request &request)
+{
+    const QByteArray key = request.header("Idempotency-Key");
+    const StandInService::Answer refused =
+        StandInService::error(422, QJsonObject{{"message", "Schlüssel gehört zu einer anderen Anfrage."}});
+    if (++mails.attempts == 1) {
+        mails.bodyOfKey.insert(key, request.body);
+        ++mails.sent;
+        return StandInService::dropped();
+    }
+    if (mails.refuseRepeat)
+        return refused;
+    if (mails.bodyOfKey.contains(key))
+        return mails.bodyOfKey.value(key) == request.body ? accepted() : refused;
+    mails.bodyOfKey.insert(key, request.body);
+    ++mails.sent;
+    return accepted();
+}
+
+QCoro::Task<void> sendFromBatchTestDialog(AppController *controller, QJsonObject document,
+                                          DocumentEmailRequest request)
+{
+    co_await sendDocumentEmail(*controller, DocumentEmailKind::invoice, document, request);
+}
+
+struct DialogOutcome
+{
+    bool done = false;
+    bool sent = false;
+};
+
+// The invoice's own e-mail dialog, as its page opens it.
+QCoro::Task<void> openInvoiceEmailDialog(QWidget *context, AppController *controller, QJsonObject document,
+                                         std::shared_ptr<DialogOutcome> outcome)
+{
+    DocumentEmailDialogInputs inputs;
+    inputs.controller = controller;
+    inputs.kind = DocumentEmailKind::invoice;
+    inputs.documentId = document.value("id").toInteger();
+    inputs.documentNumber = document.value("invoiceNumber").toString();
+    inputs.customerName = document.value("customerName").toString();
+    inputs.amountText = QStringLiteral("100,50 €");
+    inputs.initialRecipient = QStringLiteral("kunde10@example.at");
+    inputs.canSend = true;
+    inputs.onSend = [controller, document](DocumentEmailRequest request) {
+        return sendFromBatchTestDialog(controller, document, std::move(request));
+    };
+    outcome->sent = co_await showDocumentEmailDialog(context, std::move(inputs));
+    outcome->done = true;
 }
 
 } // namespace
@@ -206,7 +271,7 @@ private slots:
         QVERIFY(!outcome->done);
     }
 
-    void draftFinalisedFirstGatewayFailureRetriedWithTheSameKey()
+    void draftFinalisedFirstLostAnswerRepeatedWithTheSameKey()
     {
         QJsonObject finalized = invoice(1, "FINALIZED", 10, 4);
         finalized.insert("invoiceNumber", "RE-2026-010");
@@ -250,28 +315,30 @@ private slots:
         QCOMPARE(first.json().toObject(), (QJsonObject{{"recipientEmail", "kunde10@example.at"},
                                                        {"message", "Danke fuer den Auftrag!"},
                                                        {"version", 4}}));
-        QVERIFY(first.header("Idempotency-Key").startsWith("invoice-1-email-"));
+        QVERIFY(first.header("Idempotency-Key").startsWith("invoices-1-email-"));
         QCOMPARE(rowView(dialog, 1)->metaLabel()->text(), "RE-2026-010");
         QVERIFY(!dialog->draftNotice());
 
-        QCOMPARE(dialog->progressLabel()->text(), "2 gesendet, 1 fehlgeschlagen");
-        InvoiceBatchSendRowView *failed = rowView(dialog, 2);
-        QCOMPARE(failed->statePill()->label(), "Fehlgeschlagen");
-        QVERIFY(!failed->errorLabel()->text().isEmpty());
-        QVERIFY(dialog->emailField(2)->isEnabled());
+        // A gateway's 502 leaves open whether the e-mail went out: no failure.
+        QCOMPARE(dialog->progressLabel()->text(), "2 gesendet, 1 ohne Antwort");
+        InvoiceBatchSendRowView *unanswered = rowView(dialog, 2);
+        QCOMPARE(unanswered->statePill()->label(), "Ohne Antwort");
+        QCOMPARE(unanswered->errorLabel()->text(), unknownOutcomeNote());
+        QVERIFY(!dialog->emailField(2)->isEnabled());
+        QCOMPARE(shown<QPushButton>("batch-send-retry")->text(), "Erneut senden");
         QVERIFY(!dialog->emailField(3)->isEnabled());
         QVERIFY(!shown<QWidget>("batch-send-message"));
         QTest::qWait(50);
         saveScreenshot(m_window.get(), "invoice-batch-send-finished-desktop");
 
-        // The retry reloads the failed invoice and repeats the same request: the same key with
-        // the body of the first attempt, although the reload brought a newer version.
+        // The retry repeats the held request as it was, without a reload: the same key with the
+        // body of the first attempt.
         const auto firstTry = m_rig->service.requests(POST, emailPath(2)).first();
         const QByteArray key = firstTry.header("Idempotency-Key");
         QTest::mouseClick(shown<QPushButton>("batch-send-retry"), Qt::LeftButton);
         QTRY_COMPARE(m_rig->count(POST, emailPath(2)), 2);
         QTRY_VERIFY(dialog->run()->finished());
-        QCOMPARE(m_rig->count(GET, "/api/invoices/2"), 1);
+        QCOMPARE(m_rig->count(GET, "/api/invoices/2"), 0);
         QCOMPARE(m_rig->count(POST, emailPath(1)), 1);
         QCOMPARE(m_rig->count(POST, emailPath(3)), 1);
         const auto retried = m_rig->service.requests(POST, emailPath(2)).last();
@@ -329,6 +396,123 @@ private slots:
         QTest::mouseClick(shown<QToolButton>("batch-send-close"), Qt::LeftButton);
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->sent, 2);
+    }
+
+    // The batch takes each invoice's kept e-mail request, the one its own dialog takes: an
+    // e-mail whose answer was lost, in either place, goes out again byte for byte from either,
+    // whatever the message says by then.
+    void lostAnswerRepeatedAsItWas_data()
+    {
+        QTest::addColumn<QString>("firstFrom");
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QString>("retryFrom");
+        QTest::addColumn<bool>("refuseRepeat");
+        QTest::newRow("batch, retried in place") << "batch" << "nothing" << "batch" << false;
+        QTest::newRow("batch, reopened with another message") << "batch" << "reopen" << "batch" << false;
+        QTest::newRow("batch, then the invoice's dialog") << "batch" << "reopen" << "dialog" << false;
+        QTest::newRow("dialog, then the batch with another message") << "dialog" << "reopen" << "batch" << false;
+        QTest::newRow("batch, the repeat refused") << "batch" << "nothing" << "batch" << true;
+    }
+
+    void lostAnswerRepeatedAsItWas()
+    {
+        QFETCH(QString, firstFrom);
+        QFETCH(QString, between);
+        QFETCH(QString, retryFrom);
+        QFETCH(bool, refuseRepeat);
+        auto mails = std::make_shared<BatchSendMails>();
+        mails->refuseRepeat = refuseRepeat;
+        m_rig->service.on(POST, emailPath(1), [mails](const StandInService::Request &request) {
+            return batchSendMailAnswer(*mails, request);
+        });
+        m_rig->service.on(GET, "/api/invoices/1/email/preview", StandInService::json(QJsonObject{{"subject", "RE"}}));
+        m_rig->service.on(POST, "/api/invoices/1/email/preview", StandInService::json(QJsonObject{{"subject", "RE"}}));
+        const QJsonObject sent = invoice(1, "SENT", 10);
+
+        InvoiceBatchSendDialog *batch = nullptr;
+        auto batchOutcome = std::make_shared<Outcome>();
+        if (firstFrom == QLatin1String("batch")) {
+            open(m_window.get(), m_rig->controller.get(), {sent}, batchOutcome);
+            QVERIFY((batch = shownDialog()));
+            QTRY_VERIFY(!batch->run()->loadingRecipients());
+            typeInto(batch->messageField(), "Erste Nachricht");
+            QTest::mouseClick(shown<QPushButton>("batch-send-submit"), Qt::LeftButton);
+            QTRY_VERIFY(batch->run()->finished());
+            QCOMPARE(rowView(batch, 1)->statePill()->label(), "Ohne Antwort");
+            QCOMPARE(rowView(batch, 1)->errorLabel()->text(), unknownOutcomeNote());
+            QCOMPARE(batch->progressLabel()->text(), "Keine Rechnung gesendet, 1 ohne Antwort");
+            QVERIFY(shown<QPushButton>("batch-send-retry"));
+            saveScreenshot(m_window.get(), "invoice-batch-send-unknown-outcome");
+        } else {
+            auto first = std::make_shared<DialogOutcome>();
+            openInvoiceEmailDialog(m_window.get(), m_rig->controller.get(), sent, first);
+            DocumentEmailDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = m_window->findChild<DocumentEmailDialog *>()) && dialog->isVisible());
+            typeInto(dialog->messageField(), "Erste Nachricht");
+            dialog->send();
+            QTRY_VERIFY(dialog->isLocked() && !dialog->sendState());
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QTRY_VERIFY(first->done);
+            QVERIFY(!first->sent);
+            QTRY_VERIFY(!m_window->findChild<DocumentEmailDialog *>());
+        }
+        QCOMPARE(m_rig->count(POST, emailPath(1)), 1);
+
+        if (between == QLatin1String("reopen") && batch) {
+            QTest::mouseClick(shown<QPushButton>("batch-send-done"), Qt::LeftButton);
+            QTRY_VERIFY(batchOutcome->done);
+            QCOMPARE(batchOutcome->sent, 0);
+            QTRY_VERIFY(!m_window->findChild<InvoiceBatchSendDialog *>());
+            batch = nullptr;
+        }
+
+        if (retryFrom == QLatin1String("batch")) {
+            if (!batch) {
+                batchOutcome = std::make_shared<Outcome>();
+                open(m_window.get(), m_rig->controller.get(), {sent}, batchOutcome);
+                QVERIFY((batch = shownDialog()));
+                QTRY_VERIFY(!batch->run()->loadingRecipients());
+                // The held e-mail shows before anything is sent, with the address it had.
+                QCOMPARE(rowView(batch, 1)->statePill()->label(), "Ohne Antwort");
+                QCOMPARE(batch->emailField(1)->text(), "kunde10@example.at");
+                QVERIFY(!batch->emailField(1)->isEnabled());
+                typeInto(batch->messageField(), "Ganz andere Nachricht");
+                QTest::mouseClick(shown<QPushButton>("batch-send-submit"), Qt::LeftButton);
+            } else {
+                QTest::mouseClick(shown<QPushButton>("batch-send-retry"), Qt::LeftButton);
+            }
+            QTRY_COMPARE(m_rig->count(POST, emailPath(1)), 2);
+            QTRY_VERIFY(batch->run()->finished() && !batch->run()->running());
+            QCOMPARE(rowView(batch, 1)->statePill()->label(), refuseRepeat ? "Fehlgeschlagen" : "Gesendet");
+            if (refuseRepeat)
+                QCOMPARE(rowView(batch, 1)->errorLabel()->text(), "Schlüssel gehört zu einer anderen Anfrage.");
+        } else {
+            auto second = std::make_shared<DialogOutcome>();
+            openInvoiceEmailDialog(m_window.get(), m_rig->controller.get(), sent, second);
+            DocumentEmailDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = m_window->findChild<DocumentEmailDialog *>()) && dialog->isVisible());
+            // The dialog offers the held e-mail, locked, with what the batch sent.
+            QVERIFY(dialog->isLocked());
+            QCOMPARE(dialog->messageField()->text(), "Erste Nachricht");
+            dialog->send();
+            QTRY_COMPARE(m_rig->count(POST, emailPath(1)), 2);
+            QTRY_VERIFY_WITH_TIMEOUT(second->done, 10000);
+            QVERIFY(second->sent);
+        }
+
+        // One e-mail on the service; the repeat carried the first attempt's key and bytes.
+        const auto posts = m_rig->service.requests(POST, emailPath(1));
+        QCOMPARE(mails->sent, 1);
+        QCOMPARE(posts.size(), 2);
+        QVERIFY(posts.at(0).header("Idempotency-Key").startsWith("invoices-1-email-"));
+        QCOMPARE(posts.at(1).header("Idempotency-Key"), posts.at(0).header("Idempotency-Key"));
+        QCOMPARE(posts.at(1).body, posts.at(0).body);
+        QCOMPARE(posts.at(0).json().toObject().value("message").toString(), "Erste Nachricht");
+        // A refusal ends the request: nothing more goes out by itself.
+        QTest::qWait(100);
+        QCOMPARE(m_rig->count(POST, emailPath(1)), 2);
+        const QString action = documentEmailKeyPrefix(DocumentEmailKind::invoice, 1);
+        QVERIFY(!keptRequest(*m_rig->controller, action)->isHeld());
     }
 
     void expiredSessionFailsTheRest()
