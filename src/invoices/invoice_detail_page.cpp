@@ -89,6 +89,16 @@ QString numberOf(const QJsonObject &invoice)
     return asString(invoice.value(QLatin1String("invoiceNumber")), QStringLiteral("Rechnung"));
 }
 
+DocumentDetailKind invoiceDetailKind()
+{
+    DocumentDetailKind kind{QStringLiteral("invoice"),        QStringLiteral("INVOICE"),
+                            QStringLiteral("Rechnung"),       QStringLiteral("Die Rechnung"),
+                            QStringLiteral("Diese Rechnung"), Icon(ShellIcon::receipt),
+                            QStringLiteral("payment-status"), QStringLiteral("paymentStatus")};
+    kind.numberField = QStringLiteral("invoiceNumber");
+    return kind;
+}
+
 ConfirmDialogSummaryData invoiceSummaryData(const QJsonObject &invoice)
 {
     ConfirmDialogSummaryData summary;
@@ -99,57 +109,20 @@ ConfirmDialogSummaryData invoiceSummaryData(const QJsonObject &invoice)
     return summary;
 }
 
-// "RE-2025-0042 · Tischlerei Holzmann": the non-empty parts, trimmed.
-QString numberAndCustomer(const QJsonObject &invoice)
-{
-    QStringList parts;
-    for (const char *key : {"invoiceNumber", "customerName"}) {
-        const QString part = text(invoice, key).trimmed();
-        if (!part.isEmpty())
-            parts.append(part);
-    }
-    return parts.join(QStringLiteral(" · "));
-}
-
 Icon actionIcon(const QString &id, const QJsonObject &invoice)
 {
     const bool paid = text(invoice, "paymentStatus") == QLatin1String("PAID");
     if (id == QLatin1String("payment-toggle"))
         return paid ? Icon(InvoiceDetailIcon::circle) : Icon(IconKind::checkCircle);
-    if (id == QLatin1String("payment-choose"))
-        return AreaIcon::banknote;
-    if (id == QLatin1String("dunning"))
-        return ShellIcon::notificationImportant;
-    if (id == QLatin1String("finalize"))
-        return DocumentEditorIcon::lock;
-    if (id == QLatin1String("send"))
-        return IconKind::send;
-    if (id == QLatin1String("preview"))
-        return IconKind::eye;
-    if (id == QLatin1String("pdf"))
-        return DocumentFileIcon::pdf;
-    if (id == QLatin1String("xml"))
-        return InvoiceDetailIcon::code;
-    if (id == QLatin1String("duplicate"))
-        return LineEditorIcon::copy;
-    if (id == QLatin1String("recurring"))
-        return AreaIcon::calendarRepeat;
-    if (id == QLatin1String("unlock"))
-        return IconKind::lockOpen;
-    if (id == QLatin1String("credit-note"))
-        return ShellIcon::requestQuote;
-    return IconKind::deleteBin;
-}
-
-QCoro::Task<void> reloadCoreDataOf(AppController &controller, bool silent = false)
-{
-    CoreLoadOptions options;
-    options.silent = silent;
-    try {
-        co_await controller.loadCoreData(options);
-    } catch (...) {
-        // The shared lists catch up with the next load; the page's own step already stands.
-    }
+    static const QHash<QString, Icon> own{
+        {QStringLiteral("payment-choose"), AreaIcon::banknote},
+        {QStringLiteral("dunning"), ShellIcon::notificationImportant},
+        {QStringLiteral("xml"), InvoiceDetailIcon::code},
+        {QStringLiteral("recurring"), AreaIcon::calendarRepeat},
+        {QStringLiteral("credit-note"), ShellIcon::requestQuote},
+    };
+    const auto found = own.constFind(id);
+    return found != own.constEnd() ? *found : DocumentDetailPage::commonActionIcon(id);
 }
 
 } // namespace
@@ -157,96 +130,69 @@ QCoro::Task<void> reloadCoreDataOf(AppController &controller, bool silent = fals
 InvoiceDetailPage::InvoiceDetailPage(AppController &controller, qint64 invoiceId,
                                      bool openHeaderDialogAfterCreate, bool openSendDialogAfterCreate,
                                      QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_invoiceId(invoiceId),
+    : DocumentDetailPage(controller, invoiceId, invoiceDetailKind(), parent),
       m_openHeaderDialogAfterCreate(openHeaderDialogAfterCreate),
-      m_openSendDialogAfterCreate(openSendDialogAfterCreate),
-      m_keys(QStringLiteral("invoice-") + QString::number(invoiceId))
+      m_openSendDialogAfterCreate(openSendDialogAfterCreate)
 {
     setObjectName(QStringLiteral("invoice-detail-page"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    m_viewport = new ViewportTracker(this, [this] {
-        if (m_handset != !isDesktopLayout(this))
-            rebuild();
-    });
-    rebuild();
-    load();
+    start();
 }
 
 InvoiceDetailPage::~InvoiceDetailPage() = default;
 
 QList<InvoiceDetailAction> InvoiceDetailPage::actions() const
 {
-    if (!m_invoice)
+    if (!m_document)
         return {};
-    return invoiceDetailActions(*m_invoice, m_controller.selectedCompanyId());
+    return invoiceDetailActions(*m_document, m_controller.selectedCompanyId());
 }
 
 // ---------------------------------------------------------------- loading
 
-QCoro::Task<bool> InvoiceDetailPage::load()
+QCoro::Task<QJsonValue> InvoiceDetailPage::fetchDocument()
 {
-    const QPointer<InvoiceDetailPage> self(this);
-    const int serial = ++m_loadSerial;
-    m_loading = true;
-    rebuild();
-    AppController &controller = m_controller;
-    const qint64 invoiceId = m_invoiceId;
-
-    QJsonObject invoice;
-    std::exception_ptr failure;
-    try {
-        const QJsonValue answer = co_await fetchInvoice(controller, invoiceId);
-        if (!self)
-            co_return false;
-        invoice = asMap(answer);
-        QJsonObject delivery;
-        try {
-            delivery = co_await fetchLatestEmailDelivery(controller, QStringLiteral("INVOICE"), invoiceId);
-        } catch (...) {
-            // Without a fresh delivery the invoice shows what it carries itself.
-        }
-        if (!delivery.isEmpty())
-            invoice.insert(QStringLiteral("latestEmailDelivery"), delivery);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    // Only the newest load decides what the page shows.
-    if (serial != self->m_loadSerial)
-        co_return !failure;
-    if (failure) {
-        snack(self, failure, defaultSnackFallback);
-    } else {
-        self->m_invoice = invoice;
-        ++self->m_invoiceSerial;
-        // Edits that failed to save stay over a reload of the same stored state; once the
-        // invoice has changed or its lines are locked they no longer fit it.
-        if (!self->m_savingLines && (!invoiceLinesEditable(invoice) ||
-                                     documentContract(invoice).version != self->m_pendingLinesVersion))
-            self->m_pendingLineDrafts.reset();
-        self->resolveLinkedCustomer(invoice);
-    }
-    self->m_loading = false;
-    ++self->m_loadGeneration;
-    self->rebuild();
-    if (!failure)
-        self->maybeOpenDialogsAfterCreate();
-    co_return !failure;
+    co_return co_await fetchInvoice(m_controller, m_documentId);
 }
 
-QCoro::Task<void> InvoiceDetailPage::resolveLinkedCustomer(QJsonObject invoice)
+QString InvoiceDetailPage::documentNumber(const QJsonObject &invoice) const
 {
-    const QPointer<InvoiceDetailPage> self(this);
-    const int serial = m_invoiceSerial;
-    std::optional<QJsonObject> customer = co_await resolveLinkedDocumentCustomer(m_controller, invoice);
-    // A newer invoice asks for its own customer; this answer belongs to an older one.
-    if (!self || serial != self->m_invoiceSerial)
-        co_return;
-    self->m_linkedCustomer = std::move(customer);
-    self->rebuild();
+    return numberOf(invoice);
+}
+
+QStringList InvoiceDetailPage::keyedSteps() const
+{
+    return {QStringLiteral("finalize"), QStringLiteral("credit-note")};
+}
+
+void InvoiceDetailPage::documentLoaded(const QJsonObject &invoice)
+{
+    // Edits that failed to save stay over a reload of the same stored state; once the
+    // invoice has changed or its lines are locked they no longer fit it.
+    if (!m_savingLines &&
+        (!invoiceLinesEditable(invoice) || documentContract(invoice).version != m_pendingLinesVersion))
+        m_pendingLineDrafts.reset();
+}
+
+void InvoiceDetailPage::loaded()
+{
+    maybeOpenDialogsAfterCreate();
+}
+
+QCoro::Task<bool> InvoiceDetailPage::readyForStoredChange()
+{
+    co_return co_await confirmDropPendingLines();
+}
+
+void InvoiceDetailPage::addTopBarActions(PageTopBar *bar, bool handset)
+{
+    if (!m_document || !canEditInvoiceHeader(*m_document) || (!handset && m_loading))
+        return;
+    QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Kopfdaten bearbeiten"),
+                                               QStringLiteral("invoice-edit-header"), bar);
+    const QJsonObject shown = *m_document;
+    edit->setEnabled(!m_loading);
+    connect(edit, &QToolButton::clicked, this, [this, shown] { editHeader(shown); });
+    bar->addAction(edit);
 }
 
 void InvoiceDetailPage::maybeOpenDialogsAfterCreate()
@@ -255,15 +201,15 @@ void InvoiceDetailPage::maybeOpenDialogsAfterCreate()
     if (m_openSendDialogAfterCreate && !m_sendDialogOpened) {
         m_sendDialogOpened = true;
         QTimer::singleShot(0, this, [self] {
-            if (self && self->m_invoice)
+            if (self && self->m_document)
                 self->sendEmail();
         });
     }
     if (m_openHeaderDialogAfterCreate && !m_headerDialogOpened) {
         m_headerDialogOpened = true;
         QTimer::singleShot(0, this, [self] {
-            if (self && self->m_invoice && canEditInvoiceHeader(*self->m_invoice))
-                self->editHeader(*self->m_invoice);
+            if (self && self->m_document && canEditInvoiceHeader(*self->m_document))
+                self->editHeader(*self->m_document);
         });
     }
 }
@@ -280,10 +226,7 @@ QCoro::Task<void> InvoiceDetailPage::editHeader(QJsonObject invoice)
     if (!self || !outcome)
         co_return;
     if (outcome->conflict) {
-        self->m_keys.clearAll();
-        self->m_conflict = true;
-        self->rebuild();
-        self->revealConflictBanner();
+        self->showConflict();
         co_return;
     }
     self->m_conflict = false;
@@ -295,116 +238,21 @@ QCoro::Task<void> InvoiceDetailPage::editHeader(QJsonObject invoice)
     snack(self, QStringLiteral("Kopfdaten wurden gespeichert."), FeedbackSeverity::success);
 }
 
-QCoro::Task<void> InvoiceDetailPage::reloadCoreData(bool silent)
-{
-    co_await reloadCoreDataOf(m_controller, silent);
-}
-
 // ---------------------------------------------------------------- changes
-
-QCoro::Task<bool> InvoiceDetailPage::runChange(std::function<QCoro::Task<QJsonValue>()> request,
-                                               QString successMessage, std::function<void()> settle)
-{
-    const QPointer<InvoiceDetailPage> self(this);
-    const auto call = std::make_shared<std::function<QCoro::Task<QJsonValue>()>>(std::move(request));
-    const auto settleKeys = std::make_shared<std::function<void()>>(std::move(settle));
-    const QString message = std::move(successMessage);
-    QJsonObject answer;
-    try {
-        const QJsonValue raw = co_await (*call)();
-        answer = asMap(raw);
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self && !self->handleInvoiceConflict(failure))
-            snack(self, failure, defaultSnackFallback);
-        co_return false;
-    }
-    if (!self)
-        co_return true;
-    // The service took the change: its key is spent and the page shows its answer,
-    // whatever the reloads bring.
-    if (*settleKeys)
-        (*settleKeys)();
-    if (!answer.isEmpty()) {
-        self->m_invoice = answer;
-        ++self->m_invoiceSerial;
-    }
-    self->m_conflict = false;
-    self->rebuild();
-    co_await self->load();
-    if (!self)
-        co_return true;
-    co_await self->reloadCoreData(false);
-    if (self)
-        snack(self, message, FeedbackSeverity::success);
-    co_return true;
-}
-
-QCoro::Task<void> InvoiceDetailPage::patchInvoice(QString step, QString successMessage)
-{
-    if (!m_invoice)
-        co_return;
-    const QPointer<InvoiceDetailPage> self(this);
-    AppController &controller = m_controller;
-    const QJsonObject invoice = documentWithId(*m_invoice, m_invoiceId);
-    const bool finalize = step == QLatin1String("finalize");
-    const KeyedRequestPtr keyed = finalize ? m_keys.requestFor(QStringLiteral("finalize")) : KeyedRequestPtr();
-    std::function<QCoro::Task<QJsonValue>()> request;
-    if (finalize)
-        request = [&controller, invoice, keyed]() { return finalizeInvoice(controller, keyed, invoice); };
-    else
-        request = [&controller, invoice]() { return torvana::unlockInvoice(controller, invoice); };
-    // The next finalisation, for instance after an unlock, is a new request.
-    std::function<void()> settle = [self] {
-        if (self)
-            self->m_keys.clear(QStringLiteral("finalize"));
-    };
-    co_await runChange(std::move(request), std::move(successMessage), std::move(settle));
-}
-
-bool InvoiceDetailPage::handleInvoiceConflict(const std::exception_ptr &failure)
-{
-    if (!isDocumentVersionConflict(failure))
-        return false;
-    m_keys.clearAll();
-    m_conflict = true;
-    rebuild();
-    revealConflictBanner();
-    return true;
-}
-
-QCoro::Task<void> InvoiceDetailPage::reloadAfterConflict()
-{
-    if (m_reloadingAfterConflict)
-        co_return;
-    const QPointer<InvoiceDetailPage> self(this);
-    m_reloadingAfterConflict = true;
-    m_keys.clearAll();
-    rebuild();
-    std::function<QCoro::Task<bool>()> loadPage = [this] { return load(); };
-    const QPointer<QObject> page(this);
-    const bool current = co_await reloadDocumentThenCoreData(std::move(loadPage), m_controller, page);
-    if (!self)
-        co_return;
-    if (current)
-        self->m_conflict = false;
-    self->m_reloadingAfterConflict = false;
-    self->rebuild();
-}
 
 QCoro::Task<void> InvoiceDetailPage::finalizeInvoiceWithPdf(bool fromPreview)
 {
-    if (!m_invoice)
+    if (!m_document)
         co_return;
     const QPointer<InvoiceDetailPage> self(this);
     const bool goOn = co_await confirmDropPendingLines();
-    if (!self || !goOn || !self->m_invoice)
+    if (!self || !goOn || !self->m_document)
         co_return;
     QString message;
     if (fromPreview)
         message = QStringLiteral("Der angezeigte Stand wird unveränderlich gespeichert. Prüfe die Vorschau, "
                                  "bevor du fortfährst.");
-    else if (documentContract(*m_invoice).lifecycleStatus == QLatin1String("DRAFT"))
+    else if (documentContract(*m_document).lifecycleStatus == QLatin1String("DRAFT"))
         message =
             QStringLiteral("Der aktuelle Stand wird unveränderlich gespeichert. Prüfe vorher Empfänger, "
                            "Positionen und Summen.");
@@ -414,19 +262,19 @@ QCoro::Task<void> InvoiceDetailPage::finalizeInvoiceWithPdf(bool fromPreview)
                            "werden.");
     ConfirmDialogOptions options;
     options.tone = ConfirmDialogTone::info;
-    options.summary = invoiceSummaryData(*m_invoice);
-    const std::optional<bool> confirmed = co_await confirmDialog(
-        this, QStringLiteral("Finalisieren"), message, QStringLiteral("Rechnung finalisieren?"), options);
-    if (!self || !confirmed.value_or(false))
+    const bool confirmed = co_await confirmStep(QStringLiteral("Finalisieren"), message,
+                                                QStringLiteral("Rechnung finalisieren?"), options);
+    if (!confirmed)
         co_return;
-    co_await self->patchInvoice(QStringLiteral("finalize"), QStringLiteral("Rechnung wurde finalisiert."));
+    co_await self->runKeyedChange(QStringLiteral("finalize"), &finalizeInvoice,
+                                  QStringLiteral("Rechnung wurde finalisiert."));
 }
 
 QCoro::Task<void> InvoiceDetailPage::openPdfPreview(QJsonObject invoice, bool overDialog)
 {
     const QPointer<InvoiceDetailPage> self(this);
     AppController &controller = m_controller;
-    const qint64 invoiceId = m_invoiceId;
+    const qint64 invoiceId = m_documentId;
     const bool offersFinalize = !overDialog && invoicePreviewOffersFinalize(invoice);
     QByteArray bytes;
     try {
@@ -484,14 +332,14 @@ QCoro::Task<void> InvoiceDetailPage::openPdfPreview(QJsonObject invoice, bool ov
 
 QCoro::Task<void> InvoiceDetailPage::choosePaymentStatus()
 {
-    if (!m_invoice)
+    if (!m_document)
         co_return;
     const QPointer<InvoiceDetailPage> self(this);
-    if (!documentAllows(*m_invoice, QStringLiteral("UPDATE_PAYMENT_STATUS"), isInvoiceLocked(*m_invoice))) {
+    if (!documentAllows(*m_document, QStringLiteral("UPDATE_PAYMENT_STATUS"), isInvoiceLocked(*m_document))) {
         snack(this, QStringLiteral("Der Zahlungsstatus kann für diese Rechnung nicht geändert werden."));
         co_return;
     }
-    const QString current = text(*m_invoice, "paymentStatus");
+    const QString current = text(*m_document, "paymentStatus");
     AppSheetBuilder builder = [current](AppBottomSheet *sheet) -> QWidget * {
         auto *body = new QWidget();
         auto *column = new QVBoxLayout(body);
@@ -523,7 +371,7 @@ QCoro::Task<void> InvoiceDetailPage::choosePaymentStatus()
 
 QCoro::Task<void> InvoiceDetailPage::confirmPaymentStatus(QString status)
 {
-    if (!m_invoice)
+    if (!m_document)
         co_return;
     const QPointer<InvoiceDetailPage> self(this);
     QString title = QStringLiteral("Zahlungsstatus ändern?");
@@ -531,7 +379,6 @@ QCoro::Task<void> InvoiceDetailPage::confirmPaymentStatus(QString status)
     QString confirm = QStringLiteral("Status ändern");
     ConfirmDialogOptions options;
     options.tone = ConfirmDialogTone::warning;
-    options.summary = invoiceSummaryData(*m_invoice);
     if (status == QLatin1String("PAID")) {
         title = QStringLiteral("Rechnung als bezahlt markieren?");
         message =
@@ -546,23 +393,19 @@ QCoro::Task<void> InvoiceDetailPage::confirmPaymentStatus(QString status)
             QStringLiteral("Die Rechnung gilt danach wieder als offen und zählt zu den offenen Beträgen.");
         confirm = QStringLiteral("Als unbezahlt markieren");
     }
-    const std::optional<bool> confirmed = co_await confirmDialog(this, confirm, message, title, options);
-    if (!self || !confirmed.value_or(false) || !self->m_invoice)
+    const bool confirmed = co_await confirmStep(confirm, message, title, options);
+    if (!confirmed)
         co_return;
-    AppController &controller = self->m_controller;
-    const QJsonObject invoice = documentWithId(*self->m_invoice, self->m_invoiceId);
     const QString wanted = status;
-    std::function<QCoro::Task<QJsonValue>()> request = [&controller, invoice, wanted]() {
-        return setInvoicePaymentStatus(controller, invoice, wanted);
-    };
-    co_await self->runChange(std::move(request), QStringLiteral("Zahlungsstatus wurde geändert."));
+    co_await self->runStatusChange(wanted, &setInvoicePaymentStatus,
+                                   QStringLiteral("Zahlungsstatus wurde geändert."));
 }
 
 QCoro::Task<void> InvoiceDetailPage::startDunning()
 {
     const QPointer<InvoiceDetailPage> self(this);
     AppController &controller = m_controller;
-    const qint64 invoiceId = m_invoiceId;
+    const qint64 invoiceId = m_documentId;
     std::optional<QJsonObject> notice;
     try {
         const QJsonObject candidate = co_await fetchDunningCandidate(controller, invoiceId);
@@ -587,42 +430,29 @@ QCoro::Task<void> InvoiceDetailPage::startDunning()
 
 QCoro::Task<void> InvoiceDetailPage::openFile(QString kind)
 {
-    if (!m_invoice)
+    if (!m_document)
         co_return;
-    const QPointer<InvoiceDetailPage> self(this);
     AppController &controller = m_controller;
     const bool xml = kind == QLatin1String("xml");
-    const QString number = text(*m_invoice, "invoiceNumber").trimmed();
-    const qint64 invoiceId = m_invoiceId;
-    QByteArray bytes;
-    try {
-        if (xml)
-            bytes = co_await fetchInvoiceXml(controller, invoiceId);
-        else
-            bytes = co_await fetchInvoicePdf(controller, invoiceId);
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self)
-            snack(self, failure, defaultSnackFallback);
-        co_return;
-    }
-    if (!self)
-        co_return;
+    const QString number = text(*m_document, "invoiceNumber").trimmed();
+    const qint64 invoiceId = m_documentId;
+    std::function<QCoro::Task<QByteArray>()> fetch = [&controller, invoiceId, xml]() {
+        return xml ? fetchInvoiceXml(controller, invoiceId) : fetchInvoicePdf(controller, invoiceId);
+    };
     const QString fileName = (number.isEmpty() ? QStringLiteral("rechnung") : number) + QLatin1Char('.') +
                              (xml ? QStringLiteral("xml") : QStringLiteral("pdf"));
-    const QString label = (xml ? QStringLiteral("XML") : QStringLiteral("PDF")) + QStringLiteral(" (") +
-                          fileSizeLabel(bytes.size()) + QLatin1Char(')');
-    co_await openDocumentBytes(self, bytes, fileName, label);
+    const QString format = xml ? QStringLiteral("XML") : QStringLiteral("PDF");
+    co_await openServiceFile(std::move(fetch), fileName, format);
 }
 
 QCoro::Task<void> InvoiceDetailPage::duplicateInvoice(bool recurring)
 {
-    if (!m_invoice)
+    if (!m_document)
         co_return;
     const QPointer<InvoiceDetailPage> self(this);
-    QJsonObject source = *m_invoice;
+    QJsonObject source = *m_document;
     if (asInt(source.value(QLatin1String("id"))) < 1)
-        source.insert(QStringLiteral("id"), m_invoiceId);
+        source.insert(QStringLiteral("id"), m_documentId);
     co_await push(this, createInvoiceEditorPageFromSource(m_controller, source, recurring));
     if (self && !recurring)
         co_await self->reloadCoreData(false);
@@ -630,126 +460,80 @@ QCoro::Task<void> InvoiceDetailPage::duplicateInvoice(bool recurring)
 
 QCoro::Task<void> InvoiceDetailPage::unlockInvoice()
 {
-    if (!m_invoice)
+    if (!m_document)
         co_return;
     const QPointer<InvoiceDetailPage> self(this);
     ConfirmDialogOptions options;
     options.tone = ConfirmDialogTone::warning;
-    options.summary = invoiceSummaryData(*m_invoice);
-    const std::optional<bool> confirmed = co_await confirmDialog(
-        this, QStringLiteral("Entsperren"),
+    const bool confirmed = co_await confirmStep(
+        QStringLiteral("Entsperren"),
         QStringLiteral(
             "Der gespeicherte Stand bleibt nachvollziehbar. Nach Änderungen muss die Rechnung erneut "
             "finalisiert werden."),
         QStringLiteral("Rechnung entsperren?"), options);
-    if (!self || !confirmed.value_or(false))
+    if (!confirmed)
         co_return;
-    co_await self->patchInvoice(QStringLiteral("unlock"), QStringLiteral("Rechnung wurde entsperrt."));
+    if (!self->m_document)
+        co_return;
+    AppController &controller = self->m_controller;
+    const QJsonObject invoice = documentWithId(*self->m_document, self->m_documentId);
+    std::function<QCoro::Task<QJsonValue>()> request = [&controller, invoice]() {
+        return torvana::unlockInvoice(controller, invoice);
+    };
+    // The next finalisation after an unlock is a new request.
+    const KeyedRequestPtr finalize = self->keptStep(QStringLiteral("finalize"));
+    std::function<void()> settle = [finalize] { finalize->reset(); };
+    co_await self->runChange(std::move(request), QStringLiteral("Rechnung wurde entsperrt."),
+                             std::move(settle));
 }
 
 QCoro::Task<void> InvoiceDetailPage::createCreditNote()
 {
-    if (!m_invoice)
+    if (!m_document)
         co_return;
     const QPointer<InvoiceDetailPage> self(this);
-    if (isCreditNoteInvoice(*m_invoice)) {
+    if (isCreditNoteInvoice(*m_document)) {
         snack(this, QStringLiteral("Für eine Gutschrift kann keine weitere Gutschrift erstellt werden."));
         co_return;
     }
-    if (!documentAllows(*m_invoice, QStringLiteral("CREATE_CREDIT_NOTE"), isInvoiceLocked(*m_invoice))) {
+    if (!documentAllows(*m_document, QStringLiteral("CREATE_CREDIT_NOTE"), isInvoiceLocked(*m_document))) {
         snack(this, QStringLiteral("Für diese Rechnung kann keine Gutschrift erstellt werden."));
         co_return;
     }
     ConfirmDialogOptions options;
     options.tone = ConfirmDialogTone::warning;
-    options.summary = invoiceSummaryData(*m_invoice);
-    const std::optional<bool> confirmed = co_await confirmDialog(
-        this, QStringLiteral("Gutschrift erstellen"),
+    const bool confirmed = co_await confirmStep(
+        QStringLiteral("Gutschrift erstellen"),
         QStringLiteral("Die Rechnung wird mit einer Gutschrift über die Gegenbeträge storniert und als "
                        "ausgeglichen markiert."),
         QStringLiteral("Gutschrift erstellen?"), options);
-    if (!self || !confirmed.value_or(false) || !self->m_invoice)
+    if (!confirmed)
         co_return;
-    AppController &controller = self->m_controller;
-    const QJsonObject invoice = documentWithId(*self->m_invoice, self->m_invoiceId);
     // Kept until the credit note exists, so that a retry after a lost answer cannot make a second one.
-    const KeyedRequestPtr keyed = self->m_keys.requestFor(QStringLiteral("credit-note"));
-    QJsonObject creditNote;
-    try {
-        const QJsonValue answer = co_await createInvoiceCreditNote(controller, keyed, invoice);
-        creditNote = asMap(answer);
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self && !self->handleInvoiceConflict(failure))
-            snack(self, failure, defaultSnackFallback);
-        co_return;
-    }
-    if (self)
-        self->m_keys.clear(QStringLiteral("credit-note"));
-    co_await reloadCoreDataOf(controller);
-    if (!self)
-        co_return;
-    snack(self, QStringLiteral("Gutschrift wurde erstellt."), FeedbackSeverity::success);
-    const qint64 creditId = asInt(creditNote.value(QLatin1String("id")));
-    if (creditId < 1) {
-        co_await self->load();
-        co_return;
-    }
-    // In this page's own place: a page opened meanwhile stays on top. A page a link opened
-    // stays under the credit note and shows the credited invoice.
-    if (showDocumentInPlaceOf(self, createInvoiceDetailPage(controller, creditId, false, false)) !=
-            DocumentPageSwap::replaced &&
-        self)
-        co_await self->load();
+    co_await self->runKeyedCreation(QStringLiteral("credit-note"), &createInvoiceCreditNote,
+                                    defaultSnackFallback, QStringLiteral("Gutschrift wurde erstellt."),
+                                    false);
 }
 
 QCoro::Task<void> InvoiceDetailPage::deleteInvoice()
 {
-    if (!m_invoice)
+    if (!m_document)
         co_return;
-    const QPointer<InvoiceDetailPage> self(this);
-    if (!documentAllows(*m_invoice, QStringLiteral("DELETE"), !isInvoiceLocked(*m_invoice))) {
+    if (!documentAllows(*m_document, QStringLiteral("DELETE"), !isInvoiceLocked(*m_document))) {
         snack(this, QStringLiteral("Diese Rechnung ist gesperrt. Entsperre sie, bevor du sie löschst."),
               FeedbackSeverity::warning);
         co_return;
     }
-    ConfirmDialogOptions options;
-    options.destructive = true;
-    options.confirmIcon = IconKind::deleteBin;
-    options.summary = invoiceSummaryData(*m_invoice);
-    const std::optional<bool> confirmed =
-        co_await confirmDialog(this, QStringLiteral("Löschen"),
-                               QStringLiteral("Die Rechnung und ihr Verlauf werden endgültig gelöscht."),
-                               QStringLiteral("Rechnung löschen?"), options);
-    if (!self || !confirmed.value_or(false))
-        co_return;
-    AppController &controller = self->m_controller;
-    try {
-        co_await torvana::deleteInvoice(controller, self->m_invoiceId);
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self)
-            snack(self, failure, kDeleteFallback);
-        co_return;
-    }
-    // The invoice is gone on the service: the page goes even when the lists cannot be refreshed.
-    co_await reloadCoreDataOf(controller);
-    if (!self || leaveDocumentPage(self))
-        co_return;
-    // A page that cannot go (a link opened it) forgets the invoice and shows that it is gone.
-    self->m_invoice.reset();
-    self->m_linkedCustomer.reset();
-    ++self->m_invoiceSerial;
-    ++self->m_loadSerial;
-    self->m_loading = false;
-    self->rebuild();
+    co_await runDeletion(QStringLiteral("Rechnung löschen?"),
+                         QStringLiteral("Die Rechnung und ihr Verlauf werden endgültig gelöscht."),
+                         &torvana::deleteInvoice, kDeleteFallback);
 }
 
 QCoro::Task<void> InvoiceDetailPage::openRecurringSeries()
 {
-    if (!m_invoice)
+    if (!m_document)
         co_return;
-    const qint64 seriesId = asInt(m_invoice->value(QLatin1String("recurringInvoiceId")));
+    const qint64 seriesId = asInt(m_document->value(QLatin1String("recurringInvoiceId")));
     co_await openPage(createRecurringInvoiceDetailPage(m_controller, seriesId), false);
 }
 
@@ -761,49 +545,47 @@ QCoro::Task<void> InvoiceDetailPage::openPage(QWidget *page, bool reloadAfter)
         co_await self->load();
 }
 
-void InvoiceDetailPage::runAction(const QString &id)
+bool InvoiceDetailPage::stepAvailable(const QString &id) const
 {
-    if (const std::function<void()> handler = handlerFor(id))
-        handler();
+    return id != QLatin1String("send") || !m_sending;
 }
 
-std::function<void()> InvoiceDetailPage::handlerFor(const QString &id)
+void InvoiceDetailPage::runStep(const QString &id)
 {
-    const QPointer<InvoiceDetailPage> self(this);
-    if (id == QLatin1String("send") && m_sending)
-        return {};
-    const QString action = id;
-    return [self, action] {
-        if (!self || !self->m_invoice)
-            return;
-        const QJsonObject invoice = *self->m_invoice;
-        if (action == QLatin1String("payment-toggle"))
-            self->confirmPaymentStatus(text(invoice, "paymentStatus") == QLatin1String("PAID")
-                                           ? QStringLiteral("OPEN")
-                                           : QStringLiteral("PAID"));
-        else if (action == QLatin1String("payment-choose"))
-            self->choosePaymentStatus();
-        else if (action == QLatin1String("dunning"))
-            self->startDunning();
-        else if (action == QLatin1String("finalize"))
-            self->finalizeInvoiceWithPdf(false);
-        else if (action == QLatin1String("send"))
-            self->sendEmail();
-        else if (action == QLatin1String("preview"))
-            self->openPdfPreview(invoice, false);
-        else if (action == QLatin1String("pdf") || action == QLatin1String("xml"))
-            self->openFile(action);
-        else if (action == QLatin1String("duplicate"))
-            self->duplicateInvoice(false);
-        else if (action == QLatin1String("recurring"))
-            self->duplicateInvoice(true);
-        else if (action == QLatin1String("unlock"))
-            self->unlockInvoice();
-        else if (action == QLatin1String("credit-note"))
-            self->createCreditNote();
-        else if (action == QLatin1String("delete"))
-            self->deleteInvoice();
+    using Step = std::function<void(InvoiceDetailPage &, const QJsonObject &)>;
+    static const QHash<QString, Step> steps{
+        {QStringLiteral("payment-toggle"),
+         [](InvoiceDetailPage &page, const QJsonObject &invoice) {
+             const bool paid = text(invoice, "paymentStatus") == QLatin1String("PAID");
+             page.confirmPaymentStatus(paid ? QStringLiteral("OPEN") : QStringLiteral("PAID"));
+         }},
+        {QStringLiteral("payment-choose"),
+         [](InvoiceDetailPage &page, const QJsonObject &) { page.choosePaymentStatus(); }},
+        {QStringLiteral("dunning"),
+         [](InvoiceDetailPage &page, const QJsonObject &) { page.startDunning(); }},
+        {QStringLiteral("finalize"),
+         [](InvoiceDetailPage &page, const QJsonObject &) { page.finalizeInvoiceWithPdf(false); }},
+        {QStringLiteral("send"), [](InvoiceDetailPage &page, const QJsonObject &) { page.sendEmail(); }},
+        {QStringLiteral("preview"),
+         [](InvoiceDetailPage &page, const QJsonObject &invoice) { page.openPdfPreview(invoice, false); }},
+        {QStringLiteral("pdf"),
+         [](InvoiceDetailPage &page, const QJsonObject &) { page.openFile(QStringLiteral("pdf")); }},
+        {QStringLiteral("xml"),
+         [](InvoiceDetailPage &page, const QJsonObject &) { page.openFile(QStringLiteral("xml")); }},
+        {QStringLiteral("duplicate"),
+         [](InvoiceDetailPage &page, const QJsonObject &) { page.duplicateInvoice(false); }},
+        {QStringLiteral("recurring"),
+         [](InvoiceDetailPage &page, const QJsonObject &) { page.duplicateInvoice(true); }},
+        {QStringLiteral("unlock"),
+         [](InvoiceDetailPage &page, const QJsonObject &) { page.unlockInvoice(); }},
+        {QStringLiteral("credit-note"),
+         [](InvoiceDetailPage &page, const QJsonObject &) { page.createCreditNote(); }},
+        {QStringLiteral("delete"),
+         [](InvoiceDetailPage &page, const QJsonObject &) { page.deleteInvoice(); }},
     };
+    const auto found = steps.constFind(id);
+    if (found != steps.constEnd())
+        (*found)(*this, *m_document);
 }
 
 // ---------------------------------------------------------------- lines
@@ -824,10 +606,10 @@ QList<InvoiceLineDraft> InvoiceDetailPage::workingLineDrafts(const QJsonObject &
 
 QCoro::Task<void> InvoiceDetailPage::addInvoiceLine()
 {
-    if (!m_invoice || m_savingLines)
+    if (!m_document || m_savingLines)
         co_return;
     const QPointer<InvoiceDetailPage> self(this);
-    const QJsonObject invoice = *m_invoice;
+    const QJsonObject invoice = *m_document;
     if (!startLineFlow(invoice))
         co_return;
     auto drafts = std::make_shared<QList<InvoiceLineDraft>>(workingLineDrafts(invoice));
@@ -842,10 +624,10 @@ QCoro::Task<void> InvoiceDetailPage::addInvoiceLine()
 
 QCoro::Task<void> InvoiceDetailPage::editInvoiceLine(int index)
 {
-    if (!m_invoice || m_savingLines)
+    if (!m_document || m_savingLines)
         co_return;
     const QPointer<InvoiceDetailPage> self(this);
-    const QJsonObject invoice = *m_invoice;
+    const QJsonObject invoice = *m_document;
     if (!startLineFlow(invoice))
         co_return;
     auto drafts = std::make_shared<QList<InvoiceLineDraft>>(workingLineDrafts(invoice));
@@ -861,9 +643,9 @@ QCoro::Task<void> InvoiceDetailPage::editInvoiceLine(int index)
 
 QCoro::Task<void> InvoiceDetailPage::moveInvoiceLine(int index, int delta)
 {
-    if (!m_invoice || m_savingLines)
+    if (!m_document || m_savingLines)
         co_return;
-    const QJsonObject invoice = *m_invoice;
+    const QJsonObject invoice = *m_document;
     if (!startLineFlow(invoice))
         co_return;
     QList<InvoiceLineDraft> drafts = workingLineDrafts(invoice);
@@ -873,40 +655,28 @@ QCoro::Task<void> InvoiceDetailPage::moveInvoiceLine(int index, int delta)
                               QStringLiteral("Reihenfolge der Rechnungspositionen wurde gespeichert."));
 }
 
-QCoro::Task<bool> InvoiceDetailPage::openLineSheet(QJsonObject invoice,
-                                                   std::shared_ptr<QList<InvoiceLineDraft>> drafts, int index,
-                                                   QString title)
+InvoiceLineEditorSheetInputs InvoiceDetailPage::lineSheetInputs(const QJsonObject &invoice,
+                                                                const QList<InvoiceLineDraft> &lines,
+                                                                int index) const
 {
-    const QPointer<InvoiceDetailPage> self(this);
-    const std::shared_ptr<QList<InvoiceLineDraft>> list = std::move(drafts);
-    // The sheet edits a copy, so that cancelling leaves the list as it was.
-    auto line = std::make_shared<InvoiceLineDraft>(list->at(index));
     InvoiceLineEditorSheetInputs inputs;
-    inputs.controller = &m_controller;
-    inputs.line = line;
-    inputs.index = index;
     inputs.currency = asString(invoice.value(QLatin1String("currency")), QStringLiteral("EUR"));
-    inputs.title = std::move(title);
     inputs.aiContextKind = QStringLiteral("INVOICE_LINE");
-    inputs.aiDocumentContext = invoiceLineAiContext(invoice, m_controller.selectedCompany(), *list, index);
+    inputs.aiDocumentContext = invoiceLineAiContext(invoice, m_controller.selectedCompany(), lines, index);
     inputs.footnote = QStringLiteral("Änderungen werden über die Rechnungs-API gespeichert und aktualisieren "
                                      "Netto, USt. und Brutto sofort.");
-    const bool saved = co_await showInvoiceLineEditorSheet(this, std::move(inputs));
-    if (!self || !saved)
-        co_return false;
-    (*list)[index] = *line;
-    co_return true;
+    return inputs;
 }
 
 QCoro::Task<void> InvoiceDetailPage::saveInvoiceLines(QList<InvoiceLineDraft> drafts, QString successMessage)
 {
-    if (!m_invoice || m_savingLines)
+    if (!m_document || m_savingLines)
         co_return;
     const QPointer<InvoiceDetailPage> self(this);
     AppController &controller = m_controller;
-    const qint64 invoiceId = m_invoiceId;
+    const qint64 invoiceId = m_documentId;
     const QString message = std::move(successMessage);
-    const QJsonObject invoice = *m_invoice;
+    const QJsonObject invoice = *m_document;
     const QJsonObject body =
         invoiceRequestFromLineDrafts(invoice, drafts, companySmallBusiness(invoice), Clock::today());
     m_savingLines = true;
@@ -928,7 +698,7 @@ QCoro::Task<void> InvoiceDetailPage::saveInvoiceLines(QList<InvoiceLineDraft> dr
         if (isDocumentVersionConflict(failure)) {
             // The edits were made on a stale invoice; the reload the banner offers starts afresh.
             self->m_pendingLineDrafts.reset();
-            self->handleInvoiceConflict(failure);
+            self->handleConflict(failure);
         } else {
             snack(self, failure, defaultSnackFallback);
         }
@@ -938,8 +708,8 @@ QCoro::Task<void> InvoiceDetailPage::saveInvoiceLines(QList<InvoiceLineDraft> dr
     }
     self->m_pendingLineDrafts.reset();
     if (!answer.isEmpty()) {
-        self->m_invoice = answer;
-        ++self->m_invoiceSerial;
+        self->m_document = answer;
+        ++self->m_documentSerial;
     }
     self->m_conflict = false;
     self->rebuild();
@@ -1003,204 +773,96 @@ QJsonObject InvoiceDetailPage::shownLinesInvoice(const QJsonObject &invoice) con
     return invoiceWithLineDrafts(invoice, *m_pendingLineDrafts, companySmallBusiness(invoice));
 }
 
-// ---------------------------------------------------------------- e-mail
-
-QCoro::Task<void> InvoiceDetailPage::sendEmail()
+ConfirmDialogSummaryData InvoiceDetailPage::confirmSummary(const QJsonObject &invoice) const
 {
-    if (!m_invoice || m_sending)
-        co_return;
-    const QPointer<InvoiceDetailPage> self(this);
-    const bool goOn = co_await confirmDropPendingLines();
-    if (!self || !goOn || !self->m_invoice || self->m_sending)
-        co_return;
-    const QJsonObject atOpen = *m_invoice;
-    const bool locked = isInvoiceLocked(atOpen);
-    const bool maySend = documentAllows(atOpen, QStringLiteral("SEND"), !locked);
-    const bool mayFinalize = documentAllows(atOpen, QStringLiteral("FINALIZE"), !locked);
-    if (!maySend && !mayFinalize) {
-        snack(this, QStringLiteral("Diese Rechnung kann im aktuellen Status nicht versendet werden."),
-              FeedbackSeverity::warning);
-        co_return;
-    }
-    const bool creditNote = isCreditNoteInvoice(atOpen);
-    m_sending = true;
-    m_acceptedDelivery.reset();
-    m_finalizedDuringSend = false;
-    rebuild();
-
-    AppController &controller = m_controller;
-    DocumentEmailDialogInputs inputs;
-    inputs.controller = &controller;
-    inputs.kind = creditNote ? DocumentEmailKind::creditNote : DocumentEmailKind::invoice;
-    inputs.documentId = m_invoiceId;
-    inputs.documentNumber = numberOf(atOpen);
-    inputs.customerName = text(atOpen, "customerName");
-    inputs.amountText = formatMoney(atOpen.value(QLatin1String("grossAmount")),
-                                    asString(atOpen.value(QLatin1String("currency")), QStringLiteral("EUR")));
-    inputs.companyName = documentEmailCompanyName(atOpen, controller);
-    inputs.initialRecipient = preferredInvoiceRecipientEmail(atOpen, m_linkedCustomer);
-    inputs.canSend = maySend;
-    inputs.canFinalize = mayFinalize;
-    inputs.onOpenPdf = [self, atOpen] {
-        if (self)
-            self->openPdfPreview(self->m_invoice.value_or(atOpen), true);
-    };
-    inputs.onSend = [self, atOpen](DocumentEmailRequest request) -> QCoro::Task<void> {
-        if (!self)
-            return documentDeliveryWithoutPage(QStringLiteral("Die Rechnung konnte nicht gesendet werden."));
-        return self->deliverInvoiceEmail(atOpen, std::move(request));
-    };
-    const bool sent = co_await showDocumentEmailDialog(this, std::move(inputs));
-    if (!self)
-        co_return;
-    const std::optional<AcceptedDelivery> delivery = std::move(self->m_acceptedDelivery);
-    self->m_acceptedDelivery.reset();
-    if (sent && delivery) {
-        const std::optional<QJsonObject> linked = self->m_linkedCustomer;
-        const QString note = co_await storeSentDocumentRecipientAtLinkedCustomer(
-            controller, delivery->invoice, delivery->answer, delivery->recipient, linked);
-        if (self)
-            co_await self->load();
-        if (self)
-            co_await self->reloadCoreData(false);
-        if (self) {
-            const QString recipient = documentSentRecipient(delivery->answer, delivery->recipient);
-            snack(self, invoiceSentMessage(creditNote, recipient, note), FeedbackSeverity::success);
-        }
-    } else if (self->m_finalizedDuringSend && !self->m_conflict) {
-        // The dialog finalised the invoice but sent nothing: show the finalised state.
-        co_await self->load();
-        if (self)
-            co_await self->reloadCoreData(false);
-    }
-    if (!self)
-        co_return;
-    self->m_finalizedDuringSend = false;
-    self->m_sending = false;
-    self->rebuild();
+    return invoiceSummaryData(invoice);
 }
 
-QCoro::Task<void> InvoiceDetailPage::deliverInvoiceEmail(QJsonObject invoiceAtOpen,
-                                                         DocumentEmailRequest request)
+// ---------------------------------------------------------------- e-mail
+
+DocumentEmailKind InvoiceDetailPage::emailKind(const QJsonObject &invoice) const
 {
-    const QPointer<InvoiceDetailPage> self(this);
-    AppController &controller = m_controller;
-    const qint64 invoiceId = m_invoiceId;
-    QJsonObject invoice = documentWithId(m_invoice.value_or(invoiceAtOpen), invoiceId);
-    const DocumentEmailRequest attempt = std::move(request);
-    // Only this attempt's own finalise changes how its failure reads; a later attempt's
-    // failure stays what it is, so that a refused key is dropped.
-    bool finalizedNow = false;
-    std::exception_ptr failure;
-    try {
-        if (attempt.autoFinalize && !documentAllows(invoice, QStringLiteral("SEND"), false)) {
-            const KeyedRequestPtr keyed = m_keys.requestFor(QStringLiteral("finalize"));
-            const QJsonValue finalizeAnswer = co_await finalizeInvoice(controller, keyed, invoice);
-            const QJsonObject finalized = documentWithId(asMap(finalizeAnswer), invoiceId);
-            finalizedNow = true;
-            if (!self)
-                failDocumentStep(QStringLiteral(
-                    "Die Rechnung wurde finalisiert, konnte aber nicht per E-Mail versendet werden."));
-            // Finalised on the service: the key is spent and the page shows the new state.
-            self->m_keys.clear(QStringLiteral("finalize"));
-            self->m_finalizedDuringSend = true;
-            self->m_invoice = finalizedWithShownDelivery(finalized, invoiceAtOpen);
-            ++self->m_invoiceSerial;
-            self->m_conflict = false;
-            self->rebuild();
-            invoice = finalized;
-            if (!documentAllows(finalized, QStringLiteral("SEND"), true))
-                failDocumentStep(
-                    QStringLiteral("Die Rechnung wurde finalisiert, kann aber aktuell nicht versendet "
-                                   "werden."));
-        }
-        const DocumentEmailKind kind =
-            isCreditNoteInvoice(invoice) ? DocumentEmailKind::creditNote : DocumentEmailKind::invoice;
-        const QJsonObject answer = co_await sendDocumentEmail(controller, kind, invoice, attempt);
-        if (self)
-            self->m_acceptedDelivery = AcceptedDelivery{invoice, attempt.recipientEmail, answer};
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (isDocumentStepFailure(failure))
-        std::rethrow_exception(failure);
-    if (self && self->handleInvoiceConflict(failure)) {
-        // A conflict ends the dialog; the banner on the page offers the reload.
-        closeDocumentEmailDialogs(self);
-        std::rethrow_exception(failure);
-    }
-    if (!finalizedNow)
-        std::rethrow_exception(failure);
-    failDocumentStep(userFacingErrorMessage(
-        failure,
-        QStringLiteral("Die Rechnung wurde finalisiert, konnte aber nicht per E-Mail versendet werden.")));
+    return isCreditNoteInvoice(invoice) ? DocumentEmailKind::creditNote : DocumentEmailKind::invoice;
+}
+
+bool InvoiceDetailPage::maySendEmail(const QJsonObject &invoice) const
+{
+    return documentAllows(invoice, QStringLiteral("SEND"), !isInvoiceLocked(invoice));
+}
+
+bool InvoiceDetailPage::mayFinalizeForEmail(const QJsonObject &invoice) const
+{
+    return documentAllows(invoice, QStringLiteral("FINALIZE"), !isInvoiceLocked(invoice));
+}
+
+QString InvoiceDetailPage::emailAmount(const QJsonObject &invoice) const
+{
+    return formatMoney(invoice.value(QLatin1String("grossAmount")),
+                       asString(invoice.value(QLatin1String("currency")), QStringLiteral("EUR")));
+}
+
+QString InvoiceDetailPage::emailRecipient(const QJsonObject &invoice) const
+{
+    return preferredInvoiceRecipientEmail(invoice, m_linkedCustomer);
+}
+
+void InvoiceDetailPage::previewForEmail(const QJsonObject &invoice)
+{
+    openPdfPreview(invoice, true);
+}
+
+QString InvoiceDetailPage::emailSentMessage(const QJsonObject &invoice, const QString &recipient,
+                                            const QString &note) const
+{
+    return invoiceSentMessage(isCreditNoteInvoice(invoice), recipient, note);
+}
+
+QCoro::Task<QJsonValue> InvoiceDetailPage::finalizeDocument(KeyedRequestPtr request, QJsonObject invoice)
+{
+    co_return co_await finalizeInvoice(m_controller, std::move(request), std::move(invoice));
 }
 
 // ---------------------------------------------------------------- more actions
 
 QCoro::Task<void> InvoiceDetailPage::showMoreActions()
 {
-    if (!m_invoice)
+    if (!m_document)
         co_return;
-    const QJsonObject invoice = *m_invoice;
+    const QJsonObject invoice = *m_document;
     const QList<InvoiceDetailAction> list = actions();
     const std::optional<InvoiceDetailAction> excluded = invoiceHandsetPrimaryAction(list);
-    const auto entry = [this, &invoice](const InvoiceDetailAction &action) {
-        AppSheetAction item;
-        item.icon = actionIcon(action.id, invoice);
-        item.label = action.sheetLabel.isEmpty() ? action.label : action.sheetLabel;
-        item.subtitle = action.description;
-        item.destructive = action.destructive || action.id == QLatin1String("credit-note");
-        item.key = QStringLiteral("invoice-action-") + action.id;
-        item.onSelected = handlerFor(action.id);
-        if (!item.onSelected)
-            item.disabledReason = QStringLiteral("Wird gerade ausgeführt.");
-        return item;
-    };
     QList<QList<AppSheetAction>> groups(4);
     for (const InvoiceDetailAction &action : list) {
         if (excluded && excluded->id == action.id)
             continue;
-        groups[int(action.group)].append(entry(action));
+        AppSheetAction item = sheetAction(actionIcon(action.id, invoice),
+                                          action.sheetLabel.isEmpty() ? action.label : action.sheetLabel,
+                                          action.description, action.id, handlerFor(action.id));
+        item.destructive = action.destructive || action.id == QLatin1String("credit-note");
+        if (!item.onSelected)
+            item.disabledReason = QStringLiteral("Wird gerade ausgeführt.");
+        groups[int(action.group)].append(item);
     }
     if (invoicePaymentStatusNeedsFinalize(invoice)) {
-        AppSheetAction locked;
-        locked.icon = IconKind::checkCircle;
-        locked.label = QStringLiteral("Als bezahlt markieren");
+        AppSheetAction locked = sheetAction(IconKind::checkCircle, QStringLiteral("Als bezahlt markieren"),
+                                            QString(), QStringLiteral("payment-locked"), {});
         locked.disabledReason = QStringLiteral("Erst nach dem Finalisieren möglich.");
-        locked.key = QStringLiteral("invoice-action-payment-locked");
         groups[0].append(locked);
     }
-    QList<AppSheetAction> change;
     if (canEditInvoiceHeader(invoice)) {
-        AppSheetAction edit;
-        edit.icon = IconKind::edit;
-        edit.label = QStringLiteral("Kopfdaten bearbeiten");
-        edit.subtitle = QStringLiteral("Empfänger, Datum und Hinweis ändern.");
-        edit.key = QStringLiteral("invoice-action-edit-header");
         const QPointer<InvoiceDetailPage> self(this);
-        edit.onSelected = [self, invoice] {
-            if (self)
-                self->editHeader(invoice);
-        };
-        change.append(edit);
+        groups[3].prepend(sheetAction(IconKind::edit, QStringLiteral("Kopfdaten bearbeiten"),
+                                      QStringLiteral("Empfänger, Datum und Hinweis ändern."),
+                                      QStringLiteral("edit-header"), [self, invoice] {
+                                          if (self)
+                                              self->editHeader(invoice);
+                                      }));
     }
-    change.append(groups[3]);
     const auto has = [&list](const char *id) {
         return std::any_of(list.cbegin(), list.cend(),
                            [id](const InvoiceDetailAction &a) { return a.id == QLatin1String(id); });
     };
-    if (!has("delete") && has("unlock")) {
-        AppSheetAction remove;
-        remove.icon = IconKind::deleteBin;
-        remove.label = QStringLiteral("Rechnung löschen");
-        remove.disabledReason = QStringLiteral("Erst nach dem Entsperren möglich.");
-        remove.key = QStringLiteral("invoice-action-delete-locked");
-        change.append(remove);
-    }
-    groups[3] = change;
-    co_await showAppActionSheet(this, QStringLiteral("Weitere Aktionen"), numberAndCustomer(invoice), groups);
+    co_await showMoreSheet(groups, !has("delete") && has("unlock"));
 }
 
 // ---------------------------------------------------------------- layout
@@ -1213,52 +875,6 @@ bool InvoiceDetailPage::companySmallBusiness(const QJsonObject &invoice) const
 bool InvoiceDetailPage::isTaxFreeInvoice(const QJsonObject &invoice) const
 {
     return invoiceIsTaxFree(invoice, companySmallBusiness(invoice));
-}
-
-void InvoiceDetailPage::rebuild()
-{
-    const FrameSwapMemory kept = retireFrame(this, m_frame, m_scroll);
-    m_handset = !isDesktopLayout(this);
-    m_frame = m_handset ? buildHandset() : buildDesktop();
-    m_column->addWidget(m_frame, 1);
-    m_frame->show();
-    restoreAfterFrameSwap(this, m_scroll, kept);
-}
-
-QWidget *InvoiceDetailPage::buildDesktop()
-{
-    auto *frame = new QWidget(this);
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    PageTopBar *bar = documentDetailTopBar(this, m_invoice ? numberOf(*m_invoice) : QStringLiteral("Rechnung"),
-                                           QString(), QStringLiteral("invoice"), frame);
-    addDocumentDetailRefresh(bar, QStringLiteral("invoice"), [this] { load(); });
-    if (m_invoice && !m_loading && canEditInvoiceHeader(*m_invoice)) {
-        QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Kopfdaten bearbeiten"),
-                                          QStringLiteral("invoice-edit-header"), bar);
-        const QJsonObject shown = *m_invoice;
-        connect(edit, &QToolButton::clicked, this, [this, shown] { editHeader(shown); });
-        bar->addAction(edit);
-    }
-    column->addWidget(bar);
-
-    m_scroll = nullptr;
-    if (m_loading) {
-        addDocumentDetailLoading(column, QStringLiteral("invoice"), frame);
-        return frame;
-    }
-    if (!m_invoice) {
-        column->addWidget(notFound(frame, false), 1);
-        return frame;
-    }
-    auto *scroll = new PageScrollArea(frame);
-    scroll->setObjectName(QStringLiteral("invoice-detail-scroll"));
-    m_scroll = scroll;
-    scroll->contentLayout()->addWidget(desktopContent(*m_invoice, scroll->content()));
-    scroll->contentLayout()->addStretch(1);
-    column->addWidget(scroll, 1);
-    return frame;
 }
 
 // The invoice's context card; a linked customer opens from it.
@@ -1280,12 +896,8 @@ DocumentContextSection::Options InvoiceDetailPage::contextOptions(const QJsonObj
 
 QWidget *InvoiceDetailPage::desktopContent(const QJsonObject &invoice, QWidget *parent)
 {
-    auto *content = new QWidget(parent);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    if (m_conflict)
-        column->addWidget(conflictBanner(content));
+    QVBoxLayout *column = nullptr;
+    QWidget *content = pageContent(parent, 10, column);
     column->addWidget(invoiceSummaryCard(invoice, isTaxFreeInvoice(invoice), content));
     if (invoiceShowsRecurringLink(invoice)) {
         QPushButton *link =
@@ -1314,12 +926,7 @@ QWidget *InvoiceDetailPage::desktopContent(const QJsonObject &invoice, QWidget *
     const QJsonObject linesInvoice = shownLinesInvoice(invoice);
     column->addWidget(invoiceLinesSection(linesInvoice, isTaxFreeInvoice(linesInvoice),
                                           companySmallBusiness(invoice), lineControls(invoice), content));
-    const QJsonObject delivery = asMap(invoice.value(QLatin1String("latestEmailDelivery")));
-    if (!delivery.isEmpty()) {
-        auto *card = new EmailDeliveryStatusCard(delivery, QStringLiteral("dieser Rechnung"), content);
-        card->setObjectName(QStringLiteral("invoice-delivery-card"));
-        column->addWidget(card);
-    }
+    addDeliveryCard(column, invoice, QStringLiteral("dieser Rechnung"), content);
     column->addWidget(activitySection(content));
     return content;
 }
@@ -1344,153 +951,39 @@ QWidget *InvoiceDetailPage::actionSection(const QJsonObject &invoice, QWidget *p
     }
     if (list.isEmpty())
         return card;
-    auto *grid = new QWidget(card);
-    grid->setObjectName(QStringLiteral("invoice-action-grid"));
-    auto *layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    int index = 0;
-    for (const InvoiceDetailAction &action : list) {
-        DetailActionTile::Options look;
-        look.color = colors::primary;
-        look.primary = action.primary;
-        look.destructive = action.destructive;
-        auto *tile = new DetailActionTile(actionIcon(action.id, invoice), action.label, handlerFor(action.id),
-                                          look, grid);
-        tile->setObjectName(QStringLiteral("invoice-action-") + action.id);
-        layout->addWidget(tile, index / 3, index % 3);
-        ++index;
-    }
-    for (int c = 0; c < 3; ++c)
-        layout->setColumnStretch(c, 1);
+    QList<DocumentDetailTile> tiles;
+    for (const InvoiceDetailAction &action : list)
+        tiles.append({action.id, action.label, actionIcon(action.id, invoice), colors::primary,
+                      action.primary, action.destructive});
+    QWidget *grid = actionTileGrid(tiles, 10, card);
     card->addWidget(grid);
     return card;
 }
 
-void InvoiceDetailPage::revealConflictBanner()
-{
-    // The action was taken further down; the banner with its way out sits on top.
-    if (m_frame)
-        revealInScrollArea(m_frame->findChild<QWidget *>(QStringLiteral("invoice-conflict-banner")));
-}
-
-QWidget *InvoiceDetailPage::conflictBanner(QWidget *parent)
+QWidget *InvoiceDetailPage::createActivitySection(QWidget *parent)
 {
     const QPointer<InvoiceDetailPage> self(this);
-    auto *banner = new DocumentConflictBanner(
-        QStringLiteral("Diese Rechnung"),
-        [self] {
-            if (self)
-                self->reloadAfterConflict();
-        },
-        m_reloadingAfterConflict, parent);
-    banner->setObjectName(QStringLiteral("invoice-conflict-banner"));
-    return banner;
-}
-
-QWidget *InvoiceDetailPage::activitySection(QWidget *parent)
-{
-    // One card for the page's life: a rebuild moves it into the new frame, where it keeps
-    // what it loaded, paged in and opened; only a new load of the invoice reloads it.
-    if (m_activity) {
-        if (QWidget *previous = m_activity->parentWidget(); previous && previous->layout())
-            previous->layout()->removeWidget(m_activity);
-        m_activity->setReloadToken(m_loadGeneration);
-        return m_activity;
-    }
-    const QPointer<InvoiceDetailPage> self(this);
-    const qint64 invoiceId = m_invoiceId;
-    m_activity = new EntityActivitySection(
+    const qint64 invoiceId = m_documentId;
+    return new EntityActivitySection(
         m_controller, EntityActivityKind::invoice, invoiceId, true,
         [self, invoiceId] {
             if (self)
                 self->openPage(createInvoiceHistoryPage(self->m_controller, invoiceId), false);
         },
         parent, m_loadGeneration);
-    m_activity->setObjectName(QStringLiteral("invoice-activity"));
-    return m_activity;
 }
 
-QWidget *InvoiceDetailPage::notFound(QWidget *parent, bool withRetry)
+void InvoiceDetailPage::reloadActivitySection(QWidget *section)
 {
-    auto *scroll = new PageScrollArea(parent);
-    QVBoxLayout *column = scroll->contentLayout();
-    if (withRetry)
-        column->addStretch(1);
-    auto *empty =
-        new EmptyState(Icon(ShellIcon::receipt), QStringLiteral("Rechnung nicht gefunden"),
-                       QStringLiteral("Die Rechnung konnte nicht geladen werden."), scroll->content());
-    empty->setObjectName(QStringLiteral("invoice-not-found"));
-    column->addWidget(empty);
-    if (withRetry) {
-        column->addSpacing(12);
-        QPushButton *retry = createButton(QStringLiteral("Erneut versuchen"), ButtonVariant::outlined,
-                                          IconKind::refresh, scroll->content());
-        retry->setObjectName(QStringLiteral("invoice-load-retry"));
-        connect(retry, &QPushButton::clicked, this, [this] { load(); });
-        column->addWidget(retry, 0, Qt::AlignHCenter);
-    }
-    column->addStretch(1);
-    return scroll;
-}
-
-QWidget *InvoiceDetailPage::buildHandset()
-{
-    auto *frame = new QWidget(this);
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    const std::optional<QJsonObject> &invoice = m_invoice;
-    PageTopBar *bar = documentDetailTopBar(this, invoice ? numberOf(*invoice) : QStringLiteral("Rechnung"),
-                                           invoice ? text(*invoice, "customerName").trimmed() : QString(),
-                                           QStringLiteral("invoice"), frame);
-    if (invoice) {
-        if (canEditInvoiceHeader(*invoice)) {
-            QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Kopfdaten bearbeiten"),
-                                              QStringLiteral("invoice-edit-header"), bar);
-            const QJsonObject shown = *invoice;
-            edit->setEnabled(!m_loading);
-            connect(edit, &QToolButton::clicked, this, [this, shown] { editHeader(shown); });
-            bar->addAction(edit);
-        }
-        addDocumentDetailMoreActions(bar, QStringLiteral("invoice"), !m_loading, [this] { showMoreActions(); });
-    }
-    column->addWidget(bar);
-    if (invoice && m_loading)
-        column->addWidget(documentDetailReloadStrip(QStringLiteral("invoice"), frame));
-
-    m_scroll = nullptr;
-    if (!invoice) {
-        if (m_loading) {
-            addDocumentDetailLoading(column, QStringLiteral("invoice"), frame);
-        } else {
-            column->addWidget(notFound(frame, true), 1);
-        }
-        return frame;
-    }
-    auto *scroll = new PageScrollArea(frame);
-    scroll->setObjectName(QStringLiteral("invoice-detail-scroll"));
-    m_scroll = scroll;
-    scroll->contentLayout()->addWidget(handsetContent(*invoice, scroll->content()));
-    scroll->contentLayout()->addStretch(1);
-    // The content stays on screen during a reload but takes no input.
-    scroll->content()->setAttribute(Qt::WA_TransparentForMouseEvents, m_loading);
-    column->addWidget(scroll, 1);
-    if (QWidget *actionBar = handsetActionBar(frame))
-        column->addWidget(actionBar);
-    return frame;
+    static_cast<EntityActivitySection *>(section)->setReloadToken(m_loadGeneration);
 }
 
 QWidget *InvoiceDetailPage::handsetContent(const QJsonObject &invoice, QWidget *parent)
 {
-    auto *content = new QWidget(parent);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    QVBoxLayout *column = nullptr;
+    QWidget *content = pageContent(parent, 16, column);
     const QPointer<InvoiceDetailPage> self(this);
     const bool creditNote = isCreditNoteInvoice(invoice);
-    if (m_conflict)
-        column->addWidget(conflictBanner(content));
     column->addWidget(invoiceHandsetStatusCard(invoice, content));
     DocumentContextSection::Options options = contextOptions(invoice);
     options.showRecipientHeader = true;
@@ -1519,21 +1012,11 @@ QWidget *InvoiceDetailPage::handsetContent(const QJsonObject &invoice, QWidget *
                                               lineControls(invoice), unlock, content));
     if (!sortedInvoiceLines(invoice).isEmpty())
         column->addWidget(invoiceHandsetTotalsCard(invoice, isTaxFreeInvoice(invoice), content));
-    const QString notes = visibleInvoiceNotes(invoice);
-    if (!notes.isEmpty()) {
-        auto *notesText = new RichNotesText(notes);
-        auto *card = new DocumentInfoCard(creditNote ? QStringLiteral("Hinweis auf der Gutschrift")
-                                                     : QStringLiteral("Hinweis auf der Rechnung"),
-                                          nullptr, {notesText}, 8, 16, nullptr, content);
-        card->setObjectName(QStringLiteral("invoice-notes-card"));
-        column->addWidget(card);
-    }
-    const QJsonObject delivery = asMap(invoice.value(QLatin1String("latestEmailDelivery")));
-    if (!delivery.isEmpty()) {
-        auto *card = new EmailDeliveryStatusCard(delivery, QStringLiteral("dieser Rechnung"), content);
-        card->setObjectName(QStringLiteral("invoice-delivery-card"));
-        column->addWidget(card);
-    }
+    addNotesCard(column, visibleInvoiceNotes(invoice),
+                 creditNote ? QStringLiteral("Hinweis auf der Gutschrift")
+                            : QStringLiteral("Hinweis auf der Rechnung"),
+                 content);
+    addDeliveryCard(column, invoice, QStringLiteral("dieser Rechnung"), content);
     column->addWidget(activitySection(content));
     return content;
 }
@@ -1547,7 +1030,7 @@ QWidget *InvoiceDetailPage::handsetActionBar(QWidget *parent)
     });
     if (!primary && !hasPreview)
         return nullptr;
-    const QJsonObject invoice = *m_invoice;
+    const QJsonObject invoice = *m_document;
     QPushButton *previewButton = nullptr;
     if (hasPreview) {
         previewButton = createButton(primary ? QStringLiteral("PDF") : QStringLiteral("PDF-Vorschau"),

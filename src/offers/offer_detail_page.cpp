@@ -100,6 +100,25 @@ QString offerNumberOf(const QJsonObject &offer)
     return asString(offer.value(QLatin1String("offerNumber")), QStringLiteral("Angebot"));
 }
 
+QMargins offerDetailHandsetPadding(AppViewportClass viewport)
+{
+    const int side = viewport == AppViewportClass::compact ? 12 : 16;
+    return QMargins(side, 16, side, 16);
+}
+
+DocumentDetailKind offerDetailKind()
+{
+    DocumentDetailKind kind{QStringLiteral("offer"),          QStringLiteral("OFFER"),
+                            QStringLiteral("Angebot"),        QStringLiteral("Das Angebot"),
+                            QStringLiteral("Dieses Angebot"), Icon(ShellIcon::requestQuote),
+                            QStringLiteral("status"),         QStringLiteral("status")};
+    // Larger touch targets, a success said at once and a warning when the lists stay behind.
+    kind.largeRetry = kind.successBeforeReload = kind.warnWhenCoreDataFails = true;
+    kind.handsetPadding = &offerDetailHandsetPadding;
+    kind.numberField = QStringLiteral("offerNumber");
+    return kind;
+}
+
 QString offerMoney(const QJsonObject &offer, const char *key)
 {
     return formatMoney(offer.value(QLatin1String(key)), offerCurrency(offer));
@@ -117,41 +136,19 @@ TextLabel *offerDetailText(const QString &value, double size, int weight, const 
     return label;
 }
 
-// The core data catch up with the next load; a failure here only warns.
-QCoro::Task<void> offerDetailReloadCore(AppController &controller, QPointer<QWidget> warnOn)
-{
-    try {
-        co_await controller.loadCoreData();
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (warnOn)
-            snack(warnOn, userFacingErrorMessage(failure, defaultSnackFallback), FeedbackSeverity::warning);
-    }
-}
-
 Icon offerActionIcon(const QString &id)
 {
     if (id == QLatin1String("accept"))
         return IconKind::checkCircle;
     if (id == QLatin1String("decline"))
         return IconKind::block;
-    if (id == QLatin1String("finalize"))
-        return DocumentEditorIcon::lock;
-    if (id == QLatin1String("unlock"))
-        return IconKind::lockOpen;
-    if (id == QLatin1String("email"))
-        return IconKind::send;
-    if (id == QLatin1String("preview"))
-        return IconKind::eye;
-    if (id == QLatin1String("pdf"))
-        return DocumentFileIcon::pdf;
-    if (id == QLatin1String("template") || id == QLatin1String("duplicate"))
+    if (id == QLatin1String("template"))
         return LineEditorIcon::copy;
     if (id == QLatin1String("create-invoice"))
         return ShellIcon::receipt;
     if (id == QLatin1String("open-invoice"))
         return IconKind::openInNew;
-    return IconKind::deleteBin;
+    return DocumentDetailPage::commonActionIcon(id);
 }
 
 QColor offerAccentColor(OfferActionAccent accent)
@@ -180,28 +177,19 @@ ListSquareIconButton *offerLineMoveButton(Icon icon, const QString &tooltip, con
 } // namespace
 
 OfferDetailPage::OfferDetailPage(AppController &controller, qint64 offerId, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_offerId(offerId),
-      m_keys(QStringLiteral("offer-") + QString::number(offerId))
+    : DocumentDetailPage(controller, offerId, offerDetailKind(), parent)
 {
     setObjectName(QStringLiteral("offer-detail-page"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    m_viewport = new ViewportTracker(this, [this] {
-        if (m_handset != !isDesktopLayout(this))
-            rebuild();
-    });
-    rebuild();
-    load();
+    start();
 }
 
 OfferDetailPage::~OfferDetailPage() = default;
 
 QList<OfferDetailAction> OfferDetailPage::actions() const
 {
-    if (!m_offer)
+    if (!m_document)
         return {};
-    return offerDetailActions(*m_offer);
+    return offerDetailActions(*m_document);
 }
 
 bool OfferDetailPage::smallBusiness() const
@@ -217,144 +205,100 @@ bool OfferDetailPage::taxFree(const QJsonObject &offer) const
 
 // ---------------------------------------------------------------- loading
 
-QCoro::Task<bool> OfferDetailPage::load()
+QCoro::Task<QJsonValue> OfferDetailPage::fetchDocument()
 {
-    const QPointer<OfferDetailPage> self(this);
-    const int serial = ++m_loadSerial;
-    m_loading = true;
-    rebuild();
-    AppController &controller = m_controller;
-    const qint64 offerId = m_offerId;
-    QJsonObject offer;
-    std::exception_ptr failure;
-    try {
-        const QJsonValue answer = co_await fetchOffer(controller, offerId);
-        if (!self)
-            co_return false;
-        offer = asMap(answer);
-        QJsonObject delivery;
-        try {
-            delivery = co_await fetchLatestEmailDelivery(controller, QStringLiteral("OFFER"), offerId);
-        } catch (...) {
-            // Without a delivery the page shows no delivery card; nothing to report.
-        }
-        if (!delivery.isEmpty())
-            offer.insert(QStringLiteral("latestEmailDelivery"), delivery);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (serial != self->m_loadSerial)
-        co_return !failure;
-    if (failure) {
-        snack(self, failure, defaultSnackFallback);
-    } else {
-        self->m_offer = offer;
-        ++self->m_offerSerial;
-        self->resolveLinkedCustomer(offer);
-    }
-    self->m_loading = false;
-    ++self->m_activityReloadToken;
-    self->rebuild();
-    co_return !failure;
+    co_return co_await fetchOffer(m_controller, m_documentId);
 }
 
-QCoro::Task<void> OfferDetailPage::resolveLinkedCustomer(QJsonObject offer)
+QString OfferDetailPage::documentNumber(const QJsonObject &offer) const
 {
-    const QPointer<OfferDetailPage> self(this);
-    const int serial = m_offerSerial;
-    std::optional<QJsonObject> customer = co_await resolveLinkedDocumentCustomer(m_controller, offer);
-    if (!self || serial != self->m_offerSerial)
-        co_return;
-    self->m_linkedCustomer = std::move(customer);
-    self->rebuild();
+    return offerNumberOf(offer);
 }
 
-bool OfferDetailPage::handleOfferConflict(const std::exception_ptr &failure)
+QStringList OfferDetailPage::keyedSteps() const
 {
-    if (!isDocumentVersionConflict(failure))
-        return false;
-    m_keys.clearAll();
-    m_conflict = true;
-    rebuild();
-    if (m_frame)
-        revealInScrollArea(m_frame->findChild<QWidget *>(QStringLiteral("offer-conflict-banner")));
-    return true;
+    return {QStringLiteral("finalize"), QStringLiteral("unlock"), QStringLiteral("conversion")};
 }
 
-QCoro::Task<void> OfferDetailPage::reloadAfterConflict()
+void OfferDetailPage::addTopBarActions(PageTopBar *bar, bool handset)
 {
-    if (m_reloadingAfterConflict)
-        co_return;
-    const QPointer<OfferDetailPage> self(this);
-    m_reloadingAfterConflict = true;
-    m_keys.clearAll();
-    rebuild();
-    std::function<QCoro::Task<bool>()> loadPage = [this] { return load(); };
-    const QPointer<QObject> page(this);
-    const bool current = co_await reloadDocumentThenCoreData(std::move(loadPage), m_controller, page);
-    if (!self)
-        co_return;
-    if (current)
-        self->m_conflict = false;
-    self->m_reloadingAfterConflict = false;
-    self->rebuild();
+    if (!m_document || !canEditOffer(*m_document) || (handset && m_loading))
+        return;
+    QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Angebot bearbeiten"),
+                                               QStringLiteral("offer-edit"), bar);
+    connect(edit, &QToolButton::clicked, this, [this] { editOffer(); });
+    bar->addAction(edit);
 }
 
-QCoro::Task<bool> OfferDetailPage::runChange(std::function<QCoro::Task<QJsonValue>()> request,
-                                             QString successMessage, std::function<void()> settle)
+ConfirmDialogSummaryData OfferDetailPage::confirmSummary(const QJsonObject &offer) const
 {
-    const QPointer<OfferDetailPage> self(this);
-    const auto call = std::make_shared<std::function<QCoro::Task<QJsonValue>()>>(std::move(request));
-    const auto settleKeys = std::make_shared<std::function<void()>>(std::move(settle));
-    const QString message = std::move(successMessage);
-    AppController &controller = m_controller;
-    QJsonObject answer;
-    try {
-        const QJsonValue raw = co_await (*call)();
-        answer = asMap(raw);
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self && !self->handleOfferConflict(failure))
-            snack(self, failure, defaultSnackFallback);
-        co_return false;
-    }
-    if (!self)
-        co_return true;
-    // The service took the change: its key is spent and the page shows its answer, whatever
-    // the reloads bring.
-    if (*settleKeys)
-        (*settleKeys)();
-    if (!answer.isEmpty()) {
-        self->m_offer = answer;
-        ++self->m_offerSerial;
-    }
-    self->m_conflict = false;
-    self->rebuild();
-    snack(self, message, FeedbackSeverity::success);
-    co_await self->load();
-    if (!self)
-        co_return true;
-    const QPointer<QWidget> warnOn(self.data());
-    co_await offerDetailReloadCore(controller, warnOn);
-    co_return true;
+    return offerConfirmSummary(offer);
+}
+
+// ---------------------------------------------------------------- e-mail
+
+DocumentEmailKind OfferDetailPage::emailKind(const QJsonObject &) const
+{
+    return DocumentEmailKind::offer;
+}
+
+bool OfferDetailPage::maySendEmail(const QJsonObject &offer) const
+{
+    return documentAllows(offer, QStringLiteral("SEND"), !isOfferLocked(offer));
+}
+
+bool OfferDetailPage::mayFinalizeForEmail(const QJsonObject &offer) const
+{
+    return documentAllows(offer, QStringLiteral("FINALIZE"), false);
+}
+
+std::optional<QString> OfferDetailPage::emailRefusal(const QJsonObject &offer) const
+{
+    return offerValidityErrorForEmailSend(offer);
+}
+
+QString OfferDetailPage::emailAmount(const QJsonObject &offer) const
+{
+    return offerMoney(offer, "grossAmount");
+}
+
+QString OfferDetailPage::emailRecipient(const QJsonObject &offer) const
+{
+    return preferredOfferRecipientEmail(offer, m_linkedCustomer);
+}
+
+void OfferDetailPage::previewForEmail(const QJsonObject &offer)
+{
+    previewPdf(offer);
+}
+
+QString OfferDetailPage::emailSentMessage(const QJsonObject &, const QString &recipient,
+                                          const QString &note) const
+{
+    QString message =
+        QStringLiteral("Angebot wurde per E-Mail an ") + recipient + QStringLiteral(" versendet.");
+    if (!note.isEmpty())
+        message += QLatin1Char(' ') + note;
+    return message;
+}
+
+QCoro::Task<QJsonValue> OfferDetailPage::finalizeDocument(KeyedRequestPtr request, QJsonObject offer)
+{
+    co_return co_await torvana::finalizeOffer(m_controller, std::move(request), std::move(offer));
 }
 
 QCoro::Task<void> OfferDetailPage::editOffer()
 {
-    if (!m_offer)
+    if (!m_document)
         co_return;
     const QPointer<OfferDetailPage> self(this);
     AppController &controller = m_controller;
-    co_await push(this, createOfferEditorPage(controller, *m_offer));
+    co_await push(this, createOfferEditorPage(controller, *m_document));
     if (!self)
         co_return;
     co_await self->load();
-    if (self) {
-        const QPointer<QWidget> warnOn(self.data());
-        co_await offerDetailReloadCore(controller, warnOn);
-    }
+    if (self)
+        co_await self->reloadCoreData(false);
 }
 
 QCoro::Task<void> OfferDetailPage::openLinkedCustomer()
@@ -370,10 +314,10 @@ QCoro::Task<void> OfferDetailPage::openLinkedCustomer()
 
 QCoro::Task<void> OfferDetailPage::setStatus(QString target)
 {
-    if (!m_offer)
+    if (!m_document)
         co_return;
     const QPointer<OfferDetailPage> self(this);
-    const QJsonObject offer = documentWithId(*m_offer, m_offerId);
+    const QJsonObject offer = documentWithId(*m_document, m_documentId);
     const bool accept = target == QLatin1String("ACCEPTED");
     const QString actionName = accept ? QStringLiteral("ACCEPT") : QStringLiteral("DECLINE");
     if (!documentAllows(offer, actionName, canDecideOffer(offer))) {
@@ -389,18 +333,15 @@ QCoro::Task<void> OfferDetailPage::setStatus(QString target)
     const std::optional<bool> confirmed = co_await confirmOfferDecisionDialog(this, accept, offer);
     if (!self || !confirmed.value_or(false))
         co_return;
-    AppController &controller = self->m_controller;
     const QString wanted = target;
-    std::function<QCoro::Task<QJsonValue>()> request = [&controller, offer, wanted]() {
-        return updateOfferStatus(controller, offer, wanted);
-    };
-    co_await self->runChange(std::move(request), accept ? QStringLiteral("Angebot wurde als angenommen markiert.")
-                                                        : QStringLiteral("Angebot wurde als abgelehnt markiert."));
+    const QString message = accept ? QStringLiteral("Angebot wurde als angenommen markiert.")
+                                   : QStringLiteral("Angebot wurde als abgelehnt markiert.");
+    co_await self->runStatusChange(wanted, &updateOfferStatus, message);
 }
 
 QCoro::Task<void> OfferDetailPage::finalizeOffer()
 {
-    if (!m_offer || !documentContract(*m_offer).allowedActions.contains(QStringLiteral("FINALIZE"))) {
+    if (!m_document || !documentContract(*m_document).allowedActions.contains(QStringLiteral("FINALIZE"))) {
         snack(this, QStringLiteral("Dieses Angebot kann nicht finalisiert werden."), FeedbackSeverity::warning);
         co_return;
     }
@@ -409,30 +350,20 @@ QCoro::Task<void> OfferDetailPage::finalizeOffer()
     options.tone = ConfirmDialogTone::info;
     options.headerIcon = Icon(DocumentEditorIcon::lock);
     options.confirmIcon = Icon(DocumentEditorIcon::lock);
-    options.summary = offerConfirmSummary(*m_offer);
-    const std::optional<bool> confirmed = co_await confirmDialog(
-        this, QStringLiteral("Finalisieren"),
+    const bool confirmed = co_await confirmStep(
+        QStringLiteral("Finalisieren"),
         QStringLiteral("Der aktuelle Stand wird für PDF, Kundenlink und Versand unveränderlich gespeichert. "
                        "Änderungen sind danach nur nach dem Entsperren möglich."),
         QStringLiteral("Angebot finalisieren?"), options);
-    if (!self || !confirmed.value_or(false) || !self->m_offer)
+    if (!confirmed)
         co_return;
-    AppController &controller = self->m_controller;
-    const QJsonObject offer = documentWithId(*self->m_offer, self->m_offerId);
-    const KeyedRequestPtr keyed = self->m_keys.requestFor(QStringLiteral("finalize"));
-    std::function<QCoro::Task<QJsonValue>()> request = [&controller, offer, keyed]() {
-        return torvana::finalizeOffer(controller, keyed, offer);
-    };
-    std::function<void()> settle = [self] {
-        if (self)
-            self->m_keys.clear(QStringLiteral("finalize"));
-    };
-    co_await self->runChange(std::move(request), QStringLiteral("Angebot wurde finalisiert."), std::move(settle));
+    co_await self->runKeyedChange(QStringLiteral("finalize"), &torvana::finalizeOffer,
+                                  QStringLiteral("Angebot wurde finalisiert."));
 }
 
 QCoro::Task<void> OfferDetailPage::unlockOffer()
 {
-    if (!m_offer || !documentContract(*m_offer).allowedActions.contains(QStringLiteral("UNLOCK"))) {
+    if (!m_document || !documentContract(*m_document).allowedActions.contains(QStringLiteral("UNLOCK"))) {
         snack(this, QStringLiteral("Dieses Angebot kann nicht entsperrt werden."), FeedbackSeverity::warning);
         co_return;
     }
@@ -441,166 +372,18 @@ QCoro::Task<void> OfferDetailPage::unlockOffer()
     options.tone = ConfirmDialogTone::warning;
     options.headerIcon = Icon(IconKind::lockOpen);
     options.confirmIcon = Icon(IconKind::lockOpen);
-    options.summary = offerConfirmSummary(*m_offer);
-    const std::optional<bool> confirmed = co_await confirmDialog(
-        this, QStringLiteral("Entsperren"),
+    const bool confirmed = co_await confirmStep(
+        QStringLiteral("Entsperren"),
         QStringLiteral("Der versendete Stand bleibt nachvollziehbar. Nach Änderungen muss das Angebot erneut "
                        "finalisiert werden."),
         QStringLiteral("Angebot entsperren?"), options);
-    if (!self || !confirmed.value_or(false) || !self->m_offer)
+    if (!confirmed)
         co_return;
-    AppController &controller = self->m_controller;
-    const QJsonObject offer = documentWithId(*self->m_offer, self->m_offerId);
-    const KeyedRequestPtr keyed = self->m_keys.requestFor(QStringLiteral("unlock"));
-    std::function<QCoro::Task<QJsonValue>()> request = [&controller, offer, keyed]() {
-        return torvana::unlockOffer(controller, keyed, offer);
-    };
-    std::function<void()> settle = [self] {
-        if (!self)
-            return;
-        self->m_keys.clear(QStringLiteral("unlock"));
-        self->m_keys.clear(QStringLiteral("finalize"));
-    };
-    co_await self->runChange(std::move(request), QStringLiteral("Angebot wurde entsperrt."), std::move(settle));
-}
-
-QCoro::Task<void> OfferDetailPage::sendEmail()
-{
-    if (!m_offer || m_sendingEmail)
-        co_return;
-    const QPointer<OfferDetailPage> self(this);
-    const QJsonObject atOpen = documentWithId(*m_offer, m_offerId);
-    const bool locked = isOfferLocked(atOpen);
-    const bool maySend = documentAllows(atOpen, QStringLiteral("SEND"), !locked);
-    const bool mayFinalize = documentAllows(atOpen, QStringLiteral("FINALIZE"), false);
-    if (!maySend && !mayFinalize) {
-        snack(this, QStringLiteral("Dieses Angebot kann im aktuellen Status nicht versendet werden."),
-              FeedbackSeverity::warning);
-        co_return;
-    }
-    if (const std::optional<QString> refusal = offerValidityErrorForEmailSend(atOpen)) {
-        snack(this, *refusal, FeedbackSeverity::info);
-        co_return;
-    }
-    m_sendingEmail = true;
-    m_pendingEmail.reset();
-    m_finalizedDuringSend = false;
-    rebuild();
-
-    AppController &controller = m_controller;
-    DocumentEmailDialogInputs inputs;
-    inputs.controller = &controller;
-    inputs.kind = DocumentEmailKind::offer;
-    inputs.documentId = m_offerId;
-    inputs.documentNumber = offerNumberOf(atOpen);
-    inputs.customerName = text(atOpen, "customerName");
-    inputs.amountText = offerMoney(atOpen, "grossAmount");
-    inputs.companyName = documentEmailCompanyName(atOpen, controller);
-    inputs.initialRecipient = preferredOfferRecipientEmail(atOpen, m_linkedCustomer);
-    inputs.canSend = maySend;
-    inputs.canFinalize = mayFinalize;
-    inputs.onOpenPdf = [self, atOpen] {
-        if (self)
-            self->previewPdf(self->m_offer.value_or(atOpen));
-    };
-    inputs.onSend = [self, atOpen](DocumentEmailRequest request) -> QCoro::Task<void> {
-        if (!self)
-            return documentDeliveryWithoutPage(QStringLiteral("Das Angebot konnte nicht gesendet werden."));
-        return self->deliverOfferEmail(atOpen, std::move(request));
-    };
-    const bool sent = co_await showDocumentEmailDialog(this, std::move(inputs));
-    if (!self)
-        co_return;
-    const std::optional<PendingEmailResult> pending = std::move(self->m_pendingEmail);
-    self->m_pendingEmail.reset();
-    if (sent && pending) {
-        const std::optional<QJsonObject> linked = self->m_linkedCustomer;
-        const QString note = co_await storeSentDocumentRecipientAtLinkedCustomer(
-            controller, pending->offer, pending->answer, pending->recipient, linked);
-        if (self) {
-            QString message = QStringLiteral("Angebot wurde per E-Mail an ") +
-                              documentSentRecipient(pending->answer, pending->recipient) +
-                              QStringLiteral(" versendet.");
-            if (!note.isEmpty())
-                message += QLatin1Char(' ') + note;
-            snack(self, message, FeedbackSeverity::success);
-            co_await self->load();
-        }
-        if (self) {
-            const QPointer<QWidget> warnOn(self.data());
-            co_await offerDetailReloadCore(controller, warnOn);
-        }
-    } else if (self->m_finalizedDuringSend && !self->m_conflict) {
-        // The dialog finalised the offer but sent nothing: show the finalised state.
-        co_await self->load();
-        if (self) {
-            const QPointer<QWidget> warnOn(self.data());
-            co_await offerDetailReloadCore(controller, warnOn);
-        }
-    }
-    if (!self)
-        co_return;
-    self->m_finalizedDuringSend = false;
-    self->m_sendingEmail = false;
-    self->rebuild();
-}
-
-QCoro::Task<void> OfferDetailPage::deliverOfferEmail(QJsonObject offerAtOpen, DocumentEmailRequest request)
-{
-    const QPointer<OfferDetailPage> self(this);
-    AppController &controller = m_controller;
-    const qint64 offerId = m_offerId;
-    QJsonObject offer = documentWithId(m_offer.value_or(offerAtOpen), offerId);
-    const DocumentEmailRequest attempt = std::move(request);
-    bool finalizedNow = false;
-    std::exception_ptr failure;
-    try {
-        if (attempt.autoFinalize && !documentAllows(offer, QStringLiteral("SEND"), false)) {
-            QJsonObject finalized;
-            try {
-                const KeyedRequestPtr keyed = m_keys.requestFor(QStringLiteral("finalize"));
-                const QJsonValue answer = co_await torvana::finalizeOffer(controller, keyed, offer);
-                finalized = documentWithId(asMap(answer), offerId);
-            } catch (...) {
-                const std::exception_ptr finalizeFailure = std::current_exception();
-                if (isDocumentVersionConflict(finalizeFailure))
-                    std::rethrow_exception(finalizeFailure);
-                failDocumentStep(userFacingErrorMessage(
-                    finalizeFailure,
-                    QStringLiteral("Angebot konnte nicht finalisiert und daher nicht versendet werden.")));
-            }
-            finalizedNow = true;
-            if (!self)
-                failDocumentStep(QStringLiteral("Angebot wurde finalisiert, konnte aber nicht per E-Mail versendet werden."));
-            self->m_keys.clear(QStringLiteral("finalize"));
-            self->m_finalizedDuringSend = true;
-            self->m_offer = finalizedWithShownDelivery(finalized, offerAtOpen);
-            ++self->m_offerSerial;
-            self->m_conflict = false;
-            self->rebuild();
-            offer = finalized;
-            if (!documentAllows(finalized, QStringLiteral("SEND"), true))
-                failDocumentStep(
-                    QStringLiteral("Das Angebot wurde finalisiert, kann aber aktuell nicht versendet werden."));
-        }
-        const QJsonObject answer = co_await sendDocumentEmail(controller, DocumentEmailKind::offer, offer, attempt);
-        if (self)
-            self->m_pendingEmail = PendingEmailResult{offer, attempt.recipientEmail, answer};
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (isDocumentStepFailure(failure))
-        std::rethrow_exception(failure);
-    if (self && self->handleOfferConflict(failure)) {
-        // A conflict ends the dialog; the banner on the page offers the reload.
-        closeDocumentEmailDialogs(self);
-        std::rethrow_exception(failure);
-    }
-    if (!finalizedNow)
-        std::rethrow_exception(failure);
-    failDocumentStep(userFacingErrorMessage(
-        failure, QStringLiteral("Angebot wurde finalisiert, konnte aber nicht per E-Mail versendet werden.")));
+    // The next finalisation after an unlock is a new request.
+    const KeyedRequestPtr finalize = self->keptStep(QStringLiteral("finalize"));
+    std::function<void()> settle = [finalize] { finalize->reset(); };
+    co_await self->runKeyedChange(QStringLiteral("unlock"), &torvana::unlockOffer,
+                                  QStringLiteral("Angebot wurde entsperrt."), std::move(settle));
 }
 
 QCoro::Task<void> OfferDetailPage::previewPdf(QJsonObject offer)
@@ -608,7 +391,7 @@ QCoro::Task<void> OfferDetailPage::previewPdf(QJsonObject offer)
     const QPointer<OfferDetailPage> self(this);
     QByteArray bytes;
     try {
-        bytes = co_await fetchOfferPdf(m_controller, m_offerId);
+        bytes = co_await fetchOfferPdf(m_controller, m_documentId);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (self)
@@ -621,37 +404,29 @@ QCoro::Task<void> OfferDetailPage::previewPdf(QJsonObject offer)
 
 QCoro::Task<void> OfferDetailPage::openPdf()
 {
-    if (!m_offer)
+    if (!m_document)
         co_return;
-    const QJsonObject offer = *m_offer;
+    const QJsonObject offer = *m_document;
     if (documentContract(offer).hasAllowedActions && !isDocumentSnapshotReady(offer)) {
         snack(this, QStringLiteral("Finalisiere das Angebot, bevor du das PDF öffnest."), FeedbackSeverity::warning);
         co_return;
     }
-    const QPointer<OfferDetailPage> self(this);
-    QByteArray bytes;
-    try {
-        bytes = co_await fetchOfferPdf(m_controller, m_offerId);
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self)
-            snack(self, failure, defaultSnackFallback);
-        co_return;
-    }
-    if (!self)
-        co_return;
+    AppController &controller = m_controller;
+    const qint64 offerId = m_documentId;
+    std::function<QCoro::Task<QByteArray>()> fetch = [&controller, offerId]() {
+        return fetchOfferPdf(controller, offerId);
+    };
     const QString fileName = asString(offer.value(QLatin1String("offerNumber")), QStringLiteral("angebot")) +
                              QStringLiteral(".pdf");
-    const QString label = QStringLiteral("PDF (") + fileSizeLabel(bytes.size()) + QLatin1Char(')');
-    co_await openDocumentBytes(self, bytes, fileName, label);
+    co_await openServiceFile(std::move(fetch), fileName, QStringLiteral("PDF"));
 }
 
 void OfferDetailPage::copyEmailTemplate()
 {
-    if (!m_offer)
+    if (!m_document)
         return;
     const std::optional<QJsonObject> company = m_controller.selectedCompany();
-    const QString body = offerEmailTemplateText(*m_offer, company ? text(*company, "name") : QString());
+    const QString body = offerEmailTemplateText(*m_document, company ? text(*company, "name") : QString());
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (clipboard)
         clipboard->setText(body);
@@ -665,13 +440,13 @@ void OfferDetailPage::copyEmailTemplate()
 
 QCoro::Task<void> OfferDetailPage::createInvoice()
 {
-    if (!m_offer)
+    if (!m_document)
         co_return;
     const QPointer<OfferDetailPage> self(this);
-    const DocumentContract contract = documentContract(*m_offer);
+    const DocumentContract contract = documentContract(*m_document);
     if (contract.convertedInvoiceId ||
         !contract.allows(QStringLiteral("CREATE_INVOICE"),
-                         documentEffectiveStatus(*m_offer) == QLatin1String("ACCEPTED"))) {
+                         documentEffectiveStatus(*m_document) == QLatin1String("ACCEPTED"))) {
         snack(this, QStringLiteral("Eine Rechnung kann erst aus einem angenommenen Angebot erstellt werden."),
               FeedbackSeverity::warning);
         co_return;
@@ -679,57 +454,26 @@ QCoro::Task<void> OfferDetailPage::createInvoice()
     ConfirmDialogOptions options;
     options.tone = ConfirmDialogTone::info;
     options.headerIcon = Icon(ShellIcon::receipt);
-    options.summary = offerConfirmSummary(*m_offer);
-    const std::optional<bool> confirmed = co_await confirmDialog(
-        this, QStringLiteral("Rechnung als Entwurf erstellen"),
-        QStringLiteral("Es wird eine vorausgefüllte Rechnung als Entwurf erstellt, die du anschließend prüfst "
-                       "und finalisierst."),
+    const bool confirmed = co_await confirmStep(
+        QStringLiteral("Rechnung als Entwurf erstellen"),
+        QStringLiteral(
+            "Es wird eine vorausgefüllte Rechnung als Entwurf erstellt, die du anschließend prüfst "
+            "und finalisierst."),
         QStringLiteral("Rechnung aus Angebot erstellen?"), options);
-    if (!self || !confirmed.value_or(false) || !self->m_offer)
+    if (!confirmed)
         co_return;
-    AppController &controller = self->m_controller;
-    const QJsonObject offer = documentWithId(*self->m_offer, self->m_offerId);
     // Kept until the invoice exists, so that a retry after a lost answer makes no second one.
-    const KeyedRequestPtr keyed = self->m_keys.requestFor(QStringLiteral("conversion"));
-    QJsonObject invoice;
-    try {
-        const QJsonValue answer = co_await convertOfferToInvoice(controller, keyed, offer);
-        invoice = asMap(answer);
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self && !self->handleOfferConflict(failure))
-            snack(self, failure, kOfferConversionFallback);
-        co_return;
-    }
-    if (!self) {
-        const QPointer<QWidget> noPage;
-        co_await offerDetailReloadCore(controller, noPage);
-        co_return;
-    }
-    self->m_keys.clear(QStringLiteral("conversion"));
-    snack(self, QStringLiteral("Rechnungsentwurf wurde erstellt."), FeedbackSeverity::success);
-    const qint64 invoiceId = asInt(invoice.value(QLatin1String("id")));
-    if (invoiceId >= 1) {
-        // The invoice exists: it opens at once, in this page's place (above it when a link
-        // opened this page, which then shows the converted offer underneath).
-        QWidget *invoicePage = createInvoiceDetailPage(controller, invoiceId, true, false);
-        const QPointer<QWidget> shown(invoicePage);
-        if (showDocumentInPlaceOf(self, invoicePage) == DocumentPageSwap::replaced) {
-            co_await offerDetailReloadCore(controller, shown);
-            co_return;
-        }
-    }
-    const QPointer<QWidget> warnOn(self.data());
-    co_await offerDetailReloadCore(controller, warnOn);
-    if (self)
-        co_await self->load();
+    // The invoice opens at once as a draft to check.
+    co_await self->runKeyedCreation(QStringLiteral("conversion"), &convertOfferToInvoice,
+                                    kOfferConversionFallback,
+                                    QStringLiteral("Rechnungsentwurf wurde erstellt."), true);
 }
 
 QCoro::Task<void> OfferDetailPage::openConvertedInvoice()
 {
-    if (!m_offer)
+    if (!m_document)
         co_return;
-    const std::optional<qint64> invoiceId = documentContract(*m_offer).convertedInvoiceId;
+    const std::optional<qint64> invoiceId = documentContract(*m_document).convertedInvoiceId;
     if (!invoiceId)
         co_return;
     const QPointer<OfferDetailPage> self(this);
@@ -740,113 +484,68 @@ QCoro::Task<void> OfferDetailPage::openConvertedInvoice()
 
 QCoro::Task<void> OfferDetailPage::duplicateOffer()
 {
-    if (!m_offer)
+    if (!m_document)
         co_return;
-    co_await push(this, createOfferEditorPageForDuplicate(m_controller, m_offerId));
+    co_await push(this, createOfferEditorPageForDuplicate(m_controller, m_documentId));
 }
 
 QCoro::Task<void> OfferDetailPage::deleteOffer()
 {
-    if (!m_offer)
+    if (!m_document)
         co_return;
-    if (!documentAllows(*m_offer, QStringLiteral("DELETE"), !isOfferLocked(*m_offer))) {
+    if (!documentAllows(*m_document, QStringLiteral("DELETE"), !isOfferLocked(*m_document))) {
         snack(this, QStringLiteral("Dieses Angebot kann nicht gelöscht werden."), FeedbackSeverity::info);
         co_return;
     }
-    const QPointer<OfferDetailPage> self(this);
-    ConfirmDialogOptions options;
-    options.destructive = true;
-    options.confirmIcon = IconKind::deleteBin;
-    options.summary = offerConfirmSummary(*m_offer);
-    const std::optional<bool> confirmed = co_await confirmDialog(
-        this, QStringLiteral("Löschen"),
+    co_await runDeletion(
+        QStringLiteral("Angebot löschen?"),
         QStringLiteral("Das Angebot wird dauerhaft gelöscht. Das kann nicht rückgängig gemacht werden."),
-        QStringLiteral("Angebot löschen?"), options);
-    if (!self || !confirmed.value_or(false))
-        co_return;
-    AppController &controller = self->m_controller;
-    try {
-        co_await torvana::deleteOffer(controller, self->m_offerId);
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self)
-            snack(self, failure, defaultSnackFallback);
-        co_return;
-    }
-    // The offer is gone on the service: the page goes even when the lists cannot be refreshed.
-    // A page that cannot go (a link opened it) forgets the offer and shows that it is gone.
-    if (self && !leaveDocumentPage(self)) {
-        self->m_offer.reset();
-        self->m_linkedCustomer.reset();
-        ++self->m_offerSerial;
-        ++self->m_loadSerial;
-        self->m_loading = false;
-        self->rebuild();
-    }
-    const QPointer<QWidget> noPage;
-    co_await offerDetailReloadCore(controller, noPage);
+        &torvana::deleteOffer, defaultSnackFallback);
 }
 
-void OfferDetailPage::runAction(const QString &id)
+void OfferDetailPage::runStep(const QString &action)
 {
-    if (const std::function<void()> handler = handlerFor(id))
-        handler();
-}
-
-std::function<void()> OfferDetailPage::handlerFor(const QString &id)
-{
-    const QPointer<OfferDetailPage> self(this);
-    const QString action = id;
-    return [self, action] {
-        if (!self || !self->m_offer)
-            return;
-        if (action == QLatin1String("accept"))
-            self->setStatus(QStringLiteral("ACCEPTED"));
-        else if (action == QLatin1String("decline"))
-            self->setStatus(QStringLiteral("DECLINED"));
-        else if (action == QLatin1String("finalize"))
-            self->finalizeOffer();
-        else if (action == QLatin1String("unlock"))
-            self->unlockOffer();
-        else if (action == QLatin1String("email"))
-            self->sendEmail();
-        else if (action == QLatin1String("preview"))
-            self->previewPdf(*self->m_offer);
-        else if (action == QLatin1String("pdf"))
-            self->openPdf();
-        else if (action == QLatin1String("template"))
-            self->copyEmailTemplate();
-        else if (action == QLatin1String("create-invoice"))
-            self->createInvoice();
-        else if (action == QLatin1String("open-invoice"))
-            self->openConvertedInvoice();
-        else if (action == QLatin1String("duplicate"))
-            self->duplicateOffer();
-        else if (action == QLatin1String("delete"))
-            self->deleteOffer();
-        else if (action == QLatin1String("edit"))
-            self->editOffer();
-    };
+    if (action == QLatin1String("accept") || action == QLatin1String("decline"))
+        setStatus(action == QLatin1String("accept") ? QStringLiteral("ACCEPTED")
+                                                    : QStringLiteral("DECLINED"));
+    else if (action == QLatin1String("finalize"))
+        finalizeOffer();
+    else if (action == QLatin1String("unlock"))
+        unlockOffer();
+    else if (action == QLatin1String("email"))
+        sendEmail();
+    else if (action == QLatin1String("preview"))
+        previewPdf(*m_document);
+    else if (action == QLatin1String("pdf"))
+        openPdf();
+    else if (action == QLatin1String("template"))
+        copyEmailTemplate();
+    else if (action == QLatin1String("create-invoice"))
+        createInvoice();
+    else if (action == QLatin1String("open-invoice"))
+        openConvertedInvoice();
+    else if (action == QLatin1String("duplicate"))
+        duplicateOffer();
+    else if (action == QLatin1String("delete"))
+        deleteOffer();
+    else if (action == QLatin1String("edit"))
+        editOffer();
 }
 
 QCoro::Task<void> OfferDetailPage::showMoreActions()
 {
-    if (!m_offer)
+    if (!m_document)
         co_return;
-    const QJsonObject offer = *m_offer;
     const QList<OfferDetailAction> list = actions();
     const OfferHandsetBar bar = offerHandsetBar(list);
     const auto onBar = [&bar](const OfferDetailAction &action) {
         return (bar.primary && bar.primary->id == action.id) || (bar.secondary && bar.secondary->id == action.id);
     };
     const auto entry = [this](const OfferDetailAction &action) {
-        AppSheetAction item;
-        item.icon = offerActionIcon(action.id);
-        item.label = action.shortLabel.isEmpty() ? action.label : action.shortLabel;
-        item.subtitle = action.description;
+        AppSheetAction item = sheetAction(offerActionIcon(action.id),
+                                          action.shortLabel.isEmpty() ? action.label : action.shortLabel,
+                                          action.description, action.id, handlerFor(action.id));
         item.destructive = action.destructive || action.id == QLatin1String("decline");
-        item.key = QStringLiteral("offer-action-") + action.id;
-        item.onSelected = handlerFor(action.id);
         return item;
     };
     QList<QList<AppSheetAction>> groups;
@@ -861,15 +560,10 @@ QCoro::Task<void> OfferDetailPage::showMoreActions()
             groups.append(entries);
     }
     QList<AppSheetAction> last;
-    if (canEditOffer(offer)) {
-        AppSheetAction edit;
-        edit.icon = IconKind::edit;
-        edit.label = QStringLiteral("Angebot bearbeiten");
-        edit.subtitle = QStringLiteral("Empfänger, Positionen und Schlusstext ändern.");
-        edit.key = QStringLiteral("offer-action-edit");
-        edit.onSelected = handlerFor(QStringLiteral("edit"));
-        last.append(edit);
-    }
+    if (canEditOffer(*m_document))
+        last.append(sheetAction(IconKind::edit, QStringLiteral("Angebot bearbeiten"),
+                                QStringLiteral("Empfänger, Positionen und Schlusstext ändern."),
+                                QStringLiteral("edit"), handlerFor(QStringLiteral("edit"))));
     bool hasDelete = false;
     bool hasUnlock = false;
     for (const OfferDetailAction &action : list) {
@@ -878,24 +572,10 @@ QCoro::Task<void> OfferDetailPage::showMoreActions()
         if (action.group == OfferActionGroup::change && !onBar(action))
             last.append(entry(action));
     }
-    if (!hasDelete && hasUnlock) {
-        AppSheetAction locked;
-        locked.icon = IconKind::deleteBin;
-        locked.label = QStringLiteral("Angebot löschen");
-        locked.disabledReason = QStringLiteral("Erst nach dem Entsperren möglich.");
-        locked.key = QStringLiteral("offer-action-delete-locked");
-        last.append(locked);
-    }
-    if (!last.isEmpty())
+    const bool deleteAfterUnlock = !hasDelete && hasUnlock;
+    if (!last.isEmpty() || deleteAfterUnlock)
         groups.append(last);
-    QStringList subtitle;
-    for (const char *key : {"offerNumber", "customerName"}) {
-        const QString part = text(offer, key).trimmed();
-        if (!part.isEmpty())
-            subtitle.append(part);
-    }
-    co_await showAppActionSheet(this, QStringLiteral("Weitere Aktionen"), subtitle.join(QStringLiteral(" · ")),
-                                std::move(groups));
+    co_await showMoreSheet(std::move(groups), deleteAfterUnlock);
 }
 
 // ---------------------------------------------------------------- lines
@@ -916,9 +596,9 @@ QList<InvoiceLineDraft> OfferDetailPage::lineDrafts(const QJsonObject &offer) co
 
 QCoro::Task<void> OfferDetailPage::addOfferLine()
 {
-    if (!m_offer || m_savingLines)
+    if (!m_document || m_savingLines)
         co_return;
-    const QJsonObject offer = *m_offer;
+    const QJsonObject offer = *m_document;
     if (!startLineChange(offer))
         co_return;
     auto drafts = std::make_shared<QList<InvoiceLineDraft>>(lineDrafts(offer));
@@ -933,9 +613,9 @@ QCoro::Task<void> OfferDetailPage::addOfferLine()
 
 QCoro::Task<void> OfferDetailPage::editOfferLine(int index)
 {
-    if (!m_offer || m_savingLines)
+    if (!m_document || m_savingLines)
         co_return;
-    const QJsonObject offer = *m_offer;
+    const QJsonObject offer = *m_document;
     if (!startLineChange(offer))
         co_return;
     auto drafts = std::make_shared<QList<InvoiceLineDraft>>(lineDrafts(offer));
@@ -969,9 +649,9 @@ QCoro::Task<void> OfferDetailPage::editLineUntilSaved(QJsonObject offer,
 
 QCoro::Task<void> OfferDetailPage::moveOfferLine(int index, int step)
 {
-    if (!m_offer || m_savingLines)
+    if (!m_document || m_savingLines)
         co_return;
-    const QJsonObject offer = *m_offer;
+    const QJsonObject offer = *m_document;
     if (!startLineChange(offer))
         co_return;
     QList<InvoiceLineDraft> drafts = lineDrafts(offer);
@@ -982,39 +662,28 @@ QCoro::Task<void> OfferDetailPage::moveOfferLine(int index, int step)
     co_await saveOfferLines(std::move(drafts), QStringLiteral("Reihenfolge der Angebotspositionen wurde gespeichert."));
 }
 
-QCoro::Task<bool> OfferDetailPage::openLineSheet(QJsonObject offer, std::shared_ptr<QList<InvoiceLineDraft>> drafts,
-                                                 int index, QString title)
+InvoiceLineEditorSheetInputs OfferDetailPage::lineSheetInputs(const QJsonObject &offer,
+                                                              const QList<InvoiceLineDraft> &lines,
+                                                              int index) const
 {
-    const QPointer<OfferDetailPage> self(this);
-    const std::shared_ptr<QList<InvoiceLineDraft>> list = std::move(drafts);
-    // The sheet edits a copy, so that cancelling leaves the list as it was.
-    auto line = std::make_shared<InvoiceLineDraft>(list->at(index));
     InvoiceLineEditorSheetInputs inputs;
-    inputs.controller = &m_controller;
-    inputs.line = line;
-    inputs.index = index;
     inputs.currency = offerCurrency(offer);
-    inputs.title = std::move(title);
     inputs.aiContextKind = QStringLiteral("OFFER_LINE");
-    inputs.aiDocumentContext = offerDetailLineAiContext(offer, m_controller.selectedCompany(), *list, index);
+    inputs.aiDocumentContext = offerDetailLineAiContext(offer, m_controller.selectedCompany(), lines, index);
     inputs.footnote = QStringLiteral("Änderungen werden über die Angebots-API gespeichert und aktualisieren "
                                      "Netto, USt. und Brutto sofort.");
-    const bool saved = co_await showInvoiceLineEditorSheet(this, std::move(inputs));
-    if (!self || !saved)
-        co_return false;
-    (*list)[index] = *line;
-    co_return true;
+    return inputs;
 }
 
 QCoro::Task<bool> OfferDetailPage::saveOfferLines(QList<InvoiceLineDraft> drafts, QString successMessage)
 {
-    if (!m_offer || m_savingLines)
+    if (!m_document || m_savingLines)
         co_return false;
     const QPointer<OfferDetailPage> self(this);
     AppController &controller = m_controller;
-    const qint64 offerId = m_offerId;
+    const qint64 offerId = m_documentId;
     const QString message = std::move(successMessage);
-    const QJsonObject body = offerRequestFromLineDrafts(*m_offer, drafts, smallBusiness(),
+    const QJsonObject body = offerRequestFromLineDrafts(*m_document, drafts, smallBusiness(),
                                                         controller.selectedCompanyId(), Clock::today());
     m_savingLines = true;
     rebuild();
@@ -1030,24 +699,22 @@ QCoro::Task<bool> OfferDetailPage::saveOfferLines(QList<InvoiceLineDraft> drafts
         co_return !failure;
     if (failure) {
         self->m_savingLines = false;
-        if (!self->handleOfferConflict(failure)) {
+        if (!self->handleConflict(failure)) {
             snack(self, failure, defaultSnackFallback);
             self->rebuild();
         }
         co_return false;
     }
     if (!answer.isEmpty()) {
-        self->m_offer = answer;
-        ++self->m_offerSerial;
+        self->m_document = answer;
+        ++self->m_documentSerial;
     }
     self->m_conflict = false;
     self->rebuild();
     snack(self, message, FeedbackSeverity::info);
     co_await self->load();
-    if (self) {
-        const QPointer<QWidget> warnOn(self.data());
-        co_await offerDetailReloadCore(controller, warnOn);
-    }
+    if (self)
+        co_await self->reloadCoreData(false);
     if (self) {
         self->m_savingLines = false;
         self->rebuild();
@@ -1057,58 +724,10 @@ QCoro::Task<bool> OfferDetailPage::saveOfferLines(QList<InvoiceLineDraft> drafts
 
 // ---------------------------------------------------------------- layout
 
-void OfferDetailPage::rebuild()
-{
-    const FrameSwapMemory kept = retireFrame(this, m_frame, m_scroll);
-    m_handset = !isDesktopLayout(this);
-    m_frame = m_handset ? buildHandset() : buildDesktop();
-    m_column->addWidget(m_frame, 1);
-    m_frame->show();
-    restoreAfterFrameSwap(this, m_scroll, kept);
-}
-
-QWidget *OfferDetailPage::buildDesktop()
-{
-    auto *frame = new QWidget(this);
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    PageTopBar *bar = documentDetailTopBar(this, m_offer ? offerNumberOf(*m_offer) : QStringLiteral("Angebot"),
-                                           QString(), QStringLiteral("offer"), frame);
-    addDocumentDetailRefresh(bar, QStringLiteral("offer"), [this] { load(); });
-    if (m_offer && canEditOffer(*m_offer)) {
-        QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Angebot bearbeiten"),
-                                                   QStringLiteral("offer-edit"), bar);
-        connect(edit, &QToolButton::clicked, this, [this] { editOffer(); });
-        bar->addAction(edit);
-    }
-    column->addWidget(bar);
-    m_scroll = nullptr;
-    if (m_loading) {
-        addDocumentDetailLoading(column, QStringLiteral("offer"), frame);
-        return frame;
-    }
-    if (!m_offer) {
-        column->addWidget(notFound(frame, false), 1);
-        return frame;
-    }
-    auto *scroll = new PageScrollArea(frame);
-    scroll->setObjectName(QStringLiteral("offer-detail-scroll"));
-    m_scroll = scroll;
-    scroll->contentLayout()->addWidget(desktopContent(*m_offer, scroll->content()));
-    scroll->contentLayout()->addStretch(1);
-    column->addWidget(scroll, 1);
-    return frame;
-}
-
 QWidget *OfferDetailPage::desktopContent(const QJsonObject &offer, QWidget *parent)
 {
-    auto *content = new QWidget(parent);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    if (m_conflict)
-        column->addWidget(conflictBanner(content));
+    QVBoxLayout *column = nullptr;
+    QWidget *content = pageContent(parent, 10, column);
     column->addWidget(summaryCard(offer, content));
     if (QWidget *section = actionSection(content))
         column->addWidget(section);
@@ -1123,12 +742,7 @@ QWidget *OfferDetailPage::desktopContent(const QJsonObject &offer, QWidget *pare
         locked->setObjectName(QStringLiteral("offer-locked-note"));
         column->addWidget(locked);
     }
-    const QJsonObject delivery = asMap(offer.value(QLatin1String("latestEmailDelivery")));
-    if (!delivery.isEmpty()) {
-        auto *card = new EmailDeliveryStatusCard(delivery, QStringLiteral("diesem Angebot"), content);
-        card->setObjectName(QStringLiteral("offer-delivery-card"));
-        column->addWidget(card);
-    }
+    addDeliveryCard(column, offer, QStringLiteral("diesem Angebot"), content);
     column->addWidget(linesSection(offer, content));
     column->addWidget(activitySection(content));
     return content;
@@ -1238,31 +852,15 @@ QWidget *OfferDetailPage::actionSection(QWidget *parent)
         return nullptr;
     auto *card = new SectionCard(QStringLiteral("Aktionen"), {}, parent);
     card->setObjectName(QStringLiteral("offer-actions"));
-    auto *grid = new QWidget(card);
-    grid->setObjectName(QStringLiteral("offer-action-grid"));
-    auto *layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    QList<OfferDetailAction> ordered;
-    for (const OfferDetailAction &action : list)
-        if (action.primary)
-            ordered.append(action);
-    for (const OfferDetailAction &action : list)
-        if (!action.primary)
-            ordered.append(action);
-    int index = 0;
-    for (const OfferDetailAction &action : ordered) {
-        DetailActionTile::Options look;
-        look.color = offerAccentColor(action.accent);
-        look.primary = action.primary;
-        look.destructive = action.destructive;
-        auto *tile = new DetailActionTile(offerActionIcon(action.id), action.label, handlerFor(action.id), look, grid);
-        tile->setObjectName(QStringLiteral("offer-action-") + action.id);
-        layout->addWidget(tile, index / 3, index % 3);
-        ++index;
+    QList<DocumentDetailTile> tiles;
+    for (const bool primary : {true, false}) {
+        for (const OfferDetailAction &action : list) {
+            if (action.primary == primary)
+                tiles.append({action.id, action.label, offerActionIcon(action.id),
+                              offerAccentColor(action.accent), action.primary, action.destructive});
+        }
     }
-    for (int c = 0; c < 3; ++c)
-        layout->setColumnStretch(c, 1);
+    QWidget *grid = actionTileGrid(tiles, 8, card);
     card->addWidget(grid);
     return card;
 }
@@ -1364,20 +962,6 @@ QWidget *OfferDetailPage::linesSection(const QJsonObject &offer, QWidget *parent
     return card;
 }
 
-QWidget *OfferDetailPage::conflictBanner(QWidget *parent)
-{
-    const QPointer<OfferDetailPage> self(this);
-    auto *banner = new DocumentConflictBanner(
-        QStringLiteral("Dieses Angebot"),
-        [self] {
-            if (self)
-                self->reloadAfterConflict();
-        },
-        m_reloadingAfterConflict, parent);
-    banner->setObjectName(QStringLiteral("offer-conflict-banner"));
-    return banner;
-}
-
 QWidget *OfferDetailPage::contextSection(const QJsonObject &offer, bool handset, QWidget *parent)
 {
     DocumentContextSection::Options options;
@@ -1399,121 +983,32 @@ QWidget *OfferDetailPage::contextSection(const QJsonObject &offer, bool handset,
     return section;
 }
 
-QWidget *OfferDetailPage::activitySection(QWidget *parent)
+QWidget *OfferDetailPage::createActivitySection(QWidget *parent)
 {
-    // One card for the page's life: a rebuild moves it into the new frame, where it keeps
-    // what it loaded; only a new load of the offer reloads it.
-    if (m_activity) {
-        if (QWidget *previous = m_activity->parentWidget(); previous && previous->layout())
-            previous->layout()->removeWidget(m_activity);
-        m_activity->setReloadToken(m_activityReloadToken);
-        return m_activity;
-    }
-    m_activity = new EntityActivitySection(m_controller, EntityActivityKind::offer, m_offerId, true, {}, parent,
-                                           m_activityReloadToken);
-    m_activity->setObjectName(QStringLiteral("offer-activity"));
-    return m_activity;
+    return new EntityActivitySection(m_controller, EntityActivityKind::offer, m_documentId, true, {}, parent,
+                                     m_loadGeneration);
 }
 
-QWidget *OfferDetailPage::notFound(QWidget *parent, bool withRetry)
+void OfferDetailPage::reloadActivitySection(QWidget *section)
 {
-    auto *scroll = new PageScrollArea(parent);
-    QVBoxLayout *column = scroll->contentLayout();
-    if (withRetry)
-        column->addStretch(1);
-    auto *empty = new EmptyState(Icon(ShellIcon::requestQuote), QStringLiteral("Angebot nicht gefunden"),
-                                 QStringLiteral("Das Angebot konnte nicht geladen werden."), scroll->content());
-    empty->setObjectName(QStringLiteral("offer-not-found"));
-    column->addWidget(empty);
-    if (withRetry) {
-        column->addSpacing(12);
-        QPushButton *retry = createButton(QStringLiteral("Erneut versuchen"), ButtonVariant::outlined,
-                                          IconKind::refresh, scroll->content());
-        retry->setObjectName(QStringLiteral("offer-load-retry"));
-        retry->setMinimumSize(48, 48);
-        connect(retry, &QPushButton::clicked, this, [this] { load(); });
-        column->addWidget(retry, 0, Qt::AlignHCenter);
-    }
-    column->addStretch(1);
-    return scroll;
+    static_cast<EntityActivitySection *>(section)->setReloadToken(m_loadGeneration);
 }
 
 // ---------------------------------------------------------------- handset
 
-QWidget *OfferDetailPage::buildHandset()
-{
-    auto *frame = new QWidget(this);
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    const std::optional<QJsonObject> &offer = m_offer;
-    PageTopBar *bar = documentDetailTopBar(this, offer ? offerNumberOf(*offer) : QStringLiteral("Angebot"),
-                                           offer ? text(*offer, "customerName").trimmed() : QString(),
-                                           QStringLiteral("offer"), frame);
-    if (offer) {
-        if (!m_loading && canEditOffer(*offer)) {
-            QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Angebot bearbeiten"),
-                                                       QStringLiteral("offer-edit"), bar);
-            connect(edit, &QToolButton::clicked, this, [this] { editOffer(); });
-            bar->addAction(edit);
-        }
-        addDocumentDetailMoreActions(bar, QStringLiteral("offer"), !m_loading, [this] { showMoreActions(); });
-    }
-    column->addWidget(bar);
-    if (offer && m_loading)
-        column->addWidget(documentDetailReloadStrip(QStringLiteral("offer"), frame));
-    m_scroll = nullptr;
-    if (!offer) {
-        if (m_loading) {
-            addDocumentDetailLoading(column, QStringLiteral("offer"), frame);
-        } else {
-            column->addWidget(notFound(frame, true), 1);
-        }
-        return frame;
-    }
-    auto *scroll = new PageScrollArea(frame, [](AppViewportClass viewport) {
-        const int side = viewport == AppViewportClass::compact ? 12 : 16;
-        return QMargins(side, 16, side, 16);
-    });
-    scroll->setObjectName(QStringLiteral("offer-detail-scroll"));
-    m_scroll = scroll;
-    scroll->contentLayout()->addWidget(handsetContent(*offer, scroll->content()));
-    scroll->contentLayout()->addStretch(1);
-    // The content stays on screen during a reload but takes no input.
-    scroll->content()->setAttribute(Qt::WA_TransparentForMouseEvents, m_loading);
-    column->addWidget(scroll, 1);
-    if (QWidget *actionBar = handsetActionBar(frame))
-        column->addWidget(actionBar);
-    return frame;
-}
-
 QWidget *OfferDetailPage::handsetContent(const QJsonObject &offer, QWidget *parent)
 {
-    auto *content = new QWidget(parent);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    if (m_conflict)
-        column->addWidget(conflictBanner(content));
+    QVBoxLayout *column = nullptr;
+    QWidget *content = pageContent(parent, 16, column);
     column->addWidget(handsetStatusCard(offer, content));
     column->addWidget(contextSection(offer, true, content));
     column->addWidget(handsetFactsCard(offer, content));
     column->addWidget(handsetLinesCard(offer, content));
     if (!lineDrafts(offer).isEmpty())
         column->addWidget(handsetTotalsCard(offer, content));
-    const QString notes = visibleOfferNotes(text(offer, "notes")).trimmed();
-    if (!notes.isEmpty()) {
-        auto *card = new DocumentInfoCard(QStringLiteral("Hinweis auf dem Angebot"), nullptr,
-                                          {new RichNotesText(notes)}, 8, 16, nullptr, content);
-        card->setObjectName(QStringLiteral("offer-notes-card"));
-        column->addWidget(card);
-    }
-    const QJsonObject delivery = asMap(offer.value(QLatin1String("latestEmailDelivery")));
-    if (!delivery.isEmpty()) {
-        auto *card = new EmailDeliveryStatusCard(delivery, QStringLiteral("diesem Angebot"), content);
-        card->setObjectName(QStringLiteral("offer-delivery-card"));
-        column->addWidget(card);
-    }
+    addNotesCard(column, visibleOfferNotes(text(offer, "notes")).trimmed(),
+                 QStringLiteral("Hinweis auf dem Angebot"), content);
+    addDeliveryCard(column, offer, QStringLiteral("diesem Angebot"), content);
     column->addWidget(activitySection(content));
     return content;
 }

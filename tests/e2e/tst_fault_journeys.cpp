@@ -168,7 +168,9 @@ private slots:
         rig.click(QStringLiteral("invoice-action-finalize"));
         QTRY_VERIFY(rig.shown(QStringLiteral("confirm-dialog-confirm")));
         rig.click(QStringLiteral("confirm-dialog-confirm"));
-        QTRY_VERIFY_WITH_TIMEOUT(!snacks.isEmpty(), 10000);
+        // A lost answer is an unknown outcome: the page says the request waits and reports no failure.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("invoice-unknown-outcome")), 10000);
+        QVERIFY(snacks.isEmpty());
         QCOMPARE(rig.service->store().invoices.value(id).value(QStringLiteral("status")).toString(),
                  QStringLiteral("FINALIZED"));
 

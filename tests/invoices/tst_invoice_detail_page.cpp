@@ -331,7 +331,9 @@ void TestInvoiceDetailPage::finalizeKeepsItsKeyForRetry()
     s.tapShown("invoice-action-finalize");
     s.confirm(QStringLiteral("Rechnung finalisieren?"));
     QTRY_COMPARE(s.rig.service.count(PATCH, path), 1);
-    QTRY_VERIFY(s.snackShown() && s.snackShown()->severity == FeedbackSeverity::error);
+    // A lost answer is an unknown outcome: the page says the request waits, it reports no failure.
+    QTRY_VERIFY(s.shown("invoice-unknown-outcome"));
+    QVERIFY(!s.snackShown());
     QVERIFY(s.page->invoice()->value("status") == QJsonValue("DRAFT"));
 
     // The page reads the invoice again after the change; the service then has it finalised.
@@ -343,8 +345,9 @@ void TestInvoiceDetailPage::finalizeKeepsItsKeyForRetry()
     QVERIFY(keyOf(attempts.at(0)).startsWith("invoice-7-finalize-"));
     QCOMPARE(keyOf(attempts.at(1)), keyOf(attempts.at(0)));
     QCOMPARE(attempts.at(1).json().toObject(), json(R"({"version":1})"));
-    // The error snack of the first attempt is still up; the page shows the answer.
+    // The page shows the answer, and the note goes with the outcome.
     QTRY_COMPARE(s.page->invoice()->value("status").toString(), QStringLiteral("SENT"));
+    QTRY_VERIFY(!s.shown("invoice-unknown-outcome"));
 
     // A finalisation that succeeded spends its key.
     QTRY_VERIFY(!s.page->isLoading());
@@ -456,7 +459,8 @@ void TestInvoiceDetailPage::creditNoteKeepsKeyAndOpensCreditNote()
     s.tapShown("invoice-action-credit-note");
     s.confirm(QStringLiteral("Gutschrift erstellen?"));
     QTRY_COMPARE(s.rig.service.count(POST, path), 1);
-    QTRY_VERIFY(s.snackShown() && s.snackShown()->severity == FeedbackSeverity::error);
+    QTRY_VERIFY(s.shown("invoice-unknown-outcome"));
+    QVERIFY(!s.snackShown());
 
     s.tapShown("invoice-action-credit-note");
     s.confirm(QStringLiteral("Gutschrift erstellen?"));
@@ -678,8 +682,8 @@ void TestInvoiceDetailPage::pageGoneAfterFinaliseShowsNoSuccess()
     QCOMPARE(s.rig.service.count(POST, "/api/invoices/7/email"), 0);
 }
 
-// Finalised by the first attempt whose e-mail hit a gateway: the key stays for the repeat. The
-// repeat is refused (422): that refusal is the attempt's own and drops the key.
+// Finalised by the first attempt whose e-mail hit a gateway: an unknown outcome, the key stays
+// for the repeat. The repeat is refused (422): that refusal is the attempt's own and drops the key.
 void TestInvoiceDetailPage::laterRefusalAfterFinalisingDropsTheKey()
 {
     DetailRig s;
@@ -697,7 +701,10 @@ void TestInvoiceDetailPage::laterRefusalAfterFinalisingDropsTheKey()
         QTRY_VERIFY_WITH_TIMEOUT((send = emailSendButton(s)), 10000);
         QTest::mouseClick(send, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(s.rig.service.count(POST, "/api/invoices/7/email"), attempt, 10000);
-        if (attempt < 3)
+        if (attempt == 1)
+            QTRY_VERIFY_WITH_TIMEOUT(
+                s.emailDialog() && s.emailDialog()->isLocked() && !s.emailDialog()->errorText(), 10000);
+        if (attempt == 2)
             QTRY_VERIFY_WITH_TIMEOUT(s.emailDialog() && s.emailDialog()->errorText(), 10000);
     }
     QCOMPARE(s.rig.service.count(PATCH, "/api/invoices/7/finalize"), 1);

@@ -154,8 +154,8 @@ class TestOfferDetailPage : public QObject
 private slots:
     void conflictShowsBannerAndDropsKeys_data();
     void conflictShowsBannerAndDropsKeys();
-    void otherConflictsShowBannerAndDropEveryKey_data();
-    void otherConflictsShowBannerAndDropEveryKey();
+    void otherConflictsKeepHeldRequests_data();
+    void otherConflictsKeepHeldRequests();
     void conversionRetriesWithSameKeyAndOpensInvoice();
     void lockConfirmationsShowTheirIconOnTheButton_data();
     void lockConfirmationsShowTheirIconOnTheButton();
@@ -201,7 +201,7 @@ void TestOfferDetailPage::conflictShowsBannerAndDropsKeys()
         QVERIFY(sent.at(0).header("Idempotency-Key") != sent.at(1).header("Idempotency-Key"));
 }
 
-void TestOfferDetailPage::otherConflictsShowBannerAndDropEveryKey_data()
+void TestOfferDetailPage::otherConflictsKeepHeldRequests_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("method");
@@ -212,9 +212,9 @@ void TestOfferDetailPage::otherConflictsShowBannerAndDropEveryKey_data()
     QTest::newRow("line save") << "line" << kOfferPut << "/api/offers/4";
 }
 
-// A key kept for a lost conversion answer goes with the conflict of any other change, so the
-// next conversion is a new request to the service.
-void TestOfferDetailPage::otherConflictsShowBannerAndDropEveryKey()
+// A conversion whose answer was lost stays held through the conflict of any other change: a
+// conflict ends only its own request, and the next conversion repeats the held one unchanged.
+void TestOfferDetailPage::otherConflictsKeepHeldRequests()
 {
     QFETCH(QString, change);
     QFETCH(QString, method);
@@ -233,7 +233,9 @@ void TestOfferDetailPage::otherConflictsShowBannerAndDropEveryKey()
     s.page->runAction("create-invoice");
     s.confirmVisible();
     QTRY_COMPARE(s.rig.service.requests(kOfferPost, conversion).size(), 1);
-    QTRY_COMPARE(s.messages().size(), 1);
+    // An unknown outcome, no failure.
+    QTRY_VERIFY(s.shown("offer-unknown-outcome"));
+    QVERIFY(s.messages().isEmpty());
 
     s.rig.service.on(method, path, StandInService::error(409, json(R"({"message":"Version veraltet"})")));
     if (change == QLatin1String("line")) {
@@ -261,7 +263,8 @@ void TestOfferDetailPage::otherConflictsShowBannerAndDropEveryKey()
     // The conflict closes what it came from and says nothing more than the banner.
     QTRY_VERIFY(!s.emailDialog() && !s.sheet());
     QTRY_VERIFY(!s.page->isSendingEmail() && !s.page->isSavingLines());
-    QCOMPARE(s.messages().size(), 1);
+    QVERIFY(s.messages().isEmpty());
+    QVERIFY(s.shown("offer-unknown-outcome"));
 
     s.rig.service.on(kOfferPost, conversion, StandInService::json(json(R"({"id":81})"), 201));
     s.page->runAction("create-invoice");
@@ -269,7 +272,8 @@ void TestOfferDetailPage::otherConflictsShowBannerAndDropEveryKey()
     QTRY_COMPARE(s.rig.service.requests(kOfferPost, conversion).size(), 2);
     const auto sent = s.rig.service.requests(kOfferPost, conversion);
     QVERIFY(!sent.at(1).header("Idempotency-Key").isEmpty());
-    QVERIFY(sent.at(0).header("Idempotency-Key") != sent.at(1).header("Idempotency-Key"));
+    QCOMPARE(sent.at(1).header("Idempotency-Key"), sent.at(0).header("Idempotency-Key"));
+    QCOMPARE(sent.at(1).body, sent.at(0).body);
 }
 
 void TestOfferDetailPage::conversionRetriesWithSameKeyAndOpensInvoice()
@@ -281,7 +285,8 @@ void TestOfferDetailPage::conversionRetriesWithSameKeyAndOpensInvoice()
     s.page->runAction("create-invoice");
     s.confirmVisible();
     QTRY_COMPARE(s.rig.service.requests(kOfferPost, path).size(), 1);
-    QTRY_VERIFY(SnackMessenger::of(s.window.get())->current());
+    QTRY_VERIFY(s.shown("offer-unknown-outcome"));
+    QVERIFY(!SnackMessenger::of(s.window.get())->current());
     s.rig.service.on(kOfferPost, path,
                      StandInService::json(json(R"({"id":81,"invoiceNumber":"RE-2025-0081"})"), 201));
     s.page->runAction("create-invoice");

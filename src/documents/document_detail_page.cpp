@@ -1,0 +1,1000 @@
+#include "documents/document_detail_page.h"
+
+#include "core/app_controller.h"
+#include "core/formatting.h"
+#include "core/json_readers.h"
+#include "documents/document_api.h"
+#include "documents/document_contract.h"
+#include "documents/document_customer_linking.h"
+#include "documents/document_detail_frame.h"
+#include "documents/document_detail_steps.h"
+#include "documents/document_editor_icons.h"
+#include "documents/document_editor_requests.h"
+#include "documents/document_email_dialog.h"
+#include "documents/document_file_icons.h"
+#include "documents/document_files.h"
+#include "documents/line_editor_icons.h"
+#include "documents/pdf_files.h"
+#include "documents/rich_notes_text.h"
+#include "kit/button_style.h"
+#include "kit/detail_action_tile.h"
+#include "kit/document_conflict_banner.h"
+#include "kit/document_email_alert.h"
+#include "kit/document_info_card.h"
+#include "kit/email_delivery_status_card.h"
+#include "kit/empty_state.h"
+#include "kit/error_messages.h"
+#include "kit/feedback.h"
+#include "kit/frame_swap.h"
+#include "kit/page_directory.h"
+#include "kit/page_top_bar.h"
+#include "kit/scroll_reveal.h"
+#include "kit/viewport.h"
+#include "kit/viewport_tracker.h"
+
+#include <QGridLayout>
+#include <QHash>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace torvana {
+
+namespace {
+
+// A status change whose answer was lost: the document its first attempt was built from and
+// the status it asked for. Kept per session, like the kept requests, so that the page
+// opened again repeats it.
+struct DocumentDetailHeldStatus
+{
+    QJsonObject document;
+    QString target;
+};
+
+class DocumentDetailHeldStatuses : public QObject
+{
+public:
+    explicit DocumentDetailHeldStatuses(QObject *parent) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("document-detail-held-statuses"));
+    }
+
+    int sessionGeneration = -1;
+    QHash<QString, DocumentDetailHeldStatus> changes;
+};
+
+QHash<QString, DocumentDetailHeldStatus> &documentDetailHeldStatuses(AppController &controller)
+{
+    auto *held = controller.findChild<DocumentDetailHeldStatuses *>(
+        QStringLiteral("document-detail-held-statuses"), Qt::FindDirectChildrenOnly);
+    if (!held)
+        held = new DocumentDetailHeldStatuses(&controller);
+    if (held->sessionGeneration != controller.sessionGeneration()) {
+        held->changes.clear();
+        held->sessionGeneration = controller.sessionGeneration();
+    }
+    return held->changes;
+}
+
+QString documentDetailStepName(const QString &kindKey, qint64 documentId, const QString &step)
+{
+    return kindKey + QLatin1Char('-') + QString::number(documentId) + QLatin1Char('-') + step;
+}
+
+// The core data catch up after a step; where the page asks for it, a failure warns on the page.
+QCoro::Task<void> reloadDocumentDetailCoreData(AppController &controller, QPointer<QWidget> warnOn)
+{
+    try {
+        co_await controller.loadCoreData();
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (warnOn)
+            snack(warnOn, userFacingErrorMessage(failure, defaultSnackFallback), FeedbackSeverity::warning);
+    }
+}
+
+bool documentDetailReplayedFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DocumentEmailReplayedFailure &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+DocumentDetailPage::DocumentDetailPage(AppController &controller, qint64 documentId, DocumentDetailKind kind,
+                                       QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_documentId(documentId), m_kind(std::move(kind))
+{
+    m_column = contentColumn(this, 0);
+    m_viewport = new ViewportTracker(this, [this] {
+        if (m_handset != !isDesktopLayout(this))
+            rebuild();
+    });
+}
+
+DocumentDetailPage::~DocumentDetailPage() = default;
+
+void DocumentDetailPage::start()
+{
+    rebuild();
+    load();
+}
+
+Icon DocumentDetailPage::commonActionIcon(const QString &id)
+{
+    static const QHash<QString, Icon> icons{
+        {QStringLiteral("finalize"), DocumentEditorIcon::lock},
+        {QStringLiteral("unlock"), IconKind::lockOpen},
+        {QStringLiteral("send"), IconKind::send},
+        {QStringLiteral("email"), IconKind::send},
+        {QStringLiteral("preview"), IconKind::eye},
+        {QStringLiteral("pdf"), DocumentFileIcon::pdf},
+        {QStringLiteral("duplicate"), LineEditorIcon::copy},
+    };
+    const auto found = icons.constFind(id);
+    return found != icons.constEnd() ? *found : Icon(IconKind::deleteBin);
+}
+
+KeyedRequestPtr DocumentDetailPage::keptStepRequest(AppController &controller, const QString &kindKey,
+                                                    qint64 documentId, const QString &step)
+{
+    return keptRequest(controller, documentDetailStepName(kindKey, documentId, step));
+}
+
+KeyedRequestPtr DocumentDetailPage::keptStep(const QString &step) const
+{
+    return keptStepRequest(m_controller, m_kind.key, m_documentId, step);
+}
+
+bool DocumentDetailPage::hasUnknownOutcome() const
+{
+    for (const QString &step : keyedSteps()) {
+        if (keptStep(step)->isHeld())
+            return true;
+    }
+    if (m_document) {
+        const QString emailKey = documentEmailKeyPrefix(emailKind(*m_document), m_documentId);
+        if (keptRequest(m_controller, emailKey)->isHeld())
+            return true;
+    }
+    return !m_kind.statusAction.isEmpty() &&
+           documentDetailHeldStatuses(m_controller)
+               .contains(documentDetailStepName(m_kind.key, m_documentId, m_kind.statusAction));
+}
+
+QCoro::Task<bool> DocumentDetailPage::readyForStoredChange()
+{
+    co_return true;
+}
+
+// ---------------------------------------------------------------- loading
+
+QCoro::Task<bool> DocumentDetailPage::load()
+{
+    const QPointer<DocumentDetailPage> self(this);
+    const int serial = ++m_loadSerial;
+    m_loading = true;
+    rebuild();
+    AppController &controller = m_controller;
+    const qint64 documentId = m_documentId;
+    const QString deliveryType = m_kind.deliveryType;
+    QJsonObject document;
+    std::exception_ptr failure;
+    try {
+        const QJsonValue answer = co_await fetchDocument();
+        if (!self)
+            co_return false;
+        document = asMap(answer);
+        QJsonObject delivery;
+        try {
+            delivery = co_await fetchLatestEmailDelivery(controller, deliveryType, documentId);
+        } catch (...) {
+            // Without a fresh delivery the document shows what it carries itself.
+        }
+        if (!delivery.isEmpty())
+            document.insert(QStringLiteral("latestEmailDelivery"), delivery);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    // Only the newest load decides what the page shows.
+    if (serial != self->m_loadSerial)
+        co_return !failure;
+    if (failure) {
+        snack(self, failure, defaultSnackFallback);
+    } else {
+        self->takeDocument(document);
+        self->settleHeldStatus(document);
+        self->documentLoaded(document);
+        self->resolveLinkedCustomer(document);
+    }
+    self->m_loading = false;
+    ++self->m_loadGeneration;
+    self->rebuild();
+    if (!failure)
+        self->loaded();
+    co_return !failure;
+}
+
+void DocumentDetailPage::takeDocument(const QJsonObject &document)
+{
+    m_document = document;
+    ++m_documentSerial;
+}
+
+void DocumentDetailPage::forgetDocument()
+{
+    m_document.reset();
+    m_linkedCustomer.reset();
+    ++m_documentSerial;
+    ++m_loadSerial;
+    m_loading = false;
+    rebuild();
+}
+
+QCoro::Task<void> DocumentDetailPage::resolveLinkedCustomer(QJsonObject document)
+{
+    const QPointer<DocumentDetailPage> self(this);
+    const int serial = m_documentSerial;
+    std::optional<QJsonObject> customer = co_await resolveLinkedDocumentCustomer(m_controller, document);
+    // A newer document asks for its own customer; this answer belongs to an older one.
+    if (!self || serial != self->m_documentSerial)
+        co_return;
+    self->m_linkedCustomer = std::move(customer);
+    self->rebuild();
+}
+
+QCoro::Task<void> DocumentDetailPage::reloadCoreData(bool silent)
+{
+    const QPointer<DocumentDetailPage> self(this);
+    const bool warn = m_kind.warnWhenCoreDataFails;
+    AppController &controller = m_controller;
+    CoreLoadOptions options;
+    options.silent = silent;
+    try {
+        co_await controller.loadCoreData(options);
+    } catch (...) {
+        // The shared lists catch up with the next load; the page's own step already stands.
+        const std::exception_ptr failure = std::current_exception();
+        if (warn && self)
+            snack(self, userFacingErrorMessage(failure, defaultSnackFallback), FeedbackSeverity::warning);
+    }
+}
+
+// ---------------------------------------------------------------- changes
+
+bool DocumentDetailPage::handleConflict(const std::exception_ptr &failure)
+{
+    if (!isDocumentVersionConflict(failure))
+        return false;
+    // The conflict ends only the request it answered (it settles itself); the held
+    // requests of other steps stay for their repeat.
+    showConflict();
+    return true;
+}
+
+void DocumentDetailPage::showConflict()
+{
+    m_conflict = true;
+    rebuild();
+    revealWidget(QStringLiteral("conflict-banner"));
+}
+
+void DocumentDetailPage::reportStepFailure(const std::exception_ptr &failure, const QString &fallback)
+{
+    if (handleConflict(failure))
+        return;
+    if (isUnknownOutcome(failure)) {
+        // The service may have acted: no failure to report, the note says what comes next.
+        rebuild();
+        revealWidget(QStringLiteral("unknown-outcome"));
+        return;
+    }
+    // A refusal ends the held request: the note goes with it.
+    rebuild();
+    snack(this, failure, fallback);
+}
+
+QCoro::Task<void> DocumentDetailPage::reloadAfterConflict()
+{
+    if (m_reloadingAfterConflict)
+        co_return;
+    const QPointer<DocumentDetailPage> self(this);
+    m_reloadingAfterConflict = true;
+    rebuild();
+    std::function<QCoro::Task<bool>()> loadPage = [this] { return load(); };
+    const QPointer<QObject> page(this);
+    const bool current = co_await reloadDocumentThenCoreData(std::move(loadPage), m_controller, page);
+    if (!self)
+        co_return;
+    if (current)
+        self->m_conflict = false;
+    self->m_reloadingAfterConflict = false;
+    self->rebuild();
+}
+
+QCoro::Task<bool> DocumentDetailPage::runChange(std::function<QCoro::Task<QJsonValue>()> request,
+                                                QString successMessage, std::function<void()> settle,
+                                                bool held)
+{
+    const QPointer<DocumentDetailPage> self(this);
+    const auto call = std::make_shared<std::function<QCoro::Task<QJsonValue>()>>(std::move(request));
+    const auto settleKeys = std::make_shared<std::function<void()>>(std::move(settle));
+    const QString message = std::move(successMessage);
+    const bool kept = held;
+    QJsonObject answer;
+    try {
+        const QJsonValue raw = co_await (*call)();
+        answer = asMap(raw);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self && kept)
+            self->reportStepFailure(failure, defaultSnackFallback);
+        else if (self && !self->handleConflict(failure))
+            snack(self, failure, defaultSnackFallback);
+        co_return false;
+    }
+    if (!self)
+        co_return true;
+    // The service took the change: the page shows its answer, whatever the reloads bring.
+    if (*settleKeys)
+        (*settleKeys)();
+    co_await self->takeChange(answer, message);
+    co_return true;
+}
+
+QCoro::Task<bool> DocumentDetailPage::runKeyedChange(QString step, DocumentKeyedCall call,
+                                                     QString successMessage, std::function<void()> settle)
+{
+    if (!m_document)
+        co_return false;
+    AppController &controller = m_controller;
+    const KeyedRequestPtr keyed = keptStep(step);
+    const QJsonObject document = documentWithId(*m_document, m_documentId);
+    const auto send = std::make_shared<DocumentKeyedCall>(std::move(call));
+    std::function<QCoro::Task<QJsonValue>()> request = [send, &controller, keyed, document]() {
+        return (*send)(controller, keyed, document);
+    };
+    co_return co_await runChange(std::move(request), std::move(successMessage), std::move(settle), true);
+}
+
+QCoro::Task<void> DocumentDetailPage::takeChange(QJsonObject answer, QString successMessage)
+{
+    const QPointer<DocumentDetailPage> self(this);
+    const QString message = std::move(successMessage);
+    const bool early = m_kind.successBeforeReload;
+    if (!answer.isEmpty())
+        takeDocument(answer);
+    m_conflict = false;
+    rebuild();
+    if (early)
+        snack(this, message, FeedbackSeverity::success);
+    co_await load();
+    if (!self)
+        co_return;
+    co_await self->reloadCoreData(false);
+    if (self && !early)
+        snack(self, message, FeedbackSeverity::success);
+}
+
+QCoro::Task<void> DocumentDetailPage::runStatusChange(QString target, DocumentStatusCall send,
+                                                      QString successMessage)
+{
+    if (!m_document)
+        co_return;
+    const QPointer<DocumentDetailPage> self(this);
+    AppController &controller = m_controller;
+    const QString name = documentDetailStepName(m_kind.key, m_documentId, m_kind.statusAction);
+    const QString field = m_kind.statusField;
+    const QString wanted = std::move(target);
+    const QString message = std::move(successMessage);
+    const auto call = std::make_shared<DocumentStatusCall>(std::move(send));
+    QJsonObject sent = documentWithId(*m_document, m_documentId);
+    // The same change asked again after a lost answer repeats its first attempt unchanged;
+    // another target is a change of its own.
+    bool repeat = false;
+    {
+        QHash<QString, DocumentDetailHeldStatus> &held = documentDetailHeldStatuses(controller);
+        const auto found = held.constFind(name);
+        if (found != held.constEnd() && found->target == wanted) {
+            sent = found->document;
+            repeat = true;
+        } else {
+            held.remove(name);
+        }
+    }
+    QJsonObject answer;
+    std::exception_ptr failure;
+    try {
+        const QJsonValue raw = co_await (*call)(controller, sent, wanted);
+        answer = asMap(raw);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && isUnknownOutcome(failure)) {
+        documentDetailHeldStatuses(controller).insert(name, DocumentDetailHeldStatus{sent, wanted});
+        if (self)
+            self->reportStepFailure(failure, defaultSnackFallback);
+        co_return;
+    }
+    documentDetailHeldStatuses(controller).remove(name);
+    if (!self)
+        co_return;
+    if (!failure) {
+        co_await self->takeChange(answer, message);
+        co_return;
+    }
+    if (repeat && isDocumentVersionConflict(failure)) {
+        // The lost attempt may be the change that moved the version: the stored document says.
+        const bool loaded = co_await self->load();
+        if (!self)
+            co_return;
+        if (loaded && self->m_document && text(*self->m_document, field.toLatin1().constData()) == wanted) {
+            self->m_conflict = false;
+            self->rebuild();
+            co_await self->reloadCoreData(false);
+            if (self)
+                snack(self, message, FeedbackSeverity::success);
+            co_return;
+        }
+    }
+    self->reportStepFailure(failure, defaultSnackFallback);
+}
+
+void DocumentDetailPage::settleHeldStatus(const QJsonObject &document)
+{
+    if (m_kind.statusAction.isEmpty())
+        return;
+    QHash<QString, DocumentDetailHeldStatus> &held = documentDetailHeldStatuses(m_controller);
+    const QString name = documentDetailStepName(m_kind.key, m_documentId, m_kind.statusAction);
+    const auto found = held.constFind(name);
+    // The stored document shows the change done: its outcome is known.
+    if (found != held.constEnd() &&
+        text(document, m_kind.statusField.toLatin1().constData()) == found->target)
+        held.remove(name);
+}
+
+// ---------------------------------------------------------------- e-mail
+
+QCoro::Task<void> DocumentDetailPage::sendEmail()
+{
+    if (!m_document || m_sending)
+        co_return;
+    const QPointer<DocumentDetailPage> self(this);
+    const bool goOn = co_await readyForStoredChange();
+    if (!self || !goOn || !self->m_document || self->m_sending)
+        co_return;
+    const QJsonObject atOpen = documentWithId(*m_document, m_documentId);
+    const bool maySend = maySendEmail(atOpen);
+    const bool mayFinalize = mayFinalizeForEmail(atOpen);
+    if (!maySend && !mayFinalize) {
+        snack(this,
+              m_kind.demonstrative + QStringLiteral(" kann im aktuellen Status nicht versendet werden."),
+              FeedbackSeverity::warning);
+        co_return;
+    }
+    if (const std::optional<QString> refusal = emailRefusal(atOpen)) {
+        snack(this, *refusal, FeedbackSeverity::info);
+        co_return;
+    }
+    m_sending = true;
+    m_acceptedDelivery.reset();
+    m_finalizedDuringSend = false;
+    rebuild();
+
+    AppController &controller = m_controller;
+    const bool early = m_kind.successBeforeReload;
+    DocumentEmailDialogInputs inputs;
+    inputs.controller = &controller;
+    inputs.kind = emailKind(atOpen);
+    inputs.documentId = m_documentId;
+    inputs.documentNumber = documentNumber(atOpen);
+    inputs.customerName = text(atOpen, "customerName");
+    inputs.amountText = emailAmount(atOpen);
+    inputs.companyName = documentEmailCompanyName(atOpen, controller);
+    inputs.initialRecipient = emailRecipient(atOpen);
+    inputs.canSend = maySend;
+    inputs.canFinalize = mayFinalize;
+    inputs.onOpenPdf = [self, atOpen] {
+        if (self)
+            self->previewForEmail(self->m_document.value_or(atOpen));
+    };
+    const QString pageGone = m_kind.withArticle + QStringLiteral(" konnte nicht gesendet werden.");
+    inputs.onSend = [self, atOpen, pageGone](DocumentEmailRequest request) -> QCoro::Task<void> {
+        if (!self)
+            return documentDeliveryWithoutPage(pageGone);
+        return self->deliverEmail(atOpen, std::move(request));
+    };
+    const bool sent = co_await showDocumentEmailDialog(this, std::move(inputs));
+    if (!self)
+        co_return;
+    const std::optional<AcceptedDelivery> delivery = std::move(self->m_acceptedDelivery);
+    self->m_acceptedDelivery.reset();
+    if (sent && delivery) {
+        const std::optional<QJsonObject> linked = self->m_linkedCustomer;
+        const QString note = co_await storeSentDocumentRecipientAtLinkedCustomer(
+            controller, delivery->document, delivery->answer, delivery->recipient, linked);
+        const QString recipient = documentSentRecipient(delivery->answer, delivery->recipient);
+        if (self && early)
+            snack(self, self->emailSentMessage(atOpen, recipient, note), FeedbackSeverity::success);
+        if (self)
+            co_await self->load();
+        if (self)
+            co_await self->reloadCoreData(false);
+        if (self && !early)
+            snack(self, self->emailSentMessage(atOpen, recipient, note), FeedbackSeverity::success);
+    } else if (self->m_finalizedDuringSend && !self->m_conflict) {
+        // The dialog finalised the document but sent nothing: show the finalised state.
+        co_await self->load();
+        if (self)
+            co_await self->reloadCoreData(false);
+    }
+    if (!self)
+        co_return;
+    self->m_finalizedDuringSend = false;
+    self->m_sending = false;
+    self->rebuild();
+}
+
+QCoro::Task<void> DocumentDetailPage::deliverEmail(QJsonObject atOpen, DocumentEmailRequest request)
+{
+    const QPointer<DocumentDetailPage> self(this);
+    AppController &controller = m_controller;
+    const qint64 documentId = m_documentId;
+    const QString sendFailed =
+        m_kind.withArticle +
+        QStringLiteral(" wurde finalisiert, konnte aber nicht per E-Mail versendet werden.");
+    const QString notSendable =
+        m_kind.withArticle + QStringLiteral(" wurde finalisiert, kann aber aktuell nicht versendet werden.");
+    QJsonObject document = documentWithId(m_document.value_or(atOpen), documentId);
+    const DocumentEmailRequest attempt = std::move(request);
+    const DocumentEmailKind sendKind = emailKind(document);
+    // Only this attempt's own finalise changes how its failure reads; a later attempt's
+    // failure stays what it is, so that a refused key is dropped.
+    bool finalizedNow = false;
+    std::exception_ptr failure;
+    try {
+        if (attempt.autoFinalize && !documentAllows(document, QStringLiteral("SEND"), false)) {
+            const KeyedRequestPtr keyed = keptStep(QStringLiteral("finalize"));
+            // A failure here reaches the dialog as it is: the dialog says the finalise failed, a
+            // conflict goes to the banner, a lost answer to the dialog's note.
+            const QJsonValue answer = co_await finalizeDocument(keyed, document);
+            const QJsonObject finalized = documentWithId(asMap(answer), documentId);
+            finalizedNow = true;
+            if (!self)
+                failDocumentStep(sendFailed);
+            // Finalised on the service: the page shows the new state.
+            self->m_finalizedDuringSend = true;
+            self->takeDocument(finalizedWithShownDelivery(finalized, atOpen));
+            self->m_conflict = false;
+            self->rebuild();
+            document = finalized;
+            if (!documentAllows(finalized, QStringLiteral("SEND"), true))
+                throw DocumentEmailFinalizedFailure(notSendable, false, nullptr);
+        }
+        const QJsonObject answer = co_await sendDocumentEmail(controller, sendKind, document, attempt);
+        if (self)
+            self->m_acceptedDelivery = AcceptedDelivery{document, attempt.recipientEmail, answer};
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const bool replayed = documentDetailReplayedFailure(failure);
+    if (isDocumentStepFailure(failure) && !(replayed && finalizedNow))
+        std::rethrow_exception(failure);
+    if (self && self->handleConflict(failure)) {
+        // A conflict ends the dialog; the banner on the page offers the reload.
+        closeDocumentEmailDialogs(self);
+        std::rethrow_exception(failure);
+    }
+    if (!finalizedNow)
+        std::rethrow_exception(failure);
+    // The document is final now, whatever became of the e-mail: the dialog offers only the
+    // sending, and a lost answer stays an unknown outcome.
+    throw DocumentEmailFinalizedFailure(replayed ? DocumentEmailReplayedFailure().message()
+                                                 : userFacingErrorMessage(failure, sendFailed),
+                                        true, failure);
+}
+
+// ---------------------------------------------------------------- steps
+
+QCoro::Task<bool> DocumentDetailPage::confirmStep(QString confirmLabel, QString message, QString title,
+                                                  ConfirmDialogOptions options)
+{
+    if (!m_document)
+        co_return false;
+    const QPointer<DocumentDetailPage> self(this);
+    ConfirmDialogOptions asked = std::move(options);
+    asked.summary = confirmSummary(*m_document);
+    const std::optional<bool> confirmed =
+        co_await confirmDialog(this, std::move(confirmLabel), std::move(message), std::move(title), asked);
+    co_return self &&confirmed.value_or(false) && self->m_document;
+}
+
+QCoro::Task<bool> DocumentDetailPage::openLineSheet(QJsonObject document,
+                                                    std::shared_ptr<QList<InvoiceLineDraft>> drafts,
+                                                    int index, QString title)
+{
+    const QPointer<DocumentDetailPage> self(this);
+    const std::shared_ptr<QList<InvoiceLineDraft>> list = std::move(drafts);
+    // The sheet edits a copy, so that cancelling leaves the list as it was.
+    auto line = std::make_shared<InvoiceLineDraft>(list->at(index));
+    InvoiceLineEditorSheetInputs inputs = lineSheetInputs(document, *list, index);
+    inputs.controller = &m_controller;
+    inputs.line = line;
+    inputs.index = index;
+    inputs.title = std::move(title);
+    const bool saved = co_await showInvoiceLineEditorSheet(this, std::move(inputs));
+    if (!self || !saved)
+        co_return false;
+    (*list)[index] = *line;
+    co_return true;
+}
+
+QCoro::Task<void> DocumentDetailPage::openServiceFile(std::function<QCoro::Task<QByteArray>()> fetch,
+                                                      QString fileName, QString format)
+{
+    const QPointer<DocumentDetailPage> self(this);
+    const auto call = std::make_shared<std::function<QCoro::Task<QByteArray>()>>(std::move(fetch));
+    const QString name = std::move(fileName);
+    const QString kind = std::move(format);
+    QByteArray bytes;
+    try {
+        bytes = co_await (*call)();
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self)
+            snack(self, failure, defaultSnackFallback);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const QString label = kind + QStringLiteral(" (") + fileSizeLabel(bytes.size()) + QLatin1Char(')');
+    co_await openDocumentBytes(self, bytes, name, label);
+}
+
+QCoro::Task<void> DocumentDetailPage::runKeyedCreation(QString step, DocumentKeyedCall request,
+                                                       QString fallback, QString successMessage, bool review)
+{
+    if (!m_document)
+        co_return;
+    const QPointer<DocumentDetailPage> self(this);
+    const QJsonObject document = documentWithId(*m_document, m_documentId);
+    AppController &controller = m_controller;
+    const QPointer<QWidget> warnOn(m_kind.warnWhenCoreDataFails ? this : nullptr);
+    const KeyedRequestPtr keyed = keptStep(step);
+    const auto call = std::make_shared<DocumentKeyedCall>(std::move(request));
+    const bool withHeaderDialog = review;
+    const QString failed = std::move(fallback);
+    const QString message = std::move(successMessage);
+    QJsonObject made;
+    try {
+        const QJsonValue answer = co_await (*call)(controller, keyed, document);
+        made = asMap(answer);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self)
+            self->reportStepFailure(failure, failed);
+        co_return;
+    }
+    // The new document stands: the shared lists show it even when this page has gone.
+    co_await reloadDocumentDetailCoreData(controller, warnOn);
+    if (!self)
+        co_return;
+    snack(self, message, FeedbackSeverity::success);
+    const qint64 madeId = asInt(made.value(QLatin1String("id")));
+    // In this page's own place: a page opened meanwhile stays on top.
+    if (madeId >= 1 &&
+        showDocumentInPlaceOf(self, createInvoiceDetailPage(controller, madeId, withHeaderDialog, false)) ==
+            DocumentPageSwap::replaced)
+        co_return;
+    if (self)
+        co_await self->load();
+}
+
+QCoro::Task<void>
+DocumentDetailPage::runDeletion(QString title, QString message,
+                                std::function<QCoro::Task<void>(AppController &, qint64)> call,
+                                QString fallback)
+{
+    const QPointer<DocumentDetailPage> self(this);
+    AppController &controller = m_controller;
+    const qint64 documentId = m_documentId;
+    const QPointer<QWidget> noPage;
+    const auto remove =
+        std::make_shared<std::function<QCoro::Task<void>(AppController &, qint64)>>(std::move(call));
+    const QString failed = std::move(fallback);
+    ConfirmDialogOptions options;
+    options.destructive = true;
+    options.confirmIcon = IconKind::deleteBin;
+    const bool confirmed =
+        co_await confirmStep(QStringLiteral("Löschen"), std::move(message), std::move(title), options);
+    if (!confirmed)
+        co_return;
+    try {
+        co_await (*remove)(controller, documentId);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self)
+            snack(self, failure, failed);
+        co_return;
+    }
+    // The document is gone on the service: the page goes even when the lists cannot be
+    // refreshed. A page that cannot go (a link opened it) forgets it and shows that it is gone.
+    if (self && !leaveDocumentPage(self))
+        self->forgetDocument();
+    co_await reloadDocumentDetailCoreData(controller, noPage);
+}
+
+// ---------------------------------------------------------------- views
+
+void DocumentDetailPage::runAction(const QString &id)
+{
+    if (const std::function<void()> handler = handlerFor(id))
+        handler();
+}
+
+std::function<void()> DocumentDetailPage::handlerFor(const QString &id)
+{
+    if (!stepAvailable(id))
+        return {};
+    const QPointer<DocumentDetailPage> self(this);
+    const QString step = id;
+    return [self, step] {
+        if (self && self->m_document)
+            self->runStep(step);
+    };
+}
+
+void DocumentDetailPage::rebuild()
+{
+    const FrameSwapMemory kept = retireFrame(this, m_frame, m_scroll);
+    m_handset = !isDesktopLayout(this);
+    m_frame = m_handset ? buildHandset() : buildDesktop();
+    m_column->addWidget(m_frame, 1);
+    m_frame->show();
+    restoreAfterFrameSwap(this, m_scroll, kept);
+}
+
+QWidget *DocumentDetailPage::buildDesktop()
+{
+    auto *frame = new QWidget(this);
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    PageTopBar *bar = documentDetailTopBar(this, m_document ? documentNumber(*m_document) : m_kind.noun,
+                                           QString(), m_kind.key, frame);
+    addDocumentDetailRefresh(bar, m_kind.key, [this] { load(); });
+    addTopBarActions(bar, false);
+    column->addWidget(bar);
+
+    m_scroll = nullptr;
+    if (m_loading) {
+        addDocumentDetailLoading(column, m_kind.key, frame);
+        return frame;
+    }
+    if (!m_document) {
+        column->addWidget(notFound(frame, false), 1);
+        return frame;
+    }
+    auto *scroll = new PageScrollArea(frame);
+    scroll->setObjectName(objectKey(QStringLiteral("detail-scroll")));
+    m_scroll = scroll;
+    scroll->contentLayout()->addWidget(desktopContent(*m_document, scroll->content()));
+    scroll->contentLayout()->addStretch(1);
+    column->addWidget(scroll, 1);
+    return frame;
+}
+
+QWidget *DocumentDetailPage::buildHandset()
+{
+    auto *frame = new QWidget(this);
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const std::optional<QJsonObject> &document = m_document;
+    PageTopBar *bar = documentDetailTopBar(this, document ? documentNumber(*document) : m_kind.noun,
+                                           document ? text(*document, "customerName").trimmed() : QString(),
+                                           m_kind.key, frame);
+    if (document) {
+        addTopBarActions(bar, true);
+        addDocumentDetailMoreActions(bar, m_kind.key, !m_loading, [this] { showMoreActions(); });
+    }
+    column->addWidget(bar);
+    if (document && m_loading)
+        column->addWidget(documentDetailReloadStrip(m_kind.key, frame));
+
+    m_scroll = nullptr;
+    if (!document) {
+        if (m_loading)
+            addDocumentDetailLoading(column, m_kind.key, frame);
+        else
+            column->addWidget(notFound(frame, true), 1);
+        return frame;
+    }
+    auto *scroll = new PageScrollArea(frame, m_kind.handsetPadding);
+    scroll->setObjectName(objectKey(QStringLiteral("detail-scroll")));
+    m_scroll = scroll;
+    scroll->contentLayout()->addWidget(handsetContent(*document, scroll->content()));
+    scroll->contentLayout()->addStretch(1);
+    // The content stays on screen during a reload but takes no input.
+    scroll->content()->setAttribute(Qt::WA_TransparentForMouseEvents, m_loading);
+    column->addWidget(scroll, 1);
+    if (QWidget *actionBar = handsetActionBar(frame))
+        column->addWidget(actionBar);
+    return frame;
+}
+
+QWidget *DocumentDetailPage::notFound(QWidget *parent, bool withRetry)
+{
+    auto *scroll = new PageScrollArea(parent);
+    QVBoxLayout *column = scroll->contentLayout();
+    if (withRetry)
+        column->addStretch(1);
+    auto *empty = new EmptyState(m_kind.notFoundIcon, m_kind.noun + QStringLiteral(" nicht gefunden"),
+                                 m_kind.withArticle + QStringLiteral(" konnte nicht geladen werden."),
+                                 scroll->content());
+    empty->setObjectName(objectKey(QStringLiteral("not-found")));
+    column->addWidget(empty);
+    if (withRetry) {
+        column->addSpacing(12);
+        QPushButton *retry = createButton(QStringLiteral("Erneut versuchen"), ButtonVariant::outlined,
+                                          IconKind::refresh, scroll->content());
+        retry->setObjectName(objectKey(QStringLiteral("load-retry")));
+        if (m_kind.largeRetry)
+            retry->setMinimumSize(48, 48);
+        connect(retry, &QPushButton::clicked, this, [this] { load(); });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    return scroll;
+}
+
+QWidget *DocumentDetailPage::conflictBanner(QWidget *parent)
+{
+    const QPointer<DocumentDetailPage> self(this);
+    auto *banner = new DocumentConflictBanner(
+        m_kind.demonstrative,
+        [self] {
+            if (self)
+                self->reloadAfterConflict();
+        },
+        m_reloadingAfterConflict, parent);
+    banner->setObjectName(objectKey(QStringLiteral("conflict-banner")));
+    return banner;
+}
+
+AppSheetAction DocumentDetailPage::sheetAction(Icon icon, QString label, QString subtitle, const QString &id,
+                                               std::function<void()> onSelected) const
+{
+    AppSheetAction item;
+    item.icon = icon;
+    item.label = std::move(label);
+    item.subtitle = std::move(subtitle);
+    item.key = objectKey(QStringLiteral("action-")) + id;
+    item.onSelected = std::move(onSelected);
+    return item;
+}
+
+QCoro::Task<void> DocumentDetailPage::showMoreSheet(QList<QList<AppSheetAction>> groups,
+                                                    bool deleteAfterUnlock)
+{
+    if (!m_document)
+        co_return;
+    QList<QList<AppSheetAction>> shown = std::move(groups);
+    if (deleteAfterUnlock) {
+        AppSheetAction locked = sheetAction(IconKind::deleteBin, m_kind.noun + QStringLiteral(" löschen"),
+                                            QString(), QStringLiteral("delete-locked"), {});
+        locked.disabledReason = QStringLiteral("Erst nach dem Entsperren möglich.");
+        if (shown.isEmpty())
+            shown.append(QList<AppSheetAction>());
+        shown.last().append(locked);
+    }
+    QStringList subtitle;
+    for (const QString &key : {m_kind.numberField, QStringLiteral("customerName")}) {
+        const QString part = text(*m_document, key.toLatin1().constData()).trimmed();
+        if (!part.isEmpty())
+            subtitle.append(part);
+    }
+    const QString title = QStringLiteral("Weitere Aktionen");
+    co_await showAppActionSheet(this, title, subtitle.join(QStringLiteral(" · ")), std::move(shown));
+}
+
+QVBoxLayout *DocumentDetailPage::contentColumn(QWidget *content, int spacing)
+{
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+QWidget *DocumentDetailPage::pageContent(QWidget *parent, int spacing, QVBoxLayout *&column)
+{
+    auto *content = new QWidget(parent);
+    column = contentColumn(content, spacing);
+    addPageNotes(column, content);
+    return content;
+}
+
+void DocumentDetailPage::addNotesCard(QVBoxLayout *column, const QString &notes, const QString &title,
+                                      QWidget *parent)
+{
+    if (notes.isEmpty())
+        return;
+    auto *card = new DocumentInfoCard(title, nullptr, {new RichNotesText(notes)}, 8, 16, nullptr, parent);
+    card->setObjectName(objectKey(QStringLiteral("notes-card")));
+    column->addWidget(card);
+}
+
+QWidget *DocumentDetailPage::activitySection(QWidget *parent)
+{
+    if (m_activity) {
+        if (QWidget *previous = m_activity->parentWidget(); previous && previous->layout())
+            previous->layout()->removeWidget(m_activity);
+        reloadActivitySection(m_activity);
+        return m_activity;
+    }
+    m_activity = createActivitySection(parent);
+    m_activity->setObjectName(objectKey(QStringLiteral("activity")));
+    return m_activity;
+}
+
+void DocumentDetailPage::addDeliveryCard(QVBoxLayout *column, const QJsonObject &document,
+                                         const QString &subject, QWidget *parent)
+{
+    const QJsonObject delivery = asMap(document.value(QLatin1String("latestEmailDelivery")));
+    if (delivery.isEmpty())
+        return;
+    auto *card = new EmailDeliveryStatusCard(delivery, subject, parent);
+    card->setObjectName(objectKey(QStringLiteral("delivery-card")));
+    column->addWidget(card);
+}
+
+void DocumentDetailPage::addPageNotes(QVBoxLayout *column, QWidget *content)
+{
+    if (m_conflict)
+        column->addWidget(conflictBanner(content));
+    if (hasUnknownOutcome()) {
+        auto *note = new DocumentEmailAlert(FeedbackSeverity::info, unknownOutcomeNote(), content);
+        note->setObjectName(objectKey(QStringLiteral("unknown-outcome")));
+        column->addWidget(note);
+    }
+}
+
+void DocumentDetailPage::revealWidget(const QString &suffix)
+{
+    // The action was taken further down; the note with its way out sits on top.
+    if (m_frame)
+        revealInScrollArea(m_frame->findChild<QWidget *>(objectKey(suffix)));
+}
+
+QWidget *DocumentDetailPage::actionTileGrid(const QList<DocumentDetailTile> &tiles, int spacing,
+                                            QWidget *parent)
+{
+    auto *grid = new QWidget(parent);
+    grid->setObjectName(objectKey(QStringLiteral("action-grid")));
+    auto *layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    int index = 0;
+    for (const DocumentDetailTile &tile : tiles) {
+        DetailActionTile::Options look;
+        look.color = tile.color;
+        look.primary = tile.primary;
+        look.destructive = tile.destructive;
+        auto *made = new DetailActionTile(tile.icon, tile.label, handlerFor(tile.id), look, grid);
+        made->setObjectName(objectKey(QStringLiteral("action-")) + tile.id);
+        layout->addWidget(made, index / 3, index % 3);
+        ++index;
+    }
+    for (int c = 0; c < 3; ++c)
+        layout->setColumnStretch(c, 1);
+    return grid;
+}
+
+} // namespace torvana
