@@ -5,6 +5,7 @@
 #include "core/json_readers.h"
 #include "documents/custom_units.h"
 #include "documents/document_customer_linking.h"
+#include "documents/document_detail_steps.h"
 #include "documents/document_editor_frame.h"
 #include "documents/document_editor_header.h"
 #include "documents/document_preview_page.h"
@@ -556,13 +557,13 @@ QCoro::Task<void> DocumentEditorActions::reloadAfterConflict()
 
 bool DocumentEditorActions::replaceEditor(QWidget *next)
 {
-    Navigator *navigator = m_page ? Navigator::of(m_page) : nullptr;
-    if (!navigator) {
+    if (!m_page || !Navigator::of(m_page)) {
         delete next;
         return false;
     }
     m_state.leaveAllowed = true;
-    return navigator->replacePage(m_page, next);
+    // An editor a link opened is no stack entry of its own: the next page opens above it.
+    return showDocumentInPlaceOf(m_page, next) != DocumentPageSwap::notShown;
 }
 
 // --- Recipient ---

@@ -2,6 +2,7 @@
 
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "documents/document_body_fields.h"
 #include "documents/document_contract.h"
 #include "documents/document_editor_texts.h"
 #include "documents/invoice_line_amounts.h"
@@ -14,19 +15,6 @@
 namespace torvana {
 
 namespace {
-
-QJsonValue trimmedOr(const QJsonObject &map, const char *key, const QJsonValue &fallback)
-{
-    const QString value = text(map, key).trimmed();
-    return value.isEmpty() ? fallback : QJsonValue(value);
-}
-
-// The stored text unchanged, or the fallback when it is blank.
-QJsonValue storedOr(const QJsonObject &map, const char *key, const QJsonValue &fallback)
-{
-    const QString value = text(map, key);
-    return value.trimmed().isEmpty() ? fallback : QJsonValue(value);
-}
 
 bool isSmallBusiness(const QJsonObject &company)
 {
@@ -87,28 +75,28 @@ QJsonObject invoiceRequestFromLineDrafts(const QJsonObject &invoice, const QList
     body.insert(QStringLiteral("companyId"), companyId >= 1 ? QJsonValue(companyId) : null);
     const qint64 customerId = asInt(invoice.value(QLatin1String("customerId")));
     body.insert(QStringLiteral("customerId"), customerId >= 1 ? QJsonValue(customerId) : null);
-    body.insert(QStringLiteral("invoiceNumber"), trimmedOr(invoice, "invoiceNumber", null));
-    body.insert(QStringLiteral("customerName"), trimmedOr(invoice, "customerName", null));
-    body.insert(QStringLiteral("customerPersonName"), trimmedOr(invoice, "customerPersonName", null));
-    body.insert(QStringLiteral("customerEmail"), trimmedOr(invoice, "customerEmail", null));
-    body.insert(QStringLiteral("customerGender"), storedOr(invoice, "customerGender", null));
+    body.insert(QStringLiteral("invoiceNumber"), documentTrimmedTextOr(invoice, "invoiceNumber", null));
+    body.insert(QStringLiteral("customerName"), documentTrimmedTextOr(invoice, "customerName", null));
+    body.insert(QStringLiteral("customerPersonName"), documentTrimmedTextOr(invoice, "customerPersonName", null));
+    body.insert(QStringLiteral("customerEmail"), documentTrimmedTextOr(invoice, "customerEmail", null));
+    body.insert(QStringLiteral("customerGender"), documentStoredTextOr(invoice, "customerGender", null));
     for (const char *key : {"customerUidNumber", "customerCommercialRegisterNumber", "customerAddressLine",
                             "customerPostalCode", "customerCity"})
-        body.insert(QLatin1String(key), trimmedOr(invoice, key, null));
+        body.insert(QLatin1String(key), documentTrimmedTextOr(invoice, key, null));
     body.insert(QStringLiteral("customerCountry"),
-                trimmedOr(invoice, "customerCountry", QStringLiteral("Österreich")));
+                documentTrimmedTextOr(invoice, "customerCountry", QStringLiteral("Österreich")));
     body.insert(QStringLiteral("invoiceDate"),
-                storedOr(invoice, "invoiceDate", today.toString(QStringLiteral("yyyy-MM-dd"))));
-    body.insert(QStringLiteral("dueDate"), storedOr(invoice, "dueDate", null));
+                documentStoredTextOr(invoice, "invoiceDate", today.toString(QStringLiteral("yyyy-MM-dd"))));
+    body.insert(QStringLiteral("dueDate"), documentStoredTextOr(invoice, "dueDate", null));
     // Without a stored status the service keeps its own; a guessed one could change it.
-    const QJsonValue status = storedOr(invoice, "status", null);
+    const QJsonValue status = documentStoredTextOr(invoice, "status", null);
     if (!status.isNull())
         body.insert(QStringLiteral("status"), status);
-    body.insert(QStringLiteral("paymentStatus"), storedOr(invoice, "paymentStatus", QStringLiteral("OPEN")));
-    body.insert(QStringLiteral("currency"), trimmedOr(invoice, "currency", QStringLiteral("EUR")));
+    body.insert(QStringLiteral("paymentStatus"), documentStoredTextOr(invoice, "paymentStatus", QStringLiteral("OPEN")));
+    body.insert(QStringLiteral("currency"), documentTrimmedTextOr(invoice, "currency", QStringLiteral("EUR")));
     body.insert(QStringLiteral("netAmount"), totals.net);
     body.insert(QStringLiteral("taxAmount"), totals.tax);
-    body.insert(QStringLiteral("notes"), trimmedOr(invoice, "notes", null));
+    body.insert(QStringLiteral("notes"), documentTrimmedTextOr(invoice, "notes", null));
     QJsonArray lines;
     for (int i = 0; i < drafts.size(); ++i)
         lines.append(drafts.at(i).toRequest(i + 1, smallBusiness));

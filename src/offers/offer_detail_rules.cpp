@@ -4,6 +4,7 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "documents/document_amount_texts.h"
+#include "documents/document_body_fields.h"
 #include "documents/document_contract.h"
 #include "documents/invoice_line_amounts.h"
 #include "documents/invoice_line_units.h"
@@ -18,19 +19,6 @@
 namespace torvana {
 
 namespace {
-
-QJsonValue offerDetailTrimmedOr(const QJsonObject &map, const char *key, const QJsonValue &fallback)
-{
-    const QString value = text(map, key).trimmed();
-    return value.isEmpty() ? fallback : QJsonValue(value);
-}
-
-// The stored text unchanged, or the fallback when it is blank.
-QJsonValue offerDetailStoredOr(const QJsonObject &map, const char *key, const QJsonValue &fallback)
-{
-    const QString value = text(map, key);
-    return value.trimmed().isEmpty() ? fallback : QJsonValue(value);
-}
 
 // Runs of white space as one blank, cut to `limit` characters.
 QString offerDetailOneLine(const QString &value, int limit)
@@ -292,19 +280,19 @@ QJsonObject offerRequestFromLineDrafts(const QJsonObject &offer, const QList<Inv
         body.insert(QStringLiteral("companyId"), selectedCompanyId ? QJsonValue(*selectedCompanyId) : null);
     const qint64 customerId = asInt(offer.value(QLatin1String("customerId")));
     body.insert(QStringLiteral("customerId"), customerId >= 1 ? QJsonValue(customerId) : null);
-    body.insert(QStringLiteral("customerName"), offerDetailTrimmedOr(offer, "customerName", null));
-    body.insert(QStringLiteral("customerEmail"), offerDetailTrimmedOr(offer, "customerEmail", null));
-    body.insert(QStringLiteral("customerGender"), offerDetailStoredOr(offer, "customerGender", null));
+    body.insert(QStringLiteral("customerName"), documentTrimmedTextOr(offer, "customerName", null));
+    body.insert(QStringLiteral("customerEmail"), documentTrimmedTextOr(offer, "customerEmail", null));
+    body.insert(QStringLiteral("customerGender"), documentStoredTextOr(offer, "customerGender", null));
     body.insert(QStringLiteral("offerDate"),
-                offerDetailStoredOr(offer, "offerDate", today.toString(QStringLiteral("yyyy-MM-dd"))));
-    body.insert(QStringLiteral("validUntil"), offerDetailStoredOr(offer, "validUntil", null));
+                documentStoredTextOr(offer, "offerDate", today.toString(QStringLiteral("yyyy-MM-dd"))));
+    body.insert(QStringLiteral("validUntil"), documentStoredTextOr(offer, "validUntil", null));
     body.insert(QStringLiteral("bindingType"),
-                offerDetailStoredOr(offer, "bindingType", QStringLiteral("NON_BINDING")));
+                documentStoredTextOr(offer, "bindingType", QStringLiteral("NON_BINDING")));
     // Without a stored status the service keeps its own; a guessed one could change it.
-    const QJsonValue status = offerDetailStoredOr(offer, "status", null);
+    const QJsonValue status = documentStoredTextOr(offer, "status", null);
     if (!status.isNull())
         body.insert(QStringLiteral("status"), status);
-    body.insert(QStringLiteral("currency"), offerDetailTrimmedOr(offer, "currency", QStringLiteral("EUR")));
+    body.insert(QStringLiteral("currency"), documentTrimmedTextOr(offer, "currency", QStringLiteral("EUR")));
     body.insert(QStringLiteral("netAmount"), totals.net);
     body.insert(QStringLiteral("taxAmount"), totals.tax);
     const QString notes = visibleOfferNotes(text(offer, "notes"));

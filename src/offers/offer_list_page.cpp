@@ -6,6 +6,7 @@
 #include "core/json_readers.h"
 #include "core/list_page_loading.h"
 #include "documents/document_contract.h"
+#include "documents/offer_status_rules.h"
 #include "kit/app_combo_box.h"
 #include "kit/area_glyphs.h"
 #include "kit/button_style.h"

@@ -8,9 +8,7 @@
 #include "support/fake_stores.h"
 #include "support/screenshot.h"
 
-#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QtTest>
@@ -42,20 +40,13 @@ public:
             unservedRequests() += service->unknownRoutes();
         // Requests still in flight end through the event loop while the service answers.
         app.reset();
-        // On a busy machine their ends take longer than a few turns of the loop: it runs until
-        // it has found nothing to do for a while (bounded, so a repeating timer cannot hold it).
-        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        // On a busy machine their ends take longer than a few turns of the loop (100 ms was
+        // once too short under a load of 30 on eight cores).
         QElapsedTimer settling;
         settling.start();
-        QElapsedTimer quiet;
-        quiet.start();
-        for (int round = 0; round < 5 || settling.elapsed() < 100 || (quiet.elapsed() < 150 && settling.elapsed() < 3000);
-             ++round) {
+        for (int round = 0; round < 5 || settling.elapsed() < 300; ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (dispatcher && dispatcher->processEvents(QEventLoop::AllEvents))
-                quiet.restart();
-            else
-                QThread::msleep(2);
         }
     }
 

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace torvana;
 using namespace torvana::test;
@@ -232,6 +233,31 @@ private slots:
         else
             QCOMPARE(successor->objectName(), QStringLiteral("offer-detail-page"));
         QCOMPARE(rig.navigator->depth(), 3);
+    }
+
+    // An editor a link opened sits inside the link's page, no stack entry of its own: the saved
+    // offer's page opens above it instead of being thrown away.
+    void savedEditorInsideALinksPageOpensTheOfferAbove()
+    {
+        OfferWorkflowRig rig;
+        rig.rig.service.on(kWfPost, QStringLiteral("/api/customers"),
+                           StandInService::json(json(R"({"id":12,"firstName":"Eva","lastName":"Huber"})")));
+        rig.rig.service.on(kWfPost, kWfOffers, StandInService::json(storedOffer({"EDIT", "FINALIZE"}, 1), 201));
+        rig.rig.signIn();
+        rig.showWindow();
+        auto *holder = new QWidget();
+        auto *column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *editor = new OfferEditorPage(*rig.rig.controller, OfferEditorStart{});
+        column->addWidget(editor);
+        rig.push(holder);
+        rig.page = editor;
+        QTRY_VERIFY(editor->isVisible());
+        rig.fillNewOffer();
+        rig.press("saveDraft");
+        QTRY_COMPARE(rig.navigator->currentPage()->objectName(), QStringLiteral("offer-detail-page"));
+        QCOMPARE(rig.navigator->depth(), 3);
+        QCOMPARE(rig.navigator->pageAt(1), holder);
     }
 
     // A save names the version it was edited from; a stale one shows the banner and keeps
