@@ -92,17 +92,6 @@ QCoro::Task<void> reloadDocumentDetailCoreData(AppController &controller, QPoint
     }
 }
 
-bool documentDetailReplayedFailure(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DocumentEmailReplayedFailure &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 DocumentDetailPage::DocumentDetailPage(AppController &controller, qint64 documentId, DocumentDetailKind kind,
@@ -584,7 +573,7 @@ QCoro::Task<void> DocumentDetailPage::deliverEmail(QJsonObject atOpen, DocumentE
     } catch (...) {
         failure = std::current_exception();
     }
-    const bool replayed = documentDetailReplayedFailure(failure);
+    const bool replayed = isDocumentEmailReplayedFailure(failure);
     if (isDocumentStepFailure(failure) && !(replayed && finalizedNow))
         std::rethrow_exception(failure);
     if (self && self->handleConflict(failure)) {

@@ -92,4 +92,15 @@ QStringList documentEmailSendingSteps(DocumentEmailKind kind, bool finalizeFirst
     return steps;
 }
 
+bool isDocumentEmailReplayedFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DocumentEmailReplayedFailure &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace torvana

@@ -45,6 +45,9 @@ public:
     DocumentEmailReplayedFailure();
 };
 
+// Whether the failure is such a delivery.
+bool isDocumentEmailReplayedFailure(const std::exception_ptr &failure);
+
 // The delivery finalised the document, then the e-mail did not go out: the document is
 // final now and only the sending is left (when `sendable`). `cause` is the e-mail's own
 // failure, or null when the finalised document may not be sent.

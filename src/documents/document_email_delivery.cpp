@@ -20,17 +20,6 @@ namespace {
     throw DocumentEmailFinalizedFailure(text, sendable, std::move(cause));
 }
 
-bool emailDeliveryRefused(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DocumentEmailReplayedFailure &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 QCoro::Task<void> deliverDocumentEmail(AppController &controller,
@@ -81,7 +70,7 @@ QCoro::Task<void> deliverDocumentEmail(AppController &controller,
         // The document is final now, whatever became of the e-mail: the dialog offers only the sending.
         if (finalizedNow)
             emailDeliveryFailAfterFinalize(
-                emailDeliveryRefused(failure)
+                isDocumentEmailReplayedFailure(failure)
                     ? DocumentEmailReplayedFailure().message()
                     : userFacingErrorMessage(failure, how.texts.finalizedSendFailed),
                 true, failure);

@@ -513,6 +513,8 @@ void TestDocumentDetailPage::lostAnswerRepeatsTheHeldRequest()
         QVERIFY(!s.emailDialog()->errorText());
     } else {
         QTRY_VERIFY(s.shown(k.key() + QStringLiteral("-unknown-outcome")));
+        if (meanwhile == QLatin1String("nothing") && action.contains(QLatin1String("finalize")))
+            saveScreenshot(s.window.get(), k.key() + QStringLiteral("-detail-unknown-outcome"));
     }
     QVERIFY(!s.snackShown());
 

@@ -38,6 +38,12 @@ public:
     {
         if (service)
             unservedRequests() += service->unknownRoutes();
+        closeClient();
+    }
+
+    // Ends the client as quitting does, and lets the requests it still had in flight end.
+    void closeClient()
+    {
         // Requests still in flight end through the event loop while the service answers.
         app.reset();
         // On a busy machine their ends take longer than a few turns of the loop (100 ms was
@@ -48,6 +54,13 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+    }
+
+    // A new start of the client on the same device and service: the stores stay.
+    void restartClient(QSize size = QSize(1280, 860))
+    {
+        closeClient();
+        startClient(service->baseUrl(), size);
     }
 
     void startClient(const QString &baseUrl, QSize size)

@@ -285,16 +285,7 @@ private slots:
         QVERIFY(id > 0);
 
         // Close the client and start it again on the same session and service.
-        rig.app.reset();
-        QCoreApplication::processEvents();
-        const QString baseUrl = rig.service->baseUrl();
-        auto secureStorage = rig.secure;
-        auto preferenceStore = rig.preferences;
-        rig.app = std::make_unique<TorvanaApp>([secureStorage, preferenceStore, baseUrl] {
-            return std::make_unique<AppController>(secureStorage, preferenceStore, baseUrl);
-        });
-        rig.app->resize(1280, 860);
-        rig.app->show();
+        rig.restartClient();
         QVERIFY(QTest::qWaitForWindowExposed(rig.app.get()));
         QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("home"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.controller().loading(), 10000);

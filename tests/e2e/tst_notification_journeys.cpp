@@ -91,16 +91,7 @@ private slots:
         QTRY_COMPARE(bellCount(rig), 0);
 
         // A new start of the client on the same device: the session and the read notices remain.
-        rig.app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const auto secure = rig.secure;
-        const auto preferences = rig.preferences;
-        const QString baseUrl = rig.service->baseUrl();
-        rig.app = std::make_unique<TorvanaApp>([secure, preferences, baseUrl] {
-            return std::make_unique<AppController>(secure, preferences, baseUrl);
-        });
-        rig.app->resize(1280, 860);
-        rig.app->show();
+        rig.restartClient();
         QVERIFY(QTest::qWaitForWindowExposed(rig.app.get()));
         QVERIFY(waitForNotificationsHome(rig));
         QVERIFY(!dashboardNotifications(rig.controller())->isEmpty());

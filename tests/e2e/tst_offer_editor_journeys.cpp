@@ -125,17 +125,7 @@ QJsonObject newestOffer(JourneyRig &rig)
 
 void restartOfferJourney(JourneyRig &rig)
 {
-    rig.app.reset();
-    QCoreApplication::processEvents();
-    const QString baseUrl = rig.service->baseUrl();
-    auto secureStorage = rig.secure;
-    auto preferenceStore = rig.preferences;
-    rig.app = std::make_unique<TorvanaApp>([secureStorage, preferenceStore, baseUrl] {
-        return std::make_unique<AppController>(secureStorage, preferenceStore, baseUrl);
-    });
-    rig.app->resize(1280, 860);
-    rig.app->show();
-    QTest::qWaitForWindowExposed(rig.app.get());
+    rig.restartClient();
 }
 
 } // namespace
