@@ -26,6 +26,7 @@
 #include "kit/error_messages.h"
 #include "kit/feedback.h"
 #include "kit/frame_swap.h"
+#include "kit/navigation.h"
 #include "kit/page_directory.h"
 #include "kit/page_top_bar.h"
 #include "kit/scroll_reveal.h"
@@ -715,7 +716,7 @@ DocumentDetailPage::runDeletion(QString title, QString message,
     }
     // The document is gone on the service: the page goes even when the lists cannot be
     // refreshed. A page that cannot go (a link opened it) forgets it and shows that it is gone.
-    if (self && !leaveDocumentPage(self))
+    if (self && !leavePage(self))
         self->forgetDocument();
     co_await reloadDocumentDetailCoreData(controller, noPage);
 }

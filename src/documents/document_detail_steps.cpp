@@ -116,10 +116,4 @@ DocumentPageSwap showDocumentInPlaceOf(QWidget *page, QWidget *replacement)
     return DocumentPageSwap::shownAbove;
 }
 
-bool leaveDocumentPage(QWidget *page)
-{
-    Navigator *navigator = page ? Navigator::of(page) : nullptr;
-    return navigator && navigator->remove(page);
-}
-
 } // namespace torvana

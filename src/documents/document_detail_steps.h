@@ -61,8 +61,4 @@ enum class DocumentPageSwap {
 // the page stays. Takes ownership of `replacement`.
 DocumentPageSwap showDocumentInPlaceOf(QWidget *page, QWidget *replacement);
 
-// Takes the page off the stack; answers false where it cannot go (the first page, or a page
-// held inside a link's holder), which then stays and must show what happened itself.
-bool leaveDocumentPage(QWidget *page);
-
 } // namespace torvana
