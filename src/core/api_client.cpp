@@ -266,6 +266,9 @@ QCoro::Task<ApiClient::RawAnswer> ApiClient::send(QNetworkRequest request, QByte
     auto *upload = new SendOnceBody(std::move(body));
     QNetworkReply *reply = m_network->sendCustomRequest(request, method, upload);
     upload->setParent(reply);
+    // Qt starts a request with a body device in its next turn of the loop; started now, it is
+    // on its way while the caller goes on (a page asks first and then builds its views).
+    QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
     m_inFlight.insert(reply);
     QPointer<ApiClient> self(this);
 

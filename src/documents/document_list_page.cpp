@@ -198,6 +198,13 @@ void DocumentListPage::start(bool followController)
     m_observedRevision = m_controller.revision();
     m_observedLoadingCore = m_controller.loading();
     m_pageResult = localFallbackPage(0);
+    // Asked before the views are built, so that the service prepares the first page while
+    // they are; its answer is shown in a later turn of the loop, after the first frame.
+    const bool loadNow = !m_controller.loading();
+    if (loadNow) {
+        loadTotals();
+        loadPage();
+    }
     m_viewport = new ViewportTracker(this, [this] {
         if (m_viewport->isDesktop() != m_builtDesktop)
             buildLayout();
@@ -208,7 +215,9 @@ void DocumentListPage::start(bool followController)
 
     if (followController)
         connect(&m_controller, &AppController::changed, this, [this] { onControllerChanged(); });
-    // After the first frame; a running core load triggers the first load when it ends.
+    if (loadNow)
+        return;
+    // A running core load triggers the first load when it ends.
     QTimer::singleShot(0, this, [self = QPointer(this), followController] {
         if (!self)
             return;

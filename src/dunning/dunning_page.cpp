@@ -686,6 +686,10 @@ void DunningPage::appendCandidateCards(bool withinBudget)
             if (withinBudget && building.elapsed() >= kDunningPassBudgetMs)
                 break;
         }
+        // Laid out at the column's width from the start: a hidden group has a default width,
+        // and its cards' wrapped texts would be measured for that first, then for the real one.
+        if (const int columnWidth = m_body->contentsRect().width(); columnWidth > 0)
+            group->resize(columnWidth, group->height());
         m_cardColumn->addWidget(group);
         group->show();
     }
