@@ -56,7 +56,7 @@ const QColor kDunningPageRed = colors::destructiveRed;
 
 // About two screens of cards: enough to scroll on while the next batch is built.
 constexpr qsizetype kDunningCardBatch = 24;
-constexpr qsizetype kDunningCardsPerPass = 4;
+constexpr qsizetype kDunningCardsPerPass = 2;
 // Building and styling a pass's cards; laying them out and drawing them take about as long again.
 constexpr qint64 kDunningPassBudgetMs = 4;
 
@@ -498,6 +498,9 @@ QString DunningPage::candidatesTabLabel() const
 
 void DunningPage::rebuild()
 {
+    // A list that replaces shown cards shows its first ones at once; a list that follows the
+    // skeleton gets them in the next turn, so that its first frame is not also theirs.
+    const bool cardsWereShown = m_cardsBuilt > 0;
     m_cards.clear();
     m_cardColumn = nullptr;
     m_cardsBuilt = 0;
@@ -550,7 +553,7 @@ void DunningPage::rebuild()
     }
     column->addSpacing(16);
     if (m_view == candidatesView)
-        buildCandidates(column);
+        buildCandidates(column, cardsWereShown);
     else
         buildHistory(column);
     column->addStretch(1);
@@ -590,7 +593,7 @@ void DunningPage::buildOverview(QVBoxLayout *column)
     column->addSpacing(16);
 }
 
-void DunningPage::buildCandidates(QVBoxLayout *column)
+void DunningPage::buildCandidates(QVBoxLayout *column, bool cardsAtOnce)
 {
     if (m_candidates.isEmpty() && m_candidatesLoading) {
         column->addWidget(
@@ -638,7 +641,10 @@ void DunningPage::buildCandidates(QVBoxLayout *column)
     column->addWidget(cards);
     // A rebuild keeps what the person had scrolled to.
     m_cardsWanted = std::max(m_cardsWanted, kDunningCardBatch);
-    appendCandidateCards(false);
+    if (cardsAtOnce)
+        appendCandidateCards(false);
+    else
+        queueCardPass();
 }
 
 void DunningPage::appendCandidateCards(bool withinBudget)

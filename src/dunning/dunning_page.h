@@ -60,7 +60,8 @@ private:
     void rebuild();
     void rebuildBottomBar();
     void buildOverview(QVBoxLayout *column);
-    void buildCandidates(QVBoxLayout *column);
+    // With `cardsAtOnce` the first cards are built now, else in the next turn of the loop.
+    void buildCandidates(QVBoxLayout *column, bool cardsAtOnce);
     void showMoreCards();
     void appendCandidateCards(bool withinBudget = true);
     void queueCardPass();
