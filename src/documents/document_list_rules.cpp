@@ -10,22 +10,6 @@ namespace torvana {
 
 namespace {
 
-const QMap<QString, QString> &documentListStatusWords()
-{
-    static const QMap<QString, QString> words{
-        {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
-        {QStringLiteral("FINALIZED"), QStringLiteral("Finalisiert")},
-        {QStringLiteral("SENT"), QStringLiteral("Versendet")},
-        {QStringLiteral("PAID"), QStringLiteral("Bezahlt")},
-        {QStringLiteral("OVERDUE"), QStringLiteral("Fällig")},
-        {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen")},
-        {QStringLiteral("DECLINED"), QStringLiteral("Abgelehnt")},
-        {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen")},
-        {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")},
-    };
-    return words;
-}
-
 // A filter names the groups of invoices still to be paid, beyond the statuses' own words.
 QString documentStatusFilterLabel(const QString &status)
 {
@@ -33,7 +17,7 @@ QString documentStatusFilterLabel(const QString &status)
         return QStringLiteral("Offen");
     if (status == QLatin1String("OVERDUE"))
         return QStringLiteral("Überfällig");
-    return documentListStatusWords().value(status);
+    return documentStatusWord(status, {status});
 }
 
 } // namespace
@@ -57,7 +41,18 @@ QList<DocumentListOption> documentListSortOptions(const QString &dateKey, const 
 
 QString documentStatusWord(const QString &status, const QStringList &known)
 {
-    return known.contains(status) ? documentListStatusWords().value(status) : QString();
+    static const QMap<QString, QString> words{
+        {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
+        {QStringLiteral("FINALIZED"), QStringLiteral("Finalisiert")},
+        {QStringLiteral("SENT"), QStringLiteral("Versendet")},
+        {QStringLiteral("PAID"), QStringLiteral("Bezahlt")},
+        {QStringLiteral("OVERDUE"), QStringLiteral("Fällig")},
+        {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen")},
+        {QStringLiteral("DECLINED"), QStringLiteral("Abgelehnt")},
+        {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen")},
+        {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")},
+    };
+    return known.contains(status) ? words.value(status) : QString();
 }
 
 QString documentListOptionLabel(const QList<DocumentListOption> &options, const QString &key)
