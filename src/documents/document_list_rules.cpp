@@ -11,7 +11,7 @@ namespace torvana {
 namespace {
 
 // A filter names the groups of invoices still to be paid, beyond the statuses' own words.
-QString documentStatusFilterLabel(const QString &status)
+QString documentListStatusFilterLabel(const QString &status)
 {
     if (status == QLatin1String("OPEN"))
         return QStringLiteral("Offen");
@@ -67,7 +67,7 @@ QList<DocumentListOption> documentStatusFilterOptions(const QString &allLabel, c
 {
     QList<DocumentListOption> options{{QStringLiteral("ALL"), allLabel}};
     for (const QString &status : statuses)
-        options.append({status, documentStatusFilterLabel(status)});
+        options.append({status, documentListStatusFilterLabel(status)});
     return options;
 }
 
