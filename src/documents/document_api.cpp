@@ -1,11 +1,49 @@
 #include "documents/document_api.h"
 
 #include "core/app_controller.h"
+#include "core/core_data_api.h"
 #include "core/json_readers.h"
 #include "core/request_options.h"
 #include "documents/document_contract.h"
 
 namespace torvana {
+
+const QString &documentCollectionPath(DocumentCollection collection)
+{
+    return collection == DocumentCollection::invoices ? invoicesPath() : offersPath();
+}
+
+QString documentRecordPath(DocumentCollection collection, qint64 documentId)
+{
+    return documentCollectionPath(collection) + QLatin1Char('/') + QString::number(documentId);
+}
+
+QCoro::Task<QList<QJsonObject>> searchDocuments(AppController &controller, DocumentCollection collection,
+                                                qint64 companyId, QString term, int limit)
+{
+    const ListPageQuery query = searchPageQuery(companyId, term, limit);
+    QJsonValue answer;
+    if (collection == DocumentCollection::invoices)
+        answer = co_await fetchInvoicePage(controller, query, InvoiceOrder::unordered);
+    else
+        answer = co_await fetchOfferPage(controller, query, OfferOrder::unordered);
+    co_return pageContent(answer);
+}
+
+QCoro::Task<QJsonValue> fetchDocumentListPage(AppController &controller, DocumentCollection collection,
+                                              QueryMap query)
+{
+    const RequestOptions options = RequestOptions().withQuery(std::move(query));
+    co_return co_await controller.request(QStringLiteral("GET"), documentCollectionPath(collection), options);
+}
+
+QCoro::Task<QList<QJsonObject>> fetchAllListedDocuments(AppController &controller,
+                                                        DocumentCollection collection, QueryMap query,
+                                                        int maxPages)
+{
+    co_return co_await controller.requestAllPages(documentCollectionPath(collection), std::move(query),
+                                                  maxPages);
+}
 
 QCoro::Task<QJsonObject> fetchLatestEmailDelivery(AppController &controller, QString documentType,
                                                   qint64 documentId)

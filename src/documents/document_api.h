@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/request_options.h"
 #include "documents/document_email.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -11,8 +14,26 @@ namespace torvana {
 
 class AppController;
 
-// Service calls that invoices and offers share: their e-mail, its delivery record and the
-// text improvement of a line.
+// Service calls that invoices and offers share: their lists and search, their e-mail, its
+// delivery record and the text improvement of a line.
+
+// The service's collection of one kind of document.
+enum class DocumentCollection { invoices, offers };
+
+// "/api/invoices" or "/api/offers"; a document's own path is this, "/" and its id.
+const QString &documentCollectionPath(DocumentCollection collection);
+QString documentRecordPath(DocumentCollection collection, qint64 documentId);
+
+// The company's documents the service finds for the search term: the first page of `limit`.
+QCoro::Task<QList<QJsonObject>> searchDocuments(AppController &controller, DocumentCollection collection,
+                                                qint64 companyId, QString term, int limit);
+// One page of a document list; the query carries the company, filters, sort, page and size.
+QCoro::Task<QJsonValue> fetchDocumentListPage(AppController &controller, DocumentCollection collection,
+                                              QueryMap query);
+// Every document the list query matches, read in pages of 100, at most `maxPages` of them.
+QCoro::Task<QList<QJsonObject>> fetchAllListedDocuments(AppController &controller,
+                                                        DocumentCollection collection, QueryMap query,
+                                                        int maxPages);
 
 // The newest e-mail delivery of the document ("INVOICE" or "OFFER"); empty when there is none.
 QCoro::Task<QJsonObject> fetchLatestEmailDelivery(AppController &controller, QString documentType,

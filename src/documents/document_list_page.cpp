@@ -87,8 +87,11 @@ QCoro::Task<bool> reloadDocumentListCore(AppController &controller)
 
 QList<ListFilterSortGroup> documentListSortGroups(const QString &dateKey, const QString &numberKey,
                                                   const ListFilterSortGroup &deadline,
-                                                  const std::function<QString(const QString &)> &sortLabel)
+                                                  const QList<DocumentListOption> &sortOptions)
 {
+    const auto sortLabel = [&sortOptions](const QString &sort) {
+        return documentListOptionLabel(sortOptions, sort);
+    };
     const auto chip = [&sortLabel](const QString &sort, const QString &shortLabel) {
         return ListFilterSortChip{sort, shortLabel, sortLabel(sort)};
     };

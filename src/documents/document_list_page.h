@@ -2,6 +2,7 @@
 
 #include "core/list_page_loader.h"
 #include "core/page_result.h"
+#include "documents/document_list_rules.h"
 #include "kit/app_bottom_sheet.h"
 #include "kit/app_combo_box.h"
 #include "kit/icons.h"
@@ -109,10 +110,11 @@ struct DocumentListChoice
 };
 
 // The sort groups of a document list's filter sheet: date, the page's deadline group, number,
-// amount and customer. Each chip is announced with the long label `sortLabel` gives.
+// amount and customer. Each chip is announced with its long label among `sortOptions`, the
+// drop-down's sorts.
 QList<ListFilterSortGroup> documentListSortGroups(const QString &dateKey, const QString &numberKey,
                                                   const ListFilterSortGroup &deadline,
-                                                  const std::function<QString(const QString &)> &sortLabel);
+                                                  const QList<DocumentListOption> &sortOptions);
 
 // A badge keeps its text on one line however narrow the column around it gets.
 void fitDocumentListBadge(StatusBadge *badge);

@@ -1,8 +1,26 @@
 #include "documents/document_list_rules.h"
 
+#include "core/formatting.h"
+#include "core/json_readers.h"
+#include "documents/document_contract.h"
+
 #include <QMap>
 
 namespace torvana {
+
+namespace {
+
+// A filter names the groups of invoices still to be paid, beyond the statuses' own words.
+QString documentListStatusFilterLabel(const QString &status)
+{
+    if (status == QLatin1String("OPEN"))
+        return QStringLiteral("Offen");
+    if (status == QLatin1String("OVERDUE"))
+        return QStringLiteral("Überfällig");
+    return documentStatusWord(status, {status});
+}
+
+} // namespace
 
 QList<DocumentListOption> documentListSortOptions(const QString &dateKey, const QString &numberKey,
                                                   const DocumentListOption &deadline, DeadlineSortPlace place)
@@ -43,6 +61,43 @@ QString documentListOptionLabel(const QList<DocumentListOption> &options, const 
         if (option.key == key)
             return option.label;
     return key;
+}
+
+QList<DocumentListOption> documentStatusFilterOptions(const QString &allLabel, const QStringList &statuses)
+{
+    QList<DocumentListOption> options{{QStringLiteral("ALL"), allLabel}};
+    for (const QString &status : statuses)
+        options.append({status, documentListStatusFilterLabel(status)});
+    return options;
+}
+
+bool documentMatchesStatusFilter(const QJsonObject &record, const QString &status,
+                                 const QMap<QString, DocumentStatusRule> &ownRules)
+{
+    if (status == QLatin1String("ALL"))
+        return true;
+    const QString effective = documentEffectiveStatus(record);
+    const auto own = ownRules.constFind(status);
+    return effective == status || (own != ownRules.cend() && (*own)(record));
+}
+
+QString documentHaystack(const QJsonObject &record, const char *numberKey, const QString &statusWord,
+                         const QString &ownWord)
+{
+    const QString currency = asString(record.value(QStringLiteral("currency")));
+    const QStringList parts{
+        text(record, numberKey),
+        text(record, "customerName"),
+        text(record, "companyName"),
+        text(record, "customerEmail"),
+        statusWord,
+        ownWord,
+        asString(
+            asMap(record.value(QStringLiteral("latestEmailDelivery"))).value(QStringLiteral("statusLabel"))),
+        formatMoney(record.value(QStringLiteral("grossAmount")),
+                    currency.isEmpty() ? QStringLiteral("EUR") : currency),
+    };
+    return parts.join(QLatin1Char(' ')).toLower();
 }
 
 } // namespace torvana

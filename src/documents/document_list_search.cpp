@@ -5,17 +5,15 @@
 
 namespace torvana {
 
-PaletteSearchContribution documentSearchProvider(
-    const QString &group, int order,
-    std::function<QCoro::Task<QList<QJsonObject>>(AppController &, qint64 companyId, QString term, int size)>
-        search,
-    std::function<PaletteHit(AppController &controller, const QJsonObject &record)> hit)
+PaletteSearchContribution
+documentSearchProvider(const QString &group, int order, DocumentCollection collection,
+                       std::function<PaletteHit(AppController &controller, const QJsonObject &record)> hit)
 {
     PaletteSearchContribution provider;
     provider.group = group;
     provider.order = order;
-    provider.search = [search](AppController &controller, qint64 companyId, QString text) {
-        return search(controller, companyId, std::move(text), 5);
+    provider.search = [collection](AppController &controller, qint64 companyId, QString text) {
+        return searchDocuments(controller, collection, companyId, std::move(text), 5);
     };
     provider.hit = std::move(hit);
     return provider;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/status_tone.h"
+#include "documents/document_api.h"
 #include "kit/area_registry.h"
 #include "kit/icons.h"
 
@@ -17,13 +18,11 @@ namespace torvana {
 
 class AppController;
 
-// The palette's search over one kind of document: its group and order, and the kind's search
-// of the selected company (the first `size` matches of a term).
-PaletteSearchContribution documentSearchProvider(
-    const QString &group, int order,
-    std::function<QCoro::Task<QList<QJsonObject>>(AppController &, qint64 companyId, QString term, int size)>
-        search,
-    std::function<PaletteHit(AppController &controller, const QJsonObject &record)> hit);
+// The palette's search over one kind of document: its group and order, and the collection the
+// selected company's first matches of a term are searched in.
+PaletteSearchContribution
+documentSearchProvider(const QString &group, int order, DocumentCollection collection,
+                       std::function<PaletteHit(AppController &controller, const QJsonObject &record)> hit);
 
 // How the palette shows a found document of a kind: its key is "<keyPrefix>-<id>", its title the
 // number under `numberKey` (the singular without one), then the customer and the amount.

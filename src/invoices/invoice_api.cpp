@@ -12,25 +12,6 @@
 
 namespace torvana {
 
-QCoro::Task<QList<QJsonObject>> searchInvoices(AppController &controller, qint64 companyId, QString term,
-                                               int limit)
-{
-    const ListPageQuery query = searchPageQuery(companyId, term, limit);
-    const QJsonValue answer = co_await fetchInvoicePage(controller, query, InvoiceOrder::unordered);
-    co_return pageContent(answer);
-}
-
-QCoro::Task<QJsonValue> fetchInvoiceListPage(AppController &controller, QueryMap query)
-{
-    const RequestOptions options = RequestOptions().withQuery(std::move(query));
-    co_return co_await controller.request(QStringLiteral("GET"), invoicesPath(), options);
-}
-
-QCoro::Task<QList<QJsonObject>> fetchAllListedInvoices(AppController &controller, QueryMap query)
-{
-    co_return co_await controller.requestAllPages(invoicesPath(), std::move(query), 50);
-}
-
 QCoro::Task<QJsonValue> fetchInvoiceSummary(AppController &controller, qint64 companyId, QString year)
 {
     QueryMap query;
@@ -45,7 +26,7 @@ namespace {
 
 QString invoicePath(qint64 invoiceId)
 {
-    return invoicesPath() + QLatin1Char('/') + QString::number(invoiceId);
+    return documentRecordPath(DocumentCollection::invoices, invoiceId);
 }
 
 } // namespace

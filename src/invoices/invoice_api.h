@@ -2,6 +2,7 @@
 
 #include "core/keyed_request.h"
 #include "core/request_options.h"
+#include "documents/document_api.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -16,14 +17,8 @@ namespace torvana {
 
 class AppController;
 
-// The company's invoices the service finds for the search term: the first page of `limit`.
-QCoro::Task<QList<QJsonObject>> searchInvoices(AppController &controller, qint64 companyId, QString term,
-                                               int limit);
+// The invoice list and search are the documents' shared calls (`documents/document_api.h`).
 
-// One page of the invoice list; the query carries the company, filters, sort, page and size.
-QCoro::Task<QJsonValue> fetchInvoiceListPage(AppController &controller, QueryMap query);
-// Every invoice the list query matches, in pages of 100 (at most 50 pages).
-QCoro::Task<QList<QJsonObject>> fetchAllListedInvoices(AppController &controller, QueryMap query);
 // Counts and amounts per status bucket of the company's invoices; an empty year means every year.
 QCoro::Task<QJsonValue> fetchInvoiceSummary(AppController &controller, qint64 companyId, QString year);
 // One invoice as the service keeps it.

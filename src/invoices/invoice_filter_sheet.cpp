@@ -25,8 +25,8 @@ ListFilterSheetContents invoiceFilterSheetContents(QList<int> years)
     const ListFilterSortGroup deadline{
         QStringLiteral("Fälligkeit"),
         {{QStringLiteral("dueDate,asc"), QStringLiteral("Nächste zuerst"), {}}}};
-    contents.sortGroups = documentListSortGroups(QStringLiteral("invoiceDate"),
-                                                 QStringLiteral("invoiceNumber"), deadline, invoiceSortLabel);
+    contents.sortGroups = documentListSortGroups(QStringLiteral("invoiceDate"), QStringLiteral("invoiceNumber"),
+                                                 deadline, invoiceSortOptions());
     contents.defaults = {{QStringLiteral("status"), QStringLiteral("ALL")},
                          {QStringLiteral("year"), currentInvoiceYearFilter()},
                          {QStringLiteral("sort"), QStringLiteral("invoiceDate,desc")}};

@@ -7,6 +7,7 @@
 #include "core/invoice_overdue.h"
 #include "core/json_readers.h"
 #include "core/list_page_loading.h"
+#include "documents/document_api.h"
 #include "documents/document_contract.h"
 #include "documents/invoice_status_rules.h"
 #include "invoices/invoice_api.h"
@@ -149,7 +150,7 @@ ListPageLoader::Fetch InvoiceListPage::pageFetch(qint64 companyId) const
         QueryMap query = filterQuery;
         query.insert(QStringLiteral("page"), QString::number(page));
         query.insert(QStringLiteral("size"), QStringLiteral("10"));
-        return fetchInvoiceListPage(owner, query);
+        return fetchDocumentListPage(owner, DocumentCollection::invoices, query);
     };
 }
 
@@ -160,7 +161,8 @@ DocumentListLocalRules InvoiceListPage::localRules() const
 
 QCoro::Task<QList<QJsonObject>> InvoiceListPage::fetchExportRecords(qint64 companyId)
 {
-    return fetchAllListedInvoices(controller(), invoiceFilterQuery(companyId, filters()));
+    return fetchAllListedDocuments(controller(), DocumentCollection::invoices,
+                                   invoiceFilterQuery(companyId, filters()), 50);
 }
 
 QCoro::Task<void> InvoiceListPage::fetchTotals(qint64 companyId, QString year, int ticket)
@@ -205,7 +207,7 @@ QCoro::Task<void> InvoiceListPage::fetchTotals(qint64 companyId, QString year, i
             if (key != kInvoiceListAll)
                 query.insert(QStringLiteral("status"), key);
             query.insert(QStringLiteral("year"), sentYear);
-            return fetchInvoiceListPage(owner, query);
+            return fetchDocumentListPage(owner, DocumentCollection::invoices, query);
         };
     const std::function<void(std::optional<InvoiceCounts>)> apply =
         [this, yearFilter](std::optional<InvoiceCounts> counts) {
@@ -577,7 +579,7 @@ QList<ComboOption> InvoiceListPage::statusSelectOptions() const
     counts[kInvoiceListAll] = pageResult().totalItems;
     const bool exact = hasLoadError() || pageResult().size >= pageResult().totalItems;
     QList<ComboOption> statuses;
-    for (const InvoiceListOption &option : invoiceStatusFilterOptions())
+    for (const DocumentListOption &option : invoiceStatusFilterOptions())
         statuses.append({exact ? QStringLiteral("%1 (%2)").arg(option.label).arg(counts.value(option.key, 0))
                                : option.label,
                          option.key});
@@ -587,7 +589,7 @@ QList<ComboOption> InvoiceListPage::statusSelectOptions() const
 QList<ComboOption> InvoiceListPage::sortSelectOptions() const
 {
     QList<ComboOption> sorts;
-    for (const InvoiceListOption &option : invoiceSortOptions())
+    for (const DocumentListOption &option : invoiceSortOptions())
         sorts.append({option.label, option.key});
     return sorts;
 }
@@ -628,7 +630,7 @@ void InvoiceListPage::refreshHandsetHead()
     QStringList summaryParts{choice().year == kInvoiceListAll ? QStringLiteral("Alle Jahre")
                                                               : QStringLiteral("Jahr ") + choice().year};
     if (choice().sort != kInvoiceListDefaultSort)
-        summaryParts.append(invoiceSortLabel(choice().sort));
+        summaryParts.append(documentListOptionLabel(invoiceSortOptions(), choice().sort));
     const int badge =
         int(choice().year != currentInvoiceYearFilter()) + int(choice().sort != kInvoiceListDefaultSort);
     auto *summary = new FilterSummaryButton(

@@ -24,33 +24,22 @@ bool inYear(const QJsonObject &invoice, const QString &year)
 
 } // namespace
 
-const QList<InvoiceListOption> &invoiceStatusFilterOptions()
+const QList<DocumentListOption> &invoiceStatusFilterOptions()
 {
-    static const QList<InvoiceListOption> options{
-        {kInvoiceRulesAll, QStringLiteral("Alle Rechnungen")},
-        {QStringLiteral("OPEN"), QStringLiteral("Offen")},
-        {QStringLiteral("PAID"), QStringLiteral("Bezahlt")},
-        {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
-        {QStringLiteral("FINALIZED"), QStringLiteral("Finalisiert")},
-        {QStringLiteral("SENT"), QStringLiteral("Versendet")},
-        {QStringLiteral("OVERDUE"), QStringLiteral("Überfällig")},
-        {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")},
-    };
+    static const QList<DocumentListOption> options = documentStatusFilterOptions(
+        QStringLiteral("Alle Rechnungen"),
+        {QStringLiteral("OPEN"), QStringLiteral("PAID"), QStringLiteral("DRAFT"), QStringLiteral("FINALIZED"),
+         QStringLiteral("SENT"), QStringLiteral("OVERDUE"), QStringLiteral("CANCELLED")});
     return options;
 }
 
-const QList<InvoiceListOption> &invoiceSortOptions()
+const QList<DocumentListOption> &invoiceSortOptions()
 {
-    static const QList<InvoiceListOption> options =
+    static const QList<DocumentListOption> options =
         documentListSortOptions(QStringLiteral("invoiceDate"), QStringLiteral("invoiceNumber"),
                                 {QStringLiteral("dueDate,asc"), QStringLiteral("Fälligkeit: nächste zuerst")},
                                 DeadlineSortPlace::afterDate);
     return options;
-}
-
-QString invoiceSortLabel(const QString &sort)
-{
-    return documentListOptionLabel(invoiceSortOptions(), sort);
 }
 
 QString invoiceStatusWord(const QString &status)
@@ -111,34 +100,20 @@ QueryMap invoiceFilterQuery(qint64 companyId, const InvoiceListFilters &filters)
 
 bool invoiceMatchesStatusFilter(const QJsonObject &invoice, const QString &status)
 {
-    if (status == kInvoiceRulesAll)
-        return true;
-    const QString effective = documentEffectiveStatus(invoice);
-    if (status == QLatin1String("OPEN"))
-        return isOpenInvoice(invoice) || effective == status;
-    if (status == QLatin1String("PAID"))
-        return text(invoice, "paymentStatus") == status || effective == status;
-    if (status == QLatin1String("OVERDUE"))
-        return isOverdueInvoice(invoice) || effective == status;
-    return effective == status;
+    // Open, paid and overdue are also what the payment says.
+    static const QMap<QString, DocumentStatusRule> rules{
+        {QStringLiteral("OPEN"), isOpenInvoice},
+        {QStringLiteral("PAID"),
+         [](const QJsonObject &record) { return text(record, "paymentStatus") == QLatin1String("PAID"); }},
+        {QStringLiteral("OVERDUE"), isOverdueInvoice},
+    };
+    return documentMatchesStatusFilter(invoice, status, rules);
 }
 
 QString invoiceHaystack(const QJsonObject &invoice)
 {
-    const QString currency = asString(invoice.value(QStringLiteral("currency")), QStringLiteral("EUR"));
-    const QStringList parts{
-        text(invoice, "invoiceNumber"),
-        text(invoice, "customerName"),
-        text(invoice, "companyName"),
-        text(invoice, "customerEmail"),
-        invoiceStatusWord(documentEffectiveStatus(invoice)),
-        invoicePaymentWord(text(invoice, "paymentStatus")),
-        asString(
-            asMap(invoice.value(QStringLiteral("latestEmailDelivery"))).value(QStringLiteral("statusLabel"))),
-        formatMoney(invoice.value(QStringLiteral("grossAmount")),
-                    currency.isEmpty() ? QStringLiteral("EUR") : currency),
-    };
-    return parts.join(QLatin1Char(' ')).toLower();
+    return documentHaystack(invoice, "invoiceNumber", invoiceStatusWord(documentEffectiveStatus(invoice)),
+                            invoicePaymentWord(text(invoice, "paymentStatus")));
 }
 
 int compareInvoices(const QJsonObject &a, const QJsonObject &b, const QString &sort)
@@ -187,7 +162,7 @@ PageResult localInvoiceFallbackPage(const QList<QJsonObject> &invoices, const In
 InvoiceCounts invoiceCounts(const QList<QJsonObject> &invoices)
 {
     InvoiceCounts counts;
-    for (const InvoiceListOption &option : invoiceStatusFilterOptions())
+    for (const DocumentListOption &option : invoiceStatusFilterOptions())
         counts.insert(option.key, 0);
     counts[kInvoiceRulesAll] = int(invoices.size());
     for (const QJsonObject &invoice : invoices) {

@@ -27,13 +27,10 @@ struct InvoiceListFilters
     bool operator==(const InvoiceListFilters &) const = default;
 };
 
-using InvoiceListOption = DocumentListOption;
-
 // The status filters of the list's dropdown, "ALL" first.
-const QList<InvoiceListOption> &invoiceStatusFilterOptions();
+const QList<DocumentListOption> &invoiceStatusFilterOptions();
 // The sorts of the list's dropdown; their labels are also the long labels of the filter sheet.
-const QList<InvoiceListOption> &invoiceSortOptions();
-QString invoiceSortLabel(const QString &sort);
+const QList<DocumentListOption> &invoiceSortOptions();
 
 // The words of the search text and the export: the label of a status and of a payment
 // status; empty for a value without one.

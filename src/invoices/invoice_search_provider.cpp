@@ -9,7 +9,8 @@ namespace torvana {
 
 PaletteSearchContribution invoiceSearchProvider()
 {
-    return documentSearchProvider(QStringLiteral("Rechnungen"), 10, searchInvoices, invoicePaletteHit);
+    return documentSearchProvider(QStringLiteral("Rechnungen"), 10, DocumentCollection::invoices,
+                                  invoicePaletteHit);
 }
 
 PaletteHit invoicePaletteHit(AppController &controller, const QJsonObject &invoice)

@@ -10,36 +10,13 @@
 #include <QCryptographicHash>
 #include <QUrl>
 
-#include <limits>
-
 namespace torvana {
-
-QCoro::Task<QList<QJsonObject>> searchOffers(AppController &controller, qint64 companyId, QString term,
-                                             int limit)
-{
-    const ListPageQuery query = searchPageQuery(companyId, term, limit);
-    const QJsonValue answer = co_await fetchOfferPage(controller, query, OfferOrder::unordered);
-    co_return pageContent(answer);
-}
-
-QCoro::Task<QJsonValue> fetchOfferListPage(AppController &controller, QueryMap query)
-{
-    const RequestOptions options = RequestOptions().withQuery(std::move(query));
-    co_return co_await controller.request(QStringLiteral("GET"), offersPath(), options);
-}
-
-QCoro::Task<QList<QJsonObject>> fetchAllListedOffers(AppController &controller, QueryMap query)
-{
-    // Every page the service reports: an export that stops early would look complete.
-    co_return co_await controller.requestAllPages(offersPath(), std::move(query),
-                                                  std::numeric_limits<int>::max());
-}
 
 QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, QJsonObject offer, QString status)
 {
-    const QString path = offersPath() + QLatin1Char('/') +
-                         QString::number(asInt(offer.value(QStringLiteral("id")))) +
-                         QStringLiteral("/status");
+    const QString path =
+        documentRecordPath(DocumentCollection::offers, asInt(offer.value(QStringLiteral("id")))) +
+        QStringLiteral("/status");
     QJsonObject change;
     change.insert(QStringLiteral("status"), status);
     const QJsonObject body = documentMutationBody(offer, change);
@@ -115,7 +92,7 @@ namespace {
 
 QString offerApiPath(qint64 offerId)
 {
-    return offersPath() + QLatin1Char('/') + QString::number(offerId);
+    return documentRecordPath(DocumentCollection::offers, offerId);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/keyed_request.h"
 #include "core/request_options.h"
+#include "documents/document_api.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -15,14 +16,8 @@ namespace torvana {
 
 class AppController;
 
-// The company's offers the service finds for the search term: the first page of `limit`.
-QCoro::Task<QList<QJsonObject>> searchOffers(AppController &controller, qint64 companyId, QString term,
-                                             int limit);
+// The offer list and search are the documents' shared calls (`documents/document_api.h`).
 
-// One page of the offer list for the list's query (company, filters, sort, page, size).
-QCoro::Task<QJsonValue> fetchOfferListPage(AppController &controller, QueryMap query);
-// Every page the service reports for the list's filters, read by 100.
-QCoro::Task<QList<QJsonObject>> fetchAllListedOffers(AppController &controller, QueryMap query);
 // Marks the offer ACCEPTED or DECLINED, with its version; the answer is the changed offer.
 QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, QJsonObject offer, QString status);
 

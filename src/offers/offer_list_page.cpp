@@ -5,6 +5,7 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "core/list_page_loading.h"
+#include "documents/document_api.h"
 #include "documents/document_contract.h"
 #include "documents/offer_status_rules.h"
 #include "kit/app_combo_box.h"
@@ -35,6 +36,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace torvana {
 
@@ -211,7 +214,8 @@ ListPageLoader::Fetch OfferListPage::pageFetch(qint64 companyId) const
     const OfferListFilters current = filters();
     AppController &owner = controller();
     return [&owner, current, companyId](int page) {
-        return fetchOfferListPage(owner, offerPageQuery(companyId, current, page));
+        return fetchDocumentListPage(owner, DocumentCollection::offers,
+                                     offerPageQuery(companyId, current, page));
     };
 }
 
@@ -222,7 +226,9 @@ DocumentListLocalRules OfferListPage::localRules() const
 
 QCoro::Task<QList<QJsonObject>> OfferListPage::fetchExportRecords(qint64 companyId)
 {
-    return fetchAllListedOffers(controller(), offerExportQuery(companyId, filters()));
+    // Every page the service reports: an export that stops early would look complete.
+    return fetchAllListedDocuments(controller(), DocumentCollection::offers,
+                                   offerExportQuery(companyId, filters()), std::numeric_limits<int>::max());
 }
 
 QCoro::Task<void> OfferListPage::fetchTotals(qint64 companyId, QString year, int ticket)
@@ -231,7 +237,8 @@ QCoro::Task<void> OfferListPage::fetchTotals(qint64 companyId, QString year, int
     AppController &owner = controller();
     const std::function<QCoro::Task<QJsonValue>(const QString &)> fetchCount =
         [&owner, companyId, year](const QString &validity) {
-            return fetchOfferListPage(owner, offerTotalsQuery(companyId, validity, year));
+            return fetchDocumentListPage(owner, DocumentCollection::offers,
+                                         offerTotalsQuery(companyId, validity, year));
         };
     const std::function<void(std::optional<QMap<QString, int>>)> apply =
         [this, year](std::optional<QMap<QString, int>> totals) {
@@ -272,7 +279,7 @@ AppSheetBuilder OfferListPage::filterSheetBuilder() const
         QStringLiteral("Gültigkeit"),
         {{QStringLiteral("validUntil,asc"), QStringLiteral("Endet zuerst"), {}}}};
     contents.sortGroups = documentListSortGroups(QStringLiteral("offerDate"), QStringLiteral("offerNumber"),
-                                                 deadline, offerSortLabel);
+                                                 deadline, offerSortOptions());
     contents.defaults = {{QStringLiteral("status"), kOfferListAll},
                          {QStringLiteral("validity"), kOfferListAll},
                          {QStringLiteral("year"), currentYearFilter()},
@@ -387,10 +394,10 @@ void OfferListPage::buildDesktopHead()
 
 namespace {
 
-QList<ComboOption> offerComboOptions(const QList<OfferListOption> &options)
+QList<ComboOption> offerComboOptions(const QList<DocumentListOption> &options)
 {
     QList<ComboOption> entries;
-    for (const OfferListOption &option : options)
+    for (const DocumentListOption &option : options)
         entries.append({option.label, option.key});
     return entries;
 }
@@ -410,7 +417,7 @@ QList<ComboOption> OfferListPage::statusSelectOptions() const
     const QMap<QString, int> counts = offerStatusCounts(shown.items, shown.totalItems);
     const bool everyMatchShown = shown.totalItems <= shown.size;
     QList<ComboOption> statuses;
-    for (const OfferListOption &option : offerStatusFilterOptions()) {
+    for (const DocumentListOption &option : offerStatusFilterOptions()) {
         const bool counted = option.key == kOfferListAll || everyMatchShown;
         statuses.append({counted ? QStringLiteral("%1 (%2)").arg(option.label).arg(counts.value(option.key))
                                  : option.label,

@@ -19,23 +19,18 @@ const QString kOfferDefaultSort = QStringLiteral("offerDate,desc");
 
 } // namespace
 
-const QList<OfferListOption> &offerStatusFilterOptions()
+const QList<DocumentListOption> &offerStatusFilterOptions()
 {
-    static const QList<OfferListOption> options{
-        {kOfferAll, QStringLiteral("Alle Angebote")},
-        {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
-        {QStringLiteral("SENT"), QStringLiteral("Versendet")},
-        {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen")},
-        {QStringLiteral("DECLINED"), QStringLiteral("Abgelehnt")},
-        {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen")},
-        {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")},
-    };
+    static const QList<DocumentListOption> options = documentStatusFilterOptions(
+        QStringLiteral("Alle Angebote"),
+        {QStringLiteral("DRAFT"), QStringLiteral("SENT"), QStringLiteral("ACCEPTED"),
+         QStringLiteral("DECLINED"), QStringLiteral("EXPIRED"), QStringLiteral("CANCELLED")});
     return options;
 }
 
-const QList<OfferListOption> &offerValidityFilterOptions()
+const QList<DocumentListOption> &offerValidityFilterOptions()
 {
-    static const QList<OfferListOption> options{
+    static const QList<DocumentListOption> options{
         {kOfferAll, QStringLiteral("Alle Fristen")},
         {QStringLiteral("ACTIVE"), QStringLiteral("Offen")},
         {QStringLiteral("EXPIRING"), QStringLiteral("Bald fällig")},
@@ -45,18 +40,13 @@ const QList<OfferListOption> &offerValidityFilterOptions()
     return options;
 }
 
-const QList<OfferListOption> &offerSortOptions()
+const QList<DocumentListOption> &offerSortOptions()
 {
-    static const QList<OfferListOption> options = documentListSortOptions(
+    static const QList<DocumentListOption> options = documentListSortOptions(
         QStringLiteral("offerDate"), QStringLiteral("offerNumber"),
         {QStringLiteral("validUntil,asc"), QStringLiteral("Gültigkeit: endet zuerst")},
         DeadlineSortPlace::last);
     return options;
-}
-
-QString offerSortLabel(const QString &sort)
-{
-    return documentListOptionLabel(offerSortOptions(), sort);
 }
 
 QString offerStatusFilterLabel(const QString &status)
@@ -121,12 +111,10 @@ QueryMap offerExportQuery(qint64 companyId, const OfferListFilters &filters)
 
 bool offerMatchesStatusFilter(const QJsonObject &offer, const QString &status)
 {
-    if (status == kOfferAll)
-        return true;
-    const QString effective = documentEffectiveStatus(offer);
-    if (status == QLatin1String("EXPIRED"))
-        return isOfferExpired(offer) || effective == status;
-    return effective == status;
+    // An offer past its date is expired before the service says so.
+    static const QMap<QString, DocumentStatusRule> rules{
+        {QStringLiteral("EXPIRED"), [](const QJsonObject &record) { return isOfferExpired(record); }}};
+    return documentMatchesStatusFilter(offer, status, rules);
 }
 
 bool offerMatchesValidity(const QJsonObject &offer, const QString &validity)
@@ -144,20 +132,8 @@ bool offerMatchesValidity(const QJsonObject &offer, const QString &validity)
 
 QString offerHaystack(const QJsonObject &offer)
 {
-    const QString currency = asString(offer.value(QStringLiteral("currency")));
-    const QStringList parts{
-        text(offer, "offerNumber"),
-        text(offer, "customerName"),
-        text(offer, "companyName"),
-        text(offer, "customerEmail"),
-        offerStatusWord(documentEffectiveStatus(offer)),
-        text(offer, "bindingType"),
-        asString(
-            asMap(offer.value(QStringLiteral("latestEmailDelivery"))).value(QStringLiteral("statusLabel"))),
-        formatMoney(offer.value(QStringLiteral("grossAmount")),
-                    currency.isEmpty() ? QStringLiteral("EUR") : currency),
-    };
-    return parts.join(QLatin1Char(' ')).toLower();
+    return documentHaystack(offer, "offerNumber", offerStatusWord(documentEffectiveStatus(offer)),
+                            text(offer, "bindingType"));
 }
 
 int compareOffers(const QJsonObject &a, const QJsonObject &b, const QString &sort)
@@ -202,7 +178,7 @@ PageResult localOfferFallbackPage(const QList<QJsonObject> &offers, const OfferL
 QMap<QString, int> offerStatusCounts(const QList<QJsonObject> &offers, int total)
 {
     QMap<QString, int> counts;
-    for (const OfferListOption &option : offerStatusFilterOptions())
+    for (const DocumentListOption &option : offerStatusFilterOptions())
         counts.insert(option.key, 0);
     for (const QJsonObject &offer : offers) {
         const QString effective = documentEffectiveStatus(offer);
@@ -253,7 +229,7 @@ QString offerFilterSummary(const OfferListFilters &filters)
     parts.append(filters.year == kOfferAll ? QStringLiteral("Alle Jahre")
                                            : QStringLiteral("Jahr ") + filters.year);
     if (filters.sort != kOfferDefaultSort)
-        parts.append(offerSortLabel(filters.sort));
+        parts.append(documentListOptionLabel(offerSortOptions(), filters.sort));
     return parts.join(QStringLiteral(" · "));
 }
 

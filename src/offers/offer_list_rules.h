@@ -28,13 +28,10 @@ struct OfferListFilters
     bool operator==(const OfferListFilters &) const = default;
 };
 
-using OfferListOption = DocumentListOption;
-
 // The desktop drop-downs: status ("ALL" first), validity ("Frist") and sort.
-const QList<OfferListOption> &offerStatusFilterOptions();
-const QList<OfferListOption> &offerValidityFilterOptions();
-const QList<OfferListOption> &offerSortOptions();
-QString offerSortLabel(const QString &sort);
+const QList<DocumentListOption> &offerStatusFilterOptions();
+const QList<DocumentListOption> &offerValidityFilterOptions();
+const QList<DocumentListOption> &offerSortOptions();
 QString offerStatusFilterLabel(const QString &status);
 
 // The German word of an effective status for the local search; empty for any other value.

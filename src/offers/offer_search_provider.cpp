@@ -9,7 +9,8 @@ namespace torvana {
 
 PaletteSearchContribution offerSearchProvider()
 {
-    return documentSearchProvider(QStringLiteral("Angebote"), 20, searchOffers, offerPaletteHit);
+    return documentSearchProvider(QStringLiteral("Angebote"), 20, DocumentCollection::offers,
+                                  offerPaletteHit);
 }
 
 PaletteHit offerPaletteHit(AppController &controller, const QJsonObject &offer)

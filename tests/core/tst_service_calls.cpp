@@ -54,11 +54,11 @@ void TestServiceCalls::sendsWhatTheServiceExpects_data()
 
     const QueryMap search{{"companyId", "3"}, {"search", "Holz & Co"}, {"page", "0"}, {"size", "5"}};
     QTest::newRow("invoice search") << Call([](AppController &c) -> QCoro::Task<void> {
-        co_await searchInvoices(c, 3, "Holz & Co", 5);
+        co_await searchDocuments(c, DocumentCollection::invoices, 3, "Holz & Co", 5);
     }) << "GET"
                                     << "/api/invoices" << search << QJsonObject() << true;
     QTest::newRow("offer search") << Call([](AppController &c) -> QCoro::Task<void> {
-        co_await searchOffers(c, 3, "Holz & Co", 5);
+        co_await searchDocuments(c, DocumentCollection::offers, 3, "Holz & Co", 5);
     }) << "GET"
                                   << "/api/offers" << search << QJsonObject() << true;
     QTest::newRow("customer search") << Call([](AppController &c) -> QCoro::Task<void> {

@@ -51,20 +51,10 @@ const QSize kHandset = kDocumentListHandset;
 QJsonObject invoice(qint64 id, const QString &status, const QString &date, const QString &due = QString(),
                     const QString &payment = QStringLiteral("OPEN"))
 {
-    static const QStringList names{"Tischlerei Holz", "Bäckerei Mayr", "Gasthof Post", "Elektro Wagner",
-                                   "Anna Huber"};
-    return QJsonObject{{"id", id},
-                       {"invoiceNumber", QStringLiteral("RE-2026-%1").arg(id, 3, 10, QChar('0'))},
-                       {"customerName", names.at(int(id % names.size()))},
-                       {"invoiceDate", date},
-                       {"dueDate", due},
-                       {"grossAmount", 100.0 * double(id) + 0.5},
-                       {"netAmount", 80.0 * double(id)},
-                       {"taxAmount", 20.0 * double(id) + 0.5},
-                       {"currency", "EUR"},
-                       {"status", status},
-                       {"paymentStatus", payment},
-                       {"version", 3}};
+    QJsonObject made = sampleDocument(id, status, "invoiceDate", date, "invoiceNumber", "RE");
+    made.insert("dueDate", due);
+    made.insert("paymentStatus", payment);
+    return made;
 }
 
 // A mix of the states a company has in March 2026.
@@ -195,19 +185,9 @@ private slots:
     void aPageBeyondTheEndShowsTheLastPage()
     {
         ListRig s;
-        s.listAnswer = [](const StandInService::Request &request) {
-            const int page = request.queryValue("page").toInt();
-            if (page >= 2)
-                return StandInService::json(documentListPage({}, page, 20));
-            return StandInService::json(
-                documentListPage({invoice(100 + page, "SENT", "2026-01-01", "2026-04-01")}, page, 20));
-        };
-        s.open(kDesktop);
-        QTRY_COMPARE(s.listRequests().size(), 1);
-        await(s.page->loadPage(2));
-        QCOMPARE(s.listRequests().last().queryValue("page"), "1");
-        QCOMPARE(s.page->page(), 1);
-        QCOMPARE(shownDocumentIds(s.page), QList<qint64>{101});
+        loadBeyondTheEndAndExpectTheLastPage(
+            s, [](qint64 id) { return invoice(id, "SENT", "2026-01-01", "2026-04-01"); },
+            [&s] { s.open(kDesktop); }, 2);
     }
 
     // The cards of a reload are painted in their place, never squeezed for a frame.
@@ -273,20 +253,11 @@ private slots:
         s.open(kDesktop);
         QTRY_COMPARE(s.listRequests().size(), 1);
         QTRY_VERIFY(!s.page->isLoading());
-        s.listAnswer = [](const StandInService::Request &request) {
-            if (request.queryValue("search") == "alt")
-                return StandInService::json(documentListPage({invoice(1, "SENT", "2026-01-01")}, 0, 1))
-                    .delayed(400);
-            return StandInService::json(documentListPage({invoice(2, "SENT", "2026-01-01")}, 0, 1));
-        };
+        answerOldSearchLate(s, [](qint64 id) { return invoice(id, "SENT", "2026-01-01"); });
         auto *search = s.shown<QLineEdit>("invoice-search");
         search->setText("alt");
         QTRY_COMPARE(s.listRequests().size(), 2);
-        search->setText("neu");
-        QTRY_COMPARE(s.listRequests().size(), 3);
-        QTRY_COMPARE(shownDocumentIds(s.page), QList<qint64>{2});
-        QTest::qWait(500);
-        QCOMPARE(shownDocumentIds(s.page), QList<qint64>{2});
+        searchAgainAndExpectTheNewestAnswer(s, search);
     }
 
     void aFailedLoadPagesTheCoreInvoicesAndKeepsTheError()
@@ -313,14 +284,8 @@ private slots:
     void withoutCoreInvoicesAFailedLoadShowsTheErrorCard()
     {
         ListRig s;
-        s.core.clear();
-        s.listAnswer = [](const StandInService::Request &) {
-            return StandInService::error(500, json(R"({"message":"Wartungsarbeiten"})"));
-        };
-        s.open(kDesktop);
-        QTRY_VERIFY(s.shown<DataListError>("invoice-list-error"));
-        QCOMPARE(s.page->pageErrorMessage(), "Wartungsarbeiten");
-        QVERIFY(!s.page->canExportCsv());
+        failedLoadWithoutCoreRecordsShowsTheError(
+            s, [&s] { s.open(kDesktop); }, "invoice");
     }
 
     void totalsAndTheirFallbacks_data()

@@ -39,19 +39,8 @@ const QSize kHandset = kDocumentListHandset;
 QJsonObject offer(qint64 id, const QString &status, const QString &date, const QString &validUntil,
                   const QJsonArray &actions = QJsonArray())
 {
-    static const QStringList names{"Tischlerei Holz", "Bäckerei Mayr", "Gasthof Post", "Elektro Wagner",
-                                   "Anna Huber"};
-    QJsonObject made{{"id", id},
-                     {"offerNumber", QStringLiteral("AN-2026-%1").arg(id, 3, 10, QChar('0'))},
-                     {"customerName", names.at(int(id % names.size()))},
-                     {"offerDate", date},
-                     {"validUntil", validUntil},
-                     {"grossAmount", 100.0 * double(id) + 0.5},
-                     {"netAmount", 80.0 * double(id)},
-                     {"taxAmount", 20.0 * double(id) + 0.5},
-                     {"currency", "EUR"},
-                     {"status", status},
-                     {"version", 3}};
+    QJsonObject made = sampleDocument(id, status, "offerDate", date, "offerNumber", "AN");
+    made.insert("validUntil", validUntil);
     if (!actions.isEmpty())
         made.insert("allowedActions", actions);
     return made;
@@ -165,12 +154,7 @@ private slots:
         s.open(kDesktop);
         QTRY_COMPARE(s.listRequests().size(), 1);
         QTRY_VERIFY(!s.page->isLoading());
-        s.listAnswer = [](const StandInService::Request &request) {
-            if (request.queryValue("search") == "alt")
-                return StandInService::json(documentListPage({offer(1, "SENT", "2026-01-01", "")}, 0, 1))
-                    .delayed(400);
-            return StandInService::json(documentListPage({offer(2, "SENT", "2026-01-01", "")}, 0, 1));
-        };
+        answerOldSearchLate(s, [](qint64 id) { return offer(id, "SENT", "2026-01-01", ""); });
         auto *search = s.shown<QLineEdit>("offer-search");
         search->setFocus();
         QTest::keyClicks(search, "al");
@@ -180,11 +164,7 @@ private slots:
         QCOMPARE(s.listRequests().size(), 1);
         QTRY_COMPARE(s.listRequests().size(), 2);
         QCOMPARE(s.listRequests().last().queryValue("search"), "alt");
-        search->setText("neu");
-        QTRY_COMPARE(s.listRequests().size(), 3);
-        QTRY_COMPARE(shownDocumentIds(s.page), QList<qint64>{2});
-        QTest::qWait(500);
-        QCOMPARE(shownDocumentIds(s.page), QList<qint64>{2});
+        searchAgainAndExpectTheNewestAnswer(s, search);
     }
 
     // An answer changes the values of the head, not its controls: a drop-down someone is using
@@ -335,19 +315,8 @@ private slots:
     void aPageBeyondTheEndShowsTheLastPage()
     {
         OfferListRig s;
-        s.listAnswer = [](const StandInService::Request &request) {
-            const int page = request.queryValue("page").toInt();
-            if (page >= 2)
-                return StandInService::json(documentListPage({}, page, 20));
-            return StandInService::json(
-                documentListPage({offer(100 + page, "SENT", "2026-01-01", "")}, page, 20));
-        };
-        s.open(kDesktop);
-        QTRY_VERIFY(!s.page->isLoading());
-        await(s.page->loadPage(3));
-        QCOMPARE(s.listRequests().last().queryValue("page"), "1");
-        QCOMPARE(s.page->page(), 1);
-        QCOMPARE(shownDocumentIds(s.page), QList<qint64>{101});
+        loadBeyondTheEndAndExpectTheLastPage(
+            s, [](qint64 id) { return offer(id, "SENT", "2026-01-01", ""); }, [&s] { s.open(kDesktop); }, 3);
     }
 
     void unreachableServiceUsesTheCoreOffers()
@@ -375,13 +344,8 @@ private slots:
     void withoutCoreOffersAFailedLoadShowsTheErrorCard()
     {
         OfferListRig s;
-        s.core.clear();
-        s.listAnswer = [](const StandInService::Request &) {
-            return StandInService::error(500, json(R"({"message":"Wartungsarbeiten"})"));
-        };
-        s.open(kDesktop);
-        QTRY_VERIFY(s.shown<DataListError>("offer-list-error"));
-        QCOMPARE(s.page->pageErrorMessage(), "Wartungsarbeiten");
+        failedLoadWithoutCoreRecordsShowsTheError(
+            s, [&s] { s.open(kDesktop); }, "offer");
     }
 
     void rowsOfferDecisionsOnlyWhereTheyMayBeMade()

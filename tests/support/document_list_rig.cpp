@@ -4,17 +4,37 @@
 #include "core/clock.h"
 #include "documents/document_files.h"
 #include "documents/document_list_page.h"
+#include "kit/data_list_error.h"
 #include "kit/snack_messenger.h"
+#include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/screenshot.h"
 #include "support/test_look.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
 
 namespace torvana::test {
+
+QJsonObject sampleDocument(qint64 id, const QString &status, const QString &dateKey, const QString &date,
+                           const QString &numberKey, const QString &numberPrefix)
+{
+    static const QStringList names{"Tischlerei Holz", "Bäckerei Mayr", "Gasthof Post", "Elektro Wagner",
+                                   "Anna Huber"};
+    return QJsonObject{{"id", id},
+                       {numberKey, QStringLiteral("%1-2026-%2").arg(numberPrefix).arg(id, 3, 10, QChar('0'))},
+                       {"customerName", names.at(int(id % names.size()))},
+                       {dateKey, date},
+                       {"grossAmount", 100.0 * double(id) + 0.5},
+                       {"netAmount", 80.0 * double(id)},
+                       {"taxAmount", 20.0 * double(id) + 0.5},
+                       {"currency", "EUR"},
+                       {"status", status},
+                       {"version", 3}};
+}
 
 QJsonArray documentArray(const QList<QJsonObject> &items)
 {
@@ -271,6 +291,57 @@ bool FirstCardProbe::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return false;
+}
+
+void loadBeyondTheEndAndExpectTheLastPage(DocumentListRig &s,
+                                          const std::function<QJsonObject(qint64 id)> &record,
+                                          const std::function<void()> &open, int beyond)
+{
+    s.listAnswer = [record](const StandInService::Request &request) {
+        const int page = request.queryValue("page").toInt();
+        if (page >= 2)
+            return StandInService::json(documentListPage({}, page, 20));
+        return StandInService::json(documentListPage({record(100 + page)}, page, 20));
+    };
+    open();
+    QTRY_COMPARE(s.listRequests().size(), 1);
+    QTRY_VERIFY(!s.list->isLoading());
+    await(s.list->loadPage(beyond));
+    QCOMPARE(s.listRequests().last().queryValue("page"), "1");
+    QCOMPARE(s.list->page(), 1);
+    QCOMPARE(shownDocumentIds(s.list), QList<qint64>{101});
+}
+
+void answerOldSearchLate(DocumentListRig &s, const std::function<QJsonObject(qint64 id)> &record)
+{
+    s.listAnswer = [record](const StandInService::Request &request) {
+        if (request.queryValue("search") == "alt")
+            return StandInService::json(documentListPage({record(1)}, 0, 1)).delayed(400);
+        return StandInService::json(documentListPage({record(2)}, 0, 1));
+    };
+}
+
+void searchAgainAndExpectTheNewestAnswer(DocumentListRig &s, QLineEdit *search)
+{
+    const int before = int(s.listRequests().size());
+    search->setText("neu");
+    QTRY_COMPARE(s.listRequests().size(), before + 1);
+    QTRY_COMPARE(shownDocumentIds(s.list), QList<qint64>{2});
+    QTest::qWait(500);
+    QCOMPARE(shownDocumentIds(s.list), QList<qint64>{2});
+}
+
+void failedLoadWithoutCoreRecordsShowsTheError(DocumentListRig &s, const std::function<void()> &open,
+                                               const QString &keyPrefix)
+{
+    s.core.clear();
+    s.listAnswer = [](const StandInService::Request &) {
+        return StandInService::error(500, QJsonObject{{"message", "Wartungsarbeiten"}});
+    };
+    open();
+    QTRY_VERIFY(s.shown<DataListError>(keyPrefix + QStringLiteral("-list-error")));
+    QCOMPARE(s.list->pageErrorMessage(), "Wartungsarbeiten");
+    QVERIFY(!s.list->canExportCsv());
 }
 
 } // namespace torvana::test

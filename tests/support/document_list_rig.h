@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QLineEdit;
+
 namespace torvana {
 class DocumentListPage;
 } // namespace torvana
@@ -21,6 +23,12 @@ namespace torvana::test {
 
 inline const QSize kDocumentListDesktop(1280, 900);
 inline const QSize kDocumentListHandset(390, 844);
+
+// A record of the sample company: its number "<numberPrefix>-2026-<id, three digits>" under
+// `numberKey`, one of five customers by its id, its date under `dateKey`, amounts that grow with the
+// id, in euro, the status and version 3.
+QJsonObject sampleDocument(qint64 id, const QString &status, const QString &dateKey, const QString &date,
+                           const QString &numberKey, const QString &numberPrefix);
 
 // The records as a JSON array, and as one page of the service's list.
 QJsonArray documentArray(const QList<QJsonObject> &items);
@@ -105,6 +113,24 @@ void addFilterQueryRow(const char *name, const QString &select, const QString &v
 void chooseAndExpectQuery(DocumentListRig &s);
 // "Filter zurücksetzen" brings the defaults back: the year is the current one again.
 void resetAndExpectDefaults(DocumentListRig &s);
+
+// The service lists two pages of one record each (`record` makes them, ids 100 and 101) and nothing
+// beyond. Once `open` showed the list, loading the page `beyond` (2 or more) shows the last page.
+void loadBeyondTheEndAndExpectTheLastPage(DocumentListRig &s,
+                                          const std::function<QJsonObject(qint64 id)> &record,
+                                          const std::function<void()> &open, int beyond);
+
+// Answers a search for "alt" late, with the record `record` makes for id 1, and every other list
+// request at once, with id 2.
+void answerOldSearchLate(DocumentListRig &s, const std::function<QJsonObject(qint64 id)> &record);
+// After the search for "alt" went out: searching for "neu" in `search` shows only its answer, also
+// once the late answer to "alt" arrived.
+void searchAgainAndExpectTheNewestAnswer(DocumentListRig &s, QLineEdit *search);
+
+// Without core records a failed load shows the error card ("<keyPrefix>-list-error") with the
+// service's message, and nothing can be exported.
+void failedLoadWithoutCoreRecordsShowsTheError(DocumentListRig &s, const std::function<void()> &open,
+                                               const QString &keyPrefix);
 
 // Reloads the list (totals and page) while a FirstCardProbe watches its first card: the request
 // waits, then its answer (`service`) is applied; `answered` waits for what else the answer
