@@ -85,6 +85,22 @@ QJsonObject documentLineDraftPayload(const InvoiceLineDraft &line, int position)
     return map;
 }
 
+QJsonArray documentLinesDraftPayload(const QList<InvoiceLineDraft> &lines)
+{
+    QJsonArray payload;
+    for (int i = 0; i < lines.size(); ++i)
+        payload.append(documentLineDraftPayload(lines.at(i), i + 1));
+    return payload;
+}
+
+QList<InvoiceLineDraft> documentLinesFromDraft(const QJsonObject &form)
+{
+    QList<InvoiceLineDraft> lines;
+    for (const QJsonValue &line : form.value(QStringLiteral("lines")).toArray())
+        lines.append(InvoiceLineDraft::fromMap(asMap(line)));
+    return lines;
+}
+
 std::optional<QJsonObject> findDocumentCustomerForDraft(const AppController &controller, qint64 customerId)
 {
     if (customerId < 1)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -35,6 +36,9 @@ DocumentDraftRestore readDocumentDraftRecord(const std::optional<QString> &text,
 
 // The stored form of one line: texts as typed, numbers as read, no id for an unsaved line.
 QJsonObject documentLineDraftPayload(const InvoiceLineDraft &line, int position);
+// The stored form of all lines, numbered from 1, and the lines read back from a stored form.
+QJsonArray documentLinesDraftPayload(const QList<InvoiceLineDraft> &lines);
+QList<InvoiceLineDraft> documentLinesFromDraft(const QJsonObject &form);
 
 // The draft's customer among the controller's loaded customers; none for an id below 1.
 std::optional<QJsonObject> findDocumentCustomerForDraft(const AppController &controller, qint64 customerId);

@@ -79,6 +79,14 @@ struct DocumentEditorTexts
 {
     // "Dieses Angebot" / "Diese Rechnung", for the conflict banner.
     QString subject;
+    // The header of a new document ("Neue Rechnung") and what it asks for without a recipient.
+    QString newTitle;
+    QString headerHint;
+    // The object names of the header and the form.
+    QString headerKey;
+    QString formKey;
+    // Asked before all values of a new document are discarded.
+    QString discardMessage;
     QString createFailed;
     QString createEditsNotSaved;
     QString saveFailed;

@@ -3,6 +3,7 @@
 #include "core/app_controller.h"
 #include "core/customer_record_api.h"
 #include "core/json_readers.h"
+#include "documents/document_contract.h"
 #include "documents/document_customer_linking.h"
 #include "documents/document_editor_handset_layout.h"
 #include "documents/document_editor_handset_view.h"
@@ -16,6 +17,7 @@
 #include "kit/feedback.h"
 #include "kit/icons.h"
 #include "kit/plain_tooltip.h"
+#include "kit/status_tones.h"
 #include "kit/viewport_tracker.h"
 #include "platform/page_close_guard.h"
 
@@ -251,6 +253,63 @@ void DocumentEditorPage::createDiscardButton(const QString &key, std::function<v
     m_discard->setToolTip(plainToolTip(QStringLiteral("Werte verwerfen")));
     m_discard->setAccessibleName(QStringLiteral("Werte verwerfen"));
     connect(m_discard, &QPushButton::clicked, this, std::move(onPressed));
+}
+
+QCoro::Task<bool> DocumentEditorPage::confirmDiscardValues()
+{
+    QPointer self(this);
+    const QString message = m_actions->texts().discardMessage;
+    const bool confirmed = co_await confirmDocumentEditorDiscard(this, message);
+    co_return confirmed && !self.isNull();
+}
+
+// --- What both frames show ---
+
+QString DocumentEditorPage::documentStatus() const
+{
+    return m_state.document ? documentEffectiveStatus(*m_state.document) : QStringLiteral("DRAFT");
+}
+
+bool DocumentEditorPage::smallBusiness() const
+{
+    const std::optional<QJsonObject> company = m_controller.selectedCompany();
+    return company && company->value(QStringLiteral("smallBusiness")).toBool();
+}
+
+DocumentEditorFrameFacts DocumentEditorPage::frameFacts(const InvoiceTotals &totals, bool basis,
+                                                        bool recipient, bool positions, QWidget *banner)
+{
+    DocumentEditorFrameFacts facts;
+    facts.formKey = m_actions->texts().formKey;
+    facts.banner = banner;
+    facts.basisComplete = basis;
+    facts.recipientComplete = recipient;
+    facts.linesComplete = positions;
+    facts.totals = totals;
+    facts.currency = m_currency;
+    facts.smallBusiness = smallBusiness();
+    facts.hasDraftContent = !isPersisted() && hasCreateDraftContent();
+    return facts;
+}
+
+QWidget *DocumentEditorPage::showHeader(QString title, QString recipientName,
+                                        StatusTone (*toneOf)(const QJsonObject &), const QString &statusLabel,
+                                        const QList<DocumentEditorHeaderMetric> &figures,
+                                        const InvoiceTotals &totals)
+{
+    const DocumentEditorTexts &texts = m_actions->texts();
+    if (title.isEmpty())
+        title = texts.newTitle;
+    if (recipientName.isEmpty())
+        recipientName = texts.headerHint;
+    // A new document has no status of its own yet: its badge stays grey.
+    const QColor statusColor =
+        m_state.document ? statusToneColor(toneOf(*m_state.document)) : QColor(0x66, 0x70, 0x85);
+    const QList<DocumentEditorHeaderMetric> metrics =
+        documentEditorAmountMetrics(totals.net, totals.tax, totals.gross, m_currency, smallBusiness()) +
+        figures;
+    return m_header.show(texts.headerKey, title, recipientName, statusLabel, statusColor, metrics,
+                         m_state.reviewState);
 }
 
 // --- The shared steps ---

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/status_tone.h"
 #include "documents/document_editor_actions.h"
 #include "documents/document_editor_handset_view.h"
 #include "documents/document_editor_header.h"
@@ -32,6 +33,16 @@ class DocumentEditorLayout;
 class MobileEditorSection;
 class RichNotesController;
 class RichNotesField;
+
+// Where an editor starts: a new document (optionally for a customer), a stored one to edit, or a
+// new one filled from a copy of a stored one.
+struct DocumentEditorStart
+{
+    std::optional<QJsonObject> document;
+    std::optional<QJsonObject> initialCustomer;
+    // A stored document whose content starts the new one.
+    std::optional<qint64> duplicateId;
+};
 
 // Copying a stored document into a new one: what the page fills in for its own kind.
 struct DocumentEditorCopy
@@ -95,6 +106,8 @@ class DocumentEditorPage : public QWidget
 public:
     ~DocumentEditorPage() override;
 
+    // The document as the service last answered it; none while it is new.
+    std::optional<QJsonObject> document() const { return m_state.document; }
     bool isPersisted() const { return m_state.isPersisted(); }
     bool isBusy() const { return m_state.busy; }
     bool hasUnsavedChanges() const { return m_state.hasUnsavedChanges; }
@@ -103,6 +116,8 @@ public:
     DocumentEditorReviewState reviewState() const { return m_state.reviewState; }
     bool isStructuredRecipient() const { return m_structuredRecipient; }
     std::optional<QJsonObject> linkedCustomer() const { return m_linkedCustomer; }
+    // The user changed the recipient away from its customer: a customer found later is not linked.
+    bool unlinkedByHand() const { return m_unlinkedByHand; }
     QString currency() const { return m_currency; }
 
     DocumentEditorLayout *layout() const { return m_layout; }
@@ -162,6 +177,21 @@ protected:
                                      const QString &fieldsLine, const QString &toggleKey);
     // Opens a line on the line page and applies its answer.
     QCoro::Task<void> editHandsetLine(DocumentEditorHandsetLineEdit edit);
+
+    // The stored document's status as the service counts it; a new document is a draft.
+    QString documentStatus() const;
+    // The company keeps books as a small business: its lines carry no tax.
+    bool smallBusiness() const;
+    // What both frames show alike; `banner` stands over the form (none: nothing does).
+    DocumentEditorFrameFacts frameFacts(const InvoiceTotals &totals, bool basis, bool recipient,
+                                        bool positions, QWidget *banner);
+    // The desktop frame's header: `title` (else "Neue …"), the recipient's name (else what to fill
+    // in), the status in the stored document's tone, the amounts and the kind's own figures after them.
+    QWidget *showHeader(QString title, QString recipientName, StatusTone (*toneOf)(const QJsonObject &),
+                        const QString &statusLabel, const QList<DocumentEditorHeaderMetric> &figures,
+                        const InvoiceTotals &totals);
+    // Asks before all values of a new document are discarded; false when declined or the page went.
+    QCoro::Task<bool> confirmDiscardValues();
 
     void setBusy(bool busy);
     QCoro::Task<void> loadCustomUnits();

@@ -11,7 +11,17 @@ DocumentEditorTexts documentEditorTexts(const DocumentEditorWording &words)
     const QString atThis =
         (words.feminine ? QStringLiteral("dieser ") : QStringLiteral("diesem ")) + words.noun;
     const QString draft = words.compoundStem + QStringLiteral("entwurf");
+    // "dieser Rechnung" / "dieses Angebots": a neuter noun takes an s in the genitive.
+    const QString ofThis = words.feminine ? QStringLiteral("dieser ") + words.noun
+                                          : QStringLiteral("dieses ") + words.noun + QLatin1Char('s');
     DocumentEditorTexts texts;
+    texts.newTitle = (words.feminine ? QStringLiteral("Neue ") : QStringLiteral("Neues ")) + words.noun;
+    texts.headerHint = words.headerHint;
+    texts.headerKey = words.key + QStringLiteral("-editor-header");
+    texts.formKey = words.key + QStringLiteral("-editor-form");
+    texts.discardMessage =
+        QStringLiteral("Alle Eingaben ") + ofThis +
+        QStringLiteral(" werden gelöscht. Gespeicherte Kunden und Vorlagen bleiben erhalten.");
     texts.subject = thisOne;
     texts.createFailed = the + QStringLiteral(" konnte nicht erstellt werden.");
     texts.createEditsNotSaved =

@@ -20,6 +20,8 @@ struct DocumentEditorWording
     QString key;
     // What finalising does to the document, asked before it runs.
     QString finalizeMessage;
+    // What the header asks for while no recipient is named yet.
+    QString headerHint;
 };
 
 // The editor's texts built from its word forms.

@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
-#include <QPointer>
 
 #include <QCoro/QCoroTask>
 

@@ -33,7 +33,6 @@
 #include "kit/suggestion_fields.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProgressBar>
 #include <QTimer>
@@ -72,9 +71,9 @@ void InvoiceEditorPage::startSource(const InvoiceEditorStart &start)
         QTimer::singleShot(0, this, [this, series] { loadRecurringTemplate(series); });
         return;
     }
-    if (start.duplicateInvoiceId && *start.duplicateInvoiceId >= 1) {
+    if (start.duplicateId && *start.duplicateId >= 1) {
         m_loadingSource = true;
-        const qint64 invoiceId = *start.duplicateInvoiceId;
+        const qint64 invoiceId = *start.duplicateId;
         QTimer::singleShot(0, this, [this, invoiceId] { loadDuplicateSource(invoiceId); });
         return;
     }
@@ -218,10 +217,7 @@ QJsonObject InvoiceEditorPage::createDraftPayload() const
     form.insert(QStringLiteral("dueDate"), m_dueDate->text());
     form.insert(QStringLiteral("currency"), m_currency);
     form.insert(QStringLiteral("notes"), m_notes->markup());
-    QJsonArray lines;
-    for (int i = 0; i < m_lineList->count(); ++i)
-        lines.append(documentLineDraftPayload(*m_lineList->lines().at(i), i + 1));
-    form.insert(QStringLiteral("lines"), lines);
+    form.insert(QStringLiteral("lines"), documentLinesDraftPayload(m_lineList->drafts()));
     return form;
 }
 
@@ -256,10 +252,7 @@ void InvoiceEditorPage::applyCreateDraftPayload(const QJsonObject &form, qint64 
     m_notes->setMarkup(text("notes"));
     m_linkedCustomer = findDocumentCustomerForDraft(m_controller, customerId);
 
-    QList<InvoiceLineDraft> restored;
-    for (const QJsonValue &line : form.value(QStringLiteral("lines")).toArray())
-        restored.append(InvoiceLineDraft::fromMap(asMap(line)));
-    m_lineList->setLines(restored);
+    m_lineList->setLines(documentLinesFromDraft(form));
     m_lineList->renumber();
 
     m_recipientForm->setCityFollowsPostalCode(m_city->text().trimmed().isEmpty());

@@ -147,8 +147,8 @@ InvoiceEditorPage::~InvoiceEditorPage()
 
 void InvoiceEditorPage::open(const InvoiceEditorStart &start)
 {
-    const QJsonObject known = openDocument(start.invoice, start.initialCustomer);
-    const QJsonObject invoice = start.invoice.value_or(QJsonObject());
+    const QJsonObject known = openDocument(start.document, start.initialCustomer);
+    const QJsonObject invoice = start.document.value_or(QJsonObject());
 
     m_notes = new RichNotesController(asString(invoice.value(QStringLiteral("notes"))), this);
     m_currency = normalizedDocumentCurrency(asString(invoice.value(QStringLiteral("currency"))));
@@ -523,12 +523,6 @@ InvoiceLineEditor *InvoiceEditorPage::lineEditor(int index) const
     return m_lineList->editor(index);
 }
 
-bool InvoiceEditorPage::smallBusiness() const
-{
-    const std::optional<QJsonObject> company = m_controller.selectedCompany();
-    return company && company->value(QStringLiteral("smallBusiness")).toBool();
-}
-
 int InvoiceEditorPage::defaultDueDays() const
 {
     const std::optional<QJsonObject> company = m_controller.selectedCompany();
@@ -547,11 +541,6 @@ QString InvoiceEditorPage::displayCustomerName() const
     if (!m_structuredRecipient)
         return m_customerName->text().trimmed();
     return recipientDraft().customerName();
-}
-
-QString InvoiceEditorPage::documentStatus() const
-{
-    return m_state.document ? documentEffectiveStatus(*m_state.document) : QStringLiteral("DRAFT");
 }
 
 InvoiceTotals InvoiceEditorPage::totals() const
@@ -638,21 +627,11 @@ QWidget *InvoiceEditorPage::header(const InvoiceTotals &sums)
     QString title = m_invoiceNumber->text().trimmed();
     if (title.isEmpty())
         title = m_automaticInvoiceNumber;
-    if (title.isEmpty())
-        title = QStringLiteral("Neue Rechnung");
-    QString subtitle = displayCustomerName();
-    if (subtitle.isEmpty())
-        subtitle = QStringLiteral("Empfänger, Fälligkeit und Positionen erfassen");
-    const QColor statusColor =
-        m_state.document ? statusToneColor(invoiceStatusTone(*m_state.document)) : QColor(0x66, 0x70, 0x85);
     const QString due = m_dueDate->text().trimmed();
-    QList<DocumentEditorHeaderMetric> metrics =
-        documentEditorAmountMetrics(sums.net, sums.tax, sums.gross, m_currency, smallBusiness());
-    metrics << DocumentEditorHeaderMetric{QStringLiteral("Fällig"), due.isEmpty() ? QStringLiteral("-") : due,
-                                          false};
-    return m_header.show(QStringLiteral("invoice-editor-header"), title, subtitle,
-                         invoiceEditorStatusLabel(documentStatus()), statusColor, metrics,
-                         m_state.reviewState);
+    const DocumentEditorHeaderMetric dueFigure{QStringLiteral("Fällig"),
+                                               due.isEmpty() ? QStringLiteral("-") : due, false};
+    return showHeader(title, displayCustomerName(), &invoiceStatusTone,
+                      invoiceEditorStatusLabel(documentStatus()), {dueFigure}, sums);
 }
 
 void InvoiceEditorPage::redraw()
@@ -702,17 +681,8 @@ void InvoiceEditorPage::redraw()
 DocumentEditorLayoutContent InvoiceEditorPage::frameContent(const InvoiceTotals &totals, bool basics,
                                                             bool recipient, bool positions)
 {
-    DocumentEditorFrameFacts facts;
+    DocumentEditorFrameFacts facts = frameFacts(totals, basics, recipient, positions, conflictBanner());
     facts.title = editorTitle();
-    facts.formKey = QStringLiteral("invoice-editor-form");
-    facts.banner = conflictBanner();
-    facts.basisComplete = basics;
-    facts.recipientComplete = recipient;
-    facts.linesComplete = positions;
-    facts.totals = totals;
-    facts.currency = m_currency;
-    facts.smallBusiness = smallBusiness();
-    facts.hasDraftContent = !m_state.document && hasCreateDraftContent();
     DocumentEditorLayoutContent content = m_actions->frameContent(facts, m_discard);
     content.onIssueAction = [this](const DocumentReviewIssue &issue) { handleReviewIssueAction(issue); };
     return content;
@@ -947,10 +917,8 @@ void InvoiceEditorPage::insertPlaceholder(const QString &token)
 QCoro::Task<void> InvoiceEditorPage::discardCreateValues()
 {
     QPointer self(this);
-    const QString message = QStringLiteral(
-        "Alle Eingaben dieser Rechnung werden gelöscht. Gespeicherte Kunden und Vorlagen bleiben erhalten.");
-    const bool confirmed = co_await confirmDocumentEditorDiscard(this, message);
-    if (!self || !confirmed)
+    const bool confirmed = co_await confirmDiscardValues();
+    if (!confirmed)
         co_return;
 
     m_silentUpdate = true;

@@ -56,16 +56,12 @@ class TextLabel;
 class TitleSuggestionField;
 struct InvoiceTotals;
 
-// Where the invoice editor starts: a new invoice (optionally for a customer), a saved
-// invoice to edit, or the template of a recurring series.
-struct InvoiceEditorStart
+// Where the invoice editor starts: besides a new, a saved or a copied invoice, the template of a
+// recurring series.
+struct InvoiceEditorStart : DocumentEditorStart
 {
-    std::optional<QJsonObject> invoice;
-    std::optional<QJsonObject> initialCustomer;
     bool recurringMode = false;
     std::optional<QJsonObject> recurringInvoice;
-    // A saved invoice whose content starts the new invoice.
-    std::optional<qint64> duplicateInvoiceId;
 };
 
 // The one screen on which an invoice is written: recipient, basic data, lines and closing
@@ -80,9 +76,6 @@ public:
                                QWidget *parent = nullptr);
     ~InvoiceEditorPage() override;
 
-    // The saved invoice as the service last answered it; none while the invoice is new.
-    std::optional<QJsonObject> invoice() const { return m_state.document; }
-    bool recipientEditedByHand() const { return m_unlinkedByHand; }
     QString automaticInvoiceNumber() const { return m_automaticInvoiceNumber; }
     bool isLoadingInvoiceNumber() const { return m_loadingInvoiceNumber; }
     bool invoiceNumberFailed() const { return m_invoiceNumberFailed; }
@@ -166,11 +159,9 @@ private:
                                              bool positions);
     InvoiceTotals totals() const;
 
-    bool smallBusiness() const;
     int defaultDueDays() const;
     double defaultTaxRate() const;
     QString displayCustomerName() const;
-    QString documentStatus() const;
 
     void onInvoiceDateInput(const QString &text);
     void scheduleAutomaticInvoiceNumberRefresh();

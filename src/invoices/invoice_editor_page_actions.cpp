@@ -69,7 +69,8 @@ void InvoiceEditorPage::setUpActions()
         .compoundStem = QStringLiteral("Rechnungs"),
         .key = QStringLiteral("invoice"),
         .finalizeMessage =
-            QStringLiteral("Der geprüfte Stand wird als PDF gespeichert und gegen Bearbeitung gesperrt.")};
+            QStringLiteral("Der geprüfte Stand wird als PDF gespeichert und gegen Bearbeitung gesperrt."),
+        .headerHint = QStringLiteral("Empfänger, Fälligkeit und Positionen erfassen")};
 
     DocumentEditorServiceCalls calls;
     calls.create = &createInvoice;
@@ -101,7 +102,7 @@ void InvoiceEditorPage::setUpActions()
     };
     hooks.reloadedEditor = [this](const QJsonObject &loaded) -> QWidget * {
         InvoiceEditorStart start;
-        start.invoice = loaded;
+        start.document = loaded;
         return new InvoiceEditorPage(m_controller, start);
     };
     hooks.previewPdf = [this](bool aboveDialogs) { previewPdf(aboveDialogs); };

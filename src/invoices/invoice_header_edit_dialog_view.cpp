@@ -4,6 +4,7 @@
 #include "core/app_controller.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "documents/document_dialog_opening.h"
 #include "documents/document_editor_icons.h"
 #include "documents/document_field_pair.h"
 #include "documents/document_recipient_names.h"
@@ -34,7 +35,6 @@
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
 #include "kit/viewport_tracker.h"
-#include "platform/dialog_result.h"
 #include "platform/display_settings.h"
 #include "platform/modal_layer.h"
 
@@ -43,6 +43,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -659,26 +660,14 @@ showInvoiceHeaderEditDialog(QWidget *context, AppController &controller, QJsonOb
     if (!context)
         co_return std::nullopt;
     auto *dialog = new InvoiceHeaderEditDialog(controller, std::move(invoice));
+    // The dialog goes once it has finished; the outcome lives on in the holder.
+    const std::shared_ptr<std::optional<InvoiceHeaderEditOutcome>> outcome = dialog->outcomeHolder();
     const ModalLayer::ContentPlacer placer = [](const QRect &area, QWidget *) {
-        // Narrow windows give the whole screen to the dialog.
-        if (area.width() < 600)
-            return area;
         const int maxWidth = area.width() >= 900 ? InvoiceHeaderEditDialog::desktopMaxWidth
                                                  : InvoiceHeaderEditDialog::narrowMaxWidth;
-        const int width = std::min(maxWidth, area.width() - 64);
-        const int height = std::min(area.height() - 56, InvoiceHeaderEditDialog::dialogHeight);
-        return QRect(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width,
-                     height);
+        return documentDialogPlace(area, maxWidth, [](int) { return InvoiceHeaderEditDialog::dialogHeight; });
     };
-    ModalLayer *layer = ModalLayer::open(context, dialog, placer);
-    // A click beside the dialog does nothing; Escape and the close controls ask the dialog.
-    layer->setDismissible(false);
-    // The layer deletes the dialog once it is hidden; the outcome lives on in the holder.
-    const std::shared_ptr<std::optional<InvoiceHeaderEditOutcome>> outcome = dialog->outcomeHolder();
-    QPointer<InvoiceHeaderEditDialog> guard(dialog);
-    co_await showDialog(dialog);
-    if (guard)
-        guard->deleteLater();
+    co_await showDocumentDialog(context, dialog, placer);
     co_return *outcome;
 }
 

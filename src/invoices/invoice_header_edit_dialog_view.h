@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QJsonObject>
 #include <QList>
-#include <QPointer>
 
 #include <memory>
 #include <optional>

@@ -25,7 +25,6 @@
 #include "offers/offer_line_list.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
 
@@ -37,15 +36,15 @@ void OfferEditorPage::setUpDraft(const OfferEditorStart &start)
 {
     m_localDraft.setUp(this, m_controller, AppDraftKind::offer, [this] { saveCreateDraft(); });
 
-    if (start.offer || start.initialCustomer) {
+    if (start.document || start.initialCustomer) {
         // A stored offer keeps no local draft; one for a customer replaces the stored draft later.
         m_draftSavingEnabled = true;
         return;
     }
     // Sources start once the page stands in its window, so that their notices show there.
-    if (start.duplicateOfferId && *start.duplicateOfferId >= 1) {
+    if (start.duplicateId && *start.duplicateId >= 1) {
         m_loadingSource = true;
-        const qint64 offerId = *start.duplicateOfferId;
+        const qint64 offerId = *start.duplicateId;
         QTimer::singleShot(0, this, [this, offerId] { loadDuplicateSource(offerId); });
         return;
     }
@@ -108,11 +107,7 @@ QJsonObject OfferEditorPage::createDraftPayload() const
     payload.insert(QStringLiteral("bindingType"), m_bindingType);
     payload.insert(QStringLiteral("currency"), QStringLiteral("EUR"));
     payload.insert(QStringLiteral("notes"), m_notes->markup());
-    QJsonArray lines;
-    const QList<InvoiceLineDraft> drafts = m_lineList->lines()->drafts();
-    for (int i = 0; i < drafts.size(); ++i)
-        lines.append(documentLineDraftPayload(drafts.at(i), i + 1));
-    payload.insert(QStringLiteral("lines"), lines);
+    payload.insert(QStringLiteral("lines"), documentLinesDraftPayload(m_lineList->lines()->drafts()));
     return payload;
 }
 
@@ -137,9 +132,7 @@ void OfferEditorPage::applyCreateDraftPayload(const QJsonObject &form, qint64 cu
     m_bindingType = isAbsent(binding) ? QStringLiteral("NON_BINDING") : asString(binding);
     m_linkedCustomer = findDocumentCustomerForDraft(m_controller, customerId);
 
-    QList<InvoiceLineDraft> restored;
-    for (const QJsonValue &line : form.value(QStringLiteral("lines")).toArray())
-        restored.append(InvoiceLineDraft::fromMap(line.isObject() ? line.toObject() : QJsonObject()));
+    QList<InvoiceLineDraft> restored = documentLinesFromDraft(form);
     if (restored.isEmpty())
         restored.append(newOfferLine(1, m_lineList->defaultTaxRate()));
     m_lineList->lines()->setLines(restored);

@@ -188,8 +188,8 @@ void OfferEditorPage::buildHandsetEditor(const InvoiceTotals &sums)
         refreshHandsetPositions(sums);
     };
     cards.stepsKey = QStringLiteral("offer-further-steps");
-    DocumentEditorFrameFacts facts =
-        frameFacts(sums, cards.basisComplete, cards.recipientComplete, cards.positionsComplete);
+    DocumentEditorFrameFacts facts = frameFacts(sums, cards.basisComplete, cards.recipientComplete,
+                                                cards.positionsComplete, m_actions->conflictBanner());
     facts.title = isPersisted() ? QStringLiteral("Angebot bearbeiten") : QStringLiteral("Angebot erstellen");
     DocumentEditorLayoutContent content = m_actions->frameContent(facts, m_discard);
     content.subtitle = handsetSubtitle();

@@ -151,19 +151,20 @@ OfferEditorPage::~OfferEditorPage()
 
 void OfferEditorPage::open(const OfferEditorStart &start)
 {
-    const QJsonObject known = openDocument(start.offer, start.initialCustomer);
+    const QJsonObject known = openDocument(start.document, start.initialCustomer);
     const bool customerKnown = m_linkedCustomer.has_value();
-    const QJsonObject offer = start.offer.value_or(QJsonObject());
+    const QJsonObject offer = start.document.value_or(QJsonObject());
 
-    m_currency = start.offer ? normalizedDocumentCurrency(asString(offer.value(QStringLiteral("currency"))))
-                             : QStringLiteral("EUR");
+    m_currency = start.document
+                     ? normalizedDocumentCurrency(asString(offer.value(QStringLiteral("currency"))))
+                     : QStringLiteral("EUR");
     m_notes =
         new RichNotesController(visibleOfferNotes(asString(offer.value(QStringLiteral("notes")))), this);
     const QJsonValue binding = offer.value(QStringLiteral("bindingType"));
     m_bindingType = isAbsent(binding) ? QStringLiteral("NON_BINDING") : asString(binding);
 
-    m_lineList = new OfferLineList(m_controller, !start.offer.has_value(), nullptr, this);
-    if (start.offer)
+    m_lineList = new OfferLineList(m_controller, !start.document.has_value(), nullptr, this);
+    if (start.document)
         m_lineList->lines()->setLines(offerLineDraftsFromOffer(offer, m_lineList->defaultTaxRate()));
     else
         m_lineList->lines()->setLines({newOfferLine(1, m_lineList->defaultTaxRate())});
@@ -204,7 +205,7 @@ void OfferEditorPage::open(const OfferEditorStart &start)
     build(3, closingText, QStringLiteral("Schlusstext"), IconKind::edit,
           QStringLiteral("offer-section-closing-text"));
 
-    if (!start.offer)
+    if (!start.document)
         createDiscardButton(QStringLiteral("offer-discard-values"), [this] { discardCreateValues(); });
 
     // First values: the offer's own, else the customer's.
@@ -253,7 +254,7 @@ void OfferEditorPage::open(const OfferEditorStart &start)
             (isAbsent(currency) ? QStringLiteral("EUR") : asString(currency)).trimmed().toUpper());
     }
 
-    if (start.offer && !customerKnown)
+    if (start.document && !customerKnown)
         resolveLinkedCustomer();
     loadCustomUnits();
     onCompanyCustomUnitsInvalidated(m_controller, this, [this] { loadCustomUnits(); });
@@ -490,19 +491,6 @@ void OfferEditorPage::scheduleDraftSave()
     }
 }
 
-bool OfferEditorPage::smallBusiness() const
-{
-    return m_controller.selectedCompany()
-        .value_or(QJsonObject())
-        .value(QStringLiteral("smallBusiness"))
-        .toBool();
-}
-
-QString OfferEditorPage::documentStatus() const
-{
-    return m_state.document ? documentEffectiveStatus(*m_state.document) : QStringLiteral("DRAFT");
-}
-
 QString OfferEditorPage::offerStatusLabel() const
 {
     return offerEditorStatusLabel(documentStatus());
@@ -580,43 +568,16 @@ void OfferEditorPage::showOfferValidationSections()
 
 // --- Redraw ---
 
-DocumentEditorFrameFacts OfferEditorPage::frameFacts(const InvoiceTotals &sums, bool basis, bool recipient,
-                                                     bool positions)
-{
-    DocumentEditorFrameFacts facts;
-    facts.formKey = QStringLiteral("offer-editor-form");
-    facts.banner = m_actions->conflictBanner();
-    facts.basisComplete = basis;
-    facts.recipientComplete = recipient;
-    facts.linesComplete = positions;
-    facts.totals = sums;
-    facts.currency = m_currency;
-    facts.smallBusiness = smallBusiness();
-    facts.hasDraftContent = !isPersisted() && hasCreateDraftContent();
-    return facts;
-}
-
 QWidget *OfferEditorPage::header(const InvoiceTotals &sums)
 {
-    QString title = m_state.document
-                        ? asString(m_state.document->value(QStringLiteral("offerNumber"))).trimmed()
-                        : QString();
-    if (title.isEmpty())
-        title = QStringLiteral("Neues Angebot");
-    QString subtitle = displayCustomerName();
-    if (subtitle.isEmpty())
-        subtitle = QStringLiteral("Empfänger und Positionen erfassen");
-    const QColor statusColor =
-        m_state.document ? statusToneColor(offerStatusTone(*m_state.document)) : QColor(0x66, 0x70, 0x85);
+    const QString number = m_state.document
+                               ? asString(m_state.document->value(QStringLiteral("offerNumber"))).trimmed()
+                               : QString();
     const QString validUntil = m_validUntil->text().trimmed();
-    QList<DocumentEditorHeaderMetric> metrics =
-        documentEditorAmountMetrics(sums.net, sums.tax, sums.gross, m_currency, smallBusiness());
-    metrics << DocumentEditorHeaderMetric{QStringLiteral("Gültig bis"),
-                                          validUntil.isEmpty() ? QStringLiteral("-") : validUntil, false}
-            << DocumentEditorHeaderMetric{QStringLiteral("Bindung"), offerBindingTypeLabel(m_bindingType),
-                                          false};
-    return m_header.show(QStringLiteral("offer-editor-header"), title, subtitle, offerStatusLabel(),
-                         statusColor, metrics, m_state.reviewState);
+    const QList<DocumentEditorHeaderMetric> figures{
+        {QStringLiteral("Gültig bis"), validUntil.isEmpty() ? QStringLiteral("-") : validUntil, false},
+        {QStringLiteral("Bindung"), offerBindingTypeLabel(m_bindingType), false}};
+    return showHeader(number, displayCustomerName(), &offerStatusTone, offerStatusLabel(), figures, sums);
 }
 
 void OfferEditorPage::refreshRecipient()
@@ -691,7 +652,8 @@ void OfferEditorPage::redraw()
         m_redrawing = false;
         return;
     }
-    DocumentEditorFrameFacts facts = frameFacts(sums, basis, recipient, positions);
+    DocumentEditorFrameFacts facts =
+        frameFacts(sums, basis, recipient, positions, m_actions->conflictBanner());
     facts.title = offerEditorTitle(isPersisted());
     DocumentEditorLayoutContent content = m_actions->frameContent(facts, m_discard);
     content.header = header(sums);
@@ -768,10 +730,8 @@ QCoro::Task<void> OfferEditorPage::openOfferWizard()
 QCoro::Task<void> OfferEditorPage::discardCreateValues()
 {
     QPointer self(this);
-    const QString message = QStringLiteral(
-        "Alle Eingaben dieses Angebots werden gelöscht. Gespeicherte Kunden und Vorlagen bleiben erhalten.");
-    const bool confirmed = co_await confirmDocumentEditorDiscard(this, message);
-    if (!self || !confirmed)
+    const bool confirmed = co_await confirmDiscardValues();
+    if (!confirmed)
         co_return;
     m_suppressChangeTracking = true;
     DocumentRecipientForm *form = m_recipientForm;

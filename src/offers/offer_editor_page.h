@@ -44,13 +44,9 @@ class RichNotesField;
 class TextLabel;
 struct InvoiceTotals;
 
-// Where the offer editor starts: a new offer (optionally for a customer) or a stored one.
-struct OfferEditorStart
+// Where the offer editor starts: a new, a stored or a copied offer.
+struct OfferEditorStart : DocumentEditorStart
 {
-    std::optional<QJsonObject> offer;
-    std::optional<QJsonObject> initialCustomer;
-    // A stored offer whose content starts the new offer.
-    std::optional<qint64> duplicateOfferId;
 };
 
 // The page on which an offer is written: basis data with its validity and binding, the
@@ -65,9 +61,6 @@ public:
                              QWidget *parent = nullptr);
     ~OfferEditorPage() override;
 
-    // The offer as the service last answered it; none while the offer is new.
-    std::optional<QJsonObject> serverOffer() const { return m_state.document; }
-    bool customerUnlinked() const { return m_unlinkedByHand; }
     bool isRecipientEditing() const { return m_recipientEditing; }
     bool showsRecipientSummary() const;
     QString bindingType() const { return m_bindingType; }
@@ -166,11 +159,6 @@ private:
     void redraw();
     void refreshRecipient();
     QWidget *header(const InvoiceTotals &sums);
-    // What both frames show alike (the frame's own title aside).
-    DocumentEditorFrameFacts frameFacts(const InvoiceTotals &sums, bool basis, bool recipient,
-                                        bool positions);
-    bool smallBusiness() const;
-    QString documentStatus() const;
     QString offerStatusLabel() const;
 
     void onRecipientIdentityChanged();

@@ -147,7 +147,8 @@ void OfferEditorPage::setUpActions()
         .compoundStem = QStringLiteral("Angebots"),
         .key = QStringLiteral("offer"),
         .finalizeMessage =
-            QStringLiteral("Der geprüfte Stand wird als unveränderlicher Snapshot und PDF gespeichert.")};
+            QStringLiteral("Der geprüfte Stand wird als unveränderlicher Snapshot und PDF gespeichert."),
+        .headerHint = QStringLiteral("Empfänger und Positionen erfassen")};
     DocumentEditorTexts texts = documentEditorTexts(words);
     // The offer's delivery notices name it without an article, as its detail page does.
     texts.delivery.finalizeFailed =
@@ -168,7 +169,7 @@ void OfferEditorPage::setUpActions()
     hooks.previewPdf = [this](bool aboveDialogs) { previewPdf(aboveDialogs); };
     hooks.reloadedEditor = [this](const QJsonObject &loaded) -> QWidget * {
         OfferEditorStart start;
-        start.offer = loaded;
+        start.document = loaded;
         return new OfferEditorPage(m_controller, start);
     };
 

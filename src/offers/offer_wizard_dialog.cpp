@@ -4,6 +4,7 @@
 #include "core/app_controller.h"
 #include "core/failure_text.h"
 #include "core/formatting.h"
+#include "documents/document_dialog_opening.h"
 #include "documents/invoice_line_units.h"
 #include "documents/rich_notes_text.h"
 #include "kit/app_combo_box.h"
@@ -25,7 +26,6 @@
 #include "offers/offer_api.h"
 #include "offers/offer_handset_controls.h"
 #include "offers/offer_wizard_icons.h"
-#include "platform/dialog_result.h"
 #include "platform/display_settings.h"
 #include "platform/modal_layer.h"
 
@@ -1454,24 +1454,14 @@ showOfferWizardDialog(QWidget *context, AppController &controller, QString curre
     if (!context)
         co_return std::nullopt;
     auto *dialog = new OfferWizardDialog(controller, std::move(currency), existingNotesLength);
-    const ModalLayer::ContentPlacer placer = [](const QRect &area, QWidget *content) {
-        // Narrow windows give the whole screen to the wizard.
-        if (area.width() < 600)
-            return area;
-        const int width = std::min(OfferWizardDialog::maxWidth, area.width() - 64);
-        const int room = std::max(0, area.height() - 56);
-        const int height = std::min(room, content->heightForWidth(width));
-        return QRect(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width,
-                     height);
-    };
-    ModalLayer *layer = ModalLayer::open(context, dialog, placer);
-    // A tap beside the wizard does not close it; only its close control and the take-over do.
-    layer->setDismissible(false);
+    // The wizard goes once it has finished; its result lives on in the holder.
     const std::shared_ptr<std::optional<OfferWizardResult>> outcome = dialog->outcomeHolder();
-    QPointer<OfferWizardDialog> guard(dialog);
-    co_await showDialog(dialog);
-    if (guard)
-        guard->deleteLater();
+    const ModalLayer::ContentPlacer placer = [](const QRect &area, QWidget *content) {
+        // As high as the step shown needs at the width the wizard gets.
+        return documentDialogPlace(area, OfferWizardDialog::maxWidth,
+                                   [content](int width) { return content->heightForWidth(width); });
+    };
+    co_await showDocumentDialog(context, dialog, placer);
     co_return *outcome;
 }
 

@@ -9,7 +9,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -22,7 +21,6 @@ namespace torvana {
 class AppController;
 class AppTextField;
 class TextLabel;
-class DocumentEmailAlert;
 
 // The five-step offer wizard: trade, works, details, frame and the review of the lines the
 // service proposes. Closes with the result the user took over, or with nothing.

@@ -92,7 +92,7 @@ QWidget *createInvoiceEditorPageForCustomer(AppController &controller, const QJs
 QWidget *createInvoiceEditorPage(AppController &controller, const QJsonObject &invoice)
 {
     InvoiceEditorStart start;
-    start.invoice = invoice;
+    start.document = invoice;
     return new InvoiceEditorPage(controller, start);
 }
 
@@ -101,7 +101,7 @@ QWidget *createInvoiceEditorPageFromSource(AppController &controller, const QJso
 {
     // The editor loads the invoice itself, so the copy has the service's current state.
     InvoiceEditorStart start;
-    start.duplicateInvoiceId = asInt(source.value(QStringLiteral("id")));
+    start.duplicateId = asInt(source.value(QStringLiteral("id")));
     start.recurringMode = recurring;
     return new InvoiceEditorPage(controller, start);
 }
@@ -168,14 +168,14 @@ QWidget *createOfferEditorPageForCustomer(AppController &controller, const QJson
 QWidget *createOfferEditorPage(AppController &controller, const QJsonObject &offer)
 {
     OfferEditorStart start;
-    start.offer = offer;
+    start.document = offer;
     return new OfferEditorPage(controller, start);
 }
 
 QWidget *createOfferEditorPageForDuplicate(AppController &controller, qint64 offerId)
 {
     OfferEditorStart start;
-    start.duplicateOfferId = offerId;
+    start.duplicateId = offerId;
     return new OfferEditorPage(controller, start);
 }
 

@@ -16,26 +16,32 @@ private slots:
         QTest::addColumn<QString>("noun");
         QTest::addColumn<QString>("stem");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("invoice") << true << "Rechnung"
-                                 << "Rechnungs"
-                                 << QStringList{
-                                        "Diese Rechnung",
-                                        "Die Rechnung konnte nicht erstellt werden.",
-                                        "Prüfe die Rechnung vor dieser Aktion.",
-                                        "Deine Änderungen an dieser Rechnung wurden noch nicht gespeichert.",
-                                        "Der Rechnungsentwurf konnte nicht gespeichert werden.",
-                                        "Rechnungs-PDF",
-                                        "invoice-preview-close"};
-        QTest::newRow("offer") << false << "Angebot"
-                               << "Angebots"
-                               << QStringList{
-                                      "Dieses Angebot",
-                                      "Das Angebot konnte nicht erstellt werden.",
-                                      "Prüfe das Angebot vor dieser Aktion.",
-                                      "Deine Änderungen an diesem Angebot wurden noch nicht gespeichert.",
-                                      "Der Angebotsentwurf konnte nicht gespeichert werden.",
-                                      "Angebots-PDF",
-                                      "offer-preview-close"};
+        QTest::newRow("invoice")
+            << true << "Rechnung"
+            << "Rechnungs"
+            << QStringList{"Diese Rechnung",
+                           "Die Rechnung konnte nicht erstellt werden.",
+                           "Prüfe die Rechnung vor dieser Aktion.",
+                           "Deine Änderungen an dieser Rechnung wurden noch nicht gespeichert.",
+                           "Der Rechnungsentwurf konnte nicht gespeichert werden.",
+                           "Rechnungs-PDF",
+                           "invoice-preview-close",
+                           "Neue Rechnung",
+                           "Alle Eingaben dieser Rechnung werden gelöscht. Gespeicherte Kunden und "
+                           "Vorlagen bleiben erhalten."};
+        QTest::newRow("offer")
+            << false << "Angebot"
+            << "Angebots"
+            << QStringList{"Dieses Angebot",
+                           "Das Angebot konnte nicht erstellt werden.",
+                           "Prüfe das Angebot vor dieser Aktion.",
+                           "Deine Änderungen an diesem Angebot wurden noch nicht gespeichert.",
+                           "Der Angebotsentwurf konnte nicht gespeichert werden.",
+                           "Angebots-PDF",
+                           "offer-preview-close",
+                           "Neues Angebot",
+                           "Alle Eingaben dieses Angebots werden gelöscht. Gespeicherte Kunden und "
+                           "Vorlagen bleiben erhalten."};
     }
 
     void textsFollowTheWordForms()
@@ -52,7 +58,7 @@ private slots:
         const DocumentEditorTexts texts = documentEditorTexts(words);
         const QStringList shown{texts.subject,     texts.createFailed, texts.reviewBeforeAction,
                                 texts.leaveStored, texts.saveFailed,   texts.pdfTitle,
-                                texts.pdfCloseKey};
+                                texts.pdfCloseKey, texts.newTitle,     texts.discardMessage};
         QCOMPARE(shown, expected);
     }
 };

@@ -231,7 +231,7 @@ private slots:
             rig.click(QStringLiteral("service-template-skip"));
         QTRY_VERIFY_WITH_TIMEOUT(editor->isPersisted() && !editor->isBusy(), 10000);
         const QJsonObject stored =
-            rig.service->store().invoices.value(editor->invoice()->value(QStringLiteral("id")).toInteger());
+            rig.service->store().invoices.value(editor->document()->value(QStringLiteral("id")).toInteger());
         QCOMPARE(stored.value(QStringLiteral("customerId")).toInteger(), id);
         QCOMPARE(stored.value(QStringLiteral("customerName")).toString(), name);
     }

@@ -148,8 +148,8 @@ private slots:
         pressSaveForFaults(rig);
         QTRY_VERIFY_WITH_TIMEOUT(page->isPersisted() && !page->isBusy(), 10000);
         QCOMPARE(invoicesNamed(rig, QStringLiteral("Tropfenmueller")), 1);
-        QVERIFY(
-            rig.service->store().invoices.contains(page->invoice()->value(QStringLiteral("id")).toInteger()));
+        QVERIFY(rig.service->store().invoices.contains(
+            page->document()->value(QStringLiteral("id")).toInteger()));
     }
 
     void finaliseAnswerLostAfterFinalising()

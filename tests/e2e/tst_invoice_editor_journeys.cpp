@@ -89,7 +89,7 @@ bool review(JourneyRig &rig, InvoiceEditorPage *page)
 
 qint64 storedId(JourneyRig &rig, InvoiceEditorPage *page)
 {
-    const qint64 id = page->invoice()->value(QStringLiteral("id")).toInteger();
+    const qint64 id = page->document()->value(QStringLiteral("id")).toInteger();
     return rig.service->store().invoices.contains(id) ? id : 0;
 }
 
@@ -142,7 +142,7 @@ private slots:
         QTRY_VERIFY(!rig.shown(QStringLiteral("document-email-dialog")));
         QCOMPARE(rig.service->store().invoices.value(id).value(QStringLiteral("status")).toString(),
                  QStringLiteral("SENT"));
-        QTRY_COMPARE(page->invoice()->value(QStringLiteral("status")).toString(), QStringLiteral("SENT"));
+        QTRY_COMPARE(page->document()->value(QStringLiteral("status")).toString(), QStringLiteral("SENT"));
     }
 
     void writeReviewFinaliseAndPreview()

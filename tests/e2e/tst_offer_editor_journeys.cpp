@@ -405,7 +405,7 @@ private slots:
         QTest::keyClicks(email, QStringLiteral("neu@kunde.example"));
         rig.type(QStringLiteral("offer-customer-last-name"), QStringLiteral("-Berger"));
         QTRY_VERIFY(!page->linkedCustomer());
-        QVERIFY(page->customerUnlinked());
+        QVERIFY(page->unlinkedByHand());
         QCOMPARE(page->recipientForm()->emailField()->text(), QStringLiteral("neu@kunde.example"));
         QVERIFY(!page->recipientForm()->gender());
         // The summary card does not come back.

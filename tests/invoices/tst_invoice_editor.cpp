@@ -284,7 +284,7 @@ private slots:
         // A typed name is another recipient: the customer's own data goes.
         rig.type(page->firstNameField(), QStringLiteral("Karla"));
         QVERIFY(!page->linkedCustomer());
-        QVERIFY(page->recipientEditedByHand());
+        QVERIFY(page->unlinkedByHand());
         QCOMPARE(page->emailField()->text(), QString());
         QCOMPARE(page->uidNumberField()->text(), QString());
         QCOMPARE(page->registerNumberField()->text(), QString());
@@ -320,7 +320,7 @@ private slots:
             R"("customerCity":"Linz","invoiceDate":"2025-03-01","dueDate":"2025-03-15","currency":"chf",)"
             R"("lines":[{"description":"Montage","quantity":2,"unitPrice":50,"taxRate":20,"unitType":"HOUR"}]})");
         InvoiceEditorStart start;
-        start.invoice = invoice;
+        start.document = invoice;
         rig.open(QSize(1280, 900), start);
         InvoiceEditorPage *page = rig.page;
         QVERIFY(!page->isStructuredRecipient());
@@ -338,7 +338,7 @@ private slots:
         QVERIFY(!page->isInvoiceSectionComplete());
         rig.type(page->addressField(), QStringLiteral("Gasse 3"));
         QVERIFY(!page->linkedCustomer());
-        QVERIFY(!page->recipientEditedByHand());
+        QVERIFY(!page->unlinkedByHand());
         // The date moves the untouched due date, and no number is fetched.
         rig.type(page->invoiceDateField()->lineEdit(), QStringLiteral("10.03.2025"));
         QCOMPARE(page->dueDateField()->text(), QStringLiteral("24.03.2025"));

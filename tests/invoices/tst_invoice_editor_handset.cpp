@@ -339,7 +339,7 @@ private slots:
                                                                        {"unitType", "HOUR"},
                                                                        {"unitPrice", price},
                                                                        {"taxRatePercent", 20}}});
-        start.invoice = invoice;
+        start.document = invoice;
         rig.open(start);
         InvoiceEditorPage *page = rig.page;
         // A line with content always shows as a row; its issue only after a check.
@@ -387,7 +387,7 @@ private slots:
         HandsetRig rig;
         InvoiceEditorStart start;
         if (!invoice.isEmpty())
-            start.invoice = invoice;
+            start.document = invoice;
         if (!customer.isEmpty())
             start.initialCustomer = customer;
         start.recurringMode = recurring;

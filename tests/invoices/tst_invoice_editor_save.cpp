@@ -284,7 +284,7 @@ private slots:
             QCOMPARE(change.value("version").toInt(), 1);
             QCOMPARE(change.value("netAmount").toDouble(), 150.0);
             QCOMPARE(change.value("invoiceNumber").toString(), QStringLiteral("RE-2026-0007"));
-            QCOMPARE(rig.page->invoice()->value("version").toInt(), 2);
+            QCOMPARE(rig.page->document()->value("version").toInt(), 2);
         } else {
             QVERIFY(posts.at(1).header("Idempotency-Key") != posts.at(0).header("Idempotency-Key"));
             QCOMPARE(posts.at(1).json().toObject().value("netAmount").toDouble(), 150.0);
@@ -316,7 +316,7 @@ private slots:
         rig.rig.service.on(PUT, kInvoices + "/41", StandInService::json(savedDraft(4)).held());
         InvoiceEditorStart start;
         if (stored)
-            start.invoice = savedDraft(3);
+            start.document = savedDraft(3);
         rig.open(start);
         if (stored)
             rig.type(rig.page->cityField(), QStringLiteral("Wels"));
@@ -345,7 +345,7 @@ private slots:
     {
         SaveRig rig;
         InvoiceEditorStart start;
-        start.invoice = savedDraft(3);
+        start.document = savedDraft(3);
         rig.rig.service.on(PUT, kInvoices + "/41", StandInService::json(savedDraft(4)));
         rig.open(start);
         rig.type(rig.page->customerNameField(), QStringLiteral("Huber & Soehne KG"));
@@ -395,7 +395,7 @@ private slots:
         QVERIFY(reloaded);
         QVERIFY(!reloaded->saveConflict());
         QCOMPARE(reloaded->cityField()->text(), QStringLiteral("Linz"));
-        QCOMPARE(reloaded->invoice()->value("version").toInt(), 5);
+        QCOMPARE(reloaded->document()->value("version").toInt(), 5);
         QVERIFY(!reloaded->findChild<DocumentConflictBanner *>());
     }
 
@@ -403,7 +403,7 @@ private slots:
     {
         SaveRig rig;
         InvoiceEditorStart start;
-        start.invoice = savedDraft(3);
+        start.document = savedDraft(3);
         rig.rig.service.on(PUT, kInvoices + "/41", StandInService::error(422, QJsonObject{{"message", ""}}));
         rig.open(start);
         rig.type(rig.page->cityField(), QStringLiteral("Wels"));
@@ -413,7 +413,7 @@ private slots:
         QVERIFY(rig.page->hasUnsavedChanges());
         QVERIFY(!rig.page->saveConflict());
         QCOMPARE(rig.page->cityField()->text(), QStringLiteral("Wels"));
-        QCOMPARE(rig.page->invoice()->value("version").toInt(), 3);
+        QCOMPARE(rig.page->document()->value("version").toInt(), 3);
     }
 
     // Finalising needs a saved and reviewed draft; a lost answer is retried under the same
@@ -422,7 +422,7 @@ private slots:
     {
         SaveRig rig;
         InvoiceEditorStart start;
-        start.invoice = savedDraft(3);
+        start.document = savedDraft(3);
         QJsonObject finalized = savedDraft(4);
         finalized.insert("status", "FINALIZED");
         finalized.insert("allowedActions", QJsonArray{"VIEW_PDF", "SEND", "EMAIL_PREPARE"});
@@ -465,7 +465,7 @@ private slots:
         QVERIFY(rig.rig.service.requests(PATCH, kInvoices + "/41/finalize").at(2).header("Idempotency-Key") !=
                 patches.at(0).header("Idempotency-Key"));
         QVERIFY(!rig.page->saveConflict());
-        QCOMPARE(rig.page->invoice()->value("status").toString(), QStringLiteral("FINALIZED"));
+        QCOMPARE(rig.page->document()->value("status").toString(), QStringLiteral("FINALIZED"));
         QTRY_VERIFY(!rig.command("finalize"));
         QVERIFY(!rig.command("saveDraft"));
         QVERIFY(rig.command("send"));
@@ -476,7 +476,7 @@ private slots:
     {
         SaveRig rig;
         InvoiceEditorStart start;
-        start.invoice = savedDraft(3);
+        start.document = savedDraft(3);
         const QByteArray pdf = "%PDF-1.4\n%%EOF\n";
         rig.rig.service.on(
             POST, kInvoices + "/41/preview/pdf",
@@ -521,7 +521,7 @@ private slots:
         QFETCH(QList<int>, emailStatuses);
         SaveRig rig;
         InvoiceEditorStart start;
-        start.invoice = savedDraft(3);
+        start.document = savedDraft(3);
         QJsonObject finalized = savedDraft(4);
         finalized.remove("id");
         finalized.insert("status", "FINALIZED");
@@ -554,7 +554,7 @@ private slots:
         QCOMPARE(rig.rig.service.count(POST, kInvoices + "/0/email"), 0);
         QTRY_VERIFY_WITH_TIMEOUT(rig.said(QStringLiteral("Rechnung wurde an office@huber.at gesendet.")),
                                  10000);
-        QCOMPARE(rig.page->invoice()->value("id").toInt(), 41);
+        QCOMPARE(rig.page->document()->value("id").toInt(), 41);
         const auto attempts = rig.rig.service.requests(POST, kInvoices + "/41/email");
         if (attempts.size() == 3) {
             QCOMPARE(attempts.at(1).header("Idempotency-Key"), attempts.at(0).header("Idempotency-Key"));

@@ -187,7 +187,7 @@ private slots:
         offer.insert("offerDate", QDate::currentDate().toString(Qt::ISODate));
         offer.insert("validUntil", QDate::currentDate().addDays(7).toString(Qt::ISODate));
         OfferEditorStart start;
-        start.offer = offer;
+        start.document = offer;
         rig.open(start);
         OfferEditorPage *page = rig.page;
         QCOMPARE(page->handsetLayout()->titleView()->titleLabel()->text(),

@@ -141,7 +141,7 @@ private slots:
         saved.insert("version", 4);
         rig.rig.service.on(QStringLiteral("PUT"), kRecipientOffers + "/51", StandInService::json(saved));
         OfferEditorStart start;
-        start.offer = recipientStoredOffer(address);
+        start.document = recipientStoredOffer(address);
         rig.open(start);
         const QStringList labels = rig.fieldLabels();
         for (const char *absent : {"Adresse", "PLZ", "Ort", "Land"})
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(input);
         rig.type(input->lineEdit(), QStringLiteral("Deutschland"));
         QCOMPARE(!rig.page->linkedCustomer().has_value(), unlinks);
-        QCOMPARE(rig.page->customerUnlinked(), unlinks);
+        QCOMPARE(rig.page->unlinkedByHand(), unlinks);
     }
 
     // The linked customer's card puts "Daten anpassen" beside its texts from 440 pixels on.

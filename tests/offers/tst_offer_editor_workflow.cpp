@@ -126,7 +126,7 @@ private slots:
         QFETCH(QStringList, shown);
         OfferWorkflowRig rig;
         OfferEditorStart start;
-        start.offer = storedOffer(allowed);
+        start.document = storedOffer(allowed);
         rig.open(start);
         QTRY_VERIFY(rig.command("review"));
         for (const QString &name : {"saveDraft", "review", "finalize", "send"})
@@ -203,7 +203,7 @@ private slots:
                                StandInService::error(409, QJsonObject{{"message", "Veraltet"}}));
             rig.rig.service.on(kWfGet, kWfOffers + "/51", held);
             OfferEditorStart start;
-            start.offer = storedOffer({"EDIT", "FINALIZE", "EMAIL_PREPARE"}, 7);
+            start.document = storedOffer({"EDIT", "FINALIZE", "EMAIL_PREPARE"}, 7);
             rig.open(start);
             rig.type(rig.page->recipientForm()->customerNameField()->lineEdit(), QStringLiteral("Huber OG"));
             rig.press("saveDraft");
@@ -268,7 +268,7 @@ private slots:
         rig.rig.service.on(kWfPut, kWfOffers + "/51",
                            StandInService::error(409, QJsonObject{{"message", "Veraltet"}}));
         OfferEditorStart start;
-        start.offer = storedOffer({"EDIT", "FINALIZE", "EMAIL_PREPARE"}, 7);
+        start.document = storedOffer({"EDIT", "FINALIZE", "EMAIL_PREPARE"}, 7);
         rig.open(start);
         // The stored offer comes in complete.
         QVERIFY(rig.page->isOfferSectionComplete());
@@ -299,7 +299,7 @@ private slots:
         rig.rig.service.onSequence(kWfPost, kWfOffers + "/51/finalize",
                                    {StandInService::dropped(), StandInService::json(finalized)});
         OfferEditorStart start;
-        start.offer = storedOffer({"EDIT", "FINALIZE", "EMAIL_PREPARE"}, 3);
+        start.document = storedOffer({"EDIT", "FINALIZE", "EMAIL_PREPARE"}, 3);
         rig.open(start);
         rig.press("finalize");
         QTRY_VERIFY(rig.said(QStringLiteral("Prüfe das Angebot vor dem Finalisieren.")));
@@ -318,7 +318,7 @@ private slots:
         QVERIFY(posts.at(0).header("Idempotency-Key").startsWith("offer-editor-finalize-"));
         QCOMPARE(posts.at(1).header("Idempotency-Key"), posts.at(0).header("Idempotency-Key"));
         QCOMPARE(posts.at(0).json().toObject(), QJsonObject({{"version", 3}}));
-        QCOMPARE(rig.page->serverOffer()->value("version").toInt(), 4);
+        QCOMPARE(rig.page->document()->value("version").toInt(), 4);
         QTRY_VERIFY(!rig.command("finalize"));
         QVERIFY(rig.command("send"));
     }
@@ -341,7 +341,7 @@ private slots:
         QJsonObject offer = storedOffer({"SEND", "EMAIL_PREPARE"}, 5);
         offer.insert("customerId", 12);
         offer.insert("customerEmail", QJsonValue::Null);
-        start.offer = offer;
+        start.document = offer;
         start.initialCustomer = customer;
         rig.open(start);
         QTRY_VERIFY(rig.command("saveDraft") == nullptr);
