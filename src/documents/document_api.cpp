@@ -18,6 +18,27 @@ QString documentRecordPath(DocumentCollection collection, qint64 documentId)
     return documentCollectionPath(collection) + QLatin1Char('/') + QString::number(documentId);
 }
 
+QCoro::Task<QJsonValue> fetchDocument(AppController &controller, DocumentCollection collection,
+                                      qint64 documentId)
+{
+    co_return co_await controller.request(QStringLiteral("GET"), documentRecordPath(collection, documentId));
+}
+
+QCoro::Task<QJsonValue> createDocument(AppController &controller, DocumentCollection collection,
+                                       KeyedRequestPtr request, QJsonObject body)
+{
+    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("POST"),
+                                 documentCollectionPath(collection), body);
+}
+
+QCoro::Task<QJsonValue> updateDocument(AppController &controller, DocumentCollection collection,
+                                       qint64 documentId, QJsonObject body)
+{
+    const RequestOptions options = RequestOptions().withBody(body);
+    co_return co_await controller.request(QStringLiteral("PUT"), documentRecordPath(collection, documentId),
+                                          options);
+}
+
 QCoro::Task<QList<QJsonObject>> searchDocuments(AppController &controller, DocumentCollection collection,
                                                 qint64 companyId, QString term, int limit)
 {

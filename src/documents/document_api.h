@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/keyed_request.h"
 #include "core/request_options.h"
 #include "documents/document_email.h"
 
@@ -23,6 +24,18 @@ enum class DocumentCollection { invoices, offers };
 // "/api/invoices" or "/api/offers"; a document's own path is this, "/" and its id.
 const QString &documentCollectionPath(DocumentCollection collection);
 QString documentRecordPath(DocumentCollection collection, qint64 documentId);
+
+// One stored document.
+QCoro::Task<QJsonValue> fetchDocument(AppController &controller, DocumentCollection collection,
+                                      qint64 documentId);
+// Creates the document as the keyed request, so that a retry after a lost answer stores
+// nothing twice (a held request repeats its first body; `body` is then not sent).
+QCoro::Task<QJsonValue> createDocument(AppController &controller, DocumentCollection collection,
+                                       KeyedRequestPtr request, QJsonObject body);
+// Saves the whole document; the body names the version it was edited from, so a stale copy
+// is refused with 409.
+QCoro::Task<QJsonValue> updateDocument(AppController &controller, DocumentCollection collection,
+                                       qint64 documentId, QJsonObject body);
 
 // The company's documents the service finds for the search term: the first page of `limit`.
 QCoro::Task<QList<QJsonObject>> searchDocuments(AppController &controller, DocumentCollection collection,

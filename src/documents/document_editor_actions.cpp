@@ -196,7 +196,7 @@ QCoro::Task<std::optional<bool>> DocumentEditorActions::create()
         // A held create repeats its first body; what was edited since follows as a change.
         sent = request->isHeld() ? request->body().toObject() : body;
         editedSinceSent = sent != body;
-        const QJsonValue answer = co_await m_calls.create(controller, request, sent);
+        const QJsonValue answer = co_await createDocument(controller, m_calls.collection, request, sent);
         created = asMap(answer);
     } catch (...) {
         failure = std::current_exception();
@@ -233,7 +233,7 @@ QCoro::Task<std::optional<bool>> DocumentEditorActions::create()
             const QJsonObject changes = m_hooks.requestBody(customer);
             state.sentEditCount = state.editCount;
             const QJsonValue answer =
-                co_await m_calls.update(controller, documentEditorIdOf(created), changes);
+                co_await updateDocument(controller, m_calls.collection, documentEditorIdOf(created), changes);
             saved = asMap(answer);
         } catch (...) {
             saveFailure = std::current_exception();
@@ -271,7 +271,7 @@ QCoro::Task<void> DocumentEditorActions::saveStored()
             co_return;
         const QJsonObject body = m_hooks.requestBody(customer);
         state.sentEditCount = state.editCount;
-        const QJsonValue answer = co_await m_calls.update(controller, id, body);
+        const QJsonValue answer = co_await updateDocument(controller, m_calls.collection, id, body);
         saved = asMap(answer);
     } catch (...) {
         failure = std::current_exception();
@@ -465,7 +465,7 @@ QCoro::Task<void> DocumentEditorActions::reloadDocument()
     QPointer<QWidget> page = m_page;
     if (!m_state.isPersisted())
         co_return;
-    const QJsonValue answer = co_await m_calls.fetch(m_controller, documentEditorIdOf(*m_state.document));
+    const QJsonValue answer = co_await fetchDocument(m_controller, m_calls.collection, documentEditorIdOf(*m_state.document));
     if (!page)
         co_return;
     m_state.document = asMap(answer);
@@ -531,7 +531,7 @@ QCoro::Task<void> DocumentEditorActions::reloadAfterConflict()
     QJsonObject loaded;
     std::exception_ptr failure;
     try {
-        const QJsonValue answer = co_await m_calls.fetch(controller, documentEditorIdOf(*state.document));
+        const QJsonValue answer = co_await fetchDocument(controller, m_calls.collection, documentEditorIdOf(*state.document));
         loaded = asMap(answer);
     } catch (...) {
         failure = std::current_exception();

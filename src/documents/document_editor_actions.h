@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/document_api.h"
 #include "documents/document_editor_email_send.h"
 #include "documents/document_editor_layout_content.h"
 #include "documents/document_editor_requests.h"
@@ -111,9 +112,8 @@ struct DocumentEditorTexts
 // The service calls of one kind of document.
 struct DocumentEditorServiceCalls
 {
-    std::function<QCoro::Task<QJsonValue>(AppController &, KeyedRequestPtr, QJsonObject)> create;
-    std::function<QCoro::Task<QJsonValue>(AppController &, qint64, QJsonObject)> update;
-    std::function<QCoro::Task<QJsonValue>(AppController &, qint64)> fetch;
+    // Where the kind's documents are read, created and saved.
+    DocumentCollection collection = DocumentCollection::invoices;
     std::function<QCoro::Task<QJsonValue>(AppController &, KeyedRequestPtr, QJsonObject)> finalize;
 };
 

@@ -431,7 +431,7 @@ QCoro::Task<std::optional<bool>> DocumentEditorPage::applyCopy(qint64 sourceId, 
     bool applied = false;
     std::exception_ptr failure;
     try {
-        const QJsonObject source = asMap(co_await parts.fetch(controller, wanted));
+        const QJsonObject source = asMap(co_await fetchDocument(controller, parts.collection, wanted));
         if (!self)
             co_return std::nullopt;
         const std::optional<QJsonObject> customer = co_await fetchDocumentCopyCustomer(controller, source);

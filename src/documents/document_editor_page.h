@@ -47,7 +47,8 @@ struct DocumentEditorStart
 // Copying a stored document into a new one: what the page fills in for its own kind.
 struct DocumentEditorCopy
 {
-    std::function<QCoro::Task<QJsonValue>(AppController &, qint64)> fetch;
+    // Where the source is read.
+    DocumentCollection collection = DocumentCollection::invoices;
     // The new document's draft form from the source and the customer it stays linked to.
     std::function<QJsonObject(const QJsonObject &source, const std::optional<QJsonObject> &customer)> form;
     // Runs once the source's customer is linked, before the marks are refreshed; may be none.

@@ -323,7 +323,7 @@ QCoro::Task<void> InvoiceBatchSendRun::attemptRow(Row row)
     const KeyedRequestPtr keyed = emailRequest(id);
     if (!keyed->isHeld()) {
         if (row->stale) {
-            const QJsonValue fresh = co_await fetchInvoice(m_controller, id);
+            const QJsonValue fresh = co_await fetchDocument(m_controller, DocumentCollection::invoices, id);
             if (!self)
                 co_return;
             row->invoice = asMap(fresh);

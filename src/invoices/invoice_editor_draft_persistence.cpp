@@ -301,7 +301,7 @@ QCoro::Task<void> InvoiceEditorPage::loadDuplicateSource(qint64 invoiceId)
     copy.numberKey = QStringLiteral("invoiceNumber");
     copy.unnumbered = QStringLiteral("der Rechnung");
     copy.failedText = QStringLiteral("Die Rechnung konnte nicht als Vorlage übernommen werden.");
-    copy.fetch = &fetchInvoice;
+    copy.collection = DocumentCollection::invoices;
     copy.form = [this](const QJsonObject &invoice, const std::optional<QJsonObject> &customer) {
         return invoiceDuplicateDraftForm(invoice, customer, defaultDueDays(), smallBusiness(),
                                          defaultTaxRate(), Clock::today());

@@ -73,9 +73,7 @@ void InvoiceEditorPage::setUpActions()
         .headerHint = QStringLiteral("Empfänger, Fälligkeit und Positionen erfassen")};
 
     DocumentEditorServiceCalls calls;
-    calls.create = &createInvoice;
-    calls.update = &updateInvoice;
-    calls.fetch = &fetchInvoice;
+    calls.collection = DocumentCollection::invoices;
     calls.finalize = &finalizeInvoice;
 
     DocumentEditorHooks hooks;

@@ -347,7 +347,7 @@ QCoro::Task<void> InvoiceHeaderEditDialog::runSave()
     std::exception_ptr failure;
     QJsonValue answer;
     try {
-        answer = co_await updateInvoice(m_controller, invoiceId, body);
+        answer = co_await updateDocument(m_controller, DocumentCollection::invoices, invoiceId, body);
     } catch (...) {
         failure = std::current_exception();
     }

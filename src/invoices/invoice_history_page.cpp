@@ -51,7 +51,7 @@ struct InvoiceAndTimeline
 
 QCoro::Task<InvoiceAndTimeline> fetchInvoiceAndTimeline(AppController &controller, qint64 invoiceId)
 {
-    QCoro::Task<QJsonValue> invoiceTask = fetchInvoice(controller, invoiceId);
+    QCoro::Task<QJsonValue> invoiceTask = fetchDocument(controller, DocumentCollection::invoices, invoiceId);
     QCoro::Task<QJsonValue> timelineTask = fetchInvoiceTimeline(controller, invoiceId);
     // Both are under way; a failure of either fails the load once both ended.
     std::exception_ptr failure;

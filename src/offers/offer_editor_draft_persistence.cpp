@@ -168,7 +168,7 @@ QCoro::Task<void> OfferEditorPage::loadDuplicateSource(qint64 offerId)
 {
     QPointer self(this);
     DocumentEditorCopy copy;
-    copy.fetch = &fetchOffer;
+    copy.collection = DocumentCollection::offers;
     copy.form = [this](const QJsonObject &offer, const std::optional<QJsonObject> &customer) {
         return offerDuplicateDraftForm(offer, customer, smallBusiness(), defaultLineTaxRate(),
                                        Clock::today());

@@ -174,9 +174,7 @@ void OfferEditorPage::setUpActions()
     };
 
     DocumentEditorServiceCalls calls;
-    calls.create = &createOffer;
-    calls.update = &updateOffer;
-    calls.fetch = &fetchOffer;
+    calls.collection = DocumentCollection::offers;
     calls.finalize = &finalizeOffer;
     setUpDocumentActions(std::move(texts), std::move(calls), std::move(hooks));
 }
