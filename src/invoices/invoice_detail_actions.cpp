@@ -4,6 +4,7 @@
 #include "core/json_readers.h"
 #include "documents/document_amount_texts.h"
 #include "documents/document_contract.h"
+#include "documents/document_detail_rules.h"
 #include "documents/document_recipient_names.h"
 #include "documents/invoice_status_rules.h"
 
@@ -45,10 +46,7 @@ bool isCancelled(const QJsonObject &invoice)
 
 bool isInvoiceLocked(const QJsonObject &invoice)
 {
-    const QJsonValue locked = invoice.value(QLatin1String("locked"));
-    if (locked.isBool())
-        return locked.toBool();
-    return asString(locked).toLower() == QLatin1String("true");
+    return documentLockedFlag(invoice);
 }
 
 bool isCreditNoteInvoice(const QJsonObject &invoice)

@@ -6,6 +6,7 @@
 #include "documents/document_amount_texts.h"
 #include "documents/document_body_fields.h"
 #include "documents/document_contract.h"
+#include "documents/document_detail_rules.h"
 #include "documents/invoice_line_amounts.h"
 #include "documents/invoice_line_units.h"
 #include "documents/offer_status_rules.h"
@@ -33,10 +34,7 @@ QString offerDetailOneLine(const QString &value, int limit)
 
 bool isOfferLocked(const QJsonObject &offer)
 {
-    const QJsonValue locked = offer.value(QLatin1String("locked"));
-    if (locked.isBool())
-        return locked.toBool();
-    return asString(locked).toLower() == QLatin1String("true");
+    return documentLockedFlag(offer);
 }
 
 bool canEditOffer(const QJsonObject &offer)
