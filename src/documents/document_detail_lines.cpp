@@ -1,7 +1,5 @@
 #include "documents/document_detail_lines.h"
 
-#include "core/json_readers.h"
-#include "documents/document_totals_summary.h"
 #include "documents/line_editor_icons.h"
 #include "kit/button_style.h"
 #include "kit/icons.h"
@@ -69,21 +67,6 @@ QWidget *documentLineActionRow(const QString &keyPrefix, int index, int count, c
     });
     layout->addWidget(editButton);
     return row;
-}
-
-QWidget *documentLinesTotals(const QString &keyPrefix, const QJsonObject &document, const QString &currency,
-                             const QList<double> &lineTaxRates, bool smallBusiness, QWidget *parent)
-{
-    DocumentTotalsSummary::Values values;
-    values.net = asDouble(document.value(QLatin1String("netAmount")));
-    values.tax = asDouble(document.value(QLatin1String("taxAmount")));
-    values.gross = asDouble(document.value(QLatin1String("grossAmount")));
-    values.currency = currency;
-    values.lineTaxRates = lineTaxRates;
-    values.smallBusiness = smallBusiness;
-    auto *totals = new DocumentTotalsSummary(values, parent);
-    totals->setObjectName(keyPrefix + QStringLiteral("-totals"));
-    return totals;
 }
 
 } // namespace torvana

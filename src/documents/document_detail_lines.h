@@ -2,7 +2,6 @@
 
 #include "documents/invoice_line_draft.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -30,9 +29,5 @@ struct DocumentLineActions
 // "Nach oben", "Nach unten" and "Bearbeiten" for the line at `index` of `count`.
 QWidget *documentLineActionRow(const QString &keyPrefix, int index, int count, const DocumentLineActions &actions,
                                QWidget *parent);
-
-// The totals under the desktop lines: net, tax by the lines' rates and gross of the document.
-QWidget *documentLinesTotals(const QString &keyPrefix, const QJsonObject &document, const QString &currency,
-                             const QList<double> &lineTaxRates, bool smallBusiness, QWidget *parent);
 
 } // namespace torvana

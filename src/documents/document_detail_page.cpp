@@ -93,6 +93,26 @@ QCoro::Task<void> reloadDocumentDetailCoreData(AppController &controller, QPoint
     }
 }
 
+// The answer of a request as a map, or its failure.
+struct DocumentDetailAnswer
+{
+    QJsonObject answer;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<DocumentDetailAnswer> documentDetailAnswerOf(std::function<QCoro::Task<QJsonValue>()> request)
+{
+    const auto call = std::make_shared<std::function<QCoro::Task<QJsonValue>()>>(std::move(request));
+    DocumentDetailAnswer result;
+    try {
+        const QJsonValue raw = co_await (*call)();
+        result.answer = asMap(raw);
+    } catch (...) {
+        result.failure = std::current_exception();
+    }
+    co_return result;
+}
+
 } // namespace
 
 DocumentDetailPage::DocumentDetailPage(AppController &controller, qint64 documentId, DocumentDetailKind kind,
@@ -403,14 +423,12 @@ QCoro::Task<void> DocumentDetailPage::runStatusChange(QString target, DocumentSt
             held.remove(name);
         }
     }
-    QJsonObject answer;
-    std::exception_ptr failure;
-    try {
-        const QJsonValue raw = co_await (*call)(controller, sent, wanted);
-        answer = asMap(raw);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    std::function<QCoro::Task<QJsonValue>()> request = [call, &controller, sent, wanted]() {
+        return (*call)(controller, sent, wanted);
+    };
+    const DocumentDetailAnswer reply = co_await documentDetailAnswerOf(std::move(request));
+    const QJsonObject answer = reply.answer;
+    const std::exception_ptr failure = reply.failure;
     if (failure && isUnknownOutcome(failure)) {
         documentDetailHeldStatuses(controller).insert(name, DocumentDetailHeldStatus{sent, wanted});
         if (self)
@@ -635,21 +653,22 @@ QCoro::Task<bool> DocumentDetailPage::openLineSheet(QJsonObject document,
 
 // ---------------------------------------------------------------- lines
 
-bool DocumentDetailPage::startLineChange(const QJsonObject &document)
+std::optional<QJsonObject> DocumentDetailPage::lineChangeDocument()
 {
-    if (linesEditable(document))
-        return true;
+    if (!m_document || m_savingLines)
+        return std::nullopt;
+    if (linesEditable(*m_document))
+        return *m_document;
     snack(this, m_kind.demonstrative + QStringLiteral(" kann nicht bearbeitet werden."), FeedbackSeverity::info);
-    return false;
+    return std::nullopt;
 }
 
 QCoro::Task<void> DocumentDetailPage::addLine()
 {
-    if (!m_document || m_savingLines)
+    const std::optional<QJsonObject> shown = lineChangeDocument();
+    if (!shown)
         co_return;
-    const QJsonObject document = *m_document;
-    if (!startLineChange(document))
-        co_return;
+    const QJsonObject document = *shown;
     auto drafts = std::make_shared<QList<InvoiceLineDraft>>(lineDrafts(document));
     const QJsonObject company = m_controller.selectedCompany().value_or(QJsonObject());
     InvoiceLineDraft line(int(drafts->size()) + 1, defaultLineTaxRate(company));
@@ -663,11 +682,10 @@ QCoro::Task<void> DocumentDetailPage::addLine()
 
 QCoro::Task<void> DocumentDetailPage::editLine(int index)
 {
-    if (!m_document || m_savingLines)
+    const std::optional<QJsonObject> shown = lineChangeDocument();
+    if (!shown)
         co_return;
-    const QJsonObject document = *m_document;
-    if (!startLineChange(document))
-        co_return;
+    const QJsonObject document = *shown;
     auto drafts = std::make_shared<QList<InvoiceLineDraft>>(lineDrafts(document));
     if (index < 0 || index >= drafts->size())
         co_return;
@@ -678,11 +696,10 @@ QCoro::Task<void> DocumentDetailPage::editLine(int index)
 
 QCoro::Task<void> DocumentDetailPage::moveLine(int index, int delta)
 {
-    if (!m_document || m_savingLines)
+    const std::optional<QJsonObject> shown = lineChangeDocument();
+    if (!shown)
         co_return;
-    const QJsonObject document = *m_document;
-    if (!startLineChange(document))
-        co_return;
+    const QJsonObject document = *shown;
     QList<InvoiceLineDraft> drafts = lineDrafts(document);
     if (!moveLineDraft(drafts, index, delta))
         co_return;
@@ -738,17 +755,15 @@ QCoro::Task<bool> DocumentDetailPage::saveLines(QList<InvoiceLineDraft> drafts, 
     const bool early = m_kind.successBeforeReload;
     const auto update = std::make_shared<DocumentUpdateCall>(m_kind.updateDocument);
     const QJsonObject body = lineSaveRequest(*m_document, drafts);
+    std::function<QCoro::Task<QJsonValue>()> request = [update, &controller, documentId, body]() {
+        return (*update)(controller, documentId, body);
+    };
     m_savingLines = true;
     lineSaveStarted(drafts);
     rebuild();
-    QJsonObject answer;
-    std::exception_ptr failure;
-    try {
-        const QJsonValue raw = co_await (*update)(controller, documentId, body);
-        answer = asMap(raw);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const DocumentDetailAnswer reply = co_await documentDetailAnswerOf(std::move(request));
+    const QJsonObject answer = reply.answer;
+    const std::exception_ptr failure = reply.failure;
     if (!self)
         co_return !failure;
     if (failure) {

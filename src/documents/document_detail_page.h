@@ -311,7 +311,8 @@ private:
     };
 
     QCoro::Task<void> resolveLinkedCustomer(QJsonObject document);
-    bool startLineChange(const QJsonObject &document);
+    // The shown document when its lines may change now; else none, and a refusal says why.
+    std::optional<QJsonObject> lineChangeDocument();
     // Opens the sheet for the line and saves it; see `reopenLineSheetAfterFailure`.
     QCoro::Task<void> editLineUntilSaved(QJsonObject document, std::shared_ptr<QList<InvoiceLineDraft>> drafts,
                                          int index, QString title, QString successMessage);

@@ -43,7 +43,7 @@ DocumentSummaryCard documentSummaryCard(const QString &keyPrefix, const QColor &
 }
 
 DocumentAmountPanel documentAmountPanel(const QString &key, const QString &keyPrefix, const QString &caption,
-                                        const QString &gross, QWidget *parent)
+                                        const QString &gross, bool wrapGross, QWidget *parent)
 {
     auto *box = new Card(parent);
     box->setObjectName(key);
@@ -57,8 +57,12 @@ DocumentAmountPanel documentAmountPanel(const QString &key, const QString &keyPr
     column->addWidget(documentDetailText(caption, 12, 700, colors::darkTone, box));
     TextLabel *amount =
         documentDetailText(gross, 30, 700, colors::ink, box, keyPrefix + QStringLiteral("-gross-amount"));
+    if (wrapGross)
+        amount->setMaxLines(2);
+    else
+        amount->setWrapping(false);
     column->addWidget(amount);
-    return {box, column, amount};
+    return {box, column};
 }
 
 QGridLayout *documentFactsGrid(const QString &keyPrefix, int spacing, QWidget *parent)

@@ -30,15 +30,15 @@ struct DocumentSummaryCard
 DocumentSummaryCard documentSummaryCard(const QString &keyPrefix, const QColor &statusColor, QWidget *parent);
 
 // The tinted panel of the document's value: its caption and the gross amount in large type
-// (keyed "<prefix>-gross-amount"). The page adds what follows the amount to `column`.
+// (keyed "<prefix>-gross-amount"), which wraps to two lines at most when `wrapGross`, else
+// never. The page adds what follows the amount to `column`.
 struct DocumentAmountPanel
 {
     Card *card;
     QVBoxLayout *column;
-    TextLabel *gross;
 };
 DocumentAmountPanel documentAmountPanel(const QString &key, const QString &keyPrefix, const QString &caption,
-                                        const QString &gross, QWidget *parent);
+                                        const QString &gross, bool wrapGross, QWidget *parent);
 
 // The grid of fact tiles under the summary ("<prefix>-facts"), four columns of equal width.
 QGridLayout *documentFactsGrid(const QString &keyPrefix, int spacing, QWidget *parent);

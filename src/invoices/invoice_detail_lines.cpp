@@ -7,6 +7,7 @@
 #include "documents/document_detail_views.h"
 #include "documents/document_editor_icons.h"
 #include "documents/document_line_tile.h"
+#include "documents/document_totals_summary.h"
 #include "documents/invoice_line_units.h"
 #include "invoices/invoice_detail_actions.h"
 #include "kit/button_busy_state.h"
@@ -168,8 +169,16 @@ QWidget *invoiceLinesSection(const QJsonObject &invoice, bool taxFree, bool smal
         tile->setObjectName(QStringLiteral("invoice-line-") + QString::number(i));
         card->addWidget(tile);
     }
-    card->addWidget(documentLinesTotals(QStringLiteral("invoice"), invoice, currency, invoiceLineTaxRates(invoice),
-                                        smallBusiness, card));
+    DocumentTotalsSummary::Values values;
+    values.net = asDouble(invoice.value(QLatin1String("netAmount")));
+    values.tax = asDouble(invoice.value(QLatin1String("taxAmount")));
+    values.gross = asDouble(invoice.value(QLatin1String("grossAmount")));
+    values.currency = currency;
+    values.lineTaxRates = invoiceLineTaxRates(invoice);
+    values.smallBusiness = smallBusiness;
+    auto *totals = new DocumentTotalsSummary(values, card);
+    totals->setObjectName(QStringLiteral("invoice-totals"));
+    card->addWidget(totals);
     if (controls.editable)
         card->contentLayout()->addWidget(addLineButton(controls, card), 0, Qt::AlignLeft);
     return card;

@@ -141,10 +141,9 @@ QWidget *amountBox(const QJsonObject &invoice, bool taxFree, QWidget *parent)
 {
     const DocumentAmountPanel panel =
         documentAmountPanel(QStringLiteral("invoice-amount-box"), QStringLiteral("invoice"),
-                            QStringLiteral("Rechnungsbetrag"), money(invoice, "grossAmount"), parent);
+                            QStringLiteral("Rechnungsbetrag"), money(invoice, "grossAmount"), false, parent);
     Card *box = panel.card;
     QVBoxLayout *column = panel.column;
-    panel.gross->setWrapping(false);
     column->addWidget(new HorizontalDivider(1, box));
     auto *row = new QHBoxLayout();
     row->setSpacing(16);

@@ -26,6 +26,7 @@
 #include "documents/document_line_tile.h"
 #include "documents/document_preview_page.h"
 #include "documents/document_recipient_names.h"
+#include "documents/document_totals_summary.h"
 #include "documents/invoice_line_editor_sheet.h"
 #include "documents/line_editor_icons.h"
 #include "documents/offer_status_rules.h"
@@ -589,9 +590,8 @@ QWidget *OfferDetailPage::summaryCard(const QJsonObject &offer, QWidget *parent)
 
     const DocumentAmountPanel panel =
         documentAmountPanel(QStringLiteral("offer-value-panel"), QStringLiteral("offer"),
-                            QStringLiteral("Angebotswert"), offerMoney(offer, "grossAmount"), card);
+                            QStringLiteral("Angebotswert"), offerMoney(offer, "grossAmount"), true, card);
     Card *box = panel.card;
-    panel.gross->setMaxLines(2);
     QVBoxLayout *boxColumn = panel.column;
     const QString tax = taxFree(offer) ? QStringLiteral("USt. entfällt")
                                        : QStringLiteral("USt. ") + offerMoney(offer, "taxAmount");
@@ -704,8 +704,16 @@ QWidget *OfferDetailPage::linesSection(const QJsonObject &offer, QWidget *parent
         card->addWidget(tile);
     }
     if (!shown.isEmpty()) {
-        card->addWidget(
-            documentLinesTotals(QStringLiteral("offer"), offer, currency, offerLineTaxRates(offer), small, card));
+        DocumentTotalsSummary::Values values;
+        values.net = asDouble(offer.value(QLatin1String("netAmount")));
+        values.tax = asDouble(offer.value(QLatin1String("taxAmount")));
+        values.gross = asDouble(offer.value(QLatin1String("grossAmount")));
+        values.currency = currency;
+        values.lineTaxRates = offerLineTaxRates(offer);
+        values.smallBusiness = small;
+        auto *totals = new DocumentTotalsSummary(values, card);
+        totals->setObjectName(QStringLiteral("offer-totals"));
+        card->addWidget(totals);
     }
     if (editable) {
         QPushButton *add = createButton(QStringLiteral("Position hinzufügen"), ButtonVariant::outlined,

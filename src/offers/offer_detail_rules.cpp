@@ -12,6 +12,7 @@
 #include "documents/offer_status_rules.h"
 #include "offers/offer_line_notes.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -66,20 +67,16 @@ bool isTaxFreeOffer(const QJsonObject &offer, bool companySmallBusiness)
 
 QString offerDetailStatusLabel(const QJsonObject &offer)
 {
+    static const QHash<QString, QString> words{
+        {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
+        {QStringLiteral("SENT"), QStringLiteral("Versendet")},
+        {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen")},
+        {QStringLiteral("DECLINED"), QStringLiteral("Abgelehnt")},
+        {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen")},
+        {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")},
+    };
     const QString status = documentEffectiveStatus(offer);
-    if (status == QLatin1String("DRAFT"))
-        return QStringLiteral("Entwurf");
-    if (status == QLatin1String("SENT"))
-        return QStringLiteral("Versendet");
-    if (status == QLatin1String("ACCEPTED"))
-        return QStringLiteral("Angenommen");
-    if (status == QLatin1String("DECLINED"))
-        return QStringLiteral("Abgelehnt");
-    if (status == QLatin1String("EXPIRED"))
-        return QStringLiteral("Abgelaufen");
-    if (status == QLatin1String("CANCELLED"))
-        return QStringLiteral("Storniert");
-    return status;
+    return words.value(status, status);
 }
 
 bool offerDetailDeadlinePassed(const QJsonObject &offer, std::optional<QDate> today)

@@ -478,6 +478,9 @@ struct KeyedStepStart
     QString path;
     bool email = false;
     std::shared_ptr<DetailServiceStep> service = std::make_shared<DetailServiceStep>();
+
+    // The attempts of the step the service received.
+    int attempts(const DetailPageRig &s) const { return s.rig.service.count(method, path); }
 };
 
 // Its checks end it early: the caller looks at QTest::currentTestFailed() afterwards.
@@ -502,7 +505,7 @@ void startKeyedStep(DetailPageRig &s, KeyedStepStart &started, bool refuseReuse)
     s.rig.service.on(method, started.path,
                      [service](const StandInService::Request &request) { return service->answer(request); });
     s.start(action, started.email);
-    QTRY_COMPARE(s.rig.service.count(method, started.path), 1);
+    QTRY_COMPARE(started.attempts(s), 1);
     if (started.email)
         QTRY_VERIFY_WITH_TIMEOUT(s.emailDialog() && s.emailDialog()->isLocked(), 10000);
 }
@@ -601,8 +604,6 @@ void TestDocumentDetailPage::refusedKeyIsAFailure()
     startKeyedStep(s, started, true);
     if (QTest::currentTestFailed())
         return;
-    const QString method = started.method;
-    const QString path = started.path;
     if (started.email) {
         QPushButton *send = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((send = s.emailSend()), 10000);
@@ -615,9 +616,9 @@ void TestDocumentDetailPage::refusedKeyIsAFailure()
         QTRY_VERIFY(s.snackShown() && s.snackShown()->severity == FeedbackSeverity::error);
         QVERIFY(!s.shown(note));
     }
-    QTRY_COMPARE(s.rig.service.count(method, path), 2);
+    QTRY_COMPARE(started.attempts(s), 2);
     QTest::qWait(200);
-    QCOMPARE(s.rig.service.count(method, path), 2);
+    QCOMPARE(started.attempts(s), 2);
     QCOMPARE(started.service->effects, 1);
 }
 
