@@ -10,9 +10,9 @@
 #include "documents/invoice_line_amounts.h"
 #include "documents/invoice_line_units.h"
 #include "documents/offer_status_rules.h"
+#include "offers/offer_editor_rules.h"
 #include "offers/offer_line_notes.h"
 
-#include <QHash>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -67,16 +67,7 @@ bool isTaxFreeOffer(const QJsonObject &offer, bool companySmallBusiness)
 
 QString offerDetailStatusLabel(const QJsonObject &offer)
 {
-    static const QHash<QString, QString> words{
-        {QStringLiteral("DRAFT"), QStringLiteral("Entwurf")},
-        {QStringLiteral("SENT"), QStringLiteral("Versendet")},
-        {QStringLiteral("ACCEPTED"), QStringLiteral("Angenommen")},
-        {QStringLiteral("DECLINED"), QStringLiteral("Abgelehnt")},
-        {QStringLiteral("EXPIRED"), QStringLiteral("Abgelaufen")},
-        {QStringLiteral("CANCELLED"), QStringLiteral("Storniert")},
-    };
-    const QString status = documentEffectiveStatus(offer);
-    return words.value(status, status);
+    return offerEditorStatusLabel(documentEffectiveStatus(offer));
 }
 
 bool offerDetailDeadlinePassed(const QJsonObject &offer, std::optional<QDate> today)
