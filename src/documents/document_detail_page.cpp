@@ -93,6 +93,26 @@ QCoro::Task<void> reloadDocumentDetailCoreData(AppController &controller, QPoint
     }
 }
 
+// The answer of a request as a map, or its failure.
+struct DocumentDetailAnswer
+{
+    QJsonObject answer;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<DocumentDetailAnswer> documentDetailAnswerOf(std::function<QCoro::Task<QJsonValue>()> request)
+{
+    const auto call = std::make_shared<std::function<QCoro::Task<QJsonValue>()>>(std::move(request));
+    DocumentDetailAnswer result;
+    try {
+        const QJsonValue raw = co_await (*call)();
+        result.answer = asMap(raw);
+    } catch (...) {
+        result.failure = std::current_exception();
+    }
+    co_return result;
+}
+
 } // namespace
 
 DocumentDetailPage::DocumentDetailPage(AppController &controller, qint64 documentId, DocumentDetailKind kind,
@@ -147,7 +167,7 @@ bool DocumentDetailPage::hasUnknownOutcome() const
             return true;
     }
     if (m_document) {
-        const QString emailKey = documentEmailKeyPrefix(emailKind(*m_document), m_documentId);
+        const QString emailKey = documentEmailKeyPrefix(m_kind.email.kind(*m_document), m_documentId);
         if (keptRequest(m_controller, emailKey)->isHeld())
             return true;
     }
@@ -175,7 +195,7 @@ QCoro::Task<bool> DocumentDetailPage::load()
     QJsonObject document;
     std::exception_ptr failure;
     try {
-        const QJsonValue answer = co_await fetchDocument();
+        const QJsonValue answer = co_await m_kind.fetch(controller, documentId);
         if (!self)
             co_return false;
         document = asMap(answer);
@@ -209,6 +229,11 @@ QCoro::Task<bool> DocumentDetailPage::load()
     if (!failure)
         self->loaded();
     co_return !failure;
+}
+
+QString DocumentDetailPage::documentNumber(const QJsonObject &document) const
+{
+    return asString(document.value(m_kind.numberField), m_kind.noun);
 }
 
 void DocumentDetailPage::takeDocument(const QJsonObject &document)
@@ -398,14 +423,12 @@ QCoro::Task<void> DocumentDetailPage::runStatusChange(QString target, DocumentSt
             held.remove(name);
         }
     }
-    QJsonObject answer;
-    std::exception_ptr failure;
-    try {
-        const QJsonValue raw = co_await (*call)(controller, sent, wanted);
-        answer = asMap(raw);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    std::function<QCoro::Task<QJsonValue>()> request = [call, &controller, sent, wanted]() {
+        return (*call)(controller, sent, wanted);
+    };
+    const DocumentDetailAnswer reply = co_await documentDetailAnswerOf(std::move(request));
+    const QJsonObject answer = reply.answer;
+    const std::exception_ptr failure = reply.failure;
     if (failure && isUnknownOutcome(failure)) {
         documentDetailHeldStatuses(controller).insert(name, DocumentDetailHeldStatus{sent, wanted});
         if (self)
@@ -460,15 +483,16 @@ QCoro::Task<void> DocumentDetailPage::sendEmail()
     if (!self || !goOn || !self->m_document || self->m_sending)
         co_return;
     const QJsonObject atOpen = documentWithId(*m_document, m_documentId);
-    const bool maySend = maySendEmail(atOpen);
-    const bool mayFinalize = mayFinalizeForEmail(atOpen);
+    const DocumentDetailEmail &email = m_kind.email;
+    const bool maySend = email.maySend(atOpen);
+    const bool mayFinalize = email.mayFinalize(atOpen);
     if (!maySend && !mayFinalize) {
         snack(this,
               m_kind.demonstrative + QStringLiteral(" kann im aktuellen Status nicht versendet werden."),
               FeedbackSeverity::warning);
         co_return;
     }
-    if (const std::optional<QString> refusal = emailRefusal(atOpen)) {
+    if (const std::optional<QString> refusal = email.refusal ? email.refusal(atOpen) : std::nullopt) {
         snack(this, *refusal, FeedbackSeverity::info);
         co_return;
     }
@@ -481,13 +505,14 @@ QCoro::Task<void> DocumentDetailPage::sendEmail()
     const bool early = m_kind.successBeforeReload;
     DocumentEmailDialogInputs inputs;
     inputs.controller = &controller;
-    inputs.kind = emailKind(atOpen);
+    inputs.kind = email.kind(atOpen);
     inputs.documentId = m_documentId;
     inputs.documentNumber = documentNumber(atOpen);
     inputs.customerName = text(atOpen, "customerName");
-    inputs.amountText = emailAmount(atOpen);
+    inputs.amountText = formatMoney(atOpen.value(QLatin1String("grossAmount")),
+                                   asString(atOpen.value(QLatin1String("currency")), QStringLiteral("EUR")));
     inputs.companyName = documentEmailCompanyName(atOpen, controller);
-    inputs.initialRecipient = emailRecipient(atOpen);
+    inputs.initialRecipient = email.recipient(atOpen, m_linkedCustomer);
     inputs.canSend = maySend;
     inputs.canFinalize = mayFinalize;
     inputs.onOpenPdf = [self, atOpen] {
@@ -511,13 +536,13 @@ QCoro::Task<void> DocumentDetailPage::sendEmail()
             controller, delivery->document, delivery->answer, delivery->recipient, linked);
         const QString recipient = documentSentRecipient(delivery->answer, delivery->recipient);
         if (self && early)
-            snack(self, self->emailSentMessage(atOpen, recipient, note), FeedbackSeverity::success);
+            snack(self, self->m_kind.email.sentMessage(atOpen, recipient, note), FeedbackSeverity::success);
         if (self)
             co_await self->load();
         if (self)
             co_await self->reloadCoreData(false);
         if (self && !early)
-            snack(self, self->emailSentMessage(atOpen, recipient, note), FeedbackSeverity::success);
+            snack(self, self->m_kind.email.sentMessage(atOpen, recipient, note), FeedbackSeverity::success);
     } else if (self->m_finalizedDuringSend && !self->m_conflict) {
         // The dialog finalised the document but sent nothing: show the finalised state.
         co_await self->load();
@@ -543,7 +568,7 @@ QCoro::Task<void> DocumentDetailPage::deliverEmail(QJsonObject atOpen, DocumentE
         m_kind.withArticle + QStringLiteral(" wurde finalisiert, kann aber aktuell nicht versendet werden.");
     QJsonObject document = documentWithId(m_document.value_or(atOpen), documentId);
     const DocumentEmailRequest attempt = std::move(request);
-    const DocumentEmailKind sendKind = emailKind(document);
+    const DocumentEmailKind sendKind = m_kind.email.kind(document);
     // Only this attempt's own finalise changes how its failure reads; a later attempt's
     // failure stays what it is, so that a refused key is dropped.
     bool finalizedNow = false;
@@ -553,7 +578,7 @@ QCoro::Task<void> DocumentDetailPage::deliverEmail(QJsonObject atOpen, DocumentE
             const KeyedRequestPtr keyed = keptStep(QStringLiteral("finalize"));
             // A failure here reaches the dialog as it is: the dialog says the finalise failed, a
             // conflict goes to the banner, a lost answer to the dialog's note.
-            const QJsonValue answer = co_await finalizeDocument(keyed, document);
+            const QJsonValue answer = co_await m_kind.email.finalize(controller, keyed, document);
             const QJsonObject finalized = documentWithId(asMap(answer), documentId);
             finalizedNow = true;
             if (!self)
@@ -623,6 +648,149 @@ QCoro::Task<bool> DocumentDetailPage::openLineSheet(QJsonObject document,
     if (!self || !saved)
         co_return false;
     (*list)[index] = *line;
+    co_return true;
+}
+
+// ---------------------------------------------------------------- lines
+
+std::optional<QJsonObject> DocumentDetailPage::lineChangeDocument()
+{
+    if (!m_document || m_savingLines)
+        return std::nullopt;
+    if (linesEditable(*m_document))
+        return *m_document;
+    snack(this, m_kind.demonstrative + QStringLiteral(" kann nicht bearbeitet werden."), FeedbackSeverity::info);
+    return std::nullopt;
+}
+
+QCoro::Task<void> DocumentDetailPage::addLine()
+{
+    const std::optional<QJsonObject> shown = lineChangeDocument();
+    if (!shown)
+        co_return;
+    const QJsonObject document = *shown;
+    auto drafts = std::make_shared<QList<InvoiceLineDraft>>(lineDrafts(document));
+    const QJsonObject company = m_controller.selectedCompany().value_or(QJsonObject());
+    InvoiceLineDraft line(int(drafts->size()) + 1, defaultLineTaxRate(company));
+    if (!m_kind.newLineUnitType.isEmpty())
+        line.unitType = m_kind.newLineUnitType;
+    drafts->append(line);
+    const int index = int(drafts->size()) - 1;
+    co_await editLineUntilSaved(document, drafts, index, QStringLiteral("Position hinzufügen"),
+                                m_kind.lineNoun + QStringLiteral(" wurde hinzugefügt."));
+}
+
+QCoro::Task<void> DocumentDetailPage::editLine(int index)
+{
+    const std::optional<QJsonObject> shown = lineChangeDocument();
+    if (!shown)
+        co_return;
+    const QJsonObject document = *shown;
+    auto drafts = std::make_shared<QList<InvoiceLineDraft>>(lineDrafts(document));
+    if (index < 0 || index >= drafts->size())
+        co_return;
+    const QString title = QStringLiteral("Position ") + QString::number(index + 1) + QStringLiteral(" bearbeiten");
+    co_await editLineUntilSaved(document, drafts, index, title,
+                                m_kind.lineNoun + QStringLiteral(" wurde gespeichert."));
+}
+
+QCoro::Task<void> DocumentDetailPage::moveLine(int index, int delta)
+{
+    const std::optional<QJsonObject> shown = lineChangeDocument();
+    if (!shown)
+        co_return;
+    const QJsonObject document = *shown;
+    QList<InvoiceLineDraft> drafts = lineDrafts(document);
+    if (!moveLineDraft(drafts, index, delta))
+        co_return;
+    co_await saveLines(std::move(drafts),
+                       QStringLiteral("Reihenfolge der ") + m_kind.lineNoun + QStringLiteral("en wurde gespeichert."));
+}
+
+DocumentLineActions DocumentDetailPage::lineActions()
+{
+    const QPointer<DocumentDetailPage> self(this);
+    DocumentLineActions actions;
+    actions.saving = m_savingLines;
+    actions.move = [self](int index, int delta) {
+        if (self)
+            self->moveLine(index, delta);
+    };
+    actions.edit = [self](int index) {
+        if (self)
+            self->editLine(index);
+    };
+    return actions;
+}
+
+QCoro::Task<void> DocumentDetailPage::editLineUntilSaved(QJsonObject document,
+                                                         std::shared_ptr<QList<InvoiceLineDraft>> drafts,
+                                                         int index, QString title, QString successMessage)
+{
+    const QPointer<DocumentDetailPage> self(this);
+    const std::shared_ptr<QList<InvoiceLineDraft>> list = std::move(drafts);
+    const QJsonObject shown = std::move(document);
+    const QString sheetTitle = std::move(title);
+    const QString message = std::move(successMessage);
+    for (;;) {
+        const bool saved = co_await openLineSheet(shown, list, index, sheetTitle);
+        if (!self || !saved)
+            co_return;
+        const bool stored = co_await self->saveLines(*list, message);
+        // Where the kind asks for it, a failed save keeps the edit in the sheet, which opens
+        // again with it, unless the document changed meanwhile (a conflict) or the page went.
+        if (!self || stored || !self->m_kind.reopenLineSheetAfterFailure || self->m_conflict)
+            co_return;
+    }
+}
+
+QCoro::Task<bool> DocumentDetailPage::saveLines(QList<InvoiceLineDraft> drafts, QString successMessage)
+{
+    if (!m_document || m_savingLines)
+        co_return false;
+    const QPointer<DocumentDetailPage> self(this);
+    AppController &controller = m_controller;
+    const qint64 documentId = m_documentId;
+    const QString message = std::move(successMessage);
+    const bool early = m_kind.successBeforeReload;
+    const auto update = std::make_shared<DocumentUpdateCall>(m_kind.updateDocument);
+    const QJsonObject body = lineSaveRequest(*m_document, drafts);
+    std::function<QCoro::Task<QJsonValue>()> request = [update, &controller, documentId, body]() {
+        return (*update)(controller, documentId, body);
+    };
+    m_savingLines = true;
+    lineSaveStarted(drafts);
+    rebuild();
+    const DocumentDetailAnswer reply = co_await documentDetailAnswerOf(std::move(request));
+    const QJsonObject answer = reply.answer;
+    const std::exception_ptr failure = reply.failure;
+    if (!self)
+        co_return !failure;
+    if (failure) {
+        self->lineSaveEnded(false, isDocumentVersionConflict(failure));
+        self->m_savingLines = false;
+        if (!self->handleConflict(failure)) {
+            snack(self, failure, defaultSnackFallback);
+            self->rebuild();
+        }
+        co_return false;
+    }
+    self->lineSaveEnded(true, false);
+    if (!answer.isEmpty())
+        self->takeDocument(answer);
+    self->m_conflict = false;
+    self->rebuild();
+    if (early)
+        snack(self, message, FeedbackSeverity::info);
+    co_await self->load();
+    if (self)
+        co_await self->reloadCoreData(false);
+    if (!self)
+        co_return true;
+    if (!early)
+        snack(self, message, FeedbackSeverity::info);
+    self->m_savingLines = false;
+    self->rebuild();
     co_return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/keyed_request.h"
+#include "documents/document_detail_lines.h"
 #include "documents/document_email.h"
 #include "documents/invoice_line_draft.h"
 #include "documents/invoice_line_editor_sheet.h"
@@ -30,7 +31,35 @@ class AppController;
 class PageTopBar;
 class ViewportTracker;
 
-// What a detail page of one kind is called; the skeleton's texts follow from its word forms.
+// A keyed step of the service on a document, as its service module offers it.
+using DocumentKeyedCall =
+    std::function<QCoro::Task<QJsonValue>(AppController &, KeyedRequestPtr, QJsonObject)>;
+// A versioned status change without a key: the document and the status asked for.
+using DocumentStatusCall = std::function<QCoro::Task<QJsonValue>(AppController &, QJsonObject, QString)>;
+// The read of a document by its id.
+using DocumentFetchCall = std::function<QCoro::Task<QJsonValue>(AppController &, qint64)>;
+// The save of a whole document (with its edited lines) by its id.
+using DocumentUpdateCall = std::function<QCoro::Task<QJsonValue>(AppController &, qint64, QJsonObject)>;
+
+// The e-mail parts of a kind, which the skeleton's send asks.
+struct DocumentDetailEmail
+{
+    std::function<DocumentEmailKind(const QJsonObject &)> kind;
+    // Whether the document may go out as it stands, and whether the dialog may finalise it first.
+    std::function<bool(const QJsonObject &)> maySend;
+    std::function<bool(const QJsonObject &)> mayFinalize;
+    // A refusal before the dialog opens (an offer past its validity); none when empty.
+    std::function<std::optional<QString>(const QJsonObject &)> refusal;
+    // The address the dialog starts with, from the document and its linked customer.
+    std::function<QString(const QJsonObject &, const std::optional<QJsonObject> &)> recipient;
+    // The success text of a send to `recipient`, with the note of the address kept at the customer.
+    std::function<QString(const QJsonObject &, const QString &recipient, const QString &note)> sentMessage;
+    // The finalise the dialog may run before it sends.
+    DocumentKeyedCall finalize;
+};
+
+// What a detail page of one kind is called and the calls its skeleton runs; the skeleton's
+// texts follow from its word forms.
 struct DocumentDetailKind
 {
     QString key;           // "invoice": object names and kept requests begin with it
@@ -47,13 +76,16 @@ struct DocumentDetailKind
     bool successBeforeReload = false; // a change's success shows at once, not once reloaded
     bool warnWhenCoreDataFails = false;
     PageScrollArea::PaddingRule handsetPadding = &adaptivePagePadding;
+    DocumentFetchCall fetch;
+    DocumentDetailEmail email;
+    // Lines edited in place: what one is called ("Rechnungsposition"), the unit of a new one
+    // (empty: the draft's own) and the save of the document with them. After a failed save
+    // the sheet opens again with the edit where `reopenLineSheetAfterFailure`.
+    QString lineNoun;
+    QString newLineUnitType;
+    DocumentUpdateCall updateDocument;
+    bool reopenLineSheetAfterFailure = false;
 };
-
-// A keyed step of the service on a document, as its service module offers it.
-using DocumentKeyedCall =
-    std::function<QCoro::Task<QJsonValue>(AppController &, KeyedRequestPtr, QJsonObject)>;
-// A versioned status change without a key: the document and the status asked for.
-using DocumentStatusCall = std::function<QCoro::Task<QJsonValue>(AppController &, QJsonObject, QString)>;
 
 // One tile of the desktop action grid.
 struct DocumentDetailTile
@@ -99,6 +131,11 @@ public:
     // Runs the action of the list by its id, as its tile or sheet entry does.
     void runAction(const QString &id);
 
+    // Line editing: each change is saved at once with the whole document.
+    QCoro::Task<void> addLine();
+    QCoro::Task<void> editLine(int index);
+    QCoro::Task<void> moveLine(int index, int delta);
+
     // The icon of an action both kinds offer (finalise, unlock, send, preview, PDF, duplicate);
     // anything else is deleting.
     static Icon commonActionIcon(const QString &id);
@@ -114,9 +151,10 @@ protected:
     // Builds the first frame and starts the first load; the page's constructor calls it last.
     void start();
 
+    // The document's number, else the kind's noun.
+    QString documentNumber(const QJsonObject &document) const;
+
     // What a page supplies.
-    virtual QCoro::Task<QJsonValue> fetchDocument() = 0;
-    virtual QString documentNumber(const QJsonObject &document) const = 0;
     virtual QWidget *desktopContent(const QJsonObject &document, QWidget *parent) = 0;
     virtual QWidget *handsetContent(const QJsonObject &document, QWidget *parent) = 0;
     virtual QWidget *handsetActionBar(QWidget *parent) = 0;
@@ -138,25 +176,30 @@ protected:
     // Before a step that works on the stored document; false stops the step.
     virtual QCoro::Task<bool> readyForStoredChange();
 
-    // The e-mail send.
-    virtual DocumentEmailKind emailKind(const QJsonObject &document) const = 0;
-    virtual bool maySendEmail(const QJsonObject &document) const = 0;
-    virtual bool mayFinalizeForEmail(const QJsonObject &document) const = 0;
-    virtual std::optional<QString> emailRefusal(const QJsonObject &) const { return std::nullopt; }
-    virtual QString emailAmount(const QJsonObject &document) const = 0;
-    virtual QString emailRecipient(const QJsonObject &document) const = 0;
+    // The PDF preview the e-mail dialog opens over itself.
     virtual void previewForEmail(const QJsonObject &document) = 0;
-    virtual QString emailSentMessage(const QJsonObject &document, const QString &recipient,
-                                     const QString &note) const = 0;
-    virtual QCoro::Task<QJsonValue> finalizeDocument(KeyedRequestPtr request, QJsonObject document) = 0;
 
     // Line editing in place: what the line sheet says and improves for the document's line
     // `index` of `lines` (currency, text service kind and context, footnote).
     virtual InvoiceLineEditorSheetInputs
     lineSheetInputs(const QJsonObject &document, const QList<InvoiceLineDraft> &lines, int index) const = 0;
+    // Whether the document's lines may be edited, and the lines an edit starts from.
+    virtual bool linesEditable(const QJsonObject &document) const = 0;
+    virtual QList<InvoiceLineDraft> lineDrafts(const QJsonObject &document) const = 0;
+    // The body of the save of `document` with `drafts` as its lines.
+    virtual QJsonObject lineSaveRequest(const QJsonObject &document,
+                                        const QList<InvoiceLineDraft> &drafts) const = 0;
+    // A save of edited lines starts; it ends `stored`, or refused by a version conflict or not.
+    virtual void lineSaveStarted(const QList<InvoiceLineDraft> &) {}
+    virtual void lineSaveEnded(bool /*stored*/, bool /*conflict*/) {}
     // Opens the sheet for line `index` of `drafts`; a save writes the edit into `drafts`.
     QCoro::Task<bool> openLineSheet(QJsonObject document, std::shared_ptr<QList<InvoiceLineDraft>> drafts,
                                     int index, QString title);
+    // What the controls of a line do on this page (move, edit) and whether a save runs.
+    DocumentLineActions lineActions();
+    // Saves the document with `drafts` as its lines, reloads and reports; answers whether the
+    // service took them.
+    QCoro::Task<bool> saveLines(QList<InvoiceLineDraft> drafts, QString successMessage);
     // Opens and saves a file the service makes, named `fileName`, labelled "`format` (size)".
     QCoro::Task<void> openServiceFile(std::function<QCoro::Task<QByteArray>()> fetch, QString fileName,
                                       QString format);
@@ -268,6 +311,11 @@ private:
     };
 
     QCoro::Task<void> resolveLinkedCustomer(QJsonObject document);
+    // The shown document when its lines may change now; else none, and a refusal says why.
+    std::optional<QJsonObject> lineChangeDocument();
+    // Opens the sheet for the line and saves it; see `reopenLineSheetAfterFailure`.
+    QCoro::Task<void> editLineUntilSaved(QJsonObject document, std::shared_ptr<QList<InvoiceLineDraft>> drafts,
+                                         int index, QString title, QString successMessage);
     QCoro::Task<void> deliverEmail(QJsonObject atOpen, DocumentEmailRequest request);
     void revealWidget(const QString &suffix);
     QWidget *buildDesktop();

@@ -4,9 +4,11 @@
 #include "core/json_readers.h"
 #include "documents/document_amount_texts.h"
 #include "documents/document_contract.h"
+#include "documents/document_detail_rules.h"
 #include "documents/document_recipient_names.h"
 #include "documents/invoice_status_rules.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -45,10 +47,7 @@ bool isCancelled(const QJsonObject &invoice)
 
 bool isInvoiceLocked(const QJsonObject &invoice)
 {
-    const QJsonValue locked = invoice.value(QLatin1String("locked"));
-    if (locked.isBool())
-        return locked.toBool();
-    return asString(locked).toLower() == QLatin1String("true");
+    return documentLockedFlag(invoice);
 }
 
 bool isCreditNoteInvoice(const QJsonObject &invoice)
@@ -306,16 +305,14 @@ QString invoicePaymentLabel(const QJsonObject &invoice)
     const QJsonValue value = invoice.value(QLatin1String("paymentStatus"));
     if (isAbsent(value))
         return QStringLiteral("-");
+    static const QHash<QString, QString> words{
+        {QStringLiteral("OPEN"), QStringLiteral("Offen")},
+        {QStringLiteral("PARTIALLY_PAID"), QStringLiteral("Teilweise bezahlt")},
+        {QStringLiteral("PAID"), QStringLiteral("Bezahlt")},
+        {QStringLiteral("OVERDUE"), QStringLiteral("Fällig")},
+    };
     const QString status = asString(value);
-    if (status == QLatin1String("OPEN"))
-        return QStringLiteral("Offen");
-    if (status == QLatin1String("PARTIALLY_PAID"))
-        return QStringLiteral("Teilweise bezahlt");
-    if (status == QLatin1String("PAID"))
-        return QStringLiteral("Bezahlt");
-    if (status == QLatin1String("OVERDUE"))
-        return QStringLiteral("Fällig");
-    return status;
+    return words.value(status, status);
 }
 
 QString lockedInvoiceText(const QJsonObject &invoice)

@@ -55,15 +55,6 @@ QList<InvoiceLineDraft> invoiceLineDraftsFromInvoice(const QJsonObject &invoice)
     return drafts;
 }
 
-bool moveInvoiceLineDraft(QList<InvoiceLineDraft> &drafts, int index, int delta)
-{
-    const int target = index + delta;
-    if (index < 0 || index >= drafts.size() || target < 0 || target >= drafts.size())
-        return false;
-    drafts.move(index, target);
-    return true;
-}
-
 QJsonObject invoiceRequestFromLineDrafts(const QJsonObject &invoice, const QList<InvoiceLineDraft> &drafts,
                                          bool smallBusiness, const QDate &today)
 {

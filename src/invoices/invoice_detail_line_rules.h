@@ -26,10 +26,6 @@ bool companySmallBusiness(const QJsonObject &invoice, const QList<QJsonObject> &
 // The invoice's lines as drafts, in the order the page shows them.
 QList<InvoiceLineDraft> invoiceLineDraftsFromInvoice(const QJsonObject &invoice);
 
-// Moves the draft at `index` by `delta` places; false, and nothing moved, when either
-// place lies outside the list.
-bool moveInvoiceLineDraft(QList<InvoiceLineDraft> &drafts, int index, int delta);
-
 // The whole invoice as the save sends it: every header field again from the stored
 // invoice, the drafts as its lines numbered 1, 2, 3 … and the totals computed from them.
 // `smallBusiness` is that of the invoice's own company. The company id and customer name

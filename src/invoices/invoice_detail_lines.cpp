@@ -3,11 +3,12 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "documents/document_amount_texts.h"
+#include "documents/document_detail_lines.h"
+#include "documents/document_detail_views.h"
 #include "documents/document_editor_icons.h"
 #include "documents/document_line_tile.h"
 #include "documents/document_totals_summary.h"
 #include "documents/invoice_line_units.h"
-#include "documents/line_editor_icons.h"
 #include "invoices/invoice_detail_actions.h"
 #include "kit/button_busy_state.h"
 #include "kit/button_style.h"
@@ -16,13 +17,11 @@
 #include "kit/horizontal_divider.h"
 #include "kit/icons.h"
 #include "kit/info_box.h"
-#include "kit/list_square_icon_button.h"
 #include "kit/section_card.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -48,16 +47,6 @@ InfoBox *noLinesNote(QWidget *parent)
                              nullptr, parent);
     note->setObjectName(QStringLiteral("invoice-no-lines"));
     return note;
-}
-
-TextLabel *detailLinesLabel(const QString &value, double size, int weight, const QColor &color,
-                            QWidget *parent)
-{
-    auto *line = new TextLabel(value, parent);
-    line->setTextFont(size, weight);
-    line->setTextColor(color);
-    line->setWrapping(true);
-    return line;
 }
 
 InfoBox *unsavedNote(QWidget *parent)
@@ -96,7 +85,7 @@ QWidget *handsetLineRow(const QJsonObject &line, int index, int count, const QSt
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(12);
-    auto *badge = detailLinesLabel(QString::number(positionOf(line, index)), 13, 700, colors::darkTone, row);
+    auto *badge = documentDetailText(QString::number(positionOf(line, index)), 13, 700, colors::darkTone, row);
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(28, 28);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(colors::lightTint.name()));
@@ -109,26 +98,14 @@ QWidget *handsetLineRow(const QJsonObject &line, int index, int count, const QSt
     head->setObjectName(QStringLiteral("invoice-line-head"));
     column->addWidget(head);
     column->addWidget(
-        detailLinesLabel(invoiceLineSummary(line, currency, taxFree), 13, 500, colors::muted, row));
+        documentDetailText(invoiceLineSummary(line, currency, taxFree), 13, 500, colors::muted, row));
     const QString detail = invoiceLineDetail(line);
     if (!detail.isEmpty())
-        column->addWidget(detailLinesLabel(detail, 13, 500, colors::muted, row));
+        column->addWidget(documentDetailText(detail, 13, 500, colors::muted, row));
     if (controls.editable)
         column->addWidget(invoiceLineActions(index, count, controls, row), 0, Qt::AlignRight);
     layout->addLayout(column, 1);
     return row;
-}
-
-ListSquareIconButton *moveButton(Icon icon, const QString &tooltip, const QString &key, bool enabled,
-                                 std::function<void()> action, QWidget *parent)
-{
-    auto painter = [icon](QPainter &p, const QRectF &rect, const QColor &shown) {
-        paintIcon(p, icon, rect, shown);
-    };
-    auto *button = new ListSquareIconButton(painter, tooltip, std::move(action), colors::muted, key, parent);
-    button->setAccessibleName(tooltip);
-    button->setEnabled(enabled);
-    return button;
 }
 
 } // namespace
@@ -158,40 +135,8 @@ QString invoiceLineDetail(const QJsonObject &line)
 
 QWidget *invoiceLineActions(int index, int count, const InvoiceLineControls &controls, QWidget *parent)
 {
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("invoice-line-actions-") + QString::number(index));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    const QString suffix = QString::number(index);
-    const std::function<void(int, int)> move = controls.move;
-    const std::function<void(int)> edit = controls.edit;
-    layout->addWidget(moveButton(
-        Icon(LineEditorIcon::arrowUp), QStringLiteral("Nach oben"),
-        QStringLiteral("invoice-line-move-up-") + suffix, !controls.saving && index > 0,
-        [move, index] {
-            if (move)
-                move(index, -1);
-        },
-        row));
-    layout->addWidget(moveButton(
-        Icon(LineEditorIcon::arrowDown), QStringLiteral("Nach unten"),
-        QStringLiteral("invoice-line-move-down-") + suffix, !controls.saving && index < count - 1,
-        [move, index] {
-            if (move)
-                move(index, 1);
-        },
-        row));
-    QPushButton *editButton =
-        createButton(QStringLiteral("Bearbeiten"), ButtonVariant::text, IconKind::edit, row);
-    editButton->setObjectName(QStringLiteral("invoice-line-edit-") + suffix);
-    editButton->setEnabled(!controls.saving);
-    QObject::connect(editButton, &QPushButton::clicked, editButton, [edit, index] {
-        if (edit)
-            edit(index);
-    });
-    layout->addWidget(editButton);
-    return row;
+    return documentLineActionRow(QStringLiteral("invoice"), index, count, {controls.saving, controls.move, controls.edit},
+                                 parent);
 }
 
 QWidget *invoiceLinesSection(const QJsonObject &invoice, bool taxFree, bool smallBusiness,

@@ -96,6 +96,23 @@ DocumentDetailKind invoiceDetailKind()
                             QStringLiteral("Diese Rechnung"), Icon(ShellIcon::receipt),
                             QStringLiteral("payment-status"), QStringLiteral("paymentStatus")};
     kind.numberField = QStringLiteral("invoiceNumber");
+    kind.fetch = &fetchInvoice;
+    kind.email.kind = [](const QJsonObject &invoice) {
+        return isCreditNoteInvoice(invoice) ? DocumentEmailKind::creditNote : DocumentEmailKind::invoice;
+    };
+    kind.email.maySend = [](const QJsonObject &invoice) {
+        return documentAllows(invoice, QStringLiteral("SEND"), !isInvoiceLocked(invoice));
+    };
+    kind.email.mayFinalize = [](const QJsonObject &invoice) {
+        return documentAllows(invoice, QStringLiteral("FINALIZE"), !isInvoiceLocked(invoice));
+    };
+    kind.email.recipient = &preferredInvoiceRecipientEmail;
+    kind.email.sentMessage = [](const QJsonObject &invoice, const QString &recipient, const QString &note) {
+        return invoiceSentMessage(isCreditNoteInvoice(invoice), recipient, note);
+    };
+    kind.email.finalize = &finalizeInvoice;
+    kind.lineNoun = QStringLiteral("Rechnungsposition");
+    kind.updateDocument = &updateInvoice;
     return kind;
 }
 
@@ -148,16 +165,6 @@ QList<InvoiceDetailAction> InvoiceDetailPage::actions() const
 }
 
 // ---------------------------------------------------------------- loading
-
-QCoro::Task<QJsonValue> InvoiceDetailPage::fetchDocument()
-{
-    co_return co_await fetchInvoice(m_controller, m_documentId);
-}
-
-QString InvoiceDetailPage::documentNumber(const QJsonObject &invoice) const
-{
-    return numberOf(invoice);
-}
 
 QStringList InvoiceDetailPage::keyedSteps() const
 {
@@ -590,69 +597,15 @@ void InvoiceDetailPage::runStep(const QString &id)
 
 // ---------------------------------------------------------------- lines
 
-bool InvoiceDetailPage::startLineFlow(const QJsonObject &invoice)
+bool InvoiceDetailPage::linesEditable(const QJsonObject &invoice) const
 {
-    if (invoiceLinesEditable(invoice))
-        return true;
-    snack(this, QStringLiteral("Diese Rechnung kann nicht bearbeitet werden."), FeedbackSeverity::info);
-    return false;
+    return invoiceLinesEditable(invoice);
 }
 
-QList<InvoiceLineDraft> InvoiceDetailPage::workingLineDrafts(const QJsonObject &invoice) const
+QList<InvoiceLineDraft> InvoiceDetailPage::lineDrafts(const QJsonObject &invoice) const
 {
     // Edits whose save failed are not lost: the next change starts from them.
     return m_pendingLineDrafts ? *m_pendingLineDrafts : invoiceLineDraftsFromInvoice(invoice);
-}
-
-QCoro::Task<void> InvoiceDetailPage::addInvoiceLine()
-{
-    if (!m_document || m_savingLines)
-        co_return;
-    const QPointer<InvoiceDetailPage> self(this);
-    const QJsonObject invoice = *m_document;
-    if (!startLineFlow(invoice))
-        co_return;
-    auto drafts = std::make_shared<QList<InvoiceLineDraft>>(workingLineDrafts(invoice));
-    const QJsonObject company = m_controller.selectedCompany().value_or(QJsonObject());
-    drafts->append(InvoiceLineDraft(int(drafts->size()) + 1, defaultLineTaxRate(company)));
-    const int index = int(drafts->size()) - 1;
-    const bool saved = co_await openLineSheet(invoice, drafts, index, QStringLiteral("Position hinzufügen"));
-    if (!self || !saved)
-        co_return;
-    co_await self->saveInvoiceLines(*drafts, QStringLiteral("Rechnungsposition wurde hinzugefügt."));
-}
-
-QCoro::Task<void> InvoiceDetailPage::editInvoiceLine(int index)
-{
-    if (!m_document || m_savingLines)
-        co_return;
-    const QPointer<InvoiceDetailPage> self(this);
-    const QJsonObject invoice = *m_document;
-    if (!startLineFlow(invoice))
-        co_return;
-    auto drafts = std::make_shared<QList<InvoiceLineDraft>>(workingLineDrafts(invoice));
-    if (index < 0 || index >= drafts->size())
-        co_return;
-    const QString title =
-        QStringLiteral("Position ") + QString::number(index + 1) + QStringLiteral(" bearbeiten");
-    const bool saved = co_await openLineSheet(invoice, drafts, index, title);
-    if (!self || !saved)
-        co_return;
-    co_await self->saveInvoiceLines(*drafts, QStringLiteral("Rechnungsposition wurde gespeichert."));
-}
-
-QCoro::Task<void> InvoiceDetailPage::moveInvoiceLine(int index, int delta)
-{
-    if (!m_document || m_savingLines)
-        co_return;
-    const QJsonObject invoice = *m_document;
-    if (!startLineFlow(invoice))
-        co_return;
-    QList<InvoiceLineDraft> drafts = workingLineDrafts(invoice);
-    if (!moveInvoiceLineDraft(drafts, index, delta))
-        co_return;
-    co_await saveInvoiceLines(std::move(drafts),
-                              QStringLiteral("Reihenfolge der Rechnungspositionen wurde gespeichert."));
 }
 
 InvoiceLineEditorSheetInputs InvoiceDetailPage::lineSheetInputs(const QJsonObject &invoice,
@@ -668,60 +621,24 @@ InvoiceLineEditorSheetInputs InvoiceDetailPage::lineSheetInputs(const QJsonObjec
     return inputs;
 }
 
-QCoro::Task<void> InvoiceDetailPage::saveInvoiceLines(QList<InvoiceLineDraft> drafts, QString successMessage)
+QJsonObject InvoiceDetailPage::lineSaveRequest(const QJsonObject &invoice,
+                                               const QList<InvoiceLineDraft> &drafts) const
 {
-    if (!m_document || m_savingLines)
-        co_return;
-    const QPointer<InvoiceDetailPage> self(this);
-    AppController &controller = m_controller;
-    const qint64 invoiceId = m_documentId;
-    const QString message = std::move(successMessage);
-    const QJsonObject invoice = *m_document;
-    const QJsonObject body =
-        invoiceRequestFromLineDrafts(invoice, drafts, companySmallBusiness(invoice), Clock::today());
-    m_savingLines = true;
+    return invoiceRequestFromLineDrafts(invoice, drafts, companySmallBusiness(invoice), Clock::today());
+}
+
+void InvoiceDetailPage::lineSaveStarted(const QList<InvoiceLineDraft> &drafts)
+{
     // Shown while the save runs, and kept when it fails, so that no edit is lost.
-    m_pendingLineDrafts = std::move(drafts);
-    m_pendingLinesVersion = documentContract(invoice).version;
-    rebuild();
-    QJsonObject answer;
-    std::exception_ptr failure;
-    try {
-        const QJsonValue raw = co_await updateInvoice(controller, invoiceId, body);
-        answer = asMap(raw);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        if (isDocumentVersionConflict(failure)) {
-            // The edits were made on a stale invoice; the reload the banner offers starts afresh.
-            self->m_pendingLineDrafts.reset();
-            self->handleConflict(failure);
-        } else {
-            snack(self, failure, defaultSnackFallback);
-        }
-        self->m_savingLines = false;
-        self->rebuild();
-        co_return;
-    }
-    self->m_pendingLineDrafts.reset();
-    if (!answer.isEmpty()) {
-        self->m_document = answer;
-        ++self->m_documentSerial;
-    }
-    self->m_conflict = false;
-    self->rebuild();
-    co_await self->load();
-    if (!self)
-        co_return;
-    co_await self->reloadCoreData(false);
-    if (!self)
-        co_return;
-    snack(self, message, FeedbackSeverity::info);
-    self->m_savingLines = false;
-    self->rebuild();
+    m_pendingLineDrafts = drafts;
+    m_pendingLinesVersion = documentContract(*m_document).version;
+}
+
+void InvoiceDetailPage::lineSaveEnded(bool stored, bool conflict)
+{
+    // Edits made on a stale invoice go too: the reload the banner offers starts afresh.
+    if (stored || conflict)
+        m_pendingLineDrafts.reset();
 }
 
 QCoro::Task<bool> InvoiceDetailPage::confirmDropPendingLines()
@@ -749,20 +666,15 @@ InvoiceLineControls InvoiceDetailPage::lineControls(const QJsonObject &invoice)
     const QPointer<InvoiceDetailPage> self(this);
     InvoiceLineControls controls;
     controls.editable = invoiceLinesEditable(invoice);
-    controls.saving = m_savingLines;
     controls.unsaved = m_pendingLineDrafts.has_value() && !m_savingLines;
     controls.add = [self] {
         if (self)
-            self->addInvoiceLine();
+            self->addLine();
     };
-    controls.move = [self](int index, int delta) {
-        if (self)
-            self->moveInvoiceLine(index, delta);
-    };
-    controls.edit = [self](int index) {
-        if (self)
-            self->editInvoiceLine(index);
-    };
+    const DocumentLineActions lines = lineActions();
+    controls.saving = lines.saving;
+    controls.move = lines.move;
+    controls.edit = lines.edit;
     return controls;
 }
 
@@ -780,46 +692,9 @@ ConfirmDialogSummaryData InvoiceDetailPage::confirmSummary(const QJsonObject &in
 
 // ---------------------------------------------------------------- e-mail
 
-DocumentEmailKind InvoiceDetailPage::emailKind(const QJsonObject &invoice) const
-{
-    return isCreditNoteInvoice(invoice) ? DocumentEmailKind::creditNote : DocumentEmailKind::invoice;
-}
-
-bool InvoiceDetailPage::maySendEmail(const QJsonObject &invoice) const
-{
-    return documentAllows(invoice, QStringLiteral("SEND"), !isInvoiceLocked(invoice));
-}
-
-bool InvoiceDetailPage::mayFinalizeForEmail(const QJsonObject &invoice) const
-{
-    return documentAllows(invoice, QStringLiteral("FINALIZE"), !isInvoiceLocked(invoice));
-}
-
-QString InvoiceDetailPage::emailAmount(const QJsonObject &invoice) const
-{
-    return formatMoney(invoice.value(QLatin1String("grossAmount")),
-                       asString(invoice.value(QLatin1String("currency")), QStringLiteral("EUR")));
-}
-
-QString InvoiceDetailPage::emailRecipient(const QJsonObject &invoice) const
-{
-    return preferredInvoiceRecipientEmail(invoice, m_linkedCustomer);
-}
-
 void InvoiceDetailPage::previewForEmail(const QJsonObject &invoice)
 {
     openPdfPreview(invoice, true);
-}
-
-QString InvoiceDetailPage::emailSentMessage(const QJsonObject &invoice, const QString &recipient,
-                                            const QString &note) const
-{
-    return invoiceSentMessage(isCreditNoteInvoice(invoice), recipient, note);
-}
-
-QCoro::Task<QJsonValue> InvoiceDetailPage::finalizeDocument(KeyedRequestPtr request, QJsonObject invoice)
-{
-    co_return co_await finalizeInvoice(m_controller, std::move(request), std::move(invoice));
 }
 
 // ---------------------------------------------------------------- more actions

@@ -27,14 +27,7 @@ public:
     // The actions the page offers for the shown invoice, in order.
     QList<InvoiceDetailAction> actions() const;
 
-    // Line editing: each change is saved at once with the whole invoice.
-    QCoro::Task<void> addInvoiceLine();
-    QCoro::Task<void> editInvoiceLine(int index);
-    QCoro::Task<void> moveInvoiceLine(int index, int delta);
-
 protected:
-    QCoro::Task<QJsonValue> fetchDocument() override;
-    QString documentNumber(const QJsonObject &invoice) const override;
     QWidget *desktopContent(const QJsonObject &invoice, QWidget *parent) override;
     QWidget *handsetContent(const QJsonObject &invoice, QWidget *parent) override;
     QWidget *handsetActionBar(QWidget *parent) override;
@@ -46,21 +39,18 @@ protected:
     void documentLoaded(const QJsonObject &invoice) override;
     void loaded() override;
     QCoro::Task<bool> readyForStoredChange() override;
-    DocumentEmailKind emailKind(const QJsonObject &invoice) const override;
-    bool maySendEmail(const QJsonObject &invoice) const override;
-    bool mayFinalizeForEmail(const QJsonObject &invoice) const override;
-    QString emailAmount(const QJsonObject &invoice) const override;
-    QString emailRecipient(const QJsonObject &invoice) const override;
     void previewForEmail(const QJsonObject &invoice) override;
-    QString emailSentMessage(const QJsonObject &invoice, const QString &recipient,
-                             const QString &note) const override;
-    QCoro::Task<QJsonValue> finalizeDocument(KeyedRequestPtr request, QJsonObject invoice) override;
     ConfirmDialogSummaryData confirmSummary(const QJsonObject &invoice) const override;
     QWidget *createActivitySection(QWidget *parent) override;
     void reloadActivitySection(QWidget *section) override;
     InvoiceLineEditorSheetInputs lineSheetInputs(const QJsonObject &invoice,
                                                  const QList<InvoiceLineDraft> &lines,
                                                  int index) const override;
+    bool linesEditable(const QJsonObject &invoice) const override;
+    QList<InvoiceLineDraft> lineDrafts(const QJsonObject &invoice) const override;
+    QJsonObject lineSaveRequest(const QJsonObject &invoice, const QList<InvoiceLineDraft> &drafts) const override;
+    void lineSaveStarted(const QList<InvoiceLineDraft> &drafts) override;
+    void lineSaveEnded(bool stored, bool conflict) override;
 
 private:
     // The dialogs that open once after a create.
@@ -81,9 +71,6 @@ private:
     QCoro::Task<void> openPage(QWidget *page, bool reloadAfter);
 
     // Lines.
-    bool startLineFlow(const QJsonObject &invoice);
-    QList<InvoiceLineDraft> workingLineDrafts(const QJsonObject &invoice) const;
-    QCoro::Task<void> saveInvoiceLines(QList<InvoiceLineDraft> drafts, QString successMessage);
     // Before a change that works on the stored invoice: kept line edits that did not save are
     // dropped only when the user agrees. True when the change may go on.
     QCoro::Task<bool> confirmDropPendingLines();

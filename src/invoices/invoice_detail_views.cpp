@@ -4,6 +4,7 @@
 #include "core/json_readers.h"
 #include "documents/document_amount_texts.h"
 #include "documents/document_contract.h"
+#include "documents/document_detail_views.h"
 #include "documents/document_recipient_names.h"
 #include "documents/invoice_status_rules.h"
 #include "documents/pdf_files.h"
@@ -49,18 +50,6 @@ QString money(const QJsonObject &invoice, const char *key)
     return formatMoney(invoice.value(QLatin1String(key)), currencyOf(invoice));
 }
 
-TextLabel *detailViewLabel(const QString &value, double size, int weight, const QColor &color,
-                           QWidget *parent, const QString &key = QString())
-{
-    auto *line = new TextLabel(value, parent);
-    line->setTextFont(size, weight);
-    line->setTextColor(color);
-    line->setWrapping(true);
-    if (!key.isEmpty())
-        line->setObjectName(key);
-    return line;
-}
-
 QColor paymentColor(const QJsonObject &invoice)
 {
     const QString status = text(invoice, "paymentStatus");
@@ -104,10 +93,10 @@ QWidget *deliveryLine(const QJsonObject &invoice, const QColor &troubleColor, QW
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(
-        detailViewLabel(sentText, 13, 500, colors::muted, row, QStringLiteral("invoice-delivery-line")));
+        documentDetailText(sentText, 13, 500, colors::muted, row, QStringLiteral("invoice-delivery-line")));
     const QString trouble = text(delivery, "statusLabel").trimmed();
     if (invoiceDeliveryTrouble(delivery) && !trouble.isEmpty()) {
-        TextLabel *troubleLabel = detailViewLabel(QStringLiteral("· ") + trouble, 13, 700, troubleColor, row,
+        TextLabel *troubleLabel = documentDetailText(QStringLiteral("· ") + trouble, 13, 700, troubleColor, row,
                                                   QStringLiteral("invoice-delivery-trouble"));
         troubleLabel->setWrapping(false);
         layout->addWidget(troubleLabel, 0, Qt::AlignTop);
@@ -132,16 +121,16 @@ QWidget *dueTile(Icon icon, const QString &caption, const QString &value, const 
     row->addWidget(new IconTile(icon, 36, 20, color, tile), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout();
     column->setSpacing(2);
-    TextLabel *head = detailViewLabel(caption, 12, 700, colors::muted, tile);
+    TextLabel *head = documentDetailText(caption, 12, 700, colors::muted, tile);
     head->setWrapping(false);
     head->setMaxLines(1);
     column->addWidget(head);
-    TextLabel *body = detailViewLabel(value, 15, 700, colors::ink, tile);
+    TextLabel *body = documentDetailText(value, 15, 700, colors::ink, tile);
     body->setWrapping(false);
     body->setMaxLines(1);
     column->addWidget(body);
     TextLabel *note =
-        detailViewLabel(hint.text, 12, 700, hintColor(hint.tone), tile, QStringLiteral("invoice-due-hint"));
+        documentDetailText(hint.text, 12, 700, hintColor(hint.tone), tile, QStringLiteral("invoice-due-hint"));
     note->setMaxLines(2);
     column->addWidget(note);
     row->addLayout(column, 1);
@@ -150,20 +139,11 @@ QWidget *dueTile(Icon icon, const QString &caption, const QString &value, const 
 
 QWidget *amountBox(const QJsonObject &invoice, bool taxFree, QWidget *parent)
 {
-    auto *box = new Card(parent);
-    box->setObjectName(QStringLiteral("invoice-amount-box"));
-    box->setElevated(false);
-    box->setFill(withAlpha(colors::primary, 18));
-    box->setBorder(withAlpha(colors::primary, 40));
-    box->setRadius(14);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(18, 16, 18, 16);
-    column->setSpacing(6);
-    column->addWidget(detailViewLabel(QStringLiteral("Rechnungsbetrag"), 12, 700, colors::darkTone, box));
-    TextLabel *gross = detailViewLabel(money(invoice, "grossAmount"), 30, 700, colors::ink, box,
-                                       QStringLiteral("invoice-gross-amount"));
-    gross->setWrapping(false);
-    column->addWidget(gross);
+    const DocumentAmountPanel panel =
+        documentAmountPanel(QStringLiteral("invoice-amount-box"), QStringLiteral("invoice"),
+                            QStringLiteral("Rechnungsbetrag"), money(invoice, "grossAmount"), false, parent);
+    Card *box = panel.card;
+    QVBoxLayout *column = panel.column;
     column->addWidget(new HorizontalDivider(1, box));
     auto *row = new QHBoxLayout();
     row->setSpacing(16);
@@ -172,8 +152,8 @@ QWidget *amountBox(const QJsonObject &invoice, bool taxFree, QWidget *parent)
         auto *partColumn = new QVBoxLayout(part);
         partColumn->setContentsMargins(0, 0, 0, 0);
         partColumn->setSpacing(2);
-        partColumn->addWidget(detailViewLabel(caption, 12, 500, colors::muted, part));
-        partColumn->addWidget(detailViewLabel(value, 15, 700, colors::ink, part, key));
+        partColumn->addWidget(documentDetailText(caption, 12, 500, colors::muted, part));
+        partColumn->addWidget(documentDetailText(value, 15, 700, colors::ink, part, key));
         return part;
     };
     row->addWidget(
@@ -215,20 +195,7 @@ QWidget *invoiceSummaryCard(const QJsonObject &invoice, bool taxFree, QWidget *p
     const bool creditNote = isCreditNoteInvoice(invoice);
     const InvoiceHeaderStatus status = invoiceDetailHeaderStatus(invoice);
     const QColor statusColor = statusToneColor(status.tone);
-    auto *card = new Card(parent);
-    card->setObjectName(QStringLiteral("invoice-summary-card"));
-    auto *column = new QVBoxLayout(card);
-    const QMargins padding = adaptiveCardPadding(card);
-    column->setContentsMargins(padding.left(), 0, padding.right(), padding.bottom());
-    column->setSpacing(0);
-    auto *bar = new QWidget(card);
-    bar->setObjectName(QStringLiteral("invoice-status-bar"));
-    bar->setFixedHeight(4);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-bottom-left-radius: 2px; "
-                                      "border-bottom-right-radius: 2px;")
-                           .arg(statusColor.name()));
-    column->addWidget(bar);
-    column->addSpacing(padding.top());
+    const auto [card, column] = documentSummaryCard(QStringLiteral("invoice"), statusColor, parent);
     auto *hero = new DetailHeroHeader(
         creditNote ? Icon(InvoiceDetailIcon::creditNote) : Icon(ShellIcon::receipt), statusColor,
         asString(invoice.value(QLatin1String("invoiceNumber")), QStringLiteral("Rechnung")),
@@ -249,7 +216,7 @@ QWidget *invoiceSummaryCard(const QJsonObject &invoice, bool taxFree, QWidget *p
     if (unlocked || delivery) {
         column->addSpacing(10);
         if (unlocked)
-            column->addWidget(detailViewLabel(QStringLiteral("Entsperrt"), 13, 700, colors::darkTone, card,
+            column->addWidget(documentDetailText(QStringLiteral("Entsperrt"), 13, 700, colors::darkTone, card,
                                               QStringLiteral("invoice-unlocked")));
         if (delivery)
             column->addWidget(delivery);
@@ -258,11 +225,8 @@ QWidget *invoiceSummaryCard(const QJsonObject &invoice, bool taxFree, QWidget *p
     column->addWidget(amountBox(invoice, taxFree, card));
     column->addSpacing(14);
 
-    auto *grid = new QWidget(card);
-    grid->setObjectName(QStringLiteral("invoice-facts"));
-    auto *gridLayout = new QGridLayout(grid);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    gridLayout->setSpacing(10);
+    QGridLayout *gridLayout = documentFactsGrid(QStringLiteral("invoice"), 10, card);
+    QWidget *grid = gridLayout->parentWidget();
     gridLayout->addWidget(
         new DetailInfoTile(IconKind::calendar,
                            creditNote ? QStringLiteral("Gutschriftsdatum") : QStringLiteral("Rechnungsdatum"),
@@ -280,15 +244,13 @@ QWidget *invoiceSummaryCard(const QJsonObject &invoice, bool taxFree, QWidget *p
     gridLayout->addWidget(new DetailInfoTile(AreaIcon::banknote, QStringLiteral("Zahlung"),
                                              invoicePaymentLabel(invoice), paymentColor(invoice), {}, grid),
                           0, 2);
-    for (int c = 0; c < 4; ++c)
-        gridLayout->setColumnStretch(c, 1);
     column->addWidget(grid);
 
     for (const QString &line : {documentLifecycleSummary(invoice, true), documentStoredPdfSummary(invoice)}) {
         if (line.isEmpty())
             continue;
         column->addSpacing(10);
-        column->addWidget(detailViewLabel(line, 12, 500, colors::muted, card));
+        column->addWidget(documentDetailText(line, 12, 500, colors::muted, card));
     }
     return card;
 }
@@ -298,21 +260,13 @@ QWidget *invoiceHandsetStatusCard(const QJsonObject &invoice, QWidget *parent)
     const bool creditNote = isCreditNoteInvoice(invoice);
     const QString lifecycle = documentContract(invoice).lifecycleStatus;
     const InvoiceHeaderStatus status = invoiceDetailHeaderStatus(invoice);
-    auto *card = new Card(parent);
-    card->setObjectName(QStringLiteral("invoice-status-card"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-
-    auto *pills = new QHBoxLayout();
-    pills->setSpacing(6);
+    const auto [card, column, pills] = documentHandsetStatusCard(QStringLiteral("invoice"), parent);
     if (lifecycle != QLatin1String("DRAFT") && invoiceHasBeenSent(invoice))
         pills->addWidget(new StatusPill(QStringLiteral("Versendet"), accentPillTone(colors::primary), card));
     pills->addWidget(new StatusPill(status.label, status.tone, card));
     if (isInvoiceUnlocked(invoice))
         pills->addWidget(new StatusPill(QStringLiteral("Entsperrt"), accentPillTone(colors::primary), card));
     pills->addStretch(1);
-    column->addLayout(pills);
 
     const QString payment = text(invoice, "paymentStatus");
     QString caption = QStringLiteral("Rechnungsbetrag");
@@ -322,8 +276,8 @@ QWidget *invoiceHandsetStatusCard(const QJsonObject &invoice, QWidget *parent)
              (payment == QLatin1String("OPEN") || payment == QLatin1String("OVERDUE")))
         caption = QStringLiteral("Offener Betrag");
     column->addWidget(
-        detailViewLabel(caption, 13, 600, colors::muted, card, QStringLiteral("invoice-amount-caption")));
-    TextLabel *gross = detailViewLabel(money(invoice, "grossAmount"), 30, 700, colors::ink, card,
+        documentDetailText(caption, 13, 600, colors::muted, card, QStringLiteral("invoice-amount-caption")));
+    TextLabel *gross = documentDetailText(money(invoice, "grossAmount"), 30, 700, colors::ink, card,
                                        QStringLiteral("invoice-gross-amount"));
     gross->setWrapping(false);
     column->addWidget(gross);
@@ -347,10 +301,10 @@ QWidget *invoiceHandsetStatusCard(const QJsonObject &invoice, QWidget *parent)
         mainColor = handsetRed;
     else if (hint && hint->tone == InvoiceDueHintTone::warning)
         mainColor = colors::amber;
-    dueColumn->addWidget(detailViewLabel(hint ? hint->text : plainDue, 14, 600, mainColor, card,
+    dueColumn->addWidget(documentDetailText(hint ? hint->text : plainDue, 14, 600, mainColor, card,
                                          QStringLiteral("invoice-due-text")));
     if (hint)
-        dueColumn->addWidget(detailViewLabel(plainDue, 13, 500, colors::muted, card));
+        dueColumn->addWidget(documentDetailText(plainDue, 13, 500, colors::muted, card));
     due->addLayout(dueColumn, 1);
     column->addLayout(due);
 
@@ -411,10 +365,10 @@ QWidget *invoiceHandsetTotalsCard(const QJsonObject &invoice, bool taxFree, QWid
     auto *total = new QWidget();
     auto *row = new QHBoxLayout(total);
     row->setContentsMargins(0, 0, 0, 0);
-    TextLabel *caption = detailViewLabel(QStringLiteral("Gesamtbetrag"), 15, 700, colors::ink, total);
+    TextLabel *caption = documentDetailText(QStringLiteral("Gesamtbetrag"), 15, 700, colors::ink, total);
     caption->setWrapping(false);
     row->addWidget(caption, 1);
-    TextLabel *value = detailViewLabel(money(invoice, "grossAmount"), 18, 700, colors::ink, total,
+    TextLabel *value = documentDetailText(money(invoice, "grossAmount"), 18, 700, colors::ink, total,
                                        QStringLiteral("invoice-total"));
     value->setWrapping(false);
     row->addWidget(value);

@@ -15,6 +15,8 @@
 #include "documents/document_contract.h"
 #include "documents/document_customer_linking.h"
 #include "documents/document_detail_frame.h"
+#include "documents/document_detail_lines.h"
+#include "documents/document_detail_views.h"
 #include "documents/document_detail_steps.h"
 #include "documents/document_editor_icons.h"
 #include "documents/document_editor_requests.h"
@@ -95,11 +97,6 @@ const QColor kOfferExpiredRed{0xD1, 0x1F, 0x35};
 const QColor kOfferDeadlineAmber{0xB4, 0x53, 0x09};
 const QColor kOfferReviewAmber{0xF5, 0x9E, 0x0B};
 
-QString offerNumberOf(const QJsonObject &offer)
-{
-    return asString(offer.value(QLatin1String("offerNumber")), QStringLiteral("Angebot"));
-}
-
 QMargins offerDetailHandsetPadding(AppViewportClass viewport)
 {
     const int side = viewport == AppViewportClass::compact ? 12 : 16;
@@ -116,24 +113,34 @@ DocumentDetailKind offerDetailKind()
     kind.largeRetry = kind.successBeforeReload = kind.warnWhenCoreDataFails = true;
     kind.handsetPadding = &offerDetailHandsetPadding;
     kind.numberField = QStringLiteral("offerNumber");
+    kind.fetch = &fetchOffer;
+    kind.email.kind = [](const QJsonObject &) { return DocumentEmailKind::offer; };
+    kind.email.maySend = [](const QJsonObject &offer) {
+        return documentAllows(offer, QStringLiteral("SEND"), !isOfferLocked(offer));
+    };
+    kind.email.mayFinalize = [](const QJsonObject &offer) {
+        return documentAllows(offer, QStringLiteral("FINALIZE"), false);
+    };
+    kind.email.refusal = &offerValidityErrorForEmailSend;
+    kind.email.recipient = &preferredOfferRecipientEmail;
+    kind.email.sentMessage = [](const QJsonObject &, const QString &recipient, const QString &note) {
+        QString message = QStringLiteral("Angebot wurde per E-Mail an ") + recipient + QStringLiteral(" versendet.");
+        if (!note.isEmpty())
+            message += QLatin1Char(' ') + note;
+        return message;
+    };
+    kind.email.finalize = &finalizeOffer;
+    // A new line is a flat amount; a failed save opens its sheet again with the edit.
+    kind.lineNoun = QStringLiteral("Angebotsposition");
+    kind.newLineUnitType = QStringLiteral("FLAT");
+    kind.updateDocument = &updateOffer;
+    kind.reopenLineSheetAfterFailure = true;
     return kind;
 }
 
 QString offerMoney(const QJsonObject &offer, const char *key)
 {
     return formatMoney(offer.value(QLatin1String(key)), offerCurrency(offer));
-}
-
-TextLabel *offerDetailText(const QString &value, double size, int weight, const QColor &color, QWidget *parent,
-                           const QString &key = QString())
-{
-    auto *label = new TextLabel(value, parent);
-    label->setTextFont(size, weight);
-    label->setTextColor(color);
-    label->setWrapping(true);
-    if (!key.isEmpty())
-        label->setObjectName(key);
-    return label;
 }
 
 Icon offerActionIcon(const QString &id)
@@ -162,16 +169,6 @@ QColor offerAccentColor(OfferActionAccent accent)
         break;
     }
     return colors::primary;
-}
-
-ListSquareIconButton *offerLineMoveButton(Icon icon, const QString &tooltip, const QString &key, bool enabled,
-                                          std::function<void()> action, QWidget *parent)
-{
-    auto painter = [icon](QPainter &p, const QRectF &rect, const QColor &shown) { paintIcon(p, icon, rect, shown); };
-    auto *button = new ListSquareIconButton(painter, tooltip, std::move(action), colors::muted, key, parent);
-    button->setAccessibleName(tooltip);
-    button->setEnabled(enabled);
-    return button;
 }
 
 } // namespace
@@ -205,16 +202,6 @@ bool OfferDetailPage::taxFree(const QJsonObject &offer) const
 
 // ---------------------------------------------------------------- loading
 
-QCoro::Task<QJsonValue> OfferDetailPage::fetchDocument()
-{
-    co_return co_await fetchOffer(m_controller, m_documentId);
-}
-
-QString OfferDetailPage::documentNumber(const QJsonObject &offer) const
-{
-    return offerNumberOf(offer);
-}
-
 QStringList OfferDetailPage::keyedSteps() const
 {
     return {QStringLiteral("finalize"), QStringLiteral("unlock"), QStringLiteral("conversion")};
@@ -237,54 +224,9 @@ ConfirmDialogSummaryData OfferDetailPage::confirmSummary(const QJsonObject &offe
 
 // ---------------------------------------------------------------- e-mail
 
-DocumentEmailKind OfferDetailPage::emailKind(const QJsonObject &) const
-{
-    return DocumentEmailKind::offer;
-}
-
-bool OfferDetailPage::maySendEmail(const QJsonObject &offer) const
-{
-    return documentAllows(offer, QStringLiteral("SEND"), !isOfferLocked(offer));
-}
-
-bool OfferDetailPage::mayFinalizeForEmail(const QJsonObject &offer) const
-{
-    return documentAllows(offer, QStringLiteral("FINALIZE"), false);
-}
-
-std::optional<QString> OfferDetailPage::emailRefusal(const QJsonObject &offer) const
-{
-    return offerValidityErrorForEmailSend(offer);
-}
-
-QString OfferDetailPage::emailAmount(const QJsonObject &offer) const
-{
-    return offerMoney(offer, "grossAmount");
-}
-
-QString OfferDetailPage::emailRecipient(const QJsonObject &offer) const
-{
-    return preferredOfferRecipientEmail(offer, m_linkedCustomer);
-}
-
 void OfferDetailPage::previewForEmail(const QJsonObject &offer)
 {
     previewPdf(offer);
-}
-
-QString OfferDetailPage::emailSentMessage(const QJsonObject &, const QString &recipient,
-                                          const QString &note) const
-{
-    QString message =
-        QStringLiteral("Angebot wurde per E-Mail an ") + recipient + QStringLiteral(" versendet.");
-    if (!note.isEmpty())
-        message += QLatin1Char(' ') + note;
-    return message;
-}
-
-QCoro::Task<QJsonValue> OfferDetailPage::finalizeDocument(KeyedRequestPtr request, QJsonObject offer)
-{
-    co_return co_await torvana::finalizeOffer(m_controller, std::move(request), std::move(offer));
 }
 
 QCoro::Task<void> OfferDetailPage::editOffer()
@@ -399,7 +341,7 @@ QCoro::Task<void> OfferDetailPage::previewPdf(QJsonObject offer)
         co_return;
     }
     if (self)
-        co_await previewPdfBytes(self, bytes, offerNumberOf(offer));
+        co_await previewPdfBytes(self, bytes, self->documentNumber(offer));
 }
 
 QCoro::Task<void> OfferDetailPage::openPdf()
@@ -580,86 +522,15 @@ QCoro::Task<void> OfferDetailPage::showMoreActions()
 
 // ---------------------------------------------------------------- lines
 
-bool OfferDetailPage::startLineChange(const QJsonObject &offer)
+bool OfferDetailPage::linesEditable(const QJsonObject &offer) const
 {
-    if (canEditOffer(offer))
-        return true;
-    snack(this, QStringLiteral("Dieses Angebot kann nicht bearbeitet werden."), FeedbackSeverity::info);
-    return false;
+    return canEditOffer(offer);
 }
 
 QList<InvoiceLineDraft> OfferDetailPage::lineDrafts(const QJsonObject &offer) const
 {
     const QJsonObject company = m_controller.selectedCompany().value_or(QJsonObject());
     return offerLineDraftsFromOffer(offer, defaultLineTaxRate(company));
-}
-
-QCoro::Task<void> OfferDetailPage::addOfferLine()
-{
-    if (!m_document || m_savingLines)
-        co_return;
-    const QJsonObject offer = *m_document;
-    if (!startLineChange(offer))
-        co_return;
-    auto drafts = std::make_shared<QList<InvoiceLineDraft>>(lineDrafts(offer));
-    const QJsonObject company = m_controller.selectedCompany().value_or(QJsonObject());
-    InvoiceLineDraft line(int(drafts->size()) + 1, defaultLineTaxRate(company));
-    line.unitType = QStringLiteral("FLAT");
-    drafts->append(line);
-    const int index = int(drafts->size()) - 1;
-    co_await editLineUntilSaved(offer, drafts, index, QStringLiteral("Position hinzufügen"),
-                                QStringLiteral("Angebotsposition wurde hinzugefügt."));
-}
-
-QCoro::Task<void> OfferDetailPage::editOfferLine(int index)
-{
-    if (!m_document || m_savingLines)
-        co_return;
-    const QJsonObject offer = *m_document;
-    if (!startLineChange(offer))
-        co_return;
-    auto drafts = std::make_shared<QList<InvoiceLineDraft>>(lineDrafts(offer));
-    if (index < 0 || index >= drafts->size())
-        co_return;
-    co_await editLineUntilSaved(offer, drafts, index,
-                                QStringLiteral("Position ") + QString::number(index + 1) + QStringLiteral(" bearbeiten"),
-                                QStringLiteral("Angebotsposition wurde gespeichert."));
-}
-
-QCoro::Task<void> OfferDetailPage::editLineUntilSaved(QJsonObject offer,
-                                                      std::shared_ptr<QList<InvoiceLineDraft>> drafts, int index,
-                                                      QString title, QString successMessage)
-{
-    const QPointer<OfferDetailPage> self(this);
-    const std::shared_ptr<QList<InvoiceLineDraft>> list = std::move(drafts);
-    const QJsonObject shown = std::move(offer);
-    const QString sheetTitle = std::move(title);
-    const QString message = std::move(successMessage);
-    for (;;) {
-        const bool saved = co_await openLineSheet(shown, list, index, sheetTitle);
-        if (!self || !saved)
-            co_return;
-        const bool stored = co_await self->saveOfferLines(*list, message);
-        // A failed save keeps the edit: the sheet opens again with it, unless the offer
-        // changed meanwhile (a conflict) or the page went.
-        if (!self || stored || self->m_conflict)
-            co_return;
-    }
-}
-
-QCoro::Task<void> OfferDetailPage::moveOfferLine(int index, int step)
-{
-    if (!m_document || m_savingLines)
-        co_return;
-    const QJsonObject offer = *m_document;
-    if (!startLineChange(offer))
-        co_return;
-    QList<InvoiceLineDraft> drafts = lineDrafts(offer);
-    const int target = index + step;
-    if (index < 0 || index >= drafts.size() || target < 0 || target >= drafts.size())
-        co_return;
-    drafts.move(index, target);
-    co_await saveOfferLines(std::move(drafts), QStringLiteral("Reihenfolge der Angebotspositionen wurde gespeichert."));
 }
 
 InvoiceLineEditorSheetInputs OfferDetailPage::lineSheetInputs(const QJsonObject &offer,
@@ -675,51 +546,9 @@ InvoiceLineEditorSheetInputs OfferDetailPage::lineSheetInputs(const QJsonObject 
     return inputs;
 }
 
-QCoro::Task<bool> OfferDetailPage::saveOfferLines(QList<InvoiceLineDraft> drafts, QString successMessage)
+QJsonObject OfferDetailPage::lineSaveRequest(const QJsonObject &offer, const QList<InvoiceLineDraft> &drafts) const
 {
-    if (!m_document || m_savingLines)
-        co_return false;
-    const QPointer<OfferDetailPage> self(this);
-    AppController &controller = m_controller;
-    const qint64 offerId = m_documentId;
-    const QString message = std::move(successMessage);
-    const QJsonObject body = offerRequestFromLineDrafts(*m_document, drafts, smallBusiness(),
-                                                        controller.selectedCompanyId(), Clock::today());
-    m_savingLines = true;
-    rebuild();
-    QJsonObject answer;
-    std::exception_ptr failure;
-    try {
-        const QJsonValue raw = co_await updateOffer(controller, offerId, body);
-        answer = asMap(raw);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return !failure;
-    if (failure) {
-        self->m_savingLines = false;
-        if (!self->handleConflict(failure)) {
-            snack(self, failure, defaultSnackFallback);
-            self->rebuild();
-        }
-        co_return false;
-    }
-    if (!answer.isEmpty()) {
-        self->m_document = answer;
-        ++self->m_documentSerial;
-    }
-    self->m_conflict = false;
-    self->rebuild();
-    snack(self, message, FeedbackSeverity::info);
-    co_await self->load();
-    if (self)
-        co_await self->reloadCoreData(false);
-    if (self) {
-        self->m_savingLines = false;
-        self->rebuild();
-    }
-    co_return true;
+    return offerRequestFromLineDrafts(offer, drafts, smallBusiness(), m_controller.selectedCompanyId(), Clock::today());
 }
 
 // ---------------------------------------------------------------- layout
@@ -751,54 +580,29 @@ QWidget *OfferDetailPage::desktopContent(const QJsonObject &offer, QWidget *pare
 QWidget *OfferDetailPage::summaryCard(const QJsonObject &offer, QWidget *parent)
 {
     const QColor statusColor = statusToneColor(offerStatusTone(offer));
-    auto *card = new Card(parent);
-    card->setObjectName(QStringLiteral("offer-summary-card"));
-    auto *column = new QVBoxLayout(card);
-    const QMargins padding = adaptiveCardPadding(card);
-    column->setContentsMargins(padding.left(), 0, padding.right(), padding.bottom());
-    column->setSpacing(0);
-    auto *strip = new QWidget(card);
-    strip->setObjectName(QStringLiteral("offer-status-bar"));
-    strip->setFixedHeight(4);
-    strip->setStyleSheet(QStringLiteral("background: %1; border-bottom-left-radius: 2px; "
-                                        "border-bottom-right-radius: 2px;")
-                             .arg(statusColor.name()));
-    column->addWidget(strip);
-    column->addSpacing(padding.top());
-    auto *hero = new DetailHeroHeader(ShellIcon::requestQuote, statusColor, offerNumberOf(offer),
+    const auto [card, column] = documentSummaryCard(QStringLiteral("offer"), statusColor, parent);
+    auto *hero = new DetailHeroHeader(ShellIcon::requestQuote, statusColor, documentNumber(offer),
                                       asString(offer.value(QLatin1String("customerName")), QStringLiteral("Kunde")),
                                       offerDetailStatusLabel(offer), statusColor, card);
     hero->setObjectName(QStringLiteral("offer-hero"));
     column->addWidget(hero);
     column->addSpacing(16);
 
-    auto *box = new Card(card);
-    box->setObjectName(QStringLiteral("offer-value-panel"));
-    box->setElevated(false);
-    box->setFill(withAlpha(colors::primary, 18));
-    box->setBorder(withAlpha(colors::primary, 40));
-    box->setRadius(14);
-    auto *boxColumn = new QVBoxLayout(box);
-    boxColumn->setContentsMargins(18, 16, 18, 16);
-    boxColumn->setSpacing(6);
-    boxColumn->addWidget(offerDetailText(QStringLiteral("Angebotswert"), 12, 700, colors::darkTone, box));
-    TextLabel *gross = offerDetailText(offerMoney(offer, "grossAmount"), 30, 700, colors::ink, box,
-                                       QStringLiteral("offer-gross-amount"));
-    gross->setMaxLines(2);
-    boxColumn->addWidget(gross);
+    const DocumentAmountPanel panel =
+        documentAmountPanel(QStringLiteral("offer-value-panel"), QStringLiteral("offer"),
+                            QStringLiteral("Angebotswert"), offerMoney(offer, "grossAmount"), true, card);
+    Card *box = panel.card;
+    QVBoxLayout *boxColumn = panel.column;
     const QString tax = taxFree(offer) ? QStringLiteral("USt. entfällt")
                                        : QStringLiteral("USt. ") + offerMoney(offer, "taxAmount");
-    boxColumn->addWidget(offerDetailText(QStringLiteral("Netto ") + offerMoney(offer, "netAmount") +
+    boxColumn->addWidget(documentDetailText(QStringLiteral("Netto ") + offerMoney(offer, "netAmount") +
                                              QStringLiteral(" · ") + tax,
                                          13, 600, colors::muted, box, QStringLiteral("offer-net-line")));
     column->addWidget(box);
     column->addSpacing(14);
 
-    auto *grid = new QWidget(card);
-    grid->setObjectName(QStringLiteral("offer-facts"));
-    auto *gridLayout = new QGridLayout(grid);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    gridLayout->setSpacing(8);
+    QGridLayout *gridLayout = documentFactsGrid(QStringLiteral("offer"), 8, card);
+    QWidget *grid = gridLayout->parentWidget();
     int place = 0;
     const auto addTile = [&](Icon icon, const QString &label, const QString &value, const QColor &color,
                              const QString &key) {
@@ -821,8 +625,6 @@ QWidget *OfferDetailPage::summaryCard(const QJsonObject &offer, QWidget *parent)
     if (salutation != QLatin1String("-"))
         addTile(IconKind::person, QStringLiteral("Anrede"), salutation, colors::primary,
                 QStringLiteral("offer-tile-salutation"));
-    for (int c = 0; c < 4; ++c)
-        gridLayout->setColumnStretch(c, 1);
     column->addWidget(grid);
 
     const bool review = documentContract(offer).snapshotState == DocumentSnapshotState::reviewRequired;
@@ -839,7 +641,7 @@ QWidget *OfferDetailPage::summaryCard(const QJsonObject &offer, QWidget *parent)
         }
         for (const QString &line : lines) {
             column->addSpacing(6);
-            column->addWidget(offerDetailText(line, 12, 500, colors::muted, card));
+            column->addWidget(documentDetailText(line, 12, 500, colors::muted, card));
         }
     }
     return card;
@@ -867,38 +669,7 @@ QWidget *OfferDetailPage::actionSection(QWidget *parent)
 
 QWidget *OfferDetailPage::lineButtons(int index, int count, QWidget *parent)
 {
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("offer-line-actions-") + QString::number(index));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    const QPointer<OfferDetailPage> self(this);
-    const QString suffix = QString::number(index);
-    layout->addWidget(offerLineMoveButton(
-        Icon(LineEditorIcon::arrowUp), QStringLiteral("Nach oben"), QStringLiteral("offer-line-move-up-") + suffix,
-        !m_savingLines && index > 0,
-        [self, index] {
-            if (self)
-                self->moveOfferLine(index, -1);
-        },
-        row));
-    layout->addWidget(offerLineMoveButton(
-        Icon(LineEditorIcon::arrowDown), QStringLiteral("Nach unten"),
-        QStringLiteral("offer-line-move-down-") + suffix, !m_savingLines && index < count - 1,
-        [self, index] {
-            if (self)
-                self->moveOfferLine(index, 1);
-        },
-        row));
-    QPushButton *edit = createButton(QStringLiteral("Bearbeiten"), ButtonVariant::text, IconKind::edit, row);
-    edit->setObjectName(QStringLiteral("offer-line-edit-") + suffix);
-    edit->setEnabled(!m_savingLines);
-    connect(edit, &QPushButton::clicked, this, [self, index] {
-        if (self)
-            self->editOfferLine(index);
-    });
-    layout->addWidget(edit);
-    return row;
+    return documentLineActionRow(QStringLiteral("offer"), index, count, lineActions(), parent);
 }
 
 QWidget *OfferDetailPage::linesSection(const QJsonObject &offer, QWidget *parent)
@@ -949,7 +720,7 @@ QWidget *OfferDetailPage::linesSection(const QJsonObject &offer, QWidget *parent
                                         m_savingLines ? std::nullopt : std::optional<IconKind>(IconKind::add), card);
         add->setObjectName(QStringLiteral("offer-add-line"));
         add->setEnabled(!m_savingLines);
-        connect(add, &QPushButton::clicked, this, [this] { addOfferLine(); });
+        connect(add, &QPushButton::clicked, this, [this] { addLine(); });
         if (m_savingLines) {
             auto *row = new QHBoxLayout();
             row->addWidget(new BusyIndicator(16, colors::primary, 2, card));
@@ -1015,13 +786,7 @@ QWidget *OfferDetailPage::handsetContent(const QJsonObject &offer, QWidget *pare
 
 QWidget *OfferDetailPage::handsetStatusCard(const QJsonObject &offer, QWidget *parent)
 {
-    auto *card = new Card(parent);
-    card->setObjectName(QStringLiteral("offer-status-card"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-    auto *pills = new QHBoxLayout();
-    pills->setSpacing(6);
+    const auto [card, column, pills] = documentHandsetStatusCard(QStringLiteral("offer"), parent);
     auto *status = new StatusPill(offerListStatusLabel(offer), offerListStatusTone(offer), card);
     status->setObjectName(QStringLiteral("offer-status-pill"));
     pills->addWidget(status);
@@ -1034,10 +799,9 @@ QWidget *OfferDetailPage::handsetStatusCard(const QJsonObject &offer, QWidget *p
         pills->addWidget(review);
     }
     pills->addStretch(1);
-    column->addLayout(pills);
-    column->addWidget(offerDetailText(QStringLiteral("Angebotswert"), 13, 600, colors::muted, card));
+    column->addWidget(documentDetailText(QStringLiteral("Angebotswert"), 13, 600, colors::muted, card));
     TextLabel *gross =
-        offerDetailText(offerMoney(offer, "grossAmount"), 30, 700, colors::ink, card, QStringLiteral("offer-gross-amount"));
+        documentDetailText(offerMoney(offer, "grossAmount"), 30, 700, colors::ink, card, QStringLiteral("offer-gross-amount"));
     gross->setWrapping(false);
     column->addWidget(gross);
     column->addWidget(new HorizontalDivider(1, card));
@@ -1072,10 +836,10 @@ QWidget *OfferDetailPage::handsetStatusCard(const QJsonObject &offer, QWidget *p
     deadline->addWidget(new IconView(icon, 20, highlighted ? colors::warningIcon : colors::muted, card), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
-    texts->addWidget(offerDetailText(main, 14, 600, highlighted ? colors::warningInk : colors::ink, card,
+    texts->addWidget(documentDetailText(main, 14, 600, highlighted ? colors::warningInk : colors::ink, card,
                                      QStringLiteral("offer-deadline-text")));
     if (!second.isEmpty())
-        texts->addWidget(offerDetailText(second, 13, 500, colors::muted, card));
+        texts->addWidget(documentDetailText(second, 13, 500, colors::muted, card));
     deadline->addLayout(texts, 1);
     column->addLayout(deadline);
     return card;
@@ -1161,14 +925,14 @@ QWidget *OfferDetailPage::handsetLinesCard(const QJsonObject &offer, QWidget *pa
         add->setObjectName(QStringLiteral("offer-add-line"));
         add->setMinimumHeight(48);
         add->setEnabled(!m_savingLines);
-        connect(add, &QPushButton::clicked, this, [this] { addOfferLine(); });
+        connect(add, &QPushButton::clicked, this, [this] { addLine(); });
         rows.append(add);
     }
     QString count = shown.size() == 1 ? QStringLiteral("1 Position")
                                       : QString::number(shown.size()) + QStringLiteral(" Positionen");
     if (!shown.isEmpty() && !free)
         count += QStringLiteral(", Preise netto");
-    auto *trailing = offerDetailText(count, 13, 500, colors::muted, nullptr, QStringLiteral("offer-lines-count"));
+    auto *trailing = documentDetailText(count, 13, 500, colors::muted, nullptr, QStringLiteral("offer-lines-count"));
     trailing->setWrapping(false);
     auto *card = new DocumentInfoCard(QStringLiteral("Positionen"), trailing, rows, 8, 16, nullptr, parent);
     card->setObjectName(QStringLiteral("offer-lines-card"));

@@ -21,14 +21,7 @@ public:
     const std::optional<QJsonObject> &offer() const { return document(); }
     QList<OfferDetailAction> actions() const;
 
-    // Line editing: each change is saved at once with the whole offer.
-    QCoro::Task<void> addOfferLine();
-    QCoro::Task<void> editOfferLine(int index);
-    QCoro::Task<void> moveOfferLine(int index, int step);
-
 protected:
-    QCoro::Task<QJsonValue> fetchDocument() override;
-    QString documentNumber(const QJsonObject &offer) const override;
     QWidget *desktopContent(const QJsonObject &offer, QWidget *parent) override;
     QWidget *handsetContent(const QJsonObject &offer, QWidget *parent) override;
     QWidget *handsetActionBar(QWidget *parent) override;
@@ -36,21 +29,15 @@ protected:
     QCoro::Task<void> showMoreActions() override;
     void runStep(const QString &id) override;
     QStringList keyedSteps() const override;
-    DocumentEmailKind emailKind(const QJsonObject &offer) const override;
-    bool maySendEmail(const QJsonObject &offer) const override;
-    bool mayFinalizeForEmail(const QJsonObject &offer) const override;
-    std::optional<QString> emailRefusal(const QJsonObject &offer) const override;
-    QString emailAmount(const QJsonObject &offer) const override;
-    QString emailRecipient(const QJsonObject &offer) const override;
     void previewForEmail(const QJsonObject &offer) override;
-    QString emailSentMessage(const QJsonObject &offer, const QString &recipient,
-                             const QString &note) const override;
-    QCoro::Task<QJsonValue> finalizeDocument(KeyedRequestPtr request, QJsonObject offer) override;
     ConfirmDialogSummaryData confirmSummary(const QJsonObject &offer) const override;
     QWidget *createActivitySection(QWidget *parent) override;
     void reloadActivitySection(QWidget *section) override;
     InvoiceLineEditorSheetInputs
     lineSheetInputs(const QJsonObject &offer, const QList<InvoiceLineDraft> &lines, int index) const override;
+    bool linesEditable(const QJsonObject &offer) const override;
+    QList<InvoiceLineDraft> lineDrafts(const QJsonObject &offer) const override;
+    QJsonObject lineSaveRequest(const QJsonObject &offer, const QList<InvoiceLineDraft> &drafts) const override;
 
 private:
     QCoro::Task<void> editOffer();
@@ -69,14 +56,6 @@ private:
     QCoro::Task<void> deleteOffer();
 
     // Lines.
-    bool startLineChange(const QJsonObject &offer);
-    QList<InvoiceLineDraft> lineDrafts(const QJsonObject &offer) const;
-    // Opens the sheet for the line until it is saved or cancelled; a failed save reopens it
-    // with the edit.
-    QCoro::Task<void> editLineUntilSaved(QJsonObject offer, std::shared_ptr<QList<InvoiceLineDraft>> drafts,
-                                         int index, QString title, QString successMessage);
-    // Answers whether the change was saved (a conflict or failure answers false).
-    QCoro::Task<bool> saveOfferLines(QList<InvoiceLineDraft> drafts, QString successMessage);
     bool smallBusiness() const;
     bool taxFree(const QJsonObject &offer) const;
 

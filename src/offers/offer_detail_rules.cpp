@@ -6,9 +6,11 @@
 #include "documents/document_amount_texts.h"
 #include "documents/document_body_fields.h"
 #include "documents/document_contract.h"
+#include "documents/document_detail_rules.h"
 #include "documents/invoice_line_amounts.h"
 #include "documents/invoice_line_units.h"
 #include "documents/offer_status_rules.h"
+#include "offers/offer_editor_rules.h"
 #include "offers/offer_line_notes.h"
 
 #include <QJsonArray>
@@ -33,10 +35,7 @@ QString offerDetailOneLine(const QString &value, int limit)
 
 bool isOfferLocked(const QJsonObject &offer)
 {
-    const QJsonValue locked = offer.value(QLatin1String("locked"));
-    if (locked.isBool())
-        return locked.toBool();
-    return asString(locked).toLower() == QLatin1String("true");
+    return documentLockedFlag(offer);
 }
 
 bool canEditOffer(const QJsonObject &offer)
@@ -68,20 +67,7 @@ bool isTaxFreeOffer(const QJsonObject &offer, bool companySmallBusiness)
 
 QString offerDetailStatusLabel(const QJsonObject &offer)
 {
-    const QString status = documentEffectiveStatus(offer);
-    if (status == QLatin1String("DRAFT"))
-        return QStringLiteral("Entwurf");
-    if (status == QLatin1String("SENT"))
-        return QStringLiteral("Versendet");
-    if (status == QLatin1String("ACCEPTED"))
-        return QStringLiteral("Angenommen");
-    if (status == QLatin1String("DECLINED"))
-        return QStringLiteral("Abgelehnt");
-    if (status == QLatin1String("EXPIRED"))
-        return QStringLiteral("Abgelaufen");
-    if (status == QLatin1String("CANCELLED"))
-        return QStringLiteral("Storniert");
-    return status;
+    return offerEditorStatusLabel(documentEffectiveStatus(offer));
 }
 
 bool offerDetailDeadlinePassed(const QJsonObject &offer, std::optional<QDate> today)

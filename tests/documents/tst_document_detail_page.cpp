@@ -402,10 +402,7 @@ void TestDocumentDetailPage::lineEditedInPlace()
         answer.insert("version", answer.value("version").toInt() + 1);
         return StandInService::json(answer);
     });
-    if (auto *invoicePage = qobject_cast<InvoiceDetailPage *>(s.page.data()))
-        invoicePage->editInvoiceLine(0);
-    else
-        qobject_cast<OfferDetailPage *>(s.page.data())->editOfferLine(0);
+    s.page->editLine(0);
     QTRY_VERIFY(s.sheet());
     QLineEdit *description = s.sheet()->editor()->descriptionEdit();
     description->selectAll();
@@ -469,6 +466,50 @@ QList<KeyedStepRow> keyedStepRows()
     };
 }
 
+// A keyed step of the row under way: the page open on the row's document, the step's route
+// served by `service`, the action pressed once and its first attempt received (in the e-mail
+// dialog, which then waits locked).
+struct KeyedStepStart
+{
+    DetailKind kind;
+    QJsonObject document;
+    QString action;
+    QString method;
+    QString path;
+    bool email = false;
+    std::shared_ptr<DetailServiceStep> service = std::make_shared<DetailServiceStep>();
+
+    // The attempts of the step the service received.
+    int attempts(const DetailPageRig &s) const { return s.rig.service.count(method, path); }
+};
+
+// Its checks end it early: the caller looks at QTest::currentTestFailed() afterwards.
+void startKeyedStep(DetailPageRig &s, KeyedStepStart &started, bool refuseReuse)
+{
+    QFETCH(QString, kind);
+    QFETCH(QJsonObject, document);
+    QFETCH(QString, action);
+    QFETCH(QString, method);
+    QFETCH(QString, step);
+    QFETCH(QJsonObject, made);
+    started.kind = detailKindOf(kind);
+    started.document = document;
+    started.action = action;
+    started.method = method;
+    started.path = started.kind.path() + QLatin1Char('/') + step;
+    started.email = step == QLatin1String("email");
+    started.service->made = made;
+    started.service->refuseReuse = refuseReuse;
+    s.open(started.kind, document);
+    const std::shared_ptr<DetailServiceStep> service = started.service;
+    s.rig.service.on(method, started.path,
+                     [service](const StandInService::Request &request) { return service->answer(request); });
+    s.start(action, started.email);
+    QTRY_COMPARE(started.attempts(s), 1);
+    if (started.email)
+        QTRY_VERIFY_WITH_TIMEOUT(s.emailDialog() && s.emailDialog()->isLocked(), 10000);
+}
+
 } // namespace
 
 void TestDocumentDetailPage::lostAnswerRepeatsTheHeldRequest_data()
@@ -490,26 +531,19 @@ void TestDocumentDetailPage::lostAnswerRepeatsTheHeldRequest_data()
 // byte under its key, and the service acts once.
 void TestDocumentDetailPage::lostAnswerRepeatsTheHeldRequest()
 {
-    QFETCH(QString, kind);
-    QFETCH(QJsonObject, document);
-    QFETCH(QString, action);
-    QFETCH(QString, method);
-    QFETCH(QString, step);
-    QFETCH(QJsonObject, made);
     QFETCH(QString, meanwhile);
-    const DetailKind k = detailKindOf(kind);
-    const bool email = step == QLatin1String("email");
     DetailPageRig s;
-    s.open(k, document);
-    auto service = std::make_shared<DetailServiceStep>();
-    service->made = made;
-    const QString path = k.path() + QLatin1Char('/') + step;
-    s.rig.service.on(method, path,
-                     [service](const StandInService::Request &request) { return service->answer(request); });
-    s.start(action, email);
-    QTRY_COMPARE(s.rig.service.count(method, path), 1);
+    KeyedStepStart started;
+    startKeyedStep(s, started, false);
+    if (QTest::currentTestFailed())
+        return;
+    const DetailKind k = started.kind;
+    const QJsonObject document = started.document;
+    const QString action = started.action;
+    const QString method = started.method;
+    const QString path = started.path;
+    const bool email = started.email;
     if (email) {
-        QTRY_VERIFY_WITH_TIMEOUT(s.emailDialog() && s.emailDialog()->isLocked(), 10000);
         QVERIFY(!s.emailDialog()->errorText());
     } else {
         QTRY_VERIFY(s.shown(k.key() + QStringLiteral("-unknown-outcome")));
@@ -546,7 +580,7 @@ void TestDocumentDetailPage::lostAnswerRepeatsTheHeldRequest()
     QVERIFY(!attempts.at(0).header("Idempotency-Key").isEmpty());
     QCOMPARE(attempts.at(1).header("Idempotency-Key"), attempts.at(0).header("Idempotency-Key"));
     QCOMPARE(attempts.at(1).body, attempts.at(0).body);
-    QCOMPARE(service->effects, 1);
+    QCOMPARE(started.service->effects, 1);
     // The outcome is known now: no note stays behind.
     if (s.page && !email)
         QTRY_VERIFY(!s.shown(k.key() + QStringLiteral("-unknown-outcome")));
@@ -565,40 +599,27 @@ void TestDocumentDetailPage::refusedKeyIsAFailure_data()
 // A repeat whose key the service refuses (422) is a failure to report, and nothing more is sent.
 void TestDocumentDetailPage::refusedKeyIsAFailure()
 {
-    QFETCH(QString, kind);
-    QFETCH(QJsonObject, document);
-    QFETCH(QString, action);
-    QFETCH(QString, method);
-    QFETCH(QString, step);
-    QFETCH(QJsonObject, made);
-    const DetailKind k = detailKindOf(kind);
-    const bool email = step == QLatin1String("email");
     DetailPageRig s;
-    s.open(k, document);
-    auto service = std::make_shared<DetailServiceStep>();
-    service->made = made;
-    service->refuseReuse = true;
-    const QString path = k.path() + QLatin1Char('/') + step;
-    s.rig.service.on(method, path,
-                     [service](const StandInService::Request &request) { return service->answer(request); });
-    s.start(action, email);
-    QTRY_COMPARE(s.rig.service.count(method, path), 1);
-    if (email) {
-        QTRY_VERIFY_WITH_TIMEOUT(s.emailDialog() && s.emailDialog()->isLocked(), 10000);
+    KeyedStepStart started;
+    startKeyedStep(s, started, true);
+    if (QTest::currentTestFailed())
+        return;
+    if (started.email) {
         QPushButton *send = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((send = s.emailSend()), 10000);
         QTest::mouseClick(send, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(s.emailDialog() && s.emailDialog()->errorText(), 10000);
     } else {
-        QTRY_VERIFY(s.shown(k.key() + QStringLiteral("-unknown-outcome")));
-        s.start(action, email);
+        const QString note = started.kind.key() + QStringLiteral("-unknown-outcome");
+        QTRY_VERIFY(s.shown(note));
+        s.start(started.action, false);
         QTRY_VERIFY(s.snackShown() && s.snackShown()->severity == FeedbackSeverity::error);
-        QVERIFY(!s.shown(k.key() + QStringLiteral("-unknown-outcome")));
+        QVERIFY(!s.shown(note));
     }
-    QTRY_COMPARE(s.rig.service.count(method, path), 2);
+    QTRY_COMPARE(started.attempts(s), 2);
     QTest::qWait(200);
-    QCOMPARE(s.rig.service.count(method, path), 2);
-    QCOMPARE(service->effects, 1);
+    QCOMPARE(started.attempts(s), 2);
+    QCOMPARE(started.service->effects, 1);
 }
 
 void TestDocumentDetailPage::lostStatusAnswerCountsAsDone_data()

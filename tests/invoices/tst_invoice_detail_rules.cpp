@@ -1,8 +1,10 @@
-#include "core/clock.h"
+#include "documents/document_detail_lines.h"
 #include "invoices/invoice_detail_actions.h"
 #include "invoices/invoice_detail_line_rules.h"
 #include "invoices/invoice_detail_lines.h"
 #include "invoices/invoice_relations_section.h"
+#include "support/action_ids.h"
+#include "support/fixed_day_test.h"
 #include "support/json_fixture.h"
 
 #include <QJsonArray>
@@ -12,14 +14,6 @@ using namespace torvana;
 using namespace torvana::test;
 
 namespace {
-
-QStringList ids(const QList<InvoiceDetailAction> &actions)
-{
-    QStringList list;
-    for (const InvoiceDetailAction &action : actions)
-        list.append(action.id);
-    return list;
-}
 
 QStringList primaryIds(const QList<InvoiceDetailAction> &actions)
 {
@@ -33,13 +27,12 @@ QStringList primaryIds(const QList<InvoiceDetailAction> &actions)
 
 } // namespace
 
-class TestInvoiceDetailRules : public QObject
+// Every case runs on 15 June 2025.
+class TestInvoiceDetailRules : public FixedDayTest
 {
     Q_OBJECT
 
 private slots:
-    void init() { Clock::setNowForTesting(QDateTime(QDate(2025, 6, 15), QTime(10, 0))); }
-    void cleanup() { Clock::setNowForTesting(std::nullopt); }
 
     void actionList_data();
     void actionList();
@@ -138,7 +131,7 @@ void TestInvoiceDetailRules::actionList()
     QFETCH(QStringList, primary);
     QFETCH(QString, handsetPrimary);
     const QList<InvoiceDetailAction> actions = invoiceDetailActions(json(invoice), qint64(1));
-    QCOMPARE(ids(actions), expected);
+    QCOMPARE(actionIds(actions), expected);
     QCOMPARE(primaryIds(actions), primary);
     const std::optional<InvoiceDetailAction> main = invoiceHandsetPrimaryAction(actions);
     QCOMPARE(main ? main->id : QString(), handsetPrimary);
@@ -165,7 +158,7 @@ void TestInvoiceDetailRules::actionLabelsFollowState()
     QCOMPARE(send->label, QStringLiteral("Erneut senden"));
     QVERIFY(!send->primary);
     // Without a selected company nothing counts as the own company.
-    QVERIFY(!ids(resend).contains(QStringLiteral("recurring")));
+    QVERIFY(!actionIds(resend).contains(QStringLiteral("recurring")));
 
     // The payment box waits for finalising, but not for a credit note.
     QVERIFY(invoicePaymentStatusNeedsFinalize(json(R"({"status":"DRAFT"})")));
@@ -504,7 +497,7 @@ void TestInvoiceDetailRules::moveLineDraft()
     QFETCH(int, delta);
     QFETCH(QStringList, expected);
     QList<InvoiceLineDraft> drafts = draftsOf({"A", "B", "C", "D"});
-    const bool moved = moveInvoiceLineDraft(drafts, index, delta);
+    const bool moved = torvana::moveLineDraft(drafts, index, delta);
     QStringList order;
     for (const InvoiceLineDraft &draft : drafts)
         order.append(draft.descriptionController);

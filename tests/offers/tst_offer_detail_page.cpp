@@ -239,7 +239,7 @@ void TestOfferDetailPage::otherConflictsKeepHeldRequests()
 
     s.rig.service.on(method, path, StandInService::error(409, json(R"({"message":"Version veraltet"})")));
     if (change == QLatin1String("line")) {
-        s.page->editOfferLine(0);
+        s.page->editLine(0);
         QTRY_VERIFY(s.sheet());
         QLineEdit *description = s.sheet()->editor()->descriptionEdit();
         description->selectAll();
@@ -337,7 +337,7 @@ void TestOfferDetailPage::failedLineSaveKeepsTheEdit()
     OfferPageRig s;
     s.open(offerPageSent(), QSize(1280, 2000));
     s.rig.service.on(kOfferPut, kOfferPath, StandInService::error(500, json(R"({"message":"Kaputt"})")));
-    s.page->editOfferLine(1);
+    s.page->editLine(1);
     QTRY_VERIFY(s.sheet());
     QLineEdit *description = s.sheet()->editor()->descriptionEdit();
     description->selectAll();

@@ -1,5 +1,6 @@
-#include "core/clock.h"
 #include "offers/offer_detail_rules.h"
+#include "support/action_ids.h"
+#include "support/fixed_day_test.h"
 #include "support/json_fixture.h"
 
 #include <QJsonArray>
@@ -9,14 +10,6 @@ using namespace torvana;
 using namespace torvana::test;
 
 namespace {
-
-QStringList offerRulesIds(const QList<OfferDetailAction> &actions)
-{
-    QStringList ids;
-    for (const OfferDetailAction &action : actions)
-        ids.append(action.id);
-    return ids;
-}
 
 QString offerRulesLabel(const QList<OfferDetailAction> &actions, const QString &id)
 {
@@ -33,13 +26,12 @@ QJsonObject offerRulesSent()
 
 } // namespace
 
-class TestOfferDetailRules : public QObject
+// Every case runs on 15 June 2025.
+class TestOfferDetailRules : public FixedDayTest
 {
     Q_OBJECT
 
 private slots:
-    void init() { Clock::setNowForTesting(QDateTime(QDate(2025, 6, 15), QTime(10, 0))); }
-    void cleanup() { Clock::setNowForTesting(std::nullopt); }
     void actionList_data();
     void actionList();
     void handsetBar_data();
@@ -96,7 +88,7 @@ void TestOfferDetailRules::actionList()
     QFETCH(QString, previewLabel);
     QFETCH(QString, emailLabel);
     const QList<OfferDetailAction> actions = offerDetailActions(offer);
-    QCOMPARE(offerRulesIds(actions), ids);
+    QCOMPARE(actionIds(actions), ids);
     QCOMPARE(offerRulesLabel(actions, "preview"), previewLabel);
     QCOMPARE(offerRulesLabel(actions, "email"), emailLabel);
     for (const OfferDetailAction &action : actions) {
