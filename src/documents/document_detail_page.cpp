@@ -195,7 +195,7 @@ QCoro::Task<bool> DocumentDetailPage::load()
     QJsonObject document;
     std::exception_ptr failure;
     try {
-        const QJsonValue answer = co_await m_kind.fetch(controller, documentId);
+        const QJsonValue answer = co_await fetchDocument(controller, m_kind.collection, documentId);
         if (!self)
             co_return false;
         document = asMap(answer);
@@ -753,10 +753,10 @@ QCoro::Task<bool> DocumentDetailPage::saveLines(QList<InvoiceLineDraft> drafts, 
     const qint64 documentId = m_documentId;
     const QString message = std::move(successMessage);
     const bool early = m_kind.successBeforeReload;
-    const auto update = std::make_shared<DocumentUpdateCall>(m_kind.updateDocument);
+    const DocumentCollection collection = m_kind.collection;
     const QJsonObject body = lineSaveRequest(*m_document, drafts);
-    std::function<QCoro::Task<QJsonValue>()> request = [update, &controller, documentId, body]() {
-        return (*update)(controller, documentId, body);
+    std::function<QCoro::Task<QJsonValue>()> request = [collection, &controller, documentId, body]() {
+        return updateDocument(controller, collection, documentId, body);
     };
     m_savingLines = true;
     lineSaveStarted(drafts);

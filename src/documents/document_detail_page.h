@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/keyed_request.h"
+#include "documents/document_api.h"
 #include "documents/document_detail_lines.h"
 #include "documents/document_email.h"
 #include "documents/invoice_line_draft.h"
@@ -36,10 +37,6 @@ using DocumentKeyedCall =
     std::function<QCoro::Task<QJsonValue>(AppController &, KeyedRequestPtr, QJsonObject)>;
 // A versioned status change without a key: the document and the status asked for.
 using DocumentStatusCall = std::function<QCoro::Task<QJsonValue>(AppController &, QJsonObject, QString)>;
-// The read of a document by its id.
-using DocumentFetchCall = std::function<QCoro::Task<QJsonValue>(AppController &, qint64)>;
-// The save of a whole document (with its edited lines) by its id.
-using DocumentUpdateCall = std::function<QCoro::Task<QJsonValue>(AppController &, qint64, QJsonObject)>;
 
 // The e-mail parts of a kind, which the skeleton's send asks.
 struct DocumentDetailEmail
@@ -76,14 +73,14 @@ struct DocumentDetailKind
     bool successBeforeReload = false; // a change's success shows at once, not once reloaded
     bool warnWhenCoreDataFails = false;
     PageScrollArea::PaddingRule handsetPadding = &adaptivePagePadding;
-    DocumentFetchCall fetch;
+    // Where the document is read and, with its edited lines, saved.
+    DocumentCollection collection = DocumentCollection::invoices;
     DocumentDetailEmail email;
-    // Lines edited in place: what one is called ("Rechnungsposition"), the unit of a new one
-    // (empty: the draft's own) and the save of the document with them. After a failed save
+    // Lines edited in place: what one is called ("Rechnungsposition") and the unit of a new
+    // one (empty: the draft's own). After a failed save
     // the sheet opens again with the edit where `reopenLineSheetAfterFailure`.
     QString lineNoun;
     QString newLineUnitType;
-    DocumentUpdateCall updateDocument;
     bool reopenLineSheetAfterFailure = false;
 };
 

@@ -31,26 +31,10 @@ QString invoicePath(qint64 invoiceId)
 
 } // namespace
 
-QCoro::Task<QJsonValue> fetchInvoice(AppController &controller, qint64 invoiceId)
-{
-    co_return co_await controller.request(QStringLiteral("GET"), invoicePath(invoiceId));
-}
-
 QCoro::Task<QJsonValue> fetchInvoiceTimeline(AppController &controller, qint64 invoiceId)
 {
     co_return co_await controller.request(QStringLiteral("GET"),
                                           invoicePath(invoiceId) + QStringLiteral("/timeline"));
-}
-
-QCoro::Task<QJsonValue> createInvoice(AppController &controller, KeyedRequestPtr request, QJsonObject body)
-{
-    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("POST"), invoicesPath(), body);
-}
-
-QCoro::Task<QJsonValue> updateInvoice(AppController &controller, qint64 invoiceId, QJsonObject body)
-{
-    const RequestOptions options = RequestOptions().withBody(body);
-    co_return co_await controller.request(QStringLiteral("PUT"), invoicePath(invoiceId), options);
 }
 
 QCoro::Task<QJsonValue> finalizeInvoice(AppController &controller, KeyedRequestPtr request,

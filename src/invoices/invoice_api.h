@@ -17,20 +17,14 @@ namespace torvana {
 
 class AppController;
 
-// The invoice list and search are the documents' shared calls (`documents/document_api.h`).
+// The invoice list and search, and reading, creating and saving an invoice, are the
+// documents' shared calls (`documents/document_api.h`).
 
 // Counts and amounts per status bucket of the company's invoices; an empty year means every year.
 QCoro::Task<QJsonValue> fetchInvoiceSummary(AppController &controller, qint64 companyId, QString year);
-// One invoice as the service keeps it.
-QCoro::Task<QJsonValue> fetchInvoice(AppController &controller, qint64 invoiceId);
 // Everything the service recorded about the invoice, newest first: a list, or a page of it.
 QCoro::Task<QJsonValue> fetchInvoiceTimeline(AppController &controller, qint64 invoiceId);
 
-// Creates the invoice as the keyed request, so that a retry after a lost answer stores
-// nothing twice (a held request repeats its first body; `body` is then not sent).
-QCoro::Task<QJsonValue> createInvoice(AppController &controller, KeyedRequestPtr request, QJsonObject body);
-// Saves the whole invoice; the body carries its version, so a stale copy is refused with 409.
-QCoro::Task<QJsonValue> updateInvoice(AppController &controller, qint64 invoiceId, QJsonObject body);
 // Finalises the invoice as the keyed request, carrying its version.
 QCoro::Task<QJsonValue> finalizeInvoice(AppController &controller, KeyedRequestPtr request,
                                         QJsonObject invoice);

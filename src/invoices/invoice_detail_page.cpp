@@ -96,7 +96,7 @@ DocumentDetailKind invoiceDetailKind()
                             QStringLiteral("Diese Rechnung"), Icon(ShellIcon::receipt),
                             QStringLiteral("payment-status"), QStringLiteral("paymentStatus")};
     kind.numberField = QStringLiteral("invoiceNumber");
-    kind.fetch = &fetchInvoice;
+    kind.collection = DocumentCollection::invoices;
     kind.email.kind = [](const QJsonObject &invoice) {
         return isCreditNoteInvoice(invoice) ? DocumentEmailKind::creditNote : DocumentEmailKind::invoice;
     };
@@ -112,7 +112,6 @@ DocumentDetailKind invoiceDetailKind()
     };
     kind.email.finalize = &finalizeInvoice;
     kind.lineNoun = QStringLiteral("Rechnungsposition");
-    kind.updateDocument = &updateInvoice;
     return kind;
 }
 

@@ -97,22 +97,6 @@ QString offerApiPath(qint64 offerId)
 
 } // namespace
 
-QCoro::Task<QJsonValue> fetchOffer(AppController &controller, qint64 offerId)
-{
-    co_return co_await controller.request(QStringLiteral("GET"), offerApiPath(offerId));
-}
-
-QCoro::Task<QJsonValue> createOffer(AppController &controller, KeyedRequestPtr request, QJsonObject body)
-{
-    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("POST"), offersPath(), body);
-}
-
-QCoro::Task<QJsonValue> updateOffer(AppController &controller, qint64 offerId, QJsonObject body)
-{
-    const RequestOptions options = RequestOptions().withBody(body);
-    co_return co_await controller.request(QStringLiteral("PUT"), offerApiPath(offerId), options);
-}
-
 namespace {
 
 // A POST on a step of the offer with only its version, as the keyed request: a held

@@ -43,12 +43,8 @@ QCoro::Task<QJsonValue> fetchOfferWizardCatalog(AppController &controller);
 // The lines and closing text the service proposes for the wizard's answers.
 QCoro::Task<QJsonValue> requestOfferWizardDraft(AppController &controller, QJsonObject body);
 
-// One stored offer.
-QCoro::Task<QJsonValue> fetchOffer(AppController &controller, qint64 offerId);
-// Creates an offer; the keyed request makes a repeat after a lost answer no second offer.
-QCoro::Task<QJsonValue> createOffer(AppController &controller, KeyedRequestPtr request, QJsonObject body);
-// Saves a stored offer; the body names the version it was edited from (409 when stale).
-QCoro::Task<QJsonValue> updateOffer(AppController &controller, qint64 offerId, QJsonObject body);
+// Reading, creating and saving an offer are the documents' shared calls
+// (`documents/document_api.h`).
 
 // The detail page's steps on a stored offer. Each names the version the offer was read at;
 // the keyed ones answer a repeated request after a lost answer without doing it twice.

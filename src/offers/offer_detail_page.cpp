@@ -113,7 +113,7 @@ DocumentDetailKind offerDetailKind()
     kind.largeRetry = kind.successBeforeReload = kind.warnWhenCoreDataFails = true;
     kind.handsetPadding = &offerDetailHandsetPadding;
     kind.numberField = QStringLiteral("offerNumber");
-    kind.fetch = &fetchOffer;
+    kind.collection = DocumentCollection::offers;
     kind.email.kind = [](const QJsonObject &) { return DocumentEmailKind::offer; };
     kind.email.maySend = [](const QJsonObject &offer) {
         return documentAllows(offer, QStringLiteral("SEND"), !isOfferLocked(offer));
@@ -133,7 +133,6 @@ DocumentDetailKind offerDetailKind()
     // A new line is a flat amount; a failed save opens its sheet again with the edit.
     kind.lineNoun = QStringLiteral("Angebotsposition");
     kind.newLineUnitType = QStringLiteral("FLAT");
-    kind.updateDocument = &updateOffer;
     kind.reopenLineSheetAfterFailure = true;
     return kind;
 }

@@ -250,6 +250,7 @@ QCoro::Task<void> LiveChatPage::load(bool silent)
         m_loading = true;
         rebuild();
     }
+    const int framesBefore = m_framesTaken;
     QJsonValue answer;
     std::exception_ptr failure;
     try {
@@ -259,7 +260,7 @@ QCoro::Task<void> LiveChatPage::load(bool silent)
     }
     if (!self || m_closing || m_controller.sessionGeneration() != m_sessionGeneration)
         co_return;
-    if (!failure)
+    if (!failure && m_framesTaken == framesBefore)
         applyResponse(answer, false);
     else if (!silent)
         snack(this, failure, kLoadFailed);
@@ -355,14 +356,17 @@ void LiveChatPage::handleSocketMessage(const QString &text)
     }
     switch (frame->kind) {
     case LiveChatFrameKind::userConversation:
+        ++m_framesTaken;
         clearAdminTyping();
         applyResponse(frame->payload.isObject() ? frame->payload : QJsonValue(QJsonObject()), false);
         break;
     case LiveChatFrameKind::status:
+        ++m_framesTaken;
         m_status = frame->payload.isObject() ? frame->payload.toObject() : QJsonObject();
         rebuild();
         break;
     case LiveChatFrameKind::conversationDeleted:
+        ++m_framesTaken;
         m_conversation.reset();
         rebuild();
         break;

@@ -115,6 +115,9 @@ private:
     std::optional<QJsonObject> m_status;
     bool m_loading = true;
     bool m_connected = false;
+    // Frames that changed the status or the conversation; an answer to a load asked before
+    // the last of them is older than what they brought.
+    int m_framesTaken = 0;
     bool m_typingSent = false;
     bool m_supportTyping = false;
     // What the message list has read out: messages already there when the conversation

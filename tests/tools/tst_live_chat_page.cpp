@@ -512,6 +512,38 @@ private slots:
         }
     }
 
+    // A poll that was on its way while the socket came up answers with the state before the
+    // frames the socket brought since: the newer frame stays.
+    void aPollOlderThanAFrameIsDropped()
+    {
+        ChatPageRig chat;
+        chat.status = QJsonObject{{"enabled", false}};
+        chat.rig.service.acceptWebSockets(false);
+        chat.open(QSize(1000, 760), false);
+        QVERIFY(!chat.input()->isEnabled());
+        const QJsonObject disabled = chat.answer();
+        chat.rig.service.on(QStringLiteral("GET"), kChatPageConversationPath,
+                            [disabled](const StandInService::Request &) {
+                                return StandInService::json(disabled).held();
+                            });
+        QTRY_VERIFY(chat.rig.service.heldCount() >= 1);
+        chat.rig.service.acceptWebSockets(true);
+        QTRY_VERIFY_WITH_TIMEOUT(chat.page->connected() && !chat.rig.service.webSockets().isEmpty(), 15000);
+        chat.rig.service.sendWebSocketFrame(
+            chatPageText(chatPageFrame("LIVE_CHAT_STATUS", QJsonObject{{"enabled", true}})));
+        QTRY_VERIFY(chat.input()->isEnabled());
+
+        const int asked = chat.rig.count(QStringLiteral("GET"), kChatPageConversationPath);
+        chat.rig.service.on(QStringLiteral("GET"), kChatPageConversationPath,
+                            [&chat](const StandInService::Request &) { return StandInService::json(chat.answer()); });
+        chat.rig.service.release();
+        QTRY_COMPARE(chat.rig.service.heldCount(), 0);
+        // Long enough for the held answers to be read; a later poll would ask again.
+        QTest::qWait(300);
+        QVERIFY(chat.input()->isEnabled());
+        QCOMPARE(chat.rig.count(QStringLiteral("GET"), kChatPageConversationPath), asked);
+    }
+
     void aDisabledChatRefusesInput()
     {
         ChatPageRig chat;
