@@ -371,7 +371,9 @@ DocumentListPage::loadCountedTotals(int ticket, QStringList keys,
     } else {
         apply(counts);
     }
-    refresh();
+    // A page on its way shows the counts with it: its answer refreshes the list in any case.
+    if (!m_loading)
+        refresh();
 }
 
 QCoro::Task<void> DocumentListPage::refreshList()
