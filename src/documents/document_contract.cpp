@@ -109,7 +109,7 @@ DocumentContract DocumentContract::fromJson(const QJsonObject &document)
     DocumentContract contract;
     contract.version = nullableDocumentInt(document.value(QLatin1String("version")));
     contract.lifecycleStatus = firstPresentText(document, {"lifecycleStatus", "effectiveStatus", "status"});
-    contract.effectiveStatus = firstPresentText(document, {"effectiveStatus", "lifecycleStatus", "status"});
+    contract.effectiveStatus = documentEffectiveStatus(document);
     const QJsonValue actions = document.value(QLatin1String("allowedActions"));
     contract.hasAllowedActions = actions.isArray();
     if (contract.hasAllowedActions) {
@@ -150,9 +150,10 @@ bool documentAllows(const QJsonObject &document, const QString &action, bool fal
     return documentContract(document).allows(action, fallback);
 }
 
+// Read alone, without the rest of the contract: lists and figures ask it of every record.
 QString documentEffectiveStatus(const QJsonObject &document)
 {
-    return documentContract(document).effectiveStatus;
+    return firstPresentText(document, {"effectiveStatus", "lifecycleStatus", "status"});
 }
 
 bool isDocumentSnapshotReady(const QJsonObject &document)
