@@ -3,9 +3,9 @@
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "core/session_scoped.h"
 
 #include <QHash>
-#include <QObject>
 #include <QRandomGenerator>
 
 #include <array>
@@ -91,34 +91,12 @@ void KeyedRequest::reset()
     m_body = QJsonValue::Undefined;
 }
 
-namespace {
-
-class KeptKeyedRequests : public QObject
-{
-public:
-    explicit KeptKeyedRequests(QObject *parent) : QObject(parent)
-    {
-        setObjectName(QStringLiteral("kept-keyed-requests"));
-    }
-
-    int sessionGeneration = -1;
-    QHash<QString, KeyedRequestPtr> requests;
-};
-
-} // namespace
-
 KeyedRequestPtr keptRequest(AppController &controller, const QString &action, const QString &keyPrefix)
 {
-    auto *kept = controller.findChild<KeptKeyedRequests *>(QStringLiteral("kept-keyed-requests"),
-                                                           Qt::FindDirectChildrenOnly);
-    if (!kept)
-        kept = new KeptKeyedRequests(&controller);
     // A request of an earlier session is never repeated for the next one.
-    if (kept->sessionGeneration != controller.sessionGeneration()) {
-        kept->requests.clear();
-        kept->sessionGeneration = controller.sessionGeneration();
-    }
-    KeyedRequestPtr &request = kept->requests[action];
+    QHash<QString, KeyedRequestPtr> &kept =
+        sessionScoped<QHash<QString, KeyedRequestPtr>>(controller, QStringLiteral("kept-keyed-requests"));
+    KeyedRequestPtr &request = kept[action];
     if (!request)
         request = makeKeyedRequest(keyPrefix.isEmpty() ? action : keyPrefix);
     return request;

@@ -3,6 +3,7 @@
 #include "core/app_controller.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "core/session_scoped.h"
 #include "documents/document_api.h"
 #include "documents/document_contract.h"
 #include "documents/document_customer_linking.h"
@@ -51,29 +52,10 @@ struct DocumentDetailHeldStatus
     QString target;
 };
 
-class DocumentDetailHeldStatuses : public QObject
-{
-public:
-    explicit DocumentDetailHeldStatuses(QObject *parent) : QObject(parent)
-    {
-        setObjectName(QStringLiteral("document-detail-held-statuses"));
-    }
-
-    int sessionGeneration = -1;
-    QHash<QString, DocumentDetailHeldStatus> changes;
-};
-
 QHash<QString, DocumentDetailHeldStatus> &documentDetailHeldStatuses(AppController &controller)
 {
-    auto *held = controller.findChild<DocumentDetailHeldStatuses *>(
-        QStringLiteral("document-detail-held-statuses"), Qt::FindDirectChildrenOnly);
-    if (!held)
-        held = new DocumentDetailHeldStatuses(&controller);
-    if (held->sessionGeneration != controller.sessionGeneration()) {
-        held->changes.clear();
-        held->sessionGeneration = controller.sessionGeneration();
-    }
-    return held->changes;
+    return sessionScoped<QHash<QString, DocumentDetailHeldStatus>>(
+        controller, QStringLiteral("document-detail-held-statuses"));
 }
 
 QString documentDetailStepName(const QString &kindKey, qint64 documentId, const QString &step)
