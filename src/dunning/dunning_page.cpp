@@ -698,6 +698,11 @@ void DunningPage::appendCandidateCards(bool withinBudget)
             group->resize(columnWidth, group->height());
         m_cardColumn->addWidget(group);
         group->show();
+        // The column would squeeze the groups before it into its old height until the scroll
+        // area's own turn gives it more, and a paint can come first: it is fitted now.
+        if (QLayout *content = m_scroll->widget()->layout())
+            content->activate();
+        m_scroll->setWidgetResizable(true);
     }
     if (m_cardsBuilt < wanted)
         queueCardPass();

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace torvana;
@@ -664,6 +665,9 @@ private slots:
         DunningPageRig rig;
         DunningPage *page = rig.open();
         QTRY_VERIFY(dunningPageCardsLaidOut(rig.window.get()));
+        // The cards come a few per turn: the picture waits for all of them.
+        const QRegularExpression candidateCard(QStringLiteral("^dunning-candidate-\\d+$"));
+        QTRY_COMPARE(rig.window->findChildren<Card *>(candidateCard).size(), page->candidates().size());
         // An unselected candidate is the plain white card with its line, not an invalid fill.
         auto *card = rig.window->findChild<Card *>(QStringLiteral("dunning-candidate-11"));
         QVERIFY(card);
