@@ -10,6 +10,7 @@
 #include "kit/icon_view.h"
 #include "kit/icons.h"
 #include "kit/initials_avatar.h"
+#include "kit/rounded_surface.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 
@@ -25,29 +26,6 @@ namespace {
 QString shownName(const QJsonObject &customer)
 {
     return asString(customer.value(QStringLiteral("displayName")), QStringLiteral("Kunde"));
-}
-
-QWidget *detailPill(const QColor &iconColor, const Icon &icon, const QString &text, const QString &key)
-{
-    auto *pill = new Card;
-    pill->setObjectName(key);
-    pill->setElevated(false);
-    pill->setFill(colors::tile);
-    pill->setBorder(colors::line);
-    pill->setRadius(10);
-    pill->setMinimumHeight(34);
-    auto *row = new QHBoxLayout(pill);
-    row->setContentsMargins(10, 6, 10, 6);
-    row->setSpacing(8);
-    auto *glyph = new IconView(icon, 16, iconColor);
-    row->addWidget(glyph);
-    auto *label = new TextLabel(text);
-    label->setObjectName(key + QStringLiteral("-text"));
-    label->setTextFont(12, 700);
-    label->setTextColor(colors::ink);
-    label->setMaxLines(1);
-    row->addWidget(label, 1);
-    return pill;
 }
 
 // A round-cornered icon button painted by hand: a style sheet per button made every card
@@ -68,11 +46,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor fill = underMouse() || isDown() ? m_hover : m_ground;
         const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        if (fill.alpha() > 0) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(fill);
-            painter.drawRoundedRect(frame, 12, 12);
-        }
+        if (fill.alpha() > 0)
+            paintRoundedSurface(painter, rect(), 12, {fill, QColor()});
         if (hasFocus() && focusPolicy() != Qt::NoFocus) {
             painter.setPen(QPen(colors::primary, 2));
             painter.setBrush(Qt::NoBrush);
@@ -102,68 +77,107 @@ QToolButton *iconButton(const Icon &icon, const QColor &color, const QColor &gro
 
 } // namespace
 
-QWidget *createCustomerDesktopCard(const QJsonObject &customer, std::function<void()> onOpen,
-                                   std::function<void()> onEdit, std::function<void(QString)> onCall)
+CustomerDesktopCard::CustomerDesktopCard(CustomerAction onOpen, CustomerAction onEdit,
+                                         std::function<void(QString)> onCall, QWidget *parent)
+    : Card(parent)
 {
-    const qint64 id = asInt(customer.value(QStringLiteral("id")));
-    auto *card = new Card;
-    card->setObjectName(QStringLiteral("customer-card-") + QString::number(id));
-    card->setOnTap(std::move(onOpen));
-    card->setAccessibleName(shownName(customer));
-    auto *column = new QVBoxLayout(card);
+    setOnTap([this, onOpen = std::move(onOpen)] { onOpen(m_customer); });
+    auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(10);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    top->addWidget(new InitialsAvatar(shownName(customer), 46));
+    m_avatar = new InitialsAvatar(QString(), 46);
+    top->addWidget(m_avatar);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    auto *name = new TextLabel(shownName(customer));
-    name->setObjectName(QStringLiteral("customer-card-name"));
-    name->setTextFont(16, 700);
-    name->setTextColor(colors::ink);
-    name->setMaxLines(1);
-    names->addWidget(name);
-    const QString subtitle = customerCardSubtitle(customer);
-    if (!subtitle.isEmpty()) {
-        auto *sub = new TextLabel(subtitle);
-        sub->setTextFont(13, 500);
-        sub->setTextColor(colors::muted);
-        sub->setMaxLines(1);
-        names->addWidget(sub);
-    }
+    m_name = new TextLabel;
+    m_name->setObjectName(QStringLiteral("customer-card-name"));
+    m_name->setTextFont(16, 700);
+    m_name->setTextColor(colors::ink);
+    m_name->setMaxLines(1);
+    names->addWidget(m_name);
+    m_subtitle = new TextLabel;
+    m_subtitle->setTextFont(13, 500);
+    m_subtitle->setTextColor(colors::muted);
+    m_subtitle->setMaxLines(1);
+    names->addWidget(m_subtitle);
     top->addLayout(names, 1);
-    const QString dialable = dialablePhoneNumber(asString(customer.value(QStringLiteral("phone"))));
-    if (!dialable.isEmpty()) {
-        QToolButton *call = iconButton(Icon(DocumentContextIcon::phone), colors::green,
-                                       withAlpha(colors::green, 24), QStringLiteral("Anrufen"));
-        call->setObjectName(QStringLiteral("customer-call-button"));
-        QObject::connect(call, &QToolButton::clicked, card, [onCall, dialable] { onCall(dialable); });
-        top->addWidget(call);
-    }
+    m_call = iconButton(Icon(DocumentContextIcon::phone), colors::green, withAlpha(colors::green, 24),
+                        QStringLiteral("Anrufen"));
+    m_call->setObjectName(QStringLiteral("customer-call-button"));
+    connect(m_call, &QToolButton::clicked, this, [this, onCall = std::move(onCall)] { onCall(m_dialable); });
+    top->addWidget(m_call);
     QToolButton *edit = iconButton(Icon(IconKind::edit), colors::primary, Qt::transparent,
                                    QStringLiteral("Kunden bearbeiten"));
     edit->setObjectName(QStringLiteral("customer-edit-button"));
-    QObject::connect(edit, &QToolButton::clicked, card, [onEdit] { onEdit(); });
+    connect(edit, &QToolButton::clicked, this, [this, onEdit = std::move(onEdit)] { onEdit(m_customer); });
     top->addWidget(edit);
     column->addLayout(top);
 
     auto *pills = new QHBoxLayout;
     pills->setSpacing(8);
-    pills->addWidget(detailPill(hasContact(customer) ? colors::primary : colors::amber, Icon(IconKind::mail),
-                                customerContactPreview(customer), QStringLiteral("customer-pill-contact")),
-                     1);
-    pills->addWidget(detailPill(hasCompleteAddress(customer) ? colors::green : colors::amber,
-                                Icon(AreaIcon::locationPin), customerAddressPreview(customer),
-                                QStringLiteral("customer-pill-address")),
-                     1);
-    if (hasCustomerRegisterData(customer))
-        pills->addWidget(detailPill(colors::blueGrey, Icon(DocumentContextIcon::badge),
-                                    customerRegisterText(customer), QStringLiteral("customer-pill-register")),
-                         1);
+    m_contact = makePill(QStringLiteral("customer-pill-contact"));
+    m_address = makePill(QStringLiteral("customer-pill-address"));
+    m_register = makePill(QStringLiteral("customer-pill-register"));
+    m_address.icon->setIcon(Icon(AreaIcon::locationPin));
+    m_register.icon->setIcon(Icon(DocumentContextIcon::badge));
+    for (const Pill &pill : {m_contact, m_address, m_register})
+        pills->addWidget(pill.surface, 1);
     column->addLayout(pills);
-    return card;
+}
+
+CustomerDesktopCard::Pill CustomerDesktopCard::makePill(const QString &key)
+{
+    Pill pill;
+    pill.surface = new Card;
+    pill.surface->setObjectName(key);
+    pill.surface->setElevated(false);
+    pill.surface->setFill(colors::tile);
+    pill.surface->setBorder(colors::line);
+    pill.surface->setRadius(10);
+    pill.surface->setMinimumHeight(34);
+    auto *row = new QHBoxLayout(pill.surface);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(8);
+    pill.icon = new IconView(Icon(IconKind::mail), 16, colors::primary);
+    row->addWidget(pill.icon);
+    pill.text = new TextLabel;
+    pill.text->setObjectName(key + QStringLiteral("-text"));
+    pill.text->setTextFont(12, 700);
+    pill.text->setTextColor(colors::ink);
+    pill.text->setMaxLines(1);
+    row->addWidget(pill.text, 1);
+    return pill;
+}
+
+void CustomerDesktopCard::fillPill(const Pill &pill, const QColor &iconColor, const QString &text)
+{
+    pill.icon->setColor(iconColor);
+    pill.text->setText(text);
+}
+
+void CustomerDesktopCard::showCustomer(const QJsonObject &customer)
+{
+    m_customer = customer;
+    const QString name = shownName(customer);
+    setObjectName(QStringLiteral("customer-card-") + QString::number(asInt(customer.value(QStringLiteral("id")))));
+    setAccessibleName(name);
+    m_avatar->setDisplayName(name);
+    m_name->setText(name);
+    const QString subtitle = customerCardSubtitle(customer);
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    m_dialable = dialablePhoneNumber(asString(customer.value(QStringLiteral("phone"))));
+    m_call->setVisible(!m_dialable.isEmpty());
+    fillPill(m_contact, hasContact(customer) ? colors::primary : colors::amber, customerContactPreview(customer));
+    fillPill(m_address, hasCompleteAddress(customer) ? colors::green : colors::amber,
+             customerAddressPreview(customer));
+    const bool registered = hasCustomerRegisterData(customer);
+    if (registered)
+        fillPill(m_register, colors::blueGrey, customerRegisterText(customer));
+    m_register.surface->setVisible(registered);
 }
 
 QWidget *createCustomerHandsetCard(const QJsonObject &customer, std::function<void()> onOpen)

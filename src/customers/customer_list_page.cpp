@@ -86,6 +86,13 @@ QList<ListFilterChipData> filterChips()
     return chips;
 }
 
+// A kept card out of use goes unnamed, so that nothing finds it as the customer it showed.
+void putAway(QWidget *card)
+{
+    card->hide();
+    card->setObjectName(QString());
+}
+
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -587,6 +594,11 @@ void CustomerListPage::buildLayout()
     resultsColumn->setSpacing(0);
     QProgressBar *progress = thinProgress();
     progress->setParent(results);
+    // Its room stays while hidden: the cards would otherwise jump by its height, and be painted
+    // anew, each time a search starts and ends.
+    QSizePolicy keepRoom = progress->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    progress->setSizePolicy(keepRoom);
     progress->hide();
     resultsColumn->addWidget(progress);
     resultsColumn->addSpacing(8);
@@ -698,7 +710,15 @@ void CustomerListPage::renderResults()
     ++m_renderCount;
     m_results->setUpdatesEnabled(false);
     auto *column = static_cast<QVBoxLayout *>(m_resultsColumn);
+    m_desktopCards.removeAll(nullptr);
+    for (CustomerDesktopCard *card : std::as_const(m_desktopCards))
+        column->removeWidget(card);
     clearLayout(column);
+    const bool desktopCards = !skeleton && !errorCard && hasItems && m_desktop;
+    if (!desktopCards) {
+        for (CustomerDesktopCard *card : std::as_const(m_desktopCards))
+            putAway(card);
+    }
 
     if (skeleton) {
         auto *placeholder = new DataListSkeleton(4, QStringLiteral("Kunden werden geladen"));
@@ -741,27 +761,34 @@ void CustomerListPage::renderResults()
 
 void CustomerListPage::addDesktopCards(QVBoxLayout *column)
 {
-    bool first = true;
-    for (const QJsonObject &customer : m_result.items) {
-        if (!first)
+    QPointer<CustomerListPage> self(this);
+    for (qsizetype i = 0; i < m_result.items.size(); ++i) {
+        if (i > 0)
             column->addSpacing(10);
-        first = false;
-        QPointer<CustomerListPage> self(this);
-        column->addWidget(createCustomerDesktopCard(
-            customer,
-            [self, customer] {
-                if (self)
-                    self->openCustomer(customer);
-            },
-            [self, customer] {
-                if (self)
-                    self->editCustomer(customer);
-            },
-            [self](QString number) {
-                if (self)
-                    callPhoneNumber(self, number);
-            }));
+        if (i == m_desktopCards.size()) {
+            m_desktopCards.append(new CustomerDesktopCard(
+                [self](const QJsonObject &customer) {
+                    if (self)
+                        self->openCustomer(customer);
+                },
+                [self](const QJsonObject &customer) {
+                    if (self)
+                        self->editCustomer(customer);
+                },
+                [self](QString number) {
+                    if (self)
+                        callPhoneNumber(self, number);
+                }));
+        }
+        CustomerDesktopCard *card = m_desktopCards.at(i);
+        card->showCustomer(m_result.items.at(i));
+        column->addWidget(card);
+        // A new card shows with the layout's next turn; one hidden by an earlier answer now.
+        if (card->isHidden() && card->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            card->show();
     }
+    for (qsizetype i = m_result.items.size(); i < m_desktopCards.size(); ++i)
+        putAway(m_desktopCards.at(i));
 }
 
 void CustomerListPage::addHandsetCards(QVBoxLayout *column)

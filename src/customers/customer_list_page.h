@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace torvana {
 
 class AppController;
+class CustomerDesktopCard;
 class LabeledChoiceField;
 class CustomerFilterChips;
 class ListFilterChipBar;
@@ -115,6 +116,8 @@ private:
     QPointer<QWidget> m_results;
     QPointer<QWidget> m_progress;
     QVBoxLayout *m_resultsColumn = nullptr;
+    // The desktop cards, kept from answer to answer and filled anew.
+    QList<QPointer<CustomerDesktopCard>> m_desktopCards;
     QPointer<QWidget> m_dockedBar;
     QPointer<QLineEdit> m_search;
     QPointer<QWidget> m_resetButton;

@@ -1,6 +1,7 @@
 #include "kit/card.h"
 
 #include "kit/accessible_button.h"
+#include "kit/rounded_surface.h"
 #include "kit/theme_tokens.h"
 
 #include <QKeyEvent>
@@ -13,7 +14,7 @@ namespace torvana {
 namespace {
 
 // Room under the surface for its shadow.
-constexpr int kShadowRoom = 2;
+constexpr int kShadowRoom = kSurfaceShadowRoom;
 
 } // namespace
 
@@ -98,19 +99,9 @@ void Card::paintSurface(QPainter &painter) const
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF surface = QRectF(surfaceRect());
     const double r = radius();
-    if (m_elevated) {
-        // A soft shadow of the ink colour under the lower edge.
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(colors::ink, 8));
-        painter.drawRoundedRect(surface.translated(0, 2), r, r);
-        painter.setBrush(withAlpha(colors::ink, 18));
-        painter.drawRoundedRect(surface.translated(0, 1), r, r);
-    }
+    paintRoundedSurface(painter, surfaceRect(), r, {m_fill, m_border, m_borderWidth, m_elevated});
     const double inset = m_border.isValid() ? m_borderWidth / 2 : 0;
     const QRectF frame = surface.adjusted(inset, inset, -inset, -inset);
-    painter.setPen(m_border.isValid() ? QPen(m_border, m_borderWidth) : QPen(Qt::NoPen));
-    painter.setBrush(m_fill);
-    painter.drawRoundedRect(frame, r - inset, r - inset);
 
     if (isTappable() && isEnabled() && (m_hovered || m_pressed)) {
         painter.setPen(Qt::NoPen);

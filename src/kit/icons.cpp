@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 
 #include <cmath>
 
@@ -400,45 +401,6 @@ void drawIcon(QPainter &p, IconKind kind, IconForm form)
     }
 }
 
-namespace {
-
-class GlyphIconEngine : public QIconEngine
-{
-public:
-    GlyphIconEngine(GlyphPainter draw, QColor color) : m_draw(std::move(draw)), m_color(std::move(color)) {}
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
-    {
-        paintGlyph(*painter, rect, colorFor(mode), m_draw);
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
-    {
-        return renderGlyph(std::min(size.width(), size.height()), scale, colorFor(mode), m_draw);
-    }
-
-    QIconEngine *clone() const override { return new GlyphIconEngine(m_draw, m_color); }
-
-private:
-    QColor colorFor(QIcon::Mode mode) const
-    {
-        QColor color = m_color;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(color.alphaF() * 0.45f);
-        return color;
-    }
-
-    GlyphPainter m_draw;
-    QColor m_color;
-};
-
-} // namespace
-
 void drawGlyph(QPainter &painter, const QRectF &rect, const QColor &color, const GlyphPainter &draw)
 {
     painter.save();
@@ -463,20 +425,85 @@ QPixmap renderGlyph(double side, double ratio, const QColor &color, const GlyphP
     return pixmap;
 }
 
+namespace {
+
+// The icon's image at its pixel size, drawn once: drawing a glyph's paths was most of an
+// icon's paint, and a list paints the same few icons in every card.
+QPixmap iconPixmap(const Icon &icon, double side, double ratio, const QColor &color)
+{
+    const int pixels = std::max(1, int(std::ceil(side * ratio)));
+    const QString key = QStringLiteral("torvana-icon/%1/%2/%3/%4")
+                            .arg(icon.key())
+                            .arg(pixels)
+                            .arg(ratio)
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'));
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = renderGlyph(side, ratio, color, icon.glyph());
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
+void drawCentred(QPainter &painter, const QRectF &rect, const QPixmap &pixmap, double ratio)
+{
+    const double drawn = pixmap.width() / ratio;
+    painter.drawPixmap(QPointF(rect.center().x() - drawn / 2, rect.center().y() - drawn / 2), pixmap);
+}
+
+double ratioOf(const QPainter &painter)
+{
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
+class GlyphIconEngine : public QIconEngine
+{
+public:
+    GlyphIconEngine(Icon icon, QColor color) : m_icon(std::move(icon)), m_color(std::move(color)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const double side = std::min(rect.width(), rect.height());
+        if (side <= 0)
+            return;
+        const double ratio = ratioOf(*painter);
+        drawCentred(*painter, rect, iconPixmap(m_icon, side, ratio, colorFor(mode)), ratio);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        return iconPixmap(m_icon, std::min(size.width(), size.height()), scale, colorFor(mode));
+    }
+
+    QIconEngine *clone() const override { return new GlyphIconEngine(m_icon, m_color); }
+
+private:
+    QColor colorFor(QIcon::Mode mode) const
+    {
+        QColor color = m_color;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.45f);
+        return color;
+    }
+
+    Icon m_icon;
+    QColor m_color;
+};
+
+} // namespace
+
 void paintGlyph(QPainter &painter, const QRectF &rect, const QColor &color, const GlyphPainter &draw)
 {
     const double side = std::min(rect.width(), rect.height());
     if (side <= 0)
         return;
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap pixmap = renderGlyph(side, ratio, color, draw);
-    const double drawn = pixmap.width() / ratio;
-    painter.drawPixmap(QPointF(rect.center().x() - drawn / 2, rect.center().y() - drawn / 2), pixmap);
-}
-
-QIcon glyphIcon(GlyphPainter draw, const QColor &color)
-{
-    return QIcon(new GlyphIconEngine(std::move(draw), color));
+    const double ratio = ratioOf(painter);
+    drawCentred(painter, rect, renderGlyph(side, ratio, color, draw), ratio);
 }
 
 Icon Icon::withForm(IconForm form) const
@@ -491,14 +518,23 @@ GlyphPainter Icon::glyph() const
     return [icon = *this](QPainter &p) { icon.draw(p); };
 }
 
+QString Icon::key() const
+{
+    return QStringLiteral("%1:%2:%3").arg(quintptr(m_draw), 0, 16).arg(m_value).arg(int(m_form));
+}
+
 void paintIcon(QPainter &painter, const Icon &icon, const QRectF &rect, const QColor &color)
 {
-    paintGlyph(painter, rect, color, icon.glyph());
+    const double side = std::min(rect.width(), rect.height());
+    if (side <= 0)
+        return;
+    const double ratio = ratioOf(painter);
+    drawCentred(painter, rect, iconPixmap(icon, side, ratio, color), ratio);
 }
 
 QIcon kitIcon(const Icon &icon, const QColor &color)
 {
-    return glyphIcon(icon.glyph(), color);
+    return QIcon(new GlyphIconEngine(icon, color));
 }
 
 } // namespace torvana

@@ -92,6 +92,8 @@ public:
     // Draws on a painter set up for the grid.
     void draw(QPainter &painter) const { m_draw(painter, m_value, m_form); }
     GlyphPainter glyph() const;
+    // Tells icons apart for keeping their drawn images.
+    QString key() const;
 
     bool operator==(const Icon &) const = default;
 
@@ -123,8 +125,6 @@ QPixmap renderGlyph(double side, double ratio, const QColor &color, const GlyphP
 // Paints the glyph centred in `rect`, sharp at the painter's pixel density. It is drawn
 // into an image of its own first: cut-outs must not punch holes into what lies below.
 void paintGlyph(QPainter &painter, const QRectF &rect, const QColor &color, const GlyphPainter &draw);
-// The glyph as an icon for buttons and actions in the colour, faded when disabled.
-QIcon glyphIcon(GlyphPainter draw, const QColor &color);
 
 // Shapes that the icon sets share, in grid units.
 namespace glyph {

@@ -15,6 +15,13 @@ InitialsAvatar::InitialsAvatar(const QString &displayName, int size, QWidget *pa
     setAccessibleName(displayName);
 }
 
+void InitialsAvatar::setDisplayName(const QString &displayName)
+{
+    m_initials = initials(displayName, QStringLiteral("KD"));
+    setAccessibleName(displayName);
+    update();
+}
+
 QFont InitialsAvatar::initialsFont() const
 {
     return kitFont(0.36 * m_size, 700, false);

@@ -13,6 +13,7 @@ class InitialsAvatar : public QWidget
 public:
     InitialsAvatar(const QString &displayName, int size, QWidget *parent = nullptr);
 
+    void setDisplayName(const QString &displayName);
     QString initialsText() const { return m_initials; }
     QFont initialsFont() const;
 

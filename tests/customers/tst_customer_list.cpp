@@ -1,11 +1,13 @@
 #include "core/app_controller.h"
 #include "core/json_readers.h"
+#include "customers/customer_detail_page.h"
 #include "customers/customer_filter_chips.h"
 #include "customers/customer_list_page.h"
 #include "customers/customer_list_rules.h"
 #include "kit/app_choice_card.h"
 #include "kit/data_list_error.h"
 #include "kit/empty_state.h"
+#include "kit/initials_avatar.h"
 #include "kit/labeled_choice_field.h"
 #include "kit/list_filter_chip_bar.h"
 #include "kit/list_group_header.h"
@@ -201,6 +203,7 @@ private slots:
     void staleAnswerDropped();
     void handsetLetterGroups();
     void typingStaysResponsive();
+    void cardsShowEachAnswersCustomerWhole();
     void chosenChipIsFilledAndChecked();
     void clearingTheSearchTakesItsIcon();
 };
@@ -571,6 +574,40 @@ void TestCustomerList::typingStaysResponsive()
     qInfo("longest blocked stretch (best of three rounds): %lld ms", best);
     QVERIFY(!s.shownNames().isEmpty());
     QVERIFY2(best <= bound, qPrintable(QString::number(best)));
+}
+
+// The desktop cards stay from answer to answer: each shows its new customer whole, without
+// the parts the customer before had, and opens the new one.
+void TestCustomerList::cardsShowEachAnswersCustomerWhole()
+{
+    ListRig s;
+    QJsonObject rich = customer(1, "Anna", "Reich", "Wien", "anna@reich.at");
+    rich.insert("phone", "+43 1 234567");
+    rich.insert("uidNumber", "ATU12345678");
+    s.store->customers = {rich, customer(2, "Bernd", "Bar"), customer(3, "Clara", "Reich")};
+    s.open(QSize(1280, 860));
+    QCOMPARE(s.shownNames(), (QStringList{"Anna Reich", "Bernd Bar", "Clara Reich"}));
+    QVERIFY(s.key("customer-card-1")->findChild<QWidget *>("customer-call-button")->isVisible());
+    QVERIFY(s.key("customer-card-1")->findChild<QWidget *>("customer-pill-register")->isVisible());
+
+    const int loads = s.listLoads();
+    s.type("bernd");
+    QTRY_VERIFY(s.listLoads() == loads + 1 && !s.list->isLoading());
+    QCOMPARE(s.shownNames(), QStringList{"Bernd Bar"});
+    for (const char *gone : {"customer-card-1", "customer-card-3"})
+        QVERIFY2(!s.key(gone), gone);
+    QWidget *card = s.key("customer-card-2");
+    QVERIFY(card && card->isVisible());
+    QCOMPARE(card->accessibleName(), QString("Bernd Bar"));
+    QVERIFY(!card->findChild<QWidget *>("customer-call-button")->isVisible());
+    QVERIFY(!card->findChild<QWidget *>("customer-pill-register")->isVisible());
+    QCOMPARE(card->findChild<TextLabel *>("customer-pill-contact-text")->text(), customerContactPreview({}));
+    QCOMPARE(card->findChild<InitialsAvatar *>()->initialsText(), QString("BB"));
+
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() - 6));
+    CustomerDetailPage *detail = nullptr;
+    QTRY_VERIFY((detail = s.key<CustomerDetailPage>("customer-detail-page")));
+    QCOMPARE(detail->customerId(), qint64(2));
 }
 
 namespace {

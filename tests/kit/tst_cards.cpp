@@ -9,12 +9,14 @@
 #include "kit/icon_tile.h"
 #include "kit/info_box.h"
 #include "kit/page_header.h"
+#include "kit/rounded_surface.h"
 #include "kit/section_card.h"
 #include "kit/status_badge.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 
 #include <QAccessible>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -37,6 +39,31 @@ struct Host
     QWidget window;
 };
 
+// The surface drawn as curves alone, as Qt draws a rounded rectangle.
+void paintCurves(QPainter &painter, const QRect &surface, double r, const SurfaceLook &look)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (look.shadow) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(colors::ink, 8));
+        painter.drawRoundedRect(QRectF(surface).translated(0, 2), r, r);
+        painter.setBrush(withAlpha(colors::ink, 18));
+        painter.drawRoundedRect(QRectF(surface).translated(0, 1), r, r);
+    }
+    const double inset = look.border.isValid() ? look.borderWidth / 2 : 0;
+    painter.setPen(look.border.isValid() ? QPen(look.border, look.borderWidth) : QPen(Qt::NoPen));
+    painter.setBrush(look.fill);
+    painter.drawRoundedRect(QRectF(surface).adjusted(inset, inset, -inset, -inset), r - inset, r - inset);
+}
+
+QImage pageGround(const QSize &size, int ratio)
+{
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(colors::pageBackground);
+    return image;
+}
+
 } // namespace
 
 class CardsTest : public QObject
@@ -44,6 +71,60 @@ class CardsTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A surface painted in straight parts and curved corners looks exactly as the whole curve.
+    void roundedSurfaceMatchesItsCurves_data()
+    {
+        QTest::addColumn<QRect>("surface");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("border");
+        QTest::addColumn<double>("borderWidth");
+        QTest::addColumn<bool>("shadow");
+        QTest::addColumn<int>("ratio");
+        QTest::newRow("raised card") << QRect(3, 2, 300, 120) << 16.0 << QColor(colors::white)
+                                     << QColor(colors::line) << 1.0 << true << 1;
+        QTest::newRow("raised card, twice the pixels") << QRect(3, 2, 300, 120) << 16.0 << QColor(colors::white)
+                                                       << QColor(colors::line) << 1.0 << true << 2;
+        QTest::newRow("pill") << QRect(0, 0, 180, 34) << 10.0 << QColor(colors::tile) << QColor(colors::line)
+                              << 1.0 << false << 1;
+        QTest::newRow("wide border, half-pixel radius")
+            << QRect(5, 5, 90, 60) << 9.5 << QColor(colors::white) << QColor(colors::primary) << 2.0 << true << 1;
+        QTest::newRow("translucent, no border")
+            << QRect(0, 0, 48, 48) << 12.0 << withAlpha(colors::green, 24) << QColor() << 1.0 << false << 1;
+        QTest::newRow("translucent border: curves")
+            << QRect(2, 2, 120, 50) << 12.0 << QColor(colors::white) << withAlpha(colors::primary, 38) << 1.0
+            << false << 1;
+        QTest::newRow("translucent raised: curves")
+            << QRect(2, 2, 120, 50) << 12.0 << withAlpha(colors::white, 128) << QColor(colors::line) << 1.0 << true
+            << 1;
+        QTest::newRow("too small for parts")
+            << QRect(1, 1, 20, 20) << 12.0 << QColor(colors::white) << QColor(colors::line) << 1.0 << true << 1;
+    }
+
+    void roundedSurfaceMatchesItsCurves()
+    {
+        QFETCH(QRect, surface);
+        QFETCH(double, radius);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, border);
+        QFETCH(double, borderWidth);
+        QFETCH(bool, shadow);
+        QFETCH(int, ratio);
+        const SurfaceLook look{fill, border, borderWidth, shadow};
+        const QSize size = surface.size() + QSize(surface.x() + 4, surface.y() + 6);
+        QImage parts = pageGround(size, ratio);
+        QImage curves = pageGround(size, ratio);
+        {
+            QPainter painter(&parts);
+            paintRoundedSurface(painter, surface, radius, look);
+        }
+        {
+            QPainter painter(&curves);
+            paintCurves(painter, surface, radius, look);
+        }
+        QCOMPARE(parts, curves);
+    }
+
     void pageHeaderFollowsTheWidthClass()
     {
         auto *header = new PageHeader(QStringLiteral("Rechnungen"), QStringLiteral("Alle Rechnungen"));

@@ -20,12 +20,12 @@ using namespace torvana;
 namespace {
 
 // The icon drawn 24 pixels wide on transparent ground.
-QImage render(const Icon &icon)
+QImage render(const Icon &icon, const QColor &color = Qt::black, int side = 24)
 {
-    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    paintIcon(painter, icon, QRectF(0, 0, 24, 24), Qt::black);
+    paintIcon(painter, icon, QRectF(0, 0, side, side), color);
     return image;
 }
 
@@ -53,6 +53,25 @@ private slots:
         QCOMPARE(image.pixelColor(12, 4).alpha(), 255);
         QCOMPARE(image.pixelColor(12, 20).alpha(), 0);
         QVERIFY(render(IconKind::info) != image);
+    }
+
+    // An icon's image is drawn once and kept: a kept one must never stand in for another
+    // colour, size or state.
+    void keptImagesKeepColourSizeAndState()
+    {
+        QCOMPARE(render(SampleIcon::bar, Qt::red).pixelColor(12, 4), QColor(Qt::red));
+        QCOMPARE(render(SampleIcon::bar, Qt::blue).pixelColor(12, 4), QColor(Qt::blue));
+        const QImage small = render(SampleIcon::bar, Qt::blue, 12);
+        QCOMPARE(small.pixelColor(6, 2), QColor(Qt::blue));
+        QCOMPARE(small.pixelColor(6, 9).alpha(), 0);
+
+        const QIcon icon = kitIcon(SampleIcon::bar, Qt::blue);
+        const QImage normal = icon.pixmap(QSize(24, 24)).toImage();
+        const QImage disabled = icon.pixmap(QSize(24, 24), QIcon::Disabled).toImage();
+        QCOMPARE(normal.pixelColor(12, 4).alpha(), 255);
+        QVERIFY(disabled.pixelColor(12, 4).alpha() < 150);
+        QCOMPARE(kitIcon(SampleIcon::bar, Qt::red).pixmap(QSize(24, 24)).toImage().pixelColor(12, 4),
+                 QColor(Qt::red));
     }
 
     void filledFormFillsTheShape()
