@@ -91,6 +91,44 @@ StatusPill *dunningLevelPill(const QString &level, QWidget *parent)
                           parent);
 }
 
+// One pass's cards, measured once for the width it is laid out at and then of a given height.
+// Each pass relays the column out, which asks every group for its size again: groups that
+// measured their cards anew for it made each pass slower the more cards were shown.
+class DunningCardGroup : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override { return {std::max(m_measuredWidth, 0), m_height}; }
+    QSize minimumSizeHint() const override { return {0, m_height}; }
+
+    void measure(int width)
+    {
+        if (width <= 0 || width == m_measuredWidth || !layout())
+            return;
+        m_measuredWidth = width;
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                         : layout()->totalSizeHint().height();
+        if (height != m_height) {
+            m_height = height;
+            updateGeometry();
+        }
+    }
+
+protected:
+    // A narrower or wider window wraps the cards' texts anew.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        measure(width());
+    }
+
+private:
+    int m_measuredWidth = -1;
+    int m_height = 0;
+};
+
 } // namespace
 
 // One overdue invoice: tapping opens it, or toggles it in selection mode.
@@ -638,6 +676,8 @@ void DunningPage::buildCandidates(QVBoxLayout *column, bool cardsAtOnce)
     m_cardColumn = new QVBoxLayout(cards);
     m_cardColumn->setContentsMargins(0, 0, 0, 0);
     m_cardColumn->setSpacing(8);
+    // Grows to hold a new group as soon as it is laid out, before the page above it follows.
+    m_cardColumn->setSizeConstraint(QLayout::SetMinimumSize);
     column->addWidget(cards);
     // A rebuild keeps what the person had scrolled to.
     m_cardsWanted = std::max(m_cardsWanted, kDunningCardBatch);
@@ -659,7 +699,7 @@ void DunningPage::appendCandidateCards(bool withinBudget)
     if (m_cardsBuilt < end) {
         QElapsedTimer building;
         building.start();
-        auto *group = new QWidget(m_cardColumn->parentWidget());
+        auto *group = new DunningCardGroup(m_cardColumn->parentWidget());
         group->hide();
         auto *groupColumn = new QVBoxLayout(group);
         groupColumn->setContentsMargins(0, 0, 0, 0);
@@ -694,12 +734,19 @@ void DunningPage::appendCandidateCards(bool withinBudget)
         }
         // Laid out at the column's width from the start: a hidden group has a default width,
         // and its cards' wrapped texts would be measured for that first, then for the real one.
-        if (const int columnWidth = m_body->contentsRect().width(); columnWidth > 0)
-            group->resize(columnWidth, group->height());
+        if (const int columnWidth = m_body->contentsRect().width(); columnWidth > 0) {
+            group->measure(columnWidth);
+            group->resize(columnWidth, group->sizeHint().height());
+        }
+        // The group keeps its room while hidden and the column grows to hold it before it
+        // shows: laid out in its old height, the column would squeeze every group before it
+        // until the scroll area's turn, and lay all their cards out twice.
+        QSizePolicy keepRoom = group->sizePolicy();
+        keepRoom.setRetainSizeWhenHidden(true);
+        group->setSizePolicy(keepRoom);
         m_cardColumn->addWidget(group);
+        m_cardColumn->activate();
         group->show();
-        // The column would squeeze the groups before it into its old height until the scroll
-        // area's own turn gives it more, and a paint can come first: it is fitted now.
         if (QLayout *content = m_scroll->widget()->layout())
             content->activate();
         m_scroll->setWidgetResizable(true);
@@ -722,15 +769,16 @@ void DunningPage::showMoreCards()
 
 void DunningPage::queueCardPass()
 {
-    if (m_moreCardsQueued)
-        return;
-    m_moreCardsQueued = true;
-    QTimer::singleShot(0, this, [self = QPointer(this)] {
-        if (!self)
-            return;
-        self->m_moreCardsQueued = false;
-        self->appendCandidateCards();
-    });
+    if (!m_cardPass) {
+        // A timer of the event loop's own, not a queued call: the queued calls of one turn run
+        // together with the page's other posted work and its paint, in one frame.
+        m_cardPass = new QTimer(this);
+        m_cardPass->setSingleShot(true);
+        m_cardPass->setInterval(0);
+        connect(m_cardPass, &QTimer::timeout, this, [this] { appendCandidateCards(); });
+    }
+    if (!m_cardPass->isActive())
+        m_cardPass->start();
 }
 
 void DunningPage::buildHistory(QVBoxLayout *column)

@@ -12,6 +12,7 @@
 #include <exception>
 #include <optional>
 
+class QTimer;
 class QVBoxLayout;
 
 namespace torvana {
@@ -95,7 +96,7 @@ private:
     // candidates would otherwise stall the window on every rebuild.
     QVBoxLayout *m_cardColumn = nullptr;
     qsizetype m_cardsWanted = 0;
-    bool m_moreCardsQueued = false;
+    QTimer *m_cardPass = nullptr;
     qsizetype m_cardsBuilt = 0;
     // The overview's figures, worked out once per answer.
     QString m_candidatesTotal; // empty for mixed currencies

@@ -40,9 +40,12 @@ QColor iconColorFor(ButtonVariant variant, const QPushButton *button)
 void setButtonVariant(QPushButton *button, ButtonVariant variant)
 {
     button->setProperty("variant", QString::fromLatin1(variantName(variant)));
-    // Property selectors are evaluated at polish time.
-    button->style()->unpolish(button);
-    button->style()->polish(button);
+    // Property selectors are evaluated at polish time; a button not yet polished is polished
+    // with its variant when it is first shown.
+    if (button->testAttribute(Qt::WA_WState_Polished)) {
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
 }
 
 QPushButton *createButton(const QString &label, ButtonVariant variant, std::optional<IconKind> icon,
