@@ -21,6 +21,7 @@
 #include "kit/labeled_choice_field.h"
 #include "kit/list_filter_chip_bar.h"
 #include "kit/list_group_header.h"
+#include "kit/list_page_parts.h"
 #include "kit/list_pagination_footer.h"
 #include "kit/list_result_line.h"
 #include "kit/mobile_list_pager.h"
@@ -594,11 +595,7 @@ void CustomerListPage::buildLayout()
     resultsColumn->setSpacing(0);
     QProgressBar *progress = thinProgress();
     progress->setParent(results);
-    // Its room stays while hidden: the cards would otherwise jump by its height, and be painted
-    // anew, each time a search starts and ends.
-    QSizePolicy keepRoom = progress->sizePolicy();
-    keepRoom.setRetainSizeWhenHidden(true);
-    progress->setSizePolicy(keepRoom);
+    keepRoomWhenHidden(progress);
     progress->hide();
     resultsColumn->addWidget(progress);
     resultsColumn->addSpacing(8);

@@ -753,6 +753,7 @@ void DocumentListPage::buildLayout()
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(3);
+    keepRoomWhenHidden(m_progress);
     list->addWidget(m_progress);
     list->addSpacing(8);
 

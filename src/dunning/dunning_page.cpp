@@ -24,6 +24,7 @@
 #include "kit/horizontal_divider.h"
 #include "kit/icons.h"
 #include "kit/info_box.h"
+#include "kit/list_page_parts.h"
 #include "kit/navigation.h"
 #include "kit/page_directory.h"
 #include "kit/page_scroll_area.h"
@@ -741,9 +742,7 @@ void DunningPage::appendCandidateCards(bool withinBudget)
         // The group keeps its room while hidden and the column grows to hold it before it
         // shows: laid out in its old height, the column would squeeze every group before it
         // until the scroll area's turn, and lay all their cards out twice.
-        QSizePolicy keepRoom = group->sizePolicy();
-        keepRoom.setRetainSizeWhenHidden(true);
-        group->setSizePolicy(keepRoom);
+        keepRoomWhenHidden(group);
         m_cardColumn->addWidget(group);
         m_cardColumn->activate();
         group->show();

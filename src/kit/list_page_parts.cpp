@@ -35,6 +35,13 @@ void showListItems(QLayout *layout)
     }
 }
 
+void keepRoomWhenHidden(QWidget *widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
 QVBoxLayout *listColumnOf(QWidget *widget)
 {
     auto *column = qobject_cast<QVBoxLayout *>(widget->layout());

@@ -18,6 +18,9 @@ void clearListLayout(QLayout *layout);
 // A widget added to a shown layout appears only on the next turn of the event loop;
 // showing the new views at once keeps a rebuilt list from flashing empty.
 void showListItems(QLayout *layout);
+// The widget keeps its room in its layout while hidden. A list's progress line does, so that
+// the list below does not jump by its height, and get painted anew, as each load starts and ends.
+void keepRoomWhenHidden(QWidget *widget);
 // The widget's vertical layout without margins, made when it has none yet.
 QVBoxLayout *listColumnOf(QWidget *widget);
 // The error card's text for a failed page load: the service's message when it sent one
