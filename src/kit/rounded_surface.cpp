@@ -3,6 +3,8 @@
 #include "kit/theme_tokens.h"
 
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QRect>
 
 #include <cmath>
@@ -36,8 +38,37 @@ bool pixelAligned(const QPainter &painter)
            whole(t.dx()) && whole(t.dy());
 }
 
-// The same pixels as drawSurfaceShape, or false where the parts would differ: a shadow shows
-// through a translucent fill, and a translucent border shows the fill's edge beneath it.
+// A surface of the look 2c pixels square (and its shadow's rows below), at the painter's pixel
+// ratio on a transparent ground.
+QPixmap smallSurface(const QPainter &painter, int c, int shadow, double r, const SurfaceLook &look)
+{
+    const qreal ratio = painter.deviceTransform().m11();
+    const QString key = QStringLiteral("torvana-surface/%1/%2/%3/%4/%5/%6/%7")
+                            .arg(c)
+                            .arg(r)
+                            .arg(ratio)
+                            .arg(look.fill.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(look.border.isValid() ? look.border.rgba() : 0u, 8, 16, QLatin1Char('0'))
+                            .arg(look.border.isValid() ? look.borderWidth : 0.0)
+                            .arg(int(look.shadow));
+    QPixmap small;
+    if (QPixmapCache::find(key, &small))
+        return small;
+    small = QPixmap(QSize(2 * c, 2 * c + shadow) * ratio);
+    small.setDevicePixelRatio(ratio);
+    small.fill(Qt::transparent);
+    {
+        QPainter drawing(&small);
+        drawing.setRenderHint(QPainter::Antialiasing);
+        drawSurfaceShape(drawing, QRectF(0, 0, 2 * c, 2 * c), r, look);
+    }
+    QPixmapCache::insert(key, small);
+    return small;
+}
+
+// The pixels of drawSurfaceShape (the corners' edges within a step of rounding), or false where
+// the parts would differ: a shadow shows through a translucent fill, and a translucent border
+// shows the fill's edge beneath it.
 bool drawSurfaceInParts(QPainter &painter, const QRect &s, double r, const SurfaceLook &look)
 {
     const bool bordered = look.border.isValid();
@@ -55,23 +86,17 @@ bool drawSurfaceInParts(QPainter &painter, const QRect &s, double r, const Surfa
     const int top = s.top();
     const int right = left + s.width() - c;
     const int bottom = top + s.height() - c;
-    // A corner is drawn as the corner of a small surface at the same place, clipped to it.
-    const struct
-    {
-        QRect clip;
-        QRect small;
-    } corners[] = {
-        {QRect(left, top, c, c), QRect(left, top, 2 * c, 2 * c)},
-        {QRect(right, top, c, c), QRect(right - c, top, 2 * c, 2 * c)},
-        {QRect(left, bottom, c, c + shadow), QRect(left, bottom - c, 2 * c, 2 * c)},
-        {QRect(right, bottom, c, c + shadow), QRect(right - c, bottom - c, 2 * c, 2 * c)},
+    // The corners are those of a small surface of the same look, drawn once and kept: four
+    // small curves per card were still most of its paint.
+    const QPixmap small = smallSurface(painter, c, shadow, r, look);
+    const qreal ratio = small.devicePixelRatio();
+    const auto part = [ratio](int x, int y, int width, int height) {
+        return QRectF(x * ratio, y * ratio, width * ratio, height * ratio);
     };
-    for (const auto &corner : corners) {
-        painter.save();
-        painter.setClipRect(corner.clip, Qt::IntersectClip);
-        drawSurfaceShape(painter, QRectF(corner.small), r, look);
-        painter.restore();
-    }
+    painter.drawPixmap(QPointF(left, top), small, part(0, 0, c, c));
+    painter.drawPixmap(QPointF(right, top), small, part(c, 0, c, c));
+    painter.drawPixmap(QPointF(left, bottom), small, part(0, c, c, c + shadow));
+    painter.drawPixmap(QPointF(right, bottom), small, part(c, c, c, c + shadow));
     const int straightWidth = s.width() - 2 * c;
     const int straightHeight = s.height() - 2 * c;
     if (bordered) {

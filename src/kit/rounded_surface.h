@@ -21,7 +21,7 @@ struct SurfaceLook
 constexpr int kSurfaceShadowRoom = 2;
 
 // Paints the surface with antialiased round corners. Where whole pixels stay whole on the
-// device, its straight parts are painted as rectangles and only its corners as curves, to the
+// device, its straight parts are painted as rectangles and its corners from a kept image, to the
 // same pixels: a curve filled across a whole card went to Qt's fill threads, whose wake-ups
 // cost more than the fill and were most of a list's repaint.
 void paintRoundedSurface(QPainter &painter, const QRect &surface, double radius, const SurfaceLook &look);

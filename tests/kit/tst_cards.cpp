@@ -21,6 +21,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace torvana;
 
 namespace {
@@ -56,6 +59,20 @@ void paintCurves(QPainter &painter, const QRect &surface, double r, const Surfac
     painter.drawRoundedRect(QRectF(surface).adjusted(inset, inset, -inset, -inset), r - inset, r - inset);
 }
 
+// The largest difference of one colour channel between two images of the same size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
 QImage pageGround(const QSize &size, int ratio)
 {
     QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -71,7 +88,8 @@ class CardsTest : public QObject
     Q_OBJECT
 
 private slots:
-    // A surface painted in straight parts and curved corners looks exactly as the whole curve.
+    // A surface painted in straight parts and kept corners looks as the whole curve: the corners'
+    // edge pixels, blended in one step more, may differ by a step of rounding.
     void roundedSurfaceMatchesItsCurves_data()
     {
         QTest::addColumn<QRect>("surface");
@@ -122,7 +140,15 @@ private slots:
             QPainter painter(&curves);
             paintCurves(painter, surface, radius, look);
         }
-        QCOMPARE(parts, curves);
+        QCOMPARE(parts.size(), curves.size());
+        QVERIFY2(largestDifference(parts, curves) <= 2, qPrintable(QString::number(largestDifference(parts, curves))));
+        // Painted again, from the kept corners, the same.
+        QImage again = pageGround(size, ratio);
+        {
+            QPainter painter(&again);
+            paintRoundedSurface(painter, surface, radius, look);
+        }
+        QCOMPARE(again, parts);
     }
 
     void pageHeaderFollowsTheWidthClass()
