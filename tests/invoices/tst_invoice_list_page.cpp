@@ -416,11 +416,18 @@ private slots:
         QTRY_VERIFY(!s.page->isLoading());
         s.choose("invoice-year-filter", "ALL");
         QTRY_VERIFY(!s.page->isLoading());
+        // The list's counts may still be on their way; the export's own requests are told by
+        // their page size.
+        s.rig.service.clearLog();
         await(s.page->exportCsv());
         QCOMPARE(QFileInfo(written).fileName(), "rechnungen-alle.csv");
-        const auto all = s.rig.service.requests(GET, kInvoices);
-        QCOMPARE(all.last().queryValue("size"), "100");
-        QVERIFY(!all.last().query.hasQueryItem("year"));
+        QList<StandInService::Request> exported;
+        for (const auto &request : s.rig.service.requests(GET, kInvoices))
+            if (request.queryValue("size") == "100")
+                exported.append(request);
+        QVERIFY(!exported.isEmpty());
+        for (const auto &request : exported)
+            QVERIFY(!request.query.hasQueryItem("year"));
         QFile file(written);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(file.readAll().mid(3)).split("\r\n", Qt::SkipEmptyParts);
