@@ -119,9 +119,14 @@ private slots:
 
     void firstPreviewAtOnceThenDebounced()
     {
+        // The first preview is held, so that its placeholder is there to see however fast it comes.
+        m_rig->service.on(
+            QStringLiteral("GET"), previewPath,
+            StandInService::json(previewAnswer(QStringLiteral("Sehr geehrte Frau Berger,"))).held());
         DocumentEmailDialog *dialog = openDialog();
-        QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("document-email-preview-loading")));
         QTRY_COMPARE(m_rig->count(QStringLiteral("GET"), previewPath), 1);
+        QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("document-email-preview-loading")));
+        m_rig->service.release();
         QTRY_VERIFY(
             dialog->preview()->shownText().startsWith(QStringLiteral("Sehr geehrte Frau Berger,\n\n")));
         QVERIFY(dialog->preview()->shownText().contains(QStringLiteral("1.200,00 €")));
