@@ -28,7 +28,6 @@ public:
                         QWidget *parent = nullptr);
 
     void showCustomer(const QJsonObject &customer);
-    const QJsonObject &customer() const { return m_customer; }
 
 private:
     struct Pill

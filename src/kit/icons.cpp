@@ -463,11 +463,7 @@ public:
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        const double side = std::min(rect.width(), rect.height());
-        if (side <= 0)
-            return;
-        const double ratio = ratioOf(*painter);
-        drawCentred(*painter, rect, iconPixmap(m_icon, side, ratio, colorFor(mode)), ratio);
+        paintIcon(*painter, m_icon, rect, colorFor(mode));
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
