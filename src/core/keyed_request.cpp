@@ -5,8 +5,14 @@
 #include "core/clock.h"
 #include "core/session_scoped.h"
 
+#include <QCryptographicHash>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
+
+#include <QCoro/QCoroSignal>
 
 #include <array>
 
@@ -48,70 +54,169 @@ bool isUnknownOutcome(const std::exception_ptr &failure)
 
 QString unknownOutcomeNote()
 {
-    return QStringLiteral("Die letzte Anfrage ist ohne Antwort geblieben; sie wird unverändert wiederholt.");
+    return QStringLiteral("Die letzte Anfrage ist ohne Antwort geblieben; ob sie angekommen ist, ist offen. "
+                          "Beim nächsten Versuch wird sie unverändert wiederholt, damit nichts doppelt "
+                          "geschieht.");
 }
 
-KeyedRequest::KeyedRequest(QString keyPrefix)
-    : m_keyPrefix(std::move(keyPrefix)), m_key(newIdempotencyKey(m_keyPrefix))
+KeyedOutcome keyedOutcomeOf(const std::exception_ptr &failure)
+{
+    if (!failure)
+        return KeyedOutcome::success;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const KeyedSessionEnded &) {
+        return KeyedOutcome::dropped;
+    } catch (const ApiError &error) {
+        if (error.statusCode == 409)
+            return KeyedOutcome::conflict;
+        return isUnknownOutcome(error) ? KeyedOutcome::unknown : KeyedOutcome::refused;
+    } catch (const std::exception &error) {
+        return isUnknownOutcome(error) ? KeyedOutcome::unknown : KeyedOutcome::refused;
+    } catch (...) {
+        return KeyedOutcome::refused;
+    }
+}
+
+QString keptActionName(const QString &entity, qint64 id, const QString &action)
+{
+    return entity + QLatin1Char('-') + QString::number(id) + QLatin1Char('-') + action;
+}
+
+QString keptCreationName(const QString &entity, const QString &origin)
+{
+    return entity + QStringLiteral("-create-") + origin;
+}
+
+QString keptRequestDigest(const QJsonValue &value)
+{
+    QJsonArray wrapped;
+    wrapped.append(value);
+    const QByteArray compact = QJsonDocument(wrapped).toJson(QJsonDocument::Compact);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(compact, QCryptographicHash::Sha256).toHex().left(24));
+}
+
+KeyedRequest::KeyedRequest(QString keyPrefix, Key key, int session)
+    : m_keyPrefix(std::move(keyPrefix)), m_sendsKey(key == Key::sent), m_session(session),
+      m_key(newIdempotencyKey(m_keyPrefix))
 {
 }
 
-RequestOptions KeyedRequest::prepare(const QString &method, const QString &path, const QJsonValue &body)
+std::shared_ptr<KeyedAttempt> KeyedRequest::begin(const QString &method, const QString &path,
+                                                  const QJsonValue &body, const RequestOptions &extra)
 {
+    Q_ASSERT(!m_attempt);
+    auto attempt = std::make_shared<KeyedAttempt>();
+    attempt->repeat = m_held;
     if (!m_held) {
         if (m_key.isEmpty())
             m_key = newIdempotencyKey(m_keyPrefix);
         m_method = method;
         m_path = path;
         m_body = body;
+        RequestOptions options = RequestOptions().withBody(body).withQuery(extra.query);
+        options.authenticated = extra.authenticated;
+        if (m_sendsKey)
+            options.headers.append({QStringLiteral("Idempotency-Key"), m_key});
+        for (const auto &header : std::as_const(extra.headers))
+            options.headers.append(header);
+        m_options = options;
     }
-    m_running = true;
-    TextPairs headers;
-    headers.append({QStringLiteral("Idempotency-Key"), m_key});
-    return RequestOptions().withBody(m_body).withHeaders(headers);
+    m_attempt = attempt;
+    return attempt;
 }
 
-void KeyedRequest::settle(const std::exception_ptr &failure)
+void KeyedRequest::finish(const std::shared_ptr<KeyedAttempt> &attempt, QJsonValue answer,
+                          std::exception_ptr failure)
 {
-    m_running = false;
-    if (failure && isUnknownOutcome(failure)) {
-        m_held = true;
+    if (!attempt || attempt->finished)
         return;
+    attempt->finished = true;
+    attempt->answer = std::move(answer);
+    attempt->failure = failure;
+    if (m_attempt == attempt) {
+        m_attempt.reset();
+        if (failure && isUnknownOutcome(failure))
+            m_held = true;
+        else
+            forget();
     }
-    reset();
+    emit attempt->ended();
 }
 
-void KeyedRequest::reset()
+bool KeyedRequest::endOnEvidence()
+{
+    if (!m_held || m_attempt)
+        return false;
+    forget();
+    return true;
+}
+
+void KeyedRequest::supersede()
+{
+    if (!m_sendsKey && m_held && !m_attempt)
+        forget();
+}
+
+void KeyedRequest::forget()
 {
     m_held = false;
-    m_running = false;
     m_key.clear();
     m_method.clear();
     m_path.clear();
     m_body = QJsonValue::Undefined;
+    m_options = RequestOptions();
 }
 
-KeyedRequestPtr keptRequest(AppController &controller, const QString &action, const QString &keyPrefix)
+namespace {
+
+using KeptRequests = QHash<QString, KeyedRequestPtr>;
+
+[[noreturn]] void failKeyedSessionEnded()
+{
+    throw KeyedSessionEnded();
+}
+
+KeptRequests &keptRequestsOf(AppController &controller)
 {
     // A request of an earlier session is never repeated for the next one.
-    QHash<QString, KeyedRequestPtr> &kept =
-        sessionScoped<QHash<QString, KeyedRequestPtr>>(controller, QStringLiteral("kept-keyed-requests"));
-    KeyedRequestPtr &request = kept[action];
+    return sessionScoped<KeptRequests>(controller, QStringLiteral("kept-keyed-requests"));
+}
+
+} // namespace
+
+KeyedRequestPtr keptRequest(AppController &controller, const QString &name, const QString &keyPrefix,
+                            KeyedRequest::Key key)
+{
+    KeyedRequestPtr &request = keptRequestsOf(controller)[name];
     if (!request)
-        request = makeKeyedRequest(keyPrefix.isEmpty() ? action : keyPrefix);
+        request = std::make_shared<KeyedRequest>(keyPrefix.isEmpty() ? name : keyPrefix, key,
+                                                 controller.sessionGeneration());
     return request;
+}
+
+KeyedRequestPtr findKeptRequest(AppController &controller, const QString &name)
+{
+    return keptRequestsOf(controller).value(name);
 }
 
 QCoro::Task<QJsonValue> sendKeyed(AppController &controller, KeyedRequestPtr request, QString method,
                                   QString path, QJsonValue body, RequestOptions extra)
 {
-    RequestOptions options = request->prepare(method, path, body);
-    options.query = extra.query;
-    options.authenticated = extra.authenticated;
-    for (const auto &header : std::as_const(extra.headers))
-        options.headers.append(header);
+    if (const std::shared_ptr<KeyedAttempt> running = request->runningAttempt()) {
+        // A second press while the first runs sends nothing: it shares the first one's end.
+        if (!running->finished)
+            co_await qCoro(running.get(), &KeyedAttempt::ended);
+        if (running->failure)
+            std::rethrow_exception(running->failure);
+        co_return running->answer;
+    }
+    const int session = request->session() >= 0 ? request->session() : controller.sessionGeneration();
+    const std::shared_ptr<KeyedAttempt> attempt = request->begin(method, path, body, extra);
     const QString sentMethod = request->method();
     const QString sentPath = request->path();
+    const RequestOptions options = request->options();
     std::exception_ptr failure;
     QJsonValue answer;
     try {
@@ -119,7 +224,10 @@ QCoro::Task<QJsonValue> sendKeyed(AppController &controller, KeyedRequestPtr req
     } catch (...) {
         failure = std::current_exception();
     }
-    request->settle(failure);
+    request->finish(attempt, answer, failure);
+    // The request lived in its own session's store; whoever waits belongs to a session that ended.
+    if (controller.sessionGeneration() != session)
+        failKeyedSessionEnded();
     if (failure)
         std::rethrow_exception(failure);
     co_return answer;

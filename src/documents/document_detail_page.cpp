@@ -14,6 +14,7 @@
 #include "documents/document_email_dialog.h"
 #include "documents/document_file_icons.h"
 #include "documents/document_files.h"
+#include "documents/document_kept_steps.h"
 #include "documents/line_editor_icons.h"
 #include "documents/pdf_files.h"
 #include "documents/rich_notes_text.h"
@@ -36,6 +37,7 @@
 
 #include <QGridLayout>
 #include <QHash>
+#include <QJsonArray>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,24 +45,9 @@ namespace torvana {
 
 namespace {
 
-// A status change whose answer was lost: the document its first attempt was built from and
-// the status it asked for. Kept per session, like the kept requests, so that the page
-// opened again repeats it.
-struct DocumentDetailHeldStatus
-{
-    QJsonObject document;
-    QString target;
-};
-
-QHash<QString, DocumentDetailHeldStatus> &documentDetailHeldStatuses(AppController &controller)
-{
-    return sessionScoped<QHash<QString, DocumentDetailHeldStatus>>(
-        controller, QStringLiteral("document-detail-held-statuses"));
-}
-
 QString documentDetailStepName(const QString &kindKey, qint64 documentId, const QString &step)
 {
-    return kindKey + QLatin1Char('-') + QString::number(documentId) + QLatin1Char('-') + step;
+    return keptActionName(kindKey, documentId, step);
 }
 
 // The core data catch up after a step; where the page asks for it, a failure warns on the page.
@@ -137,25 +124,62 @@ KeyedRequestPtr DocumentDetailPage::keptStepRequest(AppController &controller, c
     return keptRequest(controller, documentDetailStepName(kindKey, documentId, step));
 }
 
-KeyedRequestPtr DocumentDetailPage::keptStep(const QString &step) const
+KeyedRequestPtr DocumentDetailPage::keptStep(const QString &step, KeyedRequest::Key key) const
 {
-    return keptStepRequest(m_controller, m_kind.key, m_documentId, step);
+    return keptRequest(m_controller, documentDetailStepName(m_kind.key, m_documentId, step), {}, key);
+}
+
+QStringList DocumentDetailPage::keptChangeSteps() const
+{
+    QStringList steps = keyedSteps();
+    steps << QStringLiteral("unlock");
+    if (!m_kind.statusAction.isEmpty())
+        steps << m_kind.statusAction;
+    steps.removeDuplicates();
+    return steps;
 }
 
 bool DocumentDetailPage::hasUnknownOutcome() const
 {
-    for (const QString &step : keyedSteps()) {
-        if (keptStep(step)->isHeld())
+    if (m_heldLines)
+        return true;
+    for (const QString &step : keptChangeSteps()) {
+        const KeyedRequestPtr kept =
+            findKeptRequest(m_controller, documentDetailStepName(m_kind.key, m_documentId, step));
+        if (kept && kept->isHeld())
             return true;
     }
     if (m_document) {
         const QString emailKey = documentEmailKeyPrefix(m_kind.email.kind(*m_document), m_documentId);
-        if (keptRequest(m_controller, emailKey)->isHeld())
+        const KeyedRequestPtr email = findKeptRequest(m_controller, emailKey);
+        if (email && email->isHeld())
             return true;
     }
-    return !m_kind.statusAction.isEmpty() &&
-           documentDetailHeldStatuses(m_controller)
-               .contains(documentDetailStepName(m_kind.key, m_documentId, m_kind.statusAction));
+    return false;
+}
+
+void DocumentDetailPage::endShownSteps(const QJsonObject &document)
+{
+    for (const QString &step : keptChangeSteps()) {
+        const KeyedRequestPtr kept =
+            findKeptRequest(m_controller, documentDetailStepName(m_kind.key, m_documentId, step));
+        if (kept && kept->isHeld() &&
+            documentStepShownDone(step, m_kind.statusAction, m_kind.statusField, kept->body().toObject(),
+                                  document))
+            kept->endOnEvidence();
+    }
+    if (m_heldLines && !m_savingLines && documentLinesStored(*m_heldLines, document))
+        m_heldLines.reset();
+}
+
+void DocumentDetailPage::endStepsAfter(const QString &step)
+{
+    const QString ended = documentStepEndedBy(step);
+    if (ended.isEmpty())
+        return;
+    if (const KeyedRequestPtr kept =
+            findKeptRequest(m_controller, documentDetailStepName(m_kind.key, m_documentId, ended)))
+        kept->endOnEvidence();
 }
 
 QCoro::Task<bool> DocumentDetailPage::readyForStoredChange()
@@ -201,7 +225,7 @@ QCoro::Task<bool> DocumentDetailPage::load()
         snack(self, failure, defaultSnackFallback);
     } else {
         self->takeDocument(document);
-        self->settleHeldStatus(document);
+        self->endShownSteps(document);
         self->documentLoaded(document);
         self->resolveLinkedCustomer(document);
     }
@@ -284,13 +308,23 @@ void DocumentDetailPage::showConflict()
 
 void DocumentDetailPage::reportStepFailure(const std::exception_ptr &failure, const QString &fallback)
 {
-    if (handleConflict(failure))
+    switch (keyedOutcomeOf(failure)) {
+    case KeyedOutcome::success:
         return;
-    if (isUnknownOutcome(failure)) {
+    case KeyedOutcome::dropped:
+        // Asked in a session that has ended: nothing of it belongs to this one.
+        rebuild();
+        return;
+    case KeyedOutcome::conflict:
+        showConflict();
+        return;
+    case KeyedOutcome::unknown:
         // The service may have acted: no failure to report, the note says what comes next.
         rebuild();
         revealWidget(QStringLiteral("unknown-outcome"));
         return;
+    case KeyedOutcome::refused:
+        break;
     }
     // A refusal ends the held request: the note goes with it.
     rebuild();
@@ -315,49 +349,86 @@ QCoro::Task<void> DocumentDetailPage::reloadAfterConflict()
     self->rebuild();
 }
 
-QCoro::Task<bool> DocumentDetailPage::runChange(std::function<QCoro::Task<QJsonValue>()> request,
-                                                QString successMessage, std::function<void()> settle,
-                                                bool held)
+QCoro::Task<bool> DocumentDetailPage::runKeptChange(QString step, KeyedRequestPtr kept,
+                                                    std::function<QCoro::Task<QJsonValue>()> request,
+                                                    QString successMessage)
 {
     const QPointer<DocumentDetailPage> self(this);
     const auto call = std::make_shared<std::function<QCoro::Task<QJsonValue>()>>(std::move(request));
-    const auto settleKeys = std::make_shared<std::function<void()>>(std::move(settle));
+    const QString name = std::move(step);
     const QString message = std::move(successMessage);
-    const bool kept = held;
-    QJsonObject answer;
-    try {
-        const QJsonValue raw = co_await (*call)();
-        answer = asMap(raw);
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self && kept)
-            self->reportStepFailure(failure, defaultSnackFallback);
-        else if (self && !self->handleConflict(failure))
-            snack(self, failure, defaultSnackFallback);
-        co_return false;
-    }
+    const QString statusAction = m_kind.statusAction;
+    const QString statusField = m_kind.statusField;
+    // A repeat after a lost answer that meets a stale version may itself have moved it.
+    const bool repeat = kept->isHeld();
+    const QJsonObject heldBody = kept->body().toObject();
+    ++m_changesRunning;
+    rebuild();
+    const DocumentDetailAnswer reply = co_await documentDetailAnswerOf(*call);
     if (!self)
+        co_return !reply.failure;
+    --self->m_changesRunning;
+    switch (keyedOutcomeOf(reply.failure)) {
+    case KeyedOutcome::success:
+        // The service took the change: the page shows its answer, whatever the reloads bring.
+        self->endStepsAfter(name);
+        co_await self->takeChange(reply.answer, message);
         co_return true;
-    // The service took the change: the page shows its answer, whatever the reloads bring.
-    if (*settleKeys)
-        (*settleKeys)();
-    co_await self->takeChange(answer, message);
-    co_return true;
+    case KeyedOutcome::conflict:
+        if (repeat) {
+            const bool loaded = co_await self->load();
+            if (!self)
+                co_return false;
+            if (loaded && self->m_document &&
+                documentStepShownDone(name, statusAction, statusField, heldBody, *self->m_document)) {
+                self->m_conflict = false;
+                self->rebuild();
+                co_await self->reloadCoreData(false);
+                if (self)
+                    snack(self, message, FeedbackSeverity::success);
+                co_return true;
+            }
+        }
+        break;
+    case KeyedOutcome::unknown:
+    case KeyedOutcome::refused:
+    case KeyedOutcome::dropped:
+        break;
+    }
+    self->reportStepFailure(reply.failure, defaultSnackFallback);
+    co_return false;
 }
 
 QCoro::Task<bool> DocumentDetailPage::runKeyedChange(QString step, DocumentKeyedCall call,
-                                                     QString successMessage, std::function<void()> settle)
+                                                     QString successMessage)
 {
     if (!m_document)
         co_return false;
     AppController &controller = m_controller;
-    const KeyedRequestPtr keyed = keptStep(step);
+    const QString name = std::move(step);
+    const KeyedRequestPtr keyed = keptStep(name);
     const QJsonObject document = documentWithId(*m_document, m_documentId);
     const auto send = std::make_shared<DocumentKeyedCall>(std::move(call));
     std::function<QCoro::Task<QJsonValue>()> request = [send, &controller, keyed, document]() {
         return (*send)(controller, keyed, document);
     };
-    co_return co_await runChange(std::move(request), std::move(successMessage), std::move(settle), true);
+    co_return co_await runKeptChange(name, keyed, std::move(request), std::move(successMessage));
+}
+
+QCoro::Task<bool> DocumentDetailPage::runVersionedChange(QString step, DocumentKeyedCall call,
+                                                         QString successMessage)
+{
+    if (!m_document)
+        co_return false;
+    AppController &controller = m_controller;
+    const QString name = std::move(step);
+    const KeyedRequestPtr kept = keptStep(name, KeyedRequest::Key::none);
+    const QJsonObject document = documentWithId(*m_document, m_documentId);
+    const auto send = std::make_shared<DocumentKeyedCall>(std::move(call));
+    std::function<QCoro::Task<QJsonValue>()> request = [send, &controller, kept, document]() {
+        return (*send)(controller, kept, document);
+    };
+    co_return co_await runKeptChange(name, kept, std::move(request), std::move(successMessage));
 }
 
 QCoro::Task<void> DocumentDetailPage::takeChange(QJsonObject answer, QString successMessage)
@@ -384,74 +455,19 @@ QCoro::Task<void> DocumentDetailPage::runStatusChange(QString target, DocumentSt
 {
     if (!m_document)
         co_return;
-    const QPointer<DocumentDetailPage> self(this);
     AppController &controller = m_controller;
-    const QString name = documentDetailStepName(m_kind.key, m_documentId, m_kind.statusAction);
-    const QString field = m_kind.statusField;
     const QString wanted = std::move(target);
-    const QString message = std::move(successMessage);
-    const auto call = std::make_shared<DocumentStatusCall>(std::move(send));
-    QJsonObject sent = documentWithId(*m_document, m_documentId);
+    const KeyedRequestPtr kept = keptStep(m_kind.statusAction, KeyedRequest::Key::none);
     // The same change asked again after a lost answer repeats its first attempt unchanged;
     // another target is a change of its own.
-    bool repeat = false;
-    {
-        QHash<QString, DocumentDetailHeldStatus> &held = documentDetailHeldStatuses(controller);
-        const auto found = held.constFind(name);
-        if (found != held.constEnd() && found->target == wanted) {
-            sent = found->document;
-            repeat = true;
-        } else {
-            held.remove(name);
-        }
-    }
-    std::function<QCoro::Task<QJsonValue>()> request = [call, &controller, sent, wanted]() {
-        return (*call)(controller, sent, wanted);
+    if (asString(kept->body().toObject().value(m_kind.statusField)) != wanted)
+        kept->supersede();
+    const QJsonObject document = documentWithId(*m_document, m_documentId);
+    const auto call = std::make_shared<DocumentStatusCall>(std::move(send));
+    std::function<QCoro::Task<QJsonValue>()> request = [call, &controller, kept, document, wanted]() {
+        return (*call)(controller, kept, document, wanted);
     };
-    const DocumentDetailAnswer reply = co_await documentDetailAnswerOf(std::move(request));
-    const QJsonObject answer = reply.answer;
-    const std::exception_ptr failure = reply.failure;
-    if (failure && isUnknownOutcome(failure)) {
-        documentDetailHeldStatuses(controller).insert(name, DocumentDetailHeldStatus{sent, wanted});
-        if (self)
-            self->reportStepFailure(failure, defaultSnackFallback);
-        co_return;
-    }
-    documentDetailHeldStatuses(controller).remove(name);
-    if (!self)
-        co_return;
-    if (!failure) {
-        co_await self->takeChange(answer, message);
-        co_return;
-    }
-    if (repeat && isDocumentVersionConflict(failure)) {
-        // The lost attempt may be the change that moved the version: the stored document says.
-        const bool loaded = co_await self->load();
-        if (!self)
-            co_return;
-        if (loaded && self->m_document && text(*self->m_document, field.toLatin1().constData()) == wanted) {
-            self->m_conflict = false;
-            self->rebuild();
-            co_await self->reloadCoreData(false);
-            if (self)
-                snack(self, message, FeedbackSeverity::success);
-            co_return;
-        }
-    }
-    self->reportStepFailure(failure, defaultSnackFallback);
-}
-
-void DocumentDetailPage::settleHeldStatus(const QJsonObject &document)
-{
-    if (m_kind.statusAction.isEmpty())
-        return;
-    QHash<QString, DocumentDetailHeldStatus> &held = documentDetailHeldStatuses(m_controller);
-    const QString name = documentDetailStepName(m_kind.key, m_documentId, m_kind.statusAction);
-    const auto found = held.constFind(name);
-    // The stored document shows the change done: its outcome is known.
-    if (found != held.constEnd() &&
-        text(document, m_kind.statusField.toLatin1().constData()) == found->target)
-        held.remove(name);
+    co_await runKeptChange(m_kind.statusAction, kept, std::move(request), std::move(successMessage));
 }
 
 // ---------------------------------------------------------------- e-mail
@@ -492,7 +508,7 @@ QCoro::Task<void> DocumentDetailPage::sendEmail()
     inputs.documentNumber = documentNumber(atOpen);
     inputs.customerName = text(atOpen, "customerName");
     inputs.amountText = formatMoney(atOpen.value(QLatin1String("grossAmount")),
-                                   asString(atOpen.value(QLatin1String("currency")), QStringLiteral("EUR")));
+                                    asString(atOpen.value(QLatin1String("currency")), QStringLiteral("EUR")));
     inputs.companyName = documentEmailCompanyName(atOpen, controller);
     inputs.initialRecipient = email.recipient(atOpen, m_linkedCustomer);
     inputs.canSend = maySend;
@@ -641,7 +657,8 @@ std::optional<QJsonObject> DocumentDetailPage::lineChangeDocument()
         return std::nullopt;
     if (linesEditable(*m_document))
         return *m_document;
-    snack(this, m_kind.demonstrative + QStringLiteral(" kann nicht bearbeitet werden."), FeedbackSeverity::info);
+    snack(this, m_kind.demonstrative + QStringLiteral(" kann nicht bearbeitet werden."),
+          FeedbackSeverity::info);
     return std::nullopt;
 }
 
@@ -671,7 +688,8 @@ QCoro::Task<void> DocumentDetailPage::editLine(int index)
     auto drafts = std::make_shared<QList<InvoiceLineDraft>>(lineDrafts(document));
     if (index < 0 || index >= drafts->size())
         co_return;
-    const QString title = QStringLiteral("Position ") + QString::number(index + 1) + QStringLiteral(" bearbeiten");
+    const QString title =
+        QStringLiteral("Position ") + QString::number(index + 1) + QStringLiteral(" bearbeiten");
     co_await editLineUntilSaved(document, drafts, index, title,
                                 m_kind.lineNoun + QStringLiteral(" wurde gespeichert."));
 }
@@ -685,8 +703,8 @@ QCoro::Task<void> DocumentDetailPage::moveLine(int index, int delta)
     QList<InvoiceLineDraft> drafts = lineDrafts(document);
     if (!moveLineDraft(drafts, index, delta))
         co_return;
-    co_await saveLines(std::move(drafts),
-                       QStringLiteral("Reihenfolge der ") + m_kind.lineNoun + QStringLiteral("en wurde gespeichert."));
+    co_await saveLines(std::move(drafts), QStringLiteral("Reihenfolge der ") + m_kind.lineNoun +
+                                              QStringLiteral("en wurde gespeichert."));
 }
 
 DocumentLineActions DocumentDetailPage::lineActions()
@@ -740,23 +758,38 @@ QCoro::Task<bool> DocumentDetailPage::saveLines(QList<InvoiceLineDraft> drafts, 
     std::function<QCoro::Task<QJsonValue>()> request = [collection, &controller, documentId, body]() {
         return updateDocument(controller, collection, documentId, body);
     };
+    // After a lost answer, a stale version may come from that save itself.
+    const bool afterLostAnswer = m_heldLines.has_value();
     m_savingLines = true;
     lineSaveStarted(drafts);
     rebuild();
     const DocumentDetailAnswer reply = co_await documentDetailAnswerOf(std::move(request));
-    const QJsonObject answer = reply.answer;
+    QJsonObject answer = reply.answer;
     const std::exception_ptr failure = reply.failure;
     if (!self)
         co_return !failure;
-    if (failure) {
-        self->lineSaveEnded(false, isDocumentVersionConflict(failure));
+    const KeyedOutcome outcome = keyedOutcomeOf(failure);
+    bool stored = outcome == KeyedOutcome::success;
+    if (outcome == KeyedOutcome::conflict && afterLostAnswer) {
+        const bool loaded = co_await self->load();
+        if (!self)
+            co_return false;
+        stored = loaded && self->m_document && documentLinesStored(body, *self->m_document);
+        if (stored)
+            answer = QJsonObject();
+    }
+    if (!stored) {
+        if (outcome == KeyedOutcome::unknown)
+            self->m_heldLines = body;
+        else if (outcome != KeyedOutcome::dropped)
+            self->m_heldLines.reset();
+        // A lost answer keeps the edits for the repeat, like any other failure.
+        self->lineSaveEnded(false, outcome == KeyedOutcome::conflict);
         self->m_savingLines = false;
-        if (!self->handleConflict(failure)) {
-            snack(self, failure, defaultSnackFallback);
-            self->rebuild();
-        }
+        self->reportStepFailure(failure, defaultSnackFallback);
         co_return false;
     }
+    self->m_heldLines.reset();
     self->lineSaveEnded(true, false);
     if (!answer.isEmpty())
         self->takeDocument(answer);
@@ -806,35 +839,51 @@ QCoro::Task<void> DocumentDetailPage::runKeyedCreation(QString step, DocumentKey
     const QPointer<DocumentDetailPage> self(this);
     const QJsonObject document = documentWithId(*m_document, m_documentId);
     AppController &controller = m_controller;
-    const QPointer<QWidget> warnOn(m_kind.warnWhenCoreDataFails ? this : nullptr);
+    const bool warn = m_kind.warnWhenCoreDataFails;
     const KeyedRequestPtr keyed = keptStep(step);
     const auto call = std::make_shared<DocumentKeyedCall>(std::move(request));
     const bool withHeaderDialog = review;
     const QString failed = std::move(fallback);
     const QString message = std::move(successMessage);
+    ++m_changesRunning;
+    rebuild();
     QJsonObject made;
+    std::exception_ptr failure;
     try {
         const QJsonValue answer = co_await (*call)(controller, keyed, document);
         made = asMap(answer);
     } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
+        failure = std::current_exception();
+    }
+    if (self)
+        --self->m_changesRunning;
+    if (failure) {
         if (self)
             self->reportStepFailure(failure, failed);
         co_return;
     }
-    // The new document stands: the shared lists show it even when this page has gone.
-    co_await reloadDocumentDetailCoreData(controller, warnOn);
-    if (!self)
+    const QPointer<QWidget> noPage;
+    if (!self) {
+        // The new document stands: the shared lists show it even when this page has gone.
+        co_await reloadDocumentDetailCoreData(controller, noPage);
         co_return;
+    }
     snack(self, message, FeedbackSeverity::success);
     const qint64 madeId = asInt(made.value(QLatin1String("id")));
-    // In this page's own place: a page opened meanwhile stays on top.
-    if (madeId >= 1 &&
-        showDocumentInPlaceOf(self, createInvoiceDetailPage(controller, madeId, withHeaderDialog, false)) ==
-            DocumentPageSwap::replaced)
-        co_return;
+    // The made document opens at once, in this page's own place (a page opened meanwhile stays
+    // on top), so that nothing offers the step again; the lists follow.
+    if (madeId >= 1) {
+        QWidget *next = createInvoiceDetailPage(controller, madeId, withHeaderDialog, false);
+        const QPointer<QWidget> shown(next);
+        if (showDocumentInPlaceOf(self, next) == DocumentPageSwap::replaced) {
+            co_await reloadDocumentDetailCoreData(controller, warn ? shown : noPage);
+            co_return;
+        }
+    }
     if (self)
         co_await self->load();
+    const QPointer<QWidget> warnOn(warn ? self.data() : nullptr);
+    co_await reloadDocumentDetailCoreData(controller, warnOn);
 }
 
 QCoro::Task<void>
@@ -882,6 +931,11 @@ void DocumentDetailPage::runAction(const QString &id)
 std::function<void()> DocumentDetailPage::handlerFor(const QString &id)
 {
     if (!stepAvailable(id))
+        return {};
+    // While a change runs, the steps wait for its end: only looking at the document goes on.
+    static const QStringList readOnly{QStringLiteral("preview"), QStringLiteral("pdf"),
+                                      QStringLiteral("open-invoice")};
+    if (m_changesRunning > 0 && !readOnly.contains(id))
         return {};
     const QPointer<DocumentDetailPage> self(this);
     const QString step = id;

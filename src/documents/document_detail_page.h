@@ -35,8 +35,10 @@ class ViewportTracker;
 // A keyed step of the service on a document, as its service module offers it.
 using DocumentKeyedCall =
     std::function<QCoro::Task<QJsonValue>(AppController &, KeyedRequestPtr, QJsonObject)>;
-// A versioned status change without a key: the document and the status asked for.
-using DocumentStatusCall = std::function<QCoro::Task<QJsonValue>(AppController &, QJsonObject, QString)>;
+// A versioned status change without a key, under its kept request: the document and the status
+// asked for.
+using DocumentStatusCall =
+    std::function<QCoro::Task<QJsonValue>(AppController &, KeyedRequestPtr, QJsonObject, QString)>;
 
 // The e-mail parts of a kind, which the skeleton's send asks.
 struct DocumentDetailEmail
@@ -218,17 +220,21 @@ protected:
     QCoro::Task<bool> confirmStep(QString confirmLabel, QString message, QString title,
                                   ConfirmDialogOptions options);
 
-    // The kept request of one of this page's steps.
-    KeyedRequestPtr keptStep(const QString &step) const;
+    // The kept request of one of this page's steps ("invoice-7-finalize"); `Key::none` for a
+    // versioned change the service takes without a key.
+    KeyedRequestPtr keptStep(const QString &step, KeyedRequest::Key key = KeyedRequest::Key::sent) const;
 
-    // Runs a change: takes its answer, reloads, reports. `settle` runs as soon as the
-    // service took the change, before any reload. A lost answer shows the note of an
-    // unknown outcome when `held` (the request is kept for its repeat), else it fails.
-    QCoro::Task<bool> runChange(std::function<QCoro::Task<QJsonValue>()> request, QString successMessage,
-                                std::function<void()> settle = {}, bool held = false);
+    // Runs a change of `step` under its kept request: the one place where its end becomes what
+    // the page shows. A success takes the answer, reloads and reports; a lost answer shows the
+    // note of an unknown outcome; a stale version the banner, unless a repeat after a lost answer
+    // meets it and the reloaded document shows the step done; a refusal the error snack. While
+    // it runs the page's steps wait. Answers whether the change stands.
+    QCoro::Task<bool> runKeptChange(QString step, KeyedRequestPtr kept,
+                                    std::function<QCoro::Task<QJsonValue>()> request, QString successMessage);
     // A keyed step on the shown document under its kept request.
-    QCoro::Task<bool> runKeyedChange(QString step, DocumentKeyedCall call, QString successMessage,
-                                     std::function<void()> settle = {});
+    QCoro::Task<bool> runKeyedChange(QString step, DocumentKeyedCall call, QString successMessage);
+    // A versioned step the service takes without a key (an invoice's unlock), kept all the same.
+    QCoro::Task<bool> runVersionedChange(QString step, DocumentKeyedCall call, QString successMessage);
     // The versioned status change without a key. After a lost answer the same target repeats
     // the first attempt's body; when that repeat meets a 409 and the reloaded document
     // already holds the target, the change counts as done.
@@ -319,12 +325,20 @@ private:
     QWidget *buildHandset();
     QWidget *notFound(QWidget *parent, bool withRetry);
     QWidget *conflictBanner(QWidget *parent);
-    // A held status change the loaded document shows done is over.
-    void settleHeldStatus(const QJsonObject &document);
+    // The steps whose kept requests the page knows: its keyed steps, the unlock and the status.
+    QStringList keptChangeSteps() const;
+    // Held requests whose effect the loaded document shows are over.
+    void endShownSteps(const QJsonObject &document);
+    // The success of `step` tells the outcome of the step it undoes.
+    void endStepsAfter(const QString &step);
 
     std::optional<AcceptedDelivery> m_acceptedDelivery;
     QPointer<QWidget> m_activity;
     bool m_finalizedDuringSend = false;
+    // Kept changes under way: the steps wait for them.
+    int m_changesRunning = 0;
+    // The lines of a save whose answer was lost.
+    std::optional<QJsonObject> m_heldLines;
     QVBoxLayout *m_column;
     ViewportTracker *m_viewport;
 };

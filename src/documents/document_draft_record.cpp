@@ -28,9 +28,12 @@ QJsonValue draftRecordGender(const QJsonValue &gender)
 } // namespace
 
 QJsonObject documentDraftRecord(const QJsonObject &form, std::optional<qint64> linkedCustomerId,
-                                std::optional<qint64> selectedCompanyId, const QDateTime &savedAt)
+                                std::optional<qint64> selectedCompanyId, const QDateTime &savedAt,
+                                const QString &draftId)
 {
     QJsonObject record;
+    if (!draftId.isEmpty())
+        record.insert(QStringLiteral("draftId"), draftId);
     record.insert(QStringLiteral("form"), form);
     record.insert(QStringLiteral("selectedCustomerId"), linkedCustomerId && *linkedCustomerId >= 1
                                                             ? QJsonValue(*linkedCustomerId)
@@ -65,6 +68,7 @@ DocumentDraftRestore readDocumentDraftRecord(const std::optional<QString> &text,
     }
     restore.outcome = DocumentDraftRestore::Outcome::apply;
     restore.customerId = asInt(record.value(QStringLiteral("selectedCustomerId")));
+    restore.draftId = asString(record.value(QStringLiteral("draftId")));
     return restore;
 }
 

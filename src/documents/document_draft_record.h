@@ -15,8 +15,10 @@ class InvoiceLineDraft;
 
 // The record a new document's local draft is stored as: the form, the linked customer and
 // company, and when it was saved.
+// `draftId` names the draft for as long as it lives (a create sent from it is kept by it).
 QJsonObject documentDraftRecord(const QJsonObject &form, std::optional<qint64> linkedCustomerId,
-                                std::optional<qint64> selectedCompanyId, const QDateTime &savedAt);
+                                std::optional<qint64> selectedCompanyId, const QDateTime &savedAt,
+                                const QString &draftId = {});
 
 // What to do with the stored draft text when a new document opens.
 struct DocumentDraftRestore
@@ -30,6 +32,8 @@ struct DocumentDraftRestore
     Outcome outcome = Outcome::nothing;
     QJsonObject form;
     qint64 customerId = 0;
+    // Empty for a draft stored before drafts had ids.
+    QString draftId;
 };
 DocumentDraftRestore readDocumentDraftRecord(const std::optional<QString> &text,
                                              std::optional<qint64> selectedCompanyId);

@@ -8,6 +8,7 @@
 #include "documents/document_detail_steps.h"
 #include "documents/document_editor_frame.h"
 #include "documents/document_editor_header.h"
+#include "documents/document_kept_steps.h"
 #include "documents/document_preview_page.h"
 #include "documents/invoice_line_editor.h"
 #include "documents/pdf_files.h"
@@ -28,8 +29,11 @@ namespace torvana {
 
 namespace {
 
-const QString kDocumentEditorCreateKey = QStringLiteral("create");
-const QString kDocumentEditorFinalizeKey = QStringLiteral("finalize");
+// The word a kind's kept requests begin with, as its detail page names them.
+QString documentEditorEntity(DocumentCollection collection)
+{
+    return collection == DocumentCollection::offers ? QStringLiteral("offer") : QStringLiteral("invoice");
+}
 
 qint64 documentEditorIdOf(const QJsonObject &record)
 {
@@ -126,6 +130,34 @@ DocumentEditorActions::DocumentEditorActions(QWidget *page, AppController &contr
 {
 }
 
+KeyedRequestPtr DocumentEditorActions::createRequest()
+{
+    const QString entity = documentEditorEntity(m_calls.collection);
+    const QString draft = m_hooks.draftId ? m_hooks.draftId() : QString();
+    // Without a draft to name it the create is this page's own.
+    if (draft.isEmpty()) {
+        if (!m_ownCreate)
+            m_ownCreate = makeKeyedRequest(entity + QStringLiteral("-create"));
+        return m_ownCreate;
+    }
+    return keptRequest(m_controller, keptCreationName(entity, draft), entity + QStringLiteral("-create"));
+}
+
+KeyedRequestPtr DocumentEditorActions::finalizeRequest()
+{
+    const QString entity = documentEditorEntity(m_calls.collection);
+    const qint64 id = m_state.document ? documentEditorIdOf(*m_state.document) : 0;
+    return keptRequest(m_controller, keptActionName(entity, id, QStringLiteral("finalize")));
+}
+
+void DocumentEditorActions::endShownFinalize(const QJsonObject &document)
+{
+    // A reload that shows the document final ends a finalisation whose answer was lost.
+    const KeyedRequestPtr finalize = finalizeRequest();
+    if (finalize->isHeld() && documentStepShownDone(QStringLiteral("finalize"), {}, {}, {}, document))
+        finalize->endOnEvidence();
+}
+
 void DocumentEditorActions::setBusy(bool busy)
 {
     m_state.busy = busy;
@@ -149,7 +181,6 @@ bool DocumentEditorActions::takeVersionConflict(const std::exception_ptr &failur
 {
     if (!m_state.isPersisted() || !isDocumentVersionConflict(failure))
         return false;
-    m_state.keys.clearAll();
     m_state.conflict = true;
     m_hooks.redraw();
     // The action was pressed further down; the banner with its way out sits on top.
@@ -192,7 +223,7 @@ QCoro::Task<std::optional<bool>> DocumentEditorActions::create()
         state.sentEditCount = state.editCount;
         // The same key until a create succeeds: a retry after a lost answer is no second document,
         // and it carries the body of the first attempt.
-        const KeyedRequestPtr request = state.keys.requestFor(kDocumentEditorCreateKey);
+        const KeyedRequestPtr request = createRequest();
         // A held create repeats its first body; what was edited since follows as a change.
         sent = request->isHeld() ? request->body().toObject() : body;
         editedSinceSent = sent != body;
@@ -204,17 +235,14 @@ QCoro::Task<std::optional<bool>> DocumentEditorActions::create()
     if (!page)
         co_return std::nullopt;
     if (failure) {
-        // A refused create stored nothing: the next attempt sends the form as it is then.
-        if (isDocumentCreateRefused(failure)) {
-            state.keys.clear(kDocumentEditorCreateKey);
-        }
-        snack(page, failure, m_texts.createFailed);
+        // A refused create stored nothing and ended its request: the next attempt sends the form
+        // as it is then. A lost answer is no failure: the next attempt repeats the create.
+        showFailure(failure, m_texts.createFailed);
         setBusy(false);
         co_return std::nullopt;
     }
 
     // Stored: the page is the saved document from now on, whatever the follow-ups do.
-    state.keys.clear(kDocumentEditorCreateKey);
     if (m_hooks.adoptCreated)
         m_hooks.adoptCreated(created, sent, editedSinceSent);
     else
@@ -287,10 +315,29 @@ QCoro::Task<void> DocumentEditorActions::saveStored()
     co_await settleChange(saved, QStringLiteral("Entwurf wurde gespeichert."));
 }
 
+void DocumentEditorActions::showFailure(const std::exception_ptr &failure, const QString &text)
+{
+    switch (keyedOutcomeOf(failure)) {
+    case KeyedOutcome::success:
+    case KeyedOutcome::dropped:
+        return;
+    case KeyedOutcome::unknown:
+        // The service may have acted: the note says what the next attempt does.
+        snack(m_page, unknownOutcomeNote(), FeedbackSeverity::info);
+        return;
+    case KeyedOutcome::conflict:
+        if (takeVersionConflict(failure))
+            return;
+        break;
+    case KeyedOutcome::refused:
+        break;
+    }
+    snack(m_page, failure, text);
+}
+
 void DocumentEditorActions::failChange(const std::exception_ptr &failure, const QString &text)
 {
-    if (!takeVersionConflict(failure))
-        snack(m_page, failure, text);
+    showFailure(failure, text);
     setBusy(false);
 }
 
@@ -340,7 +387,7 @@ QCoro::Task<void> DocumentEditorActions::finalize(bool allowed)
     setBusy(true);
     const QJsonObject document = *state.document;
     state.sentEditCount = state.editCount;
-    const KeyedRequestPtr request = state.keys.requestFor(kDocumentEditorFinalizeKey);
+    const KeyedRequestPtr request = finalizeRequest();
     QJsonObject finalized;
     std::exception_ptr failure;
     try {
@@ -352,11 +399,10 @@ QCoro::Task<void> DocumentEditorActions::finalize(bool allowed)
     if (!page)
         co_return;
     if (failure) {
-        // The key stays for a retry, unless a conflict made every key stale.
+        // A lost answer keeps the request for its repeat, from here or the detail page.
         failChange(failure, m_texts.finalizeFailed);
         co_return;
     }
-    state.keys.clear(kDocumentEditorFinalizeKey);
     co_await settleChange(finalized, m_texts.finalized);
 }
 
@@ -441,17 +487,16 @@ QCoro::Task<void> DocumentEditorActions::deliverEmail(std::shared_ptr<DocumentEm
     QPointer<QWidget> page = m_page;
     DocumentEditorActions *self = this;
     AppController &controller = m_controller;
-    const KeyedRequestPtr finalizeRequest = m_state.keys.requestFor(kDocumentEditorFinalizeKey);
+    const KeyedRequestPtr finalize = finalizeRequest();
     const auto finalizeCall = m_calls.finalize;
     DocumentEmailDeliverySteps steps = documentEditorDeliverySteps(
         kind,
-        [&controller, finalizeRequest, finalizeCall](QJsonObject document) {
-            return finalizeCall(controller, finalizeRequest, std::move(document));
+        [&controller, finalize, finalizeCall](QJsonObject document) {
+            return finalizeCall(controller, finalize, std::move(document));
         },
         [page, self](const QJsonObject &finalized) {
             if (!page)
                 return;
-            self->m_state.keys.clear(kDocumentEditorFinalizeKey);
             self->m_state.document = finalized;
             self->m_state.hasUnsavedChanges = false;
             self->m_hooks.redraw();
@@ -465,10 +510,12 @@ QCoro::Task<void> DocumentEditorActions::reloadDocument()
     QPointer<QWidget> page = m_page;
     if (!m_state.isPersisted())
         co_return;
-    const QJsonValue answer = co_await fetchDocument(m_controller, m_calls.collection, documentEditorIdOf(*m_state.document));
+    const QJsonValue answer =
+        co_await fetchDocument(m_controller, m_calls.collection, documentEditorIdOf(*m_state.document));
     if (!page)
         co_return;
     m_state.document = asMap(answer);
+    endShownFinalize(*m_state.document);
     m_hooks.redraw();
 }
 
@@ -531,7 +578,8 @@ QCoro::Task<void> DocumentEditorActions::reloadAfterConflict()
     QJsonObject loaded;
     std::exception_ptr failure;
     try {
-        const QJsonValue answer = co_await fetchDocument(controller, m_calls.collection, documentEditorIdOf(*state.document));
+        const QJsonValue answer =
+            co_await fetchDocument(controller, m_calls.collection, documentEditorIdOf(*state.document));
         loaded = asMap(answer);
     } catch (...) {
         failure = std::current_exception();
@@ -547,7 +595,7 @@ QCoro::Task<void> DocumentEditorActions::reloadAfterConflict()
         m_hooks.redraw();
         co_return;
     }
-    state.keys.clearAll();
+    endShownFinalize(loaded);
     state.hasUnsavedChanges = false;
     replaceEditor(m_hooks.reloadedEditor(loaded));
     if (!page)
@@ -711,8 +759,9 @@ QCoro::Task<bool> DocumentEditorActions::confirmLeave()
     state.confirmingLeave = false;
     if (!confirmed.value_or(false))
         co_return false;
-    // The user gave up this new document: its local draft goes with it.
-    if (!state.isPersisted()) {
+    // The user gave up this new document: its local draft goes with it, unless a create from it
+    // is without an answer (the document may exist): taking the draft up again learns the outcome.
+    if (!state.isPersisted() && !createRequest()->isHeld()) {
         co_await m_hooks.clearLocalDraft();
         if (!page)
             co_return true;

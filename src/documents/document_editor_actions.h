@@ -6,7 +6,6 @@
 #include "documents/document_editor_requests.h"
 #include "documents/document_editor_review.h"
 #include "documents/document_email_delivery.h"
-#include "documents/document_idempotency_keys.h"
 #include "documents/document_recipient_draft.h"
 #include "documents/invoice_line_amounts.h"
 
@@ -52,8 +51,6 @@ void setDocumentEditorSectionState(MobileEditorSection *section, bool expanded, 
 // What a document editor's requests read and change; the page draws from it.
 struct DocumentEditorState
 {
-    explicit DocumentEditorState(QString keyScope) : keys(std::move(keyScope)) {}
-
     bool isPersisted() const;
 
     // The document as the service last answered it; none while it is new.
@@ -72,7 +69,6 @@ struct DocumentEditorState
     // so typing while a request runs stays unsaved.
     quint64 editCount = 0;
     quint64 sentEditCount = 0;
-    DocumentIdempotencyKeys keys;
 };
 
 // The texts in which an offer editor and an invoice editor differ.
@@ -148,6 +144,8 @@ struct DocumentEditorHooks
     std::function<void()> beforeLeave;
     // Removes the local draft of a new document.
     std::function<QCoro::Task<void>()> clearLocalDraft;
+    // The name of the local draft a new document is created from: its create is kept by it.
+    std::function<QString()> draftId;
 };
 
 // Where the PDF preview comes from: the stored document's own PDF, else the service's rendering
@@ -214,13 +212,14 @@ public:
     void setBusy(bool busy);
     // Warns unless the stored state was reviewed and nothing is unsaved.
     bool isReviewCurrent();
-    // A stale version (409): every key is stale, the banner shows and comes into view.
+    // A stale version (409): the banner shows and comes into view.
     bool takeVersionConflict(const std::exception_ptr &failure);
     // The conflict banner while there is a conflict, else none.
     QWidget *conflictBanner();
 
-    // Creates the document under the create key (a retry repeats the first body), then sends
-    // what was edited since as a change. None: the page is gone or the create failed (shown, not
+    // Creates the document under the kept request of its local draft (a retry, also from a new
+    // editor that takes the draft up again, repeats the first body), then sends what was edited
+    // since as a change. None: the page is gone or the create failed (shown, not
     // busy any more); else whether the later edits were saved too. The page stays busy.
     QCoro::Task<std::optional<bool>> create();
     // Saves the stored document (validating first).
@@ -262,8 +261,14 @@ public:
 
 private:
     QCoro::Task<void> askToLeave();
-    // A failed save or finalise: a stale version shows the banner, else the snack; input stays.
+    // A failed save or finalise: a stale version shows the banner, a lost answer the note of an
+    // unknown outcome, else the snack; input stays.
     void failChange(const std::exception_ptr &failure, const QString &text);
+    void showFailure(const std::exception_ptr &failure, const QString &text);
+    // The kept request that creates this document, and the one that finalises it.
+    KeyedRequestPtr createRequest();
+    KeyedRequestPtr finalizeRequest();
+    void endShownFinalize(const QJsonObject &document);
     // The service's answer is the page's state at once; the core data only follow it.
     QCoro::Task<void> settleChange(QJsonObject answer, QString successText);
 
@@ -274,6 +279,7 @@ private:
     DocumentEditorServiceCalls m_calls;
     DocumentEditorHooks m_hooks;
     QPointer<DocumentConflictBanner> m_banner;
+    KeyedRequestPtr m_ownCreate;
 };
 
 } // namespace torvana

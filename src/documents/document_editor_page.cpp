@@ -35,8 +35,8 @@ QCoro::Task<std::optional<QString>> documentEditorPageNoImprovement()
 
 } // namespace
 
-DocumentEditorPage::DocumentEditorPage(AppController &controller, const QString &keyScope, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_state(keyScope)
+DocumentEditorPage::DocumentEditorPage(AppController &controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -77,6 +77,7 @@ void DocumentEditorPage::setUpDocumentActions(DocumentEditorTexts texts, Documen
         m_redraw();
     };
     hooks.activeFrame = [this] { return activeFrame(); };
+    hooks.draftId = [this] { return m_localDraft.draftId(); };
     m_actions = std::make_unique<DocumentEditorActions>(this, m_controller, m_state, std::move(texts),
                                                         std::move(calls), std::move(hooks));
 }
@@ -392,6 +393,8 @@ QCoro::Task<bool> DocumentEditorPage::restoreLocalDraft(QString restoredText)
     if (!self)
         co_return false;
     const bool broken = applyStoredDocumentDraft(restore, [this, &restore, &restoredNotice] {
+        // The same draft taken up again: a create sent from it before is the same create.
+        m_localDraft.continueDraft(restore.draftId);
         applyCreateDraftPayload(restore.form, restore.customerId);
         if (!m_linkedCustomer && restore.customerId >= 1)
             loadDraftCustomer(restore.customerId);

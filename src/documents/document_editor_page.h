@@ -141,7 +141,7 @@ public:
 
 protected:
     // The page's desktop frame fills it; its close guard leaves through the frame shown.
-    DocumentEditorPage(AppController &controller, const QString &keyScope, QWidget *parent);
+    DocumentEditorPage(AppController &controller, QWidget *parent);
 
     // Takes the stored document (none: a new one) and links its customer, else the customer the
     // page was opened for; answers that customer's record (empty without one).

@@ -43,6 +43,10 @@ QCoro::Task<void> deliverDocumentEmail(AppController &controller,
         } catch (...) {
             failure = std::current_exception();
         }
+        // A lost answer reaches the dialog as it is, which shows it as an unknown outcome; the
+        // next send repeats the kept finalisation first.
+        if (failure && keyedOutcomeOf(failure) == KeyedOutcome::unknown)
+            std::rethrow_exception(failure);
         if (failure)
             emailDeliveryFail(userFacingErrorMessage(failure, how.texts.finalizeFailed));
         // The e-mail goes to this document even when the answer leaves its id out.

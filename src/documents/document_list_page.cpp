@@ -557,6 +557,63 @@ QCoro::Task<bool> DocumentListPage::resolveStaleVersion(std::exception_ptr failu
     co_return true;
 }
 
+QCoro::Task<DocumentListPage::StatusChangeEnd>
+DocumentListPage::runStatusChange(KeyedRequestPtr request, std::function<QCoro::Task<QJsonValue>()> call,
+                                  DocumentCollection collection, QJsonObject document, QString field,
+                                  QString target)
+{
+    QPointer self(this);
+    AppController &controller = m_controller;
+    const auto send = std::make_shared<std::function<QCoro::Task<QJsonValue>()>>(std::move(call));
+    const QString statusField = std::move(field);
+    const QString wanted = std::move(target);
+    const qint64 id = asInt(document.value(QStringLiteral("id")));
+    if (asString(request->body().toObject().value(statusField)) != wanted)
+        request->supersede();
+    const bool repeat = request->isHeld();
+    StatusChangeEnd end;
+    std::exception_ptr failure;
+    try {
+        const QJsonValue answer = co_await (*send)();
+        end.changed = asMap(answer);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return StatusChangeEnd();
+    switch (keyedOutcomeOf(failure)) {
+    case KeyedOutcome::success:
+        co_return end;
+    case KeyedOutcome::dropped:
+        co_return StatusChangeEnd();
+    case KeyedOutcome::unknown:
+        snack(this, unknownOutcomeNote(), FeedbackSeverity::info);
+        co_return StatusChangeEnd();
+    case KeyedOutcome::conflict:
+        if (repeat) {
+            // The lost attempt may be what moved the version: the stored document says.
+            std::optional<QJsonObject> stored;
+            try {
+                stored = asMap(co_await fetchDocument(controller, collection, id));
+            } catch (...) {
+            }
+            if (!self)
+                co_return StatusChangeEnd();
+            if (stored && asString(stored->value(statusField)) == wanted) {
+                end.changed = *stored;
+                co_return end;
+            }
+        }
+        co_await resolveStaleVersion(failure);
+        co_return StatusChangeEnd();
+    case KeyedOutcome::refused:
+        break;
+    }
+    end.changed.reset();
+    end.refusal = failure;
+    co_return end;
+}
+
 QCoro::Task<void> DocumentListPage::exportCsvFile()
 {
     QPointer self(this);

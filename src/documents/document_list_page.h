@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/keyed_request.h"
 #include "core/list_page_loader.h"
+#include "documents/document_api.h"
 #include "core/page_result.h"
 #include "documents/document_list_rules.h"
 #include "kit/app_bottom_sheet.h"
@@ -240,6 +242,20 @@ protected:
     // Whether the failure was a stale version; then the conflict question ran, and on "Neu
     // laden" the core data and the page were loaded again.
     QCoro::Task<bool> resolveStaleVersion(std::exception_ptr failure);
+    // A versioned status change of a listed document (`field` set to `target`) under its kept
+    // request: a lost answer shows the note of an unknown outcome, a stale version the conflict
+    // question, except when a repeat after a lost answer meets it and the stored document already
+    // holds the change, which counts as done. Answers the changed document, or the refusal for the
+    // page to word; neither when the end was shown here.
+    struct StatusChangeEnd
+    {
+        std::optional<QJsonObject> changed;
+        std::exception_ptr refusal;
+    };
+    QCoro::Task<StatusChangeEnd> runStatusChange(KeyedRequestPtr request,
+                                                 std::function<QCoro::Task<QJsonValue>()> call,
+                                                 DocumentCollection collection, QJsonObject document,
+                                                 QString field, QString target);
     // Changes the page's own filters: page 0 is loaded.
     void reloadFirstPage();
     void refresh();

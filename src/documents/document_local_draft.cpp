@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/customer_record_api.h"
 #include "core/json_readers.h"
+#include "core/keyed_request.h"
 #include "documents/document_recipient_form.h"
 #include "documents/document_recipient_names.h"
 #include "kit/app_text_field.h"
@@ -19,6 +20,11 @@ namespace {
 
 constexpr int kLocalDraftDelayMs = 350;
 
+QString freshLocalDraftId()
+{
+    return newIdempotencyKey(QStringLiteral("draft"));
+}
+
 } // namespace
 
 void DocumentLocalDraft::setUp(QObject *page, AppController &controller, AppDraftKind kind,
@@ -26,6 +32,7 @@ void DocumentLocalDraft::setUp(QObject *page, AppController &controller, AppDraf
 {
     m_kind = kind;
     m_save = std::move(save);
+    m_draftId = freshLocalDraftId();
     m_timer = new QTimer(page);
     m_timer->setSingleShot(true);
     m_timer->setInterval(kLocalDraftDelayMs);
@@ -56,6 +63,12 @@ void DocumentLocalDraft::flush()
         m_save();
 }
 
+void DocumentLocalDraft::continueDraft(const QString &draftId)
+{
+    if (!draftId.isEmpty())
+        m_draftId = draftId;
+}
+
 bool DocumentLocalDraft::sessionLasts() const
 {
     return m_controller && !m_sessionToken.isEmpty() &&
@@ -69,10 +82,11 @@ QCoro::Task<void> DocumentLocalDraft::write(std::optional<QJsonObject> form,
     // Nothing of this object is touched after the first wait: the page may go meanwhile.
     AppController &controller = *m_controller;
     const AppDraftKind kind = m_kind;
+    const QString draftId = m_draftId;
     try {
         if (form) {
-            const QJsonObject record =
-                documentDraftRecord(*form, linkedCustomerId, controller.selectedCompanyId(), Clock::now());
+            const QJsonObject record = documentDraftRecord(*form, linkedCustomerId, controller.selectedCompanyId(),
+                                                           Clock::now(), draftId);
             const QString text = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
             co_await AppDraftStore::write(controller, kind, text);
         } else {
@@ -88,6 +102,8 @@ QCoro::Task<void> DocumentLocalDraft::clear()
 {
     AppController &controller = *m_controller;
     const AppDraftKind kind = m_kind;
+    // What is typed from here on is another draft.
+    m_draftId = freshLocalDraftId();
     try {
         co_await AppDraftStore::clear(controller, kind);
     } catch (...) {

@@ -34,6 +34,10 @@ public:
     // Runs a save that is still waiting; the store writes at once, so it ends before the page goes.
     void flush();
     bool sessionLasts() const;
+    // The draft's own name: fresh for a new draft, the stored one's for a draft taken up again.
+    QString draftId() const { return m_draftId; }
+    // The form now shows the stored draft that carries `draftId` (none for an older draft).
+    void continueDraft(const QString &draftId);
 
     // Stores the form, or clears the stored draft when the form holds nothing (no form). A failing
     // store keeps the draft it had.
@@ -50,6 +54,7 @@ private:
     int m_sessionGeneration = 0;
     QString m_sessionToken;
     std::function<void()> m_save;
+    QString m_draftId;
 };
 
 // Applies a stored draft through `apply`; answers whether the draft is broken (unreadable, empty or

@@ -61,29 +61,36 @@ QCoro::Task<QByteArray> fetchInvoicePdf(AppController &controller, qint64 invoic
                                                invoicePath(invoiceId) + QStringLiteral("/pdf"));
 }
 
-QCoro::Task<QJsonValue> markInvoicePaid(AppController &controller, QJsonObject invoice)
+KeyedRequestPtr invoicePaymentStatusRequest(AppController &controller, qint64 invoiceId)
 {
-    co_return co_await setInvoicePaymentStatus(controller, std::move(invoice), QStringLiteral("PAID"));
+    return keptRequest(controller,
+                       keptActionName(QStringLiteral("invoice"), invoiceId, QStringLiteral("payment-status")),
+                       {}, KeyedRequest::Key::none);
 }
 
-QCoro::Task<QJsonValue> setInvoicePaymentStatus(AppController &controller, QJsonObject invoice,
-                                                QString paymentStatus)
+QCoro::Task<QJsonValue> markInvoicePaid(AppController &controller, KeyedRequestPtr request,
+                                        QJsonObject invoice)
+{
+    co_return co_await setInvoicePaymentStatus(controller, std::move(request), std::move(invoice),
+                                               QStringLiteral("PAID"));
+}
+
+QCoro::Task<QJsonValue> setInvoicePaymentStatus(AppController &controller, KeyedRequestPtr request,
+                                                QJsonObject invoice, QString paymentStatus)
 {
     const QString path =
         invoicePath(asInt(invoice.value(QStringLiteral("id")))) + QStringLiteral("/payment-status");
     QJsonObject change;
     change.insert(QStringLiteral("paymentStatus"), paymentStatus);
     const QJsonObject body = documentMutationBody(invoice, change);
-    const RequestOptions options = RequestOptions().withBody(body);
-    co_return co_await controller.request(QStringLiteral("PATCH"), path, options);
+    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("PATCH"), path, body);
 }
 
-QCoro::Task<QJsonValue> unlockInvoice(AppController &controller, QJsonObject invoice)
+QCoro::Task<QJsonValue> unlockInvoice(AppController &controller, KeyedRequestPtr request, QJsonObject invoice)
 {
     const QString path = invoicePath(asInt(invoice.value(QStringLiteral("id")))) + QStringLiteral("/unlock");
     const QJsonObject body = documentMutationBody(invoice, QJsonObject());
-    const RequestOptions options = RequestOptions().withBody(body);
-    co_return co_await controller.request(QStringLiteral("PATCH"), path, options);
+    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("PATCH"), path, body);
 }
 
 QCoro::Task<QJsonValue> createInvoiceCreditNote(AppController &controller, KeyedRequestPtr request,
@@ -133,7 +140,6 @@ QCoro::Task<QString> improveInvoiceLineDetails(AppController &controller, QStrin
     co_return co_await improveDocumentLineDetails(controller, description, serviceDetails, kind,
                                                   documentContext);
 }
-
 
 namespace {
 

@@ -34,13 +34,19 @@ QCoro::Task<QJsonValue> previewInvoicePdf(AppController &controller, std::option
                                           QJsonObject body);
 // The stored PDF of a finalised invoice.
 QCoro::Task<QByteArray> fetchInvoicePdf(AppController &controller, qint64 invoiceId);
+// The kept request of an invoice's payment status, shared by its list and detail pages. The
+// service takes the change without a key; its version keeps a repeat from counting twice.
+KeyedRequestPtr invoicePaymentStatusRequest(AppController &controller, qint64 invoiceId);
 // Marks the invoice paid, carrying its version so that a stale copy is refused.
-QCoro::Task<QJsonValue> markInvoicePaid(AppController &controller, QJsonObject invoice);
+QCoro::Task<QJsonValue> markInvoicePaid(AppController &controller, KeyedRequestPtr request,
+                                        QJsonObject invoice);
 // Sets the payment status ("OPEN", "PARTIALLY_PAID", "PAID", "OVERDUE"), carrying the version.
-QCoro::Task<QJsonValue> setInvoicePaymentStatus(AppController &controller, QJsonObject invoice,
-                                                QString paymentStatus);
-// Unlocks a finalised invoice so that it can be changed and finalised again.
-QCoro::Task<QJsonValue> unlockInvoice(AppController &controller, QJsonObject invoice);
+QCoro::Task<QJsonValue> setInvoicePaymentStatus(AppController &controller, KeyedRequestPtr request,
+                                                QJsonObject invoice, QString paymentStatus);
+// Unlocks a finalised invoice so that it can be changed and finalised again (a versioned change
+// without a key: `request` is kept with Key::none).
+QCoro::Task<QJsonValue> unlockInvoice(AppController &controller, KeyedRequestPtr request,
+                                      QJsonObject invoice);
 // Cancels the invoice with a credit note as the keyed request; answers the credit note.
 QCoro::Task<QJsonValue> createInvoiceCreditNote(AppController &controller, KeyedRequestPtr request,
                                                 QJsonObject invoice);

@@ -32,8 +32,6 @@ struct InvoiceBatchSendRow
     std::optional<QString> error;
     // The row failed before: its invoice is reloaded before the next attempt.
     bool stale = false;
-    // Lives from the first finalisation attempt until one succeeds.
-    KeyedRequestPtr finalizeRequest;
 
     qint64 id() const;
     bool draft() const;

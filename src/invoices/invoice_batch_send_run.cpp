@@ -3,8 +3,8 @@
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/failure_text.h"
-#include "core/keyed_request.h"
 #include "core/json_readers.h"
+#include "core/keyed_request.h"
 #include "core/state_error.h"
 #include "customers/customer_api.h"
 #include "documents/document_api.h"
@@ -299,7 +299,10 @@ QCoro::Task<bool> InvoiceBatchSendRun::sendRow(Row row)
     if (!m_closed) {
         // Without an answer the e-mail (or the finalising) may have happened: no failure, and
         // the next attempt repeats the held request.
-        const bool unknown = isUnknownOutcome(failure);
+        const KeyedOutcome outcome = keyedOutcomeOf(failure);
+        if (outcome == KeyedOutcome::dropped)
+            co_return true;
+        const bool unknown = outcome == KeyedOutcome::unknown;
         row->state = unknown ? BatchSendState::unknown : BatchSendState::failed;
         row->stale = true;
         row->error = unknown ? unknownOutcomeNote() : batchSendRowError(failure);
@@ -339,15 +342,14 @@ QCoro::Task<void> InvoiceBatchSendRun::attemptRow(Row row)
             if (m_closed)
                 co_return;
             setState(*row, BatchSendState::finalizing);
-            if (!row->finalizeRequest)
-                row->finalizeRequest = makeKeyedRequest(QStringLiteral("invoice-%1-finalize").arg(id));
+            // The invoice's own finalisation, whichever page started it: a held one repeats first.
             const QJsonObject invoice = row->invoice;
-            const KeyedRequestPtr finalizeRequest = row->finalizeRequest;
+            const KeyedRequestPtr finalizeRequest = keptRequest(
+                m_controller, keptActionName(QStringLiteral("invoice"), id, QStringLiteral("finalize")));
             const QJsonValue finalized = co_await finalizeInvoice(m_controller, finalizeRequest, invoice);
             if (!self)
                 co_return;
             row->invoice = asMap(finalized);
-            row->finalizeRequest.reset();
             if (!documentAllows(row->invoice, QStringLiteral("SEND"), true))
                 failRow(QStringLiteral("Finalisiert, aber derzeit nicht versendbar."));
         }

@@ -481,16 +481,9 @@ QCoro::Task<void> InvoiceDetailPage::unlockInvoice()
         co_return;
     if (!self->m_document)
         co_return;
-    AppController &controller = self->m_controller;
-    const QJsonObject invoice = documentWithId(*self->m_document, self->m_documentId);
-    std::function<QCoro::Task<QJsonValue>()> request = [&controller, invoice]() {
-        return torvana::unlockInvoice(controller, invoice);
-    };
-    // The next finalisation after an unlock is a new request.
-    const KeyedRequestPtr finalize = self->keptStep(QStringLiteral("finalize"));
-    std::function<void()> settle = [finalize] { finalize->reset(); };
-    co_await self->runChange(std::move(request), QStringLiteral("Rechnung wurde entsperrt."),
-                             std::move(settle));
+    // An unlock that succeeds also ends a held finalisation: the next one is a new request.
+    co_await self->runVersionedChange(QStringLiteral("unlock"), &torvana::unlockInvoice,
+                                      QStringLiteral("Rechnung wurde entsperrt."));
 }
 
 QCoro::Task<void> InvoiceDetailPage::createCreditNote()

@@ -120,7 +120,7 @@ QWidget *stack(QWidget *parent, const QList<QWidget *> &children, int spacing = 
 // --- Opening ---
 
 InvoiceEditorPage::InvoiceEditorPage(AppController &controller, InvoiceEditorStart start, QWidget *parent)
-    : DocumentEditorPage(controller, QStringLiteral("invoice-editor"), parent)
+    : DocumentEditorPage(controller, parent)
 {
     setObjectName(QStringLiteral("invoice-editor-page"));
     setUpActions();

@@ -415,24 +415,26 @@ QCoro::Task<void> InvoiceListPage::confirmInvoicePaid(QJsonObject invoice)
     if (!self || !confirmed.value_or(false))
         co_return;
 
-    std::exception_ptr failure;
-    QJsonObject changed;
-    try {
-        changed = asMap(co_await markInvoicePaid(controller(), invoice));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    AppController &app = controller();
+    const QJsonObject paid = invoice;
+    const KeyedRequestPtr request = invoicePaymentStatusRequest(app, asInt(paid.value(QStringLiteral("id"))));
+    std::function<QCoro::Task<QJsonValue>()> call = [&app, request, paid]() {
+        return markInvoicePaid(app, request, paid);
+    };
+    const StatusChangeEnd end =
+        co_await runStatusChange(request, std::move(call), DocumentCollection::invoices, paid,
+                                 QStringLiteral("paymentStatus"), QStringLiteral("PAID"));
     if (!self)
         co_return;
-    if (failure) {
-        const bool conflict = co_await resolveStaleVersion(failure);
-        if (!self || conflict)
-            co_return;
+    if (end.refusal) {
         // The service says why it refused; a technical text or a page becomes the fallback.
-        snack(this, userFacingErrorMessage(userFacingFailureText(failure, defaultSnackFallback),
+        snack(this, userFacingErrorMessage(userFacingFailureText(end.refusal, defaultSnackFallback),
                                            defaultSnackFallback));
         co_return;
     }
+    if (!end.changed)
+        co_return;
+    const QJsonObject changed = *end.changed;
 
     // The payment is recorded: show it at once; the reloads after it only refresh.
     const qint64 id = asInt(invoice.value(QStringLiteral("id")));

@@ -12,7 +12,14 @@
 
 namespace torvana {
 
-QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, QJsonObject offer, QString status)
+KeyedRequestPtr offerStatusRequest(AppController &controller, qint64 offerId)
+{
+    return keptRequest(controller, keptActionName(QStringLiteral("offer"), offerId, QStringLiteral("status")),
+                       {}, KeyedRequest::Key::none);
+}
+
+QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, KeyedRequestPtr request,
+                                          QJsonObject offer, QString status)
 {
     const QString path =
         documentRecordPath(DocumentCollection::offers, asInt(offer.value(QStringLiteral("id")))) +
@@ -20,8 +27,7 @@ QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, QJsonObject
     QJsonObject change;
     change.insert(QStringLiteral("status"), status);
     const QJsonObject body = documentMutationBody(offer, change);
-    const RequestOptions options = RequestOptions().withBody(body);
-    co_return co_await controller.request(QStringLiteral("PATCH"), path, options);
+    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("PATCH"), path, body);
 }
 
 QCoro::Task<QJsonValue> fetchOfferWizardCatalog(AppController &controller)
@@ -65,7 +71,8 @@ KeyedRequestPtr publicOfferDecisionRequest(AppController &controller, const QStr
 {
     // The link's token is a secret: the key (it names its action) carries only a digest of it.
     const QByteArray digest = QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return keptRequest(controller, QStringLiteral("public-offer-decision-") + QString::fromLatin1(digest.left(16)));
+    return keptRequest(controller,
+                       QStringLiteral("public-offer-decision-") + QString::fromLatin1(digest.left(16)));
 }
 
 QCoro::Task<QJsonValue> sendPublicOfferDecision(AppController &controller, KeyedRequestPtr request,
@@ -113,18 +120,21 @@ QCoro::Task<QJsonValue> postOfferStep(AppController &controller, KeyedRequestPtr
 
 QCoro::Task<QJsonValue> finalizeOffer(AppController &controller, KeyedRequestPtr request, QJsonObject offer)
 {
-    co_return co_await postOfferStep(controller, std::move(request), std::move(offer), QStringLiteral("finalize"));
+    co_return co_await postOfferStep(controller, std::move(request), std::move(offer),
+                                     QStringLiteral("finalize"));
 }
 
 QCoro::Task<QJsonValue> unlockOffer(AppController &controller, KeyedRequestPtr request, QJsonObject offer)
 {
-    co_return co_await postOfferStep(controller, std::move(request), std::move(offer), QStringLiteral("unlock"));
+    co_return co_await postOfferStep(controller, std::move(request), std::move(offer),
+                                     QStringLiteral("unlock"));
 }
 
 QCoro::Task<QJsonValue> convertOfferToInvoice(AppController &controller, KeyedRequestPtr request,
                                               QJsonObject offer)
 {
-    co_return co_await postOfferStep(controller, std::move(request), std::move(offer), QStringLiteral("invoice"));
+    co_return co_await postOfferStep(controller, std::move(request), std::move(offer),
+                                     QStringLiteral("invoice"));
 }
 
 QCoro::Task<QJsonValue> previewOfferPdf(AppController &controller, QJsonObject body)

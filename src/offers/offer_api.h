@@ -18,8 +18,12 @@ class AppController;
 
 // The offer list and search are the documents' shared calls (`documents/document_api.h`).
 
+// The kept request of an offer's status, shared by its list and detail pages (without a key: the
+// version keeps a repeat from counting twice).
+KeyedRequestPtr offerStatusRequest(AppController &controller, qint64 offerId);
 // Marks the offer ACCEPTED or DECLINED, with its version; the answer is the changed offer.
-QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, QJsonObject offer, QString status);
+QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, KeyedRequestPtr request,
+                                          QJsonObject offer, QString status);
 
 // The public view of an offer by its link token, for someone without an account: none of
 // these three calls carries the signed-in user's token.

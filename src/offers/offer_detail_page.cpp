@@ -320,11 +320,9 @@ QCoro::Task<void> OfferDetailPage::unlockOffer()
         QStringLiteral("Angebot entsperren?"), options);
     if (!confirmed)
         co_return;
-    // The next finalisation after an unlock is a new request.
-    const KeyedRequestPtr finalize = self->keptStep(QStringLiteral("finalize"));
-    std::function<void()> settle = [finalize] { finalize->reset(); };
+    // An unlock that succeeds also ends a held finalisation: the next one is a new request.
     co_await self->runKeyedChange(QStringLiteral("unlock"), &torvana::unlockOffer,
-                                  QStringLiteral("Angebot wurde entsperrt."), std::move(settle));
+                                  QStringLiteral("Angebot wurde entsperrt."));
 }
 
 QCoro::Task<void> OfferDetailPage::previewPdf(QJsonObject offer)

@@ -131,7 +131,7 @@ private:
 // --- Opening ---
 
 OfferEditorPage::OfferEditorPage(AppController &controller, OfferEditorStart start, QWidget *parent)
-    : DocumentEditorPage(controller, QStringLiteral("offer-editor"), parent)
+    : DocumentEditorPage(controller, parent)
 {
     setObjectName(QStringLiteral("offer-editor-page"));
     setUpActions();

@@ -341,18 +341,21 @@ QCoro::Task<void> OfferListPage::updateOfferStatus(QJsonObject offer, QString st
     const std::optional<bool> confirmed = co_await confirmOfferDecisionDialog(this, accept, offer);
     if (!self || !confirmed.value_or(false))
         co_return;
-    std::exception_ptr failure;
-    try {
-        co_await torvana::updateOfferStatus(controller(), offer, status);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    AppController &app = controller();
+    const QJsonObject decided = offer;
+    const QString wanted = status;
+    const KeyedRequestPtr request = offerStatusRequest(app, asInt(decided.value(QStringLiteral("id"))));
+    std::function<QCoro::Task<QJsonValue>()> call = [&app, request, decided, wanted]() {
+        return torvana::updateOfferStatus(app, request, decided, wanted);
+    };
+    const StatusChangeEnd end = co_await runStatusChange(request, std::move(call), DocumentCollection::offers,
+                                                         decided, QStringLiteral("status"), wanted);
     if (!self)
         co_return;
-    if (failure) {
-        const bool conflict = co_await resolveStaleVersion(failure);
-        if (!self || conflict)
-            co_return;
+    if (!end.changed && !end.refusal)
+        co_return;
+    if (end.refusal) {
+        const std::exception_ptr failure = end.refusal;
         QString message;
         try {
             std::rethrow_exception(failure);

@@ -9,7 +9,6 @@
 #include "documents/document_amount_texts.h"
 #include "documents/document_file_icons.h"
 #include "documents/document_files.h"
-#include "documents/document_idempotency_keys.h"
 #include "documents/offer_status_rules.h"
 #include "documents/rich_notes_text.h"
 #include "kit/app_text_field.h"
@@ -652,8 +651,8 @@ QCoro::Task<void> PublicOfferDecisionPage::load()
         // An offer that no longer takes a decision shows the outcome of a lost answer: the
         // kept decision is over, whoever made it.
         const KeyedRequestPtr decision = publicOfferDecisionRequest(m_controller, m_token);
-        if (!publicOfferDecisionAllowed(*m_offer) && decision->isHeld() && !decision->isRunning())
-            decision->reset();
+        if (!publicOfferDecisionAllowed(*m_offer))
+            decision->endOnEvidence();
     } catch (...) {
         if (!self || sequence != m_loadSequence)
             co_return;

@@ -158,11 +158,10 @@ RecurringInvoiceDialog::RecurringInvoiceDialog(AppController &controller, std::o
 {
     setObjectName(QStringLiteral("recurring-dialog"));
     setWindowTitle(title());
-    const qint64 templateId = asInt(m_template.value(QStringLiteral("id")));
+    // A new series is named by the invoice it copies: the same invoice opened again repeats a
+    // create whose answer was lost, and a series of another invoice is a create of its own.
     m_createRequest =
-        keptRequest(controller,
-                    templateId > 0 ? QStringLiteral("recurring-create-") + QString::number(templateId)
-                                   : QStringLiteral("recurring-create"),
+        keptRequest(controller, keptCreationName(QStringLiteral("recurring"), keptRequestDigest(m_template)),
                     QStringLiteral("recurring-create"));
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
@@ -792,7 +791,10 @@ QCoro::Task<void> RecurringInvoiceDialog::runSave()
     m_saving = false;
     // A create whose answer was lost is no failure: the series may exist, and the next save
     // repeats the create.
-    m_outcomeUnknown = m_createRequest->isHeld();
+    const KeyedOutcome outcome = keyedOutcomeOf(failure);
+    if (outcome == KeyedOutcome::dropped)
+        co_return;
+    m_outcomeUnknown = outcome == KeyedOutcome::unknown && m_createRequest->isHeld();
     if (m_outcomeUnknown)
         m_error.reset();
     else

@@ -1,6 +1,6 @@
 #include "core/clock.h"
+#include "core/keyed_request.h"
 #include "documents/document_contract.h"
-#include "documents/document_idempotency_keys.h"
 #include "support/json_fixture.h"
 
 #include <QJsonArray>
@@ -39,8 +39,6 @@ private slots:
     void lifecycleSummary();
 
     void keyFormat();
-    void keysAreKeptPerActionUntilCleared();
-    void headerCarriesTheKey();
 };
 
 void TestDocumentContract::bareStatusGivesDefaults()
@@ -285,45 +283,6 @@ void TestDocumentContract::keyFormat()
     const QRegularExpression format(QStringLiteral("^invoice-42-finalize-1740823200123000-[0-9a-f]{32}$"));
     QVERIFY2(format.match(key).hasMatch(), qPrintable(key));
     QVERIFY(newIdempotencyKey(QStringLiteral("invoice-42-finalize")) != key);
-}
-
-void TestDocumentContract::keysAreKeptPerActionUntilCleared()
-{
-    DocumentIdempotencyKeys keys(QStringLiteral("invoice-7"));
-    QCOMPARE(keys.scope(), QStringLiteral("invoice-7"));
-
-    const QString finalize = keys.keyFor(QStringLiteral("finalize"));
-    const QString create = keys.keyFor(QStringLiteral("create"));
-    QVERIFY(finalize.startsWith(QStringLiteral("invoice-7-finalize-")));
-    QVERIFY(create.startsWith(QStringLiteral("invoice-7-create-")));
-    QCOMPARE(keys.keyFor(QStringLiteral("finalize")), finalize); // a retry reuses the key
-
-    keys.clear(QStringLiteral("finalize"));
-    const QString nextFinalize = keys.keyFor(QStringLiteral("finalize"));
-    QVERIFY(nextFinalize != finalize);
-    QCOMPARE(keys.keyFor(QStringLiteral("create")), create);
-    keys.clear(QStringLiteral("unlock")); // nothing kept: nothing happens
-
-    keys.clearAll();
-    QVERIFY(keys.keyFor(QStringLiteral("finalize")) != nextFinalize);
-    QVERIFY(keys.keyFor(QStringLiteral("create")) != create);
-
-    // Two pages of the same scope never share a key, even under a pinned clock.
-    Clock::setNowForTesting(QDateTime::fromMSecsSinceEpoch(Q_INT64_C(1740823200123), Qt::UTC));
-    DocumentIdempotencyKeys first(QStringLiteral("invoice-editor"));
-    DocumentIdempotencyKeys second(QStringLiteral("invoice-editor"));
-    QVERIFY(first.keyFor(QStringLiteral("create")) != second.keyFor(QStringLiteral("create")));
-}
-
-void TestDocumentContract::headerCarriesTheKey()
-{
-    DocumentIdempotencyKeys keys(QStringLiteral("offer-editor"));
-    const QString key = keys.keyFor(QStringLiteral("create"));
-    const TextPairs header =
-        keys.requestFor(QStringLiteral("create"))->prepare(QStringLiteral("POST"), QStringLiteral("/x"), QJsonObject()).headers;
-    QCOMPARE(header.size(), 1);
-    QCOMPARE(header.first().first, QStringLiteral("Idempotency-Key"));
-    QCOMPARE(header.first().second, key);
 }
 
 QTEST_MAIN(TestDocumentContract)

@@ -123,6 +123,7 @@ struct DetailServiceStep
     int effects = 0;
     int version = 3;
     bool dropFirst = true;
+    bool holdFirst = false;
     bool refuseReuse = false;
     QJsonObject made;
     QHash<QByteArray, QJsonObject> answers;
@@ -145,7 +146,9 @@ struct DetailServiceStep
             dropFirst = false;
             return StandInService::dropped();
         }
-        return StandInService::json(made);
+        StandInService::Answer answered = StandInService::json(made);
+        answered.hold = std::exchange(holdFirst, false);
+        return answered;
     }
 };
 
@@ -288,6 +291,8 @@ private slots:
     void lineEditedInPlace();
     void lostAnswerRepeatsTheHeldRequest_data();
     void lostAnswerRepeatsTheHeldRequest();
+    void keptStepWaitsAndEndsOnEvidence_data();
+    void keptStepWaitsAndEndsOnEvidence();
     void refusedKeyIsAFailure_data();
     void refusedKeyIsAFailure();
     void lostStatusAnswerCountsAsDone_data();
@@ -586,6 +591,76 @@ void TestDocumentDetailPage::lostAnswerRepeatsTheHeldRequest()
         QTRY_VERIFY(!s.shown(k.key() + QStringLiteral("-unknown-outcome")));
     QTest::qWait(50);
     QCOMPARE(s.rig.service.count(method, path), 2);
+}
+
+void TestDocumentDetailPage::keptStepWaitsAndEndsOnEvidence_data()
+{
+    addKeyedStepColumns();
+    QTest::addColumn<QString>("meanwhile");
+    for (const KeyedStepRow &row : keyedStepRows()) {
+        if (row.step == QLatin1String("email"))
+            continue;
+        for (const char *meanwhile : {"second press", "reload shows it done"}) {
+            QTest::newRow(
+                qPrintable(QString::fromLatin1(row.name) + QStringLiteral(", ") + QLatin1String(meanwhile)))
+                << row.kind << row.document << row.action << row.method << row.step << row.made
+                << QString::fromLatin1(meanwhile);
+        }
+    }
+}
+
+// While a step runs, pressing it again sends nothing: the steps wait. A step whose answer was
+// lost ends once a reload shows it done: the note goes, and nothing is repeated.
+void TestDocumentDetailPage::keptStepWaitsAndEndsOnEvidence()
+{
+    QFETCH(QString, meanwhile);
+    DetailPageRig s;
+    KeyedStepStart started;
+    const bool secondPress = meanwhile == QLatin1String("second press");
+    started.service->dropFirst = !secondPress;
+    started.service->holdFirst = secondPress;
+    startKeyedStep(s, started, false);
+    if (QTest::currentTestFailed())
+        return;
+    const DetailKind k = started.kind;
+    const QString action = started.action;
+    const QString keptName = action == QLatin1String("create-invoice") ? QStringLiteral("conversion") : action;
+    const KeyedRequestPtr kept = DocumentDetailPage::keptStepRequest(*s.rig.controller, k.key(), s.page->documentId(), keptName);
+    if (secondPress) {
+        QTRY_COMPARE(s.rig.service.heldCount(), 1);
+        QVERIFY(kept->isRunning());
+        QWidget *tile = s.shown(k.key() + QStringLiteral("-action-") + action);
+        QVERIFY(!tile || !tile->isEnabled());
+        // Asked anyway, the step does not start: no confirmation, no second attempt.
+        s.page->runAction(action);
+        QVERIFY(!s.confirmation());
+        s.rig.service.release();
+        QTRY_VERIFY_WITH_TIMEOUT(s.snackShown() && s.snackShown()->severity == FeedbackSeverity::success, 10000);
+        QVERIFY(!kept->isRunning());
+        QCOMPARE(started.attempts(s), 1);
+        QCOMPARE(started.service->effects, 1);
+        return;
+    }
+    QTRY_VERIFY(s.shown(k.key() + QStringLiteral("-unknown-outcome")));
+    QVERIFY(kept->isHeld());
+    QJsonObject done = started.service->made;
+    if (action == QLatin1String("credit-note")) {
+        done = started.document;
+        done.insert("creditNoteId", 99);
+        done.insert("status", "CANCELLED");
+    } else if (action == QLatin1String("create-invoice")) {
+        done = started.document;
+        done.insert("convertedInvoiceId", 81);
+    }
+    done.insert("id", s.page->documentId());
+    s.serve(k, done);
+    s.page->load();
+    QTRY_VERIFY(!s.page->isLoading());
+    QTRY_VERIFY(!s.shown(k.key() + QStringLiteral("-unknown-outcome")));
+    QVERIFY(!kept->isHeld());
+    QVERIFY(!s.snackShown() || s.snackShown()->severity != FeedbackSeverity::error);
+    QCOMPARE(started.attempts(s), 1);
+    QCOMPARE(started.service->effects, 1);
 }
 
 void TestDocumentDetailPage::refusedKeyIsAFailure_data()

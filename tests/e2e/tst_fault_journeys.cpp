@@ -276,8 +276,12 @@ private slots:
         QVERIFY(page);
         breakRoute(rig, QStringLiteral("html500,POST,/api/invoices,1"));
         pressSaveForFaults(rig);
+        // A 5xx leaves open whether the service acted: the note of an unknown outcome, no page text.
         QTRY_VERIFY_WITH_TIMEOUT(
-            snacks.contains(QStringLiteral("Die Rechnung konnte nicht erstellt werden.")), 10000);
+            snacks.contains(QStringLiteral("Die letzte Anfrage ist ohne Antwort geblieben; ob sie angekommen ist, "
+                                           "ist offen. Beim nächsten Versuch wird sie unverändert wiederholt, "
+                                           "damit nichts doppelt geschieht.")),
+            10000);
         for (const QString &snack : std::as_const(snacks))
             QVERIFY2(!snack.contains(QLatin1Char('<')), qPrintable(snack));
         rig.shot(QStringLiteral("e2e-proxy-error-page"));

@@ -1,0 +1,73 @@
+#include "documents/document_kept_steps.h"
+
+#include "core/json_readers.h"
+
+#include <QJsonArray>
+
+namespace torvana {
+
+// Whether `document` shows the effect of the held request of `step` (which sent `held`): a
+// reload that shows it ends the request. `statusField` is the field of the kind's status change.
+bool documentStepShownDone(const QString &step, const QString &statusAction, const QString &statusField,
+                           const QJsonObject &held, const QJsonObject &document)
+{
+    const QString status = asString(document.value(QLatin1String("status")));
+    // A stored document says whether it is locked; one that does not is locked once past its draft.
+    const QJsonValue lockedValue = document.value(QLatin1String("locked"));
+    const bool locked =
+        lockedValue.isBool() ? lockedValue.toBool() : !status.isEmpty() && status != QLatin1String("DRAFT");
+    if (step == QLatin1String("finalize"))
+        return locked;
+    if (step == QLatin1String("unlock"))
+        return !status.isEmpty() && !locked;
+    if (step == QLatin1String("credit-note"))
+        return asInt(document.value(QLatin1String("creditNoteId"))) > 0 ||
+               status == QLatin1String("CANCELLED");
+    if (step == QLatin1String("conversion"))
+        return asInt(document.value(QLatin1String("convertedInvoiceId"))) > 0;
+    if (!statusAction.isEmpty() && step == statusAction) {
+        const QString target = asString(held.value(statusField));
+        return !target.isEmpty() && asString(document.value(statusField)) == target;
+    }
+    return false;
+}
+
+// A success of one step tells the outcome of another's lost answer: a document that could be
+// unlocked was final, and one that could be finalised was unlocked.
+QString documentStepEndedBy(const QString &step)
+{
+    if (step == QLatin1String("unlock"))
+        return QStringLiteral("finalize");
+    if (step == QLatin1String("finalize"))
+        return QStringLiteral("unlock");
+    return {};
+}
+
+// The lines of `sent` as the stored document holds them: every field the client sent of each
+// line, by position (amounts the service works out itself are left aside).
+bool documentLinesStored(const QJsonObject &sent, const QJsonObject &document)
+{
+    const QJsonArray sentLines = sent.value(QLatin1String("lines")).toArray();
+    const QJsonArray storedLines = document.value(QLatin1String("lines")).toArray();
+    if (sentLines.size() != storedLines.size())
+        return false;
+    for (qsizetype index = 0; index < sentLines.size(); ++index) {
+        const QJsonObject line = sentLines.at(index).toObject();
+        const QJsonObject stored = storedLines.at(index).toObject();
+        for (auto field = line.constBegin(); field != line.constEnd(); ++field) {
+            if (field.key() == QLatin1String("id") || field.key().endsWith(QLatin1String("Amount")) ||
+                !stored.contains(field.key()))
+                continue;
+            const QJsonValue value = field.value();
+            const QJsonValue kept = stored.value(field.key());
+            const bool same = value.isDouble() && kept.isDouble()
+                                  ? qFuzzyCompare(1.0 + value.toDouble(), 1.0 + kept.toDouble())
+                                  : value == kept;
+            if (!same)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace torvana

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace torvana {
+
+// What a reloaded document tells about the held requests of its steps, for the detail pages and
+// the editors alike.
+
+// Whether `document` shows the effect of the held request of `step` ("finalize", "unlock",
+// "credit-note", "conversion", or the kind's status action), which sent `held`; a reload that
+// shows it ends the request. `statusField` is the field the status action changes.
+bool documentStepShownDone(const QString &step, const QString &statusAction, const QString &statusField,
+                           const QJsonObject &held, const QJsonObject &document);
+
+// The step whose lost answer a success of `step` tells the outcome of; empty for none.
+QString documentStepEndedBy(const QString &step);
+
+// Whether the stored document holds the lines `sent` asked for.
+bool documentLinesStored(const QJsonObject &sent, const QJsonObject &document);
+
+} // namespace torvana

@@ -1,0 +1,266 @@
+#include "demo/demo_data.h"
+#include "demo/demo_fault.h"
+#include "documents/invoice_line_editor.h"
+#include "e2e/journey_invoice_steps.h"
+#include "e2e/journey_rig.h"
+#include "invoices/invoice_detail_page.h"
+#include "invoices/invoice_editor_page.h"
+#include "kit/confirm_dialog.h"
+#include "kit/snack_messenger.h"
+#include "offers/offer_detail_page.h"
+#include "platform/display_settings.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace torvana;
+using namespace torvana::test;
+using demo::DemoData;
+using demo::DemoFault;
+
+namespace {
+
+const QString kKeptUnknownNote =
+    QStringLiteral("Die letzte Anfrage ist ohne Antwort geblieben; ob sie angekommen ist, ist offen. Beim "
+                   "nächsten Versuch wird sie unverändert wiederholt, damit nichts doppelt geschieht.");
+
+bool signInForKeptRequests(JourneyRig &rig, QStringList &snacks)
+{
+    rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
+    if (!QTest::qWaitFor([&rig] { return rig.mode() == QLatin1String("home"); }, 10000) ||
+        !QTest::qWaitFor([&rig] { return !rig.controller().loading(); }, 10000))
+        return false;
+    QObject::connect(SnackMessenger::of(rig.app.get()), &SnackMessenger::noticeShown, rig.app.get(),
+                     [&snacks](const AppNotice &notice) { snacks << notice.message; });
+    return true;
+}
+
+// Shown or waiting behind the snack before it.
+bool keptRequestSaid(JourneyRig &rig, const QStringList &shown, const QString &message)
+{
+    if (shown.contains(message))
+        return true;
+    for (const AppNotice &notice : SnackMessenger::of(rig.app.get())->waiting())
+        if (notice.message == message)
+            return true;
+    return false;
+}
+
+void dropOnce(JourneyRig &rig, const QString &method, const QString &path)
+{
+    DemoFault fault;
+    fault.kind = DemoFault::Kind::drop;
+    fault.method = method;
+    fault.path = path;
+    fault.times = 1;
+    rig.service->addFault(fault);
+}
+
+// The customer, line and price of a new invoice, typed as a person would.
+void typeKeptInvoice(JourneyRig &rig, InvoiceEditorPage *page, const QString &lastName, const QString &line)
+{
+    rig.type(QStringLiteral("invoice-customer-first-name"), QStringLiteral("Kurt"));
+    rig.type(QStringLiteral("invoice-customer-last-name"), lastName);
+    rig.type(QStringLiteral("invoice-customer-email"), QStringLiteral("kurt@kept.example"));
+    rig.type(QStringLiteral("invoice-customer-address"), QStringLiteral("Haltgasse 3"));
+    rig.type(QStringLiteral("invoice-customer-postal-code"), QStringLiteral("8010"));
+    InvoiceLineEditor *editor = page->lineEditor(0);
+    editor->descriptionEdit()->setFocus();
+    QTest::keyClicks(editor->descriptionEdit(), line);
+    editor->unitPriceEdit()->setFocus();
+    editor->unitPriceEdit()->selectAll();
+    QTest::keyClicks(editor->unitPriceEdit(), QStringLiteral("95"));
+}
+
+int keptInvoicesNamed(JourneyRig &rig, const QString &lastName)
+{
+    int count = 0;
+    for (const QJsonObject &invoice : rig.service->store().invoices.all())
+        count += invoice.value(QStringLiteral("customerName")).toString().contains(lastName) ? 1 : 0;
+    return count;
+}
+
+QList<QJsonObject> keptSeriesNamed(JourneyRig &rig, const QString &lastName)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &series : rig.service->store().recurringInvoices.all()) {
+        const QJsonObject invoiceTemplate = series.value(QStringLiteral("template")).toObject();
+        if (invoiceTemplate.value(QStringLiteral("customerName")).toString().contains(lastName))
+            found << series;
+    }
+    return found;
+}
+
+void pressKeptSave(JourneyRig &rig)
+{
+    rig.click(QStringLiteral("document-action-saveDraft"));
+    if (QTest::qWaitFor([&rig] { return rig.shown(QStringLiteral("service-template-skip")); }, 3000))
+        rig.click(QStringLiteral("service-template-skip"));
+}
+
+} // namespace
+
+// The answer to a step that the service has done is lost on the way; the person goes on as a
+// person would (leaves and comes back, tries again, starts the next one). Every intended action
+// happens once, and nothing of one lands on another.
+class TestKeptRequestJourneys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { DisplaySettings::instance().setReduceMotion(true); }
+    void cleanup()
+    {
+        const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
+        QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
+                                                unserved.join(QStringLiteral(", "))));
+    }
+
+    // A new invoice's create is stored but its answer lost. The person leaves the editor, takes
+    // the draft up again in a new editor and saves: the same create, one invoice.
+    void editorCreateResumedFromItsDraft()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForKeptRequests(rig, snacks));
+        InvoiceEditorPage *page = openNewInvoice(rig);
+        QVERIFY(page);
+        QTRY_VERIFY(page->draftSavingEnabled());
+        typeKeptInvoice(rig, page, QStringLiteral("Wiederaufnahme"), QStringLiteral("Beratung"));
+        dropOnce(rig, QStringLiteral("POST"), QStringLiteral("/api/invoices"));
+        pressKeptSave(rig);
+        QTRY_COMPARE_WITH_TIMEOUT(keptInvoicesNamed(rig, QStringLiteral("Wiederaufnahme")), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 10000);
+        // An open outcome, not a failure.
+        QTRY_VERIFY(keptRequestSaid(rig, snacks, kKeptUnknownNote));
+        QVERIFY(!snacks.contains(QStringLiteral("Die Rechnung konnte nicht erstellt werden.")));
+        QVERIFY(!page->isPersisted());
+
+        // Leaves the editor; its draft stays for the open create.
+        QPointer<InvoiceEditorPage> left(page);
+        rig.click(QStringLiteral("document-editor-back"));
+        if (QTest::qWaitFor([&rig] { return rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog")); },
+                            3000))
+            QTest::mouseClick(rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog"))->confirmButton(),
+                              Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!left || !left->isVisible(), 10000);
+
+        InvoiceEditorPage *again = openNewInvoice(rig);
+        QVERIFY(again);
+        QTRY_VERIFY_WITH_TIMEOUT(again->draftSavingEnabled(), 10000);
+        QTRY_VERIFY(keptRequestSaid(rig, snacks, QStringLiteral("Rechnungsentwurf wiederhergestellt.")));
+        QTRY_VERIFY_WITH_TIMEOUT(!again->automaticInvoiceNumber().isEmpty(), 10000);
+        pressKeptSave(rig);
+        QTRY_VERIFY_WITH_TIMEOUT(again->isPersisted() && !again->isBusy(), 10000);
+        QCOMPARE(keptInvoicesNamed(rig, QStringLiteral("Wiederaufnahme")), 1);
+        QVERIFY(rig.service->store().invoices.contains(
+            again->document()->value(QStringLiteral("id")).toInteger()));
+    }
+
+    // An offer's conversion is stored but its answer lost. The page says the outcome is open;
+    // converting again opens the invoice that was made: one conversion.
+    void conversionAnswerLost()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForKeptRequests(rig, snacks));
+        const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
+        qint64 offerId = 0;
+        for (const QJsonObject &offer : rig.service->store().offers.ofCompany(companyId)) {
+            if (offer.value(QStringLiteral("status")).toString() == QLatin1String("ACCEPTED") &&
+                !offer.contains(QStringLiteral("convertedInvoiceId"))) {
+                offerId = offer.value(QStringLiteral("id")).toInteger();
+                break;
+            }
+        }
+        QVERIFY(offerId > 0);
+        const int invoicesBefore = int(rig.service->store().invoices.ofCompany(companyId).size());
+        rig.app->openLink(QStringLiteral("/dashboard/angebote/%1").arg(offerId));
+        OfferDetailPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = rig.shown<OfferDetailPage>(QStringLiteral("offer-detail-page"))) &&
+                                     !page->isLoading() && page->offer(),
+                                 10000);
+        dropOnce(rig, QStringLiteral("POST"), QStringLiteral("/api/offers/:id/invoice"));
+
+        auto convert = [&rig] {
+            const QString key = QStringLiteral("offer-action-create-invoice");
+            QTRY_VERIFY_WITH_TIMEOUT(rig.shown(key) && rig.shown(key)->isEnabled(), 10000);
+            rig.click(key);
+            QTRY_VERIFY(rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog")));
+            QTest::mouseClick(rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog"))->confirmButton(),
+                              Qt::LeftButton);
+        };
+        convert();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("offer-unknown-outcome")), 10000);
+        QCOMPARE(int(rig.service->store().invoices.ofCompany(companyId).size()), invoicesBefore + 1);
+        QVERIFY(snacks.isEmpty() || !snacks.last().contains(QStringLiteral("nicht")));
+        rig.shot(QStringLiteral("e2e-conversion-answer-lost"));
+
+        convert();
+        InvoiceDetailPage *invoicePage = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (invoicePage = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))), 10000);
+        QCOMPARE(int(rig.service->store().invoices.ofCompany(companyId).size()), invoicesBefore + 1);
+        const qint64 made =
+            rig.service->store().offers.value(offerId).value("convertedInvoiceId").toInteger();
+        QCOMPARE(invoicePage->invoiceId(), made);
+    }
+
+    // A series for one invoice is stored but its answer lost; then a series for another invoice
+    // is set up. Each invoice gets one series of its own, and the second carries its own customer.
+    void seriesOfTwoInvoices()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForKeptRequests(rig, snacks));
+        InvoiceEditorPage *first = openNewInvoice(rig);
+        QVERIFY(first);
+        QTRY_VERIFY(!first->automaticInvoiceNumber().isEmpty());
+        typeKeptInvoice(rig, first, QStringLiteral("Serieneins"), QStringLiteral("Wartung A"));
+        dropOnce(rig, QStringLiteral("POST"), QStringLiteral("/api/recurring-invoices"));
+        rig.click(QStringLiteral("document-action-setupRecurring"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-dialog")), 10000);
+        rig.click(QStringLiteral("recurring-save"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-unknown-outcome")), 10000);
+        QCOMPARE(keptSeriesNamed(rig, QStringLiteral("Serieneins")).size(), 1);
+        rig.shot(QStringLiteral("e2e-series-answer-lost"));
+        rig.click(QStringLiteral("recurring-cancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("recurring-dialog")), 10000);
+
+        // The person gives this invoice up and writes another one with a series.
+        QPointer<InvoiceEditorPage> left(first);
+        rig.click(QStringLiteral("document-editor-back"));
+        if (QTest::qWaitFor([&rig] { return rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog")); },
+                            3000))
+            QTest::mouseClick(rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog"))->confirmButton(),
+                              Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!left || !left->isVisible(), 10000);
+        InvoiceEditorPage *second = openNewInvoice(rig);
+        QVERIFY(second);
+        QTRY_VERIFY(!second->automaticInvoiceNumber().isEmpty());
+        typeKeptInvoice(rig, second, QStringLiteral("Serienzwei"), QStringLiteral("Wartung B"));
+        rig.click(QStringLiteral("document-action-setupRecurring"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-dialog")), 10000);
+        QVERIFY(!rig.shown(QStringLiteral("recurring-unknown-outcome")));
+        rig.click(QStringLiteral("recurring-save"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-detail-page")), 10000);
+
+        const QList<QJsonObject> one = keptSeriesNamed(rig, QStringLiteral("Serieneins"));
+        const QList<QJsonObject> two = keptSeriesNamed(rig, QStringLiteral("Serienzwei"));
+        QCOMPARE(one.size(), 1);
+        QCOMPARE(two.size(), 1);
+        QVERIFY(one.first().value(QStringLiteral("id")) != two.first().value(QStringLiteral("id")));
+        const QJsonArray lines =
+            two.first().value(QStringLiteral("template")).toObject().value(QStringLiteral("lines")).toArray();
+        QVERIFY(!lines.isEmpty());
+        QVERIFY(lines.first()
+                    .toObject()
+                    .value(QStringLiteral("description"))
+                    .toString()
+                    .contains(QStringLiteral("Wartung B")));
+    }
+};
+
+QTEST_MAIN(TestKeptRequestJourneys)
+#include "tst_kept_request_journeys.moc"
