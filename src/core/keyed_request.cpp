@@ -173,6 +173,19 @@ namespace {
 
 using KeptRequests = QHash<QString, KeyedRequestPtr>;
 
+bool isSessionRefusal(const std::exception_ptr &failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError &error) {
+        return error.statusCode == 401;
+    } catch (...) {
+        return false;
+    }
+}
+
 [[noreturn]] void failKeyedSessionEnded()
 {
     throw KeyedSessionEnded();
@@ -225,8 +238,9 @@ QCoro::Task<QJsonValue> sendKeyed(AppController &controller, KeyedRequestPtr req
         failure = std::current_exception();
     }
     request->finish(attempt, answer, failure);
-    // The request lived in its own session's store; whoever waits belongs to a session that ended.
-    if (controller.sessionGeneration() != session)
+    // The request lived in its own session's store; whoever waits belongs to a session that ended
+    // (unless this very answer ended it: its refusal of the token is the caller's to show).
+    if (controller.sessionGeneration() != session && !isSessionRefusal(failure))
         failKeyedSessionEnded();
     if (failure)
         std::rethrow_exception(failure);

@@ -624,8 +624,10 @@ void TestDocumentDetailPage::keptStepWaitsAndEndsOnEvidence()
         return;
     const DetailKind k = started.kind;
     const QString action = started.action;
-    const QString keptName = action == QLatin1String("create-invoice") ? QStringLiteral("conversion") : action;
-    const KeyedRequestPtr kept = DocumentDetailPage::keptStepRequest(*s.rig.controller, k.key(), s.page->documentId(), keptName);
+    const QString keptName =
+        action == QLatin1String("create-invoice") ? QStringLiteral("conversion") : action;
+    const KeyedRequestPtr kept =
+        DocumentDetailPage::keptStepRequest(*s.rig.controller, k.key(), s.page->documentId(), keptName);
     if (secondPress) {
         QTRY_COMPARE(s.rig.service.heldCount(), 1);
         QVERIFY(kept->isRunning());
@@ -635,7 +637,8 @@ void TestDocumentDetailPage::keptStepWaitsAndEndsOnEvidence()
         s.page->runAction(action);
         QVERIFY(!s.confirmation());
         s.rig.service.release();
-        QTRY_VERIFY_WITH_TIMEOUT(s.snackShown() && s.snackShown()->severity == FeedbackSeverity::success, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.snackShown() && s.snackShown()->severity == FeedbackSeverity::success,
+                                 10000);
         QVERIFY(!kept->isRunning());
         QCOMPARE(started.attempts(s), 1);
         QCOMPARE(started.service->effects, 1);

@@ -1,8 +1,8 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
 #include "documents/invoice_line_editor.h"
-#include "invoices/invoice_detail_page.h"
 #include "documents/invoice_line_editor_sheet.h"
+#include "invoices/invoice_detail_page.h"
 #include "kit/app_sheet_scaffold.h"
 #include "kit/confirm_dialog.h"
 #include "kit/document_conflict_banner.h"
@@ -166,7 +166,9 @@ private slots:
     void moveButtonsAtTheEnds_data();
     void moveButtonsAtTheEnds();
     void editSavesWithTheInvoicesOwnCompany();
+    void failedSaveKeepsTheEdits_data();
     void failedSaveKeepsTheEdits();
+    void lostSaveFoundStoredCountsAsDone();
     void conflictRaisesTheBanner();
     void lockedInvoiceHasNoControls();
     void aiContextNamesTheOtherLines();
@@ -332,18 +334,73 @@ void TestInvoiceDetailLines::editSavesWithTheInvoicesOwnCompany()
     QCOMPARE(s.rig.service.count(PUT, kInvoice), 1);
 }
 
-void TestInvoiceDetailLines::failedSaveKeepsTheEdits()
+// A save whose answer was lost did store the lines. Saved again, it meets a stale version; the
+// reloaded invoice holds the lines sent, so the save counts as done, not as someone else's change.
+void TestInvoiceDetailLines::lostSaveFoundStoredCountsAsDone()
 {
     LinesRig s;
     s.open(draftInvoice());
-    s.rig.service.on(PUT, kInvoice, StandInService::error(500, json(R"({"message":"kaputt"})")));
+    QJsonObject stored = draftInvoice();
+    s.rig.service.on(PUT, kInvoice, [&stored](const StandInService::Request &request) {
+        const QJsonObject body = request.json().toObject();
+        if (body.value("version").toInt() != stored.value("version").toInt())
+            return StandInService::error(409, json(R"({"message":"Version veraltet"})"));
+        stored.insert("lines", body.value("lines"));
+        stored.insert("version", stored.value("version").toInt() + 1);
+        return StandInService::dropped();
+    });
     s.tapShown("invoice-line-edit-0");
     QTRY_VERIFY(s.sheet());
     s.retype(s.sheet()->editor()->descriptionEdit(), QStringLiteral("Esstisch aus Eiche"));
     QTest::mouseClick(s.sheet()->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), 1);
     QTRY_VERIFY(!s.page->isSavingLines());
-    QTRY_VERIFY(s.snackShown() && s.snackShown()->severity == FeedbackSeverity::error);
+    QTRY_VERIFY(s.shown("invoice-unknown-outcome"));
+
+    // The same edit again: the service refuses the old version, and holds the lines.
+    s.rig.service.on(GET, kInvoice, StandInService::json(stored));
+    s.tapShown("invoice-line-edit-0");
+    QTRY_VERIFY(s.sheet());
+    QCOMPARE(s.sheet()->editor()->descriptionEdit()->text(), QStringLiteral("Esstisch aus Eiche"));
+    QTest::mouseClick(s.sheet()->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), 2);
+    QTRY_VERIFY(!s.page->isSavingLines());
+    QTRY_VERIFY(s.snackShown() && s.snackShown()->severity != FeedbackSeverity::error);
+    QVERIFY(!s.page->hasConflict());
+    QVERIFY(!s.shown("invoice-conflict-banner"));
+    QTRY_VERIFY(!s.shown("invoice-unknown-outcome"));
+    QCOMPARE(s.page->invoice()->value("lines").toArray().first().toObject().value("description"),
+             QJsonValue("Esstisch aus Eiche"));
+}
+
+void TestInvoiceDetailLines::failedSaveKeepsTheEdits_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("lost"); // whether the answer leaves the outcome open
+    QTest::newRow("refused") << 422 << false;
+    QTest::newRow("answer lost") << 500 << true;
+}
+
+void TestInvoiceDetailLines::failedSaveKeepsTheEdits()
+{
+    QFETCH(int, status);
+    QFETCH(bool, lost);
+    LinesRig s;
+    s.open(draftInvoice());
+    s.rig.service.on(PUT, kInvoice, StandInService::error(status, json(R"({"message":"kaputt"})")));
+    s.tapShown("invoice-line-edit-0");
+    QTRY_VERIFY(s.sheet());
+    s.retype(s.sheet()->editor()->descriptionEdit(), QStringLiteral("Esstisch aus Eiche"));
+    QTest::mouseClick(s.sheet()->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), 1);
+    QTRY_VERIFY(!s.page->isSavingLines());
+    if (lost) {
+        // The service may have stored the lines: the note of an open outcome, no failure.
+        QTRY_VERIFY(s.shown("invoice-unknown-outcome"));
+        QVERIFY(!s.snackShown() || s.snackShown()->severity != FeedbackSeverity::error);
+    } else {
+        QTRY_VERIFY(s.snackShown() && s.snackShown()->severity == FeedbackSeverity::error);
+    }
 
     // The edit stays on screen, marked as not saved; the stored invoice is unchanged.
     QVERIFY(s.page->pendingLineDrafts());

@@ -1,3 +1,4 @@
+#include "core/keyed_request.h"
 #include "core/app_controller.h"
 #include "documents/document_editor_layout.h"
 #include "documents/document_email_dialog.h"
@@ -122,6 +123,9 @@ private slots:
         QTRY_COMPARE(rig.rig.service.count(POST, kInvoices), 1);
         QTRY_VERIFY(rig.command("saveDraft") && rig.command("saveDraft")->isEnabled());
         QVERIFY(!rig.page->isPersisted());
+        // The invoice may exist: an open outcome, not a failure.
+        QTRY_VERIFY(rig.said(unknownOutcomeNote()));
+        QVERIFY(!rig.said(QStringLiteral("Die Rechnung konnte nicht erstellt werden.")));
         QVERIFY(rig.page->hasUnsavedChanges());
         QCOMPARE(rig.page->lastNameField()->text(), QStringLiteral("Huber")); // input survives
         QCOMPARE(rig.page->linkedCustomer()->value("id").toInt(), 12);
@@ -131,7 +135,7 @@ private slots:
         const auto posts = rig.rig.service.requests(POST, kInvoices);
         QCOMPARE(posts.size(), 2);
         const QByteArray key = posts.at(0).header("Idempotency-Key");
-        QVERIFY(key.startsWith("invoice-editor-create-"));
+        QVERIFY(key.startsWith("invoice-create-"));
         QCOMPARE(posts.at(1).header("Idempotency-Key"), key);
         QCOMPARE(posts.at(1).json(), posts.at(0).json());
         QCOMPARE(rig.rig.service.count(POST, QStringLiteral("/api/customers")), 1);
@@ -456,7 +460,7 @@ private slots:
         finalizeOnce(2); // same key, refused as stale
         QTRY_VERIFY(rig.page->saveConflict());
         const auto patches = rig.rig.service.requests(PATCH, kInvoices + "/41/finalize");
-        QVERIFY(patches.at(0).header("Idempotency-Key").startsWith("invoice-editor-finalize-"));
+        QVERIFY(patches.at(0).header("Idempotency-Key").startsWith("invoice-41-finalize-"));
         QCOMPARE(patches.at(1).header("Idempotency-Key"), patches.at(0).header("Idempotency-Key"));
         QCOMPARE(patches.at(0).json().toObject(), QJsonObject({{"version", 3}}));
 

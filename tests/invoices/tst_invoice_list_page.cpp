@@ -1,3 +1,4 @@
+#include "core/keyed_request.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
 #include "documents/document_files.h"
@@ -382,8 +383,8 @@ private slots:
                                  << "Zahlungsstatus ist gesperrt.";
         QTest::newRow("bad request") << 400 << "Rechnung ist storniert."
                                      << "Rechnung ist storniert.";
-        QTest::newRow("gateway page") << 502 << "<html><body>Bad Gateway</body></html>"
-                                      << "Die Aktion konnte nicht abgeschlossen werden.";
+        // A gateway's page leaves open whether the change arrived: the note, never the page.
+        QTest::newRow("gateway page") << 502 << "<html><body>Bad Gateway</body></html>" << unknownOutcomeNote();
     }
 
     void aFailedMarkShowsTheServiceMessage()

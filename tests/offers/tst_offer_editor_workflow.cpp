@@ -164,7 +164,7 @@ private slots:
         const auto posts = rig.rig.service.requests(kWfPost, kWfOffers);
         QCOMPARE(posts.size(), 2);
         const QByteArray key = posts.at(0).header("Idempotency-Key");
-        QVERIFY(key.startsWith("offer-editor-create-"));
+        QVERIFY(key.startsWith("offer-create-"));
         QCOMPARE(posts.at(1).header("Idempotency-Key"), key);
         QCOMPARE(posts.at(1).json(), posts.at(0).json());
         const QJsonObject body = posts.at(1).json().toObject();
@@ -315,7 +315,7 @@ private slots:
         QTRY_VERIFY(rig.said(QStringLiteral("Angebot wurde finalisiert.")));
         const auto posts = rig.rig.service.requests(kWfPost, kWfOffers + "/51/finalize");
         QCOMPARE(posts.size(), 2);
-        QVERIFY(posts.at(0).header("Idempotency-Key").startsWith("offer-editor-finalize-"));
+        QVERIFY(posts.at(0).header("Idempotency-Key").startsWith("offer-51-finalize-"));
         QCOMPARE(posts.at(1).header("Idempotency-Key"), posts.at(0).header("Idempotency-Key"));
         QCOMPARE(posts.at(0).json().toObject(), QJsonObject({{"version", 3}}));
         QCOMPARE(rig.page->document()->value("version").toInt(), 4);
