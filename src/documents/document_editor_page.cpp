@@ -379,6 +379,8 @@ QCoro::Task<void> DocumentEditorPage::writeLocalDraft(bool keepsNone,
 QCoro::Task<void> DocumentEditorPage::clearLocalDraft(bool keepsNone)
 {
     m_localDraft.stop();
+    // Also when nothing is stored: a create from what is typed next is a create of its own.
+    m_localDraft.beginNewDraft();
     if (keepsNone || !m_localDraft.sessionLasts())
         co_return;
     co_await m_localDraft.clear();

@@ -69,6 +69,11 @@ void DocumentLocalDraft::continueDraft(const QString &draftId)
         m_draftId = draftId;
 }
 
+void DocumentLocalDraft::beginNewDraft()
+{
+    m_draftId = freshLocalDraftId();
+}
+
 bool DocumentLocalDraft::sessionLasts() const
 {
     return m_controller && !m_sessionToken.isEmpty() &&
@@ -102,8 +107,7 @@ QCoro::Task<void> DocumentLocalDraft::clear()
 {
     AppController &controller = *m_controller;
     const AppDraftKind kind = m_kind;
-    // What is typed from here on is another draft.
-    m_draftId = freshLocalDraftId();
+    beginNewDraft();
     try {
         co_await AppDraftStore::clear(controller, kind);
     } catch (...) {

@@ -38,6 +38,8 @@ public:
     QString draftId() const { return m_draftId; }
     // The form now shows the stored draft that carries `draftId` (none for an older draft).
     void continueDraft(const QString &draftId);
+    // The form was emptied or stored: what is typed from here on is another draft.
+    void beginNewDraft();
 
     // Stores the form, or clears the stored draft when the form holds nothing (no form). A failing
     // store keeps the draft it had.

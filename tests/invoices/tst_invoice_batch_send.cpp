@@ -5,6 +5,7 @@
 #include "documents/document_api.h"
 #include "documents/document_email.h"
 #include "documents/document_email_dialog.h"
+#include "invoices/invoice_api.h"
 #include "invoices/invoice_batch_send_dialog.h"
 #include "invoices/invoice_batch_send_row_view.h"
 #include "invoices/invoice_batch_send_run.h"
@@ -14,6 +15,7 @@
 #include "kit/document_flow_app_bar.h"
 #include "kit/status_pill.h"
 #include "kit/text_label.h"
+#include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/screenshot.h"
 #include "support/test_look.h"
@@ -350,6 +352,34 @@ private slots:
         QTest::mouseClick(shown<QPushButton>("batch-send-done"), Qt::LeftButton);
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->sent, 3);
+    }
+
+    // The invoice's finalisation is one request wherever it starts: one the detail page left
+    // without an answer is repeated by the batch send as it was, under its key.
+    void finalisationHeldByTheDetailPageIsRepeated()
+    {
+        QJsonObject finalized = invoice(1, "FINALIZED", 10, 4);
+        finalized.insert("invoiceNumber", "RE-2026-010");
+        m_rig->service.onSequence(PATCH, QStringLiteral("/api/invoices/1/finalize"),
+                                  {StandInService::dropped(), StandInService::json(finalized)});
+        m_rig->service.on(GET, QStringLiteral("/api/invoices/1"), StandInService::json(invoice(1, "DRAFT", 10, 5)));
+        const KeyedRequestPtr held = keptRequest(
+            *m_rig->controller, keptActionName(QStringLiteral("invoice"), 1, QStringLiteral("finalize")));
+        QVERIFY(awaitError<TransportError>(finalizeInvoice(*m_rig->controller, held, invoice(1, "DRAFT", 10))));
+        QVERIFY(held->isHeld());
+
+        auto outcome = std::make_shared<Outcome>();
+        open(m_window.get(), m_rig->controller.get(), {invoice(1, "DRAFT", 10, 5)}, outcome);
+        InvoiceBatchSendDialog *dialog = shownDialog();
+        QTRY_VERIFY(!dialog->run()->loadingRecipients());
+        QTest::mouseClick(shown<QPushButton>("batch-send-submit"), Qt::LeftButton);
+        QTRY_VERIFY(dialog->run()->finished());
+        const auto patches = m_rig->service.requests(PATCH, "/api/invoices/1/finalize");
+        QCOMPARE(patches.size(), 2);
+        QCOMPARE(patches.at(1).header("Idempotency-Key"), patches.at(0).header("Idempotency-Key"));
+        QCOMPARE(patches.at(1).body, patches.at(0).body);
+        QVERIFY(!held->isHeld());
+        QCOMPARE(m_rig->count(POST, emailPath(1)), 1);
     }
 
     void refusedAttemptsGetNewKeys()

@@ -154,6 +154,40 @@ private slots:
         QVERIFY(!rig.command("prepareEmail"));
     }
 
+    // A create whose answer was lost belongs to its draft: once the person throws the values away,
+    // the next invoice typed in the same editor is a create of its own, under a key of its own.
+    void aDiscardedDraftsCreateIsNotRepeated()
+    {
+        SaveRig rig;
+        rig.rig.service.on(POST, QStringLiteral("/api/customers"),
+                           StandInService::json(
+                               json(R"({"id":12,"firstName":"Eva","lastName":"Huber",)"
+                                    R"("addressLine":"Hauptstrasse 1","postalCode":"1010","city":"Wien"})")));
+        QJsonObject created = savedDraft(1);
+        created.insert("invoiceNumber", "RE-2026-0007");
+        rig.rig.service.onSequence(POST, kInvoices,
+                                   {StandInService::dropped(), StandInService::json(created, 201)});
+        rig.open();
+        rig.fillNewInvoice();
+        rig.press("saveDraft");
+        QTRY_COMPARE(rig.rig.service.count(POST, kInvoices), 1);
+        QTRY_VERIFY(rig.said(unknownOutcomeNote()));
+        QTRY_VERIFY(rig.command("saveDraft") && rig.command("saveDraft")->isEnabled());
+
+        QTest::mouseClick(rig.page->discardButton(), Qt::LeftButton);
+        QTRY_VERIFY(rig.confirm());
+        QTest::mouseClick(rig.confirm()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!rig.page->hasUnsavedChanges());
+        rig.fillNewInvoice();
+        rig.type(rig.page->lineEditor(0)->unitPriceEdit(), QStringLiteral("5"));
+        rig.press("saveDraft");
+        QTRY_COMPARE(rig.rig.service.count(POST, kInvoices), 2);
+        const auto posts = rig.rig.service.requests(POST, kInvoices);
+        QVERIFY(posts.at(1).header("Idempotency-Key") != posts.at(0).header("Idempotency-Key"));
+        QCOMPARE(posts.at(0).json().toObject().value("netAmount").toDouble(), 100.0);
+        QCOMPARE(posts.at(1).json().toObject().value("netAmount").toDouble(), 5.0);
+    }
+
     // "Speichern und Versand öffnen" puts the detail page in the editor's own place: a page
     // opened over the editor while the save ran stays where it is.
     void savedEditorReplacesOnlyItself()
