@@ -105,6 +105,18 @@ qint64 DemoService::liveChatSocketUser(const QUrl &url) const
     return token.isEmpty() ? 0 : m_store.sessionUser(token).value_or(0);
 }
 
+int DemoService::openConnections() const
+{
+    // The server keeps each connection's socket as a child of its listening socket until the
+    // connection closes.
+    int open = 0;
+    for (const QTcpSocket *socket : m_server->findChildren<QTcpSocket *>()) {
+        if (socket->state() != QAbstractSocket::UnconnectedState)
+            ++open;
+    }
+    return open;
+}
+
 bool DemoService::listen()
 {
     m_port = m_server->listen(QHostAddress::LocalHost, m_options.port);

@@ -65,6 +65,9 @@ public:
     // "GET /api/unknown" for every request that no route served, oldest first.
     QStringList unknownRoutes() const { return m_unknownRoutes; }
     int servedCount() const { return m_servedCount; }
+    // Connections of clients that are open on the service's side (a client that has gone is
+    // counted until the service has seen its connections close).
+    int openConnections() const;
 
     // A link that signs the demo user in once, for the client's QR-login page.
     QString newQrLoginLink();

@@ -24,16 +24,16 @@ int main(int argc, char *argv[])
         return 2;
     }
     // Each test program gets a home of its own, so that files the client saves (the documents
-    // folder) and its settings never meet those of a program running beside it, nor the
-    // user's. The cache stays where it was: fontconfig would rebuild an empty one every time.
+    // folder), its settings and its caches never meet those of a program running beside it,
+    // nor the user's. Fontconfig reads the system's font cache, which the package keeps, so an
+    // empty cache of its own costs it nothing.
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/torvana-test-home-XXXXXX"));
     if (!home.isValid()) {
         QTextStream(stderr) << "No temporary home: " << home.errorString() << '\n';
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME"))
-        qputenv("XDG_CACHE_HOME", QDir(QDir::homePath()).filePath(QStringLiteral(".cache")).toLocal8Bit());
     qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral(".cache")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toLocal8Bit());
 

@@ -12,6 +12,18 @@ AppleCredentialServiceError::AppleCredentialServiceError(QString message)
 {
 }
 
+namespace {
+
+// Coroutines throw through this plain function: g++ 12 mishandles temporaries in throw
+// expressions of coroutine bodies.
+[[noreturn]] void failAppleSignInUnavailable()
+{
+    throw AppleCredentialServiceError(
+        QStringLiteral("Sign in with Apple is not available on this platform."));
+}
+
+} // namespace
+
 QCoro::Task<bool> UnavailableAppleSignInProvider::isAvailable()
 {
     co_return false;
@@ -20,8 +32,7 @@ QCoro::Task<bool> UnavailableAppleSignInProvider::isAvailable()
 QCoro::Task<AppleIdCredential>
 UnavailableAppleSignInProvider::requestCredential(QList<AppleIdScope>, AppleWebAuthenticationOptions)
 {
-    throw AppleCredentialServiceError(
-        QStringLiteral("Sign in with Apple is not available on this platform."));
+    failAppleSignInUnavailable();
     co_return AppleIdCredential{};
 }
 

@@ -308,6 +308,12 @@ std::optional<QJsonValue> parseJson(const QString &text)
     throw ApiError(message, 0);
 }
 
+// A fault of the sign-in's own machinery, shown as the generic sign-in failure.
+[[noreturn]] void failOAuthInternally(const char *what)
+{
+    throw std::runtime_error(what);
+}
+
 // The ID token of the token endpoint's answer; raises the sign-in error that the
 // answer calls for.
 QString idTokenFromAnswer(const QVariant &status, const QByteArray &body)
@@ -427,7 +433,7 @@ QCoro::Task<std::optional<OAuthLoginPayload>> signInWithGoogleDesktop(GoogleOAut
     std::optional<OAuthLoginPayload> payload;
     try {
         if (!listener.listen())
-            throw std::runtime_error("loopback server not bound");
+            failOAuthInternally("loopback server not bound");
         const QString redirectUri = QStringLiteral("http://127.0.0.1:") + QString::number(listener.port());
         const QUrl authorization = authorizationAddress(settings.authorizationEndpoint, settings.clientId,
                                                         redirectUri, state, oauthCodeChallenge(verifier));

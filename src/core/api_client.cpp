@@ -64,9 +64,27 @@ std::optional<QJsonValue> parseJson(const QByteArray &text)
 using ParsedJson = std::optional<QJsonValue>;
 
 // The outcome of a request the client ended itself (closed, or gone while it waited).
+// Coroutines throw through these plain functions: g++ 12 mishandles temporaries in throw
+// expressions of coroutine bodies.
 [[noreturn]] void failRequestCancelled()
 {
     throw TransportError(TransportError::Kind::Closed, QStringLiteral("Die Anfrage wurde abgebrochen."));
+}
+
+[[noreturn]] void failClientClosed()
+{
+    throw TransportError(TransportError::Kind::Closed, QStringLiteral("Die Verbindung wurde geschlossen."));
+}
+
+[[noreturn]] void failConnectTimeout()
+{
+    throw TransportError(TransportError::Kind::Timeout, QStringLiteral("Zeitüberschreitung beim Verbinden."));
+}
+
+[[noreturn]] void failAnswerNotJson()
+{
+    throw TransportError(TransportError::Kind::InvalidJson,
+                         QStringLiteral("Die Antwort des Servers ist kein gültiges JSON."));
 }
 
 // A request body that can be read once. Qt's HTTP layer silently sends a request
@@ -255,8 +273,7 @@ QUrl ApiClient::apiUri(const QString &path, const QueryMap &query) const
 QCoro::Task<ApiClient::RawAnswer> ApiClient::send(QNetworkRequest request, QByteArray method, QByteArray body)
 {
     if (m_closed)
-        throw TransportError(TransportError::Kind::Closed,
-                             QStringLiteral("Die Verbindung wurde geschlossen."));
+        failClientClosed();
 
     // Streamed from a body that cannot be rewound: Qt would otherwise copy it into
     // a buffer of its own, which it can rewind and send again.
@@ -316,8 +333,7 @@ QCoro::Task<ApiClient::RawAnswer> ApiClient::send(QNetworkRequest request, QByte
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     if (*timedOut)
-        throw TransportError(TransportError::Kind::Timeout,
-                             QStringLiteral("Zeitüberschreitung beim Verbinden."));
+        failConnectTimeout();
     if (error == QNetworkReply::OperationCanceledError)
         failRequestCancelled();
     // Errors below 200 are the network's own; from 200 on they mirror an HTTP status.
@@ -400,8 +416,7 @@ QCoro::Task<QJsonValue> ApiClient::request(QString method, QString path, Request
         json = parseJson(answer.body);
     }
     if (!json)
-        throw TransportError(TransportError::Kind::InvalidJson,
-                             QStringLiteral("Die Antwort des Servers ist kein gültiges JSON."));
+        failAnswerNotJson();
     co_return *json;
 }
 

@@ -77,6 +77,8 @@ public:
     static constexpr qsizetype kParseAwayBytes = 256 * 1024;
     // Requests whose answer is being parsed on a worker or waits to be handed back.
     int pendingParses() const { return int(m_parses.size()); }
+    // Requests sent whose answer has not come in yet.
+    int requestsInFlight() const { return int(m_inFlight.size()); }
 
 private:
     struct RawAnswer

@@ -554,6 +554,17 @@ QCoro::Task<void> DocumentDetailPage::sendEmail()
     self->rebuild();
 }
 
+namespace {
+
+// deliverEmail throws through this plain function: g++ 12 mishandles temporaries in throw
+// expressions of coroutine bodies.
+[[noreturn]] void failDetailEmailAfterFinalize(const QString &text, bool sendable, std::exception_ptr cause)
+{
+    throw DocumentEmailFinalizedFailure(text, sendable, std::move(cause));
+}
+
+} // namespace
+
 QCoro::Task<void> DocumentDetailPage::deliverEmail(QJsonObject atOpen, DocumentEmailRequest request)
 {
     const QPointer<DocumentDetailPage> self(this);
@@ -588,7 +599,7 @@ QCoro::Task<void> DocumentDetailPage::deliverEmail(QJsonObject atOpen, DocumentE
             self->rebuild();
             document = finalized;
             if (!documentAllows(finalized, QStringLiteral("SEND"), true))
-                throw DocumentEmailFinalizedFailure(notSendable, false, nullptr);
+                failDetailEmailAfterFinalize(notSendable, false, nullptr);
         }
         const QJsonObject answer = co_await sendDocumentEmail(controller, sendKind, document, attempt);
         if (self)
@@ -609,9 +620,9 @@ QCoro::Task<void> DocumentDetailPage::deliverEmail(QJsonObject atOpen, DocumentE
         std::rethrow_exception(failure);
     // The document is final now, whatever became of the e-mail: the dialog offers only the
     // sending, and a lost answer stays an unknown outcome.
-    throw DocumentEmailFinalizedFailure(replayed ? DocumentEmailReplayedFailure().message()
-                                                 : userFacingErrorMessage(failure, sendFailed),
-                                        true, failure);
+    const QString finalText =
+        replayed ? DocumentEmailReplayedFailure().message() : userFacingErrorMessage(failure, sendFailed);
+    failDetailEmailAfterFinalize(finalText, true, failure);
 }
 
 // ---------------------------------------------------------------- steps

@@ -8,6 +8,7 @@
 #include "documents/document_detail_steps.h"
 #include "documents/document_editor_frame.h"
 #include "documents/document_editor_header.h"
+#include "documents/document_editor_refusal.h"
 #include "documents/document_kept_steps.h"
 #include "documents/document_preview_page.h"
 #include "documents/invoice_line_editor.h"
@@ -119,7 +120,7 @@ DocumentEditorReviewState documentEditorReviewResult(bool valid, bool complete)
 
 bool DocumentEditorState::isPersisted() const
 {
-    return document && documentEditorIdOf(*document) > 0;
+    return document && isEditableStoredDocument(*document);
 }
 
 DocumentEditorActions::DocumentEditorActions(QWidget *page, AppController &controller,

@@ -53,7 +53,8 @@ QJsonObject DocumentEditorPage::openDocument(const std::optional<QJsonObject> &d
                                              const std::optional<QJsonObject> &initialCustomer)
 {
     m_state.document = document;
-    m_structuredRecipient = !document.has_value();
+    // The same test as isPersisted(): a record without a usable id gets the new form's fields.
+    m_structuredRecipient = !m_state.isPersisted();
     std::optional<QJsonObject> customer = initialCustomer;
     if (!customer && document)
         customer = findLinkedDocumentCustomer(m_controller, *document);

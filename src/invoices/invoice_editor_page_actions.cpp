@@ -15,6 +15,7 @@
 #include "documents/document_customer_linking.h"
 #include "documents/document_editor_email_send.h"
 #include "documents/document_editor_layout.h"
+#include "documents/document_editor_refusal.h"
 #include "documents/document_editor_requests.h"
 #include "documents/document_editor_wording.h"
 #include "documents/document_email_delivery.h"
@@ -98,7 +99,9 @@ void InvoiceEditorPage::setUpActions()
                 setTextSilently(m_invoiceNumber, number);
         }
     };
-    hooks.reloadedEditor = [this](const QJsonObject &loaded) -> QWidget * {
+    hooks.reloadedEditor = [this, words](const QJsonObject &loaded) -> QWidget * {
+        if (!isEditableStoredDocument(loaded))
+            return createRefusedDocumentEditorPage(words.noun, words.feminine, words.key);
         InvoiceEditorStart start;
         start.document = loaded;
         return new InvoiceEditorPage(m_controller, start);

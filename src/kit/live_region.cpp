@@ -58,6 +58,11 @@ void setLiveRegionText(QWidget *widget, const QString &text)
     if (!widget)
         return;
     if (text.isEmpty()) {
+        // The name the region announced goes with it, or a reader keeps reading the old text
+        // over what the widget shows now (a label is read by its text again).
+        const QString announced = widget->property(kLiveRegionTextProperty).toString();
+        if (!announced.isEmpty() && widget->accessibleName() == announced)
+            widget->setAccessibleName(QString());
         widget->setProperty("liveRegion", false);
         widget->setProperty(kLiveRegionTextProperty, QVariant());
         return;

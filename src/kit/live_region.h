@@ -16,7 +16,8 @@ namespace torvana {
 void announceLiveRegion(QWidget *widget, const QString &text);
 
 // For a region that is refreshed often: announces only when `text` differs from what the
-// region last announced. An empty text ends the region, and the next text is read again.
+// region last announced. An empty text ends the region and takes back the name it announced,
+// and the next text is read again.
 void setLiveRegionText(QWidget *widget, const QString &text);
 
 // Announces `text` once, when the widget is first shown: for notes that are built with

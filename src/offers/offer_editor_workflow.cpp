@@ -10,6 +10,7 @@
 #include "documents/document_customer_linking.h"
 #include "documents/document_editor_email_send.h"
 #include "documents/document_editor_layout.h"
+#include "documents/document_editor_refusal.h"
 #include "documents/document_editor_wording.h"
 #include "documents/document_email_dialog.h"
 #include "documents/document_line_list.h"
@@ -167,7 +168,9 @@ void OfferEditorPage::setUpActions()
     hooks.validateForm = [this] { return validateForm(); };
     hooks.clearLocalDraft = [this] { return clearCreateDraft(); };
     hooks.previewPdf = [this](bool aboveDialogs) { previewPdf(aboveDialogs); };
-    hooks.reloadedEditor = [this](const QJsonObject &loaded) -> QWidget * {
+    hooks.reloadedEditor = [this, words](const QJsonObject &loaded) -> QWidget * {
+        if (!isEditableStoredDocument(loaded))
+            return createRefusedDocumentEditorPage(words.noun, words.feminine, words.key);
         OfferEditorStart start;
         start.document = loaded;
         return new OfferEditorPage(m_controller, start);

@@ -15,6 +15,7 @@
 #include "customers/customer_picker.h"
 #include "dashboard/notifications_page.h"
 #include "dashboard/overview_page.h"
+#include "documents/document_editor_refusal.h"
 #include "dunning/dunning_page.h"
 #include "invoices/invoice_designer_page.h"
 #include "invoices/invoice_detail_page.h"
@@ -91,6 +92,8 @@ QWidget *createInvoiceEditorPageForCustomer(AppController &controller, const QJs
 
 QWidget *createInvoiceEditorPage(AppController &controller, const QJsonObject &invoice)
 {
+    if (!isEditableStoredDocument(invoice))
+        return createRefusedDocumentEditorPage(QStringLiteral("Rechnung"), true, QStringLiteral("invoice"));
     InvoiceEditorStart start;
     start.document = invoice;
     return new InvoiceEditorPage(controller, start);
@@ -167,6 +170,8 @@ QWidget *createOfferEditorPageForCustomer(AppController &controller, const QJson
 
 QWidget *createOfferEditorPage(AppController &controller, const QJsonObject &offer)
 {
+    if (!isEditableStoredDocument(offer))
+        return createRefusedDocumentEditorPage(QStringLiteral("Angebot"), false, QStringLiteral("offer"));
     OfferEditorStart start;
     start.document = offer;
     return new OfferEditorPage(controller, start);

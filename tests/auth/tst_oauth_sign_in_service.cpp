@@ -23,6 +23,28 @@ Q_DECLARE_METATYPE(torvana::test::StandInService::Answer)
 
 namespace {
 
+// The fakes' coroutines throw through these plain functions: g++ 12 mishandles temporaries
+// in throw expressions of coroutine bodies.
+[[noreturn]] void oauthTestFailChannel()
+{
+    throw std::runtime_error("channel gone");
+}
+
+[[noreturn]] void oauthTestFailAuthorization(AppleAuthorizationError::Code code)
+{
+    throw AppleAuthorizationError(code, "ASAuthorizationError");
+}
+
+[[noreturn]] void oauthTestFailCredentialService()
+{
+    throw AppleCredentialServiceError("credential service failed");
+}
+
+[[noreturn]] void oauthTestFailOther()
+{
+    throw ApiError("Eigener Fehler", 503);
+}
+
 const QString kGoogleIdToken = QStringLiteral("id-token-from-google");
 const QString kClientId = QStringLiteral("torvana-desktop.apps.googleusercontent.test");
 
@@ -195,7 +217,7 @@ public:
     QCoro::Task<bool> isAvailable() override
     {
         if (availabilityFails)
-            throw std::runtime_error("channel gone");
+            oauthTestFailChannel();
         co_return available;
     }
 
@@ -207,11 +229,11 @@ public:
         webOptions = options;
         switch (outcome) {
         case Outcome::AuthorizationError:
-            throw AppleAuthorizationError(code, "ASAuthorizationError");
+            oauthTestFailAuthorization(code);
         case Outcome::ServiceError:
-            throw AppleCredentialServiceError("credential service failed");
+            oauthTestFailCredentialService();
         case Outcome::OtherError:
-            throw ApiError("Eigener Fehler", 503);
+            oauthTestFailOther();
         case Outcome::Credential:
             break;
         }

@@ -10,6 +10,7 @@
 #include "kit/snack_messenger.h"
 #include "offers/offer_detail_page.h"
 #include "platform/navigator.h"
+#include "support/client_idle.h"
 #include "support/controller_rig.h"
 #include "support/json_fixture.h"
 #include "support/screenshot.h"
@@ -589,7 +590,7 @@ void TestDocumentDetailPage::lostAnswerRepeatsTheHeldRequest()
     // The outcome is known now: no note stays behind.
     if (s.page && !email)
         QTRY_VERIFY(!s.shown(k.key() + QStringLiteral("-unknown-outcome")));
-    QTest::qWait(50);
+    QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
     QCOMPARE(s.rig.service.count(method, path), 2);
 }
 
@@ -695,7 +696,7 @@ void TestDocumentDetailPage::refusedKeyIsAFailure()
         QVERIFY(!s.shown(note));
     }
     QTRY_COMPARE(started.attempts(s), 2);
-    QTest::qWait(200);
+    QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
     QCOMPARE(started.attempts(s), 2);
     QCOMPARE(started.service->effects, 1);
 }

@@ -78,6 +78,13 @@ void typeInto(QWidget *input, const QString &text)
     QTest::keyClicks(input, text);
 }
 
+// The send stand-ins throw through this plain function: g++ 12 mishandles temporaries in
+// throw expressions of coroutine bodies.
+[[noreturn]] void emailDialogTestFailState(const QString &message)
+{
+    throw StateError(message);
+}
+
 } // namespace
 
 class DocumentEmailDialogTest : public QObject
@@ -284,7 +291,7 @@ private slots:
                          error](DocumentEmailRequest request) -> QCoro::Task<void> {
             if (*stateFailures > 0) {
                 --*stateFailures;
-                throw StateError(error);
+                emailDialogTestFailState(error);
             }
             const QJsonObject document = invoiceDocument();
             co_await sendDocumentEmail(*controller, DocumentEmailKind::invoice, document, std::move(request));

@@ -13,6 +13,7 @@
 #include "kit/suggestion_fields.h"
 #include "kit/text_label.h"
 #include "platform/navigator.h"
+#include "support/client_idle.h"
 #include "support/kit_fields.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
@@ -702,7 +703,7 @@ private slots:
         QVERIFY(!dialog->isLocked());
         QVERIFY(!s.key<QWidget>("dunning-dialog-unknown-outcome"));
         QVERIFY(s.key<QWidget>("dunning-delivery-PDF")->isEnabled());
-        QTest::qWait(300);
+        QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
         QCOMPARE(s.rig.count(kPost, kDialogNoticesPath), 2);
         QVERIFY(!s.outcome->done);
     }

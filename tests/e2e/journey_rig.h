@@ -8,6 +8,7 @@
 #include "support/fake_stores.h"
 #include "support/screenshot.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -44,15 +45,24 @@ public:
     // Ends the client as quitting does, and lets the requests it still had in flight end.
     void closeClient()
     {
-        // Requests still in flight end through the event loop while the service answers.
+        // Requests still in flight end through the event loop while the service answers: the
+        // loop turns until the service has seen every connection of the client close (a
+        // service in a process of its own: a few turns), and then a few turns more for what
+        // the ends post.
         app.reset();
-        // On a busy machine their ends take longer than a few turns of the loop (100 ms was
-        // once too short under a load of 30 on eight cores).
-        QElapsedTimer settling;
-        settling.start();
-        for (int round = 0; round < 5 || settling.elapsed() < 300; ++round) {
+        QDeadlineTimer deadline(30000);
+        int closedTurns = 0;
+        while (closedTurns < 5) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const bool open = service && service->openConnections() > 0;
+            closedTurns = open ? 0 : closedTurns + 1;
+            if (open && deadline.hasExpired()) {
+                qWarning("the demo service still has %d connections open", service->openConnections());
+                break;
+            }
+            if (open)
+                QTest::qWait(5); // sleeps in the loop until the network has something
         }
     }
 

@@ -1,7 +1,7 @@
 #include "core/api_error.h"
 #include "core/app_controller.h"
-#include "core/state_error.h"
 #include "core/keyed_request.h"
+#include "core/state_error.h"
 #include "documents/document_api.h"
 #include "documents/document_email.h"
 #include "documents/document_email_dialog.h"
@@ -16,6 +16,7 @@
 #include "kit/status_pill.h"
 #include "kit/text_label.h"
 #include "support/await.h"
+#include "support/client_idle.h"
 #include "support/controller_rig.h"
 #include "support/screenshot.h"
 #include "support/test_look.h"
@@ -539,7 +540,7 @@ private slots:
         QCOMPARE(posts.at(1).body, posts.at(0).body);
         QCOMPARE(posts.at(0).json().toObject().value("message").toString(), "Erste Nachricht");
         // A refusal ends the request: nothing more goes out by itself.
-        QTest::qWait(100);
+        QVERIFY(waitUntilClientIdle(m_rig->controller->api()));
         QCOMPARE(m_rig->count(POST, emailPath(1)), 2);
         const QString action = documentEmailKeyPrefix(DocumentEmailKind::invoice, 1);
         QVERIFY(!keptRequest(*m_rig->controller, action)->isHeld());

@@ -101,6 +101,13 @@ protected:
     }
 };
 
+// The palette stand-in throws through this plain function: g++ 12 mishandles temporaries in
+// throw expressions of coroutine bodies.
+[[noreturn]] void homeShellTestFailPalette()
+{
+    throw ApiError(QStringLiteral("Palette kaputt"), 0);
+}
+
 } // namespace
 
 // A palette that stays open until the test closes it with a choice.
@@ -831,7 +838,7 @@ void HomeShellTest::failingPaletteCanOpenAgain()
     s.shell->setCommandPaletteRunner(
         [&opened](QWidget *, QList<ShellDestination>) -> QCoro::Task<std::optional<ShellPaletteChoice>> {
             ++opened;
-            throw ApiError(QStringLiteral("Palette kaputt"), 0);
+            homeShellTestFailPalette();
             co_return std::nullopt;
         });
 

@@ -5,9 +5,12 @@
 #include <QString>
 #include <QWidget>
 
-#include <dlfcn.h>
-
 namespace torvana::test {
+
+// Qt passes accessibility events on only while a reader listens, which the platform's bridge
+// reports; the offscreen platform's bridge is Qt's default one, which nothing switches on.
+// This switches it through the platform integration.
+void setAccessibilityActive(bool active);
 
 // Catches what assistive technology would be told while it lives: installs an accessibility
 // update handler and records every event on a widget with the widget's name at that moment.
@@ -66,26 +69,6 @@ public:
     void clear() { m_entries.clear(); }
 
 private:
-    // Qt passes events on only while a reader listens, which a platform bridge reports; the
-    // offscreen platform has no bridge of its own and uses Qt's default one, which nothing
-    // switches on. The log switches it through the platform functions QtGui exports (called
-    // by their symbols: their headers are not installed). The default bridge ignores the
-    // integration it is asked through.
-    static void setAccessibilityActive(bool active)
-    {
-        using Bridge = void *(*)(const void *integration);
-        using SetActive = void (*)(void *bridge, bool active);
-        const auto bridge =
-            reinterpret_cast<Bridge>(dlsym(RTLD_DEFAULT, "_ZNK20QPlatformIntegration13accessibilityEv"));
-        const auto setActive =
-            reinterpret_cast<SetActive>(dlsym(RTLD_DEFAULT, "_ZN22QPlatformAccessibility9setActiveEb"));
-        static const char integration[16] = {};
-        if (bridge && setActive) {
-            if (void *platform = bridge(integration))
-                setActive(platform, active);
-        }
-    }
-
     static AccessibilityEventLog *&current()
     {
         static AccessibilityEventLog *log = nullptr;

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/list_page_loading.h"
 #include "documents/document_list_page.h"
+#include "support/client_idle.h"
 #include "support/controller_rig.h"
 #include "support/frame_probe.h"
 #include "support/shell_window_rig.h"
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -62,13 +64,10 @@ void runDocumentListBench(const DocumentListBenchCase &bench)
 {
     applyTestLook();
     Clock::setNowForTesting(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-    ShellWindowRig s;
     const QList<QJsonObject> &all = bench.records;
-    s.rig.serveCompanies(QJsonArray{company(1, "Tischlerei Holz")});
-    if (bench.prepare)
-        bench.prepare(s);
     // The stand-in runs in this thread: its answers are worked out before the clock
-    // runs, so that only the client's work is measured.
+    // runs, so that only the client's work is measured. They outlive the rig whose
+    // service answers with them.
     QHash<QString, QJsonObject> answers;
     auto answerFor = [&bench, &answers](const QUrlQuery &query) {
         auto pairs = query.queryItems(QUrl::FullyDecoded);
@@ -92,29 +91,39 @@ void runDocumentListBench(const DocumentListBenchCase &bench)
         answers.insert(key, answer);
         return answer;
     };
+    ShellWindowRig s;
+    s.rig.serveCompanies(QJsonArray{company(1, "Tischlerei Holz")});
+    if (bench.prepare)
+        bench.prepare(s);
     s.rig.service.on(GET, bench.path, [&answerFor](const StandInService::Request &request) {
         return StandInService::json(answerFor(request.query));
     });
     s.rig.signIn();
     DocumentListPage *page = bench.makePage(*s.rig.controller);
     s.showPage(page, QSize(1280, 900));
+    // A check that fails leaves no work behind: the window goes with the page, and what the
+    // page still had running (a request, a filter across turns) ends, instead of being found at
+    // exit by the leak checker, record by record.
+    const auto endRun = qScopeGuard([&s] {
+        s.window.reset();
+        waitUntilClientIdle(s.rig.controller->api());
+    });
 
+    // The figures are reported, not held to a time: that is what scripts/bench does, in a
+    // release build. The waits here only guard against a hang.
+    constexpr int kListBenchHangMs = 240000;
     // Loading: the first page of the service.
     QElapsedTimer load;
     load.start();
-    QTRY_VERIFY(!page->isLoading() && page->pageResult().totalItems > 100);
-    QTRY_COMPARE(page->pageResult().items.size(), 10);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && page->pageResult().totalItems > 100, kListBenchHangMs);
+    QTRY_COMPARE_WITH_TIMEOUT(page->pageResult().items.size(), 10, kListBenchHangMs);
     const qint64 loadMs = load.elapsed();
 
     // What the controller reads in the background would count as the client's frames. It asks
-    // for several pages at once, so a quiet moment between two of them does not mean it is done.
+    // for several pages at once, so it is done when none is in flight for a few turns.
     if (bench.settle)
         bench.settle(s);
-    int seen = -1;
-    while (seen != int(s.rig.service.requests().size())) {
-        seen = int(s.rig.service.requests().size());
-        QTest::qWait(300);
-    }
+    QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
 
     // Filtering on the device: what a failed load does with the core records, here with all of them.
     QElapsedTimer local;
@@ -167,8 +176,10 @@ void runDocumentListBench(const DocumentListBenchCase &bench)
         answerFor(next);
         FrameProbe probe;
         page->findChild<QLineEdit *>(bench.searchKey)->setText(term);
-        QTRY_VERIFY(!page->isLoading() &&
-                    page->pageResult().items.value(0).value("customerName").toString().contains(term));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !page->isLoading() &&
+                page->pageResult().items.value(0).value("customerName").toString().contains(term),
+            kListBenchHangMs);
         QTest::qWait(50);
         longestFrameMs = std::min(longestFrameMs, probe.longest);
     }
@@ -178,14 +189,14 @@ void runDocumentListBench(const DocumentListBenchCase &bench)
           "repaint %lld ms, longest frame during a search %lld ms (budget %lld ms)",
           qPrintable(bench.noun), loadMs, localFilterMs, slicedFrameMs, coreFilterMs, repaintMs,
           longestFrameMs, kFrameBudgetMs);
-    const bool strict = strictFrames();
-    const qint64 frameLimit = frameLimitMs();
-    QVERIFY2(repaintMs <= frameLimit, qPrintable(QString::number(repaintMs)));
-    QVERIFY2(slicedFrameMs <= (strict ? kFrameBudgetMs : frameLimit),
-             qPrintable(QString::number(slicedFrameMs)));
-    QVERIFY2(coreFilterMs <= (strict ? kFrameBudgetMs : frameLimit),
-             qPrintable(QString::number(coreFilterMs)));
-    QVERIFY2(longestFrameMs <= frameLimit, qPrintable(QString::number(longestFrameMs)));
+    // Held to the frame budget only when asked for (TORVANA_STRICT_FRAMES, on a quiet machine).
+    if (strictFrames()) {
+        const qint64 frameLimit = frameLimitMs();
+        QVERIFY2(repaintMs <= frameLimit, qPrintable(QString::number(repaintMs)));
+        QVERIFY2(slicedFrameMs <= kFrameBudgetMs, qPrintable(QString::number(slicedFrameMs)));
+        QVERIFY2(coreFilterMs <= kFrameBudgetMs, qPrintable(QString::number(coreFilterMs)));
+        QVERIFY2(longestFrameMs <= frameLimit, qPrintable(QString::number(longestFrameMs)));
+    }
 }
 
 } // namespace torvana::test

@@ -278,6 +278,8 @@ private slots:
         QVERIFY(!page.key<QAbstractButton>("export-year-1999"));
         QVERIFY(page.key<QAbstractButton>("export-year-2024")->isChecked());
 
+        // A rebuilt row shows its buttons a turn of the event loop later: tap once it shows.
+        QTRY_VERIFY(page.key<QAbstractButton>("export-year-2019")->isVisible());
         page.tap("export-year-2019");
         QCOMPARE(kitFieldText(page), QStringLiteral("2019"));
         QVERIFY(page.key<QAbstractButton>("export-year-2019")->isChecked());

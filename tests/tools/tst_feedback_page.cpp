@@ -4,6 +4,7 @@
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
 #include "support/accessibility_events.h"
+#include "support/client_idle.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
@@ -53,6 +54,13 @@ struct FeedbackPageRig : ShellWindowRig
 
     FeedbackPage *feedbackPage = nullptr;
 };
+
+// What assistive technology reads as the widget's name.
+QString feedbackReadName(QWidget *widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
 
 } // namespace
 
@@ -218,15 +226,22 @@ private slots:
         QCOMPARE(events.alerts(page.key<TextLabel>("feedback-message-hint")).size(), 1);
         QCOMPARE(page.hint("feedback-rating-hint"), QStringLiteral("Bitte wähl eine Bewertung aus."));
         QVERIFY(page.message()->property("error").toBool());
-        QTest::qWait(100);
+        QVERIFY(waitUntilClientIdle(page.rig.controller->api()));
         QCOMPARE(page.rig.count(POST, kFeedbackTestPath), 0);
-        // Choosing stars clears only the rating error; typing clears the message error.
+        // Choosing stars clears only the rating error; typing clears the message error. A
+        // mended error is no longer what a reader reads: it reads the helper text shown.
         page.tap(QStringLiteral("feedback-star-2"));
         QCOMPARE(page.hint("feedback-rating-hint"), QStringLiteral("1 Stern schlecht, 5 Sterne sehr gut."));
+        QCOMPARE(feedbackReadName(page.key<TextLabel>("feedback-rating-hint")),
+                 QStringLiteral("1 Stern schlecht, 5 Sterne sehr gut."));
         QCOMPARE(page.hint("feedback-message-hint"),
+                 QStringLiteral("Bitte beschreib dein Anliegen etwas genauer."));
+        QCOMPARE(feedbackReadName(page.key<TextLabel>("feedback-message-hint")),
                  QStringLiteral("Bitte beschreib dein Anliegen etwas genauer."));
         page.type(QStringLiteral("!"));
         QCOMPARE(page.hint("feedback-message-hint"), QStringLiteral("Mindestens 10 Zeichen."));
+        QCOMPARE(feedbackReadName(page.key<TextLabel>("feedback-message-hint")),
+                 QStringLiteral("Mindestens 10 Zeichen."));
         QVERIFY(!page.message()->property("error").toBool());
     }
 
@@ -263,7 +278,7 @@ private slots:
         page.feedbackPage->send(); // a keyboard press while sending
         page.rig.service.release();
         QTRY_VERIFY(!page.feedbackPage->isSending());
-        QTest::qWait(100);
+        QVERIFY(waitUntilClientIdle(page.rig.controller->api()));
         QCOMPARE(page.rig.count(POST, kFeedbackTestPath), 1);
     }
 

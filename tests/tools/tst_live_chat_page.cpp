@@ -5,6 +5,7 @@
 #include "kit/text_label.h"
 #include "platform/navigator.h"
 #include "support/accessibility_events.h"
+#include "support/client_idle.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
@@ -17,7 +18,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebSocket>
 
@@ -48,6 +51,16 @@ QJsonObject chatPageFrame(const QString &type, const QJsonValue &payload)
 QString chatPageText(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// The page's own timer of this setting (its interval, one-shot or repeating).
+QTimer *chatPageTimer(LiveChatPage *page, std::chrono::milliseconds interval, bool singleShot)
+{
+    for (QTimer *timer : page->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (timer->intervalAsDuration() == interval && timer->isSingleShot() == singleShot)
+            return timer;
+    }
+    return nullptr;
 }
 
 LiveChatTimings chatPageTimings()
@@ -165,10 +178,17 @@ private slots:
         QCOMPARE(chat.key<LiveChatStatusHeader>("live-chat-header")->statusText(),
                  QStringLiteral("Jetzt online"));
 
-        // While connected nothing is polled (a poll started while connecting may still arrive).
-        QTest::qWait(100);
+        // While connected nothing is polled: the poll timer goes on firing and finds the socket
+        // up (a poll started while connecting may still arrive, so the count starts a tick later).
+        QTimer *poll = chatPageTimer(page, chat.timings.poll, false);
+        QVERIFY(poll && poll->isActive());
+        QSignalSpy ticks(poll, &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 1);
+        QVERIFY(waitUntilClientIdle(chat.rig.controller->api()));
         const int loads = chat.rig.count(QStringLiteral("GET"), kChatPageConversationPath);
-        QTest::qWait(500);
+        ticks.clear();
+        QTRY_VERIFY(ticks.count() >= 3);
+        QVERIFY(waitUntilClientIdle(chat.rig.controller->api()));
         QCOMPARE(chat.rig.count(QStringLiteral("GET"), kChatPageConversationPath), loads);
 
         chat.messages.append(chatPageMessage(2, QStringLiteral("ADMIN"), QStringLiteral("Wie geht's?"),
@@ -212,16 +232,23 @@ private slots:
         QCOMPARE(chat.storedDraft(), QStringLiteral("Hallo Support"));
         QVERIFY(!chat.sendButton()->isEnabled());
 
-        // An answer without the new message leaves it pending.
+        // An answer without the new message leaves it pending (support's note in it shows that
+        // the page has taken it).
+        chat.messages.append(chatPageMessage(3, QStringLiteral("ADMIN"), QStringLiteral("Einen Moment."),
+                                             QStringLiteral("2026-03-02T11:58:00"), QStringLiteral("Lena")));
         chat.sendConversation();
-        QTest::qWait(50);
+        QTRY_COMPARE(liveChatMessages(page->conversation()).size(), 1);
         QVERIFY(page->hasPending());
         chat.serviceTakes(QStringLiteral("Hallo Support"));
         chat.sendConversation();
         QTRY_VERIFY(!page->hasPending());
         QVERIFY(chat.storedDraft().isEmpty());
-        QTest::qWait(3100); // past the pending time: nothing fails any more
+        // The pending time's timer has stopped: nothing fails any more.
+        QTimer *pendingTime = chatPageTimer(page, chat.timings.pending, true);
+        QVERIFY(pendingTime);
+        QVERIFY(!pendingTime->isActive());
         QVERIFY(chat.sendError().isEmpty());
+        QVERIFY(waitUntilClientIdle(chat.rig.controller->api()));
         QCOMPARE(chat.rig.count(QStringLiteral("POST"), kChatPageMessagesPath), 0);
     }
 
