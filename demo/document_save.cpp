@@ -77,6 +77,10 @@ void takeLines(const QJsonArray &lines, QJsonObject &document, bool smallBusines
     document.insert(QStringLiteral("netAmount"), net);
     document.insert(QStringLiteral("taxAmount"), tax);
     document.insert(QStringLiteral("grossAmount"), gross);
+    // An invoice that states what it still owes keeps that true to its new gross.
+    if (document.contains(QStringLiteral("openAmount")))
+        document.insert(QStringLiteral("openAmount"),
+                        cents(gross - document.value(QStringLiteral("paidAmount")).toDouble()));
 }
 
 std::optional<QJsonObject> pathDocument(DemoStore &store, const DemoCollection &documents,
