@@ -134,4 +134,15 @@ void stampCreated(DemoStore &store, QJsonObject &document)
     document.insert(QStringLiteral("updatedAt"), now);
 }
 
+void finalizeOfferSnapshot(QJsonObject &offer, const QString &now)
+{
+    offer.insert(QStringLiteral("locked"), true);
+    offer.insert(QStringLiteral("finalizedAt"), now);
+    offer.insert(QStringLiteral("snapshotState"), QStringLiteral("CREATED"));
+    offer.insert(QStringLiteral("pdfState"), QStringLiteral("AVAILABLE"));
+    offer.insert(QStringLiteral("pdfFileName"),
+                 QStringLiteral("Angebot-") + trimmedText(offer, "offerNumber") + QStringLiteral(".pdf"));
+    offer.insert(QStringLiteral("pdfStoredAt"), now);
+}
+
 } // namespace torvana::demo::DocumentSave

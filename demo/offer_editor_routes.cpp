@@ -57,15 +57,7 @@ DemoAnswer finalizeOffer(DemoStore &store, const DemoRequest &request)
     if (!offerEditorAllows(store, offer, QStringLiteral("FINALIZE")))
         return DemoAnswer::refused(QStringLiteral("Dieses Angebot kann nicht finalisiert werden."),
                                    QStringLiteral("ACTION_NOT_ALLOWED"));
-    const QString now = DemoStore::timestamp(store.now());
-    offer.insert(QStringLiteral("locked"), true);
-    offer.insert(QStringLiteral("finalizedAt"), now);
-    offer.insert(QStringLiteral("snapshotState"), QStringLiteral("CREATED"));
-    offer.insert(QStringLiteral("pdfState"), QStringLiteral("AVAILABLE"));
-    offer.insert(QStringLiteral("pdfFileName"), QStringLiteral("Angebot-") +
-                                                    DocumentSave::trimmedText(offer, "offerNumber") +
-                                                    QStringLiteral(".pdf"));
-    offer.insert(QStringLiteral("pdfStoredAt"), now);
+    DocumentSave::finalizeOfferSnapshot(offer, DemoStore::timestamp(store.now()));
     return DemoAnswer::json(offerEditorStored(store, request.idParam(), offer));
 }
 
