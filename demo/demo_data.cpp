@@ -1,5 +1,6 @@
 #include "demo/demo_data.h"
 
+#include "demo/demo_recurring.h"
 #include "demo/demo_store.h"
 #include "demo/document_save.h"
 
@@ -315,9 +316,8 @@ public:
         const int offers = m_scale == 1 ? 80 : 200 * m_scale;
         const int invoices = 200 * m_scale;
         addOffers(companyId, offers);
-        addInvoices(companyId, invoices);
+        addInvoices(companyId, invoices, addRecurringSeries(companyId));
         addDunningNotices(companyId);
-        addRecurringSeries(companyId);
     }
 
 private:
@@ -581,7 +581,8 @@ private:
                        QStringLiteral("AN"), m_store.offers, [](const QJsonObject &) { return true; });
     }
 
-    void addInvoices(qint64 companyId, int count)
+    // `written` are the recurring series' invoices; they count towards the total.
+    void addInvoices(qint64 companyId, int count, const QList<QJsonObject> &written)
     {
         QList<QJsonObject> invoices;
         int cancelled = 0;
@@ -606,6 +607,7 @@ private:
             cancelled += settle(invoice) ? 1 : 0;
             invoices.append(invoice);
         }
+        invoices.append(written);
         // Every cancelled invoice brings its credit note, which counts as well.
         while (invoices.size() + cancelled < count) {
             const QDate date = recentDay();
@@ -694,10 +696,12 @@ private:
         }
     }
 
-    // Two running series and an archived one, for business customers; drawn without the
-    // random source, so the rest of the sample data stays as it was.
-    void addRecurringSeries(qint64 companyId)
+    // Two running series and an archived one, for business customers, with the invoices they
+    // wrote on their schedule up to today (the archived one's up to its archiving); drawn
+    // without the random source. Answers those invoices, not yet stored.
+    QList<QJsonObject> addRecurringSeries(qint64 companyId)
     {
+        QList<QJsonObject> invoices;
         QList<QJsonObject> businesses;
         for (const QJsonObject &customer : m_store.customers.ofCompany(companyId)) {
             if (!customer.value(QStringLiteral("businessName")).toString().isEmpty() &&
@@ -705,7 +709,7 @@ private:
                 businesses.append(customer);
         }
         if (businesses.size() < 3)
-            return;
+            return invoices;
         struct Plan
         {
             const char *name;
@@ -775,35 +779,57 @@ private:
                 {QStringLiteral("deletedAt"),
                  plan.archived ? QJsonValue(stamp(m_today.addDays(-10), 300)) : QJsonValue(QJsonValue::Null)},
                 {QStringLiteral("lastError"), QJsonValue::Null},
-                {QStringLiteral("generatedInvoiceCount"), 4 - i},
+                {QStringLiteral("generatedInvoiceCount"), 0},
                 {QStringLiteral("template"), invoiceTemplate},
                 {QStringLiteral("createdAt"), stamp(created, 200)},
                 {QStringLiteral("updatedAt"), stamp(created, 260)}};
             const qint64 seriesId = m_store.recurringInvoices.insert(series);
-            // Its history: the customer's latest invoices count as written by the series.
-            QList<QJsonObject> written;
-            for (const QJsonObject &invoice : m_store.invoices.ofCompany(companyId)) {
-                if (invoice.value(QStringLiteral("customerId")).toInteger() ==
-                        customer.value(QStringLiteral("id")).toInteger() &&
-                    invoice.value(QStringLiteral("documentType")).toString() !=
-                        QLatin1String("CREDIT_NOTE") &&
-                    !invoice.contains(QStringLiteral("recurringInvoiceId")))
-                    written.append(invoice);
-            }
-            std::sort(written.begin(), written.end(), [](const QJsonObject &a, const QJsonObject &b) {
-                return a.value(QStringLiteral("invoiceDate")).toString() >
-                       b.value(QStringLiteral("invoiceDate")).toString();
-            });
-            written = written.mid(0, 4 - i);
-            for (QJsonObject invoice : written) {
-                invoice.insert(QStringLiteral("recurringInvoiceId"), seriesId);
-                invoice.insert(QStringLiteral("recurringInvoiceName"), QString::fromUtf8(plan.name));
-                m_store.invoices.replace(invoice.value(QStringLiteral("id")).toInteger(), invoice);
-            }
             series = m_store.recurringInvoices.value(seriesId);
-            series.insert(QStringLiteral("generatedInvoiceCount"), int(written.size()));
+            const QDate until = plan.archived ? m_today.addDays(-10) : m_today;
+            const QList<QDate> runs = DemoRecurring::runDatesUntil(series, until);
+            for (const QDate &run : runs)
+                invoices.append(seriesInvoice(series, run));
+            series.insert(QStringLiteral("generatedInvoiceCount"), int(runs.size()));
+            if (!runs.isEmpty())
+                series.insert(QStringLiteral("lastRunDate"), isoDate(runs.last()));
+            if (!plan.archived)
+                series.insert(QStringLiteral("nextRunDate"),
+                              isoDate(DemoRecurring::firstRunFrom(series, m_today.addDays(1))));
             m_store.recurringInvoices.replace(seriesId, series);
         }
+        return invoices;
+    }
+
+    // A run's invoice as it stands today: finalised and sent on its date, paid a few days
+    // before it fell due when that day has passed, else still open.
+    QJsonObject seriesInvoice(const QJsonObject &series, const QDate &run)
+    {
+        QJsonObject invoice = DemoRecurring::invoiceForRun(m_store, series, run, true);
+        const double gross = invoice.value(QStringLiteral("grossAmount")).toDouble();
+        const QDate due = QDate::fromString(invoice.value(QStringLiteral("dueDate")).toString(), Qt::ISODate);
+        const bool paid = due < m_today;
+        const QDate paidOn = std::min(m_today, due.addDays(-3));
+        invoice.insert(QStringLiteral("serviceDate"), isoDate(run));
+        invoice.insert(QStringLiteral("status"), paid ? QStringLiteral("PAID") : QStringLiteral("SENT"));
+        invoice.insert(QStringLiteral("paymentStatus"),
+                       paid ? QStringLiteral("PAID") : QStringLiteral("OPEN"));
+        invoice.insert(QStringLiteral("paidAmount"), paid ? gross : 0);
+        invoice.insert(QStringLiteral("openAmount"), paid ? 0 : gross);
+        if (paid)
+            invoice.insert(QStringLiteral("paidAt"), isoDate(paidOn));
+        const QString email = invoice.value(QStringLiteral("customerEmail")).toString();
+        if (email.isEmpty()) {
+            invoice.insert(QStringLiteral("deliveryStatus"), QStringLiteral("NOT_SENT"));
+        } else {
+            invoice.insert(QStringLiteral("deliveryStatus"), QStringLiteral("DELIVERED"));
+            invoice.insert(
+                QStringLiteral("latestEmailDelivery"),
+                delivery(QStringLiteral("DELIVERED"), QStringLiteral("Zugestellt"), email, stamp(run, 130)));
+        }
+        invoice.insert(QStringLiteral("version"), 2);
+        invoice.insert(QStringLiteral("createdAt"), stamp(run, 120));
+        invoice.insert(QStringLiteral("updatedAt"), stamp(paid ? paidOn : run, 140));
+        return invoice;
     }
 
     QJsonObject creditNoteFor(const QJsonObject &invoice)

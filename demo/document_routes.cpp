@@ -1,6 +1,6 @@
+#include "demo/demo_document_pdf.h"
 #include "demo/demo_documents.h"
 #include "demo/demo_list_query.h"
-#include "demo/demo_pdf.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 #include "demo/document_save.h"
@@ -196,14 +196,6 @@ DemoAnswer changeOfferStatus(DemoStore &store, const DemoRequest &request)
     return DemoAnswer::json(DemoDocuments::offerView(updated, store.today()));
 }
 
-// The service renders invoices; the demo answers with one small real PDF per invoice.
-QByteArray invoicePdf(const QJsonObject &invoice)
-{
-    return demoPdf({QStringLiteral("Torvana Demo"),
-                    QStringLiteral("Rechnung ") + invoice.value(QStringLiteral("invoiceNumber")).toString(),
-                    invoice.value(QStringLiteral("customerName")).toString()});
-}
-
 DemoAnswer invoicePdfAnswer(DemoStore &store, const DemoRequest &request)
 {
     std::optional<DemoAnswer> refusal;
@@ -212,7 +204,7 @@ DemoAnswer invoicePdfAnswer(DemoStore &store, const DemoRequest &request)
     if (!invoice)
         return *refusal;
     DemoAnswer answer;
-    answer.body = invoicePdf(*invoice);
+    answer.body = documentPdf(store, *invoice, DemoPdfKind::invoice);
     answer.contentType = "application/pdf";
     return answer;
 }

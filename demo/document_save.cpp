@@ -77,6 +77,10 @@ void takeLines(const QJsonArray &lines, QJsonObject &document, bool smallBusines
     document.insert(QStringLiteral("netAmount"), net);
     document.insert(QStringLiteral("taxAmount"), tax);
     document.insert(QStringLiteral("grossAmount"), gross);
+    // An invoice that states what it still owes keeps that true to its new gross.
+    if (document.contains(QStringLiteral("openAmount")))
+        document.insert(QStringLiteral("openAmount"),
+                        cents(gross - document.value(QStringLiteral("paidAmount")).toDouble()));
 }
 
 std::optional<QJsonObject> pathDocument(DemoStore &store, const DemoCollection &documents,
@@ -128,6 +132,17 @@ void stampCreated(DemoStore &store, QJsonObject &document)
     const QString now = DemoStore::timestamp(store.now());
     document.insert(QStringLiteral("createdAt"), now);
     document.insert(QStringLiteral("updatedAt"), now);
+}
+
+void finalizeOfferSnapshot(QJsonObject &offer, const QString &now)
+{
+    offer.insert(QStringLiteral("locked"), true);
+    offer.insert(QStringLiteral("finalizedAt"), now);
+    offer.insert(QStringLiteral("snapshotState"), QStringLiteral("CREATED"));
+    offer.insert(QStringLiteral("pdfState"), QStringLiteral("AVAILABLE"));
+    offer.insert(QStringLiteral("pdfFileName"),
+                 QStringLiteral("Angebot-") + trimmedText(offer, "offerNumber") + QStringLiteral(".pdf"));
+    offer.insert(QStringLiteral("pdfStoredAt"), now);
 }
 
 } // namespace torvana::demo::DocumentSave

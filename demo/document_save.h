@@ -43,6 +43,8 @@ std::optional<QJsonObject> createBody(DemoStore &store, const DemoRequest &reque
 QJsonObject newDraft(qint64 companyId);
 // Creation and change stamps of a new record.
 void stampCreated(DemoStore &store, QJsonObject &document);
+// Makes an offer's reviewed state a locked snapshot with its PDF, stamped `now`.
+void finalizeOfferSnapshot(QJsonObject &offer, const QString &now);
 
 } // namespace DocumentSave
 

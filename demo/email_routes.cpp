@@ -1,6 +1,7 @@
 #include "demo/demo_documents.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
+#include "demo/document_save.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -214,6 +215,9 @@ DemoAnswer sendEmail(DemoStore &store, const MailKind &kind, const DemoRequest &
     const QString status = text(updated, QStringLiteral("status"));
     if (status == QLatin1String("FINALIZED") || status == QLatin1String("DRAFT"))
         updated.insert(QStringLiteral("status"), QStringLiteral("SENT"));
+    // The customer received the offer's PDF: what went out is its finalised state.
+    if (&kind == &offerKind() && !updated.value(QStringLiteral("locked")).toBool())
+        DocumentSave::finalizeOfferSnapshot(updated, sentAt);
     updated.insert(QStringLiteral("deliveryStatus"), QStringLiteral("ACCEPTED_BY_MAIL_SERVER"));
     updated.insert(QStringLiteral("latestEmailDelivery"), delivery);
     updated.insert(QStringLiteral("version"), document->value(QStringLiteral("version")).toInteger() + 1);

@@ -17,15 +17,27 @@ QString text(const QJsonObject &object, const char *key)
     return object.value(QLatin1String(key)).toString();
 }
 
-// A bucket of the summary: how many invoices and their gross sums per currency.
-QJsonObject bucketOf(const QList<QJsonObject> &invoices)
+// What an invoice still owes: its open amount, else its gross less what was paid.
+double invoiceListOwed(const QJsonObject &invoice)
+{
+    const QJsonValue open = invoice.value(QStringLiteral("openAmount"));
+    if (open.isDouble())
+        return open.toDouble();
+    return invoice.value(QStringLiteral("grossAmount")).toDouble() -
+           invoice.value(QStringLiteral("paidAmount")).toDouble();
+}
+
+// A bucket of the summary: how many invoices and their sums per currency; the open and
+// overdue buckets sum what is still owed, the others the gross amounts.
+QJsonObject bucketOf(const QList<QJsonObject> &invoices, bool owed)
 {
     QMap<QString, double> sums;
     for (const QJsonObject &invoice : invoices) {
         QString currency = text(invoice, "currency");
         if (currency.isEmpty())
             currency = QStringLiteral("EUR");
-        sums[currency] += invoice.value(QStringLiteral("grossAmount")).toDouble();
+        sums[currency] +=
+            owed ? invoiceListOwed(invoice) : invoice.value(QStringLiteral("grossAmount")).toDouble();
     }
     QJsonArray amounts;
     for (auto sum = sums.cbegin(); sum != sums.cend(); ++sum)
@@ -55,8 +67,10 @@ DemoAnswer invoiceSummary(DemoStore &store, const DemoRequest &request)
                 buckets[QLatin1String(bucket)].append(invoice);
     }
     QJsonObject answer;
-    for (const char *bucket : {"all", "open", "overdue", "draft", "paid"})
-        answer.insert(QLatin1String(bucket), bucketOf(buckets.value(QLatin1String(bucket))));
+    for (const char *bucket : {"all", "open", "overdue", "draft", "paid"}) {
+        const bool owed = qstrcmp(bucket, "open") == 0 || qstrcmp(bucket, "overdue") == 0;
+        answer.insert(QLatin1String(bucket), bucketOf(buckets.value(QLatin1String(bucket)), owed));
+    }
     return DemoAnswer::json(answer);
 }
 

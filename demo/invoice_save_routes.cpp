@@ -1,5 +1,5 @@
+#include "demo/demo_document_pdf.h"
 #include "demo/demo_documents.h"
-#include "demo/demo_pdf.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 #include "demo/document_save.h"
@@ -189,21 +189,11 @@ DemoAnswer finalizeInvoice(DemoStore &store, const DemoRequest &request)
     return DemoAnswer::json(stored(store, request.idParam(), finalized));
 }
 
-// The service renders what it is given, saved or not; the demo draws number, recipient and total.
-DemoAnswer previewPdf(const QJsonObject &invoice)
+// The service renders what it is given, saved or not; the gross follows the given net and tax.
+DemoAnswer previewPdf(const DemoStore &store, QJsonObject invoice)
 {
-    static const QLocale austria(QLocale::German, QLocale::Austria);
-    const QString number = text(invoice, "invoiceNumber");
-    const double gross = cents(invoice.value(QStringLiteral("netAmount")).toDouble() +
-                               invoice.value(QStringLiteral("taxAmount")).toDouble());
-    QString currency = text(invoice, "currency");
-    if (currency.isEmpty())
-        currency = QStringLiteral("EUR");
-    const QByteArray pdf = demoPdf(
-        {QStringLiteral("Torvana Demo"),
-         QStringLiteral("Rechnung ") + (number.isEmpty() ? QStringLiteral("(Entwurf)") : number),
-         text(invoice, "customerName"),
-         QStringLiteral("Gesamtbetrag: ") + austria.toString(gross, 'f', 2) + QLatin1Char(' ') + currency});
+    invoice.remove(QStringLiteral("grossAmount"));
+    const QByteArray pdf = documentPdf(store, invoice, DemoPdfKind::invoice);
     return DemoAnswer::json(
         QJsonObject{{QStringLiteral("pdfDataUrl"),
                      QStringLiteral("data:application/pdf;base64,") + QString::fromLatin1(pdf.toBase64())}});
@@ -217,7 +207,7 @@ DemoAnswer previewNewInvoice(DemoStore &store, const DemoRequest &request)
     const qint64 companyId = body->value(QStringLiteral("companyId")).toInteger();
     if (!store.hasCompanyAccess(request.userId, companyId))
         return DemoAnswer::forbidden();
-    return previewPdf(*body);
+    return previewPdf(store, *body);
 }
 
 DemoAnswer previewSavedInvoice(DemoStore &store, const DemoRequest &request)
@@ -235,7 +225,7 @@ DemoAnswer previewSavedInvoice(DemoStore &store, const DemoRequest &request)
                 shown.insert(it.key(), it.value());
         }
     }
-    return previewPdf(shown);
+    return previewPdf(store, shown);
 }
 
 } // namespace

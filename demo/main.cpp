@@ -3,7 +3,7 @@
 #include "demo/demo_service.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
@@ -22,7 +22,11 @@ QTextStream &out()
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The service shows no window; the GUI side of Qt is there to draw its PDFs, so it runs
+    // without a display unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("torvana-demo-service"));
 
     QCommandLineParser parser;

@@ -86,7 +86,10 @@ DemoAnswer convertOffer(DemoStore &store, const DemoRequest &request)
                    DocumentSave::nextNumber(store.invoices, companyId, QStringLiteral("invoiceNumber"),
                                             QStringLiteral("RE"), today));
     invoice.insert(QStringLiteral("invoiceDate"), today.toString(Qt::ISODate));
-    invoice.insert(QStringLiteral("dueDate"), today.addDays(14).toString(Qt::ISODate));
+    // Due after the company's own payment term; 14 days when it has none.
+    const QJsonValue dueDays = store.companies.value(companyId).value(QStringLiteral("defaultDueDays"));
+    invoice.insert(QStringLiteral("dueDate"),
+                   today.addDays(dueDays.isDouble() ? dueDays.toInteger() : 14).toString(Qt::ISODate));
     invoice.insert(QStringLiteral("paymentStatus"), QStringLiteral("OPEN"));
     invoice.insert(QStringLiteral("paidAmount"), 0);
     invoice.insert(QStringLiteral("openAmount"), offer->value(QStringLiteral("grossAmount")));

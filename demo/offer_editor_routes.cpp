@@ -1,5 +1,5 @@
+#include "demo/demo_document_pdf.h"
 #include "demo/demo_documents.h"
-#include "demo/demo_pdf.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 #include "demo/document_save.h"
@@ -57,15 +57,7 @@ DemoAnswer finalizeOffer(DemoStore &store, const DemoRequest &request)
     if (!offerEditorAllows(store, offer, QStringLiteral("FINALIZE")))
         return DemoAnswer::refused(QStringLiteral("Dieses Angebot kann nicht finalisiert werden."),
                                    QStringLiteral("ACTION_NOT_ALLOWED"));
-    const QString now = DemoStore::timestamp(store.now());
-    offer.insert(QStringLiteral("locked"), true);
-    offer.insert(QStringLiteral("finalizedAt"), now);
-    offer.insert(QStringLiteral("snapshotState"), QStringLiteral("CREATED"));
-    offer.insert(QStringLiteral("pdfState"), QStringLiteral("AVAILABLE"));
-    offer.insert(QStringLiteral("pdfFileName"), QStringLiteral("Angebot-") +
-                                                    DocumentSave::trimmedText(offer, "offerNumber") +
-                                                    QStringLiteral(".pdf"));
-    offer.insert(QStringLiteral("pdfStoredAt"), now);
+    DocumentSave::finalizeOfferSnapshot(offer, DemoStore::timestamp(store.now()));
     return DemoAnswer::json(offerEditorStored(store, request.idParam(), offer));
 }
 
@@ -82,20 +74,6 @@ DemoAnswer unlockOffer(DemoStore &store, const DemoRequest &request)
     return DemoAnswer::json(offerEditorStored(store, request.idParam(), offer));
 }
 
-QByteArray offerEditorPdf(const QJsonObject &offer, double gross)
-{
-    static const QLocale austria(QLocale::German, QLocale::Austria);
-    const QString number = DocumentSave::trimmedText(offer, "offerNumber");
-    QString currency = DocumentSave::trimmedText(offer, "currency");
-    if (currency.isEmpty())
-        currency = QStringLiteral("EUR");
-    return demoPdf(
-        {QStringLiteral("Torvana Demo"),
-         QStringLiteral("Angebot ") + (number.isEmpty() ? QStringLiteral("(Entwurf)") : number),
-         DocumentSave::trimmedText(offer, "customerName"),
-         QStringLiteral("Gesamtbetrag: ") + austria.toString(gross, 'f', 2) + QLatin1Char(' ') + currency});
-}
-
 // The service renders the form as it is sent, saved or not.
 DemoAnswer previewOffer(DemoStore &store, const DemoRequest &request)
 {
@@ -104,9 +82,10 @@ DemoAnswer previewOffer(DemoStore &store, const DemoRequest &request)
         return DemoAnswer::invalidBody();
     if (!store.hasCompanyAccess(request.userId, body->value(QStringLiteral("companyId")).toInteger()))
         return DemoAnswer::forbidden();
-    const double gross = DocumentSave::cents(body->value(QStringLiteral("netAmount")).toDouble() +
-                                             body->value(QStringLiteral("taxAmount")).toDouble());
-    const QByteArray pdf = offerEditorPdf(*body, gross);
+    // The gross follows the given net and tax.
+    QJsonObject shown = *body;
+    shown.remove(QStringLiteral("grossAmount"));
+    const QByteArray pdf = documentPdf(store, shown, DemoPdfKind::offer);
     return DemoAnswer::json(
         QJsonObject{{QStringLiteral("pdfDataUrl"),
                      QStringLiteral("data:application/pdf;base64,") + QString::fromLatin1(pdf.toBase64())}});
@@ -120,7 +99,7 @@ DemoAnswer storedOfferPdf(DemoStore &store, const DemoRequest &request)
     if (!offer)
         return *refusal;
     DemoAnswer answer;
-    answer.body = offerEditorPdf(*offer, offer->value(QStringLiteral("grossAmount")).toDouble());
+    answer.body = documentPdf(store, *offer, DemoPdfKind::offer);
     answer.contentType = "application/pdf";
     return answer;
 }

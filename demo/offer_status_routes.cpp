@@ -1,5 +1,5 @@
+#include "demo/demo_document_pdf.h"
 #include "demo/demo_documents.h"
-#include "demo/demo_pdf.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 
@@ -91,9 +91,7 @@ DemoAnswer publicOfferPdf(DemoStore &store, const DemoRequest &request)
         return DemoAnswer::notFound(kOfferLinkMissing);
     const QJsonObject offer = store.offers.value(*id);
     DemoAnswer answer;
-    answer.body = demoPdf({QStringLiteral("Torvana Demo"),
-                           QStringLiteral("Angebot ") + offer.value(QStringLiteral("offerNumber")).toString(),
-                           offer.value(QStringLiteral("customerName")).toString()});
+    answer.body = documentPdf(store, offer, DemoPdfKind::offer);
     answer.contentType = "application/pdf";
     return answer;
 }

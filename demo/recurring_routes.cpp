@@ -1,5 +1,6 @@
 #include "demo/demo_documents.h"
 #include "demo/demo_list_query.h"
+#include "demo/demo_recurring.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 #include "demo/document_save.h"
@@ -174,8 +175,8 @@ QJsonObject invoiceForRun(DemoStore &store, const QJsonObject &series, const QDa
         invoice.insert(QStringLiteral("status"), QStringLiteral("SENT"));
         invoice.insert(QStringLiteral("locked"), true);
         invoice.insert(QStringLiteral("snapshotState"), QStringLiteral("CREATED"));
-        invoice.insert(QStringLiteral("pdfState"), QStringLiteral("CREATED"));
-        invoice.insert(QStringLiteral("deliveryStatus"), QStringLiteral("SENT"));
+        invoice.insert(QStringLiteral("pdfState"), QStringLiteral("AVAILABLE"));
+        invoice.insert(QStringLiteral("deliveryStatus"), QStringLiteral("ACCEPTED_BY_MAIL_SERVER"));
     } else {
         invoice.insert(QStringLiteral("invoiceNumber"), QJsonValue(QJsonValue::Null));
         invoice.insert(QStringLiteral("status"), QStringLiteral("DRAFT"));
@@ -497,6 +498,31 @@ DemoAnswer archiveSeries(DemoStore &store, const DemoRequest &request)
 }
 
 } // namespace
+
+namespace DemoRecurring {
+
+QJsonObject invoiceForRun(DemoStore &store, const QJsonObject &series, const QDate &runDate, bool send)
+{
+    return torvana::demo::invoiceForRun(store, series, runDate, send);
+}
+
+QList<QDate> runDatesUntil(const QJsonObject &series, const QDate &until)
+{
+    QList<QDate> dates;
+    std::optional<QDate> next = torvana::demo::firstRunFrom(series, seriesDate(series, "startDate"));
+    while (next && *next <= until && dates.size() < 5000) {
+        dates.append(*next);
+        next = torvana::demo::firstRunFrom(series, next->addDays(1));
+    }
+    return dates;
+}
+
+QDate firstRunFrom(const QJsonObject &series, const QDate &from)
+{
+    return torvana::demo::firstRunFrom(series, from).value_or(QDate());
+}
+
+} // namespace DemoRecurring
 
 void registerRecurringRoutes(DemoService &service)
 {

@@ -124,7 +124,7 @@ QWidget *paymentStatusChart(bool compact, const CustomerInvoiceStats &stats, QWi
     column->addWidget(new PaymentRingChart(int(stats.open.size()), int(stats.paid.size()), compact, box), 1);
     column->addSpacing(10);
     column->addWidget(chartLegendRow(colors::amber, QStringLiteral("Offen"), int(stats.open.size()),
-                                     stats.openPercent(), stats.currency, stats.openGross(), box));
+                                     stats.openPercent(), stats.currency, stats.openOwed(), box));
     column->addSpacing(6);
     column->addWidget(chartLegendRow(colors::green, QStringLiteral("Bezahlt"), int(stats.paid.size()),
                                      stats.paidPercent(), stats.currency, stats.paidGross(), box));
@@ -294,7 +294,7 @@ QWidget *customerHandsetAnalyticsCard(const CustomerInvoiceStats &stats, const Q
         column->addWidget(new CustomerPaymentStatusBar(int(stats.paid.size()), int(stats.open.size()),
                                                        stats.paidPercent(), stats.openPercent(),
                                                        formatMoney(stats.paidGross(), stats.currency),
-                                                       formatMoney(stats.openGross(), stats.currency), body));
+                                                       formatMoney(stats.openOwed(), stats.currency), body));
     }
     auto *card = new DocumentInfoCard(QStringLiteral("Auswertung"), nullptr, {body}, 12, 16, nullptr, parent);
     card->setObjectName(QStringLiteral("customer-handset-analytics"));

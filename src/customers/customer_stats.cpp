@@ -100,6 +100,18 @@ double sumCustomerDocuments(const QList<QJsonObject> &documents)
     return roundCustomerMoney(total);
 }
 
+double sumCustomerOwed(const QList<QJsonObject> &invoices)
+{
+    double total = 0;
+    for (const QJsonObject &invoice : invoices) {
+        const QJsonValue open = invoice.value(QLatin1String("openAmount"));
+        total += isAbsent(open) ? asDouble(invoice.value(QLatin1String("grossAmount"))) -
+                                      asDouble(invoice.value(QLatin1String("paidAmount")))
+                                : asDouble(open);
+    }
+    return roundCustomerMoney(total);
+}
+
 CustomerInvoiceStats CustomerInvoiceStats::from(const QList<QJsonObject> &invoices)
 {
     CustomerInvoiceStats stats;
@@ -192,7 +204,7 @@ QList<CustomerMetric> customerInvoiceMetrics(const QList<QJsonObject> &invoices,
 
     CustomerMetric open;
     open.label = QStringLiteral("Offen");
-    open.value = formatMoney(stats.openGross(), currency);
+    open.value = formatMoney(stats.openOwed(), currency);
     open.detail =
         stats.open.isEmpty() ? QStringLiteral("Alles bezahlt") : customerInvoiceCountText(stats.open.size());
     metrics.append(open);
@@ -200,7 +212,7 @@ QList<CustomerMetric> customerInvoiceMetrics(const QList<QJsonObject> &invoices,
     const QList<QJsonObject> overdue = stats.overdue();
     CustomerMetric late;
     late.label = QStringLiteral("Überfällig");
-    late.value = formatMoney(stats.overdueGross(), currency);
+    late.value = formatMoney(stats.overdueOwed(), currency);
     late.detail = overdue.isEmpty() ? QStringLiteral("Keine") : customerInvoiceCountText(overdue.size());
     if (!overdue.isEmpty())
         late.color = overdueValueColor;
@@ -335,7 +347,7 @@ QList<CustomerRevenueBar> customerRevenueBars(const CustomerInvoiceStats &stats,
         }
         CustomerRevenueBar bar;
         bar.label = group.first;
-        bar.open = sumCustomerDocuments(open);
+        bar.open = sumCustomerOwed(open);
         bar.paid = roundCustomerMoney(sumCustomerDocuments(group.second) - bar.open);
         bars.append(bar);
     }

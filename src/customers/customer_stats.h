@@ -33,6 +33,9 @@ CustomerInvoiceDisplayStatus customerInvoiceDisplayStatus(const QJsonObject &inv
 double roundCustomerMoney(double amount);
 // The rounded sum of the documents' gross amounts, whatever they are.
 double sumCustomerDocuments(const QList<QJsonObject> &documents);
+// The rounded sum of what the invoices still owe: each one's open amount, else its gross less
+// what was paid, so that a partly paid invoice counts with its rest.
+double sumCustomerOwed(const QList<QJsonObject> &invoices);
 
 struct CustomerInvoiceStats
 {
@@ -45,10 +48,10 @@ struct CustomerInvoiceStats
     static CustomerInvoiceStats from(const QList<QJsonObject> &invoices);
 
     double revenue() const { return sumCustomerDocuments(issued); }
-    double openGross() const { return sumCustomerDocuments(open); }
+    double openOwed() const { return sumCustomerOwed(open); }
     double paidGross() const { return sumCustomerDocuments(paid); }
     QList<QJsonObject> overdue() const;
-    double overdueGross() const { return sumCustomerDocuments(overdue()); }
+    double overdueOwed() const { return sumCustomerOwed(overdue()); }
     // Counts of invoices, not amounts.
     int openPercent() const;
     int paidPercent() const;

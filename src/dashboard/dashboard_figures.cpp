@@ -264,6 +264,12 @@ QList<QJsonObject> dashboardExpiringOffers(const QList<QJsonObject> &offers)
     return expiring;
 }
 
+qsizetype dashboardExpiringOfferCount(const QList<QJsonObject> &offers,
+                                      const QList<QJsonObject> &expiringPage)
+{
+    return std::max(dashboardExpiringOffers(offers).size(), expiringPage.size());
+}
+
 int dashboardDaysUntil(const QString &dateText)
 {
     return documentCalendarDaysUntil(dateText).value_or(9999);

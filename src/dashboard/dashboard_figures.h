@@ -76,6 +76,11 @@ QList<DashboardRecentDocument> dashboardRecentDocuments(const QList<QJsonObject>
                                                         const QList<QJsonObject> &offers);
 // Draft or sent offers valid for 0 to 14 more days, in input order.
 QList<QJsonObject> dashboardExpiringOffers(const QList<QJsonObject> &offers);
+// How many offers run out soon: those of the company's offers that dashboardExpiringOffers
+// keeps. The service's short page of them (`expiringPage`) counts only while the controller
+// holds fewer, as when it has loaded just its first page of offers.
+qsizetype dashboardExpiringOfferCount(const QList<QJsonObject> &offers,
+                                      const QList<QJsonObject> &expiringPage);
 // Calendar days from today to the date; 9999 when the text is no date.
 int dashboardDaysUntil(const QString &dateText);
 

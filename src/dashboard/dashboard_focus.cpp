@@ -175,12 +175,13 @@ QList<DashboardFocus> buildDashboardFocus(const QList<QJsonObject> &invoices,
                                 : QString::number(drafts.size()) + QStringLiteral(" Rechnungsentwürfe")) +
                 QStringLiteral(" offen"),
             draftInvoicesSummary(drafts));
-    if (!expiringOffers.isEmpty())
+    if (!expiringOffers.isEmpty()) {
+        const qsizetype expiringCount = dashboardExpiringOfferCount(offers, expiringOffers);
         add(DashboardFocusKind::expiringOffers, expiringOffers,
-            expiringOffers.size() == 1
-                ? QStringLiteral("1 Angebot läuft bald ab")
-                : QString::number(expiringOffers.size()) + QStringLiteral(" Angebote laufen bald ab"),
+            expiringCount == 1 ? QStringLiteral("1 Angebot läuft bald ab")
+                               : QString::number(expiringCount) + QStringLiteral(" Angebote laufen bald ab"),
             expiringOffersSummary(expiringOffers));
+    }
     return focus;
 }
 

@@ -183,7 +183,7 @@ QList<OverviewKpi> overviewKpis(const OverviewFigureInput &input, const Overview
         offers.values = {QString::number(figures.offerTotal)};
     }
     if (!input.expiringOffers.isEmpty()) {
-        offers.detail = overviewExpiringText(input.expiringOffers.size());
+        offers.detail = overviewExpiringText(dashboardExpiringOfferCount(input.offers, input.expiringOffers));
         offers.detailColor = kOverviewDarkAmber;
     }
     offers.target = OverviewTarget::offers;
@@ -236,7 +236,7 @@ QList<OverviewMetric> overviewMetrics(const OverviewFigureInput &input, const Ov
     offers.label = QStringLiteral("Offene Angebote");
     offers.value = QString::number(figures.offerTotal);
     if (!input.expiringOffers.isEmpty())
-        offers.hint = overviewExpiringText(input.expiringOffers.size());
+        offers.hint = overviewExpiringText(dashboardExpiringOfferCount(input.offers, input.expiringOffers));
     offers.icon = AreaIcon::quoteRequest;
     offers.accent = colors::primary;
     offers.target = OverviewTarget::offers;

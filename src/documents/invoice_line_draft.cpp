@@ -57,6 +57,20 @@ InvoiceLineDraft::InvoiceLineDraft(int position, double taxRate)
 {
 }
 
+InvoiceLineAmounts storedLineAmounts(const QJsonObject &line, bool smallBusiness)
+{
+    InvoiceLineAmounts amounts = InvoiceLineDraft::fromMap(line).amounts(smallBusiness);
+    const auto stored = [&line](const char *key, double &amount) {
+        const double number = asDouble(line.value(QLatin1String(key)), qQNaN());
+        if (std::isfinite(number))
+            amount = number;
+    };
+    stored("netAmount", amounts.net);
+    stored("taxAmount", amounts.tax);
+    stored("grossAmount", amounts.gross);
+    return amounts;
+}
+
 InvoiceLineDraft InvoiceLineDraft::fromMap(const QJsonObject &line)
 {
     InvoiceLineDraft draft;

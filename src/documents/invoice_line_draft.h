@@ -13,6 +13,10 @@ namespace torvana {
 // "smallBusiness" is true), else 20.
 double defaultLineTaxRate(const QJsonObject &selectedCompany);
 
+// A stored line's amounts as a document page shows them: each amount the service stored
+// with the line, and those it left out computed from quantity, price and tax rate.
+InvoiceLineAmounts storedLineAmounts(const QJsonObject &line, bool smallBusiness);
+
 // One invoice or offer line as edited in a form: the texts of its fields, its
 // unit code and, once saved, its id. A plain value: editors copy it in and out
 // of their fields, and amounts are recomputed from the texts whenever asked.

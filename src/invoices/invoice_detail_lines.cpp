@@ -8,6 +8,7 @@
 #include "documents/document_editor_icons.h"
 #include "documents/document_line_tile.h"
 #include "documents/document_totals_summary.h"
+#include "documents/invoice_line_draft.h"
 #include "documents/invoice_line_units.h"
 #include "invoices/invoice_detail_actions.h"
 #include "kit/button_busy_state.h"
@@ -78,7 +79,7 @@ QPushButton *addLineButton(const InvoiceLineControls &controls, QWidget *parent)
 // One line of the handset card: the position, description and amount, then the summary,
 // the date and details, and the controls.
 QWidget *handsetLineRow(const QJsonObject &line, int index, int count, const QString &currency, bool taxFree,
-                        const InvoiceLineControls &controls)
+                        bool smallBusiness, const InvoiceLineControls &controls)
 {
     auto *row = new QWidget();
     row->setObjectName(QStringLiteral("invoice-line-") + QString::number(index));
@@ -93,7 +94,7 @@ QWidget *handsetLineRow(const QJsonObject &line, int index, int count, const QSt
     auto *column = new QVBoxLayout();
     column->setSpacing(3);
     auto *head = new DocumentTitleAmount(text(line, "description").trimmed(),
-                                         formatMoney(line.value(QLatin1String("grossAmount")), currency),
+                                         formatMoney(storedLineAmounts(line, smallBusiness).gross, currency),
                                          std::nullopt, row);
     head->setObjectName(QStringLiteral("invoice-line-head"));
     column->addWidget(head);
@@ -161,7 +162,7 @@ QWidget *invoiceLinesSection(const QJsonObject &invoice, bool taxFree, bool smal
         content.position = positionOf(line, i);
         content.title = text(line, "description").trimmed();
         content.subtitle = invoiceLineDetail(line);
-        content.amount = formatMoney(line.value(QLatin1String("grossAmount")), currency);
+        content.amount = formatMoney(storedLineAmounts(line, smallBusiness).gross, currency);
         content.summary = invoiceLineSummary(line, currency, taxFree);
         if (controls.editable)
             content.actions.append(invoiceLineActions(i, int(lines.size()), controls, nullptr));
@@ -184,7 +185,7 @@ QWidget *invoiceLinesSection(const QJsonObject &invoice, bool taxFree, bool smal
     return card;
 }
 
-QWidget *invoiceHandsetLinesCard(const QJsonObject &invoice, bool taxFree,
+QWidget *invoiceHandsetLinesCard(const QJsonObject &invoice, bool taxFree, bool smallBusiness,
                                  const InvoiceLineControls &controls, QPushButton *unlock, QWidget *parent)
 {
     const QList<QJsonObject> lines = sortedInvoiceLines(invoice);
@@ -205,7 +206,8 @@ QWidget *invoiceHandsetLinesCard(const QJsonObject &invoice, bool taxFree,
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0 || !rows.isEmpty())
             rows.append(new HorizontalDivider(1));
-        rows.append(handsetLineRow(lines.at(i), i, int(lines.size()), currency, taxFree, controls));
+        rows.append(
+            handsetLineRow(lines.at(i), i, int(lines.size()), currency, taxFree, smallBusiness, controls));
     }
     if (controls.editable) {
         QPushButton *add = addLineButton(controls, nullptr);

@@ -29,7 +29,7 @@ struct InvoiceLineControls
 QWidget *invoiceLinesSection(const QJsonObject &invoice, bool taxFree, bool smallBusiness,
                              const InvoiceLineControls &controls, QWidget *parent);
 // `unlock` ends the lock note; none when the invoice cannot be unlocked.
-QWidget *invoiceHandsetLinesCard(const QJsonObject &invoice, bool taxFree,
+QWidget *invoiceHandsetLinesCard(const QJsonObject &invoice, bool taxFree, bool smallBusiness,
                                  const InvoiceLineControls &controls, QPushButton *unlock, QWidget *parent);
 // "Nach oben", "Nach unten" and "Bearbeiten" for the line at `index` of `count`.
 QWidget *invoiceLineActions(int index, int count, const InvoiceLineControls &controls, QWidget *parent);

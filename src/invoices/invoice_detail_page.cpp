@@ -876,7 +876,8 @@ QWidget *InvoiceDetailPage::handsetContent(const QJsonObject &invoice, QWidget *
     }
     const QJsonObject linesInvoice = shownLinesInvoice(invoice);
     column->addWidget(invoiceHandsetLinesCard(linesInvoice, isTaxFreeInvoice(linesInvoice),
-                                              lineControls(invoice), unlock, content));
+                                              companySmallBusiness(invoice), lineControls(invoice), unlock,
+                                              content));
     if (!sortedInvoiceLines(invoice).isEmpty())
         column->addWidget(invoiceHandsetTotalsCard(invoice, isTaxFreeInvoice(invoice), content));
     addNotesCard(column, visibleInvoiceNotes(invoice),

@@ -678,7 +678,7 @@ QWidget *OfferDetailPage::linesSection(const QJsonObject &offer, QWidget *parent
     const bool small = smallBusiness();
     const bool free = taxFree(offer);
     const QString currency = offerCurrency(offer);
-    const QList<OfferLineDisplay> shown = offerLineDisplays(lineDrafts(offer), currency, small, free);
+    const QList<OfferLineDisplay> shown = offerLineDisplays(lineDrafts(offer), currency, small, free, offer);
     if (shown.isEmpty()) {
         auto *empty = new InfoBox(ShellIcon::requestQuote, QStringLiteral("Keine Positionen"),
                                   QStringLiteral("Füge eine Position hinzu, bevor das Angebot versendet wird."),
@@ -883,7 +883,8 @@ QWidget *OfferDetailPage::handsetLinesCard(const QJsonObject &offer, QWidget *pa
     const bool editable = canEditOffer(offer);
     const bool free = taxFree(offer);
     const QString currency = offerCurrency(offer);
-    const QList<OfferLineDisplay> shown = offerLineDisplays(lineDrafts(offer), currency, smallBusiness(), free);
+    const QList<OfferLineDisplay> shown =
+        offerLineDisplays(lineDrafts(offer), currency, smallBusiness(), free, offer);
     QList<QWidget *> rows;
     if (isOfferLocked(offer)) {
         QPushButton *unlock = nullptr;

@@ -13,6 +13,7 @@
 #include "offers/offer_editor_rules.h"
 #include "offers/offer_line_notes.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -220,8 +221,15 @@ QString lockedOfferText(const QJsonObject &offer)
 }
 
 QList<OfferLineDisplay> offerLineDisplays(const QList<InvoiceLineDraft> &drafts, const QString &currency,
-                                          bool smallBusiness, bool taxFree)
+                                          bool smallBusiness, bool taxFree, const QJsonObject &offer)
 {
+    QHash<qint64, QJsonObject> storedById;
+    for (const QJsonValue &value : offer.value(QLatin1String("lines")).toArray()) {
+        const QJsonObject stored = asMap(value);
+        const qint64 id = asInt(stored.value(QLatin1String("id")));
+        if (id != 0)
+            storedById.insert(id, stored);
+    }
     QList<OfferLineDisplay> shown;
     for (int i = 0; i < drafts.size(); ++i) {
         const InvoiceLineDraft &draft = drafts.at(i);
@@ -243,7 +251,10 @@ QList<OfferLineDisplay> offerLineDisplays(const QList<InvoiceLineDraft> &drafts,
         line.summary = documentLineSummary(currency, taxFree, draft.effectiveTaxRate(smallBusiness), unitLabel,
                                            parseDecimalInput(draft.unitPriceController).value_or(0),
                                            draft.unitType, quantity);
-        const InvoiceLineAmounts amounts = draft.amounts(smallBusiness);
+        const auto stored = draft.id ? storedById.constFind(*draft.id) : storedById.constEnd();
+        const InvoiceLineAmounts amounts = stored != storedById.constEnd()
+                                               ? storedLineAmounts(*stored, smallBusiness)
+                                               : draft.amounts(smallBusiness);
         line.net = amounts.net;
         line.gross = amounts.gross;
         shown.append(line);

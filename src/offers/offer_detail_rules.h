@@ -84,8 +84,10 @@ struct OfferLineDisplay
     double net = 0;
     double gross = 0;
 };
+// A draft of a line the offer stores (`offer`'s "lines", matched by id) shows that line's
+// stored amounts where it has them.
 QList<OfferLineDisplay> offerLineDisplays(const QList<InvoiceLineDraft> &drafts, const QString &currency,
-                                          bool smallBusiness, bool taxFree);
+                                          bool smallBusiness, bool taxFree, const QJsonObject &offer = {});
 
 // The whole offer as the line save sends it: the stored header again, the drafts as its lines
 // numbered 1, 2, 3 … and the net and tax totals computed from them; the notes without an old

@@ -125,10 +125,10 @@ void TestCustomerStats::statsOverMixedList()
         invoice(R"("id":2,"status":"CANCELLED","grossAmount":100,"currency":"CHF")"),
         invoice(R"("id":3,"documentType":"CREDIT_NOTE","status":"SENT","grossAmount":-100)"),
         invoice(R"("id":4,"status":"SENT","paymentStatus":"PAID","grossAmount":"200,50","currency":" EUR ")"),
-        invoice(
-            R"("id":5,"status":"SENT","paymentStatus":"OPEN","grossAmount":300.25,"dueDate":"2025-06-01")"),
-        invoice(
-            R"("id":6,"status":"SENT","paymentStatus":"PARTIALLY_PAID","grossAmount":50,"dueDate":"2025-08-01")")};
+        invoice(R"("id":5,"status":"SENT","paymentStatus":"PARTIALLY_PAID","grossAmount":300.25,)"
+                R"("openAmount":280.25,"dueDate":"2025-06-01")"),
+        invoice(R"("id":6,"status":"SENT","paymentStatus":"PARTIALLY_PAID","grossAmount":50,"paidAmount":20,)"
+                R"("dueDate":"2025-08-01")")};
     const CustomerInvoiceStats stats = CustomerInvoiceStats::from(invoices);
     QCOMPARE(stats.issued.size(), 5);
     QCOMPARE(stats.receivable.size(), 3);
@@ -137,9 +137,10 @@ void TestCustomerStats::statsOverMixedList()
     QCOMPARE(stats.overdue().size(), 1);
     // Cancelled invoices and credit notes count towards revenue as they come.
     QCOMPARE(stats.revenue(), 550.75);
-    QCOMPARE(stats.openGross(), 350.25);
+    // "Offen" and "Überfällig" are what is still owed: the stated rest, else gross less paid.
+    QCOMPARE(stats.openOwed(), 310.25);
     QCOMPARE(stats.paidGross(), 200.5);
-    QCOMPARE(stats.overdueGross(), 300.25);
+    QCOMPARE(stats.overdueOwed(), 280.25);
     // The receivable invoices decide the currency before the others.
     QCOMPARE(stats.currency, QStringLiteral("EUR"));
     QCOMPARE(CustomerInvoiceStats::from({invoices.at(1)}).currency, QStringLiteral("CHF"));

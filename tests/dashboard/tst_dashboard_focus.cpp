@@ -96,6 +96,23 @@ private slots:
         QCOMPARE(focus.at(5).documentId, std::optional<qint64>(8));
     }
 
+    // The overview's page of expiring offers holds five; the focus counts all the company has.
+    void expiringFocusCountsEveryOffer()
+    {
+        QList<QJsonObject> offers;
+        for (int id = 1; id <= 8; ++id)
+            offers.append(QJsonObject{{"id", id},
+                                      {"status", "SENT"},
+                                      {"offerNumber", QStringLiteral("A-%1").arg(id)},
+                                      {"validUntil", focusIso(id % 7)}});
+        const QList<QJsonObject> page = offers.mid(0, 5);
+        const QList<DashboardFocus> focus = buildDashboardFocus({}, page, offers);
+        QCOMPARE(focusTitles(focus), QStringList{"8 Angebote laufen bald ab"});
+        QCOMPARE(dashboardExpiringOfferCount(offers, page), 8);
+        // Without the company's list (only its first page loaded) the page still counts.
+        QCOMPARE(dashboardExpiringOfferCount({}, page), 5);
+    }
+
     void focusCountsAndDetails_data()
     {
         QTest::addColumn<QList<int>>("dueIn");

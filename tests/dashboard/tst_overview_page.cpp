@@ -1,5 +1,6 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "dashboard/dashboard_notifications.h"
 #include "dashboard/overview_cards.h"
 #include "dashboard/overview_page.h"
 #include "dashboard/overview_revenue_charts.h"
@@ -211,6 +212,52 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(r.offerQueries("ACTIVE"), 2);
         QCOMPARE(r.offerQueries("EXPIRING"), 2);
+    }
+
+    // The service's page of expiring offers holds five; the figures count every one the
+    // company has, as the bell does, on both layouts.
+    void expiringCountIsNotThePageSize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("figure");
+        QTest::newRow("desktop") << QSize(1280, 900) << QStringLiteral("overview-metric-offers")
+                                 << QStringLiteral("overview-metric-hint");
+        QTest::newRow("handset") << QSize(390, 1400) << QStringLiteral("overview-kpi-offers")
+                                 << QStringLiteral("overview-kpi-detail");
+    }
+    void expiringCountIsNotThePageSize()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, tile);
+        QFETCH(QString, figure);
+        QJsonArray offers;
+        for (int id = 1; id <= 8; ++id)
+            offers.append(overviewOffer(id, 1 + id % 7));
+        offers.append(overviewOffer(9, 40));
+        OverviewRig r(overviewInvoices(), offers);
+        r.rig.signIn();
+        r.show(size);
+        QTRY_COMPARE(r.overview->expiringOffers().size(), 5);
+        const auto offerFigure = [&r, &tile, &figure] {
+            QWidget *shownTile = r.shown(tile);
+            auto *label = shownTile ? shownTile->findChild<TextLabel *>(figure) : nullptr;
+            return label ? label->text() : QString();
+        };
+        QTRY_COMPARE(offerFigure(), QStringLiteral("8 laufen bald ab"));
+        // Where the focus names the expiring offers, it counts them all too.
+        for (TextLabel *title : r.window->findChildren<TextLabel *>("overview-focus-title")) {
+            if (title->text().contains(QStringLiteral("bald ab")))
+                QCOMPARE(title->text(), QStringLiteral("8 Angebote laufen bald ab"));
+        }
+
+        const DashboardNotificationList notices = dashboardNotifications(*r.rig.controller);
+        QString bell;
+        for (const DashboardNotification &notice : *notices) {
+            if (notice.id == QLatin1String("expiring-offers"))
+                bell = notice.title;
+        }
+        QCOMPARE(bell, QStringLiteral("8 Angebote laufen bald ab"));
     }
 
     void companySwitchDropsTheOldAnswer()

@@ -8,6 +8,7 @@
 #include "kit/confirm_dialog.h"
 #include "kit/document_conflict_banner.h"
 #include "kit/snack_messenger.h"
+#include "kit/text_label.h"
 #include "offers/offer_detail_page.h"
 #include "platform/navigator.h"
 #include "support/client_idle.h"
@@ -290,6 +291,8 @@ private slots:
     void emailSendFinalisesFirst();
     void lineEditedInPlace_data();
     void lineEditedInPlace();
+    void lineWithoutStoredAmounts_data();
+    void lineWithoutStoredAmounts();
     void lostAnswerRepeatsTheHeldRequest_data();
     void lostAnswerRepeatsTheHeldRequest();
     void keptStepWaitsAndEndsOnEvidence_data();
@@ -422,6 +425,57 @@ void TestDocumentDetailPage::lineEditedInPlace()
     QTRY_VERIFY(!s.sheet());
     QTRY_VERIFY(!s.page->isSavingLines());
     QTRY_VERIFY(s.snackShown() && s.snackShown()->message.contains(QStringLiteral("gespeichert")));
+}
+
+void TestDocumentDetailPage::lineWithoutStoredAmounts_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("computed");
+    QTest::addColumn<QString>("stored");
+    // The handset's offer rows show the net amount, the other layouts the gross.
+    QTest::newRow("invoice") << "invoice" << QSize(1280, 2000) << QStringLiteral("€ 360,00")
+                             << QStringLiteral("€ 1.199,99");
+    QTest::newRow("invoice handset") << "invoice" << QSize(390, 2000) << QStringLiteral("€ 360,00")
+                                     << QStringLiteral("€ 1.199,99");
+    QTest::newRow("offer") << "offer" << QSize(1280, 2000) << QStringLiteral("€ 360,00")
+                           << QStringLiteral("€ 1.199,99");
+    QTest::newRow("offer handset") << "offer" << QSize(390, 2000) << QStringLiteral("€ 300,00")
+                                   << QStringLiteral("€ 999,99");
+}
+
+// A line that carries only quantity, price and tax rate shows its computed amount; a line
+// with stored amounts shows those.
+void TestDocumentDetailPage::lineWithoutStoredAmounts()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(QString, computed);
+    QFETCH(QString, stored);
+    const DetailKind k = detailKindOf(kind);
+    DetailPageRig s;
+    QJsonObject document = k.invoice ? detailInvoiceOpen() : detailOfferSent();
+    document.insert("lines",
+                    QJsonArray{json(R"({"id":1,"position":1,"description":"Planung","quantity":2,)"
+                                    R"("unitType":"HOUR","unitPrice":150,"taxRatePercent":20})"),
+                               json(R"({"id":2,"position":2,"description":"Eichentisch","quantity":1,)"
+                                    R"("unitType":"PIECE","unitPrice":1000,"taxRatePercent":20,)"
+                                    R"("netAmount":999.99,"taxAmount":200,"grossAmount":1199.99})")});
+    s.open(k, document, size);
+    const auto lineTexts = [&s, &k](int index) {
+        QStringList texts;
+        QWidget *line = s.shown(k.key() + QStringLiteral("-line-") + QString::number(index));
+        if (line) {
+            for (TextLabel *label : line->findChildren<TextLabel *>())
+                texts.append(label->text());
+        }
+        return texts;
+    };
+    QTRY_VERIFY(lineTexts(0).contains(computed));
+    QVERIFY2(!lineTexts(0).contains(QStringLiteral("€ 0,00")), qPrintable(lineTexts(0).join(" | ")));
+    QVERIFY2(lineTexts(1).contains(stored), qPrintable(lineTexts(1).join(" | ")));
+    saveScreenshot(s.window.get(), QStringLiteral("detail-lines-computed-") + kind.replace(' ', '-') +
+                                       QStringLiteral("-") + QString::number(size.width()));
 }
 
 namespace {

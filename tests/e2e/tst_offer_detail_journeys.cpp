@@ -125,6 +125,10 @@ private slots:
         // Turned into an invoice draft: its detail page takes the offer's place.
         const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
         const int invoicesBefore = int(rig.service->store().invoices.ofCompany(companyId).size());
+        // The company pays within three weeks; the invoice takes that term.
+        QJsonObject company = rig.service->store().companies.value(companyId);
+        company.insert("defaultDueDays", 21);
+        rig.service->store().companies.replace(companyId, company);
         QPointer<OfferDetailPage> offerPage(page);
         QVERIFY(pressOfferAction(rig, QStringLiteral("create-invoice")));
         QTRY_VERIFY(offerJourneyConfirm(rig));
@@ -145,6 +149,9 @@ private slots:
         const QJsonObject stored = rig.service->store().invoices.value(invoiceId);
         QCOMPARE(stored.value("sourceOfferId").toInteger(), id);
         QCOMPARE(stored.value("status").toString(), QStringLiteral("DRAFT"));
+        QCOMPARE(QDate::fromString(stored.value("invoiceDate").toString(), Qt::ISODate)
+                     .daysTo(QDate::fromString(stored.value("dueDate").toString(), Qt::ISODate)),
+                 21);
         QTRY_VERIFY_WITH_TIMEOUT(!invoicePage->isLoading() && invoicePage->invoice(), 10000);
         QCOMPARE(asString(invoicePage->invoice()->value("invoiceNumber")),
                  stored.value("invoiceNumber").toString());

@@ -316,6 +316,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(snacks.contains(sent), 10000);
         QCOMPARE(int(rig.service->store().sentMails.size()), mailsBefore + 1);
         QCOMPARE(rig.service->store().offers.value(id).value("status").toString(), QStringLiteral("SENT"));
+        // What went out is final: locked, with its PDF.
+        QVERIFY(rig.service->store().offers.value(id).value("locked").toBool());
+        QCOMPARE(rig.service->store().offers.value(id).value("pdfState").toString(),
+                 QStringLiteral("AVAILABLE"));
         QCOMPARE(rig.service->store().sentMails.last().value("recipientEmail").toString(), email);
 
         // Back to the offers: the list shows it as sent.
