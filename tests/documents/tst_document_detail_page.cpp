@@ -758,42 +758,69 @@ void TestDocumentDetailPage::refusedKeyIsAFailure()
 void TestDocumentDetailPage::lostStatusAnswerCountsAsDone_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("meanwhile");
-    for (const char *kind : {"invoice", "offer"}) {
-        for (const char *meanwhile : {"nothing", "reload", "reopen", "changed elsewhere"})
-            QTest::newRow(
-                qPrintable(QString::fromLatin1(kind) + QStringLiteral(", ") + QLatin1String(meanwhile)))
-                << QString::fromLatin1(kind) << QString::fromLatin1(meanwhile);
+    const QList<std::pair<const char *, const char *>> changes{
+        {"invoice", "payment status"}, {"offer", "status"}, {"invoice", "unlock"}};
+    for (const auto &[kind, change] : changes) {
+        for (const char *meanwhile : {"nothing", "reload", "reopen", "changed elsewhere", "second press"})
+            QTest::newRow(qPrintable(QString::fromLatin1(kind) + QLatin1Char(' ') + QLatin1String(change) +
+                                     QStringLiteral(", ") + QLatin1String(meanwhile)))
+                << QString::fromLatin1(kind) << QString::fromLatin1(change) << QString::fromLatin1(meanwhile);
     }
 }
 
-// A status change carries a version and no key. Its answer is lost after the service took it:
-// the repeat meets a 409, and the reloaded document already holds the status, so the change
-// counts as done. Where someone else changed the document instead, the banner says so.
+// A versioned change the service takes without a key (a status, an invoice's unlock). Its answer
+// is lost after the service took it: the repeat meets a 409, and the reloaded document already
+// holds the change, so it counts as done. Where someone else changed the document instead, the
+// banner says so. While it runs, a second press sends nothing.
 void TestDocumentDetailPage::lostStatusAnswerCountsAsDone()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, change);
     QFETCH(QString, meanwhile);
     const DetailKind k = detailKindOf(kind);
     DetailPageRig s;
+    const bool unlock = change == QLatin1String("unlock");
     const QJsonObject before = k.invoice ? detailInvoiceOpen() : detailOfferSent();
     s.open(k, before);
-    const QString field = k.invoice ? QStringLiteral("paymentStatus") : QStringLiteral("status");
-    const QString target = k.invoice ? QStringLiteral("PAID") : QStringLiteral("ACCEPTED");
-    const QString action = k.invoice ? QStringLiteral("payment-toggle") : QStringLiteral("accept");
+    const QString field = k.invoice && !unlock ? QStringLiteral("paymentStatus") : QStringLiteral("status");
+    const QString target =
+        unlock ? QStringLiteral("DRAFT") : (k.invoice ? QStringLiteral("PAID") : QStringLiteral("ACCEPTED"));
+    const QString action = unlock ? QStringLiteral("unlock")
+                                  : (k.invoice ? QStringLiteral("payment-toggle") : QStringLiteral("accept"));
     const QString path =
-        k.path() + (k.invoice ? QStringLiteral("/payment-status") : QStringLiteral("/status"));
+        k.path() + (unlock ? QStringLiteral("/unlock")
+                           : (k.invoice ? QStringLiteral("/payment-status") : QStringLiteral("/status")));
     QJsonObject after = withVersion(before, 4);
     after.insert(field, target);
+    if (unlock)
+        after.insert("locked", false);
     if (!k.invoice)
         after.insert("effectiveStatus", target);
     const bool elsewhere = meanwhile == QLatin1String("changed elsewhere");
+    const bool secondPress = meanwhile == QLatin1String("second press");
     auto service = std::make_shared<DetailServiceStep>();
     service->made = after;
+    service->dropFirst = !secondPress;
+    service->holdFirst = secondPress;
     s.rig.service.on(PATCH, path,
                      [service](const StandInService::Request &request) { return service->answer(request); });
     s.start(action, false);
     QTRY_COMPARE(s.rig.service.count(PATCH, path), 1);
+    const QString done = unlock      ? QStringLiteral("Rechnung wurde entsperrt.")
+                         : k.invoice ? QStringLiteral("Zahlungsstatus wurde geändert.")
+                                     : QStringLiteral("Angebot wurde als angenommen markiert.");
+    if (secondPress) {
+        QTRY_COMPARE(s.rig.service.heldCount(), 1);
+        s.page->runAction(action);
+        QVERIFY(!s.confirmation());
+        s.rig.service.release();
+        QTRY_VERIFY(s.snackShown() && s.snackShown()->message == done);
+        QCOMPARE(s.rig.service.count(PATCH, path), 1);
+        QCOMPARE(service->effects, 1);
+        return;
+    }
     QTRY_VERIFY(s.shown(k.key() + QStringLiteral("-unknown-outcome")));
     QVERIFY(!s.snackShown());
     QVERIFY(!s.page->hasConflict());
@@ -825,8 +852,6 @@ void TestDocumentDetailPage::lostStatusAnswerCountsAsDone()
         QTRY_VERIFY(s.page->hasConflict());
         QTRY_VERIFY(s.shown(k.key() + QStringLiteral("-conflict-banner")));
     } else {
-        const QString done = k.invoice ? QStringLiteral("Zahlungsstatus wurde geändert.")
-                                       : QStringLiteral("Angebot wurde als angenommen markiert.");
         QTRY_VERIFY(s.snackShown() && s.snackShown()->message == done);
         QTRY_COMPARE(s.page->document()->value(field).toString(), target);
         QVERIFY(!s.page->hasConflict());
