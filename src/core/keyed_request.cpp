@@ -180,7 +180,8 @@ bool isSessionRefusal(const std::exception_ptr &failure)
     try {
         std::rethrow_exception(failure);
     } catch (const ApiError &error) {
-        return error.statusCode == 401;
+        // The answer that made the controller end the session.
+        return error.isConfirmedAuthenticationFailure();
     } catch (...) {
         return false;
     }

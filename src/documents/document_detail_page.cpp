@@ -400,29 +400,13 @@ QCoro::Task<bool> DocumentDetailPage::runKeptChange(QString step, KeyedRequestPt
 }
 
 QCoro::Task<bool> DocumentDetailPage::runKeyedChange(QString step, DocumentKeyedCall call,
-                                                     QString successMessage)
+                                                     QString successMessage, KeyedRequest::Key key)
 {
     if (!m_document)
         co_return false;
     AppController &controller = m_controller;
     const QString name = std::move(step);
-    const KeyedRequestPtr keyed = keptStep(name);
-    const QJsonObject document = documentWithId(*m_document, m_documentId);
-    const auto send = std::make_shared<DocumentKeyedCall>(std::move(call));
-    std::function<QCoro::Task<QJsonValue>()> request = [send, &controller, keyed, document]() {
-        return (*send)(controller, keyed, document);
-    };
-    co_return co_await runKeptChange(name, keyed, std::move(request), std::move(successMessage));
-}
-
-QCoro::Task<bool> DocumentDetailPage::runVersionedChange(QString step, DocumentKeyedCall call,
-                                                         QString successMessage)
-{
-    if (!m_document)
-        co_return false;
-    AppController &controller = m_controller;
-    const QString name = std::move(step);
-    const KeyedRequestPtr kept = keptStep(name, KeyedRequest::Key::none);
+    const KeyedRequestPtr kept = keptStep(name, key);
     const QJsonObject document = documentWithId(*m_document, m_documentId);
     const auto send = std::make_shared<DocumentKeyedCall>(std::move(call));
     std::function<QCoro::Task<QJsonValue>()> request = [send, &controller, kept, document]() {

@@ -231,10 +231,10 @@ protected:
     // it runs the page's steps wait. Answers whether the change stands.
     QCoro::Task<bool> runKeptChange(QString step, KeyedRequestPtr kept,
                                     std::function<QCoro::Task<QJsonValue>()> request, QString successMessage);
-    // A keyed step on the shown document under its kept request.
-    QCoro::Task<bool> runKeyedChange(QString step, DocumentKeyedCall call, QString successMessage);
-    // A versioned step the service takes without a key (an invoice's unlock), kept all the same.
-    QCoro::Task<bool> runVersionedChange(QString step, DocumentKeyedCall call, QString successMessage);
+    // A step on the shown document under its kept request; `Key::none` for a versioned step the
+    // service takes without a key (an invoice's unlock), kept all the same.
+    QCoro::Task<bool> runKeyedChange(QString step, DocumentKeyedCall call, QString successMessage,
+                                     KeyedRequest::Key key = KeyedRequest::Key::sent);
     // The versioned status change without a key. After a lost answer the same target repeats
     // the first attempt's body; when that repeat meets a 409 and the reloaded document
     // already holds the target, the change counts as done.
@@ -317,8 +317,9 @@ private:
     // The shown document when its lines may change now; else none, and a refusal says why.
     std::optional<QJsonObject> lineChangeDocument();
     // Opens the sheet for the line and saves it; see `reopenLineSheetAfterFailure`.
-    QCoro::Task<void> editLineUntilSaved(QJsonObject document, std::shared_ptr<QList<InvoiceLineDraft>> drafts,
-                                         int index, QString title, QString successMessage);
+    QCoro::Task<void> editLineUntilSaved(QJsonObject document,
+                                         std::shared_ptr<QList<InvoiceLineDraft>> drafts, int index,
+                                         QString title, QString successMessage);
     QCoro::Task<void> deliverEmail(QJsonObject atOpen, DocumentEmailRequest request);
     void revealWidget(const QString &suffix);
     QWidget *buildDesktop();

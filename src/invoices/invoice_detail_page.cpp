@@ -482,8 +482,8 @@ QCoro::Task<void> InvoiceDetailPage::unlockInvoice()
     if (!self->m_document)
         co_return;
     // An unlock that succeeds also ends a held finalisation: the next one is a new request.
-    co_await self->runVersionedChange(QStringLiteral("unlock"), &torvana::unlockInvoice,
-                                      QStringLiteral("Rechnung wurde entsperrt."));
+    co_await self->runKeyedChange(QStringLiteral("unlock"), &torvana::unlockInvoice,
+                                  QStringLiteral("Rechnung wurde entsperrt."), KeyedRequest::Key::none);
 }
 
 QCoro::Task<void> InvoiceDetailPage::createCreditNote()

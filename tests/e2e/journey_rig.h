@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/app_controller.h"
+#include "demo/demo_data.h"
 #include "demo/demo_service.h"
+#include "kit/snack_messenger.h"
 #include "platform/navigator.h"
 #include "shell/torvana_app.h"
 #include "shell/torvana_root.h"
@@ -166,6 +168,30 @@ public:
         type(QStringLiteral("auth-email"), email);
         type(QStringLiteral("auth-password"), password);
         click(QStringLiteral("login-submit"));
+    }
+
+    // Signs in to the demo's account and collects every snack shown from then on into `snacks`;
+    // false when the home shell does not come with its data.
+    bool signInCollectingSnacks(QStringList &snacks) const
+    {
+        signIn(demo::DemoData::kDemoEmail, demo::DemoData::kPassword);
+        if (!QTest::qWaitFor([this] { return mode() == QLatin1String("home"); }, 10000) ||
+            !QTest::qWaitFor([this] { return !controller().loading(); }, 10000))
+            return false;
+        QObject::connect(SnackMessenger::of(app.get()), &SnackMessenger::noticeShown, app.get(),
+                         [&snacks](const AppNotice &notice) { snacks << notice.message; });
+        return true;
+    }
+
+    // Whether a snack said `message`: shown already, or waiting behind the one before it.
+    bool said(const QStringList &shown, const QString &message) const
+    {
+        if (shown.contains(message))
+            return true;
+        for (const AppNotice &notice : SnackMessenger::of(app.get())->waiting())
+            if (notice.message == message)
+                return true;
+        return false;
     }
 
     void shot(const QString &name) const

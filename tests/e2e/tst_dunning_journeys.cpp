@@ -23,17 +23,6 @@ using demo::DemoData;
 
 namespace {
 
-bool signInForDunning(JourneyRig &rig, QStringList &snacks)
-{
-    rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
-    if (!QTest::qWaitFor([&rig] { return rig.mode() == QLatin1String("home"); }, 10000) ||
-        !QTest::qWaitFor([&rig] { return !rig.controller().loading(); }, 10000))
-        return false;
-    QObject::connect(SnackMessenger::of(rig.app.get()), &SnackMessenger::noticeShown, rig.app.get(),
-                     [&snacks](const AppNotice &notice) { snacks << notice.message; });
-    return true;
-}
-
 // An overdue invoice of the signed-in company, with or without a customer e-mail.
 QJsonObject overdueInvoiceForDunning(JourneyRig &rig, bool withEmail, qint64 except = 0)
 {
@@ -93,7 +82,7 @@ private slots:
     {
         JourneyRig rig;
         QStringList snacks;
-        QVERIFY(signInForDunning(rig, snacks));
+        QVERIFY(rig.signInCollectingSnacks(snacks));
         const QJsonObject invoice = overdueInvoiceForDunning(rig, true);
         QVERIFY(!invoice.isEmpty());
         const qint64 id = invoice.value(QStringLiteral("id")).toInteger();
@@ -149,7 +138,7 @@ private slots:
             opened.append(path);
             return true;
         });
-        QVERIFY(signInForDunning(rig, snacks));
+        QVERIFY(rig.signInCollectingSnacks(snacks));
         QJsonObject invoice = overdueInvoiceForDunning(rig, false);
         if (invoice.isEmpty())
             invoice = overdueInvoiceForDunning(rig, true);
@@ -182,7 +171,7 @@ private slots:
     {
         JourneyRig rig;
         QStringList snacks;
-        QVERIFY(signInForDunning(rig, snacks));
+        QVERIFY(rig.signInCollectingSnacks(snacks));
         const QJsonObject invoice = overdueInvoiceForDunning(rig, true);
         const qint64 id = invoice.value(QStringLiteral("id")).toInteger();
         const int before = noticesOf(rig, id);
@@ -223,7 +212,7 @@ private slots:
             opened.append(path);
             return true;
         });
-        QVERIFY(signInForDunning(rig, snacks));
+        QVERIFY(rig.signInCollectingSnacks(snacks));
         const QJsonObject invoice = overdueInvoiceForDunning(rig, true);
         QVERIFY(!invoice.isEmpty());
         const qint64 id = invoice.value(QStringLiteral("id")).toInteger();
@@ -272,7 +261,7 @@ private slots:
     {
         JourneyRig rig;
         QStringList snacks;
-        QVERIFY(signInForDunning(rig, snacks));
+        QVERIFY(rig.signInCollectingSnacks(snacks));
         rig.app->openLink(QStringLiteral("/dashboard/mahnungen"));
         DunningPage *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = rig.shown<DunningPage>(QStringLiteral("dunning-page"))) &&

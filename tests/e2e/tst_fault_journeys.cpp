@@ -22,17 +22,6 @@ using demo::DemoFault;
 
 namespace {
 
-bool signInForFaults(JourneyRig &rig, QStringList &snacks)
-{
-    rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
-    if (!QTest::qWaitFor([&rig] { return rig.mode() == QLatin1String("home"); }, 10000) ||
-        !QTest::qWaitFor([&rig] { return !rig.controller().loading(); }, 10000))
-        return false;
-    QObject::connect(SnackMessenger::of(rig.app.get()), &SnackMessenger::noticeShown, rig.app.get(),
-                     [&snacks](const AppNotice &notice) { snacks << notice.message; });
-    return true;
-}
-
 void breakRoute(JourneyRig &rig, const QString &fault)
 {
     const std::optional<DemoFault> read = DemoFault::fromText(fault);
@@ -135,7 +124,7 @@ private slots:
     {
         JourneyRig rig;
         QStringList snacks;
-        QVERIFY(signInForFaults(rig, snacks));
+        QVERIFY(rig.signInCollectingSnacks(snacks));
         InvoiceEditorPage *page = writeInvoiceForFaults(rig, QStringLiteral("Tropfenmueller"));
         QVERIFY(page);
         breakRoute(rig, QStringLiteral("drop,POST,/api/invoices,1"));
@@ -156,7 +145,7 @@ private slots:
     {
         JourneyRig rig;
         QStringList snacks;
-        QVERIFY(signInForFaults(rig, snacks));
+        QVERIFY(rig.signInCollectingSnacks(snacks));
         const QJsonObject draft = invoiceForFaults(rig, QStringLiteral("DRAFT"));
         QVERIFY(!draft.isEmpty());
         const qint64 id = draft.value(QStringLiteral("id")).toInteger();
@@ -191,7 +180,7 @@ private slots:
     {
         JourneyRig rig;
         QStringList snacks;
-        QVERIFY(signInForFaults(rig, snacks));
+        QVERIFY(rig.signInCollectingSnacks(snacks));
         const QJsonObject finalized = invoiceForFaults(rig, QStringLiteral("FINALIZED"));
         QVERIFY(!finalized.isEmpty());
         const qint64 id = finalized.value(QStringLiteral("id")).toInteger();
@@ -271,17 +260,17 @@ private slots:
     {
         JourneyRig rig;
         QStringList snacks;
-        QVERIFY(signInForFaults(rig, snacks));
+        QVERIFY(rig.signInCollectingSnacks(snacks));
         InvoiceEditorPage *page = writeInvoiceForFaults(rig, QStringLiteral("Proxyhuber"));
         QVERIFY(page);
         breakRoute(rig, QStringLiteral("html500,POST,/api/invoices,1"));
         pressSaveForFaults(rig);
         // A 5xx leaves open whether the service acted: the note of an unknown outcome, no page text.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            snacks.contains(QStringLiteral("Die letzte Anfrage ist ohne Antwort geblieben; ob sie angekommen ist, "
-                                           "ist offen. Beim nächsten Versuch wird sie unverändert wiederholt, "
-                                           "damit nichts doppelt geschieht.")),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(snacks.contains(QStringLiteral(
+                                     "Die letzte Anfrage ist ohne Antwort geblieben; ob sie angekommen ist, "
+                                     "ist offen. Beim nächsten Versuch wird sie unverändert wiederholt, "
+                                     "damit nichts doppelt geschieht.")),
+                                 10000);
         for (const QString &snack : std::as_const(snacks))
             QVERIFY2(!snack.contains(QLatin1Char('<')), qPrintable(snack));
         rig.shot(QStringLiteral("e2e-proxy-error-page"));

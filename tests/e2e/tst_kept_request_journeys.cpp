@@ -25,28 +25,6 @@ const QString kKeptUnknownNote =
     QStringLiteral("Die letzte Anfrage ist ohne Antwort geblieben; ob sie angekommen ist, ist offen. Beim "
                    "nächsten Versuch wird sie unverändert wiederholt, damit nichts doppelt geschieht.");
 
-bool signInForKeptRequests(JourneyRig &rig, QStringList &snacks)
-{
-    rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
-    if (!QTest::qWaitFor([&rig] { return rig.mode() == QLatin1String("home"); }, 10000) ||
-        !QTest::qWaitFor([&rig] { return !rig.controller().loading(); }, 10000))
-        return false;
-    QObject::connect(SnackMessenger::of(rig.app.get()), &SnackMessenger::noticeShown, rig.app.get(),
-                     [&snacks](const AppNotice &notice) { snacks << notice.message; });
-    return true;
-}
-
-// Shown or waiting behind the snack before it.
-bool keptRequestSaid(JourneyRig &rig, const QStringList &shown, const QString &message)
-{
-    if (shown.contains(message))
-        return true;
-    for (const AppNotice &notice : SnackMessenger::of(rig.app.get())->waiting())
-        if (notice.message == message)
-            return true;
-    return false;
-}
-
 void dropOnce(JourneyRig &rig, const QString &method, const QString &path)
 {
     DemoFault fault;
@@ -92,6 +70,17 @@ QList<QJsonObject> keptSeriesNamed(JourneyRig &rig, const QString &lastName)
     return found;
 }
 
+// Leaves the editor by its back control, giving up what it holds when it asks.
+bool leaveKeptEditor(JourneyRig &rig, InvoiceEditorPage *page)
+{
+    QPointer<InvoiceEditorPage> left(page);
+    rig.click(QStringLiteral("document-editor-back"));
+    if (QTest::qWaitFor([&rig] { return rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog")); }, 3000))
+        QTest::mouseClick(rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog"))->confirmButton(),
+                          Qt::LeftButton);
+    return QTest::qWaitFor([&left] { return !left || !left->isVisible(); }, 10000);
+}
+
 void pressKeptSave(JourneyRig &rig)
 {
     rig.click(QStringLiteral("document-action-saveDraft"));
@@ -123,7 +112,7 @@ private slots:
     {
         JourneyRig rig;
         QStringList snacks;
-        QVERIFY(signInForKeptRequests(rig, snacks));
+        QVERIFY(rig.signInCollectingSnacks(snacks));
         InvoiceEditorPage *page = openNewInvoice(rig);
         QVERIFY(page);
         QTRY_VERIFY(page->draftSavingEnabled());
@@ -133,23 +122,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(keptInvoicesNamed(rig, QStringLiteral("Wiederaufnahme")), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 10000);
         // An open outcome, not a failure.
-        QTRY_VERIFY(keptRequestSaid(rig, snacks, kKeptUnknownNote));
+        QTRY_VERIFY(rig.said(snacks, kKeptUnknownNote));
         QVERIFY(!snacks.contains(QStringLiteral("Die Rechnung konnte nicht erstellt werden.")));
         QVERIFY(!page->isPersisted());
 
         // Leaves the editor; its draft stays for the open create.
-        QPointer<InvoiceEditorPage> left(page);
-        rig.click(QStringLiteral("document-editor-back"));
-        if (QTest::qWaitFor([&rig] { return rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog")); },
-                            3000))
-            QTest::mouseClick(rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog"))->confirmButton(),
-                              Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!left || !left->isVisible(), 10000);
+        QVERIFY(leaveKeptEditor(rig, page));
 
         InvoiceEditorPage *again = openNewInvoice(rig);
         QVERIFY(again);
         QTRY_VERIFY_WITH_TIMEOUT(again->draftSavingEnabled(), 10000);
-        QTRY_VERIFY(keptRequestSaid(rig, snacks, QStringLiteral("Rechnungsentwurf wiederhergestellt.")));
+        QTRY_VERIFY(rig.said(snacks, QStringLiteral("Rechnungsentwurf wiederhergestellt.")));
         QTRY_VERIFY_WITH_TIMEOUT(!again->automaticInvoiceNumber().isEmpty(), 10000);
         pressKeptSave(rig);
         QTRY_VERIFY_WITH_TIMEOUT(again->isPersisted() && !again->isBusy(), 10000);
@@ -164,7 +147,7 @@ private slots:
     {
         JourneyRig rig;
         QStringList snacks;
-        QVERIFY(signInForKeptRequests(rig, snacks));
+        QVERIFY(rig.signInCollectingSnacks(snacks));
         const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
         qint64 offerId = 0;
         for (const QJsonObject &offer : rig.service->store().offers.ofCompany(companyId)) {
@@ -213,7 +196,7 @@ private slots:
     {
         JourneyRig rig;
         QStringList snacks;
-        QVERIFY(signInForKeptRequests(rig, snacks));
+        QVERIFY(rig.signInCollectingSnacks(snacks));
         InvoiceEditorPage *first = openNewInvoice(rig);
         QVERIFY(first);
         QTRY_VERIFY(!first->automaticInvoiceNumber().isEmpty());
@@ -229,13 +212,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("recurring-dialog")), 10000);
 
         // The person gives this invoice up and writes another one with a series.
-        QPointer<InvoiceEditorPage> left(first);
-        rig.click(QStringLiteral("document-editor-back"));
-        if (QTest::qWaitFor([&rig] { return rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog")); },
-                            3000))
-            QTest::mouseClick(rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog"))->confirmButton(),
-                              Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!left || !left->isVisible(), 10000);
+        QVERIFY(leaveKeptEditor(rig, first));
         InvoiceEditorPage *second = openNewInvoice(rig);
         QVERIFY(second);
         QTRY_VERIFY(!second->automaticInvoiceNumber().isEmpty());

@@ -49,17 +49,6 @@ bool pressOfferAction(JourneyRig &rig, const QString &id)
     return true;
 }
 
-// Shown or waiting behind the snack before it.
-bool offerJourneySaid(JourneyRig &rig, const QStringList &shown, const QString &message)
-{
-    if (shown.contains(message))
-        return true;
-    for (const AppNotice &notice : SnackMessenger::of(rig.app.get())->waiting())
-        if (notice.message == message)
-            return true;
-    return false;
-}
-
 } // namespace
 
 class TestOfferDetailJourneys : public QObject
@@ -140,7 +129,7 @@ private slots:
             (invoicePage = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))),
             qPrintable(snacks.join(QStringLiteral(" | "))), 10000);
         QTRY_VERIFY(!offerPage);
-        QVERIFY(offerJourneySaid(rig, snacks, QStringLiteral("Rechnungsentwurf wurde erstellt.")));
+        QVERIFY(rig.said(snacks, QStringLiteral("Rechnungsentwurf wurde erstellt.")));
         QCOMPARE(int(rig.service->store().invoices.ofCompany(companyId).size()), invoicesBefore + 1);
         const qint64 invoiceId =
             rig.service->store().offers.value(id).value("convertedInvoiceId").toInteger();
