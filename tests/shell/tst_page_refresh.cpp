@@ -1,3 +1,4 @@
+#include "auth/profile_security_page.h"
 #include "core/app_controller.h"
 #include "kit/destination.h"
 #include "kit/page_directory.h"
@@ -93,6 +94,9 @@ const QList<PushedRefreshPage> &pushedRefreshPages()
          [](AppController &c) { return createLiveChatPage(c); },
          {"/api/live-chat/conversation"}},
         {"custom units", [](AppController &c) { return createCustomUnitsPage(c); }, {"/api/custom-units"}},
+        {"profile and security",
+         [](AppController &c) { return createProfileSecurityPage(c); },
+         {"/api/auth/me"}},
         {"designer",
          [](AppController &c) { return createInvoiceDesignerPage(c); },
          {"/api/invoice-design-templates"}},
@@ -237,6 +241,9 @@ private slots:
             }
             return false;
         }());
+        // The profile's button stays enabled while its three loads run; a refresh waits for them.
+        if (auto *profile = qobject_cast<ProfileSecurityPage *>(page))
+            QTRY_VERIFY(!profile->isLoading());
         const int before = s.requests(pushed.probe);
         if (trigger == QStringLiteral("F5")) {
             QWidget *focus = refreshFocusTarget(page);
