@@ -67,6 +67,7 @@ ServiceTemplatesPage::ServiceTemplatesPage(AppController &controller, QWidget *p
             load();
     });
     connect(reload, &QToolButton::clicked, pageRefresh, &PageRefresh::reload);
+    m_reload = reload;
     bar->addAction(reload);
     column->addWidget(bar);
 
@@ -137,6 +138,8 @@ void ServiceTemplatesPage::refresh()
     const bool company = m_controller.selectedCompanyId().has_value();
     m_spinner->setVisible(m_loading);
     m_frame->setVisible(!m_loading);
+    // A load runs already; "Aktualisieren" waits for it.
+    m_reload->setEnabled(!m_loading);
     m_noCompany->setVisible(!company);
     m_search->setVisible(company && !m_templates.isEmpty());
     m_listHost->setVisible(company);
