@@ -867,9 +867,13 @@ void ProfileSecurityPage::updateBackButton()
 {
     if (!m_backButton)
         return;
-    // Only a page above another one has somewhere to go back to.
+    // Only a page above another one has somewhere to go back to, or one a link opened on its own.
     auto *navigator = qobject_cast<Navigator *>(parentWidget());
-    m_backButton->setVisible(navigator && navigator->depth() > 1 && navigator->pageAt(0) != this);
+    const bool pushed = navigator && navigator->depth() > 1 && navigator->pageAt(0) != this;
+    Navigator *holder = navigator ? nullptr : Navigator::of(this);
+    const bool linked = holder && holder->hasWayBack() && holder->depth() == 1 && holder->currentPage() &&
+                        holder->currentPage()->isAncestorOf(this);
+    m_backButton->setVisible(pushed || linked);
 }
 
 void ProfileSecurityPage::paintEvent(QPaintEvent *)

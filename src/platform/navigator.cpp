@@ -192,9 +192,9 @@ void Navigator::popToFirst()
         removeAt(m_entries.size() - 1, {});
 }
 
-void Navigator::resetTo(QWidget *firstPage)
+void Navigator::resetTo(QWidget *firstPage, std::function<QWidget *()> wayBack)
 {
-    m_wayBack = nullptr;
+    m_wayBack = std::move(wayBack);
     std::vector<Entry> old = std::move(m_entries);
     m_entries.clear();
     Q_UNUSED(addPage(firstPage));

@@ -57,12 +57,10 @@ public:
     // Pops every page above the first one, without results.
     void popToFirst();
     // Makes the page the only one on the stack; the removed pages complete without results.
-    // It has no way back.
-    void resetTo(QWidget *firstPage);
-
-    // What a person reaches by leaving the first page (a page a link opened on its own):
-    // built once they leave it, it takes the first place and the page goes. It holds while
-    // the first page is replaced in place, and ends with the next `resetTo`.
+    // `wayBack` (set before the page shows, which may ask for it) is what a person reaches by
+    // leaving that page: built once they leave it, it takes the first place and the page goes.
+    // It holds while the first page is replaced in place, and ends with the next `resetTo`.
+    void resetTo(QWidget *firstPage, std::function<QWidget *()> wayBack = {});
     void setWayBack(std::function<QWidget *()> buildBelow);
     bool hasWayBack() const { return bool(m_wayBack); }
     // Whether a person can leave the top page: a page below it or the way back.

@@ -71,15 +71,15 @@ void AppRouter::go(const QString &location)
         return;
     m_location = location;
     const AppRouteMatch match = matchAppRoute(location);
-    m_navigator->resetTo(buildPage(match, RouteState::fromLocation(location)));
     // A signed-in page opened on its own leads back into the shell, with its area in front.
+    std::function<QWidget *()> wayBack;
     if (match.gated && match.kind != AppRouteKind::dashboard) {
         const RouteContribution *route = m_areas.route(match.kind);
         const Destination back = route && route->backTo   ? *route->backTo
                                  : route && route->listOf ? *route->listOf
                                                           : Destination::overview;
         const QPointer<AppRouter> self(this);
-        m_navigator->setWayBack([self, back]() -> QWidget * {
+        wayBack = [self, back]() -> QWidget * {
             if (!self)
                 return nullptr;
             // Inside the window from the start, so the shell takes the window's width at once.
@@ -88,8 +88,9 @@ void AppRouter::go(const QString &location)
             self->m_location = QStringLiteral("/");
             emit self->navigated(self->m_location);
             return root;
-        });
+        };
     }
+    m_navigator->resetTo(buildPage(match, RouteState::fromLocation(location)), std::move(wayBack));
     emit navigated(location);
 }
 

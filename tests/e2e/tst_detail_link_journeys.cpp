@@ -316,6 +316,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("command-palette-field")), 10000);
     }
 
+    // The profile page opened from a link leads back to the overview.
+    void backFromTheProfileOpenedFromALink()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForLinkJourney(rig, snacks));
+        rig.app->openLink(QStringLiteral("torvana://dashboard/profil"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("profile-security-page")), 10000);
+        QTRY_VERIFY(!rig.app->findChild<HomeShell *>());
+        QVERIFY(pressLinkJourneyAction(rig, QStringLiteral("page-back")));
+        HomeShell *shell = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((shell = rig.shown<HomeShell>(QStringLiteral("home-shell"))), 10000);
+        QCOMPARE(shell->shownDestination(), Destination::overview);
+        QVERIFY(linkJourneyStackIsTheLinkAlone(rig));
+    }
+
     // A customer deleted from its page opened from a link: the page cannot leave the link's
     // window, so it drops the customer and says that it is gone.
     void deleteACustomerOpenedFromALink()
