@@ -4,17 +4,13 @@
 
 namespace torvana {
 
-// A drop-down of the account pages, dressed like the form fields beside it, with a
-// chevron at its end.
+// A drop-down of the account pages, as tall as the form fields beside it.
 class AccountChoiceBox : public AppComboBox
 {
     Q_OBJECT
 
 public:
     explicit AccountChoiceBox(QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace torvana

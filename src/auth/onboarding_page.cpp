@@ -26,6 +26,7 @@
 #include "kit/viewport.h"
 #include "kit/viewport_tracker.h"
 #include "platform/navigator.h"
+#include "platform/page_refresh.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -33,7 +34,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -78,14 +78,8 @@ OnboardingPage::OnboardingPage(AppController &controller, QWidget *parent)
     });
     connect(m_topBar, &OnboardingTopBar::refreshRequested, this, [this] { refresh(); });
     connect(m_topBar, &OnboardingTopBar::signOutRequested, this, [this] { confirmLogout(); });
-    // The desktop counterpart of pulling the list down.
-    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    refreshKey->setContext(Qt::WindowShortcut);
-    connect(refreshKey, &QShortcut::activated, this, [this] {
-        // Not while another page stands above this one.
-        if (isVisible())
-            refresh();
-    });
+    // F5: the desktop counterpart of pulling the list down.
+    new PageRefresh(this, [this] { refresh(); });
 
     m_viewport = new ViewportTracker(this, [this] { build(); });
     connect(&controller, &AppController::changed, this, &OnboardingPage::scheduleBuild);

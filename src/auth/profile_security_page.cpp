@@ -44,6 +44,7 @@
 #include "kit/info_box.h"
 #include "kit/navigation.h"
 #include "kit/page_scroll_area.h"
+#include "kit/page_top_bar.h"
 #include "kit/section_card.h"
 #include "kit/status_badge.h"
 #include "kit/status_pill.h"
@@ -54,6 +55,7 @@
 #include "kit/viewport.h"
 #include "kit/viewport_tracker.h"
 #include "platform/navigator.h"
+#include "platform/page_refresh.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -203,6 +205,11 @@ ProfileSecurityPage::ProfileSecurityPage(AppController &controller, ProfileSecur
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
     m_viewport = new ViewportTracker(this, [this] { rebuild(); });
+    // F5 and the top bar's "Aktualisieren"; typed names stay (the profile's load keeps them).
+    new PageRefresh(this, [this] {
+        if (m_loadsRunning == 0)
+            load();
+    });
     rebuild();
     load();
 }
@@ -860,9 +867,13 @@ void ProfileSecurityPage::updateBackButton()
 {
     if (!m_backButton)
         return;
-    // Only a page above another one has somewhere to go back to.
+    // Only a page above another one has somewhere to go back to, or one a link opened on its own.
     auto *navigator = qobject_cast<Navigator *>(parentWidget());
-    m_backButton->setVisible(navigator && navigator->depth() > 1 && navigator->pageAt(0) != this);
+    const bool pushed = navigator && navigator->depth() > 1 && navigator->pageAt(0) != this;
+    Navigator *holder = navigator ? nullptr : Navigator::of(this);
+    const bool linked = holder && holder->hasWayBack() && holder->depth() == 1 && holder->currentPage() &&
+                        holder->currentPage()->isAncestorOf(this);
+    m_backButton->setVisible(pushed || linked);
 }
 
 void ProfileSecurityPage::paintEvent(QPaintEvent *)
@@ -893,8 +904,11 @@ QWidget *ProfileSecurityPage::buildTopBar(const QString &title)
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->remove(this);
+        // Opened by a link the page sits inside the link's page, which leaves the way a person would.
+        Navigator *navigator = Navigator::of(this);
+        if (navigator && !navigator->remove(this) && navigator->currentPage() &&
+            navigator->currentPage()->isAncestorOf(this))
+            navigator->requestPop();
     });
     m_backButton = back;
     row->addWidget(back);
@@ -902,6 +916,10 @@ QWidget *ProfileSecurityPage::buildTopBar(const QString &title)
     heading->setObjectName(QStringLiteral("profile-security-title"));
     markAsHeading(heading->titleLabel());
     row->addWidget(heading, 1, Qt::AlignVCenter);
+    QToolButton *refresh = createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
+                                                  QStringLiteral("profile-security-refresh"), bar);
+    connect(refresh, &QToolButton::clicked, this, [this] { PageRefresh::reloadShownIn(this); });
+    row->addWidget(refresh, 0, Qt::AlignVCenter);
     return bar;
 }
 

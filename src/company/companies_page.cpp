@@ -25,6 +25,7 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
+#include "platform/page_refresh.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -190,7 +191,9 @@ CompaniesPage::CompaniesPage(AppController &controller, QWidget *parent)
     m_topBar->addBackButton(this);
     QToolButton *refreshButton = createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
                                                         QStringLiteral("companies-refresh"), m_topBar);
-    connect(refreshButton, &QToolButton::clicked, this, [this] { reload(); });
+    // F5 runs the same load.
+    auto *pageRefresh = new PageRefresh(this, [this] { reload(); });
+    connect(refreshButton, &QToolButton::clicked, pageRefresh, &PageRefresh::reload);
     m_topBar->addAction(refreshButton);
     column->addWidget(m_topBar);
 

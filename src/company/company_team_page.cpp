@@ -30,6 +30,7 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/navigator.h"
+#include "platform/page_refresh.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -164,7 +165,9 @@ CompanyTeamPage::CompanyTeamPage(AppController &controller, qint64 companyId, QS
     bar->addBackButton(this);
     QToolButton *reload = createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
                                                  QStringLiteral("company-team-refresh"), bar);
-    connect(reload, &QToolButton::clicked, this, [this] { load(); });
+    // F5 runs the same load.
+    auto *pageRefresh = new PageRefresh(this, [this] { load(); });
+    connect(reload, &QToolButton::clicked, pageRefresh, &PageRefresh::reload);
     bar->addAction(reload);
     column->addWidget(bar);
 

@@ -16,16 +16,17 @@
 #include "kit/data_list_error.h"
 #include "kit/feedback.h"
 #include "kit/icon_view.h"
+#include "kit/page_scroll_area.h"
 #include "kit/page_top_bar.h"
-#include "kit/search_line_edit.h"
 #include "kit/plain_tooltip.h"
+#include "kit/search_line_edit.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/tools_bottom_action_bar.h"
 #include "kit/tools_icons.h"
-#include "kit/page_scroll_area.h"
 #include "kit/tools_panel.h"
 #include "kit/tools_status_note.h"
+#include "platform/page_refresh.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -150,7 +151,9 @@ CustomUnitsPage::CustomUnitsPage(AppController &controller, QWidget *parent)
     bar->addBackButton(this);
     QToolButton *reload = createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
                                                  QStringLiteral("custom-units-refresh"), bar);
-    connect(reload, &QToolButton::clicked, this, [this] { load(); });
+    // F5 runs the same load.
+    auto *pageRefresh = new PageRefresh(this, [this] { load(); });
+    connect(reload, &QToolButton::clicked, pageRefresh, &PageRefresh::reload);
     bar->addAction(reload);
     column->addWidget(bar);
 

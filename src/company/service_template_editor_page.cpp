@@ -8,16 +8,17 @@
 #include "core/json_readers.h"
 #include "documents/document_editor_icons.h"
 #include "kit/adaptive_content_frame.h"
+#include "kit/app_combo_box.h"
 #include "kit/app_group_label.h"
 #include "kit/app_text_field.h"
 #include "kit/button_busy_state.h"
 #include "kit/button_style.h"
 #include "kit/feedback.h"
+#include "kit/page_scroll_area.h"
 #include "kit/page_top_bar.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/tools_bottom_action_bar.h"
-#include "kit/page_scroll_area.h"
 #include "kit/tools_panel.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
@@ -98,13 +99,6 @@ QWidget *editorUnitSelector(QComboBox *combo, QWidget *parent)
     combo->setAccessibleName(QStringLiteral("Einheit"));
     combo->setFont(kitFont(14, 400));
     combo->setMinimumHeight(48);
-    combo->setStyleSheet(
-        QStringLiteral("QComboBox { padding: 0px 13px; border: 1px solid %1; border-radius: 12px;"
-                       " background-color: %2; color: %3; }"
-                       "QComboBox:focus { border: 2px solid %4; padding: 0px 12px; }"
-                       "QComboBox::drop-down { border: none; width: 32px; }")
-            .arg(colors::fieldBorder.name(), colors::tile.name(), colors::ink.name(),
-                 colors::primary.name()));
     column->addWidget(combo);
     return box;
 }
@@ -201,7 +195,7 @@ ServiceTemplateEditorPage::ServiceTemplateEditorPage(AppController &controller,
     if (m_code->lineEdit())
         connect(m_code->lineEdit(), &QLineEdit::textChanged, this, [this] { handleCodeChanged(); });
 
-    m_unit = new QComboBox;
+    m_unit = new AppComboBox;
     m_unit->setObjectName(QStringLiteral("service-template-unit-input"));
     int selected = -1;
     for (int i = 0; i < int(std::size(kEditorUnits)); ++i) {

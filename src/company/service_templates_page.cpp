@@ -20,15 +20,16 @@
 #include "kit/confirm_dialog.h"
 #include "kit/empty_state.h"
 #include "kit/feedback.h"
+#include "kit/page_scroll_area.h"
 #include "kit/page_top_bar.h"
 #include "kit/search_line_edit.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/tools_bottom_action_bar.h"
-#include "kit/page_scroll_area.h"
 #include "kit/tools_panel.h"
 #include "kit/tools_status_note.h"
 #include "platform/navigator.h"
+#include "platform/page_refresh.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -60,10 +61,13 @@ ServiceTemplatesPage::ServiceTemplatesPage(AppController &controller, QWidget *p
     bar->addBackButton(this);
     QToolButton *reload = createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
                                                  QStringLiteral("service-templates-refresh"), bar);
-    connect(reload, &QToolButton::clicked, this, [this] {
+    // F5 runs the same load.
+    auto *pageRefresh = new PageRefresh(this, [this] {
         if (!m_loading)
             load();
     });
+    connect(reload, &QToolButton::clicked, pageRefresh, &PageRefresh::reload);
+    m_reload = reload;
     bar->addAction(reload);
     column->addWidget(bar);
 
@@ -134,6 +138,8 @@ void ServiceTemplatesPage::refresh()
     const bool company = m_controller.selectedCompanyId().has_value();
     m_spinner->setVisible(m_loading);
     m_frame->setVisible(!m_loading);
+    // A load runs already; "Aktualisieren" waits for it.
+    m_reload->setEnabled(!m_loading);
     m_noCompany->setVisible(!company);
     m_search->setVisible(company && !m_templates.isEmpty());
     m_listHost->setVisible(company);

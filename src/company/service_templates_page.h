@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QAbstractButton;
 class QAction;
 class QLineEdit;
 class QPushButton;
@@ -57,6 +58,7 @@ private:
     int m_loadSequence = 0;
 
     BusyIndicator *m_spinner;
+    QAbstractButton *m_reload = nullptr;
     PageScrollArea *m_scroll;
     QWidget *m_frame;
     ToolsStatusNote *m_noCompany;

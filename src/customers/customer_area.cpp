@@ -75,6 +75,7 @@ void registerCustomersArea(AreaRegistry &registry)
 
     RouteContribution editorRoute;
     editorRoute.kind = AppRouteKind::customerEditor;
+    editorRoute.backTo = Destination::customers;
     editorRoute.buildPage = [](AppController &controller, const AppRouteMatch &) {
         return createCustomerEditorPage(controller);
     };
@@ -82,6 +83,7 @@ void registerCustomersArea(AreaRegistry &registry)
 
     RouteContribution detailRoute;
     detailRoute.kind = AppRouteKind::customerDetail;
+    detailRoute.backTo = Destination::customers;
     detailRoute.buildPage = [](AppController &controller, const AppRouteMatch &match) {
         return createCustomerDetailPage(controller, match.id);
     };

@@ -55,6 +55,7 @@
 #include "kit/viewport.h"
 #include "kit/viewport_tracker.h"
 #include "platform/external_url.h"
+#include "platform/page_refresh.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -181,6 +182,8 @@ CustomerDetailPage::CustomerDetailPage(AppController &controller, qint64 custome
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+    // F5 and the top bar's "Aktualisieren".
+    new PageRefresh(this, [this] { load(); });
     m_viewport = new ViewportTracker(this, [this] {
         if (m_handset != !isDesktopLayout(this))
             rebuild();

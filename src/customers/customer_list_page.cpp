@@ -33,6 +33,7 @@
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
 #include "kit/viewport_tracker.h"
+#include "platform/page_refresh.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -130,9 +131,12 @@ CustomerListPage::CustomerListPage(AppController &controller, bool embedded, QWi
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
+    // F5, the top bar's "Aktualisieren" or inside the shell its header's.
+    new PageRefresh(this, [this] { startLoad(m_page); });
     if (!m_embedded) {
         m_topBar = new PageTopBar(kTitle, QString(), this);
         m_topBar->addBackButton(this);
+        m_topBar->addRefreshButton(this, QStringLiteral("customer-list-refresh"));
         m_root->addWidget(m_topBar);
     }
 
@@ -185,16 +189,6 @@ bool CustomerListPage::insideOtherFrame() const
             return true;
     }
     return false;
-}
-
-void CustomerListPage::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F5 ||
-        (event->key() == Qt::Key_R && event->modifiers() & Qt::ControlModifier)) {
-        startLoad(m_page);
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void CustomerListPage::onControllerChanged()
@@ -674,6 +668,7 @@ void CustomerListPage::updateTopBar()
         return;
     auto *fresh = new PageTopBar(kTitle, subtitle, this);
     fresh->addBackButton(this);
+    fresh->addRefreshButton(this, QStringLiteral("customer-list-refresh"));
     fresh->setVisible(m_topBar->isVisible() || !isVisible());
     if (isVisible() && insideOtherFrame())
         fresh->hide();

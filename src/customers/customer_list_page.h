@@ -54,7 +54,6 @@ public:
     int renderCount() const { return m_renderCount; }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

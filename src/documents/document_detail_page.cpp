@@ -34,6 +34,7 @@
 #include "kit/scroll_reveal.h"
 #include "kit/viewport.h"
 #include "kit/viewport_tracker.h"
+#include "platform/page_refresh.h"
 
 #include <QGridLayout>
 #include <QHash>
@@ -89,6 +90,8 @@ DocumentDetailPage::DocumentDetailPage(AppController &controller, qint64 documen
     : QWidget(parent), m_controller(controller), m_documentId(documentId), m_kind(std::move(kind))
 {
     m_column = contentColumn(this, 0);
+    // F5 and the top bar's "Aktualisieren".
+    new PageRefresh(this, [this] { load(); });
     m_viewport = new ViewportTracker(this, [this] {
         if (m_handset != !isDesktopLayout(this))
             rebuild();

@@ -5,13 +5,13 @@
 #include "kit/button_style.h"
 #include "kit/feedback.h"
 #include "kit/text_label.h"
+#include "kit/theme_tokens.h"
 #include "platform/dialog_result.h"
 
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
@@ -112,12 +112,14 @@ QCoro::Task<void> showTextDialog(QWidget *context, QString title, QString text)
     heading->setObjectName(QStringLiteral("text-dialog-title"));
     heading->setTextFont(18, 700);
     heading->setWrapping(true);
-    auto *body = new QPlainTextEdit(dialog);
+    // A message, not a field: the path can still be selected and copied with the mouse.
+    auto *body = new TextLabel(text, dialog);
     body->setObjectName(QStringLiteral("text-dialog-text"));
-    body->setReadOnly(true);
-    body->setPlainText(text);
-    body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    body->setMinimumHeight(120);
+    body->setTextFont(15, 400);
+    body->setTextColor(colors::ink);
+    body->setWrapping(true);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->setFocusPolicy(Qt::NoFocus);
     QPushButton *close =
         createButton(QStringLiteral("Schließen"), ButtonVariant::filled, std::nullopt, dialog);
     close->setObjectName(QStringLiteral("text-dialog-close"));
@@ -126,7 +128,8 @@ QCoro::Task<void> showTextDialog(QWidget *context, QString title, QString text)
     buttons->addStretch(1);
     buttons->addWidget(close);
     column->addWidget(heading);
-    column->addWidget(body, 1);
+    column->addWidget(body);
+    column->addStretch(1);
     column->addLayout(buttons);
     co_await showDialog(dialog);
 }

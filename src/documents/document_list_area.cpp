@@ -49,6 +49,7 @@ void registerDocumentAreaPages(AreaRegistry &registry, const DocumentAreaPages &
 
     RouteContribution editorRoute;
     editorRoute.kind = pages.routes.editor;
+    editorRoute.backTo = pages.home.destination;
     editorRoute.buildPage = [editorPage = pages.editorPage](AppController &controller,
                                                             const AppRouteMatch &) {
         return editorPage(controller);
@@ -57,6 +58,7 @@ void registerDocumentAreaPages(AreaRegistry &registry, const DocumentAreaPages &
 
     RouteContribution detailRoute;
     detailRoute.kind = pages.routes.detail;
+    detailRoute.backTo = pages.home.destination;
     detailRoute.buildPage = [detailPage = pages.detailPage](AppController &controller,
                                                             const AppRouteMatch &match) {
         return detailPage(controller, match.id);

@@ -30,6 +30,7 @@
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
 #include "kit/viewport_tracker.h"
+#include "platform/page_refresh.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -185,6 +186,10 @@ DocumentListPage::DocumentListPage(AppController &controller, bool embedded, Doc
     m_content->setObjectName(m_texts.keyPrefix + QStringLiteral("-list-content"));
     m_frame = listPageFrame(m_content, embedded, m_texts.title);
     m_outer->addWidget(m_frame);
+    // F5, the top bar's "Aktualisieren" or inside the shell its header's: totals and page.
+    new PageRefresh(this, [this] { refreshList(); });
+    if (auto *bar = embedded ? nullptr : m_frame->findChild<PageTopBar *>())
+        bar->addRefreshButton(this, m_texts.keyPrefix + QStringLiteral("-list-refresh"));
 }
 
 DocumentListPage::~DocumentListPage()

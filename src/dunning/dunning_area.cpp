@@ -58,6 +58,7 @@ void registerDunningArea(AreaRegistry &registry)
 
     RouteContribution route;
     route.kind = AppRouteKind::dunning;
+    route.backTo = Destination::dunning;
     route.buildPage = [](AppController &controller, const AppRouteMatch &) {
         return createDunningPage(controller, false);
     };

@@ -35,6 +35,7 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "kit/viewport.h"
+#include "platform/page_refresh.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -42,7 +43,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -249,7 +249,7 @@ private:
 };
 
 DunningPage::DunningPage(AppController &controller, bool embedded, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_embedded(embedded)
+    : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("dunning-page"));
     auto *outer = new QVBoxLayout(this);
@@ -270,16 +270,15 @@ DunningPage::DunningPage(AppController &controller, bool embedded, QWidget *pare
     column->addWidget(m_bottomHolder);
     QWidget *frame = listPageFrame(content, embedded, QStringLiteral("Mahnungen"));
     outer->addWidget(frame);
-    // Pushed on its own, the top bar refreshes; embedded, the row of the view switch does.
+    // Pushed on its own, the top bar refreshes; embedded, the shell's header does.
     if (auto *bar = embedded ? nullptr : frame->findChild<PageTopBar *>()) {
         QToolButton *reload = createTopBarIconButton(Icon(IconKind::refresh), QStringLiteral("Aktualisieren"),
                                                      QStringLiteral("dunning-refresh"), bar);
         connect(reload, &QAbstractButton::clicked, this, [this] { refresh(); });
         bar->addAction(reload);
     }
-    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refreshKey, &QShortcut::activated, this, [this] {
+    // F5, and inside the shell its header's "Aktualisieren".
+    new PageRefresh(this, [this] {
         if (m_controller.selectedCompanyId())
             refresh();
     });
@@ -577,19 +576,7 @@ void DunningPage::rebuild()
         },
         QStringLiteral("Ansicht"), m_list);
     segmented->setObjectName(QStringLiteral("dunning-view"));
-    if (m_embedded) {
-        auto *switchRow = new QHBoxLayout;
-        switchRow->setContentsMargins(0, 0, 0, 0);
-        switchRow->setSpacing(8);
-        switchRow->addWidget(segmented, 1);
-        QToolButton *reload = createTopBarIconButton(Icon(IconKind::refresh), QStringLiteral("Aktualisieren"),
-                                                     QStringLiteral("dunning-refresh"), m_list);
-        connect(reload, &QAbstractButton::clicked, this, [this] { refresh(); });
-        switchRow->addWidget(reload, 0, Qt::AlignVCenter);
-        column->addLayout(switchRow);
-    } else {
-        column->addWidget(segmented);
-    }
+    column->addWidget(segmented);
     column->addSpacing(16);
     if (m_view == candidatesView)
         buildCandidates(column, cardsWereShown);

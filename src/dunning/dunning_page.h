@@ -70,7 +70,6 @@ private:
     QString candidatesTabLabel() const;
 
     AppController &m_controller;
-    bool m_embedded;
     int m_view = candidatesView;
     QList<QJsonObject> m_candidates;
     bool m_candidatesLoading = false;

@@ -31,6 +31,7 @@
 #include "kit/viewport.h"
 #include "kit/viewport_tracker.h"
 #include "platform/navigator.h"
+#include "platform/page_refresh.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -93,6 +94,8 @@ InvoiceDesignerPage::InvoiceDesignerPage(AppController &controller, QWidget *par
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_viewport = new ViewportTracker(this, [this] { rebuild(); });
+    // F5, the top bar's "Aktualisieren" or inside the shell its header's.
+    new PageRefresh(this, [this] { refresh(); });
 
     m_shownCompanyId = controller.selectedCompanyId();
     m_shownCompany = controller.selectedCompany();
@@ -469,21 +472,12 @@ void InvoiceDesignerPage::updateTopBar()
         auto *bar = new PageTopBar(kTitle, QString(), this);
         bar->setObjectName(QStringLiteral("designer-top-bar"));
         bar->addBackButton(this);
+        bar->addRefreshButton(this, QStringLiteral("designer-refresh"));
         m_topBar = bar;
         m_column->insertWidget(0, bar);
     }
     if (m_topBar)
         m_topBar->setVisible(wanted);
-}
-
-void InvoiceDesignerPage::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F5 ||
-        (event->key() == Qt::Key_R && event->modifiers() & Qt::ControlModifier)) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void InvoiceDesignerPage::paintEvent(QPaintEvent *)
@@ -539,17 +533,6 @@ QWidget *InvoiceDesignerPage::buildBody()
                                               "pflegen und jede PDF-Vorschau über das Backend "
                                               "prüfen.")),
         1);
-    auto *reload = new QToolButton;
-    reload->setObjectName(QStringLiteral("designer-refresh"));
-    reload->setToolTip(QStringLiteral("Aktualisieren (F5)"));
-    reload->setAccessibleName(QStringLiteral("Aktualisieren"));
-    reload->setIcon(kitIcon(Icon(IconKind::refresh), colors::ink));
-    reload->setIconSize(QSize(20, 20));
-    reload->setFixedSize(40, 40);
-    reload->setAutoRaise(true);
-    reload->setCursor(Qt::PointingHandCursor);
-    connect(reload, &QToolButton::clicked, this, [this] { refresh(); });
-    headerRow->addWidget(reload, 0, Qt::AlignTop);
     column->addLayout(headerRow);
 
     const std::optional<QJsonObject> shownCompany = company();

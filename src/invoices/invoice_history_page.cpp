@@ -21,6 +21,7 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/navigator.h"
+#include "platform/page_refresh.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -82,6 +83,11 @@ InvoiceHistoryPage::InvoiceHistoryPage(AppController &controller, qint64 invoice
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_bar = nullptr;
+    // F5 and the top bar's "Aktualisieren".
+    new PageRefresh(this, [this] {
+        if (!m_loading)
+            load();
+    });
     rebuild();
     load();
 }

@@ -1,6 +1,11 @@
 #include "kit/app_combo_box.h"
 
+#include "kit/icons.h"
+#include "kit/theme_tokens.h"
+
+#include <QPainter>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -21,6 +26,21 @@ void AppComboBox::wheelEvent(QWheelEvent *event)
         return;
     }
     QComboBox::wheelEvent(event);
+}
+
+void AppComboBox::paintEvent(QPaintEvent *event)
+{
+    QComboBox::paintEvent(event);
+    // The style sheet clears the style's own arrow, which it would draw in another look.
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect area = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    const QRect drop = area.isValid() ? area : QRect(width() - 36, 0, 36, height());
+    const int side = 18;
+    const QRectF glyph(drop.center().x() - side / 2.0 + 0.5, drop.center().y() - side / 2.0 + 0.5, side,
+                       side);
+    QPainter painter(this);
+    paintIcon(painter, Icon(IconKind::chevronDown), glyph, isEnabled() ? colors::muted : colors::hint);
 }
 
 void setComboOptions(QComboBox *box, const QList<ComboOption> &options, const QString &current)

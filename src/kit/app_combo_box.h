@@ -7,9 +7,10 @@
 
 namespace torvana {
 
-// The client's drop-down. It takes the mouse wheel only while it has the keyboard focus:
-// a wheel turned over it while the page scrolls past moves the page, not the choice.
-// A click or Tab gives it the focus; the wheel alone never does.
+// The client's drop-down, the one look of every choice in a form, list or dialog: the field's
+// rounded frame (the theme's style sheet) with the kit's chevron at its end. It takes the mouse
+// wheel only while it has the keyboard focus: a wheel turned over it while the page scrolls past
+// moves the page, not the choice. A click or Tab gives it the focus; the wheel alone never does.
 class AppComboBox : public QComboBox
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // One entry of a drop-down: the text shown and the value it stands for.

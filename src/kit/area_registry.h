@@ -133,6 +133,10 @@ struct RouteContribution
     std::function<QWidget *(AppController &controller, const AppRouteMatch &match)> buildPage;
     // A list opened by a link gets the destination's title and a way home around it.
     std::optional<Destination> listOf;
+    // Where a person lands who leaves the page a link opened on its own: the shell with this
+    // destination in front (the page's list); the list's own destination, else the overview,
+    // when none.
+    std::optional<Destination> backTo;
 };
 
 // What the areas contribute to the shell: each area adds its destinations, palette

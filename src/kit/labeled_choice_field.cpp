@@ -25,15 +25,8 @@ LabeledChoiceField::LabeledChoiceField(const QString &label, const QString &key,
     m_combo->setObjectName(key + QStringLiteral("-input"));
     m_combo->setAccessibleName(label);
     m_combo->setFont(kitFont(14, 400));
+    // As tall as the form's text fields; the look is every drop-down's.
     m_combo->setMinimumHeight(48);
-    // Drawn like the form's text fields.
-    m_combo->setStyleSheet(
-        QStringLiteral("QComboBox { padding: 0px 13px; border: 1px solid %1; border-radius: 12px;"
-                       " background-color: %2; color: %3; }"
-                       "QComboBox:focus { border: 2px solid %4; padding: 0px 12px; }"
-                       "QComboBox::drop-down { border: none; width: 32px; }")
-            .arg(colors::fieldBorder.name(), colors::tile.name(), colors::ink.name(),
-                 colors::primary.name()));
     column->addWidget(m_combo);
     connect(m_combo, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)

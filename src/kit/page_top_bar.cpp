@@ -5,6 +5,7 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/navigator.h"
+#include "platform/page_refresh.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -63,6 +64,15 @@ QAbstractButton *PageTopBar::addLeaveButton(QWidget *page, IconKind icon, const 
             navigator->requestPop();
     });
     setLeading(button);
+    return button;
+}
+
+QAbstractButton *PageTopBar::addRefreshButton(QWidget *page, const QString &key)
+{
+    QToolButton *button =
+        createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"), key, this);
+    connect(button, &QToolButton::clicked, page, [page] { PageRefresh::reloadShownIn(page); });
+    addAction(button);
     return button;
 }
 

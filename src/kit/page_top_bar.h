@@ -33,6 +33,8 @@ public:
     QAbstractButton *addBackButton(QWidget *page);
     // A close cross ("Schließen") that leaves `page` like the back arrow.
     QAbstractButton *addCloseButton(QWidget *page);
+    // "Aktualisieren": reloads `page` through the `PageRefresh` it holds, the load F5 runs.
+    QAbstractButton *addRefreshButton(QWidget *page, const QString &key);
     void setLeading(QWidget *leading);
     void addAction(QWidget *action);
 

@@ -2,6 +2,7 @@
 
 #include "kit/snack_bar.h"
 #include "kit/viewport.h"
+#include "platform/modal_layer.h"
 #include "platform/overlay_host.h"
 
 #include <QWidget>
@@ -21,7 +22,15 @@ QRect snackPlacement(const QRect &area, QWidget *bar)
     const int bottom = desktop ? 24 : 12;
     const int width = std::max(0, std::min(area.width() - 2 * side, kMaximumWidth));
     const int height = bar->heightForWidth(width);
-    return {area.x() + (area.width() - width) / 2, area.bottom() + 1 - bottom - height, width, height};
+    const QRect atBottom(area.x() + (area.width() - width) / 2, area.bottom() + 1 - bottom - height, width,
+                         height);
+    // Over an open dialog or sheet whose card reaches down to it, the snack moves to the top of the
+    // window: at worst it covers the card's heading, never the buttons at its end.
+    const ModalLayer *layer = ModalLayer::topmostOf(bar);
+    const QRect card = layer ? layer->contentRect() : QRect();
+    if (!card.isValid() || !card.intersects(atBottom))
+        return atBottom;
+    return atBottom.translated(0, area.top() + bottom - atBottom.top());
 }
 
 } // namespace

@@ -35,6 +35,7 @@
 #include "offers/public_offer_rules.h"
 #include "platform/dialog_result.h"
 #include "platform/modal_layer.h"
+#include "platform/page_refresh.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -43,7 +44,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -314,8 +314,7 @@ PublicOfferDecisionPage::PublicOfferDecisionPage(AppController &controller, QStr
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    connect(refreshKey, &QShortcut::activated, this, [this] { load(); });
+    new PageRefresh(this, [this] { load(); });
     rebuild();
     load();
 }

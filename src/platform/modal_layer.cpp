@@ -120,6 +120,13 @@ ModalLayer *ModalLayer::topmostOf(QWidget *widget)
     return nullptr;
 }
 
+QRect ModalLayer::contentRect() const
+{
+    if (m_closing || !m_content || m_content->isHidden())
+        return {};
+    return m_content->geometry().translated(pos());
+}
+
 void ModalLayer::setMaximumContentWidth(int width)
 {
     m_maximumContentWidth = width;
@@ -148,6 +155,9 @@ void ModalLayer::placeContent()
         m_content->setGeometry(area.x() + (area.width() - width) / 2, area.bottom() + 1 - height, width,
                                height);
     }
+    // A snack above the layer keeps clear of the content's new place.
+    if (QWidget *window = parentWidget())
+        OverlayHost::of(window)->relayout();
 }
 
 void ModalLayer::close()
@@ -156,6 +166,8 @@ void ModalLayer::close()
         return;
     m_closing = true;
     hide();
+    if (QWidget *window = parentWidget())
+        OverlayHost::of(window)->relayout();
     if (m_focusBefore && ModalLayer::topmostOf(m_focusBefore) == nullptr)
         m_focusBefore->setFocus(Qt::PopupFocusReason);
     deleteLater();

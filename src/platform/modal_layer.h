@@ -27,6 +27,8 @@ public:
     ~ModalLayer() override;
 
     QWidget *content() const { return m_content; }
+    // Where the content sits in the window, or an empty rectangle while the layer closes.
+    QRect contentRect() const;
     Placement placement() const { return m_placement; }
 
     // A click on the dimmed area or Escape asks for dismissal only when set (the default).

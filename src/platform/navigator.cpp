@@ -1,9 +1,13 @@
 #include "platform/navigator.h"
 
+#include "platform/modal_layer.h"
 #include "platform/page_close_guard.h"
+#include "platform/page_refresh.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QStackedLayout>
 
 namespace torvana {
@@ -33,6 +37,11 @@ void focusFirstChild(QWidget *page)
 Navigator::Navigator(QWidget *parent) : QWidget(parent), m_stack(new QStackedLayout(this))
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
+    // Wherever the focus is in the window, the side navigation included.
+    auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refreshKey->setObjectName(QStringLiteral("navigator-refresh-key"));
+    refreshKey->setContext(Qt::WindowShortcut);
+    connect(refreshKey, &QShortcut::activated, this, [this] { refreshCurrentPage(); });
 }
 
 Navigator::~Navigator()
@@ -127,7 +136,7 @@ ResultSlot Navigator::addPage(QWidget *page)
 
 bool Navigator::pop(QVariant result)
 {
-    if (m_entries.size() < 2)
+    if (m_entries.size() < 2 && !openWayBack())
         return false;
     removeAt(m_entries.size() - 1, result);
     return true;
@@ -135,7 +144,7 @@ bool Navigator::pop(QVariant result)
 
 bool Navigator::requestPop()
 {
-    if (m_entries.size() < 2)
+    if (!canGoBack())
         return false;
     const QPointer<QWidget> page = m_entries.back().page;
     if (auto *guard = page ? page->findChild<PageCloseGuard *>() : nullptr) {
@@ -148,7 +157,7 @@ bool Navigator::requestPop()
 void Navigator::keyPressEvent(QKeyEvent *event)
 {
     // Keys no page took: the back key and Alt+Left leave the top page.
-    if ((event->key() == Qt::Key_Back || event->matches(QKeySequence::Back)) && m_entries.size() > 1) {
+    if ((event->key() == Qt::Key_Back || event->matches(QKeySequence::Back)) && canGoBack()) {
         requestPop();
         event->accept();
         return;
@@ -158,7 +167,7 @@ void Navigator::keyPressEvent(QKeyEvent *event)
 
 void Navigator::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::BackButton && m_entries.size() > 1) {
+    if (event->button() == Qt::BackButton && canGoBack()) {
         requestPop();
         event->accept();
         return;
@@ -183,8 +192,9 @@ void Navigator::popToFirst()
         removeAt(m_entries.size() - 1, {});
 }
 
-void Navigator::resetTo(QWidget *firstPage)
+void Navigator::resetTo(QWidget *firstPage, std::function<QWidget *()> wayBack)
 {
+    m_wayBack = std::move(wayBack);
     std::vector<Entry> old = std::move(m_entries);
     m_entries.clear();
     Q_UNUSED(addPage(firstPage));
@@ -197,6 +207,36 @@ void Navigator::resetTo(QWidget *firstPage)
         }
         it->result.complete();
     }
+}
+
+void Navigator::setWayBack(std::function<QWidget *()> buildBelow)
+{
+    m_wayBack = std::move(buildBelow);
+}
+
+bool Navigator::openWayBack()
+{
+    if (m_entries.size() != 1 || !m_wayBack)
+        return false;
+    const std::function<QWidget *()> build = std::exchange(m_wayBack, nullptr);
+    QWidget *below = build();
+    if (!below)
+        return false;
+    Entry entry;
+    entry.page = below;
+    connect(below, &QObject::destroyed, this, &Navigator::pageDestroyed);
+    m_entries.insert(m_entries.begin(), entry);
+    m_stack->insertWidget(0, below);
+    m_stack->setCurrentWidget(currentPage());
+    return true;
+}
+
+bool Navigator::refreshCurrentPage()
+{
+    // A dialog acts on the page it was opened for; the page stays as the dialog knows it.
+    if (ModalLayer::topmostOf(this) || QApplication::activeModalWidget())
+        return false;
+    return PageRefresh::reloadShownIn(currentPage());
 }
 
 QWidget *Navigator::currentPage() const

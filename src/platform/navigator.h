@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <vector>
 
 class QStackedLayout;
@@ -16,7 +17,8 @@ namespace torvana {
 
 // The page stack of a top-level window. Only the top page is shown; a pushed page
 // hands its result to whoever pushed it when it is popped. Pages are owned by the
-// navigator and deleted once they leave the stack.
+// navigator and deleted once they leave the stack. F5 anywhere in the window reloads the
+// page in front through its `PageRefresh`, unless a modal dialog is open.
 class Navigator : public QWidget
 {
     Q_OBJECT
@@ -43,7 +45,8 @@ public:
     // the page is not on the stack.
     bool replacePage(QWidget *page, QWidget *replacement, QVariant resultForReplaced = {});
 
-    // Removes the top page with a result. The first page stays: answers false then.
+    // Removes the top page with a result. The first page stays (answers false then), unless
+    // it has a way back.
     bool pop(QVariant result = {});
     // The way out a person takes (back key, mouse back button, leaving for another
     // destination): asks the top page's close guard when it has one, else pops it.
@@ -54,7 +57,18 @@ public:
     // Pops every page above the first one, without results.
     void popToFirst();
     // Makes the page the only one on the stack; the removed pages complete without results.
-    void resetTo(QWidget *firstPage);
+    // `wayBack` (set before the page shows, which may ask for it) is what a person reaches by
+    // leaving that page: built once they leave it, it takes the first place and the page goes.
+    // It holds while the first page is replaced in place, and ends with the next `resetTo`.
+    void resetTo(QWidget *firstPage, std::function<QWidget *()> wayBack = {});
+    void setWayBack(std::function<QWidget *()> buildBelow);
+    bool hasWayBack() const { return bool(m_wayBack); }
+    // Whether a person can leave the top page: a page below it or the way back.
+    bool canGoBack() const { return m_entries.size() > 1 || m_wayBack; }
+
+    // Reloads what the page in front shows (F5); false when it shows no service data or a
+    // modal dialog is open.
+    bool refreshCurrentPage();
 
     int depth() const { return int(m_entries.size()); }
     QWidget *currentPage() const;
@@ -79,9 +93,11 @@ private:
     void removeAt(std::size_t index, const QVariant &result);
     void pageDestroyed(QObject *page);
     void showTop(bool restoreFocus);
+    bool openWayBack();
 
     QStackedLayout *m_stack;
     std::vector<Entry> m_entries;
+    std::function<QWidget *()> m_wayBack;
 };
 
 } // namespace torvana

@@ -45,16 +45,22 @@ void OverlayHost::addOverlay(QWidget *overlay, int level, Placement placement)
     const auto at = std::upper_bound(m_items.begin(), m_items.end(), level,
                                      [](int l, const Item &existing) { return l < existing.level; });
     m_items.insert(at, std::move(item));
-    relayout(overlay);
+    // Every overlay again: a snack's place depends on the dialogs beneath it.
+    relayout();
     restack();
 }
 
 void OverlayHost::relayout()
 {
-    for (const Item &item : m_items) {
-        if (item.widget)
-            relayout(item.widget);
+    // Placing a modal layer places its content, which asks for this again.
+    if (m_relayouting)
+        return;
+    m_relayouting = true;
+    for (std::size_t index = 0; index < m_items.size(); ++index) {
+        if (QWidget *widget = m_items[index].widget)
+            relayout(widget);
     }
+    m_relayouting = false;
 }
 
 void OverlayHost::relayout(QWidget *overlay)

@@ -33,7 +33,8 @@ public:
 
     // The overlay becomes a child of the window; it leaves the host when it is deleted.
     void addOverlay(QWidget *overlay, int level, Placement placement);
-    // Places and stacks every overlay anew; an overlay whose size wish changed calls it.
+    // Places every overlay anew, from the lowest level up; an overlay whose size wish or
+    // content changed calls it.
     void relayout();
     void relayout(QWidget *overlay);
     // Live overlays from the lowest to the highest.
@@ -56,6 +57,7 @@ private:
     };
     std::vector<Item> m_items;
     bool m_restacking = false;
+    bool m_relayouting = false;
 };
 
 } // namespace torvana

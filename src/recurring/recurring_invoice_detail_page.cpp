@@ -33,6 +33,7 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
+#include "platform/page_refresh.h"
 #include "recurring/recurring_api.h"
 #include "recurring/recurring_icons.h"
 #include "recurring/recurring_invoice_dialog.h"
@@ -190,6 +191,11 @@ RecurringInvoiceDetailPage::RecurringInvoiceDetailPage(AppController &controller
     setObjectName(QStringLiteral("recurring-detail-page"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+    // F5 and the top bar's "Aktualisieren".
+    new PageRefresh(this, [this] {
+        if (!m_loading)
+            load();
+    });
     rebuild();
     load();
 }

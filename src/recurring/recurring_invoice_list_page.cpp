@@ -21,6 +21,7 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/navigator.h"
+#include "platform/page_refresh.h"
 #include "recurring/recurring_api.h"
 #include "recurring/recurring_rules.h"
 #include "recurring/recurring_status_pill.h"
@@ -128,6 +129,11 @@ RecurringInvoiceListPage::RecurringInvoiceListPage(AppController &controller, QW
     setObjectName(QStringLiteral("recurring-list-page"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+    // F5 and the top bar's "Aktualisieren".
+    new PageRefresh(this, [this] {
+        if (!m_loading)
+            load();
+    });
     rebuild();
     load();
 }

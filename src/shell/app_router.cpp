@@ -70,7 +70,27 @@ void AppRouter::go(const QString &location)
     if (!m_navigator)
         return;
     m_location = location;
-    m_navigator->resetTo(buildPage(location));
+    const AppRouteMatch match = matchAppRoute(location);
+    // A signed-in page opened on its own leads back into the shell, with its area in front.
+    std::function<QWidget *()> wayBack;
+    if (match.gated && match.kind != AppRouteKind::dashboard) {
+        const RouteContribution *route = m_areas.route(match.kind);
+        const Destination back = route && route->backTo   ? *route->backTo
+                                 : route && route->listOf ? *route->listOf
+                                                          : Destination::overview;
+        const QPointer<AppRouter> self(this);
+        wayBack = [self, back]() -> QWidget * {
+            if (!self)
+                return nullptr;
+            // Inside the window from the start, so the shell takes the window's width at once.
+            auto *root = new TorvanaRoot(self->m_controller, self->m_areas, self->m_navigator);
+            root->setShellDestination(back);
+            self->m_location = QStringLiteral("/");
+            emit self->navigated(self->m_location);
+            return root;
+        };
+    }
+    m_navigator->resetTo(buildPage(match, RouteState::fromLocation(location)), std::move(wayBack));
     emit navigated(location);
 }
 

@@ -249,6 +249,26 @@ QLineEdit[error="true"]:focus, QPlainTextEdit[error="true"]:focus, QTextEdit[err
 QAbstractSpinBox[error="true"]:focus {
     border: 2px solid #D11F35;
 }
+QComboBox {
+    padding: 8px 40px 8px 13px;
+    border: 1px solid #D7DFEA;
+    border-radius: @control@px;
+    background-color: #F5F8FF;
+    color: #081331;
+}
+QComboBox:focus { padding: 7px 39px 7px 12px; border: 2px solid @primary@; }
+QComboBox:disabled { border-color: #DDE4EE; color: #8A96AD; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 36px; border: none; }
+QComboBox::down-arrow { image: none; width: 0px; height: 0px; }
+QComboBox QAbstractItemView {
+    padding: 4px;
+    border: 1px solid #DDE4EE;
+    background-color: #FFFFFF;
+    color: #081331;
+    selection-background-color: @lightTone@;
+    selection-color: @darkTone@;
+    outline: 0px;
+}
 QProgressBar {
     min-height: 4px;
     max-height: 4px;

@@ -14,6 +14,7 @@
 #include "platform/app_lifecycle_source.h"
 #include "platform/modal_layer.h"
 #include "platform/navigator.h"
+#include "platform/page_refresh.h"
 #include "shell/areas.h"
 #include "shell/command_palette.h"
 #include "shell/create_sheet.h"
@@ -81,6 +82,8 @@ HomeShell::HomeShell(AppController &controller, const AreaRegistry &areas, First
     m_body->addWidget(m_frame, 1);
     m_column->addLayout(m_body, 1);
 
+    // F5 and the header's "Aktualisieren" while the shell is in front.
+    new PageRefresh(this, [this] { refreshShownPage(); });
     connect(m_lifecycle, &AppLifecycleSource::stateChanged, this, &HomeShell::didChangeAppLifecycleState);
     connect(&m_controller, &AppController::changed, this, &HomeShell::rebuild);
     m_viewport = new ViewportTracker(this, [this] { rebuild(); });
@@ -214,7 +217,7 @@ void HomeShell::buildChrome(bool desktop)
                 [this] { openCommandPalette(); });
         connect(m_desktopHeader, &DesktopShellHeader::notificationsRequested, this,
                 &HomeShell::openNotifications);
-        connect(m_desktopHeader, &DesktopShellHeader::refreshRequested, this, &HomeShell::refreshCoreData);
+        connect(m_desktopHeader, &DesktopShellHeader::refreshRequested, this, &HomeShell::refreshShownPage);
         m_column->insertWidget(0, m_desktopHeader);
         m_desktopNavigation = new DesktopNavigation(m_controller, destinations, onSelect, this);
         m_body->insertWidget(0, m_desktopNavigation);
@@ -360,6 +363,15 @@ bool HomeShell::eventFilter(QObject *watched, QEvent *event)
 void HomeShell::didChangeAppLifecycleState(AppLifecycleState state)
 {
     m_controller.handleAppLifecycleChange(state);
+}
+
+void HomeShell::refreshShownPage()
+{
+    refreshCoreData();
+    // The shown destination reloads what it fetched itself; one that shows only the core
+    // data has no refresh of its own.
+    if (QWidget *page = m_pagesWaitForPaint ? nullptr : m_stack->pageFor(shownDestination()))
+        PageRefresh::reloadShownIn(page);
 }
 
 void HomeShell::refreshCoreData()

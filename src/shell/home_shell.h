@@ -95,6 +95,10 @@ public:
     void setCommandPaletteRunner(CommandPaletteRunner runner);
     QCoro::Task<void> openCommandPalette();
 
+    // The header's "Aktualisieren" and F5 while the shell is in front: the core data and what
+    // the shown destination fetched itself.
+    void refreshShownPage();
+
     // Passes a lifecycle change of the application to the controller.
     void didChangeAppLifecycleState(AppLifecycleState state);
     AppLifecycleSource *lifecycleSource() const { return m_lifecycle; }

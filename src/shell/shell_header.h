@@ -46,7 +46,7 @@ private:
 };
 
 // The top bar of the desktop shell: the shown destination's title, search,
-// notifications with their unread count, and the refresh of the core data.
+// notifications with their unread count, and "Aktualisieren" (the shown page and the core data).
 class DesktopShellHeader : public QWidget
 {
     Q_OBJECT

@@ -53,7 +53,8 @@ void TorvanaRoot::refresh()
     const AreaRegistry &areas = m_areas;
     const RootMode mode = rootModeFor(controller);
     m_mode = mode;
-    showScreen(rootModeKey(mode), [&controller, &areas, mode](QWidget *holder) -> QWidget * {
+    const std::optional<Destination> destination = m_shellDestination;
+    showScreen(rootModeKey(mode), [&controller, &areas, mode, destination](QWidget *holder) -> QWidget * {
         switch (mode) {
         case RootMode::splash:
             return new SplashScreen;
@@ -65,8 +66,18 @@ void TorvanaRoot::refresh()
             break;
         }
         // Built inside the window, the shell arranges itself for the window's width at once.
-        return new HomeShell(controller, areas, HomeShell::FirstPage::afterFirstPaint, holder);
+        auto *shell = new HomeShell(controller, areas, HomeShell::FirstPage::afterFirstPaint, holder);
+        if (destination)
+            shell->openDestination(*destination);
+        return shell;
     });
+}
+
+void TorvanaRoot::setShellDestination(Destination destination)
+{
+    m_shellDestination = destination;
+    if (auto *shell = qobject_cast<HomeShell *>(currentScreen()))
+        shell->openDestination(destination);
 }
 
 } // namespace torvana

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "kit/destination.h"
 #include "shell/keyed_screen_host.h"
+
+#include <optional>
 
 namespace torvana {
 
@@ -30,6 +33,9 @@ public:
 
     AppController &controller() const { return m_controller; }
     RootMode mode() const { return m_mode; }
+    // The destination the home shell shows, now and when it is built anew (the area of the
+    // page a person came back from).
+    void setShellDestination(Destination destination);
 
 private:
     void refresh();
@@ -37,6 +43,7 @@ private:
     AppController &m_controller;
     const AreaRegistry &m_areas;
     RootMode m_mode = RootMode::splash;
+    std::optional<Destination> m_shellDestination;
 };
 
 } // namespace torvana

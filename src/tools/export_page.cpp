@@ -23,6 +23,7 @@
 #include "kit/tools_icon_header.h"
 #include "kit/tools_panel.h"
 #include "kit/tools_status_note.h"
+#include "platform/page_refresh.h"
 #include "tools/export_api.h"
 #include "tools/export_rules.h"
 #include "tools/service_icons.h"
@@ -33,7 +34,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace torvana {
@@ -147,8 +147,7 @@ ExportPage::ExportPage(AppController &controller, QWidget *parent) : QWidget(par
     connect(reload, &QAbstractButton::clicked, this, [this] { refreshData(); });
     bar->addAction(reload);
     column->addWidget(bar);
-    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    connect(refreshKey, &QShortcut::activated, this, [this] { refreshData(); });
+    new PageRefresh(this, [this] { refreshData(); });
 
     auto *scroll = new PageScrollArea(nullptr, &toolsPagePadding);
     scroll->setObjectName(QStringLiteral("export-scroll"));

@@ -15,6 +15,7 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
+#include "platform/page_refresh.h"
 #include "tools/live_chat_api.h"
 #include "tools/live_chat_model.h"
 #include "tools/live_chat_unread.h"
@@ -87,6 +88,8 @@ LiveChatPage::LiveChatPage(AppController &controller, LiveChatTimings timings, Q
     background.setColor(QPalette::Window, colors::pageBackground);
     setPalette(background);
     m_sessionGeneration = controller.sessionGeneration();
+    // F5 and the header's "Aktualisieren": the conversation as the service holds it.
+    new PageRefresh(this, [this] { load(); });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/navigator.h"
+#include "platform/page_refresh.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -136,6 +137,10 @@ LiveChatStatusHeader::LiveChatStatusHeader(QWidget *page, QWidget *parent)
     m_look = liveChatStatusLook(std::nullopt);
     m_title = startAppBarTitle(QStringLiteral("Support"), m_look.text, this);
     row->addWidget(m_title, 1, Qt::AlignVCenter);
+    QToolButton *refresh = createTopBarIconButton(IconKind::refresh, QStringLiteral("Aktualisieren"),
+                                                  QStringLiteral("live-chat-refresh"), this);
+    connect(refresh, &QToolButton::clicked, page, [page] { PageRefresh::reloadShownIn(page); });
+    row->addWidget(refresh, 0, Qt::AlignVCenter);
     setStatus(std::nullopt);
 }
 

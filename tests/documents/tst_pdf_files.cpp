@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfDocument>
@@ -312,7 +313,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return (dialog = rig.window->findChild<QDialog *>("text-dialog")); },
                                 kSlowWaitMs));
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        const QString text = dialog->findChild<QPlainTextEdit *>("text-dialog-text")->toPlainText();
+        // A plain message, no field with a caret.
+        QVERIFY(!dialog->findChild<QPlainTextEdit *>());
+        const QString text = dialog->findChild<QLabel *>("text-dialog-text")->text();
         QCOMPARE(text, QStringLiteral("Kontakt wurde unter ") + QDir(folder()).filePath("kunde.vcf") +
                            QStringLiteral(" gespeichert, konnte aber nicht automatisch geöffnet werden."));
         QVERIFY(!done);

@@ -270,7 +270,11 @@ private slots:
         QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kNoticesPath), 2);
 
         QTRY_VERIFY(!page->candidatesLoading() && !page->noticesLoading());
-        // The rebuilt list shows its controls with the next layout pass.
+        // Inside the shell the header's "Aktualisieren" is the page's one; pushed, the top bar has it.
+        if (embedded) {
+            QVERIFY(!rig.key<QWidget>(QStringLiteral("dunning-refresh")));
+            return;
+        }
         QTRY_VERIFY([&rig] {
             for (QWidget *button : rig.window->findChildren<QWidget *>(QStringLiteral("dunning-refresh")))
                 if (button->isVisible() && button->isEnabled())

@@ -1,8 +1,8 @@
 #include "core/json_readers.h"
 #include "customers/customer_detail_page.h"
 #include "demo/demo_data.h"
-#include "documents/document_contract.h"
 #include "demo/demo_service.h"
+#include "documents/document_contract.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
@@ -10,8 +10,10 @@
 #include "kit/snack_messenger.h"
 #include "offers/offer_detail_page.h"
 #include "offers/offer_editor_page.h"
+#include "offers/offer_list_page.h"
 #include "platform/display_settings.h"
 #include "recurring/recurring_invoice_detail_page.h"
+#include "shell/home_shell.h"
 
 #include <QDate>
 #include <QJsonObject>
@@ -266,6 +268,68 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("invoice-header-dialog")), 10000);
         QVERIFY(!rig.shown(QStringLiteral("offer-action-create-invoice")));
         QCOMPARE(int(rig.service->store().invoices.ofCompany(companyId).size()), invoicesBefore + 1);
+    }
+
+    // An offer opened from a link at the start leads back into the shell with the offer list in
+    // front, where the shell's keys work as on any page.
+    void backFromAnOfferOpenedFromALink_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("Zurück") << false;
+        QTest::newRow("Alt+Left") << true;
+    }
+    void backFromAnOfferOpenedFromALink()
+    {
+        QFETCH(bool, byKey);
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForLinkJourney(rig, snacks));
+        const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
+        const QJsonObject offer = linkJourneyRecord(rig.service->store().offers.ofCompany(companyId),
+                                                    [](const QJsonObject &o) { return !o.isEmpty(); });
+        QVERIFY(!offer.isEmpty());
+        rig.restartClient();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.mode() == QLatin1String("home"), 10000);
+
+        QPointer<OfferDetailPage> page = openOfferFromLink(rig, offer.value("id").toInteger());
+        QVERIFY(page);
+        QVERIFY(linkJourneyStackIsTheLinkAlone(rig));
+        QTRY_VERIFY(!rig.app->findChild<HomeShell *>());
+        if (byKey) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : rig.app.get(),
+                            Qt::Key_Left, Qt::AltModifier);
+        } else {
+            QVERIFY(pressLinkJourneyAction(rig, QStringLiteral("page-back")));
+        }
+        HomeShell *shell = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((shell = rig.shown<HomeShell>(QStringLiteral("home-shell"))), 10000);
+        QCOMPARE(shell->shownDestination(), Destination::offers);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OfferListPage *>(shell->pageFor(Destination::offers)) &&
+                                     shell->pageFor(Destination::offers)->isVisible(),
+                                 10000);
+        QTRY_VERIFY(page.isNull());
+        QVERIFY(linkJourneyStackIsTheLinkAlone(rig));
+        rig.shot(QStringLiteral("e2e-link-offer-back"));
+
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : rig.app.get(), Qt::Key_K,
+                        Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("command-palette-field")), 10000);
+    }
+
+    // The profile page opened from a link leads back to the overview.
+    void backFromTheProfileOpenedFromALink()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForLinkJourney(rig, snacks));
+        rig.app->openLink(QStringLiteral("torvana://dashboard/profil"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("profile-security-page")), 10000);
+        QTRY_VERIFY(!rig.app->findChild<HomeShell *>());
+        QVERIFY(pressLinkJourneyAction(rig, QStringLiteral("page-back")));
+        HomeShell *shell = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((shell = rig.shown<HomeShell>(QStringLiteral("home-shell"))), 10000);
+        QCOMPARE(shell->shownDestination(), Destination::overview);
+        QVERIFY(linkJourneyStackIsTheLinkAlone(rig));
     }
 
     // A customer deleted from its page opened from a link: the page cannot leave the link's

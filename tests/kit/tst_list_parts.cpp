@@ -1,6 +1,7 @@
 #include "kit/app_combo_box.h"
 #include "kit/document_list_card.h"
 #include "kit/document_title_amount.h"
+#include "kit/labeled_choice_field.h"
 #include "kit/list_filter_chip_bar.h"
 #include "kit/list_group_header.h"
 #include "kit/list_square_icon_button.h"
@@ -8,13 +9,16 @@
 #include "kit/sheet_choice_chip.h"
 #include "kit/status_pill.h"
 #include "kit/text_label.h"
+#include "kit/theme_tokens.h"
 #include "platform/display_settings.h"
+#include "support/screenshot.h"
 #include "support/status_tone_text.h"
 #include "support/test_look.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QGraphicsOpacityEffect>
+#include <QImage>
 #include <QJsonObject>
 #include <QTest>
 #include <QVBoxLayout>
@@ -256,6 +260,49 @@ private slots:
         QCOMPARE(box.itemData(0, Qt::ToolTipRole), QVariant());
         QCOMPARE(box.currentIndex(), 0);
         QCOMPARE(changes, 0);
+    }
+
+    // Every drop-down has the one look: the field's frame and the chevron at its end, also a
+    // labelled one of a form and a disabled one.
+    void dropDownsShowTheirChevron()
+    {
+        auto *plain = new AppComboBox(m_window.get());
+        plain->setObjectName(QStringLiteral("sort"));
+        plain->addItem(QStringLiteral("Neueste zuerst"));
+        plain->setMinimumHeight(40);
+        auto *form =
+            new LabeledChoiceField(QStringLiteral("Anrede"), QStringLiteral("salutation"), m_window.get());
+        form->setEntries({{QStringLiteral("Keine Anrede hinterlegt"), QString()}}, QString());
+        auto *off = new AppComboBox(m_window.get());
+        off->addItem(QStringLiteral("Unverbindlich"));
+        off->setMinimumHeight(44);
+        off->setEnabled(false);
+        m_column->addWidget(plain);
+        m_column->addWidget(form);
+        m_column->addWidget(off);
+        m_window->resize(360, 260);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        test::saveScreenshot(m_window.get(), QStringLiteral("kit-drop-downs"));
+        for (QComboBox *box :
+             {static_cast<QComboBox *>(plain), form->comboBox(), static_cast<QComboBox *>(off)}) {
+            const QImage image = box->grab().toImage();
+            const QColor glyph = box->isEnabled() ? colors::muted : colors::hint;
+            // The chevron sits in the last 36 pixels; the text never reaches there.
+            int marks = 0;
+            for (int x = image.width() - 36; x < image.width() - 4; ++x) {
+                for (int y = 4; y < image.height() - 4; ++y) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (std::abs(pixel.red() - glyph.red()) < 40 &&
+                        std::abs(pixel.green() - glyph.green()) < 40 &&
+                        std::abs(pixel.blue() - glyph.blue()) < 40)
+                        ++marks;
+                }
+            }
+            QVERIFY2(marks > 4, qPrintable(box->objectName()));
+            // The frame is the field's: a light tile inside, not the platform's square button.
+            QCOMPARE(image.pixelColor(6, image.height() / 2).rgb(), colors::tile.rgb());
+        }
     }
 
     void choiceChip()

@@ -3,11 +3,15 @@
 #include "kit/snack_bar.h"
 #include "kit/snack_messenger.h"
 #include "kit/text_label.h"
+#include "platform/modal_layer.h"
 #include "platform/overlay_host.h"
+#include "support/screenshot.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace torvana;
 using namespace std::chrono_literals;
@@ -138,6 +142,56 @@ private slots:
         m_window->resize(1280, 860);
         QCOMPARE(bar->geometry().bottom(), 860 - 1 - 24);
         QCOMPARE(bar->width(), 560);
+    }
+
+    // A snack never lies over an open dialog's card (its buttons at the end): over a card that
+    // reaches down to it, it shows at the window's top, and returns once the dialog has gone.
+    void snackKeepsClearOfAnOpenDialog_data()
+    {
+        QTest::addColumn<int>("cardHeight");
+        QTest::addColumn<bool>("snackFirst");
+        QTest::addColumn<bool>("atTop");
+        QTest::newRow("tall dialog, then snack") << 560 << false << true;
+        QTest::newRow("snack, then tall dialog") << 560 << true << true;
+        QTest::newRow("small dialog") << 200 << false << false;
+    }
+    void snackKeepsClearOfAnOpenDialog()
+    {
+        QFETCH(int, cardHeight);
+        QFETCH(bool, snackFirst);
+        QFETCH(bool, atTop);
+        auto *card = new QWidget;
+        card->setObjectName(QStringLiteral("snack-test-card"));
+        card->setAutoFillBackground(true);
+        card->setMinimumWidth(420);
+        auto *column = new QVBoxLayout(card);
+        // The card asks for its height through its layout, as a dialog's content does.
+        column->addSpacing(cardHeight - 60);
+        auto *confirm = new QPushButton(QStringLiteral("Speichern"), card);
+        column->addWidget(confirm);
+        const auto openCard = [this, card] { ModalLayer::open(m_page, card, ModalLayer::Placement::Center); };
+        if (!snackFirst)
+            openCard();
+        snack(m_page, QStringLiteral("Rechnungsentwurf wurde erstellt."), FeedbackSeverity::success);
+        SnackBar *bar = SnackMessenger::of(m_page)->currentBar();
+        if (snackFirst)
+            openCard();
+        QVERIFY(ModalLayer::topmostOf(m_window.get()));
+        const QRect cardRect = ModalLayer::topmostOf(m_window.get())->contentRect();
+        const QRect buttonRect(confirm->mapTo(m_window.get(), QPoint(0, 0)), confirm->size());
+        QTRY_VERIFY(!bar->geometry().intersects(buttonRect));
+        QCOMPARE(bar->geometry().top() < m_window->height() / 2, atTop);
+        if (atTop)
+            QCOMPARE(bar->geometry().top(), 12);
+        else
+            QVERIFY(!cardRect.intersects(bar->geometry()));
+        test::saveScreenshot(m_window.get(),
+                             QStringLiteral("snack-over-dialog-") + QString::number(cardHeight));
+
+        // Once the dialog has gone, the snack is back at the bottom.
+        card->hide();
+        QTRY_VERIFY(!ModalLayer::topmostOf(m_window.get()));
+        QTRY_COMPARE(bar->geometry().bottom(), m_window->height() - 1 - 12);
     }
 
     void messagesOutliveThePageThatAsked()

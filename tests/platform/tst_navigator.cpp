@@ -1,5 +1,7 @@
 #include "platform/dialog_result.h"
+#include "platform/modal_layer.h"
 #include "platform/navigator.h"
+#include "platform/page_refresh.h"
 #include "support/await.h"
 
 #include <QDialog>
@@ -225,6 +227,106 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), other);
         navigator->pop();
         QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    // A page a link opened on its own leads where its way back says, by every way out; a new
+    // first page has none.
+    void wayBackTakesThePlaceOfTheFirstPage_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("pop") << "pop";
+        QTest::newRow("request") << "request";
+        QTest::newRow("Alt+Left") << "key";
+        QTest::newRow("mouse back button") << "mouse";
+    }
+    void wayBackTakesThePlaceOfTheFirstPage()
+    {
+        QFETCH(QString, way);
+        Navigator navigator;
+        navigator.resize(400, 300);
+        navigator.show();
+        navigator.resetTo(page("linked"));
+        QVERIFY(!navigator.canGoBack());
+        int built = 0;
+        navigator.setWayBack([&built] {
+            ++built;
+            return page("home");
+        });
+        QVERIFY(navigator.canGoBack());
+        QCOMPARE(built, 0);
+        // Replacing the linked page in place keeps the way back.
+        auto replaced = std::make_shared<Outcome>();
+        record(navigator.replaceTop(page("converted")), replaced);
+        QCOMPARE(navigator.depth(), 1);
+        QVERIFY(navigator.canGoBack());
+
+        QPointer<QWidget> linked(navigator.currentPage());
+        if (way == "pop")
+            QVERIFY(navigator.pop());
+        else if (way == "request")
+            QVERIFY(navigator.requestPop());
+        else if (way == "key")
+            QTest::keyClick(&navigator, Qt::Key_Left, Qt::AltModifier);
+        else
+            QTest::mouseClick(&navigator, Qt::BackButton);
+        QCOMPARE(built, 1);
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(navigator.currentPage()->objectName(), QStringLiteral("home"));
+        QVERIFY(!navigator.canGoBack());
+        QVERIFY(!navigator.pop());
+        QTRY_VERIFY(replaced->done);
+        QTRY_VERIFY(linked.isNull());
+
+        navigator.setWayBack([] { return page("again"); });
+        navigator.resetTo(page("fresh"));
+        QVERIFY(!navigator.canGoBack());
+    }
+
+    // F5 anywhere in the window reloads the page in front, never one it covers, and waits while
+    // a dialog is open.
+    void refreshKeyReloadsThePageInFront()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *navigator = new Navigator(&window);
+        layout->addWidget(navigator);
+        auto *first = page("first");
+        int firstLoads = 0;
+        new PageRefresh(first, [&firstLoads] { ++firstLoads; });
+        navigator->resetTo(first);
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QTest::keyClick(&window, Qt::Key_F5);
+        QCOMPARE(firstLoads, 1);
+
+        // A page in a frame: its refresh is found inside.
+        auto *frame = page("frame");
+        auto *inner = new QWidget(frame);
+        (new QVBoxLayout(frame))->addWidget(inner);
+        auto *field = new QLineEdit(inner);
+        int innerLoads = 0;
+        new PageRefresh(inner, [&innerLoads] { ++innerLoads; });
+        pushAndRecord(*navigator, frame);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_F5);
+        QCOMPARE(innerLoads, 1);
+        QCOMPARE(firstLoads, 1);
+
+        auto *card = new QWidget;
+        card->resize(200, 100);
+        ModalLayer::open(frame, card, ModalLayer::Placement::Center);
+        QTest::keyClick(&window, Qt::Key_F5);
+        QCOMPARE(innerLoads, 1);
+        delete card;
+        QTRY_VERIFY(!ModalLayer::topmostOf(&window));
+
+        // A page without service data takes no refresh.
+        pushAndRecord(*navigator, page("plain"));
+        QVERIFY(!navigator->refreshCurrentPage());
+        QCOMPARE(innerLoads, 1);
+        QCOMPARE(firstLoads, 1);
     }
 
     void dialogResultIsAwaitedWithoutNestedLoop()

@@ -1,0 +1,284 @@
+#include "auth/profile_security_page.h"
+#include "core/app_controller.h"
+#include "kit/destination.h"
+#include "kit/page_directory.h"
+#include "platform/navigator.h"
+#include "shell/desktop_navigation.h"
+#include "shell/home_shell.h"
+#include "shell/shell_header.h"
+#include "support/controller_rig.h"
+#include "support/shell_window_rig.h"
+#include "support/test_look.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonArray>
+#include <QTest>
+
+#include <functional>
+
+using namespace torvana;
+using namespace torvana::test;
+
+namespace {
+
+// The requests of one page's own data: the path, and where the core load asks the same path, a
+// query key it leaves out (the list pages' "page") or a value only the page sends.
+struct RefreshProbe
+{
+    QString path;
+    QString queryKey;
+    QString queryValue;
+};
+
+int refreshRequestCount(const StandInService &service, const RefreshProbe &probe)
+{
+    int count = 0;
+    for (const StandInService::Request &request : service.requests(QStringLiteral("GET"), probe.path)) {
+        if (!probe.queryKey.isEmpty() && !request.query.hasQueryItem(probe.queryKey))
+            continue;
+        if (!probe.queryValue.isEmpty() && request.queryValue(probe.queryKey) != probe.queryValue)
+            continue;
+        ++count;
+    }
+    return count;
+}
+
+// The first control of the page that takes the keyboard focus.
+QWidget *refreshFocusTarget(QWidget *page)
+{
+    for (QWidget *child : page->findChildren<QWidget *>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && child->isVisible())
+            return child;
+    }
+    return nullptr;
+}
+
+// A page pushed above the shell, as the page directory builds it.
+struct PushedRefreshPage
+{
+    const char *name;
+    std::function<QWidget *(AppController &)> build;
+    RefreshProbe probe;
+};
+
+const QList<PushedRefreshPage> &pushedRefreshPages()
+{
+    static const QList<PushedRefreshPage> pages{
+        {"invoice detail",
+         [](AppController &c) { return createInvoiceDetailPage(c, 7); },
+         {"/api/invoices/7"}},
+        {"offer detail", [](AppController &c) { return createOfferDetailPage(c, 8); }, {"/api/offers/8"}},
+        {"customer detail",
+         [](AppController &c) { return createCustomerDetailPage(c, 9); },
+         {"/api/customers/9"}},
+        {"invoice history",
+         [](AppController &c) { return createInvoiceHistoryPage(c, 7); },
+         {"/api/invoices/7"}},
+        {"invoice list",
+         [](AppController &c) { return createInvoiceListPage(c, false); },
+         {"/api/invoices", "page"}},
+        {"customer list",
+         [](AppController &c) { return createCustomerListPage(c, false); },
+         {"/api/customers", "page"}},
+        {"dunning",
+         [](AppController &c) { return createDunningPage(c, false); },
+         {"/api/dunning/candidates"}},
+        {"recurring list",
+         [](AppController &c) { return createRecurringInvoiceListPage(c); },
+         {"/api/recurring-invoices"}},
+        {"recurring detail",
+         [](AppController &c) { return createRecurringInvoiceDetailPage(c, 5); },
+         {"/api/recurring-invoices/5"}},
+        {"live chat",
+         [](AppController &c) { return createLiveChatPage(c); },
+         {"/api/live-chat/conversation"}},
+        {"custom units", [](AppController &c) { return createCustomUnitsPage(c); }, {"/api/custom-units"}},
+        {"team",
+         [](AppController &c) { return createCompanyTeamPage(c, 1, QStringLiteral("Hofer Installationen")); },
+         {"/api/companies/1/access"}},
+        {"service templates",
+         [](AppController &c) { return createServiceTemplatesPage(c); },
+         {"/api/service-templates", "size", "200"}},
+        {"profile and security",
+         [](AppController &c) { return createProfileSecurityPage(c); },
+         {"/api/auth/me"}},
+        {"designer",
+         [](AppController &c) { return createInvoiceDesignerPage(c); },
+         {"/api/invoice-design-templates"}},
+    };
+    return pages;
+}
+
+struct RefreshShellRig : ShellWindowRig
+{
+    RefreshShellRig()
+    {
+        rig.serveCompanies(QJsonArray{company(1, QStringLiteral("Hofer Installationen"))});
+        rig.serveDocuments(QStringLiteral("/api/invoices"), page(documents(3)));
+        rig.serveDocuments(QStringLiteral("/api/offers"), page(documents(2, 10)));
+        rig.signIn();
+        showShell(QSize(1280, 860));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_VERIFY(shell->findChild<DesktopNavigation *>());
+        QTRY_VERIFY(!rig.controller->loading());
+    }
+
+    int requests(const RefreshProbe &probe) const { return refreshRequestCount(rig.service, probe); }
+};
+
+} // namespace
+
+class PageRefreshTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { applyTestLook(); }
+
+    // F5 (with the focus in the side navigation or in the page) and the header's "Aktualisieren"
+    // reload what the shown destination fetched itself.
+    void shellReloadsTheShownDestination_data()
+    {
+        QTest::addColumn<int>("destination");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("queryKey");
+        QTest::addColumn<QString>("queryValue");
+        QTest::addColumn<QString>("trigger");
+        struct Row
+        {
+            Destination destination;
+            RefreshProbe probe;
+        };
+        const QList<Row> rows{
+            {Destination::overview, {"/api/offers", "size", "1"}},
+            {Destination::invoices, {"/api/invoices", "page", ""}},
+            {Destination::offers, {"/api/offers", "page", ""}},
+            {Destination::dunning, {"/api/dunning/candidates", "", ""}},
+            {Destination::customers, {"/api/customers", "page", ""}},
+            {Destination::invoiceDesigner, {"/api/invoice-design-templates", "", ""}},
+        };
+        for (const Row &row : rows) {
+            for (const QString &trigger : {QStringLiteral("F5 in navigation"), QStringLiteral("F5 in page"),
+                                           QStringLiteral("header")}) {
+                const QString name = destinationLabel(row.destination) + QStringLiteral(", ") + trigger;
+                QTest::newRow(qPrintable(name)) << int(row.destination) << row.probe.path
+                                                << row.probe.queryKey << row.probe.queryValue << trigger;
+            }
+        }
+    }
+    void shellReloadsTheShownDestination()
+    {
+        QFETCH(int, destination);
+        QFETCH(QString, path);
+        QFETCH(QString, queryKey);
+        QFETCH(QString, queryValue);
+        QFETCH(QString, trigger);
+        const RefreshProbe probe{path, queryKey, queryValue};
+        RefreshShellRig s;
+        const auto shown = Destination(destination);
+        // Chosen in the side navigation, which keeps the focus.
+        auto *item = s.key<QAbstractButton>(QStringLiteral("shell-tab-") + destinationLabel(shown));
+        QVERIFY(item);
+        QTest::mouseClick(item, Qt::LeftButton);
+        item->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(s.shell->shownDestination(), shown);
+        QWidget *page = s.shell->pageFor(shown);
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible());
+        QTRY_VERIFY(s.requests(probe) >= 1);
+        QTRY_VERIFY(!s.rig.controller->loading());
+        const int before = s.requests(probe);
+        const int companyLoads = s.rig.count(QStringLiteral("GET"), QStringLiteral("/api/companies"));
+
+        if (trigger == QStringLiteral("header")) {
+            auto *refresh = s.key<QAbstractButton>(QStringLiteral("shell-refresh"));
+            QTRY_VERIFY(refresh->isEnabled());
+            QTest::mouseClick(refresh, Qt::LeftButton);
+        } else {
+            QWidget *focus = item;
+            if (trigger == QStringLiteral("F5 in page")) {
+                focus = refreshFocusTarget(page);
+                QVERIFY2(focus, "the page has no control that takes the focus");
+                focus->setFocus(Qt::TabFocusReason);
+            }
+            QCOMPARE(QApplication::focusWidget(), focus);
+            QTest::keyClick(focus, Qt::Key_F5);
+        }
+        QTRY_VERIFY2(s.requests(probe) > before, qPrintable(path));
+        // The core data comes along, as the header's refresh always did.
+        QTRY_VERIFY(s.rig.count(QStringLiteral("GET"), QStringLiteral("/api/companies")) > companyLoads);
+    }
+
+    // A page pushed above the shell takes F5 and its own top bar's "Aktualisieren".
+    void pushedPageReloadsItself_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("trigger");
+        for (int index = 0; index < pushedRefreshPages().size(); ++index) {
+            for (const QString &trigger : {QStringLiteral("F5"), QStringLiteral("top bar")})
+                QTest::newRow(qPrintable(QString::fromLatin1(pushedRefreshPages().at(index).name) +
+                                         QStringLiteral(", ") + trigger))
+                    << index << trigger;
+        }
+    }
+    void pushedPageReloadsItself()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, trigger);
+        const PushedRefreshPage &pushed = pushedRefreshPages().at(index);
+        RefreshShellRig s;
+        QWidget *page = pushed.build(*s.rig.controller);
+        s.navigator->push(page);
+        QTRY_VERIFY(page->isVisible());
+        QTRY_VERIFY(s.requests(pushed.probe) >= 1);
+        QTRY_VERIFY(!s.rig.controller->loading());
+
+        // Every such page has "Aktualisieren" in its top bar; it is ready once the first load ended.
+        QAbstractButton *button = nullptr;
+        QTRY_VERIFY([&] {
+            for (QAbstractButton *candidate : page->findChildren<QAbstractButton *>()) {
+                if (candidate->accessibleName() == QStringLiteral("Aktualisieren") &&
+                    candidate->isVisible() && candidate->isEnabled()) {
+                    button = candidate;
+                    return true;
+                }
+            }
+            return false;
+        }());
+        // The profile's button stays enabled while its three loads run; a refresh waits for them.
+        if (auto *profile = qobject_cast<ProfileSecurityPage *>(page))
+            QTRY_VERIFY(!profile->isLoading());
+        const int before = s.requests(pushed.probe);
+        if (trigger == QStringLiteral("F5")) {
+            QWidget *focus = refreshFocusTarget(page);
+            if (focus)
+                focus->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(focus ? focus : s.window.get(), Qt::Key_F5);
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_VERIFY2(s.requests(pushed.probe) > before, qPrintable(pushed.probe.path));
+    }
+
+    // Inside the shell a list has one "Aktualisieren": the header's.
+    void embeddedPagesHaveNoSecondRefresh()
+    {
+        RefreshShellRig s;
+        for (const Destination shown : {Destination::invoices, Destination::offers, Destination::dunning,
+                                        Destination::customers, Destination::invoiceDesigner}) {
+            QVERIFY(s.shell->openDestination(shown));
+            QWidget *page = s.shell->pageFor(shown);
+            QTRY_VERIFY(page && page->isVisible());
+            for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+                QVERIFY2(
+                    !(button->accessibleName() == QStringLiteral("Aktualisieren") && button->isVisible()),
+                    qPrintable(destinationLabel(shown)));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(PageRefreshTest)
+#include "tst_page_refresh.moc"
