@@ -18,6 +18,7 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "platform/navigator.h"
+#include "platform/page_refresh.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -268,6 +269,9 @@ NotificationsPage::NotificationsPage(AppController &controller, QWidget *parent)
     m_column->addWidget(m_scroll, 1);
     m_scroll->contentLayout()->addStretch(1);
     connect(&m_controller, &AppController::changed, this, &NotificationsPage::rebuild);
+    // The notices are read from the core data: reloading them is reloading those.
+    new PageRefresh(this,
+                    [this] { runWithErrorSnack(this, m_controller.loadCoreData(), defaultSnackFallback); });
     rebuild();
 }
 
@@ -304,6 +308,7 @@ void NotificationsPage::rebuildTopBar(int unreadCount)
     m_topBar = new PageTopBar(startAppBarTitle(kNotificationsTitle, subtitle), this);
     m_topBar->setObjectName(QStringLiteral("notifications-top-bar"));
     m_topBar->addBackButton(this);
+    m_topBar->addRefreshButton(this, QStringLiteral("notifications-refresh"));
     if (unreadCount > 0) {
         const PrimaryTones tones = themePrimaryTones(this);
         QAbstractButton *action = nullptr;

@@ -106,6 +106,7 @@ const QList<PushedRefreshPage> &pushedRefreshPages()
         {"designer",
          [](AppController &c) { return createInvoiceDesignerPage(c); },
          {"/api/invoice-design-templates"}},
+        {"notifications", [](AppController &c) { return createNotificationsPage(c); }, {"/api/companies"}},
     };
     return pages;
 }
