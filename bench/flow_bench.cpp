@@ -1177,8 +1177,12 @@ void printPaired(const QString &title, const std::vector<Round> &rounds, const P
                  const std::function<QString(double)> &valueText, const QString &baselineText)
 {
     const Spread ratio = figure.ratios(rounds);
+    // A middle half as wide as a tenth of the bound or wider says the machine was too busy for
+    // the figure to settle.
+    const bool settled = ratio.high - ratio.low < figure.bound / 10;
     printRow(title, valueText(figureSpread(rounds, figure.value).median), baselineText, ratio.median,
-             markOf(ratio.median, figure.bound), spreadText(ratio));
+             markOf(ratio.median, figure.bound),
+             spreadText(ratio) + (settled ? QString() : QStringLiteral(", unsettled")));
 }
 
 QCoro::Task<void> signInOnce(const QString &baseUrl, QString signInPath, QString recordPath)
