@@ -13,15 +13,18 @@
 
 namespace torvana::bench {
 
-// One line of the closing table: a figure, what it is held to and their ratio. scripts/bench
-// gathers the lines that start with "ROW" from every harness into one table.
+// One line of the closing table: a figure, what it is held to, their ratio and how far the
+// ratio spread over the rounds it was taken from. scripts/bench gathers the lines that start
+// with "ROW" from every harness into one table.
 inline void printRow(const QString &figure, const QString &value, const QString &baseline = QString(),
-                     std::optional<double> ratio = std::nullopt, const QString &mark = QString())
+                     std::optional<double> ratio = std::nullopt, const QString &mark = QString(),
+                     const QString &spread = QString())
 {
     const QString ratioText = ratio ? QString::number(*ratio, 'f', 2) : QStringLiteral("-");
-    const QString line = QStringLiteral("ROW\t%1\t%2\t%3\t%4\t%5\n")
+    const QString line = QStringLiteral("ROW\t%1\t%2\t%3\t%4\t%5\t%6\n")
                              .arg(figure, value, baseline.isEmpty() ? QStringLiteral("-") : baseline,
-                                  ratioText, mark.isEmpty() ? QStringLiteral("-") : mark);
+                                  ratioText, spread.isEmpty() ? QStringLiteral("-") : spread,
+                                  mark.isEmpty() ? QStringLiteral("-") : mark);
     std::fputs(line.toUtf8().constData(), stdout);
     std::fflush(stdout);
 }

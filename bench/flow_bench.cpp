@@ -48,6 +48,8 @@
 
 #include <sys/resource.h>
 
+#include <ctime>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -80,6 +82,61 @@ double cpuMs()
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
+
+// With TORVANA_BENCH_TRACE set, the sign-in-to-overview case prints every outermost event from
+// the click on that took more than 0.2 ms (when it began, its wall and CPU time, its type and
+// receiver) and the interface thread's CPU time up to the overview's first paint.
+struct EventTrace
+{
+    bool on = false;
+    bool ended = false;
+    double cpuMs = 0;
+};
+
+EventTrace &eventTrace()
+{
+    static EventTrace trace;
+    return trace;
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+class TracingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        EventTrace &trace = eventTrace();
+        if (!trace.on || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        const double at = double(sinceStart().nsecsElapsed()) / 1e6;
+        const double cpuBefore = threadCpuMs();
+        const int type = event->type();
+        const QByteArray receiverText =
+            QByteArray(receiver->metaObject()->className()) + ' ' + receiver->objectName().toUtf8();
+        const bool done = QApplication::notify(receiver, event);
+        const double cpu = threadCpuMs() - cpuBefore;
+        const double took = double(sinceStart().nsecsElapsed()) / 1e6 - at;
+        --m_depth;
+        if (took > 0.2)
+            std::fprintf(stderr, "TRACE %.3f +%.3f ms cpu %.3f ms event %d %s\n", at, took, cpu, type,
+                         receiverText.constData());
+        if (!trace.ended)
+            trace.cpuMs += cpu;
+        return done;
+    }
+
+private:
+    int m_depth = 0;
+};
 
 // Notes the time of the first paint of each watched widget (by object name, or the
 // top-level window under "window").
@@ -230,10 +287,18 @@ int signInOverview(const QString &baseUrl)
     QWidget *submit = shownChild(app.get(), QStringLiteral("login-submit"));
     if (!submit)
         return 1;
+    eventTrace().on = qEnvironmentVariableIsSet("TORVANA_BENCH_TRACE");
+    if (eventTrace().on)
+        std::fprintf(stderr, "TRACE %.3f click\n", double(sinceStart().nsecsElapsed()) / 1e6);
     QTest::mouseClick(submit, Qt::LeftButton, {}, submit->rect().center());
     if (!waitUntil([&] { return watch.at(QStringLiteral("overview-tasks")).has_value(); }, 60000))
         return 1;
     result(QStringLiteral("overview"), *watch.at(QStringLiteral("overview-tasks")));
+    if (eventTrace().on) {
+        eventTrace().ended = true;
+        std::fprintf(stderr, "TRACE %.3f overview painted; interface thread CPU since the click %.3f ms\n",
+                     *watch.at(QStringLiteral("overview-tasks")), eventTrace().cpuMs);
+    }
     return 0;
 }
 
@@ -738,9 +803,9 @@ QString benchToken(const QString &signInPath)
 }
 
 // The offer list over 5,000 offers: from the page's start to its first page from the service,
-// then a search typed key by key; the plain fetch of the same first page after it. Both start
-// from fresh answers of the service.
-int offerListFrames(const QString &baseUrl, const QString &signInPath)
+// then (unless only the start is asked) a search typed key by key; the plain fetch of the same
+// first page after it. Both start from fresh answers of the service.
+int offerListFrames(const QString &baseUrl, const QString &signInPath, bool startOnly)
 {
     std::optional<PageWindow> shown = pageWindow(baseUrl, signInPath, QSize(1280, 900));
     if (!shown)
@@ -786,9 +851,11 @@ int offerListFrames(const QString &baseUrl, const QString &signInPath)
          {QStringLiteral("ALL"), QStringLiteral("ACTIVE"), QStringLiteral("EXPIRING")})
         firstRequests.append(offerTotalsQuery(companyId, validity, page->filters().year));
     firstRequests.append(offerPageQuery(companyId, page->filters(), 0));
-    QTest::qWait(1000);
-    result(QStringLiteral("typing"),
-           typeAndWatch(shownChild(&window, QStringLiteral("offer-search")), QStringLiteral("huber")));
+    if (!startOnly) {
+        QTest::qWait(1000);
+        result(QStringLiteral("typing"),
+               typeAndWatch(shownChild(&window, QStringLiteral("offer-search")), QStringLiteral("huber")));
+    }
     if (!freshAnswers(baseUrl))
         return 1;
     const double plain =
@@ -959,30 +1026,141 @@ Demo startDemo(const QString &program, int delayMs)
                                   QStringLiteral("25"), QStringLiteral("--delay"), QString::number(delayMs)});
 }
 
+// Runs one case once in a fresh process and answers its results.
+std::map<QString, double> runCaseOnce(const QStringList &arguments)
+{
+    std::map<QString, double> results;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(300000);
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    if (child.exitCode() != 0)
+        qWarning("case %s failed", qPrintable(arguments.join(QLatin1Char(' '))));
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        if (parts.size() == 3 && parts.at(0) == QLatin1String("RESULT"))
+            results[parts.at(1)] = parts.at(2).toDouble();
+    }
+    return results;
+}
+
 // Runs one case in a fresh process `runs` times; each result key keeps its least value,
 // since other work on the machine only ever adds to a run.
 std::map<QString, double> runCase(const QStringList &arguments, int runs)
 {
     std::map<QString, double> best;
     for (int run = 0; run < runs; ++run) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), arguments);
-        child.waitForFinished(300000);
-        const QString output = QString::fromUtf8(child.readAllStandardOutput());
-        if (child.exitCode() != 0)
-            qWarning("case %s failed", qPrintable(arguments.join(QLatin1Char(' '))));
-        for (const QString &line : output.split(QLatin1Char('\n'))) {
-            const QStringList parts = line.split(QLatin1Char(' '));
-            if (parts.size() != 3 || parts.at(0) != QLatin1String("RESULT"))
-                continue;
-            const double value = parts.at(2).toDouble();
-            const auto it = best.find(parts.at(1));
+        for (const auto &[key, value] : runCaseOnce(arguments)) {
+            const auto it = best.find(key);
             if (it == best.end() || value < it->second)
-                best[parts.at(1)] = value;
+                best[key] = value;
         }
     }
     return best;
+}
+
+// The results of one round: each case of a comparison once, in the order given.
+using Round = std::vector<std::map<QString, double>>;
+
+double resultOf(const std::map<QString, double> &results, const QString &key)
+{
+    const auto it = results.find(key);
+    return it == results.end() ? 0.0 : it->second;
+}
+
+// A figure over rounds: its median and the middle half of the rounds around it (from the
+// first to the third quartile).
+struct Spread
+{
+    double median = 0;
+    double low = 0;
+    double high = 0;
+    int rounds = 0;
+};
+
+double quantileOf(const std::vector<double> &sorted, double p)
+{
+    const double at = p * double(sorted.size() - 1);
+    const auto below = std::size_t(std::floor(at));
+    const std::size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (sorted[above] - sorted[below]) * (at - double(below));
+}
+
+Spread spreadOf(std::vector<double> values)
+{
+    values.erase(
+        std::remove_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v) || v <= 0; }),
+        values.end());
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    return {quantileOf(values, 0.5), quantileOf(values, 0.25), quantileOf(values, 0.75), int(values.size())};
+}
+
+// A figure held to a baseline, both taken in the same round, so that the machine's load at
+// that moment weighs on both sides alike.
+struct PairedFigure
+{
+    std::function<double(const Round &)> value;
+    std::function<double(const Round &)> baseline;
+    double bound = 0;
+
+    Spread ratios(const std::vector<Round> &rounds) const
+    {
+        std::vector<double> all;
+        for (const Round &round : rounds) {
+            const double plain = baseline(round);
+            all.push_back(plain > 0 ? value(round) / plain : 0.0);
+        }
+        return spreadOf(all);
+    }
+};
+
+// How many rounds a comparison runs: at least the least, and on until the middle half of
+// every figure's ratios is narrower than a tenth of its bound, or the most are run.
+struct RoundLimits
+{
+    int least = 5;
+    int most = 15;
+};
+
+// Runs the cases interleaved (one of each per round, each in a fresh process) for as many
+// rounds as the figures need to settle.
+std::vector<Round> pairedRounds(const QList<QStringList> &cases, const QList<PairedFigure> &figures,
+                                RoundLimits limits)
+{
+    std::vector<Round> rounds;
+    const auto settled = [&] {
+        return std::all_of(figures.begin(), figures.end(), [&](const PairedFigure &figure) {
+            const Spread spread = figure.ratios(rounds);
+            return spread.rounds > 0 && spread.high - spread.low < figure.bound / 10;
+        });
+    };
+    while (int(rounds.size()) < limits.most && (int(rounds.size()) < limits.least || !settled())) {
+        Round round;
+        for (const QStringList &arguments : cases)
+            round.push_back(runCaseOnce(arguments));
+        rounds.push_back(std::move(round));
+    }
+    return rounds;
+}
+
+Spread figureSpread(const std::vector<Round> &rounds, const std::function<double(const Round &)> &figure)
+{
+    std::vector<double> all;
+    for (const Round &round : rounds)
+        all.push_back(figure(round));
+    return spreadOf(all);
+}
+
+QString spreadText(const Spread &spread)
+{
+    if (spread.rounds == 0)
+        return QStringLiteral("no figure");
+    return QStringLiteral("%1-%2 (%3 rounds)")
+        .arg(QString::number(spread.low, 'f', 2), QString::number(spread.high, 'f', 2))
+        .arg(spread.rounds);
 }
 
 QString markOf(double ratio, double limit)
@@ -991,6 +1169,20 @@ QString markOf(double ratio, double limit)
         return QStringLiteral("no figure");
     return QStringLiteral("%1 (<= %2)")
         .arg(ratio <= limit ? QStringLiteral("ok") : QStringLiteral("MISSED"), QString::number(limit));
+}
+
+// A paired figure's row: the medians of its value and its baseline over the rounds, the median
+// of the rounds' ratios and the middle half of those ratios.
+void printPaired(const QString &title, const std::vector<Round> &rounds, const PairedFigure &figure,
+                 const std::function<QString(double)> &valueText, const QString &baselineText)
+{
+    const Spread ratio = figure.ratios(rounds);
+    // A middle half as wide as a tenth of the bound or wider says the machine was too busy for
+    // the figure to settle.
+    const bool settled = ratio.high - ratio.low < figure.bound / 10;
+    printRow(title, valueText(figureSpread(rounds, figure.value).median), baselineText, ratio.median,
+             markOf(ratio.median, figure.bound),
+             spreadText(ratio) + (settled ? QString() : QStringLiteral(", unsettled")));
 }
 
 QCoro::Task<void> signInOnce(const QString &baseUrl, QString signInPath, QString recordPath)
@@ -1022,7 +1214,7 @@ bool prepareSession(const QString &baseUrl, const QString &signInPath, const QSt
     return waitUntil([&] { return signedIn; }, 120000);
 }
 
-int orchestrate(const QString &demoProgram, int runs)
+int orchestrate(const QString &demoProgram, int runs, RoundLimits limits)
 {
     QTemporaryDir files;
     const QString recordPath = files.filePath(QStringLiteral("session.json"));
@@ -1039,74 +1231,93 @@ int orchestrate(const QString &demoProgram, int runs)
         return it == figures.end() ? 0.0 : it->second;
     };
 
-    std::map<QString, double> bare = runCase({QStringLiteral("--case"), QStringLiteral("bare")}, runs);
-    std::map<QString, double> client = runCase(
-        {QStringLiteral("--case"), QStringLiteral("sign-in"), QStringLiteral("--service"), quick.baseUrl},
-        runs);
-    const double bareFrame = one(bare, QStringLiteral("first-frame"));
-    const double firstFrame = one(client, QStringLiteral("first-frame"));
-    const double signInFrame = one(client, QStringLiteral("sign-in"));
-    printRow(QStringLiteral("start to first frame"), millis(firstFrame),
-             millis(bareFrame) + QStringLiteral(" bare window"), firstFrame / bareFrame,
-             markOf(firstFrame / bareFrame, 1.5));
-    printRow(QStringLiteral("start to painted sign-in"), millis(signInFrame),
-             millis(bareFrame) + QStringLiteral(" bare window"), signInFrame / bareFrame,
-             markOf(signInFrame / bareFrame, 2.5));
+    const QStringList bareCase{QStringLiteral("--case"), QStringLiteral("bare")};
+    const auto bareFrameOf = [](const Round &round) {
+        return resultOf(round.at(0), QStringLiteral("first-frame"));
+    };
+    const auto medianOf = [](const std::vector<Round> &rounds,
+                             const std::function<double(const Round &)> &figure) {
+        return figureSpread(rounds, figure).median;
+    };
 
-    std::map<QString, double> overview =
-        runCase({QStringLiteral("--case"), QStringLiteral("sign-in-overview"), QStringLiteral("--service"),
-                 quick.baseUrl},
-                runs);
-    std::map<QString, double> signInFetch =
-        runCase({QStringLiteral("--case"), QStringLiteral("plain-sign-in"), QStringLiteral("--service"),
-                 quick.baseUrl},
-                runs);
-    const double overviewFrame = one(overview, QStringLiteral("overview"));
-    const double signInFloor = one(signInFetch, QStringLiteral("wall"));
-    printRow(QStringLiteral("start, sign-in to painted overview (scale 25)"), millis(overviewFrame),
-             millis(bareFrame) + QStringLiteral(" bare window + ") + millis(signInFloor) +
-                 QStringLiteral(" plain fetch"),
-             overviewFrame / (bareFrame + signInFloor),
-             markOf(overviewFrame / (bareFrame + signInFloor), 2.5));
+    {
+        const PairedFigure firstFrame{
+            [](const Round &round) { return resultOf(round.at(1), QStringLiteral("first-frame")); },
+            bareFrameOf, 1.5};
+        const PairedFigure signInFrame{
+            [](const Round &round) { return resultOf(round.at(1), QStringLiteral("sign-in")); }, bareFrameOf,
+            2.5};
+        const std::vector<Round> rounds = pairedRounds({bareCase,
+                                                        {QStringLiteral("--case"), QStringLiteral("sign-in"),
+                                                         QStringLiteral("--service"), quick.baseUrl}},
+                                                       {firstFrame, signInFrame}, limits);
+        const QString bareText = millis(medianOf(rounds, bareFrameOf)) + QStringLiteral(" bare window");
+        printPaired(QStringLiteral("start to first frame"), rounds, firstFrame, millis, bareText);
+        printPaired(QStringLiteral("start to painted sign-in"), rounds, signInFrame, millis, bareText);
+    }
 
-    std::map<QString, double> shell =
-        runCase({QStringLiteral("--case"), QStringLiteral("shell"), QStringLiteral("--service"),
-                 quick.baseUrl, QStringLiteral("--stored-session"), recordPath},
-                runs);
-    const double shellFrame = one(shell, QStringLiteral("shell"));
-    printRow(QStringLiteral("start with stored session to painted shell"), millis(shellFrame),
-             millis(bareFrame) + QStringLiteral(" bare window"), shellFrame / bareFrame,
-             markOf(shellFrame / bareFrame, 4));
+    {
+        const auto plainSignIn = [](const Round &round) {
+            return resultOf(round.at(2), QStringLiteral("wall"));
+        };
+        const PairedFigure overview{
+            [](const Round &round) { return resultOf(round.at(1), QStringLiteral("overview")); },
+            [&](const Round &round) { return bareFrameOf(round) + plainSignIn(round); }, 2.5};
+        const std::vector<Round> rounds =
+            pairedRounds({bareCase,
+                          {QStringLiteral("--case"), QStringLiteral("sign-in-overview"),
+                           QStringLiteral("--service"), quick.baseUrl},
+                          {QStringLiteral("--case"), QStringLiteral("plain-sign-in"),
+                           QStringLiteral("--service"), quick.baseUrl}},
+                         {overview}, limits);
+        printPaired(QStringLiteral("start, sign-in to painted overview (scale 25)"), rounds, overview, millis,
+                    millis(medianOf(rounds, bareFrameOf)) + QStringLiteral(" bare window + ") +
+                        millis(medianOf(rounds, plainSignIn)) + QStringLiteral(" plain fetch"));
+    }
+
+    {
+        const PairedFigure shell{
+            [](const Round &round) { return resultOf(round.at(1), QStringLiteral("shell")); }, bareFrameOf,
+            4};
+        const std::vector<Round> rounds =
+            pairedRounds({bareCase,
+                          {QStringLiteral("--case"), QStringLiteral("shell"), QStringLiteral("--service"),
+                           quick.baseUrl, QStringLiteral("--stored-session"), recordPath}},
+                         {shell}, limits);
+        printPaired(QStringLiteral("start with stored session to painted shell"), rounds, shell, millis,
+                    millis(medianOf(rounds, bareFrameOf)) + QStringLiteral(" bare window"));
+    }
 
     for (const Demo *demo : {&quick, &slow}) {
         const QString label = demo == &quick ? QStringLiteral("no delay") : QStringLiteral("30 ms delay");
-        std::map<QString, double> load =
-            runCase({QStringLiteral("--case"), QStringLiteral("core-load"), QStringLiteral("--service"),
-                     demo->baseUrl, QStringLiteral("--sign-in"), demo == &quick ? quickSignIn : slowSignIn},
-                    runs);
-        std::map<QString, double> plain =
-            runCase({QStringLiteral("--case"), QStringLiteral("plain-fetch"), QStringLiteral("--service"),
-                     demo->baseUrl, QStringLiteral("--sign-in"), demo == &quick ? quickSignIn : slowSignIn},
-                    runs);
+        const QString signInFile = demo == &quick ? quickSignIn : slowSignIn;
+        const auto paired = [](const QString &key) {
+            return PairedFigure{[key](const Round &round) { return resultOf(round.at(0), key); },
+                                [key](const Round &round) { return resultOf(round.at(1), key); }, 1.2};
+        };
+        const PairedFigure wall = paired(QStringLiteral("wall"));
+        const PairedFigure cpu = paired(QStringLiteral("cpu"));
+        const PairedFigure peak = paired(QStringLiteral("peak"));
+        const std::vector<Round> rounds = pairedRounds(
+            {{QStringLiteral("--case"), QStringLiteral("core-load"), QStringLiteral("--service"),
+              demo->baseUrl, QStringLiteral("--sign-in"), signInFile},
+             {QStringLiteral("--case"), QStringLiteral("plain-fetch"), QStringLiteral("--service"),
+              demo->baseUrl, QStringLiteral("--sign-in"), signInFile}},
+            {wall, cpu, peak}, limits);
+        const Round &last = rounds.back();
         const QString sizes = QStringLiteral(" (%1 invoices, %2 offers, %3 customers)")
-                                  .arg(one(load, QStringLiteral("invoices")))
-                                  .arg(one(load, QStringLiteral("offers")))
-                                  .arg(one(load, QStringLiteral("customers")));
-        const double wall = one(load, QStringLiteral("wall")) / one(plain, QStringLiteral("wall"));
-        const double cpu = one(load, QStringLiteral("cpu")) / one(plain, QStringLiteral("cpu"));
-        const double peak = one(load, QStringLiteral("peak")) / one(plain, QStringLiteral("peak"));
-        printRow(QStringLiteral("core load, ") + label + QStringLiteral(", time") + sizes,
-                 millis(one(load, QStringLiteral("wall"))),
-                 millis(one(plain, QStringLiteral("wall"))) + QStringLiteral(" plain fetch"), wall,
-                 markOf(wall, 1.2));
-        printRow(QStringLiteral("core load, ") + label + QStringLiteral(", CPU"),
-                 millis(one(load, QStringLiteral("cpu"))),
-                 millis(one(plain, QStringLiteral("cpu"))) + QStringLiteral(" plain fetch"), cpu,
-                 markOf(cpu, 1.2));
-        printRow(QStringLiteral("core load, ") + label + QStringLiteral(", peak heap"),
-                 mebibytes(one(load, QStringLiteral("peak"))),
-                 mebibytes(one(plain, QStringLiteral("peak"))) + QStringLiteral(" plain fetch"), peak,
-                 markOf(peak, 1.2));
+                                  .arg(resultOf(last.at(0), QStringLiteral("invoices")))
+                                  .arg(resultOf(last.at(0), QStringLiteral("offers")))
+                                  .arg(resultOf(last.at(0), QStringLiteral("customers")));
+        const auto plainText = [&](const PairedFigure &figure, const std::function<QString(double)> &text) {
+            return text(medianOf(rounds, figure.baseline)) + QStringLiteral(" plain fetch");
+        };
+        printPaired(QStringLiteral("core load, ") + label + QStringLiteral(", time") + sizes, rounds, wall,
+                    millis, plainText(wall, millis));
+        printPaired(QStringLiteral("core load, ") + label + QStringLiteral(", CPU"), rounds, cpu, millis,
+                    plainText(cpu, millis));
+        printPaired(QStringLiteral("core load, ") + label + QStringLiteral(", peak heap"), rounds, peak,
+                    mebibytes, plainText(peak, mebibytes));
     }
 
     std::map<QString, double> typing =
@@ -1139,16 +1350,28 @@ int orchestrate(const QString &demoProgram, int runs)
     const QStringList benchCase{QStringLiteral("--service"), bench.baseUrl, QStringLiteral("--sign-in"),
                                 benchSignIn};
 
+    {
+        // The start against the plain fetch in rounds of their own (each process measures the
+        // page, then the plain fetch); the typing in a few whole runs.
+        const PairedFigure firstPage{
+            [](const Round &round) { return resultOf(round.at(0), QStringLiteral("first-page")); },
+            [](const Round &round) { return resultOf(round.at(0), QStringLiteral("plain-first-page")); },
+            1.5};
+        const std::vector<Round> rounds = pairedRounds(
+            {QStringList{QStringLiteral("--case"), QStringLiteral("offers"), QStringLiteral("--start-only")} +
+             benchCase},
+            {firstPage}, limits);
+        const Round &last = rounds.back();
+        printPaired(QStringLiteral("offer list (%1 offers, %2 in the year shown): start to first page")
+                        .arg(QString::number(resultOf(last.at(0), QStringLiteral("offers")), 'f', 0),
+                             QString::number(resultOf(last.at(0), QStringLiteral("listed")), 'f', 0)),
+                    rounds, firstPage, millis,
+                    millis(medianOf(rounds, firstPage.baseline)) +
+                        QStringLiteral(" plain fetch, same 4 requests, both fresh answers"));
+    }
     std::map<QString, double> offers =
         runCase(QStringList{QStringLiteral("--case"), QStringLiteral("offers")} + benchCase, runs);
     const QString offerCount = QString::number(one(offers, QStringLiteral("offers")), 'f', 0);
-    const double firstPage = one(offers, QStringLiteral("first-page"));
-    const double plainFirstPage = one(offers, QStringLiteral("plain-first-page"));
-    printRow(QStringLiteral("offer list (%1 offers, %2 in the year shown): start to first page")
-                 .arg(offerCount, QString::number(one(offers, QStringLiteral("listed")), 'f', 0)),
-             millis(firstPage),
-             millis(plainFirstPage) + QStringLiteral(" plain fetch, same 4 requests, both fresh answers"),
-             plainRatio(firstPage, plainFirstPage), markOf(plainRatio(firstPage, plainFirstPage), 1.5));
     const double offerTyping = one(offers, QStringLiteral("typing"));
     printRow(QStringLiteral("offer list (%1 offers): typing a search, longest frame").arg(offerCount),
              millis(offerTyping), QStringLiteral("16 ms frame"), offerTyping / 16.0,
@@ -1192,7 +1415,7 @@ int orchestrate(const QString &demoProgram, int runs)
 int main(int argc, char *argv[])
 {
     sinceStart().start();
-    QApplication app(argc, argv);
+    TracingApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Austria));
     QCommandLineParser parser;
     const QCommandLineOption caseOption(QStringLiteral("case"), QStringLiteral("One case."),
@@ -1205,15 +1428,28 @@ int main(int argc, char *argv[])
                                           QStringLiteral("file"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs per case."),
                                         QStringLiteral("n"), QStringLiteral("3"));
+    const QCommandLineOption startOnlyOption(
+        QStringLiteral("start-only"), QStringLiteral("Offer list: its start and the plain fetch only."));
+    const QCommandLineOption leastRoundsOption(QStringLiteral("least-rounds"),
+                                               QStringLiteral("Paired figures: rounds at least."),
+                                               QStringLiteral("n"), QStringLiteral("5"));
+    const QCommandLineOption mostRoundsOption(QStringLiteral("most-rounds"),
+                                              QStringLiteral("Paired figures: rounds at most."),
+                                              QStringLiteral("n"), QStringLiteral("15"));
     const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Demo service program."),
                                         QStringLiteral("path"), QStringLiteral(TORVANA_DEMO_SERVICE_PROGRAM));
-    parser.addOptions({caseOption, serviceOption, sessionOption, signInOption, runsOption, demoOption});
+    parser.addOptions({caseOption, serviceOption, sessionOption, signInOption, runsOption, startOnlyOption,
+                       leastRoundsOption, mostRoundsOption, demoOption});
     parser.process(app);
 
     const QString name = parser.value(caseOption);
     const QString service = parser.value(serviceOption);
-    if (name.isEmpty())
-        return orchestrate(parser.value(demoOption), std::max(1, parser.value(runsOption).toInt()));
+    if (name.isEmpty()) {
+        RoundLimits limits;
+        limits.least = std::max(1, parser.value(leastRoundsOption).toInt());
+        limits.most = std::max(limits.least, parser.value(mostRoundsOption).toInt());
+        return orchestrate(parser.value(demoOption), std::max(1, parser.value(runsOption).toInt()), limits);
+    }
     if (name == QLatin1String("bare"))
         return bareWindow();
     if (name == QLatin1String("sign-in"))
@@ -1242,7 +1478,7 @@ int main(int argc, char *argv[])
     if (name == QLatin1String("bench-service"))
         return benchService();
     if (name == QLatin1String("offers"))
-        return offerListFrames(service, parser.value(signInOption));
+        return offerListFrames(service, parser.value(signInOption), parser.isSet(startOnlyOption));
     if (name == QLatin1String("dunning"))
         return dunningFrames(service, parser.value(signInOption));
     if (name == QLatin1String("year-zip"))

@@ -163,7 +163,7 @@ void csvWriter(benchmark::State &state)
     for (auto _ : state) {
         resetHeapPeak();
         const long long before = heapInUse();
-        const QByteArray bytes = csvBytes(buildCsv(kCsvHeader, rows));
+        const QByteArray bytes = buildCsvBytes(kCsvHeader, rows);
         benchmark::DoNotOptimize(bytes.data());
         peak = std::max(peak, heapPeak() - before);
     }
@@ -174,7 +174,7 @@ BENCHMARK(csvWriter)->Name("CSV writer")->Arg(5000)->Arg(50000)->Unit(benchmark:
 void plainCsvWriter(benchmark::State &state)
 {
     const QList<QVariantList> rows = csvRows(int(state.range(0)));
-    if (plainCsv(kCsvHeader, rows) != csvBytes(buildCsv(kCsvHeader, rows)))
+    if (plainCsv(kCsvHeader, rows) != buildCsvBytes(kCsvHeader, rows))
         state.SkipWithError("the plain writer writes other bytes");
     long long peak = 0;
     const HeapCountingScope counting;

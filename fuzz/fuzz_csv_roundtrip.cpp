@@ -116,5 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool marked = csv.startsWith(QChar(0xFEFF));
     check(bytes == (marked ? QByteArray() : QByteArray("\xEF\xBB\xBF")) + csv.toUtf8(),
           "the bytes are the text");
+    check(buildCsvBytes(header, rows) == bytes, "writing the bytes line by line gives the same bytes");
     return 0;
 }

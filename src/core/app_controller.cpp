@@ -230,11 +230,14 @@ QCoro::Task<void> AppController::authenticate(QJsonValue result)
     if (!self || !isCurrentSession(generation, token))
         co_return;
     m_presence->start();
+    // The company list goes out before the screens that wait for it are built, so that the
+    // service answers while they are.
+    QCoro::Task<void> load = loadCoreData(silentCoreLoad());
     notifyListeners();
 
     std::exception_ptr failure;
     try {
-        co_await loadCoreData(silentCoreLoad());
+        co_await std::move(load);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -297,6 +297,8 @@ QCoro::Task<CoreDataSnapshot> CoreDataLoader::fetchSnapshot(std::optional<qint64
     requests.push_back(fetchOfferPage(controller, firstPage, OfferOrder::newestFirst));
     requests.push_back(fetchCustomerPage(controller, firstPage, CustomerOrder::byLastName));
     requests.push_back(fetchOverdueInvoiceCount(controller, companyId));
+    // The template count goes out with them rather than after them; its failure is handled apart.
+    QCoro::Task<QJsonValue> templateRequest = fetchServiceTemplateCount(controller, companyId);
     // All four answer before the load goes on; the first failure is the load's.
     std::vector<QJsonValue> answers(requests.size());
     std::exception_ptr failure;
@@ -329,7 +331,7 @@ QCoro::Task<CoreDataSnapshot> CoreDataLoader::fetchSnapshot(std::optional<qint64
 
     std::exception_ptr templateFailure;
     try {
-        const QJsonValue templates = co_await fetchServiceTemplateCount(controller, companyId);
+        const QJsonValue templates = co_await std::move(templateRequest);
         snapshot.serviceTemplateCount = templateCount(templates);
     } catch (...) {
         templateFailure = std::current_exception();

@@ -201,6 +201,34 @@ QString buildCsv(const QStringList &header, const QList<QVariantList> &rows)
     return buildCsv(cells, rows);
 }
 
+QByteArray buildCsvBytes(const QStringList &header, const QList<QVariantList> &rows)
+{
+    QVariantList cells;
+    cells.reserve(header.size());
+    for (const QString &title : header)
+        cells.append(title);
+    // One line's text at a time; lines never split a character, since each ends in CR LF.
+    QString line;
+    appendLine(line, cells);
+    QByteArray bytes;
+    // As csvBytes: a text that starts with the mark itself gets no second one.
+    if (!line.startsWith(QChar(0xFEFF)))
+        bytes.append("\xEF\xBB\xBF");
+    bytes.append(QStringView(line).toUtf8());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        line.resize(0); // keeps its room for the next line
+        appendLine(line, rows.at(i));
+        const QByteArray encoded = QStringView(line).toUtf8();
+        if (i == 0) {
+            // Rows of one export are alike: the first one tells roughly how much room all need.
+            const qsizetype rest = encoded.size() * (rows.size() - 1);
+            bytes.reserve(bytes.size() + encoded.size() + rest + rest / 8);
+        }
+        bytes.append(encoded);
+    }
+    return bytes;
+}
+
 QString formatCsvCell(const QVariant &value)
 {
     QString cell;

@@ -21,5 +21,8 @@ QString formatCsvNumber(double number);
 // Also takes the service's "yyyy-MM-dd" texts (anything after the date is dropped).
 QString formatCsvDate(const QVariant &value);
 QByteArray csvBytes(const QString &text);
+// The file's bytes, the same as csvBytes(buildCsv(header, rows)), written line by line as UTF-8:
+// the whole text is never held as UTF-16 beside its bytes.
+QByteArray buildCsvBytes(const QStringList &header, const QList<QVariantList> &rows);
 
 } // namespace torvana

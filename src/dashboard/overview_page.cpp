@@ -16,6 +16,7 @@
 #include "documents/offer_status_rules.h"
 #include "kit/area_glyphs.h"
 #include "kit/button_style.h"
+#include "kit/card.h"
 #include "kit/data_list_error.h"
 #include "kit/data_list_skeleton.h"
 #include "kit/document_list_card.h"
@@ -111,6 +112,20 @@ private:
     bool m_arranged = false;
 };
 
+// The desktop's key figures and the revenue card's usual heights, held by their placeholders
+// until the figures are in, so that the panels beside and below them stay where they are.
+constexpr int kOverviewMetricCount = 4;
+constexpr int kOverviewMetricTileHeight = 110;
+constexpr int kOverviewRevenueCardHeight = 343;
+
+QWidget *overviewFigurePlaceholder(int height)
+{
+    auto *card = new Card;
+    card->setObjectName(QStringLiteral("overview-figure-placeholder"));
+    card->setFixedHeight(height);
+    return card;
+}
+
 QColor overviewDueHintColor(const std::optional<InvoiceDueHint> &hint)
 {
     if (hint && hint->tone == InvoiceDueHintTone::error)
@@ -146,7 +161,8 @@ OverviewPage::OverviewPage(AppController &controller, OpenDestination openDestin
         handleAppChanged();
         scheduleRebuild();
     });
-    rebuild();
+    // Built once the page is in its window: built here, it would be built for a handset first.
+    scheduleRebuild();
     QTimer::singleShot(0, this, &OverviewPage::afterFirstFrame);
 }
 
@@ -403,8 +419,10 @@ QWidget *OverviewPage::greeting(bool desktop, bool guide, bool withAction, QWidg
 void OverviewPage::rebuild()
 {
     m_rebuildPending = false;
+    m_figuresAfterPaintOf = nullptr;
     const bool desktop = isDesktopLayout(this);
     m_builtDesktop = desktop;
+    const State shownState = m_state;
 
     OverviewBuild build;
     OverviewFigureInput &input = build.input;
@@ -488,12 +506,16 @@ void OverviewPage::rebuild()
             auto *guide = new FirstUseGuide(
                 steps, [this](OverviewTarget target) { openTarget(int(target)); }, body);
             column->addWidget(guide);
-        } else if (desktop || hasCompanies) {
+        } else if (desktop) {
+            // Coming from the loading state, what needs doing shows first; the figures over
+            // every document follow right after that frame.
+            const bool withFigures = shownState == State::dashboard || !hasCompanies;
+            if (withFigures)
+                build.figures = overviewFigures(input);
+            addDesktopSections(column, build, withFigures, body);
+        } else if (hasCompanies) {
             build.figures = overviewFigures(input);
-            if (desktop)
-                addDesktopSections(column, build, body);
-            else
-                addHandsetSections(column, build, body);
+            addHandsetSections(column, build, body);
         }
         break;
     }
@@ -510,12 +532,18 @@ void OverviewPage::rebuild()
     m_body = body;
 }
 
-void OverviewPage::addDesktopSections(QVBoxLayout *column, const OverviewBuild &build, QWidget *parent)
+void OverviewPage::addDesktopSections(QVBoxLayout *column, const OverviewBuild &build, bool withFigures,
+                                      QWidget *parent)
 {
     QList<QWidget *> tiles;
-    for (const OverviewMetric &metric : overviewMetrics(build.input, build.figures)) {
-        const int target = int(metric.target);
-        tiles.append(new OverviewMetricTile(metric, [this, target] { openTarget(target); }));
+    if (withFigures) {
+        for (const OverviewMetric &metric : overviewMetrics(build.input, build.figures)) {
+            const int target = int(metric.target);
+            tiles.append(new OverviewMetricTile(metric, [this, target] { openTarget(target); }));
+        }
+    } else {
+        for (int i = 0; i < kOverviewMetricCount; ++i)
+            tiles.append(overviewFigurePlaceholder(kOverviewMetricTileHeight));
     }
     column->addWidget(new OverviewTileGrid(
         tiles, [](double width) { return overviewMetricColumns(width, 4); }, 10, parent));
@@ -556,8 +584,24 @@ void OverviewPage::addDesktopSections(QVBoxLayout *column, const OverviewBuild &
         quick->addRow(hint);
     }
 
-    auto *revenue = new OverviewRevenueCard(build.figures.revenue);
+    QWidget *revenue = withFigures ? static_cast<QWidget *>(new OverviewRevenueCard(build.figures.revenue))
+                                   : overviewFigurePlaceholder(kOverviewRevenueCardHeight);
     column->addWidget(new OverviewDesktopSplit(revenue, tasksPanel, quick, parent));
+    if (!withFigures) {
+        m_figuresAfterPaintOf = tasksPanel;
+        tasksPanel->installEventFilter(this);
+    }
+}
+
+bool OverviewPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == m_figuresAfterPaintOf) {
+        watched->removeEventFilter(this);
+        m_figuresAfterPaintOf = nullptr;
+        // The frame is flushed when painting returns; the figures follow on the next turn.
+        scheduleRebuild();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OverviewPage::addHandsetSections(QVBoxLayout *column, const OverviewBuild &build, QWidget *parent)

@@ -48,6 +48,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void afterFirstFrame();
@@ -56,7 +57,8 @@ private:
     void rebuild();
 
     QWidget *greeting(bool desktop, bool guide, bool withAction, QWidget *parent);
-    void addDesktopSections(QVBoxLayout *column, const OverviewBuild &build, QWidget *parent);
+    void addDesktopSections(QVBoxLayout *column, const OverviewBuild &build, bool withFigures,
+                            QWidget *parent);
     void addHandsetSections(QVBoxLayout *column, const OverviewBuild &build, QWidget *parent);
     QWidget *recentDocumentCard(const DashboardRecentDocument &document, QWidget *parent);
 
@@ -78,6 +80,9 @@ private:
     State m_state = State::loading;
     bool m_builtDesktop = false;
     bool m_rebuildPending = false;
+    // The first desktop dashboard after loading paints its tasks before its key figures and
+    // revenue are computed and built; this panel's first paint brings them.
+    QPointer<QWidget> m_figuresAfterPaintOf;
 
     int m_lastRevision = -1;
     std::optional<qint64> m_lastCompany;

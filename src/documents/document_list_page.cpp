@@ -2,7 +2,6 @@
 
 #include "core/api_error.h"
 #include "core/app_controller.h"
-#include "core/csv_export.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "core/list_page_loading.h"
@@ -644,7 +643,7 @@ QCoro::Task<void> DocumentListPage::exportCsvFile()
     } else if (records.isEmpty()) {
         snack(this, m_texts.exportEmpty, FeedbackSeverity::info);
     } else {
-        const QByteArray bytes = csvBytes(m_texts.csvText(records));
+        const QByteArray bytes = m_texts.csvFile(records);
         const bool written =
             co_await openDocumentBytes(this, bytes, m_texts.csvFileName(year), QStringLiteral("CSV-Export"));
         if (!self)

@@ -70,7 +70,7 @@ struct DocumentListTexts
     bool keepListAfterFailedCoreReload = false;
     QString exportFailed;
     QString exportEmpty;
-    std::function<QString(const QList<QJsonObject> &records)> csvText;
+    std::function<QByteArray(const QList<QJsonObject> &records)> csvFile;
     std::function<QString(const QString &yearFilter)> csvFileName;
     std::function<QString(int count)> exportedMessage;
     // The caption of the desktop's status drop-down ("Status").

@@ -38,7 +38,7 @@ QString invoicePaymentStatusText(const QJsonObject &invoice)
     return invoicePaymentWord(asString(invoice.value(QStringLiteral("paymentStatus"))));
 }
 
-QString invoicesCsv(const QList<QJsonObject> &invoices)
+QByteArray invoicesCsvFile(const QList<QJsonObject> &invoices)
 {
     const QStringList header{QStringLiteral("Rechnungsnummer"),
                              QStringLiteral("Typ"),
@@ -71,7 +71,7 @@ QString invoicesCsv(const QList<QJsonObject> &invoices)
             invoicePaymentStatusText(invoice),
         });
     }
-    return buildCsv(header, rows);
+    return buildCsvBytes(header, rows);
 }
 
 QString invoicesCsvFileName(const QString &year)

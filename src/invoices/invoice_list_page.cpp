@@ -97,7 +97,7 @@ DocumentListTexts invoiceListTexts()
         QStringLiteral("Erstelle die erste Rechnung oder lege zuerst Kunden und Leistungen an.");
     texts.noMatchMessage = QStringLiteral("Passe Suche, Filter oder Jahr an.");
     texts.keepListAfterFailedCoreReload = true;
-    texts.csvText = invoicesCsv;
+    texts.csvFile = invoicesCsvFile;
     texts.csvFileName = invoicesCsvFileName;
     texts.statusFilterCaption = QStringLiteral("Filter");
     texts.detailPage = [](AppController &controller, qint64 id) {

@@ -7,7 +7,7 @@
 
 namespace torvana {
 
-QString offersCsv(const QList<QJsonObject> &offers)
+QByteArray offersCsvFile(const QList<QJsonObject> &offers)
 {
     const QStringList header{
         QStringLiteral("Angebotsnummer"), QStringLiteral("Datum"),   QStringLiteral("Gültig bis"),
@@ -27,7 +27,7 @@ QString offersCsv(const QList<QJsonObject> &offers)
             text(offer, "currency"),
             offerListStatusLabel(offer),
         });
-    return buildCsv(header, rows);
+    return buildCsvBytes(header, rows);
 }
 
 QString offerCsvFileName(const QString &yearFilter)

@@ -53,7 +53,7 @@ DocumentListTexts offerListTexts()
     texts.emptyMessage =
         QStringLiteral("Erstelle das erste Angebot oder lege zuerst Kunden und Leistungen an.");
     texts.noMatchMessage = QStringLiteral("Passe Suche, Status, Frist oder Jahr an.");
-    texts.csvText = offersCsv;
+    texts.csvFile = offersCsvFile;
     texts.csvFileName = offerCsvFileName;
     texts.detailPage = [](AppController &controller, qint64 id) {
         return createOfferDetailPage(controller, id);

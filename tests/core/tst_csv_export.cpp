@@ -22,6 +22,8 @@ private slots:
     void formatCsvDateReadsServiceDates();
     void csvBytesStartWithOneByteOrderMark_data();
     void csvBytesStartWithOneByteOrderMark();
+    void buildCsvBytesAreTheTextsBytes_data();
+    void buildCsvBytesAreTheTextsBytes();
 };
 
 void TestCsvExport::buildCsvWritesLines()
@@ -158,6 +160,39 @@ void TestCsvExport::csvBytesStartWithOneByteOrderMark()
     QFETCH(QString, text);
     QFETCH(QByteArray, expected);
     QCOMPARE(csvBytes(text), expected);
+}
+
+void TestCsvExport::buildCsvBytesAreTheTextsBytes_data()
+{
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QList<QVariantList>>("rows");
+
+    const QStringList header{"Nummer", "Kunde", "Datum", "Brutto"};
+    QTest::newRow("header only") << header << QList<QVariantList>();
+    QTest::newRow("cells of every kind")
+        << header
+        << QList<QVariantList>{{"RE-1", "Müller; Sohn", QDate(2025, 3, 7), 1234.5},
+                               {"RE-2", QVariant(), QVariant(), -5},
+                               {"=HYPERLINK(\"x\")", "Zeile 1\nZeile 2", "2025-03-09", 0.0},
+                               {"RE-3", QStringLiteral("\U0001F600 Äpfel"), QVariant(), 1e9}};
+    // A text that starts with the mark itself gets none in front of it.
+    QTest::newRow("header starts with the mark")
+        << QStringList{QStringLiteral("\uFEFFNummer"), "Kunde"} << QList<QVariantList>{{"RE-1", "Anna"}};
+    QTest::newRow("broken halves") << header
+                                   << QList<QVariantList>{
+                                          {QString(QChar(0xD83D)), QString(QChar(0xDE00)), "x", 1}};
+    // Later rows much longer than the first: the room taken from the first row runs out.
+    QList<QVariantList> growing{{"a", "b", "c", 1}};
+    for (int i = 1; i < 200; ++i)
+        growing.append({QString(i * 7, QLatin1Char('x')), QString(i, QChar(0x00E4)), "c", i});
+    QTest::newRow("rows growing") << header << growing;
+}
+
+void TestCsvExport::buildCsvBytesAreTheTextsBytes()
+{
+    QFETCH(QStringList, header);
+    QFETCH(QList<QVariantList>, rows);
+    QCOMPARE(buildCsvBytes(header, rows), csvBytes(buildCsv(header, rows)));
 }
 
 QTEST_MAIN(TestCsvExport)

@@ -509,6 +509,36 @@ private slots:
 
     // The page is rebuilt or restyled while another page covers it; shown again, every task row
     // keeps at least its minimum height and none lies over another.
+    // The first dashboard after loading shows what needs doing at once; its key figures and
+    // revenue follow its first paint. Under a page the overview paints nothing, so they wait.
+    void figuresFollowTheFirstPaint()
+    {
+        OverviewRig r(overviewInvoices(), QJsonArray{overviewOffer(1, 5)});
+        r.rig.service.on("GET", "/api/companies",
+                         StandInService::json(page({company(1, "Huber Grafik e.U.")})).held());
+        r.holdCompany = 1;
+        r.rig.controller->authenticate(
+            QJsonObject{{"token", "token-1"}, {"user", ControllerRig::defaultUser()}});
+        r.show(QSize(1280, 860));
+        QTRY_COMPARE(r.rig.service.heldCount(), 1);
+        auto *cover = new QWidget;
+        r.navigator->push(cover);
+        QTRY_VERIFY(!r.overview->isVisible());
+        r.rig.service.release();
+        QTRY_COMPARE(r.overview->state(), OverviewPage::State::dashboard);
+        QCOMPARE(r.window->findChildren<DashboardTaskRow *>().size(), 5);
+        QCOMPARE(r.window->findChildren<QWidget *>("overview-figure-placeholder").size(), 5);
+        QVERIFY(!r.window->findChild<OverviewRevenueCard *>());
+        QVERIFY(!r.window->findChild<OverviewMetricTile *>());
+
+        r.navigator->pop();
+        QTRY_VERIFY(r.shown("overview-revenue-card"));
+        QTRY_VERIFY(r.shown("overview-metric-invoices"));
+        QVERIFY(!r.shown("overview-figure-placeholder"));
+        r.rig.service.release();
+        QTRY_VERIFY(r.overview->activeOfferTotal());
+    }
+
     void tasksKeepTheirHeightAfterAPageOverTheOverview_data()
     {
         QTest::addColumn<int>("width");

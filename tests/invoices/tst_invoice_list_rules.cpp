@@ -241,7 +241,7 @@ private slots:
         QJsonObject quoted = rows.at(1);
         quoted.insert("customerName", QStringLiteral("Maier \"Bau\""));
         rows[1] = quoted;
-        const QByteArray bytes = csvBytes(invoicesCsv(rows));
+        const QByteArray bytes = invoicesCsvFile(rows);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n", Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);

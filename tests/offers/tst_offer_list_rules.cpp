@@ -217,7 +217,7 @@ private slots:
         QJsonObject noCurrency = offerOf(2, "AN-2", "ACCEPTED", "2026-03-01T10:00:00", " 2026-04-01 ", 10);
         noCurrency.remove("currency");
         noCurrency.remove("netAmount");
-        const QByteArray bytes = csvBytes(offersCsv({formula, noCurrency}));
+        const QByteArray bytes = offersCsvFile({formula, noCurrency});
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         QVERIFY(bytes.endsWith("\r\n"));
         const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n", Qt::SkipEmptyParts);
