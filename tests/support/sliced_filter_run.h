@@ -30,7 +30,9 @@ runSlicedFilter(const std::function<QCoro::Task<std::optional<QList<QJsonObject>
     QCoro::Task<std::optional<QList<QJsonObject>>> slicing = start();
     // QTest::qWait runs an event loop; qWaitFor would sleep between its rounds, and the probe
     // would count those sleeps as frames.
-    const QDeadlineTimer deadline(5000);
+    // Only a guard against a hang: under the sanitizers on a loaded machine the slices of five
+    // thousand records have taken longer than five seconds.
+    const QDeadlineTimer deadline(240000);
     while (!slicing.isReady() && !deadline.hasExpired())
         QTest::qWait(50);
     run.ended = slicing.isReady();
