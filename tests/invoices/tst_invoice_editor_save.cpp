@@ -1,5 +1,5 @@
-#include "core/keyed_request.h"
 #include "core/app_controller.h"
+#include "core/keyed_request.h"
 #include "documents/document_editor_layout.h"
 #include "documents/document_email_dialog.h"
 #include "documents/document_preview_page.h"
@@ -73,6 +73,20 @@ struct SaveRig : DocumentEditorRig<InvoiceEditorPage>
     using DocumentEditorRig::type;
     void type(AppTextField *field, const QString &text) const { type(field->lineEdit(), text); }
 
+    // The service makes the typed recipient a customer and stores the invoice, whose first
+    // answer is lost.
+    void serveCreateLostOnce()
+    {
+        rig.service.on(POST, QStringLiteral("/api/customers"),
+                       StandInService::json(
+                           json(R"({"id":12,"firstName":"Eva","lastName":"Huber",)"
+                                R"("addressLine":"Hauptstrasse 1","postalCode":"1010","city":"Wien"})")));
+        QJsonObject created = savedDraft(1);
+        created.insert("invoiceNumber", "RE-2026-0007");
+        rig.service.onSequence(POST, kInvoices,
+                               {StandInService::dropped(), StandInService::json(created, 201)});
+    }
+
     // A typed private recipient and one line the catalogue knows.
     void fillNewInvoice()
     {
@@ -107,14 +121,7 @@ private slots:
     void createIsRetriedUnderItsKey()
     {
         SaveRig rig;
-        rig.rig.service.on(POST, QStringLiteral("/api/customers"),
-                           StandInService::json(
-                               json(R"({"id":12,"firstName":"Eva","lastName":"Huber",)"
-                                    R"("addressLine":"Hauptstrasse 1","postalCode":"1010","city":"Wien"})")));
-        QJsonObject created = savedDraft(1);
-        created.insert("invoiceNumber", "RE-2026-0007");
-        rig.rig.service.onSequence(POST, kInvoices,
-                                   {StandInService::dropped(), StandInService::json(created, 201)});
+        rig.serveCreateLostOnce();
         rig.open();
         rig.fillNewInvoice();
         QVERIFY(rig.page->hasUnsavedChanges());
@@ -159,14 +166,7 @@ private slots:
     void aDiscardedDraftsCreateIsNotRepeated()
     {
         SaveRig rig;
-        rig.rig.service.on(POST, QStringLiteral("/api/customers"),
-                           StandInService::json(
-                               json(R"({"id":12,"firstName":"Eva","lastName":"Huber",)"
-                                    R"("addressLine":"Hauptstrasse 1","postalCode":"1010","city":"Wien"})")));
-        QJsonObject created = savedDraft(1);
-        created.insert("invoiceNumber", "RE-2026-0007");
-        rig.rig.service.onSequence(POST, kInvoices,
-                                   {StandInService::dropped(), StandInService::json(created, 201)});
+        rig.serveCreateLostOnce();
         rig.open();
         rig.fillNewInvoice();
         rig.press("saveDraft");
