@@ -46,11 +46,6 @@ namespace torvana {
 
 namespace {
 
-QString documentDetailStepName(const QString &kindKey, qint64 documentId, const QString &step)
-{
-    return keptActionName(kindKey, documentId, step);
-}
-
 // The core data catch up after a step; where the page asks for it, a failure warns on the page.
 QCoro::Task<void> reloadDocumentDetailCoreData(AppController &controller, QPointer<QWidget> warnOn)
 {
@@ -124,12 +119,17 @@ Icon DocumentDetailPage::commonActionIcon(const QString &id)
 KeyedRequestPtr DocumentDetailPage::keptStepRequest(AppController &controller, const QString &kindKey,
                                                     qint64 documentId, const QString &step)
 {
-    return keptRequest(controller, documentDetailStepName(kindKey, documentId, step));
+    return keptRequest(controller, keptActionName(kindKey, documentId, step));
 }
 
 KeyedRequestPtr DocumentDetailPage::keptStep(const QString &step, KeyedRequest::Key key) const
 {
-    return keptRequest(m_controller, documentDetailStepName(m_kind.key, m_documentId, step), {}, key);
+    return keptRequest(m_controller, keptActionName(m_kind.key, m_documentId, step), {}, key);
+}
+
+KeyedRequestPtr DocumentDetailPage::findKeptStep(const QString &step) const
+{
+    return findKeptRequest(m_controller, keptActionName(m_kind.key, m_documentId, step));
 }
 
 QStringList DocumentDetailPage::keptChangeSteps() const
@@ -147,8 +147,7 @@ bool DocumentDetailPage::hasUnknownOutcome() const
     if (m_heldLines)
         return true;
     for (const QString &step : keptChangeSteps()) {
-        const KeyedRequestPtr kept =
-            findKeptRequest(m_controller, documentDetailStepName(m_kind.key, m_documentId, step));
+        const KeyedRequestPtr kept = findKeptStep(step);
         if (kept && kept->isHeld())
             return true;
     }
@@ -164,8 +163,7 @@ bool DocumentDetailPage::hasUnknownOutcome() const
 void DocumentDetailPage::endShownSteps(const QJsonObject &document)
 {
     for (const QString &step : keptChangeSteps()) {
-        const KeyedRequestPtr kept =
-            findKeptRequest(m_controller, documentDetailStepName(m_kind.key, m_documentId, step));
+        const KeyedRequestPtr kept = findKeptStep(step);
         if (kept && kept->isHeld() &&
             documentStepShownDone(step, m_kind.statusAction, m_kind.statusField, kept->body().toObject(),
                                   document))
@@ -180,8 +178,7 @@ void DocumentDetailPage::endStepsAfter(const QString &step)
     const QString ended = documentStepEndedBy(step);
     if (ended.isEmpty())
         return;
-    if (const KeyedRequestPtr kept =
-            findKeptRequest(m_controller, documentDetailStepName(m_kind.key, m_documentId, ended)))
+    if (const KeyedRequestPtr kept = findKeptStep(ended))
         kept->endOnEvidence();
 }
 
@@ -445,10 +442,7 @@ QCoro::Task<void> DocumentDetailPage::runStatusChange(QString target, DocumentSt
     AppController &controller = m_controller;
     const QString wanted = std::move(target);
     const KeyedRequestPtr kept = keptStep(m_kind.statusAction, KeyedRequest::Key::none);
-    // The same change asked again after a lost answer repeats its first attempt unchanged;
-    // another target is a change of its own.
-    if (asString(kept->body().toObject().value(m_kind.statusField)) != wanted)
-        kept->supersede();
+    askDocumentStatus(*kept, m_kind.statusField, wanted);
     const QJsonObject document = documentWithId(*m_document, m_documentId);
     const auto call = std::make_shared<DocumentStatusCall>(std::move(send));
     std::function<QCoro::Task<QJsonValue>()> request = [call, &controller, kept, document, wanted]() {

@@ -223,6 +223,8 @@ protected:
     // The kept request of one of this page's steps ("invoice-7-finalize"); `Key::none` for a
     // versioned change the service takes without a key.
     KeyedRequestPtr keptStep(const QString &step, KeyedRequest::Key key = KeyedRequest::Key::sent) const;
+    // That request when the session holds one; none otherwise (nothing is made for a look).
+    KeyedRequestPtr findKeptStep(const QString &step) const;
 
     // Runs a change of `step` under its kept request: the one place where its end becomes what
     // the page shows. A success takes the answer, reloads and reports; a lost answer shows the

@@ -134,14 +134,8 @@ DocumentEditorActions::DocumentEditorActions(QWidget *page, AppController &contr
 KeyedRequestPtr DocumentEditorActions::createRequest()
 {
     const QString entity = documentEditorEntity(m_calls.collection);
-    const QString draft = m_hooks.draftId ? m_hooks.draftId() : QString();
-    // Without a draft to name it the create is this page's own.
-    if (draft.isEmpty()) {
-        if (!m_ownCreate)
-            m_ownCreate = makeKeyedRequest(entity + QStringLiteral("-create"));
-        return m_ownCreate;
-    }
-    return keptRequest(m_controller, keptCreationName(entity, draft), entity + QStringLiteral("-create"));
+    return keptRequest(m_controller, keptCreationName(entity, m_hooks.draftId()),
+                       entity + QStringLiteral("-create"));
 }
 
 KeyedRequestPtr DocumentEditorActions::finalizeRequest()

@@ -279,7 +279,6 @@ private:
     DocumentEditorServiceCalls m_calls;
     DocumentEditorHooks m_hooks;
     QPointer<DocumentConflictBanner> m_banner;
-    KeyedRequestPtr m_ownCreate;
 };
 
 } // namespace torvana

@@ -18,20 +18,6 @@ bool isDocumentVersionConflict(const std::exception_ptr &failure)
     }
 }
 
-bool isDocumentCreateRefused(const std::exception_ptr &failure)
-{
-    if (!failure)
-        return false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        return error.statusCode >= 400 && error.statusCode < 500 && error.statusCode != 408 &&
-               error.statusCode != 429;
-    } catch (...) {
-        return false;
-    }
-}
-
 QCoro::Task<void> reloadCoreDataQuietly(AppController &controller)
 {
     CoreLoadOptions options;

@@ -15,11 +15,6 @@ class AppController;
 // Whether a failed change was refused because the page edited a stale version (409).
 bool isDocumentVersionConflict(const std::exception_ptr &failure);
 
-// Whether the service answered a create and refused it: nothing was stored, so the next
-// attempt is a new request with what the form holds then. Lost answers, timeouts and
-// gateway failures are not refusals: their retry repeats the first request.
-bool isDocumentCreateRefused(const std::exception_ptr &failure);
-
 // Core data follow a change the page already shows; a failed reload must not undo it.
 QCoro::Task<void> reloadCoreDataQuietly(AppController &controller);
 

@@ -32,6 +32,12 @@ bool documentStepShownDone(const QString &step, const QString &statusAction, con
     return false;
 }
 
+void askDocumentStatus(KeyedRequest &request, const QString &field, const QString &target)
+{
+    if (asString(request.body().toObject().value(field)) != target)
+        request.supersede();
+}
+
 // A success of one step tells the outcome of another's lost answer: a document that could be
 // unlocked was final, and one that could be finalised was unlocked.
 QString documentStepEndedBy(const QString &step)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/keyed_request.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -16,6 +18,10 @@ bool documentStepShownDone(const QString &step, const QString &statusAction, con
 
 // The step whose lost answer a success of `step` tells the outcome of; empty for none.
 QString documentStepEndedBy(const QString &step);
+
+// A status change (`field` set to `target`) under its kept request: the same target asked again
+// after a lost answer repeats the first attempt; another target is a change of its own.
+void askDocumentStatus(KeyedRequest &request, const QString &field, const QString &target);
 
 // Whether the stored document holds the lines `sent` asked for.
 bool documentLinesStored(const QJsonObject &sent, const QJsonObject &document);

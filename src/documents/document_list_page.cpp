@@ -7,6 +7,7 @@
 #include "core/list_page_loading.h"
 #include "documents/document_contract.h"
 #include "documents/document_files.h"
+#include "documents/document_kept_steps.h"
 #include "kit/app_combo_box.h"
 #include "kit/button_busy_state.h"
 #include "kit/button_style.h"
@@ -572,8 +573,7 @@ DocumentListPage::runStatusChange(KeyedRequestPtr request, std::function<QCoro::
     const QString statusField = std::move(field);
     const QString wanted = std::move(target);
     const qint64 id = asInt(document.value(QStringLiteral("id")));
-    if (asString(request->body().toObject().value(statusField)) != wanted)
-        request->supersede();
+    askDocumentStatus(*request, statusField, wanted);
     const bool repeat = request->isHeld();
     StatusChangeEnd end;
     std::exception_ptr failure;

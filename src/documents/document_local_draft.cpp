@@ -27,12 +27,13 @@ QString freshLocalDraftId()
 
 } // namespace
 
+DocumentLocalDraft::DocumentLocalDraft() : m_draftId(freshLocalDraftId()) {}
+
 void DocumentLocalDraft::setUp(QObject *page, AppController &controller, AppDraftKind kind,
                                std::function<void()> save)
 {
     m_kind = kind;
     m_save = std::move(save);
-    m_draftId = freshLocalDraftId();
     m_timer = new QTimer(page);
     m_timer->setSingleShot(true);
     m_timer->setInterval(kLocalDraftDelayMs);
@@ -90,8 +91,8 @@ QCoro::Task<void> DocumentLocalDraft::write(std::optional<QJsonObject> form,
     const QString draftId = m_draftId;
     try {
         if (form) {
-            const QJsonObject record = documentDraftRecord(*form, linkedCustomerId, controller.selectedCompanyId(),
-                                                           Clock::now(), draftId);
+            const QJsonObject record = documentDraftRecord(
+                *form, linkedCustomerId, controller.selectedCompanyId(), Clock::now(), draftId);
             const QString text = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
             co_await AppDraftStore::write(controller, kind, text);
         } else {

@@ -26,6 +26,8 @@ class DocumentRecipientForm;
 class DocumentLocalDraft
 {
 public:
+    DocumentLocalDraft();
+
     // `save` is the page's own save, run when the delay is over or the application quits.
     void setUp(QObject *page, AppController &controller, AppDraftKind kind, std::function<void()> save);
 
