@@ -29,11 +29,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -85,9 +87,28 @@ double cpuMs()
 
 // With TORVANA_BENCH_TRACE set, the sign-in-to-overview case prints every outermost event from
 // the click on that took more than 0.2 ms (when it began, its wall and CPU time, its type and
-// receiver) and the interface thread's CPU time up to the overview's first paint.
+// receiver) and the interface thread's CPU time up to the overview's first paint; the sign-in
+// and stored-session cases print the same from the start to their first paint.
 struct EventTrace
 {
+    // Turns the trace on when TORVANA_BENCH_TRACE asks for it; `event` names where it begins.
+    void startIfAsked(const char *event)
+    {
+        on = qEnvironmentVariableIsSet("TORVANA_BENCH_TRACE");
+        if (on)
+            std::fprintf(stderr, "TRACE %.3f %s\n", double(sinceStart().nsecsElapsed()) / 1e6, event);
+    }
+
+    // Ends the trace at the first paint of what the case waits for.
+    void endAt(double paintedAt, const char *what)
+    {
+        if (!on)
+            return;
+        ended = true;
+        std::fprintf(stderr, "TRACE %.3f %s painted; interface thread CPU in the trace %.3f ms\n", paintedAt,
+                     what, cpuMs);
+    }
+
     bool on = false;
     bool ended = false;
     double cpuMs = 0;
@@ -253,13 +274,64 @@ int bareWindow()
     return 0;
 }
 
+// A plain window with what the sign-in screen shows in text: its texts in the twelve
+// sizes and weights of its font, laid out in a column, with two fields and a button, and no
+// style sheet, theme or start of the client. It tells how much of the client's start is the
+// machine's cost of text (every new size or weight is a font the system's font matching
+// prepares once) rather than the client's own work.
+int plainSignInWindow()
+{
+    PaintWatch watch({QStringLiteral("window")});
+    QWidget window;
+    watch.window = &window;
+    auto *column = new QVBoxLayout(&window);
+    const std::pair<const char *, std::pair<int, int>> texts[] = {
+        {"Torvana", {68, 700}},
+        {"Rechnungen schreiben, Zahlungen im Blick", {38, 700}},
+        {"Angebote, Rechnungen und Mahnungen an einem Ort", {17, 700}},
+        {"Willkommen zurück", {26, 700}},
+        {"Melde dich mit deinem Konto an.", {15, 400}},
+        {"E-Mail-Adresse", {13, 600}},
+        {"Passwort", {13, 600}},
+        {"Passwort vergessen?", {14, 700}},
+        {"Anmelden", {15, 700}},
+        {"oder", {13, 400}},
+        {"Noch kein Konto? Konto erstellen", {13, 700}},
+        {"Impressum · Datenschutz", {12, 700}},
+    };
+    for (const auto &[text, font] : texts) {
+        auto *label = new QLabel(QString::fromUtf8(text));
+        QFont shown(QStringLiteral("Noto Sans"));
+        shown.setPixelSize(font.first);
+        shown.setWeight(QFont::Weight(font.second));
+        label->setFont(shown);
+        column->addWidget(label);
+    }
+    for (int field = 0; field < 2; ++field) {
+        auto *line = new QLineEdit;
+        QFont shown(QStringLiteral("Noto Sans"));
+        shown.setPixelSize(14);
+        line->setFont(shown);
+        column->addWidget(line);
+    }
+    column->addWidget(new QPushButton(QStringLiteral("Anmelden")));
+    window.resize(1280, 860);
+    window.show();
+    if (!waitUntil([&] { return watch.at(QStringLiteral("window")).has_value(); }, 30000))
+        return 1;
+    result(QStringLiteral("first-frame"), *watch.at(QStringLiteral("window")));
+    return 0;
+}
+
 int signInScreen(const QString &baseUrl)
 {
     PaintWatch watch({QStringLiteral("window"), QStringLiteral("login-form")});
+    eventTrace().startIfAsked("start");
     const std::unique_ptr<TorvanaApp> app = startClient(baseUrl, std::nullopt);
     watch.window = app.get();
     if (!waitUntil([&] { return watch.at(QStringLiteral("login-form")).has_value(); }, 30000))
         return 1;
+    eventTrace().endAt(*watch.at(QStringLiteral("login-form")), "sign-in");
     result(QStringLiteral("first-frame"), *watch.at(QStringLiteral("window")));
     result(QStringLiteral("sign-in"), *watch.at(QStringLiteral("login-form")));
     return 0;
@@ -287,18 +359,12 @@ int signInOverview(const QString &baseUrl)
     QWidget *submit = shownChild(app.get(), QStringLiteral("login-submit"));
     if (!submit)
         return 1;
-    eventTrace().on = qEnvironmentVariableIsSet("TORVANA_BENCH_TRACE");
-    if (eventTrace().on)
-        std::fprintf(stderr, "TRACE %.3f click\n", double(sinceStart().nsecsElapsed()) / 1e6);
+    eventTrace().startIfAsked("click");
     QTest::mouseClick(submit, Qt::LeftButton, {}, submit->rect().center());
     if (!waitUntil([&] { return watch.at(QStringLiteral("overview-tasks")).has_value(); }, 60000))
         return 1;
     result(QStringLiteral("overview"), *watch.at(QStringLiteral("overview-tasks")));
-    if (eventTrace().on) {
-        eventTrace().ended = true;
-        std::fprintf(stderr, "TRACE %.3f overview painted; interface thread CPU since the click %.3f ms\n",
-                     *watch.at(QStringLiteral("overview-tasks")), eventTrace().cpuMs);
-    }
+    eventTrace().endAt(*watch.at(QStringLiteral("overview-tasks")), "overview");
     return 0;
 }
 
@@ -309,9 +375,11 @@ int storedSessionShell(const QString &baseUrl, const QString &recordPath)
         return 1;
     const QString record = QString::fromUtf8(file.readAll());
     PaintWatch watch({QStringLiteral("home-shell")});
+    eventTrace().startIfAsked("start");
     const std::unique_ptr<TorvanaApp> app = startClient(baseUrl, record);
     if (!waitUntil([&] { return watch.at(QStringLiteral("home-shell")).has_value(); }, 60000))
         return 1;
+    eventTrace().endAt(*watch.at(QStringLiteral("home-shell")), "shell");
     result(QStringLiteral("shell"), *watch.at(QStringLiteral("home-shell")));
     return 0;
 }
@@ -1104,6 +1172,7 @@ struct PairedFigure
 {
     std::function<double(const Round &)> value;
     std::function<double(const Round &)> baseline;
+    // 0: shown for what it tells, held to nothing.
     double bound = 0;
 
     Spread ratios(const std::vector<Round> &rounds) const
@@ -1179,9 +1248,10 @@ void printPaired(const QString &title, const std::vector<Round> &rounds, const P
     const Spread ratio = figure.ratios(rounds);
     // A middle half as wide as a tenth of the bound or wider says the machine was too busy for
     // the figure to settle.
-    const bool settled = ratio.high - ratio.low < figure.bound / 10;
+    const bool targeted = figure.bound > 0;
+    const bool settled = !targeted || ratio.high - ratio.low < figure.bound / 10;
     printRow(title, valueText(figureSpread(rounds, figure.value).median), baselineText, ratio.median,
-             markOf(ratio.median, figure.bound),
+             targeted ? markOf(ratio.median, figure.bound) : QStringLiteral("no target"),
              spreadText(ratio) + (settled ? QString() : QStringLiteral(", unsettled")));
 }
 
@@ -1247,13 +1317,29 @@ int orchestrate(const QString &demoProgram, int runs, RoundLimits limits)
         const PairedFigure signInFrame{
             [](const Round &round) { return resultOf(round.at(1), QStringLiteral("sign-in")); }, bareFrameOf,
             2.5};
-        const std::vector<Round> rounds = pairedRounds({bareCase,
-                                                        {QStringLiteral("--case"), QStringLiteral("sign-in"),
-                                                         QStringLiteral("--service"), quick.baseUrl}},
-                                                       {firstFrame, signInFrame}, limits);
+        // Beside them, the plain window with the sign-in's texts: the client against it, and
+        // it against the bare window, without a bound of their own.
+        const PairedFigure signInOverTexts{
+            [](const Round &round) { return resultOf(round.at(1), QStringLiteral("sign-in")); },
+            [](const Round &round) { return resultOf(round.at(2), QStringLiteral("first-frame")); }, 0};
+        const PairedFigure textsOverBare{
+            [](const Round &round) { return resultOf(round.at(2), QStringLiteral("first-frame")); },
+            bareFrameOf, 0};
+        const std::vector<Round> rounds =
+            pairedRounds({bareCase,
+                          {QStringLiteral("--case"), QStringLiteral("sign-in"), QStringLiteral("--service"),
+                           quick.baseUrl},
+                          {QStringLiteral("--case"), QStringLiteral("plain-sign-in-window")}},
+                         {firstFrame, signInFrame}, limits);
         const QString bareText = millis(medianOf(rounds, bareFrameOf)) + QStringLiteral(" bare window");
         printPaired(QStringLiteral("start to first frame"), rounds, firstFrame, millis, bareText);
         printPaired(QStringLiteral("start to painted sign-in"), rounds, signInFrame, millis, bareText);
+        const QString textsText =
+            millis(medianOf(rounds, signInOverTexts.baseline)) + QStringLiteral(" plain window, same texts");
+        printPaired(QStringLiteral("start to painted sign-in, against its texts in a plain window"), rounds,
+                    signInOverTexts, millis, textsText);
+        printPaired(QStringLiteral("plain window with the sign-in's texts (12 font sizes and weights)"), rounds,
+                    textsOverBare, millis, bareText);
     }
 
     {
@@ -1452,6 +1538,8 @@ int main(int argc, char *argv[])
     }
     if (name == QLatin1String("bare"))
         return bareWindow();
+    if (name == QLatin1String("plain-sign-in-window"))
+        return plainSignInWindow();
     if (name == QLatin1String("sign-in"))
         return signInScreen(service);
     if (name == QLatin1String("sign-in-overview"))
