@@ -41,6 +41,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -88,7 +89,8 @@ double cpuMs()
 // With TORVANA_BENCH_TRACE set, the sign-in-to-overview case prints every outermost event from
 // the click on that took more than 0.2 ms (when it began, its wall and CPU time, its type and
 // receiver) and the interface thread's CPU time up to the overview's first paint; the sign-in
-// and stored-session cases print the same from the start to their first paint.
+// and stored-session cases print the same from the start to their first paint, the offer list
+// from its opening to its first page.
 struct EventTrace
 {
     // Turns the trace on when TORVANA_BENCH_TRACE asks for it; `event` names where it begins.
@@ -99,14 +101,13 @@ struct EventTrace
             std::fprintf(stderr, "TRACE %.3f %s\n", double(sinceStart().nsecsElapsed()) / 1e6, event);
     }
 
-    // Ends the trace at the first paint of what the case waits for.
-    void endAt(double paintedAt, const char *what)
+    // Ends the trace when what the case waits for has happened.
+    void endAt(double at, const char *what)
     {
         if (!on)
             return;
         ended = true;
-        std::fprintf(stderr, "TRACE %.3f %s painted; interface thread CPU in the trace %.3f ms\n", paintedAt,
-                     what, cpuMs);
+        std::fprintf(stderr, "TRACE %.3f %s; interface thread CPU in the trace %.3f ms\n", at, what, cpuMs);
     }
 
     bool on = false;
@@ -135,7 +136,8 @@ public:
     bool notify(QObject *receiver, QEvent *event) override
     {
         EventTrace &trace = eventTrace();
-        if (!trace.on || m_depth > 0)
+        // Only the interface thread's events: the network's own thread delivers events too.
+        if (!trace.on || m_depth > 0 || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         ++m_depth;
         const double at = double(sinceStart().nsecsElapsed()) / 1e6;
@@ -331,7 +333,7 @@ int signInScreen(const QString &baseUrl)
     watch.window = app.get();
     if (!waitUntil([&] { return watch.at(QStringLiteral("login-form")).has_value(); }, 30000))
         return 1;
-    eventTrace().endAt(*watch.at(QStringLiteral("login-form")), "sign-in");
+    eventTrace().endAt(*watch.at(QStringLiteral("login-form")), "sign-in painted");
     result(QStringLiteral("first-frame"), *watch.at(QStringLiteral("window")));
     result(QStringLiteral("sign-in"), *watch.at(QStringLiteral("login-form")));
     return 0;
@@ -364,7 +366,7 @@ int signInOverview(const QString &baseUrl)
     if (!waitUntil([&] { return watch.at(QStringLiteral("overview-tasks")).has_value(); }, 60000))
         return 1;
     result(QStringLiteral("overview"), *watch.at(QStringLiteral("overview-tasks")));
-    eventTrace().endAt(*watch.at(QStringLiteral("overview-tasks")), "overview");
+    eventTrace().endAt(*watch.at(QStringLiteral("overview-tasks")), "overview painted");
     return 0;
 }
 
@@ -379,7 +381,7 @@ int storedSessionShell(const QString &baseUrl, const QString &recordPath)
     const std::unique_ptr<TorvanaApp> app = startClient(baseUrl, record);
     if (!waitUntil([&] { return watch.at(QStringLiteral("home-shell")).has_value(); }, 60000))
         return 1;
-    eventTrace().endAt(*watch.at(QStringLiteral("home-shell")), "shell");
+    eventTrace().endAt(*watch.at(QStringLiteral("home-shell")), "shell painted");
     result(QStringLiteral("shell"), *watch.at(QStringLiteral("home-shell")));
     return 0;
 }
@@ -899,6 +901,7 @@ int offerListFrames(const QString &baseUrl, const QString &signInPath, bool star
     }
     QElapsedTimer open;
     open.start();
+    eventTrace().startIfAsked("offer list opened");
     auto *page = new OfferListPage(*controller, true, &window);
     shown->column->addWidget(page);
     // The page first shows what the controller holds, then asks the service for its first page.
@@ -910,6 +913,7 @@ int offerListFrames(const QString &baseUrl, const QString &signInPath, bool star
     if (!waitUntil(firstPageIn, 60000))
         return 1;
     result(QStringLiteral("first-page"), double(open.nsecsElapsed()) / 1e6);
+    eventTrace().endAt(double(sinceStart().nsecsElapsed()) / 1e6, "first page in");
     result(QStringLiteral("offers"), double(controller->allOffers()->size()));
     result(QStringLiteral("listed"), double(page->pageResult().totalItems));
     // What the page asks for when it starts: the three counts of its validity tabs and its first page.
