@@ -301,19 +301,20 @@ int plainSignInWindow()
         {"Noch kein Konto? Konto erstellen", {13, 700}},
         {"Impressum · Datenschutz", {12, 700}},
     };
+    const auto fontOf = [](int pixelSize, int weight) {
+        QFont font(QStringLiteral("Noto Sans"));
+        font.setPixelSize(pixelSize);
+        font.setWeight(QFont::Weight(weight));
+        return font;
+    };
     for (const auto &[text, font] : texts) {
         auto *label = new QLabel(QString::fromUtf8(text));
-        QFont shown(QStringLiteral("Noto Sans"));
-        shown.setPixelSize(font.first);
-        shown.setWeight(QFont::Weight(font.second));
-        label->setFont(shown);
+        label->setFont(fontOf(font.first, font.second));
         column->addWidget(label);
     }
     for (int field = 0; field < 2; ++field) {
         auto *line = new QLineEdit;
-        QFont shown(QStringLiteral("Noto Sans"));
-        shown.setPixelSize(14);
-        line->setFont(shown);
+        line->setFont(fontOf(14, 400));
         column->addWidget(line);
     }
     column->addWidget(new QPushButton(QStringLiteral("Anmelden")));

@@ -134,14 +134,19 @@ void stampCreated(DemoStore &store, QJsonObject &document)
     document.insert(QStringLiteral("updatedAt"), now);
 }
 
+void finalizeSnapshot(QJsonObject &document, const QString &pdfFileName, const QString &now)
+{
+    document.insert(QStringLiteral("locked"), true);
+    document.insert(QStringLiteral("finalizedAt"), now);
+    document.insert(QStringLiteral("snapshotState"), QStringLiteral("CREATED"));
+    document.insert(QStringLiteral("pdfState"), QStringLiteral("AVAILABLE"));
+    document.insert(QStringLiteral("pdfFileName"), pdfFileName);
+}
+
 void finalizeOfferSnapshot(QJsonObject &offer, const QString &now)
 {
-    offer.insert(QStringLiteral("locked"), true);
-    offer.insert(QStringLiteral("finalizedAt"), now);
-    offer.insert(QStringLiteral("snapshotState"), QStringLiteral("CREATED"));
-    offer.insert(QStringLiteral("pdfState"), QStringLiteral("AVAILABLE"));
-    offer.insert(QStringLiteral("pdfFileName"),
-                 QStringLiteral("Angebot-") + trimmedText(offer, "offerNumber") + QStringLiteral(".pdf"));
+    finalizeSnapshot(offer, QStringLiteral("Angebot-") + trimmedText(offer, "offerNumber") + QStringLiteral(".pdf"),
+                     now);
     offer.insert(QStringLiteral("pdfStoredAt"), now);
 }
 

@@ -43,7 +43,10 @@ std::optional<QJsonObject> createBody(DemoStore &store, const DemoRequest &reque
 QJsonObject newDraft(qint64 companyId);
 // Creation and change stamps of a new record.
 void stampCreated(DemoStore &store, QJsonObject &document);
-// Makes an offer's reviewed state a locked snapshot with its PDF, stamped `now`.
+// Makes a document's reviewed state a locked snapshot with its PDF under `pdfFileName`,
+// finalised `now`.
+void finalizeSnapshot(QJsonObject &document, const QString &pdfFileName, const QString &now);
+// The same for an offer, its PDF named by its number and stored `now`.
 void finalizeOfferSnapshot(QJsonObject &offer, const QString &now);
 
 } // namespace DocumentSave

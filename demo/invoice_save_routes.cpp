@@ -179,12 +179,8 @@ DemoAnswer finalizeInvoice(DemoStore &store, const DemoRequest &request)
     // An unlocked invoice that was sent stays sent; it is locked again with its new content.
     if (text(finalized, "status") == QLatin1String("DRAFT"))
         finalized.insert(QStringLiteral("status"), QStringLiteral("FINALIZED"));
-    finalized.insert(QStringLiteral("locked"), true);
-    finalized.insert(QStringLiteral("finalizedAt"), now);
-    finalized.insert(QStringLiteral("snapshotState"), QStringLiteral("CREATED"));
-    finalized.insert(QStringLiteral("pdfState"), QStringLiteral("AVAILABLE"));
-    finalized.insert(QStringLiteral("pdfFileName"),
-                     QStringLiteral("Rechnung-") + text(finalized, "invoiceNumber") + QStringLiteral(".pdf"));
+    DocumentSave::finalizeSnapshot(
+        finalized, QStringLiteral("Rechnung-") + text(finalized, "invoiceNumber") + QStringLiteral(".pdf"), now);
     finalized.insert(QStringLiteral("pdfGeneratedAt"), now);
     return DemoAnswer::json(stored(store, request.idParam(), finalized));
 }
