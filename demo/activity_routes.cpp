@@ -1,3 +1,5 @@
+#include "demo/demo_format.h"
+#include "demo/demo_history.h"
 #include "demo/demo_list_query.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
@@ -10,21 +12,10 @@ namespace torvana::demo {
 
 namespace {
 
-// The demo keeps no event log: an invoice's, offer's or customer's history is told from
-// the record as it stands, with times between its creation and its last change.
+// An invoice's, offer's or customer's history is what happened to it (DemoHistory): the seed's
+// events for seeded records, then what routes did.
 
-struct Actor
-{
-    QString name;
-    QString email;
-};
-
-Actor actorOf(DemoStore &store, qint64 userId)
-{
-    if (const DemoUser *user = store.user(userId))
-        return {user->displayName, user->email};
-    return {};
-}
+using Subject = DemoHistory::Subject;
 
 QString text(const QJsonObject &record, const char *key)
 {
@@ -36,152 +27,28 @@ qint64 idOf(const QJsonObject &record, const char *key = "id")
     return record.value(QLatin1String(key)).toInteger();
 }
 
-QDateTime instant(const QJsonObject &record, const char *key)
+// The invoice's events as its timeline lists them, newest first.
+QList<QJsonObject> invoiceTimeline(DemoStore &store, const QJsonObject &invoice)
 {
-    return QDateTime::fromString(text(record, key), Qt::ISODateWithMs);
-}
-
-QString money(double amount)
-{
-    return QString::number(amount, 'f', 2);
-}
-
-// Builds the events of one record, oldest first, each a few minutes after the previous.
-class Chronicle
-{
-public:
-    explicit Chronicle(QDateTime start) : m_at(std::move(start)) {}
-
-    QJsonObject &add(const QString &type, const QString &title, const QString &description, int minutesLater)
-    {
-        m_at = m_at.addSecs(qint64(minutesLater) * 60);
-        m_events.append(QJsonObject{{QStringLiteral("eventType"), type},
-                                    {QStringLiteral("title"), title},
-                                    {QStringLiteral("description"), description},
-                                    {QStringLiteral("createdAt"), DemoStore::timestamp(m_at)}});
-        return m_events.last();
-    }
-    void jumpTo(const QDateTime &at)
-    {
-        if (at.isValid() && at > m_at)
-            m_at = at;
-    }
-    // Newest first, as the service lists them.
-    QList<QJsonObject> newestFirst(qint64 firstId) const
-    {
-        QList<QJsonObject> events;
-        qint64 id = firstId;
-        for (QJsonObject event : m_events) {
-            event.insert(QStringLiteral("id"), id++);
-            events.prepend(event);
-        }
-        return events;
-    }
-
-private:
-    QDateTime m_at;
-    QList<QJsonObject> m_events;
-};
-
-QList<QJsonObject> invoiceTimeline(DemoStore &store, const QJsonObject &invoice, const Actor &actor)
-{
-    const qint64 id = idOf(invoice);
-    const bool creditNote = text(invoice, "documentType") == QLatin1String("CREDIT_NOTE");
-    const QString status = text(invoice, "status");
-    const QString company = text(invoice, "companyName");
-    const QString customer = text(invoice, "customerName");
-    const QString number = text(invoice, "invoiceNumber");
-    Chronicle chronicle(instant(invoice, "createdAt"));
-
-    QString created = QStringLiteral("Unternehmen: ") + company + QStringLiteral("\nKunde: ") + customer;
-    if (!text(invoice, "sourceOfferNumber").isEmpty())
-        created += QStringLiteral("\nAus Angebot ") + text(invoice, "sourceOfferNumber") +
-                   QStringLiteral(" übernommen");
-    QJsonObject &first = chronicle.add(
-        QStringLiteral("CREATED"),
-        (creditNote ? QStringLiteral("Gutschrift erstellt · ") : QStringLiteral("Rechnung erstellt · ")) +
-            company,
-        created, 0);
-    if (creditNote) {
-        first.insert(QStringLiteral("relatedInvoiceId"), invoice.value(QStringLiteral("creditedInvoiceId")));
-        first.insert(QStringLiteral("relatedInvoiceNumber"),
-                     invoice.value(QStringLiteral("creditedInvoiceNumber")));
-        first.insert(QStringLiteral("description"), QStringLiteral("Storniert ") +
-                                                        text(invoice, "creditedInvoiceNumber") +
-                                                        QStringLiteral(" für ") + customer);
-    }
-    chronicle.add(
-        QStringLiteral("UPDATED"), QStringLiteral("Rechnung bearbeitet"),
-        QStringLiteral("Positionen und Zahlungsziel für ") + customer + QStringLiteral(" angepasst"), 6);
-    if (status == QLatin1String("DRAFT"))
-        return chronicle.newestFirst(id * 100);
-
-    chronicle.add(QStringLiteral("STATUS_CHANGED"), QStringLiteral("Status geändert"),
-                  QStringLiteral("Status von Entwurf auf Finalisiert gesetzt"), 12);
-    chronicle.add(
-        QStringLiteral("LOCKED"), QStringLiteral("Rechnung gesperrt"),
-        QStringLiteral("Nach dem Finalisieren sind Änderungen nur mehr über eine Gutschrift möglich."), 0);
-    chronicle.add(QStringLiteral("PDF_STORED"), QStringLiteral("PDF gespeichert"),
-                  number + QStringLiteral(".pdf"), 1);
-    if (invoice.value(QStringLiteral("version")).toInt() >= 4) {
-        chronicle.add(QStringLiteral("UNLOCKED"), QStringLiteral("Rechnung entsperrt"),
-                      QStringLiteral("Für eine Korrektur der Anschrift wieder geöffnet"), 30);
-        chronicle.add(QStringLiteral("UPDATED"), QStringLiteral("Anschrift korrigiert"),
-                      QStringLiteral("Kunde: ") + customer, 4);
-        chronicle.add(QStringLiteral("LOCKED"), QStringLiteral("Rechnung gesperrt"), QString(), 2);
-    }
-    const QJsonObject delivery = invoice.value(QStringLiteral("latestEmailDelivery")).toObject();
-    if (!delivery.isEmpty()) {
-        chronicle.jumpTo(instant(delivery, "sentAt").addSecs(-60));
-        chronicle.add(QStringLiteral("EMAIL_SENT"), QStringLiteral("Per E-Mail versendet"),
-                      QStringLiteral("Rechnung ") + number + QStringLiteral(" an ") +
-                          text(delivery, "recipientEmail") + QStringLiteral(" versendet"),
-                      1);
-        chronicle.add(QStringLiteral("EMAIL_DELIVERY_UPDATED"), QStringLiteral("Zustellung aktualisiert"),
-                      QStringLiteral("Zustellstatus: ") + text(delivery, "statusLabel"), 3);
-    }
-    for (const QJsonObject &notice : store.dunningNotices.all()) {
-        if (idOf(notice, "invoiceId") != id)
-            continue;
-        chronicle.jumpTo(instant(notice, "createdAt"));
-        chronicle.add(QStringLiteral("DUNNING_SENT"), QStringLiteral("Mahnung versendet"),
-                      text(notice, "title").isEmpty() ? QStringLiteral("Zahlungserinnerung an ") + customer
-                                                      : text(notice, "title"),
-                      1);
-    }
-    const QString payment = text(invoice, "paymentStatus");
-    if (payment == QLatin1String("PARTIALLY_PAID")) {
-        chronicle.add(QStringLiteral("PAYMENT_STATUS_CHANGED"), QStringLiteral("Teilzahlung erfasst"),
-                      QStringLiteral("Zahlungsstatus auf teilweise bezahlt gesetzt\nBetrag: 0 -> ") +
-                          money(invoice.value(QStringLiteral("paidAmount")).toDouble()),
-                      60 * 24 * 5);
-    } else if (payment == QLatin1String("PAID") && !creditNote) {
-        chronicle.jumpTo(instant(invoice, "paidAt"));
-        chronicle.add(QStringLiteral("PAYMENT_STATUS_CHANGED"), QStringLiteral("Zahlungsstatus geändert"),
-                      QStringLiteral("Zahlungsstatus auf bezahlt gesetzt"), 1);
-    }
-    if (idOf(invoice, "creditNoteId") > 0) {
-        QJsonObject &credit =
-            chronicle.add(QStringLiteral("CREDIT_NOTE_CREATED"), QStringLiteral("Gutschrift erstellt"),
-                          QStringLiteral("Die Rechnung wurde mit ") + text(invoice, "creditNoteNumber") +
-                              QStringLiteral(" storniert."),
-                          60 * 24);
-        credit.insert(QStringLiteral("relatedInvoiceId"), invoice.value(QStringLiteral("creditNoteId")));
-        credit.insert(QStringLiteral("relatedInvoiceNumber"),
-                      invoice.value(QStringLiteral("creditNoteNumber")));
-        chronicle.add(QStringLiteral("STATUS_CHANGED"), QStringLiteral("Status geändert"),
-                      QStringLiteral("Status von Versendet auf Storniert gesetzt"), 0);
-    }
-    QList<QJsonObject> events = chronicle.newestFirst(id * 100);
-    for (QJsonObject &event : events) {
-        event.insert(QStringLiteral("changedByName"), actor.name);
-        event.insert(QStringLiteral("changedByEmail"), actor.email);
+    QList<QJsonObject> events;
+    for (const QJsonObject &event : DemoHistory::of(store, Subject::invoice, invoice)) {
+        QJsonObject shown{{QStringLiteral("id"), event.value(QStringLiteral("id"))},
+                          {QStringLiteral("eventType"), event.value(QStringLiteral("eventType"))},
+                          {QStringLiteral("title"), event.value(QStringLiteral("title"))},
+                          {QStringLiteral("description"), event.value(QStringLiteral("description"))},
+                          {QStringLiteral("createdAt"), event.value(QStringLiteral("createdAt"))},
+                          {QStringLiteral("changedByName"), event.value(QStringLiteral("actorName"))},
+                          {QStringLiteral("changedByEmail"), event.value(QStringLiteral("actorEmail"))}};
+        for (const char *key : {"relatedInvoiceId", "relatedInvoiceNumber"})
+            if (event.contains(QLatin1String(key)))
+                shown.insert(QLatin1String(key), event.value(QLatin1String(key)));
+        events.prepend(shown);
     }
     return events;
 }
 
-// The timeline's events as activity entries of the invoice.
-QList<QJsonObject> invoiceActivities(DemoStore &store, const QJsonObject &invoice, const Actor &actor)
+// The invoice's events as activity entries.
+QList<QJsonObject> invoiceActivities(DemoStore &store, const QJsonObject &invoice)
 {
     static const QHash<QString, std::pair<QString, QString>> kinds{
         {QStringLiteral("CREATED"), {QStringLiteral("INVOICE_CREATED"), QStringLiteral("INFO")}},
@@ -199,7 +66,7 @@ QList<QJsonObject> invoiceActivities(DemoStore &store, const QJsonObject &invoic
          {QStringLiteral("CREDIT_NOTE_CREATED"), QStringLiteral("WARNING")}},
     };
     QList<QJsonObject> entries;
-    for (const QJsonObject &event : invoiceTimeline(store, invoice, actor)) {
+    for (const QJsonObject &event : DemoHistory::of(store, Subject::invoice, invoice)) {
         const auto kind = kinds.constFind(text(event, "eventType"));
         if (kind == kinds.constEnd())
             continue;
@@ -211,16 +78,14 @@ QList<QJsonObject> invoiceActivities(DemoStore &store, const QJsonObject &invoic
                           {QStringLiteral("title"), event.value(QStringLiteral("title"))},
                           {QStringLiteral("description"), event.value(QStringLiteral("description"))},
                           {QStringLiteral("createdAt"), event.value(QStringLiteral("createdAt"))},
-                          {QStringLiteral("actorType"), QStringLiteral("USER")},
-                          {QStringLiteral("actorName"), actor.name}};
+                          {QStringLiteral("actorType"), event.value(QStringLiteral("actorType"))}};
+        if (event.contains(QStringLiteral("actorName")))
+            entry.insert(QStringLiteral("actorName"), event.value(QStringLiteral("actorName")));
         if (!kind->second.isEmpty())
             entry.insert(QStringLiteral("tone"), kind->second);
-        if (text(event, "eventType") == QLatin1String("STATUS_CHANGED")) {
-            entry.insert(QStringLiteral("previousValue"), QStringLiteral("Entwurf"));
-            entry.insert(QStringLiteral("newValue"), QStringLiteral("Finalisiert"));
-        }
-        if (text(event, "eventType") == QLatin1String("EMAIL_DELIVERY_UPDATED"))
-            entry.insert(QStringLiteral("actorType"), QStringLiteral("SYSTEM"));
+        for (const char *key : {"previousValue", "newValue"})
+            if (event.contains(QLatin1String(key)))
+                entry.insert(QLatin1String(key), event.value(QLatin1String(key)));
         if (idOf(event, "relatedInvoiceId") > 0) {
             entry.insert(QStringLiteral("relatedEntityType"), QStringLiteral("INVOICE"));
             entry.insert(QStringLiteral("relatedEntityId"), event.value(QStringLiteral("relatedInvoiceId")));
@@ -233,70 +98,26 @@ QList<QJsonObject> invoiceActivities(DemoStore &store, const QJsonObject &invoic
     return entries;
 }
 
-QList<QJsonObject> offerActivities(DemoStore &store, const QJsonObject &offer, const Actor &actor)
+// An offer's or customer's events are activity entries as they stand.
+QList<QJsonObject> activityEntries(DemoStore &store, Subject subject, const QJsonObject &record)
 {
-    const qint64 id = idOf(offer);
-    Chronicle chronicle(instant(offer, "createdAt"));
-    QJsonObject &created = chronicle.add(QStringLiteral("OFFER_CREATED"), QString(),
-                                         QStringLiteral("Angebot ") + text(offer, "offerNumber") +
-                                             QStringLiteral(" für ") + text(offer, "customerName"),
-                                         0);
-    created.insert(QStringLiteral("tone"), QStringLiteral("INFO"));
-    created.insert(QStringLiteral("relatedEntityType"), QStringLiteral("CUSTOMER"));
-    created.insert(QStringLiteral("relatedEntityId"), offer.value(QStringLiteral("customerId")));
-    const QString status = text(offer, "status");
-    if (status != QLatin1String("DRAFT")) {
-        chronicle
-            .add(QStringLiteral("OFFER_SENT"), QStringLiteral("Angebot versendet"),
-                 QStringLiteral("An ") + text(offer, "customerEmail"), 20)
-            .insert(QStringLiteral("tone"), QStringLiteral("SUCCESS"));
-    }
-    if (status == QLatin1String("ACCEPTED")) {
-        QJsonObject &accepted =
-            chronicle.add(QStringLiteral("OFFER_PUBLIC_ACCEPTED"), QString(),
-                          QStringLiteral("Über die Angebotsseite angenommen"), 60 * 24 * 2);
-        accepted.insert(QStringLiteral("tone"), QStringLiteral("SUCCESS"));
-        accepted.insert(QStringLiteral("actorType"), QStringLiteral("RECIPIENT"));
-        accepted.insert(QStringLiteral("actorName"), offer.value(QStringLiteral("customerName")));
-        for (const QJsonObject &invoice : store.invoices.ofCompany(idOf(offer, "companyId"))) {
-            if (idOf(invoice, "sourceOfferId") != id)
-                continue;
-            QJsonObject &converted =
-                chronicle.add(QStringLiteral("OFFER_CONVERTED_TO_INVOICE"), QString(),
-                              QStringLiteral("Rechnung ") + text(invoice, "invoiceNumber"), 60 * 24);
-            converted.insert(QStringLiteral("relatedEntityType"), QStringLiteral("INVOICE"));
-            converted.insert(QStringLiteral("relatedEntityId"), idOf(invoice));
-        }
-    } else if (status == QLatin1String("DECLINED")) {
-        QJsonObject &declined =
-            chronicle.add(QStringLiteral("OFFER_PUBLIC_DECLINED"), QString(),
-                          QStringLiteral("Über die Angebotsseite abgelehnt"), 60 * 24 * 3);
-        declined.insert(QStringLiteral("tone"), QStringLiteral("CRITICAL"));
-        declined.insert(QStringLiteral("actorType"), QStringLiteral("RECIPIENT"));
-    }
-    QList<QJsonObject> entries = chronicle.newestFirst(1'000'000 + id * 100);
-    for (QJsonObject &entry : entries) {
-        if (!entry.contains(QStringLiteral("actorType"))) {
-            entry.insert(QStringLiteral("actorType"), QStringLiteral("USER"));
-            entry.insert(QStringLiteral("actorName"), actor.name);
-        }
+    QList<QJsonObject> entries;
+    for (QJsonObject event : DemoHistory::of(store, subject, record)) {
+        event.remove(QStringLiteral("actorEmail"));
+        entries.append(event);
     }
     return entries;
 }
 
-QList<QJsonObject> customerActivities(DemoStore &store, const QJsonObject &customer, const Actor &actor)
+QList<QJsonObject> offerActivities(DemoStore &store, const QJsonObject &offer)
+{
+    return activityEntries(store, Subject::offer, offer);
+}
+
+QList<QJsonObject> customerActivities(DemoStore &store, const QJsonObject &customer)
 {
     const qint64 id = idOf(customer);
-    Chronicle chronicle(instant(customer, "createdAt"));
-    chronicle.add(QStringLiteral("CUSTOMER_CREATED"), QString(), QStringLiteral("-"), 0)
-        .insert(QStringLiteral("tone"), QStringLiteral("INFO"));
-    chronicle.add(QStringLiteral("CUSTOMER_UPDATED"), QStringLiteral("Kontaktdaten ergänzt"),
-                  QStringLiteral("Änderungen:\n- E-Mail: - -> ") + text(customer, "email"), 60 * 24 * 2);
-    QList<QJsonObject> entries = chronicle.newestFirst(2'000'000 + id * 100);
-    for (QJsonObject &entry : entries) {
-        entry.insert(QStringLiteral("actorType"), QStringLiteral("USER"));
-        entry.insert(QStringLiteral("actorName"), actor.name);
-    }
+    QList<QJsonObject> entries = activityEntries(store, Subject::customer, customer);
     const QList<QJsonObject> saved = store.customerChanges;
     for (qsizetype index = 0; index < saved.size(); ++index) {
         const QJsonObject &saving = saved[index];
@@ -312,6 +133,7 @@ QList<QJsonObject> customerActivities(DemoStore &store, const QJsonObject &custo
                            (before.isEmpty() ? QStringLiteral("-") : before) + QStringLiteral(" -> ") +
                            (after.isEmpty() ? QStringLiteral("-") : after);
         }
+        const DemoUser *user = store.user(idOf(saving, "userId"));
         QJsonObject entry{{QStringLiteral("id"), 4'000'000 + qint64(index)},
                           {QStringLiteral("eventType"), QStringLiteral("CUSTOMER_UPDATED")},
                           {QStringLiteral("tone"), QStringLiteral("INFO")},
@@ -319,7 +141,7 @@ QList<QJsonObject> customerActivities(DemoStore &store, const QJsonObject &custo
                           {QStringLiteral("description"), description},
                           {QStringLiteral("createdAt"), saving.value(QStringLiteral("at"))},
                           {QStringLiteral("actorType"), QStringLiteral("USER")},
-                          {QStringLiteral("actorName"), actorOf(store, idOf(saving, "userId")).name}};
+                          {QStringLiteral("actorName"), user ? user->displayName : QString()}};
         if (changes.size() == 1) {
             const QJsonObject field = changes.first().toObject();
             entry.insert(QStringLiteral("previousValue"), field.value(QStringLiteral("before")));
@@ -327,12 +149,14 @@ QList<QJsonObject> customerActivities(DemoStore &store, const QJsonObject &custo
         }
         entries.append(entry);
     }
+    // The customer's documents as they were made, by whoever made them.
     qint64 next = 3'000'000 + id * 1000;
     for (const QJsonObject &invoice : store.invoices.ofCompany(idOf(customer, "companyId"))) {
         if (idOf(invoice, "customerId") != id)
             continue;
+        const QList<QJsonObject> history = DemoHistory::of(store, Subject::invoice, invoice);
         const bool creditNote = text(invoice, "documentType") == QLatin1String("CREDIT_NOTE");
-        entries.append(QJsonObject{
+        QJsonObject entry{
             {QStringLiteral("id"), next++},
             {QStringLiteral("eventType"),
              creditNote ? QStringLiteral("CREDIT_NOTE_CREATED") : QStringLiteral("INVOICE_CREATED")},
@@ -341,27 +165,36 @@ QList<QJsonObject> customerActivities(DemoStore &store, const QJsonObject &custo
              (creditNote ? QStringLiteral("Gutschrift ") : QStringLiteral("Rechnung ")) +
                  text(invoice, "invoiceNumber") + QStringLiteral(" erstellt")},
             {QStringLiteral("description"),
-             QStringLiteral("Brutto: ") + money(invoice.value(QStringLiteral("grossAmount")).toDouble())},
+             QStringLiteral("Brutto: ") + DemoFormat::money(invoice.value(QStringLiteral("grossAmount")).toDouble(),
+                                                            text(invoice, "currency"))},
             {QStringLiteral("createdAt"), invoice.value(QStringLiteral("createdAt"))},
             {QStringLiteral("actorType"), QStringLiteral("USER")},
-            {QStringLiteral("actorName"), actor.name},
             {QStringLiteral("relatedEntityType"), QStringLiteral("INVOICE")},
-            {QStringLiteral("relatedEntityId"), idOf(invoice)}});
+            {QStringLiteral("relatedEntityId"), idOf(invoice)}};
+        if (!history.isEmpty()) {
+            entry.insert(QStringLiteral("actorType"), history.first().value(QStringLiteral("actorType")));
+            entry.insert(QStringLiteral("actorName"), history.first().value(QStringLiteral("actorName")));
+        }
+        entries.append(entry);
     }
     for (const QJsonObject &offer : store.offers.ofCompany(idOf(customer, "companyId"))) {
         if (idOf(offer, "customerId") != id)
             continue;
-        entries.append(
-            QJsonObject{{QStringLiteral("id"), next++},
-                        {QStringLiteral("eventType"), QStringLiteral("OFFER_CREATED")},
-                        {QStringLiteral("tone"), QStringLiteral("INFO")},
-                        {QStringLiteral("title"), QStringLiteral("Angebot ") + text(offer, "offerNumber") +
-                                                      QStringLiteral(" erstellt")},
-                        {QStringLiteral("createdAt"), offer.value(QStringLiteral("createdAt"))},
-                        {QStringLiteral("actorType"), QStringLiteral("USER")},
-                        {QStringLiteral("actorName"), actor.name},
-                        {QStringLiteral("relatedEntityType"), QStringLiteral("OFFER")},
-                        {QStringLiteral("relatedEntityId"), idOf(offer)}});
+        const QList<QJsonObject> history = DemoHistory::of(store, Subject::offer, offer);
+        QJsonObject entry{{QStringLiteral("id"), next++},
+                          {QStringLiteral("eventType"), QStringLiteral("OFFER_CREATED")},
+                          {QStringLiteral("tone"), QStringLiteral("INFO")},
+                          {QStringLiteral("title"), QStringLiteral("Angebot ") + text(offer, "offerNumber") +
+                                                        QStringLiteral(" erstellt")},
+                          {QStringLiteral("createdAt"), offer.value(QStringLiteral("createdAt"))},
+                          {QStringLiteral("actorType"), QStringLiteral("USER")},
+                          {QStringLiteral("relatedEntityType"), QStringLiteral("OFFER")},
+                          {QStringLiteral("relatedEntityId"), idOf(offer)}};
+        if (!history.isEmpty()) {
+            entry.insert(QStringLiteral("actorType"), history.first().value(QStringLiteral("actorType")));
+            entry.insert(QStringLiteral("actorName"), history.first().value(QStringLiteral("actorName")));
+        }
+        entries.append(entry);
     }
     return entries;
 }
@@ -384,7 +217,7 @@ std::optional<QJsonObject> pathRecord(DemoStore &store, DemoCollection &collecti
     return record;
 }
 
-using Activities = QList<QJsonObject> (*)(DemoStore &, const QJsonObject &, const Actor &);
+using Activities = QList<QJsonObject> (*)(DemoStore &, const QJsonObject &);
 
 DemoAnswer listActivities(DemoStore &store, DemoCollection &collection, const DemoRequest &request,
                           const QString &missing, Activities activities)
@@ -397,7 +230,7 @@ DemoAnswer listActivities(DemoStore &store, DemoCollection &collection, const De
     const std::optional<QJsonObject> record = pathRecord(store, collection, request, missing, refusal);
     if (!record)
         return *refusal;
-    QList<QJsonObject> entries = activities(store, *record, actorOf(store, request.userId));
+    QList<QJsonObject> entries = activities(store, *record);
     query->sort(entries);
     return DemoAnswer::json(query->pageOf(entries));
 }
@@ -417,8 +250,7 @@ void registerActivityRoutes(DemoService &service)
                       if (!invoice)
                           return *refusal;
                       QJsonArray events;
-                      for (const QJsonObject &event :
-                           invoiceTimeline(store, *invoice, actorOf(store, request.userId)))
+                      for (const QJsonObject &event : invoiceTimeline(store, *invoice))
                           events.append(event);
                       return DemoAnswer::json(QJsonObject{{QStringLiteral("items"), events}});
                   });

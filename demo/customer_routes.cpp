@@ -1,3 +1,4 @@
+#include "demo/demo_history.h"
 #include "demo/demo_list_query.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
@@ -254,7 +255,12 @@ DemoAnswer createCustomer(DemoStore &store, const DemoRequest &request)
     customer->insert(QStringLiteral("createdAt"), now);
     customer->insert(QStringLiteral("updatedAt"), now);
     const qint64 id = store.customers.insert(*customer);
-    return DemoAnswer::json(store.customers.value(id), 201);
+    const QJsonObject created = store.customers.value(id);
+    DemoHistory::add(store, DemoHistory::Subject::customer, created, request.userId,
+                     QStringLiteral("CUSTOMER_CREATED"), QStringLiteral("Kunde angelegt"),
+                     created.value(QStringLiteral("displayName")).toString())
+        .insert(QStringLiteral("tone"), QStringLiteral("INFO"));
+    return DemoAnswer::json(created, 201);
 }
 
 // The form's fields as the customer's activity names them.
@@ -345,6 +351,7 @@ DemoAnswer deleteCustomer(DemoStore &store, const DemoRequest &request)
     if (!pathCustomer(store, request, refusal))
         return *refusal;
     store.customers.remove(request.idParam());
+    DemoHistory::forget(store, DemoHistory::Subject::customer, request.idParam());
     return DemoAnswer::noContent();
 }
 

@@ -25,6 +25,8 @@ public:
     QList<QJsonObject> ofCompany(qint64 companyId) const { return m_byCompany.value(companyId).values(); }
     QList<QJsonObject> all() const { return m_items.values(); }
     int size() const { return int(m_items.size()); }
+    // The highest id given so far; 0 before the first.
+    qint64 lastId() const { return m_nextId - 1; }
 
     // The list `make` builds, kept under `key` until the records change. Only for lists that
     // depend on nothing but these records and what the key names (the day included, where it counts).

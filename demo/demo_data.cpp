@@ -1,5 +1,6 @@
 #include "demo/demo_data.h"
 
+#include "demo/demo_documents.h"
 #include "demo/demo_recurring.h"
 #include "demo/demo_store.h"
 #include "demo/document_save.h"
@@ -634,7 +635,12 @@ private:
                            QStringLiteral("GS"), m_store.invoices, numbered);
         // The cancelled invoice knows the credit note that cancelled it.
         for (const qint64 creditId : creditIds) {
-            const QJsonObject creditNote = m_store.invoices.value(creditId);
+            QJsonObject creditNote = m_store.invoices.value(creditId);
+            creditNote.insert(QStringLiteral("pdfFileName"),
+                              QStringLiteral("Gutschrift-") +
+                                  creditNote.value(QStringLiteral("invoiceNumber")).toString() +
+                                  QStringLiteral(".pdf"));
+            m_store.invoices.replace(creditId, creditNote);
             const qint64 creditedId = creditNote.value(QStringLiteral("creditedInvoiceId")).toInteger();
             QJsonObject credited = m_store.invoices.value(creditedId);
             credited.insert(QStringLiteral("creditNoteId"), creditId);
@@ -852,6 +858,8 @@ private:
                           invoice.value(QStringLiteral("invoiceNumber")));
         for (const char *key : {"netAmount", "taxAmount", "grossAmount"})
             creditNote.insert(QLatin1String(key), -invoice.value(QLatin1String(key)).toDouble());
+        creditNote.insert(QStringLiteral("lines"),
+                          DemoDocuments::creditNoteLines(invoice.value(QStringLiteral("lines")).toArray()));
         creditNote.insert(QStringLiteral("createdAt"), stamp(date, m_random.bounded(300)));
         creditNote.insert(QStringLiteral("updatedAt"), stamp(date, 400 + m_random.bounded(300)));
         return creditNote;
@@ -985,6 +993,7 @@ private:
 void DemoData::populate(DemoStore &store, const DemoOptions &options)
 {
     Generator(store, options).run(options.dataSet == DemoDataSet::demo);
+    store.markSeeded();
 }
 
 QString DemoData::austrianIban(const QString &bankCode, const QString &account)

@@ -1,5 +1,6 @@
 #include "demo/demo_document_pdf.h"
 
+#include "demo/demo_format.h"
 #include "demo/demo_pdf.h"
 #include "demo/demo_store.h"
 
@@ -45,25 +46,14 @@ double pdfCents(double amount)
     return std::round(amount * 100) / 100;
 }
 
-// "1.234,56": Austrian grouping and decimal comma, the same on every machine.
 QString pdfNumber(double amount, int decimals)
 {
-    const QString plain = QString::number(std::abs(amount), 'f', decimals);
-    const qsizetype dot = plain.indexOf(QLatin1Char('.'));
-    QString whole = dot < 0 ? plain : plain.left(dot);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, QLatin1Char('.'));
-    QString text = dot < 0 ? whole : whole + QLatin1Char(',') + plain.mid(dot + 1);
-    if (amount < 0 && std::abs(amount) >= 0.5 * std::pow(10.0, -decimals))
-        text.prepend(QChar(0x2212));
-    return text;
+    return DemoFormat::number(amount, decimals);
 }
 
 QString pdfMoney(double amount, const QString &currency)
 {
-    const QString symbol =
-        currency.isEmpty() || currency == QLatin1String("EUR") ? QStringLiteral("€") : currency;
-    return symbol + QLatin1Char(' ') + pdfNumber(amount, 2);
+    return DemoFormat::money(amount, currency);
 }
 
 // A quantity without needless zeros: "2", "1,5".
@@ -79,8 +69,7 @@ QString pdfQuantity(double quantity)
 
 QString pdfDate(const QString &iso)
 {
-    const QDate date = QDate::fromString(iso.left(10), Qt::ISODate);
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    return DemoFormat::date(iso);
 }
 
 QString pdfUnit(const QJsonObject &line)
@@ -141,6 +130,12 @@ struct PdfContent
     QString currency;
     QString closing;
     QString notes;
+    // A letter (the dunning notice): its heading, the greeting and text before a table of
+    // description and amount, and one total under its own label.
+    bool letter = false;
+    QString heading;
+    QString intro;
+    QString totalLabel = QStringLiteral("Gesamtbetrag");
     bool smallBusiness = false;
     QString companyName;
     QStringList footerCompany;
@@ -158,11 +153,136 @@ QImage pdfLogo(const QJsonObject &company)
     return QImage::fromData(QByteArray::fromBase64(url.mid(comma + 1).toLatin1()));
 }
 
-PdfContent pdfContent(const DemoStore &store, const QJsonObject &document, DemoPdfKind kind)
+// The company's part of every page: name, logo, the sender line and the footer.
+void pdfCompanyParts(PdfContent &content, const QJsonObject &company, const QString &fallbackName)
+{
+    content.companyName = pdfField(company, "name");
+    if (content.companyName.isEmpty())
+        content.companyName = fallbackName;
+    const QString companyStreet = pdfField(company, "addressLine");
+    const QString companyCity =
+        (pdfField(company, "postalCode") + QLatin1Char(' ') + pdfField(company, "city")).trimmed();
+    content.sender = {content.companyName, companyStreet, companyCity};
+    content.sender.removeAll(QString());
+    content.logo = pdfLogo(company);
+    content.footerCompany = {content.companyName, companyStreet, companyCity};
+    if (!pdfField(company, "uidNumber").isEmpty())
+        content.footerCompany.append(QStringLiteral("UID: ") + pdfField(company, "uidNumber"));
+    if (!pdfField(company, "commercialRegisterNumber").isEmpty())
+        content.footerCompany.append(pdfField(company, "commercialRegisterNumber"));
+    content.footerContact = {pdfField(company, "ownerName"), pdfField(company, "phone"),
+                             pdfField(company, "email"), pdfField(company, "website")};
+    content.footerBank = {pdfField(company, "bankName")};
+    if (!pdfField(company, "iban").isEmpty())
+        content.footerBank.append(QStringLiteral("IBAN: ") + pdfField(company, "iban"));
+    if (!pdfField(company, "bic").isEmpty())
+        content.footerBank.append(QStringLiteral("BIC: ") + pdfField(company, "bic"));
+    for (QStringList *list : {&content.footerCompany, &content.footerContact, &content.footerBank})
+        list->removeAll(QString());
+}
+
+// The tax rate of an offer without lines: its tax over its net, whole percent; 20 % without them.
+double pdfScopeTaxRate(const QJsonObject &offer, bool smallBusiness)
+{
+    if (smallBusiness)
+        return 0;
+    const double net = offer.value(QStringLiteral("netAmount")).toDouble();
+    const double tax = offer.value(QStringLiteral("taxAmount")).toDouble();
+    return net > 0 ? std::round(tax / net * 100) : 20;
+}
+
+// The items of an older offer's scope block in its notes ("Leistungsumfang:" and numbered
+// items with "Leistungsdetails:", "Datum:" and "2,5 Stunde zu 80,00 EUR") as lines.
+QList<QJsonObject> pdfScopeLines(const QString &notes, double taxRate)
+{
+    static const QRegularExpression start(QStringLiteral("(^|\\n)[ \\t]*Leistungsumfang:\\s*"));
+    static const QRegularExpression itemCut(QStringLiteral("\\n(?=\\d+\\.\\s)"));
+    static const QRegularExpression head(QStringLiteral("^\\s*(\\d+)\\.\\s*([^\\n]+)"));
+    static const QRegularExpression detailsLine(QStringLiteral("(?:^|\\n)[ \\t]*Leistungsdetails:[ \\t]*([^\\n]*)"));
+    static const QRegularExpression dateLine(
+        QStringLiteral("(?:^|\\n)[ \\t]*Datum:[ \\t]*(\\d{2})\\.(\\d{2})\\.(\\d{4})"));
+    static const QRegularExpression amountLine(QStringLiteral(
+        "(?:^|\\n)[ \\t]*([\\d.,]+)[ \\t]+(.+?)[ \\t]+zu[ \\t]+([\\d.,]+)[ \\t]+[A-Z]{3}[ \\t]*(?=\\n|$)"));
+    const QString text = QString(notes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QRegularExpressionMatch found = start.match(text);
+    if (!found.hasMatch())
+        return {};
+    const auto number = [](QString written) {
+        // "1.234,50" and "2,5": full stops group, the comma is the decimal one.
+        written.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+        return written.toDouble();
+    };
+    QList<QJsonObject> lines;
+    for (const QString &item : text.mid(found.capturedEnd()).trimmed().split(itemCut)) {
+        const QRegularExpressionMatch itemHead = head.match(item);
+        if (item.trimmed().isEmpty() || !itemHead.hasMatch())
+            continue;
+        QJsonObject line{{QStringLiteral("position"), itemHead.captured(1).toInt()},
+                         {QStringLiteral("description"), itemHead.captured(2).trimmed()},
+                         {QStringLiteral("quantity"), 1},
+                         {QStringLiteral("unitType"), QStringLiteral("HOUR")},
+                         {QStringLiteral("unitPrice"), 0},
+                         {QStringLiteral("taxRatePercent"), taxRate}};
+        const QRegularExpressionMatch details = detailsLine.match(item);
+        if (details.hasMatch())
+            line.insert(QStringLiteral("serviceDetails"), details.captured(1).trimmed());
+        const QRegularExpressionMatch date = dateLine.match(item);
+        if (date.hasMatch())
+            line.insert(QStringLiteral("serviceDate"),
+                        date.captured(3) + QLatin1Char('-') + date.captured(2) + QLatin1Char('-') + date.captured(1));
+        const QRegularExpressionMatch amount = amountLine.match(item);
+        if (amount.hasMatch()) {
+            const QString unit = amount.captured(2).trimmed();
+            line.insert(QStringLiteral("quantity"), number(amount.captured(1)));
+            line.insert(QStringLiteral("unitPrice"), number(amount.captured(3)));
+            if (unit == QLatin1String("pauschal"))
+                line.insert(QStringLiteral("unitType"), QStringLiteral("FLAT"));
+            else if (unit == QLatin1String("Stück") || unit == QLatin1String("Stk."))
+                line.insert(QStringLiteral("unitType"), QStringLiteral("PIECE"));
+            else if (unit == QLatin1String("Einheit"))
+                line.insert(QStringLiteral("unitType"), QStringLiteral("UNIT"));
+            else if (unit != QLatin1String("Stunde") && unit != QLatin1String("Std.")) {
+                line.insert(QStringLiteral("unitType"), QStringLiteral("CUSTOM"));
+                line.insert(QStringLiteral("customUnitName"), unit);
+            }
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+// The recipient's address block: the document's own address, else the linked customer's.
+QStringList pdfRecipient(const QJsonObject &document, const QJsonObject &customer)
+{
+    QStringList recipient;
+    const auto party = [&document, &customer](const char *own, const char *record) {
+        const QString value = pdfField(document, own);
+        return value.isEmpty() ? pdfField(customer, record) : value;
+    };
+    QString name = pdfField(document, "customerName");
+    if (name.isEmpty())
+        name = pdfField(customer, "displayName");
+    recipient.append(name);
+    const QString contact = pdfField(customer, "contactPerson");
+    if (!contact.isEmpty() && contact != name)
+        recipient.append(QStringLiteral("z. Hd. ") + contact);
+    recipient.append(party("customerAddressLine", "addressLine"));
+    recipient.append(
+        (party("customerPostalCode", "postalCode") + QLatin1Char(' ') + party("customerCity", "city")).trimmed());
+    const QString country = party("customerCountry", "country");
+    if (!country.isEmpty() && country != QStringLiteral("Österreich") && country != QLatin1String("AT"))
+        recipient.append(country);
+    const QString customerUid = pdfField(customer, "uidNumber");
+    if (!customerUid.isEmpty())
+        recipient.append(QStringLiteral("UID: ") + customerUid);
+    recipient.removeAll(QString());
+    return recipient;
+}
+
+PdfContent pdfContent(const DemoStore &store, const QJsonObject &document, DemoPdfKind kind,
+                      const QJsonObject &company)
 {
     PdfContent content;
-    const QJsonObject company =
-        store.companies.value(document.value(QStringLiteral("companyId")).toInteger());
     const QJsonObject customer =
         store.customers.value(document.value(QStringLiteral("customerId")).toInteger());
     const bool offer = kind == DemoPdfKind::offer;
@@ -172,39 +292,8 @@ PdfContent pdfContent(const DemoStore &store, const QJsonObject &document, DemoP
     if (content.currency.isEmpty())
         content.currency = QStringLiteral("EUR");
 
-    content.companyName = pdfField(company, "name");
-    if (content.companyName.isEmpty())
-        content.companyName = pdfField(document, "companyName");
-    const QString companyStreet = pdfField(company, "addressLine");
-    const QString companyCity =
-        (pdfField(company, "postalCode") + QLatin1Char(' ') + pdfField(company, "city")).trimmed();
-    content.sender = {content.companyName, companyStreet, companyCity};
-    content.sender.removeAll(QString());
-    content.logo = pdfLogo(company);
-
-    // The recipient: the document's own address, else the linked customer's.
-    const auto party = [&document, &customer](const char *own, const char *record) {
-        const QString value = pdfField(document, own);
-        return value.isEmpty() ? pdfField(customer, record) : value;
-    };
-    QString name = pdfField(document, "customerName");
-    if (name.isEmpty())
-        name = pdfField(customer, "displayName");
-    content.recipient.append(name);
-    const QString contact = pdfField(customer, "contactPerson");
-    if (!contact.isEmpty() && contact != name)
-        content.recipient.append(QStringLiteral("z. Hd. ") + contact);
-    content.recipient.append(party("customerAddressLine", "addressLine"));
-    content.recipient.append(
-        (party("customerPostalCode", "postalCode") + QLatin1Char(' ') + party("customerCity", "city"))
-            .trimmed());
-    const QString country = party("customerCountry", "country");
-    if (!country.isEmpty() && country != QStringLiteral("Österreich") && country != QLatin1String("AT"))
-        content.recipient.append(country);
-    const QString customerUid = pdfField(customer, "uidNumber");
-    if (!customerUid.isEmpty())
-        content.recipient.append(QStringLiteral("UID: ") + customerUid);
-    content.recipient.removeAll(QString());
+    pdfCompanyParts(content, company, pdfField(document, "companyName"));
+    content.recipient = pdfRecipient(document, customer);
 
     content.number = pdfField(document, offer ? "offerNumber" : "invoiceNumber");
     content.title = offer        ? QStringLiteral("Angebot")
@@ -213,13 +302,31 @@ PdfContent pdfContent(const DemoStore &store, const QJsonObject &document, DemoP
     const QString numberLabel = content.title + QStringLiteral("snummer");
     content.facts.append(
         {numberLabel, content.number.isEmpty() ? QStringLiteral("Entwurf") : content.number});
+    // Lines as stored; an offer written before lines existed keeps its items in its notes.
+    QList<QJsonObject> lines;
+    for (const QJsonValue &value : document.value(QStringLiteral("lines")).toArray())
+        lines.append(value.toObject());
+    if (offer && lines.isEmpty())
+        lines = pdfScopeLines(pdfField(document, "notes"), pdfScopeTaxRate(document, content.smallBusiness));
+    bool linesDated = false;
+    for (const QJsonObject &line : std::as_const(lines))
+        linesDated = linesDated || !pdfDate(pdfField(line, "serviceDate")).isEmpty();
+    // Without a date of supply of its own or on its lines, an invoice was supplied on its date.
+    const bool suppliedOnInvoiceDate =
+        !offer && !creditNote && !linesDated && pdfDate(pdfField(document, "serviceDate")).isEmpty();
+
     if (offer) {
         content.facts.append({QStringLiteral("Angebotsdatum"), pdfDate(pdfField(document, "offerDate"))});
         content.facts.append({QStringLiteral("Gültig bis"), pdfDate(pdfField(document, "validUntil"))});
+        content.facts.append({QStringLiteral("Bindung"), pdfField(document, "bindingType").toUpper() ==
+                                                                 QLatin1String("BINDING")
+                                                             ? QStringLiteral("Verbindlich")
+                                                             : QStringLiteral("Unverbindlich")});
     } else {
         content.facts.append(
             {content.title + QStringLiteral("sdatum"), pdfDate(pdfField(document, "invoiceDate"))});
-        content.facts.append({QStringLiteral("Leistungsdatum"), pdfDate(pdfField(document, "serviceDate"))});
+        content.facts.append({QStringLiteral("Leistungsdatum"),
+                              pdfDate(pdfField(document, suppliedOnInvoiceDate ? "invoiceDate" : "serviceDate"))});
         if (!creditNote)
             content.facts.append({QStringLiteral("Fällig am"), pdfDate(pdfField(document, "dueDate"))});
         else
@@ -232,9 +339,6 @@ PdfContent pdfContent(const DemoStore &store, const QJsonObject &document, DemoP
     content.facts.removeIf([](const std::pair<QString, QString> &fact) { return fact.second.isEmpty(); });
 
     // Lines by position; amounts as stored, else computed as the service does.
-    QList<QJsonObject> lines;
-    for (const QJsonValue &value : document.value(QStringLiteral("lines")).toArray())
-        lines.append(value.toObject());
     std::stable_sort(lines.begin(), lines.end(), [](const QJsonObject &a, const QJsonObject &b) {
         return a.value(QStringLiteral("position")).toInt() < b.value(QStringLiteral("position")).toInt();
     });
@@ -276,9 +380,13 @@ PdfContent pdfContent(const DemoStore &store, const QJsonObject &document, DemoP
     const QString number = content.number.isEmpty() ? content.title : content.number;
     if (offer) {
         const QString until = pdfDate(pdfField(document, "validUntil"));
-        content.closing = until.isEmpty() ? QStringLiteral("Wir freuen uns auf Ihren Auftrag.")
-                                          : QStringLiteral("Dieses Angebot gilt bis ") + until +
-                                                QStringLiteral(". Wir freuen uns auf Ihren Auftrag.");
+        const QString binding = pdfField(document, "bindingType").toUpper() == QLatin1String("BINDING")
+                                    ? QStringLiteral("Das Angebot ist verbindlich")
+                                    : QStringLiteral("Das Angebot ist unverbindlich");
+        content.closing = binding +
+                          (until.isEmpty() ? QStringLiteral(".") : QStringLiteral(" und gilt bis ") + until +
+                                                                       QLatin1Char('.')) +
+                          QStringLiteral(" Wir freuen uns auf Ihren Auftrag.");
     } else if (creditNote) {
         content.closing = QStringLiteral("Der Betrag wird Ihnen auf Ihr Konto gutgeschrieben.");
     } else {
@@ -287,23 +395,16 @@ PdfContent pdfContent(const DemoStore &store, const QJsonObject &document, DemoP
             (due.isEmpty() ? QStringLiteral("Zahlbar ohne Abzug")
                            : QStringLiteral("Zahlbar bis ") + due + QStringLiteral(" ohne Abzug")) +
             QStringLiteral(" auf das unten angeführte Konto, Verwendungszweck: ") + number + QLatin1Char('.');
+        if (suppliedOnInvoiceDate)
+            content.closing += QStringLiteral(" Das Leistungsdatum entspricht dem Rechnungsdatum.");
     }
-    content.notes = pdfNotes(pdfField(document, "notes"));
+    // What the closing says already is not said again by the notes.
+    QStringList notes = pdfNotes(pdfField(document, "notes")).split(QLatin1Char('\n'));
+    notes.removeIf([&content](const QString &line) {
+        return !line.trimmed().isEmpty() && content.closing.contains(line.trimmed());
+    });
+    content.notes = notes.join(QLatin1Char('\n')).trimmed();
 
-    content.footerCompany = {content.companyName, companyStreet, companyCity};
-    if (!pdfField(company, "uidNumber").isEmpty())
-        content.footerCompany.append(QStringLiteral("UID: ") + pdfField(company, "uidNumber"));
-    if (!pdfField(company, "commercialRegisterNumber").isEmpty())
-        content.footerCompany.append(pdfField(company, "commercialRegisterNumber"));
-    content.footerContact = {pdfField(company, "ownerName"), pdfField(company, "phone"),
-                             pdfField(company, "email"), pdfField(company, "website")};
-    content.footerBank = {pdfField(company, "bankName")};
-    if (!pdfField(company, "iban").isEmpty())
-        content.footerBank.append(QStringLiteral("IBAN: ") + pdfField(company, "iban"));
-    if (!pdfField(company, "bic").isEmpty())
-        content.footerBank.append(QStringLiteral("BIC: ") + pdfField(company, "bic"));
-    for (QStringList *list : {&content.footerCompany, &content.footerContact, &content.footerBank})
-        list->removeAll(QString());
     return content;
 }
 
@@ -401,21 +502,33 @@ private:
             factY += 15;
         }
         m_y = std::max(y, factY) + 26;
-        const QString heading = m_content.number.isEmpty()
+        const QString heading = !m_content.heading.isEmpty() ? m_content.heading
+                                : m_content.number.isEmpty()
                                     ? m_content.title + QStringLiteral(" (Entwurf)")
                                     : m_content.title + QLatin1Char(' ') + m_content.number;
         m_y += pdfParagraph(m_painter, QRectF(kPdfLeft, m_y, kPdfRight - kPdfLeft, 20), heading,
                             pdfFont(14, true), kPdfInk) +
                12;
+        if (!m_content.intro.isEmpty())
+            m_y += pdfParagraph(m_painter, QRectF(kPdfLeft, m_y, kPdfRight - kPdfLeft, 14), m_content.intro,
+                                pdfFont(9.5), kPdfInk) +
+                   14;
     }
 
-    // Column edges: position, description, quantity, price, tax, amount.
+    // Column edges: position, description, quantity, price, tax, amount. The amount column
+    // holds "€ −10.000,00" on one line; a letter's table has only description and amount.
     static constexpr double kColPosition = kPdfLeft + 4;
     static constexpr double kColDescription = kPdfLeft + 30;
-    static constexpr double kColQuantity = kPdfLeft + 250;
-    static constexpr double kColPrice = kPdfLeft + 318;
-    static constexpr double kColTax = kPdfLeft + 394;
-    static constexpr double kColAmount = kPdfLeft + 432;
+    static constexpr double kColQuantity = kPdfLeft + 220;
+    static constexpr double kColPrice = kPdfLeft + 286;
+    static constexpr double kColTax = kPdfLeft + 362;
+    static constexpr double kColAmount = kPdfLeft + 398;
+    static constexpr double kAmountWidth = kPdfRight - kColAmount - 4;
+
+    double descriptionWidth() const
+    {
+        return m_content.letter ? kColAmount - kColDescription - 8 : kColQuantity - kColDescription - 6;
+    }
 
     void paintTableHead()
     {
@@ -423,16 +536,19 @@ private:
         const QFont font = pdfFont(8, true);
         const double y = m_y + 5;
         pdfParagraph(m_painter, QRectF(kColPosition, y, 24, 12), QStringLiteral("Pos."), font, kPdfMuted);
-        pdfParagraph(m_painter, QRectF(kColDescription, y, 210, 12), QStringLiteral("Beschreibung"), font,
-                     kPdfMuted);
-        pdfParagraph(m_painter, QRectF(kColQuantity, y, 62, 12), QStringLiteral("Menge"), font, kPdfMuted,
+        pdfParagraph(m_painter, QRectF(kColDescription, y, descriptionWidth(), 12),
+                     QStringLiteral("Beschreibung"), font, kPdfMuted);
+        if (!m_content.letter) {
+            pdfParagraph(m_painter, QRectF(kColQuantity, y, 62, 12), QStringLiteral("Menge"), font, kPdfMuted,
+                         Qt::AlignRight);
+            pdfParagraph(m_painter, QRectF(kColPrice, y, 72, 12), QStringLiteral("Einzelpreis"), font,
+                         kPdfMuted, Qt::AlignRight);
+            pdfParagraph(m_painter, QRectF(kColTax, y, 32, 12), QStringLiteral("USt."), font, kPdfMuted,
+                         Qt::AlignRight);
+        }
+        pdfParagraph(m_painter, QRectF(kColAmount, y, kAmountWidth, 12),
+                     m_content.letter ? QStringLiteral("Betrag") : QStringLiteral("Netto"), font, kPdfMuted,
                      Qt::AlignRight);
-        pdfParagraph(m_painter, QRectF(kColPrice, y, 72, 12), QStringLiteral("Einzelpreis"), font, kPdfMuted,
-                     Qt::AlignRight);
-        pdfParagraph(m_painter, QRectF(kColTax, y, 34, 12), QStringLiteral("USt."), font, kPdfMuted,
-                     Qt::AlignRight);
-        pdfParagraph(m_painter, QRectF(kColAmount, y, kPdfRight - kColAmount - 4, 12),
-                     QStringLiteral("Netto"), font, kPdfMuted, Qt::AlignRight);
         m_y += 26;
     }
 
@@ -447,17 +563,18 @@ private:
     void paintLineTable()
     {
         paintTableHead();
+        const double width = descriptionWidth();
         for (const PdfLine &line : m_content.lines) {
             const QFont descriptionFont = pdfFont(9, true);
             const QFont detailFont = pdfFont(8);
             m_painter.setFont(descriptionFont);
             double height =
-                m_painter.boundingRect(QRectF(0, 0, 210, 10000), Qt::TextWordWrap, line.description)
+                m_painter.boundingRect(QRectF(0, 0, width, 10000), Qt::TextWordWrap, line.description)
                     .height() +
                 10;
             if (!line.details.isEmpty()) {
                 m_painter.setFont(detailFont);
-                height += m_painter.boundingRect(QRectF(0, 0, 210, 10000), Qt::TextWordWrap, line.details)
+                height += m_painter.boundingRect(QRectF(0, 0, width, 10000), Qt::TextWordWrap, line.details)
                               .height() +
                           1;
             }
@@ -467,19 +584,21 @@ private:
             }
             const QFont valueFont = pdfFont(9);
             pdfParagraph(m_painter, QRectF(kColPosition, m_y, 24, 12), line.position, valueFont, kPdfMuted);
-            double used = pdfParagraph(m_painter, QRectF(kColDescription, m_y, 210, 12), line.description,
+            double used = pdfParagraph(m_painter, QRectF(kColDescription, m_y, width, 12), line.description,
                                        descriptionFont, kPdfInk);
             if (!line.details.isEmpty())
-                pdfParagraph(m_painter, QRectF(kColDescription, m_y + used + 1, 210, 12), line.details,
+                pdfParagraph(m_painter, QRectF(kColDescription, m_y + used + 1, width, 12), line.details,
                              detailFont, kPdfMuted);
-            pdfParagraph(m_painter, QRectF(kColQuantity, m_y, 62, 12), line.quantity, valueFont, kPdfInk,
-                         Qt::AlignRight);
-            pdfParagraph(m_painter, QRectF(kColPrice, m_y, 72, 12), line.unitPrice, valueFont, kPdfInk,
-                         Qt::AlignRight);
-            pdfParagraph(m_painter, QRectF(kColTax, m_y, 34, 12),
-                         pdfQuantity(line.taxRate) + QStringLiteral(" %"), valueFont, kPdfInk,
-                         Qt::AlignRight);
-            pdfParagraph(m_painter, QRectF(kColAmount, m_y, kPdfRight - kColAmount - 4, 12),
+            if (!m_content.letter) {
+                pdfParagraph(m_painter, QRectF(kColQuantity, m_y, 62, 12), line.quantity, valueFont, kPdfInk,
+                             Qt::AlignRight);
+                pdfParagraph(m_painter, QRectF(kColPrice, m_y, 72, 12), line.unitPrice, valueFont, kPdfInk,
+                             Qt::AlignRight);
+                pdfParagraph(m_painter, QRectF(kColTax, m_y, 32, 12),
+                             pdfQuantity(line.taxRate) + QStringLiteral(" %"), valueFont, kPdfInk,
+                             Qt::AlignRight);
+            }
+            pdfParagraph(m_painter, QRectF(kColAmount, m_y, kAmountWidth, 12),
                          pdfMoney(line.net, m_content.currency), valueFont, kPdfInk, Qt::AlignRight);
             m_y += height;
             m_painter.setPen(QPen(kPdfRule, 0.5));
@@ -501,6 +620,14 @@ private:
         if (m_y + 90 > kPdfFooterTop - 20)
             newPage();
         m_y += 6;
+        if (m_content.letter) {
+            m_painter.setPen(QPen(kPdfInk, 0.8));
+            m_painter.drawLine(QPointF(kPdfRight - 250, m_y + 1), QPointF(kPdfRight, m_y + 1));
+            m_y += 6;
+            totalRow(m_content.totalLabel, pdfMoney(m_content.gross, m_content.currency), true);
+            m_y += 14;
+            return;
+        }
         totalRow(QStringLiteral("Summe netto"), pdfMoney(m_content.net, m_content.currency), false);
         if (!m_content.smallBusiness) {
             for (auto rate = m_content.taxByRate.cbegin(); rate != m_content.taxByRate.cend(); ++rate)
@@ -563,18 +690,15 @@ private:
     int m_page = 1;
 };
 
-} // namespace
-
-QByteArray documentPdf(const DemoStore &store, const QJsonObject &document, DemoPdfKind kind)
+QByteArray drawContentPdf(const PdfContent &content)
 {
-    const PdfContent content = pdfContent(store, document, kind);
-    const QString heading = content.number.isEmpty() ? content.title + QStringLiteral(" (Entwurf)")
-                                                     : content.title + QLatin1Char(' ') + content.number;
+    const QString heading = !content.heading.isEmpty()  ? content.heading
+                            : content.number.isEmpty() ? content.title + QStringLiteral(" (Entwurf)")
+                                                       : content.title + QLatin1Char(' ') + content.number;
     // Fonts need the GUI side of Qt; a process without it gets a plain page.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return demoPdf({content.companyName, heading, content.recipient.value(0),
-                        QStringLiteral("Gesamtbetrag: ") + pdfNumber(content.gross, 2) + QLatin1Char(' ') +
-                            content.currency});
+                        content.totalLabel + QStringLiteral(": ") + pdfMoney(content.gross, content.currency)});
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -587,6 +711,149 @@ QByteArray documentPdf(const DemoStore &store, const QJsonObject &document, Demo
         PdfPainter(writer, content).paint();
     }
     return buffer.data();
+}
+
+QByteArray drawDocumentPdf(const DemoStore &store, const QJsonObject &document, DemoPdfKind kind,
+                           const QJsonObject &company)
+{
+    return drawContentPdf(pdfContent(store, document, kind, company));
+}
+
+// A line of the letter's claim table.
+PdfLine letterLine(int position, const QString &description, const QString &details, double amount)
+{
+    PdfLine line;
+    line.position = QString::number(position);
+    line.description = description;
+    line.details = details;
+    line.net = amount;
+    return line;
+}
+
+
+QString storedPdfKey(const QJsonObject &document, DemoPdfKind kind)
+{
+    return (kind == DemoPdfKind::offer ? QStringLiteral("OFFER:") : QStringLiteral("INVOICE:")) +
+           QString::number(document.value(QStringLiteral("id")).toInteger());
+}
+
+bool finalisedDocument(const QJsonObject &document)
+{
+    return document.value(QStringLiteral("locked")).toBool() &&
+           document.value(QStringLiteral("pdfState")).toString() == QLatin1String("AVAILABLE");
+}
+
+} // namespace
+
+QByteArray documentPdf(const DemoStore &store, const QJsonObject &document, DemoPdfKind kind)
+{
+    return drawDocumentPdf(store, document, kind,
+                           store.companies.value(document.value(QStringLiteral("companyId")).toInteger()));
+}
+
+void storeDocumentPdf(DemoStore &store, const QJsonObject &document, DemoPdfKind kind)
+{
+    store.storedPdfs.insert(storedPdfKey(document, kind), documentPdf(store, document, kind));
+}
+
+void dropDocumentPdf(DemoStore &store, const QJsonObject &document, DemoPdfKind kind)
+{
+    store.storedPdfs.remove(storedPdfKey(document, kind));
+}
+
+QByteArray servedDocumentPdf(DemoStore &store, const QJsonObject &document, DemoPdfKind kind)
+{
+    if (!finalisedDocument(document))
+        return documentPdf(store, document, kind);
+    const QString key = storedPdfKey(document, kind);
+    const auto stored = store.storedPdfs.constFind(key);
+    if (stored != store.storedPdfs.cend())
+        return *stored;
+    // Finalised before the service started: drawn as it was then, with the seed's company.
+    const qint64 companyId = document.value(QStringLiteral("companyId")).toInteger();
+    const bool seeded = document.value(QStringLiteral("id")).toInteger() <=
+                        (kind == DemoPdfKind::offer ? store.seeded.offers : store.seeded.invoices);
+    const QByteArray pdf = drawDocumentPdf(store, document, kind,
+                                           seeded && store.seeded.companies.contains(companyId)
+                                               ? store.seeded.companies.value(companyId)
+                                               : store.companies.value(companyId));
+    store.storedPdfs.insert(key, pdf);
+    return pdf;
+}
+
+QByteArray dunningLetterPdf(const DemoStore &store, const QJsonObject &notice, const QString &title,
+                            const QString &salutation, const QString &message)
+{
+    PdfContent content;
+    content.letter = true;
+    const QJsonObject company = store.companies.value(notice.value(QStringLiteral("companyId")).toInteger());
+    const QJsonObject customer = store.customers.value(notice.value(QStringLiteral("customerId")).toInteger());
+    const qint64 invoiceId = notice.value(QStringLiteral("invoiceId")).toInteger();
+    const QJsonObject invoice = invoiceId > 0 ? store.invoices.value(invoiceId) : QJsonObject();
+    pdfCompanyParts(content, company, QString());
+    content.currency = pdfField(notice, "currency");
+    if (content.currency.isEmpty())
+        content.currency = QStringLiteral("EUR");
+    if (!invoice.isEmpty()) {
+        content.recipient = pdfRecipient(invoice, customer);
+    } else {
+        content.recipient = {pdfField(notice, "customerName")};
+        content.recipient.append(pdfField(notice, "recipientAddress").split(QLatin1Char('\n')));
+        for (QString &line : content.recipient)
+            line = line.trimmed();
+        content.recipient.removeAll(QString());
+    }
+
+    content.title = title;
+    const QString number = invoice.isEmpty() ? pdfField(notice, "claimTitle") : pdfField(invoice, "invoiceNumber");
+    content.number = number;
+    content.heading = title + (invoice.isEmpty() ? QStringLiteral(" zu ") : QStringLiteral(" zu Rechnung ")) +
+                      number;
+    const QString due = pdfDate(invoice.isEmpty() ? pdfField(notice, "claimDueDate") : pdfField(invoice, "dueDate"));
+    const QString deadline = pdfDate(pdfField(notice, "paymentDeadline"));
+    content.facts = {{QStringLiteral("Datum"), pdfDate(pdfField(notice, "noticeDate"))}};
+    if (!invoice.isEmpty()) {
+        content.facts.append({QStringLiteral("Rechnungsnummer"), number});
+        content.facts.append({QStringLiteral("Rechnungsdatum"), pdfDate(pdfField(invoice, "invoiceDate"))});
+    }
+    content.facts.append({QStringLiteral("Fällig seit"), due});
+    content.facts.append({QStringLiteral("Zahlbar bis"), deadline});
+    const qint64 customerId = notice.value(QStringLiteral("customerId")).toInteger();
+    if (customerId > 0)
+        content.facts.append({QStringLiteral("Kundennummer"), QString::number(customerId)});
+    content.facts.removeIf([](const std::pair<QString, QString> &fact) { return fact.second.isEmpty(); });
+
+    content.intro = salutation + QStringLiteral(",\n\n") +
+                    (message.trimmed().isEmpty()
+                         ? QStringLiteral("leider haben wir zu ") + number +
+                               QStringLiteral(" noch keinen Zahlungseingang feststellen können.")
+                         : message.trimmed());
+    const QString claim = invoice.isEmpty()
+                              ? number
+                              : QStringLiteral("Rechnung ") + number + QStringLiteral(" vom ") +
+                                    pdfDate(pdfField(invoice, "invoiceDate"));
+    content.lines.append(letterLine(1, claim, due.isEmpty() ? QString() : QStringLiteral("fällig seit ") + due,
+                                    notice.value(QStringLiteral("openAmount")).toDouble()));
+    const double fee = notice.value(QStringLiteral("feeAmount")).toDouble();
+    if (fee > 0)
+        content.lines.append(letterLine(int(content.lines.size()) + 1, QStringLiteral("Mahnspesen"), QString(), fee));
+    if (notice.value(QStringLiteral("interestEnabled")).toBool())
+        content.lines.append(letterLine(
+            int(content.lines.size()) + 1, QStringLiteral("Verzugszinsen"),
+            pdfNumber(notice.value(QStringLiteral("interestRatePercent")).toDouble(), 2) +
+                QStringLiteral(" % p. a. für ") +
+                QString::number(notice.value(QStringLiteral("interestDays")).toInteger()) +
+                QStringLiteral(" Tage"),
+            notice.value(QStringLiteral("interestAmount")).toDouble()));
+    content.gross = notice.value(QStringLiteral("totalAmount")).toDouble();
+    content.totalLabel = QStringLiteral("Offener Gesamtbetrag");
+    content.closing = QStringLiteral("Bitte überweisen Sie ") + pdfMoney(content.gross, content.currency) +
+                      (deadline.isEmpty() ? QString() : QStringLiteral(" bis spätestens ") + deadline) +
+                      QStringLiteral(" auf das unten angeführte Konto, Verwendungszweck: ") + number +
+                      QStringLiteral(". Sollten Sie inzwischen bezahlt haben, betrachten Sie dieses Schreiben "
+                                     "bitte als gegenstandslos.\n\nMit freundlichen Grüßen\n") +
+                      content.companyName;
+    return drawContentPdf(content);
 }
 
 } // namespace torvana::demo

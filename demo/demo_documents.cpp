@@ -1,6 +1,7 @@
 #include "demo/demo_documents.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QJsonArray>
 
@@ -41,8 +42,61 @@ bool isOverdueInvoice(const QJsonObject &invoice, const QDate &today)
     // Most invoices are settled: the date is read only for open ones.
     if (!isOpenInvoice(invoice))
         return false;
+    // The owner may mark an open invoice overdue before its date has passed.
+    if (text(invoice, "paymentStatus") == QLatin1String("OVERDUE"))
+        return true;
     const QDate due = date(invoice, "dueDate");
     return due.isValid() && due < today;
+}
+
+void settleOpenAmount(QJsonObject &invoice)
+{
+    const double gross = invoice.value(QStringLiteral("grossAmount")).toDouble();
+    const double paid = invoice.value(QStringLiteral("paidAmount")).toDouble();
+    invoice.insert(QStringLiteral("openAmount"), std::round((gross - paid) * 100) / 100);
+}
+
+void applyPaymentStatus(QJsonObject &invoice, const QString &paymentStatus, const QDate &today)
+{
+    const double gross = invoice.value(QStringLiteral("grossAmount")).toDouble();
+    const double paidBefore = invoice.value(QStringLiteral("paidAmount")).toDouble();
+    double paid = 0;
+    if (paymentStatus == QLatin1String("PAID"))
+        paid = gross;
+    else if (paymentStatus == QLatin1String("PARTIALLY_PAID") && paidBefore > 0 && paidBefore < gross)
+        // A part payment recorded earlier stands; the demo takes no amounts of its own.
+        paid = paidBefore;
+    invoice.insert(QStringLiteral("paymentStatus"), paymentStatus);
+    invoice.insert(QStringLiteral("paidAmount"), paid);
+    settleOpenAmount(invoice);
+    if (paymentStatus == QLatin1String("PAID")) {
+        invoice.insert(QStringLiteral("status"), QStringLiteral("PAID"));
+        invoice.insert(QStringLiteral("paidAt"), today.toString(Qt::ISODate));
+        return;
+    }
+    invoice.insert(QStringLiteral("paidAt"), QJsonValue::Null);
+    // No longer paid: the invoice is back to what it was before the payment, sent or finalised.
+    if (text(invoice, "status") == QLatin1String("PAID")) {
+        const bool sent = !invoice.value(QStringLiteral("latestEmailDelivery")).toObject().isEmpty() ||
+                          (!text(invoice, "deliveryStatus").isEmpty() &&
+                           text(invoice, "deliveryStatus") != QLatin1String("NOT_SENT"));
+        invoice.insert(QStringLiteral("status"), sent ? QStringLiteral("SENT") : QStringLiteral("FINALIZED"));
+    }
+}
+
+QJsonArray creditNoteLines(const QJsonArray &invoiceLines)
+{
+    QJsonArray lines;
+    for (const QJsonValue &line : invoiceLines) {
+        QJsonObject copy = line.toObject();
+        copy.remove(QStringLiteral("id"));
+        copy.insert(QStringLiteral("quantity"), -copy.value(QStringLiteral("quantity")).toDouble(1));
+        for (const char *key : {"netAmount", "taxAmount", "grossAmount"})
+            if (copy.contains(QLatin1String(key)))
+                copy.insert(QLatin1String(key), -copy.value(QLatin1String(key)).toDouble());
+        lines.append(copy);
+    }
+    return lines;
 }
 
 QJsonObject invoiceView(const QJsonObject &invoice, const QDate &today)
@@ -52,7 +106,8 @@ QJsonObject invoiceView(const QJsonObject &invoice, const QDate &today)
     const bool overdue = isOverdueInvoice(invoice, today);
     view.insert(QStringLiteral("lifecycleStatus"), status);
     view.insert(QStringLiteral("effectiveStatus"), overdue ? QStringLiteral("OVERDUE") : status);
-    view.insert(QStringLiteral("overdueDays"), overdue ? int(date(invoice, "dueDate").daysTo(today)) : 0);
+    view.insert(QStringLiteral("overdueDays"),
+                overdue ? std::max(0, int(date(invoice, "dueDate").daysTo(today))) : 0);
     QJsonArray allowed;
     if (text(invoice, "documentType") == QLatin1String("CREDIT_NOTE"))
         allowed = actions({"VIEW_PDF", "SEND", "EMAIL_PREPARE"});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -19,6 +20,13 @@ bool isOverdueInvoice(const QJsonObject &invoice, const QDate &today);
 // The statuses an invoice list may be filtered by.
 const QStringList &invoiceStatusFilters();
 bool invoiceMatchesStatus(const QJsonObject &invoice, const QString &status, const QDate &today);
+// What the invoice still owes after what was paid: "openAmount" follows "grossAmount" and "paidAmount".
+void settleOpenAmount(QJsonObject &invoice);
+// Sets the invoice's payment status with everything that follows from it: its lifecycle status,
+// what is paid and open, and the day it was paid.
+void applyPaymentStatus(QJsonObject &invoice, const QString &paymentStatus, const QDate &today);
+// A credit note's lines: each line of the credited invoice with the opposite quantity and amounts.
+QJsonArray creditNoteLines(const QJsonArray &invoiceLines);
 
 QJsonObject offerView(const QJsonObject &offer, const QDate &today);
 QString offerEffectiveStatus(const QJsonObject &offer, const QDate &today);

@@ -206,6 +206,18 @@ std::optional<qint64> DemoStore::redeemQrLoginToken(const QString &token)
 
 // --- Records ---
 
+void DemoStore::markSeeded()
+{
+    seeded.invoices = invoices.lastId();
+    seeded.offers = offers.lastId();
+    seeded.customers = customers.lastId();
+    seeded.dunningNotices = dunningNotices.lastId();
+    seeded.at = now();
+    seeded.companies.clear();
+    for (const QJsonObject &company : companies.all())
+        seeded.companies.insert(company.value(QStringLiteral("id")).toInteger(), company);
+}
+
 QList<DemoUser *> DemoStore::usersOfCompany(qint64 companyId)
 {
     QList<DemoUser *> found;

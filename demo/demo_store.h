@@ -126,6 +126,27 @@ public:
     // Feedback and bug reports as received, with "id", "userId" and "createdAt" added.
     QList<QJsonObject> feedbackEntries;
 
+    // --- What happened to records (DemoHistory tells and adds to it) ---
+    // The events of invoices, offers and customers that routes changed, oldest first, by
+    // "INVOICE:12": the record's seeded history, then one event per change.
+    QHash<QString, QList<QJsonObject>> histories;
+    qint64 nextEventId = 1'000'000'000;
+    // Documents finalised as PDFs, as stored at finalisation, by "INVOICE:12" or "OFFER:7".
+    QHash<QString, QByteArray> storedPdfs;
+    // What the seed made: the last ids it gave, its clock and the companies as it left them.
+    struct Seeded
+    {
+        qint64 invoices = 0;
+        qint64 offers = 0;
+        qint64 customers = 0;
+        qint64 dunningNotices = 0;
+        QDateTime at;
+        QHash<qint64, QJsonObject> companies;
+    };
+    Seeded seeded;
+    // Notes the records there are now as the seed's.
+    void markSeeded();
+
     // --- Idempotency keys: the first answer under a key is the answer to every replay ---
     struct KeptAnswer
     {

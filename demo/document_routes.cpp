@@ -1,5 +1,6 @@
 #include "demo/demo_document_pdf.h"
 #include "demo/demo_documents.h"
+#include "demo/demo_history.h"
 #include "demo/demo_list_query.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
@@ -188,6 +189,14 @@ DemoAnswer changeOfferStatus(DemoStore &store, const DemoRequest &request)
                                  QStringLiteral("Nur ein versendetes, gültiges Angebot kann angenommen oder "
                                                 "abgelehnt werden."),
                                  QStringLiteral("ACTION_NOT_ALLOWED"));
+    const bool accepted = wanted == QLatin1String("ACCEPTED");
+    QJsonObject &event = DemoHistory::add(
+        store, DemoHistory::Subject::offer, *offer, request.userId, QStringLiteral("OFFER_STATUS_CHANGED"),
+        QStringLiteral("Status geändert"),
+        accepted ? QStringLiteral("Als angenommen markiert") : QStringLiteral("Als abgelehnt markiert"));
+    event.insert(QStringLiteral("tone"), accepted ? QStringLiteral("SUCCESS") : QStringLiteral("CRITICAL"));
+    event.insert(QStringLiteral("previousValue"), QStringLiteral("Versendet"));
+    event.insert(QStringLiteral("newValue"), accepted ? QStringLiteral("Angenommen") : QStringLiteral("Abgelehnt"));
     QJsonObject updated = *offer;
     updated.insert(QStringLiteral("status"), wanted);
     updated.insert(QStringLiteral("version"), offer->value(QStringLiteral("version")).toInteger() + 1);
@@ -204,7 +213,7 @@ DemoAnswer invoicePdfAnswer(DemoStore &store, const DemoRequest &request)
     if (!invoice)
         return *refusal;
     DemoAnswer answer;
-    answer.body = documentPdf(store, *invoice, DemoPdfKind::invoice);
+    answer.body = servedDocumentPdf(store, *invoice, DemoPdfKind::invoice);
     answer.contentType = "application/pdf";
     return answer;
 }

@@ -1,11 +1,12 @@
+#include "demo/demo_document_pdf.h"
 #include "demo/demo_documents.h"
+#include "demo/demo_format.h"
+#include "demo/demo_history.h"
 #include "demo/demo_list_query.h"
-#include "demo/demo_pdf.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 
 #include <QJsonArray>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -333,11 +334,9 @@ DemoAnswer previewEmail(DemoStore &store, const DemoRequest &request)
     const QString label = dunningLabel(noticeText(notice, "level"));
     const QString subject = label + QStringLiteral(": ") + draft->documentLabel +
                             (company.isEmpty() ? QString() : QStringLiteral(" – ") + company);
-    const QLocale austria(QLocale::German, QLocale::Austria);
-    const QString total = austria.toString(notice.value(QStringLiteral("totalAmount")).toDouble(), 'f', 2) +
-                          QStringLiteral(" €");
-    const QString deadline = QDate::fromString(noticeText(notice, "paymentDeadline"), Qt::ISODate)
-                                 .toString(QStringLiteral("dd.MM.yyyy"));
+    const QString total = DemoFormat::money(notice.value(QStringLiteral("totalAmount")).toDouble(),
+                                            noticeText(notice, "currency"));
+    const QString deadline = DemoFormat::date(noticeText(notice, "paymentDeadline"));
     QString html = QStringLiteral("<html><body><p>%1,</p>").arg(draft->salutation.toHtmlEscaped());
     html += QStringLiteral("<p style=\"white-space: pre-line\">%1</p>")
                 .arg(plainLetter(draft->message).toHtmlEscaped());
@@ -349,15 +348,10 @@ DemoAnswer previewEmail(DemoStore &store, const DemoRequest &request)
         QJsonObject{{QStringLiteral("subject"), subject}, {QStringLiteral("html"), html}});
 }
 
-QByteArray letterPdf(const DunningDraft &draft)
+QByteArray letterPdf(const DemoStore &store, const DunningDraft &draft)
 {
-    const QJsonObject &notice = draft.notice;
-    return demoPdf({QStringLiteral("Torvana Demo"),
-                    dunningLabel(noticeText(notice, "level")) + QStringLiteral(" zu ") + draft.documentLabel,
-                    draft.salutation + QLatin1Char(','), plainLetter(draft.message).left(200),
-                    QStringLiteral("Gesamtbetrag: ") +
-                        QString::number(notice.value(QStringLiteral("totalAmount")).toDouble(), 'f', 2) +
-                        QStringLiteral(" EUR bis ") + noticeText(notice, "paymentDeadline")});
+    return dunningLetterPdf(store, draft.notice, dunningLabel(noticeText(draft.notice, "level")), draft.salutation,
+                            plainLetter(draft.message));
 }
 
 DemoAnswer previewPdf(DemoStore &store, const DemoRequest &request)
@@ -367,7 +361,7 @@ DemoAnswer previewPdf(DemoStore &store, const DemoRequest &request)
     if (!draft)
         return *refusal;
     DemoAnswer answer;
-    answer.body = letterPdf(*draft);
+    answer.body = letterPdf(store, *draft);
     answer.contentType = "application/pdf";
     return answer;
 }
@@ -411,6 +405,11 @@ DemoAnswer createNotice(DemoStore &store, const DemoRequest &request, QSet<QStri
                         {QStringLiteral("recipientEmail"), draft->recipientEmail},
                         {QStringLiteral("sentAt"), createdAt}});
     }
+    const qint64 invoiceId = notice.value(QStringLiteral("invoiceId")).toInteger();
+    if (invoiceId > 0)
+        DemoHistory::add(store, DemoHistory::Subject::invoice, store.invoices.value(invoiceId), request.userId,
+                         QStringLiteral("DUNNING_SENT"), QStringLiteral("Mahnung versendet"),
+                         noticeText(notice, "title"));
     const qint64 id = store.dunningNotices.insert(notice);
     notice.insert(QStringLiteral("id"), id);
     store.dunningNotices.replace(id, notice);
@@ -476,11 +475,14 @@ DemoAnswer noticePdf(DemoStore &store, const DemoRequest &request)
     const std::optional<QJsonObject> notice = pathNotice(store, request, refusal);
     if (!notice)
         return *refusal;
+    DunningDraft draft;
+    draft.notice = *notice;
+    draft.message = noticeText(*notice, "message");
+    draft.salutation = customerSalutation(
+        store.customers.value(notice->value(QStringLiteral("customerId")).toInteger()),
+        noticeText(*notice, "customerName"));
     DemoAnswer answer;
-    answer.body =
-        demoPdf({QStringLiteral("Torvana Demo"),
-                 QStringLiteral("Mahnung zu ") + notice->value(QStringLiteral("invoiceNumber")).toString(),
-                 notice->value(QStringLiteral("customerName")).toString()});
+    answer.body = letterPdf(store, draft);
     answer.contentType = "application/pdf";
     return answer;
 }

@@ -1,4 +1,6 @@
+#include "demo/demo_document_pdf.h"
 #include "demo/demo_documents.h"
+#include "demo/demo_history.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 #include "demo/document_save.h"
@@ -153,8 +155,8 @@ DemoAnswer preview(DemoStore &store, const MailKind &kind, const DemoRequest &re
     return DemoAnswer::json(renderPreview(store, kind, *document, message));
 }
 
-// Addresses at this domain meet a mail gateway that fails once per invoice, so that the
-// client's retry after a 502 can be tried against the demo; offers to it fail to deliver.
+// Addresses at this domain meet a mail gateway that fails once per invoice or offer, so that the
+// client's retry after a 502 can be tried against the demo.
 const QString kFlakyGatewayDomain = QStringLiteral("@stoerung.example");
 
 DemoAnswer sendEmail(DemoStore &store, const MailKind &kind, const DemoRequest &request,
@@ -187,17 +189,6 @@ DemoAnswer sendEmail(DemoStore &store, const MailKind &kind, const DemoRequest &
         return DemoAnswer::error(
             422, kind.withArticle + QStringLiteral(" kann im aktuellen Status nicht versendet werden."),
             QStringLiteral("ACTION_NOT_ALLOWED"));
-    if (&kind == &offerKind() && recipient.endsWith(kFlakyGatewayDomain, Qt::CaseInsensitive)) {
-        // Offers to this domain meet a mail server that refuses them: the service answers with a
-        // failed delivery and the offer stays as it was.
-        return DemoAnswer::json(
-            QJsonObject{{QStringLiteral("status"), QStringLiteral("FAILED")},
-                        {QStringLiteral("deliveryStatus"), QStringLiteral("FAILED")},
-                        {QStringLiteral("statusLabel"), QStringLiteral("Zustellung fehlgeschlagen")},
-                        {QStringLiteral("recipientEmail"), recipient},
-                        {QStringLiteral("documentId"), request.idParam()},
-                        {QStringLiteral("version"), document->value(QStringLiteral("version"))}});
-    }
     const QString gatewayKey = request.path;
     if (recipient.endsWith(kFlakyGatewayDomain, Qt::CaseInsensitive) && !gatewayFailed.contains(gatewayKey)) {
         gatewayFailed.insert(gatewayKey);
@@ -216,13 +207,30 @@ DemoAnswer sendEmail(DemoStore &store, const MailKind &kind, const DemoRequest &
     if (status == QLatin1String("FINALIZED") || status == QLatin1String("DRAFT"))
         updated.insert(QStringLiteral("status"), QStringLiteral("SENT"));
     // The customer received the offer's PDF: what went out is its finalised state.
-    if (&kind == &offerKind() && !updated.value(QStringLiteral("locked")).toBool())
+    const bool finalizes = &kind == &offerKind() && !updated.value(QStringLiteral("locked")).toBool();
+    if (finalizes)
         DocumentSave::finalizeOfferSnapshot(updated, sentAt);
+    if (&kind == &offerKind()) {
+        DemoHistory::add(store, DemoHistory::Subject::offer, *document, request.userId,
+                         QStringLiteral("OFFER_SENT"), QStringLiteral("Angebot versendet"),
+                         QStringLiteral("An ") + recipient)
+            .insert(QStringLiteral("tone"), QStringLiteral("SUCCESS"));
+    } else {
+        DemoHistory::add(store, DemoHistory::Subject::invoice, *document, request.userId,
+                         QStringLiteral("EMAIL_SENT"), QStringLiteral("Per E-Mail versendet"),
+                         (text(updated, QStringLiteral("documentType")) == QLatin1String("CREDIT_NOTE")
+                              ? QStringLiteral("Gutschrift ")
+                              : QStringLiteral("Rechnung ")) +
+                             text(updated, QStringLiteral("invoiceNumber")) + QStringLiteral(" an ") + recipient +
+                             QStringLiteral(" versendet"));
+    }
     updated.insert(QStringLiteral("deliveryStatus"), QStringLiteral("ACCEPTED_BY_MAIL_SERVER"));
     updated.insert(QStringLiteral("latestEmailDelivery"), delivery);
     updated.insert(QStringLiteral("version"), document->value(QStringLiteral("version")).toInteger() + 1);
     updated.insert(QStringLiteral("updatedAt"), sentAt);
     (store.*kind.collection).replace(request.idParam(), updated);
+    if (finalizes)
+        storeDocumentPdf(store, updated, DemoPdfKind::offer);
     store.sentMails.append(QJsonObject{
         {QStringLiteral("documentType"),
          kind.collection == &DemoStore::invoices ? QStringLiteral("INVOICE") : QStringLiteral("OFFER")},

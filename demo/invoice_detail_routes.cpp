@@ -1,4 +1,6 @@
+#include "demo/demo_document_pdf.h"
 #include "demo/demo_documents.h"
+#include "demo/demo_history.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 
@@ -79,6 +81,10 @@ DemoAnswer unlock(DemoStore &store, const DemoRequest &request)
     QJsonObject updated = *invoice;
     updated.insert(QStringLiteral("locked"), false);
     updated = touched(updated, store);
+    DemoHistory::add(store, DemoHistory::Subject::invoice, *invoice, request.userId, QStringLiteral("UNLOCKED"),
+                     QStringLiteral("Rechnung entsperrt"),
+                     QStringLiteral("Für Änderungen wieder geöffnet; danach wird sie neu finalisiert"));
+    dropDocumentPdf(store, updated, DemoPdfKind::invoice);
     store.invoices.replace(request.idParam(), updated);
     return DemoAnswer::json(DemoDocuments::invoiceView(updated, store.today()));
 }
@@ -112,7 +118,7 @@ DemoAnswer creditNote(DemoStore &store, const DemoRequest &request)
     QJsonObject credit = *invoice;
     credit.remove(QStringLiteral("id"));
     for (const char *key : {"sourceOfferId", "sourceOfferNumber", "latestEmailDelivery", "paidAt",
-                            "recurringInvoiceId", "recurringInvoiceName"})
+                            "recurringInvoiceId", "recurringInvoiceName", "finalizedAt", "pdfGeneratedAt"})
         credit.remove(QLatin1String(key));
     credit.insert(QStringLiteral("documentType"), QStringLiteral("CREDIT_NOTE"));
     credit.insert(QStringLiteral("invoiceNumber"),
@@ -132,22 +138,45 @@ DemoAnswer creditNote(DemoStore &store, const DemoRequest &request)
     credit.insert(QStringLiteral("creditedInvoiceNumber"), invoice->value(QStringLiteral("invoiceNumber")));
     for (const char *key : {"netAmount", "taxAmount", "grossAmount"})
         credit.insert(QLatin1String(key), -invoice->value(QLatin1String(key)).toDouble());
-    QJsonArray lines;
-    for (const QJsonValue &line : invoice->value(QStringLiteral("lines")).toArray()) {
-        QJsonObject copy = line.toObject();
-        copy.remove(QStringLiteral("id"));
-        copy.insert(QStringLiteral("quantity"), -copy.value(QStringLiteral("quantity")).toDouble());
-        for (const char *key : {"netAmount", "taxAmount", "grossAmount"})
-            if (copy.contains(QLatin1String(key)))
-                copy.insert(QLatin1String(key), -copy.value(QLatin1String(key)).toDouble());
-        lines.append(copy);
-    }
-    credit.insert(QStringLiteral("lines"), lines);
+    credit.insert(QStringLiteral("lines"),
+                  DemoDocuments::creditNoteLines(invoice->value(QStringLiteral("lines")).toArray()));
     credit.insert(QStringLiteral("version"), 1);
     credit.insert(QStringLiteral("createdAt"), now);
     credit.insert(QStringLiteral("updatedAt"), now);
+    // Its own document, under its own name: nothing of the invoice's file carries over.
+    credit.insert(QStringLiteral("pdfFileName"),
+                  QStringLiteral("Gutschrift-") + text(credit, "invoiceNumber") + QStringLiteral(".pdf"));
     const qint64 creditId = store.invoices.insert(credit);
     credit = store.invoices.value(creditId);
+    const QString creditNumber = text(credit, "invoiceNumber");
+    const QString invoiceNumber = text(*invoice, "invoiceNumber");
+    QJsonObject &made = DemoHistory::add(
+        store, DemoHistory::Subject::invoice, credit, request.userId, QStringLiteral("CREATED"),
+        QStringLiteral("Gutschrift erstellt · ") + text(credit, "companyName"),
+        QStringLiteral("Storniert ") + invoiceNumber + QStringLiteral(" für ") + text(credit, "customerName"));
+    made.insert(QStringLiteral("relatedInvoiceId"), request.idParam());
+    made.insert(QStringLiteral("relatedInvoiceNumber"), invoiceNumber);
+    DemoHistory::add(store, DemoHistory::Subject::invoice, credit, request.userId, QStringLiteral("LOCKED"),
+                     QStringLiteral("Gutschrift gesperrt"),
+                     QStringLiteral("Eine finalisierte Gutschrift wird nicht mehr geändert."));
+    storeDocumentPdf(store, credit, DemoPdfKind::invoice);
+
+    QJsonObject &noted = DemoHistory::add(
+        store, DemoHistory::Subject::invoice, *invoice, request.userId, QStringLiteral("CREDIT_NOTE_CREATED"),
+        QStringLiteral("Gutschrift erstellt"),
+        QStringLiteral("Die Rechnung wurde mit ") + creditNumber + QStringLiteral(" storniert."));
+    noted.insert(QStringLiteral("relatedInvoiceId"), creditId);
+    noted.insert(QStringLiteral("relatedInvoiceNumber"), creditNumber);
+    const QString statusBefore = text(*invoice, "status");
+    const QString labelBefore = statusBefore == QLatin1String("PAID")    ? QStringLiteral("Bezahlt")
+                                : statusBefore == QLatin1String("SENT") ? QStringLiteral("Versendet")
+                                                                         : QStringLiteral("Finalisiert");
+    QJsonObject &cancelledEvent = DemoHistory::add(
+        store, DemoHistory::Subject::invoice, *invoice, request.userId, QStringLiteral("STATUS_CHANGED"),
+        QStringLiteral("Status geändert"),
+        QStringLiteral("Status von ") + labelBefore + QStringLiteral(" auf Storniert gesetzt"));
+    cancelledEvent.insert(QStringLiteral("previousValue"), labelBefore);
+    cancelledEvent.insert(QStringLiteral("newValue"), QStringLiteral("Storniert"));
 
     QJsonObject cancelled = *invoice;
     cancelled.insert(QStringLiteral("status"), QStringLiteral("CANCELLED"));
@@ -167,6 +196,7 @@ DemoAnswer remove(DemoStore &store, const DemoRequest &request)
         return notAllowed(
             QStringLiteral("Diese Rechnung ist gesperrt. Entsperre sie, bevor du sie löschst."));
     store.invoices.remove(request.idParam());
+    DemoHistory::forget(store, DemoHistory::Subject::invoice, request.idParam());
     return DemoAnswer::noContent();
 }
 

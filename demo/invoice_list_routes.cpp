@@ -1,4 +1,5 @@
 #include "demo/demo_documents.h"
+#include "demo/demo_history.h"
 #include "demo/demo_list_query.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
@@ -104,9 +105,19 @@ DemoAnswer changePaymentStatus(DemoStore &store, const DemoRequest &request)
             422, QStringLiteral("Der Zahlungsstatus kann für diese Rechnung nicht geändert werden."),
             QStringLiteral("ACTION_NOT_ALLOWED"));
     QJsonObject updated = invoice;
-    updated.insert(QStringLiteral("paymentStatus"), wanted);
+    DemoDocuments::applyPaymentStatus(updated, wanted, store.today());
+    const QString previous = text(invoice, "paymentStatus");
+    if (updated == invoice)
+        return DemoAnswer::json(DemoDocuments::invoiceView(invoice, store.today()));
     updated.insert(QStringLiteral("version"), invoice.value(QStringLiteral("version")).toInteger() + 1);
     updated.insert(QStringLiteral("updatedAt"), DemoStore::timestamp(store.now()));
+    QJsonObject &event = DemoHistory::add(
+        store, DemoHistory::Subject::invoice, invoice, request.userId, QStringLiteral("PAYMENT_STATUS_CHANGED"),
+        QStringLiteral("Zahlungsstatus geändert"),
+        QStringLiteral("Zahlungsstatus von ") + DemoHistory::paymentStatusLabel(previous) +
+            QStringLiteral(" auf ") + DemoHistory::paymentStatusLabel(wanted) + QStringLiteral(" gesetzt"));
+    event.insert(QStringLiteral("previousValue"), DemoHistory::paymentStatusLabel(previous));
+    event.insert(QStringLiteral("newValue"), DemoHistory::paymentStatusLabel(wanted));
     store.invoices.replace(id, updated);
     return DemoAnswer::json(DemoDocuments::invoiceView(updated, store.today()));
 }

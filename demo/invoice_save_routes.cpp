@@ -1,5 +1,6 @@
 #include "demo/demo_document_pdf.h"
 #include "demo/demo_documents.h"
+#include "demo/demo_history.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 #include "demo/document_save.h"
@@ -102,9 +103,15 @@ DemoAnswer createInvoice(DemoStore &store, const DemoRequest &request)
     invoice.insert(QStringLiteral("invoiceNumber"), number);
     invoice.insert(QStringLiteral("companyName"),
                    store.companies.value(companyId).value(QStringLiteral("name")));
+    DemoDocuments::settleOpenAmount(invoice);
     DocumentSave::stampCreated(store, invoice);
     const qint64 id = store.invoices.insert(invoice);
-    return DemoAnswer::json(DemoDocuments::invoiceView(store.invoices.value(id), store.today()), 201);
+    const QJsonObject created = store.invoices.value(id);
+    DemoHistory::add(store, DemoHistory::Subject::invoice, created, request.userId, QStringLiteral("CREATED"),
+                     QStringLiteral("Rechnung erstellt · ") + text(created, "companyName"),
+                     QStringLiteral("Unternehmen: ") + text(created, "companyName") + QStringLiteral("\nKunde: ") +
+                         text(created, "customerName"));
+    return DemoAnswer::json(DemoDocuments::invoiceView(created, store.today()), 201);
 }
 
 // The invoice of the path when the caller may see it.
@@ -151,6 +158,11 @@ DemoAnswer updateInvoice(DemoStore &store, const DemoRequest &request)
                                             QStringLiteral("Diese Rechnungsnummer ist bereits vergeben.")}});
         updated.insert(QStringLiteral("invoiceNumber"), number);
     }
+    DemoDocuments::settleOpenAmount(updated);
+    DemoHistory::add(store, DemoHistory::Subject::invoice, *invoice, request.userId, QStringLiteral("UPDATED"),
+                     QStringLiteral("Rechnung bearbeitet"),
+                     QStringLiteral("Positionen und Angaben für ") + text(updated, "customerName") +
+                         QStringLiteral(" gespeichert"));
     return DemoAnswer::json(stored(store, request.idParam(), updated));
 }
 
@@ -177,12 +189,25 @@ DemoAnswer finalizeInvoice(DemoStore &store, const DemoRequest &request)
             nextNumber(store, companyId, QDate::fromString(text(finalized, "invoiceDate"), Qt::ISODate)));
     const QString now = DemoStore::timestamp(store.now());
     // An unlocked invoice that was sent stays sent; it is locked again with its new content.
-    if (text(finalized, "status") == QLatin1String("DRAFT"))
+    if (text(finalized, "status") == QLatin1String("DRAFT")) {
         finalized.insert(QStringLiteral("status"), QStringLiteral("FINALIZED"));
-    DocumentSave::finalizeSnapshot(
-        finalized, QStringLiteral("Rechnung-") + text(finalized, "invoiceNumber") + QStringLiteral(".pdf"), now);
+        QJsonObject &event = DemoHistory::add(store, DemoHistory::Subject::invoice, *invoice, request.userId,
+                                              QStringLiteral("STATUS_CHANGED"), QStringLiteral("Status geändert"),
+                                              QStringLiteral("Status von Entwurf auf Finalisiert gesetzt"));
+        event.insert(QStringLiteral("previousValue"), QStringLiteral("Entwurf"));
+        event.insert(QStringLiteral("newValue"), QStringLiteral("Finalisiert"));
+    }
+    const QString file = QStringLiteral("Rechnung-") + text(finalized, "invoiceNumber") + QStringLiteral(".pdf");
+    DocumentSave::finalizeSnapshot(finalized, file, now);
     finalized.insert(QStringLiteral("pdfGeneratedAt"), now);
-    return DemoAnswer::json(stored(store, request.idParam(), finalized));
+    DemoHistory::add(store, DemoHistory::Subject::invoice, *invoice, request.userId, QStringLiteral("LOCKED"),
+                     QStringLiteral("Rechnung gesperrt"),
+                     QStringLiteral("Nach dem Finalisieren sind Änderungen nur mehr über eine Gutschrift möglich."));
+    DemoHistory::add(store, DemoHistory::Subject::invoice, *invoice, request.userId,
+                     QStringLiteral("PDF_STORED"), QStringLiteral("PDF gespeichert"), file);
+    const QJsonObject view = stored(store, request.idParam(), finalized);
+    storeDocumentPdf(store, finalized, DemoPdfKind::invoice);
+    return DemoAnswer::json(view);
 }
 
 // The service renders what it is given, saved or not; the gross follows the given net and tax.

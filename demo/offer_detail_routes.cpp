@@ -1,4 +1,5 @@
 #include "demo/demo_documents.h"
+#include "demo/demo_history.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 #include "demo/document_save.h"
@@ -97,6 +98,18 @@ DemoAnswer convertOffer(DemoStore &store, const DemoRequest &request)
     invoice.insert(QStringLiteral("sourceOfferNumber"), offer->value(QStringLiteral("offerNumber")));
     DocumentSave::stampCreated(store, invoice);
     const qint64 invoiceId = store.invoices.insert(invoice);
+    const QJsonObject made = store.invoices.value(invoiceId);
+    const QString company = store.companies.value(companyId).value(QStringLiteral("name")).toString();
+    DemoHistory::add(store, DemoHistory::Subject::invoice, made, request.userId, QStringLiteral("CREATED"),
+                     QStringLiteral("Rechnung erstellt · ") + company,
+                     QStringLiteral("Unternehmen: ") + company + QStringLiteral("\nKunde: ") +
+                         made.value(QStringLiteral("customerName")).toString() + QStringLiteral("\nAus Angebot ") +
+                         offer->value(QStringLiteral("offerNumber")).toString() + QStringLiteral(" übernommen"));
+    QJsonObject &event = DemoHistory::add(
+        store, DemoHistory::Subject::offer, *offer, request.userId, QStringLiteral("OFFER_CONVERTED_TO_INVOICE"),
+        QString(), QStringLiteral("Rechnung ") + made.value(QStringLiteral("invoiceNumber")).toString());
+    event.insert(QStringLiteral("relatedEntityType"), QStringLiteral("INVOICE"));
+    event.insert(QStringLiteral("relatedEntityId"), invoiceId);
 
     QJsonObject converted = *offer;
     converted.insert(QStringLiteral("convertedInvoiceId"), invoiceId);
@@ -113,6 +126,7 @@ DemoAnswer removeOffer(DemoStore &store, const DemoRequest &request)
     if (!offerDetailAllows(store, *offer, QStringLiteral("DELETE")))
         return offerDetailRefused(QStringLiteral("Dieses Angebot kann nicht gelöscht werden."));
     store.offers.remove(request.idParam());
+    DemoHistory::forget(store, DemoHistory::Subject::offer, request.idParam());
     return DemoAnswer::noContent();
 }
 

@@ -1,5 +1,6 @@
 #include "demo/demo_document_pdf.h"
 #include "demo/demo_documents.h"
+#include "demo/demo_history.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 #include "demo/document_save.h"
@@ -57,8 +58,16 @@ DemoAnswer finalizeOffer(DemoStore &store, const DemoRequest &request)
     if (!offerEditorAllows(store, offer, QStringLiteral("FINALIZE")))
         return DemoAnswer::refused(QStringLiteral("Dieses Angebot kann nicht finalisiert werden."),
                                    QStringLiteral("ACTION_NOT_ALLOWED"));
+    const QJsonObject before = offer;
     DocumentSave::finalizeOfferSnapshot(offer, DemoStore::timestamp(store.now()));
-    return DemoAnswer::json(offerEditorStored(store, request.idParam(), offer));
+    DemoHistory::add(store, DemoHistory::Subject::offer, before, request.userId, QStringLiteral("OFFER_UPDATED"),
+                     QStringLiteral("Angebot finalisiert"),
+                     QStringLiteral("Angebot ") + DocumentSave::trimmedText(offer, "offerNumber") +
+                         QStringLiteral(" gesperrt, PDF gespeichert"))
+        .insert(QStringLiteral("tone"), QStringLiteral("INFO"));
+    const QJsonObject view = offerEditorStored(store, request.idParam(), offer);
+    storeDocumentPdf(store, offer, DemoPdfKind::offer);
+    return DemoAnswer::json(view);
 }
 
 DemoAnswer unlockOffer(DemoStore &store, const DemoRequest &request)
@@ -69,8 +78,13 @@ DemoAnswer unlockOffer(DemoStore &store, const DemoRequest &request)
     if (!offerEditorAllows(store, offer, QStringLiteral("UNLOCK")))
         return DemoAnswer::refused(QStringLiteral("Dieses Angebot kann nicht entsperrt werden."),
                                    QStringLiteral("ACTION_NOT_ALLOWED"));
+    DemoHistory::add(store, DemoHistory::Subject::offer, offer, request.userId, QStringLiteral("OFFER_UPDATED"),
+                     QStringLiteral("Angebot entsperrt"),
+                     QStringLiteral("Für Änderungen wieder geöffnet; vor dem Versand wird es neu finalisiert"))
+        .insert(QStringLiteral("tone"), QStringLiteral("WARNING"));
     offer.insert(QStringLiteral("locked"), false);
     offer.insert(QStringLiteral("snapshotState"), QStringLiteral("REVIEW_REQUIRED"));
+    dropDocumentPdf(store, offer, DemoPdfKind::offer);
     return DemoAnswer::json(offerEditorStored(store, request.idParam(), offer));
 }
 
@@ -99,7 +113,7 @@ DemoAnswer storedOfferPdf(DemoStore &store, const DemoRequest &request)
     if (!offer)
         return *refusal;
     DemoAnswer answer;
-    answer.body = documentPdf(store, *offer, DemoPdfKind::offer);
+    answer.body = servedDocumentPdf(store, *offer, DemoPdfKind::offer);
     answer.contentType = "application/pdf";
     return answer;
 }

@@ -1,4 +1,5 @@
 #include "demo/demo_documents.h"
+#include "demo/demo_history.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 #include "demo/document_save.h"
@@ -71,7 +72,15 @@ DemoAnswer createOffer(DemoStore &store, const DemoRequest &request)
                                           QDate::fromString(trimmedText(*body, "offerDate"), Qt::ISODate)));
     DocumentSave::stampCreated(store, offer);
     const qint64 id = store.offers.insert(offer);
-    return DemoAnswer::json(DemoDocuments::offerView(store.offers.value(id), store.today()), 201);
+    const QJsonObject created = store.offers.value(id);
+    QJsonObject &event = DemoHistory::add(
+        store, DemoHistory::Subject::offer, created, request.userId, QStringLiteral("OFFER_CREATED"), QString(),
+        QStringLiteral("Angebot ") + trimmedText(created, "offerNumber") + QStringLiteral(" für ") +
+            trimmedText(created, "customerName"));
+    event.insert(QStringLiteral("tone"), QStringLiteral("INFO"));
+    event.insert(QStringLiteral("relatedEntityType"), QStringLiteral("CUSTOMER"));
+    event.insert(QStringLiteral("relatedEntityId"), created.value(QStringLiteral("customerId")));
+    return DemoAnswer::json(DemoDocuments::offerView(created, store.today()), 201);
 }
 
 DemoAnswer updateOffer(DemoStore &store, const DemoRequest &request)
@@ -100,6 +109,10 @@ DemoAnswer updateOffer(DemoStore &store, const DemoRequest &request)
         return *contentRefusal;
     updated.insert(QStringLiteral("version"), offer->value(QStringLiteral("version")).toInteger() + 1);
     updated.insert(QStringLiteral("updatedAt"), DemoStore::timestamp(store.now()));
+    DemoHistory::add(store, DemoHistory::Subject::offer, *offer, request.userId, QStringLiteral("OFFER_UPDATED"),
+                     QStringLiteral("Angebot bearbeitet"),
+                     QStringLiteral("Positionen und Angaben für ") + trimmedText(updated, "customerName") +
+                         QStringLiteral(" gespeichert"));
     store.offers.replace(request.idParam(), updated);
     return DemoAnswer::json(DemoDocuments::offerView(updated, store.today()));
 }

@@ -1,5 +1,6 @@
 #include "demo/demo_document_pdf.h"
 #include "demo/demo_documents.h"
+#include "demo/demo_history.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 
@@ -91,7 +92,7 @@ DemoAnswer publicOfferPdf(DemoStore &store, const DemoRequest &request)
         return DemoAnswer::notFound(kOfferLinkMissing);
     const QJsonObject offer = store.offers.value(*id);
     DemoAnswer answer;
-    answer.body = documentPdf(store, offer, DemoPdfKind::offer);
+    answer.body = servedDocumentPdf(store, offer, DemoPdfKind::offer);
     answer.contentType = "application/pdf";
     return answer;
 }
@@ -121,9 +122,16 @@ DemoAnswer decidePublicOffer(DemoStore &store, const DemoRequest &request)
                                  QStringLiteral("Über dieses Angebot kann nicht mehr entschieden werden."),
                                  QStringLiteral("ACTION_NOT_ALLOWED"));
     const bool accepted = decision == QLatin1String("ACCEPT");
+    const QString name = body->value(QStringLiteral("name")).toString().trimmed();
+    QJsonObject &event = DemoHistory::addBy(
+        store, DemoHistory::Subject::offer, offer, QStringLiteral("RECIPIENT"), name,
+        accepted ? QStringLiteral("OFFER_PUBLIC_ACCEPTED") : QStringLiteral("OFFER_PUBLIC_DECLINED"), QString(),
+        accepted ? QStringLiteral("Über die Angebotsseite angenommen")
+                 : QStringLiteral("Über die Angebotsseite abgelehnt"));
+    event.insert(QStringLiteral("tone"), accepted ? QStringLiteral("SUCCESS") : QStringLiteral("CRITICAL"));
     offer.insert(QStringLiteral("status"),
                  accepted ? QStringLiteral("ACCEPTED") : QStringLiteral("DECLINED"));
-    offer.insert(QStringLiteral("decisionName"), body->value(QStringLiteral("name")).toString().trimmed());
+    offer.insert(QStringLiteral("decisionName"), name);
     offer.insert(QStringLiteral("version"), offer.value(QStringLiteral("version")).toInteger() + 1);
     offer.insert(QStringLiteral("updatedAt"), DemoStore::timestamp(store.now()));
     store.offers.replace(*id, offer);

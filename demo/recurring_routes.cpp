@@ -1,4 +1,5 @@
 #include "demo/demo_documents.h"
+#include "demo/demo_history.h"
 #include "demo/demo_list_query.h"
 #include "demo/demo_recurring.h"
 #include "demo/demo_routes.h"
@@ -188,6 +189,26 @@ QJsonObject invoiceForRun(DemoStore &store, const QJsonObject &series, const QDa
     return invoice;
 }
 
+// What the scheduler did to a series' new invoice: written, finalised and, when the series sends, mailed.
+void recordRunInvoice(DemoStore &store, const QJsonObject &series, const QJsonObject &invoice,
+                      const QString &mailedTo)
+{
+    const QString name = QStringLiteral("Serienrechnung ") + seriesText(series, "name");
+    const QString number = invoice.value(QStringLiteral("invoiceNumber")).toString();
+    DemoHistory::addBy(store, DemoHistory::Subject::invoice, invoice, QStringLiteral("SYSTEM"), name,
+                       QStringLiteral("CREATED"),
+                       QStringLiteral("Rechnung erstellt · ") + invoice.value(QStringLiteral("companyName")).toString(),
+                       QStringLiteral("Aus der Serie ") + seriesText(series, "name") + QStringLiteral(" geschrieben"));
+    DemoHistory::addBy(store, DemoHistory::Subject::invoice, invoice, QStringLiteral("SYSTEM"), name,
+                       QStringLiteral("LOCKED"), QStringLiteral("Rechnung gesperrt"),
+                       QStringLiteral("Nach dem Finalisieren sind Änderungen nur mehr über eine Gutschrift möglich."));
+    if (!mailedTo.isEmpty())
+        DemoHistory::addBy(store, DemoHistory::Subject::invoice, invoice, QStringLiteral("SYSTEM"), name,
+                           QStringLiteral("EMAIL_SENT"), QStringLiteral("Per E-Mail versendet"),
+                           QStringLiteral("Rechnung ") + number + QStringLiteral(" an ") + mailedTo +
+                               QStringLiteral(" versendet"));
+}
+
 // The scheduler: every running series whose next run has come writes its invoices up to
 // today and moves its next run on; a run it cannot do stops the series with a last error.
 void runDueSeries(DemoStore &store)
@@ -216,6 +237,7 @@ void runDueSeries(DemoStore &store)
             }
             const QJsonObject invoice = invoiceForRun(store, series, *following, send);
             const qint64 invoiceId = store.invoices.insert(invoice);
+            recordRunInvoice(store, series, store.invoices.value(invoiceId), send ? email : QString());
             if (send)
                 store.sentMails.append(
                     QJsonObject{{QStringLiteral("documentType"), QStringLiteral("INVOICE")},
