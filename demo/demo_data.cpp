@@ -562,16 +562,19 @@ private:
             offer.insert(QStringLiteral("pdfState"),
                          sent ? QStringLiteral("AVAILABLE") : QStringLiteral("NOT_CREATED"));
             const QString email = customer.value(QStringLiteral("email")).toString();
-            if (sent && !email.isEmpty()) {
+            // The mail goes out after the offer was written.
+            const int sentAfter = sent && !email.isEmpty() ? 20 + int(m_random.bounded(400)) : 0;
+            offer.insert(QStringLiteral("version"), 1 + int(m_random.bounded(3)));
+            const int createdMinute = int(m_random.bounded(300));
+            offer.insert(QStringLiteral("createdAt"), stamp(date, createdMinute));
+            if (sentAfter > 0) {
                 offer.insert(QStringLiteral("deliveryStatus"), QStringLiteral("DELIVERED"));
                 offer.insert(QStringLiteral("latestEmailDelivery"),
                              delivery(QStringLiteral("DELIVERED"), QStringLiteral("Zugestellt"), email,
-                                      stamp(date, 60 + m_random.bounded(400))));
+                                      stamp(date, createdMinute + sentAfter)));
             } else {
                 offer.insert(QStringLiteral("deliveryStatus"), QStringLiteral("NOT_SENT"));
             }
-            offer.insert(QStringLiteral("version"), 1 + int(m_random.bounded(3)));
-            offer.insert(QStringLiteral("createdAt"), stamp(date, m_random.bounded(300)));
             offer.insert(QStringLiteral("updatedAt"), stamp(date, 400 + m_random.bounded(300)));
             // Accepted offers stay as drawn: invoices are made from them.
             if (status != QLatin1String("ACCEPTED") && showcased < std::size(kOfferShowcase))
@@ -935,20 +938,23 @@ private:
                        draft ? QStringLiteral("NOT_CREATED") : QStringLiteral("CREATED"));
         const QString email = invoice.value(QStringLiteral("customerEmail")).toString();
         const bool mailed = !draft && status != QLatin1String("FINALIZED") && !email.isEmpty();
+        const bool bounced = mailed && chance(3);
+        // Mailed after it was written and finalised.
+        const int sentAfter = mailed ? 20 + int(m_random.bounded(300)) : 0;
+        invoice.insert(QStringLiteral("version"), draft ? 1 : 2 + int(m_random.bounded(3)));
+        const int createdMinute = int(m_random.bounded(300));
+        invoice.insert(QStringLiteral("createdAt"), stamp(date, createdMinute));
         if (mailed) {
-            const bool bounced = chance(3);
             invoice.insert(QStringLiteral("deliveryStatus"),
                            bounced ? QStringLiteral("BOUNCED") : QStringLiteral("DELIVERED"));
             invoice.insert(
                 QStringLiteral("latestEmailDelivery"),
                 delivery(bounced ? QStringLiteral("BOUNCED") : QStringLiteral("DELIVERED"),
                          bounced ? QStringLiteral("Nicht zugestellt") : QStringLiteral("Zugestellt"), email,
-                         stamp(date, 120 + m_random.bounded(300))));
+                         stamp(date, createdMinute + sentAfter)));
         } else {
             invoice.insert(QStringLiteral("deliveryStatus"), QStringLiteral("NOT_SENT"));
         }
-        invoice.insert(QStringLiteral("version"), draft ? 1 : 2 + int(m_random.bounded(3)));
-        invoice.insert(QStringLiteral("createdAt"), stamp(date, m_random.bounded(300)));
         invoice.insert(QStringLiteral("updatedAt"), stamp(date, 400 + m_random.bounded(300)));
 
         return status == QLatin1String("CANCELLED");

@@ -45,7 +45,8 @@ private slots:
             const DemoAnswer answer =
                 call(service, QStringLiteral("/api/invoices/%1/timeline").arg(id), token);
             QCOMPARE(answer.status, 200);
-            QString previous = QStringLiteral("9999");
+            // Nothing happened after the service started.
+            QString previous = DemoStore::timestamp(service.store().now());
             for (const QJsonValue &value : document(answer).object().value("items").toArray()) {
                 const QJsonObject event = value.toObject();
                 kinds.insert(event.value("eventType").toString());
@@ -54,10 +55,12 @@ private slots:
                 previous = event.value("createdAt").toString();
             }
         }
-        for (const char *kind : {"CREATED", "UPDATED", "STATUS_CHANGED", "LOCKED", "UNLOCKED", "EMAIL_SENT",
-                                 "EMAIL_DELIVERY_UPDATED", "PAYMENT_STATUS_CHANGED", "DUNNING_SENT",
-                                 "CREDIT_NOTE_CREATED", "PDF_STORED"})
+        // The seed tells what happened to its records, nothing more: no edits or unlocks it never made.
+        for (const char *kind : {"CREATED", "STATUS_CHANGED", "LOCKED", "EMAIL_SENT", "EMAIL_DELIVERY_UPDATED",
+                                 "PAYMENT_STATUS_CHANGED", "DUNNING_SENT", "CREDIT_NOTE_CREATED", "PDF_STORED"})
             QVERIFY2(kinds.contains(QLatin1String(kind)), kind);
+        for (const char *kind : {"UPDATED", "UNLOCKED"})
+            QVERIFY2(!kinds.contains(QLatin1String(kind)), kind);
 
         QCOMPARE(call(service, "/api/invoices/999999/timeline", token).status, 404);
         QCOMPARE(call(service, "/api/invoices/1/timeline", QString()).status, 401);
@@ -114,7 +117,147 @@ private slots:
         QCOMPARE(call(service, "/api/offers/999999/activities", token).status, 404);
     }
 
+    // From the start on, a timeline holds an entry for each change a route made, at the service's
+    // clock, by whoever made it, and nothing else.
+    void timelineHoldsExactlyWhatWasDone()
+    {
+        DemoOptions options;
+        options.today = QDate(2026, 12, 15);
+        DemoService service(options);
+        DemoStore &store = service.store();
+        const QString token = signIn(service);
+        const qint64 customerId = store.customers.ofCompany(1).first().value("id").toInteger();
+        const QJsonObject content{
+            {"companyId", 1},
+            {"customerId", customerId},
+            {"customerName", store.customers.value(customerId).value("displayName")},
+            {"invoiceDate", "2026-12-15"},
+            {"dueDate", "2026-12-29"},
+            {"lines", QJsonArray{QJsonObject{{"description", "Beratung"},
+                                             {"quantity", 2},
+                                             {"unitType", "HOUR"},
+                                             {"unitPrice", 1885},
+                                             {"taxRatePercent", 20}}}}};
+        QStringList times;
+        const auto step = [&](const QString &method, const QString &path, const QJsonObject &body,
+                              const QByteArray &key) {
+            store.advanceClock(90);
+            times.prepend(DemoStore::timestamp(store.now()));
+            const DemoAnswer answer = send(service, token, method, path, body, key);
+            if (!answer.isSuccess())
+                qWarning() << method << path << answer.status << answer.body;
+            return QJsonDocument::fromJson(answer.body).object();
+        };
+        const qint64 id = step("POST", "/api/invoices", content, "create-1").value("id").toInteger();
+        const QString path = QStringLiteral("/api/invoices/%1").arg(id);
+        QJsonObject changed = content;
+        changed.insert("dueDate", "2027-01-05");
+        changed.insert("version", 1);
+        step("PUT", path, changed, {});
+        step("PATCH", path + "/finalize", {{"version", 2}}, "finalize-1");
+        times.prepend(times.first()); // locked with the finalisation
+        times.prepend(times.first()); // and its PDF stored
+        step("PATCH", path + "/payment-status", {{"paymentStatus", "PAID"}, {"version", 3}}, {});
+        step("PATCH", path + "/payment-status", {{"paymentStatus", "OPEN"}, {"version", 4}}, {});
+        step("POST", path + "/email", {{"recipientEmail", "buchhaltung@example.at"}, {"version", 5}}, "mail-1");
+        // A read changes nothing.
+        store.advanceClock(90);
+        QCOMPARE(call(service, path, token).status, 200);
+
+        const QJsonArray items = document(call(service, path + "/timeline", token)).object().value("items").toArray();
+        QStringList kinds;
+        QStringList at;
+        for (const QJsonValue &value : items) {
+            const QJsonObject event = value.toObject();
+            kinds.append(event.value("eventType").toString());
+            at.append(event.value("createdAt").toString());
+            QCOMPARE(event.value("changedByName").toString(), QStringLiteral("Katharina Huber"));
+            QCOMPARE(event.value("changedByEmail").toString(), QString::fromLatin1(DemoData::kDemoEmail));
+        }
+        QCOMPARE(kinds, QStringList({"EMAIL_SENT", "PAYMENT_STATUS_CHANGED", "PAYMENT_STATUS_CHANGED", "PDF_STORED",
+                                     "LOCKED", "STATUS_CHANGED", "UPDATED", "CREATED"}));
+        QCOMPARE(at, times);
+        QCOMPARE(items.at(1).toObject().value("description").toString(),
+                 QStringLiteral("Zahlungsstatus von Bezahlt auf Offen gesetzt"));
+
+        // The activity card shows the same, without the stored PDF.
+        const QJsonArray entries =
+            document(call(service, path + "/activities?size=50", token)).object().value("content").toArray();
+        QCOMPARE(entries.size(), 7);
+        QCOMPARE(entries.first().toObject().value("eventType").toString(), QStringLiteral("INVOICE_SENT"));
+        QCOMPARE(entries.first().toObject().value("actorName").toString(), QStringLiteral("Katharina Huber"));
+
+        // The customer's timeline names the new invoice's gross as the client writes amounts.
+        const QJsonArray customerEntries =
+            document(call(service, QStringLiteral("/api/customers/%1/activities?size=200").arg(customerId), token))
+                .object()
+                .value("content")
+                .toArray();
+        bool found = false;
+        for (const QJsonValue &value : customerEntries)
+            if (value.toObject().value("relatedEntityId").toInteger() == id) {
+                found = true;
+                QCOMPARE(value.toObject().value("description").toString(), QStringLiteral("Brutto: € 4.524,00"));
+            }
+        QVERIFY(found);
+    }
+
+    // An offer the owner accepted in the client says so, today, and not that the customer
+    // accepted it on the offer page.
+    void offerAcceptedInTheClientIsTold()
+    {
+        DemoOptions options;
+        options.today = QDate(2026, 12, 15);
+        DemoService service(options);
+        DemoStore &store = service.store();
+        const QString token = signIn(service);
+        QJsonObject offer;
+        for (const QJsonObject &candidate : store.offers.ofCompany(1))
+            if (candidate.value("status") == QJsonValue("SENT") &&
+                QDate::fromString(candidate.value("validUntil").toString(), Qt::ISODate) >= options.today &&
+                candidate.contains("latestEmailDelivery")) {
+                offer = candidate;
+                break;
+            }
+        QVERIFY(!offer.isEmpty());
+        const QString path = QStringLiteral("/api/offers/%1").arg(offer.value("id").toInteger());
+        store.advanceClock(3600);
+        const QString now = DemoStore::timestamp(store.now());
+        QVERIFY(send(service, token, "PATCH", path + "/status",
+                     {{"status", "ACCEPTED"}, {"version", offer.value("version")}}, {})
+                    .isSuccess());
+        const QJsonArray entries =
+            document(call(service, path + "/activities?size=50", token)).object().value("content").toArray();
+        QStringList kinds;
+        for (const QJsonValue &value : entries)
+            kinds.append(value.toObject().value("eventType").toString());
+        QCOMPARE(kinds, QStringList({"OFFER_STATUS_CHANGED", "OFFER_SENT", "OFFER_CREATED"}));
+        const QJsonObject accepted = entries.first().toObject();
+        QCOMPARE(accepted.value("createdAt").toString(), now);
+        QCOMPARE(accepted.value("actorType").toString(), QStringLiteral("USER"));
+        QCOMPARE(accepted.value("actorName").toString(), QStringLiteral("Katharina Huber"));
+        QCOMPARE(accepted.value("newValue").toString(), QStringLiteral("Angenommen"));
+        // Sent when its e-mail went out, as the card of the last e-mail says.
+        QCOMPARE(entries.at(1).toObject().value("createdAt").toString(),
+                 offer.value("latestEmailDelivery").toObject().value("sentAt").toString());
+    }
+
 private:
+    static DemoAnswer send(DemoService &service, const QString &token, const QString &method, const QString &path,
+                           const QJsonObject &body, const QByteArray &key)
+    {
+        DemoRequest request;
+        request.method = method;
+        const QUrl url(QStringLiteral("http://127.0.0.1") + path);
+        request.path = url.path();
+        request.query = QUrlQuery(url);
+        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        request.headers.append({"Authorization", "Bearer " + token.toLatin1()});
+        if (!key.isEmpty())
+            request.headers.append({"Idempotency-Key", key});
+        return service.answer(request);
+    }
+
     static DemoAnswer call(DemoService &service, const QString &pathAndQuery, const QString &token)
     {
         DemoRequest request;

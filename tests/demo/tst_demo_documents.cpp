@@ -6,7 +6,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QPdfDocument>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -283,6 +285,185 @@ private slots:
             if (file.open(QIODevice::WriteOnly))
                 file.write(answer.body);
         }
+    }
+
+    // A credit note is the invoice's opposite: negative lines whose sums per rate add up to its
+    // negative totals, under its own name, seeded or made in the client.
+    void creditNotesAddUp()
+    {
+        DemoOptions options;
+        options.today = QDate(2026, 12, 15);
+        DemoService service(options);
+        const QString token = demoDocumentsLogin(service);
+        DemoStore &store = service.store();
+        QJsonObject sent;
+        for (const QJsonObject &invoice : store.invoices.ofCompany(1))
+            if (invoice.value("status") == QJsonValue("SENT") && invoice.value("documentType") == QJsonValue("INVOICE")) {
+                sent = invoice;
+                break;
+            }
+        QVERIFY(!sent.isEmpty());
+        const DemoAnswer made = demoDocumentsCall(
+            service, token, "POST", QStringLiteral("/api/invoices/%1/credit-note").arg(sent.value("id").toInteger()),
+            {{"version", sent.value("version")}}, "credit-1");
+        QCOMPARE(made.status, 201);
+        const qint64 madeId = demoDocumentsJson(made).value("id").toInteger();
+
+        int checked = 0;
+        for (const QJsonObject &note : store.invoices.ofCompany(1)) {
+            if (note.value("documentType") != QJsonValue("CREDIT_NOTE"))
+                continue;
+            const QString number = note.value("invoiceNumber").toString();
+            QMap<double, double> netByRate;
+            QMap<double, double> taxByRate;
+            for (const QJsonValue &value : note.value("lines").toArray()) {
+                const QJsonObject line = value.toObject();
+                const double rate = line.value("taxRatePercent").toDouble(20);
+                const double net = line.contains("netAmount")
+                                       ? line.value("netAmount").toDouble()
+                                       : std::round(line.value("quantity").toDouble() *
+                                                    line.value("unitPrice").toDouble() * 100) / 100;
+                QVERIFY2(net < 0, qPrintable(number));
+                netByRate[rate] += net;
+                taxByRate[rate] += std::round(net * rate) / 100;
+            }
+            double net = 0;
+            double tax = 0;
+            for (const double rate : netByRate.keys()) {
+                net += netByRate.value(rate);
+                tax += taxByRate.value(rate);
+            }
+            QVERIFY2(qRound64(net * 100) == qRound64(note.value("netAmount").toDouble() * 100), qPrintable(number));
+            QVERIFY2(qRound64(tax * 100) == qRound64(note.value("taxAmount").toDouble() * 100), qPrintable(number));
+            QVERIFY2(qRound64((net + tax) * 100) == qRound64(note.value("grossAmount").toDouble() * 100),
+                     qPrintable(number));
+            QCOMPARE(note.value("pdfFileName").toString(), QStringLiteral("Gutschrift-") + number + QStringLiteral(".pdf"));
+            ++checked;
+        }
+        QVERIFY(checked >= 2);
+        QVERIFY(store.invoices.value(madeId).value("lines").toArray().size() > 0);
+
+        // Its PDF is a credit note's, with the sums it states.
+        const QJsonObject note = store.invoices.value(madeId);
+        int pages = 0;
+        const QString text = demoDocumentsPdfText(
+            demoDocumentsCall(service, token, "GET", QStringLiteral("/api/invoices/%1/pdf").arg(madeId)).body, &pages);
+        QVERIFY2(text.contains(QStringLiteral("Gutschrift ") + note.value("invoiceNumber").toString()), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Rechnungsnummer")));
+        for (const char *key : {"netAmount", "taxAmount", "grossAmount"}) {
+            const QString amount = QStringLiteral("€ −") +
+                                   QLocale(QLocale::German, QLocale::Germany)
+                                       .toString(-note.value(QLatin1String(key)).toDouble(), 'f', 2);
+            QVERIFY2(text.contains(amount), qPrintable(amount + QStringLiteral(" in ") + text));
+        }
+    }
+
+    // An older offer keeps its items in its notes: its PDF lists them in the table, says its
+    // closing line once and states whether it binds.
+    void offerWithItemsInItsNotesListsThem()
+    {
+        DemoService service;
+        const QString token = demoDocumentsLogin(service);
+        int checked = 0;
+        for (const QJsonObject &offer : service.store().offers.ofCompany(1)) {
+            if (offer.contains("lines") || !offer.value("notes").toString().contains(QStringLiteral("Leistungsumfang")))
+                continue;
+            int pages = 0;
+            const QString text = demoDocumentsPdfText(
+                demoDocumentsCall(service, token, "GET", QStringLiteral("/api/offers/%1/pdf").arg(offer.value("id").toInteger()))
+                    .body,
+                &pages)
+                                     .simplified();
+            static const QRegularExpression item(QStringLiteral("(?:^|\n)\d+\. ([^\n]+)"));
+            auto items = item.globalMatch(offer.value("notes").toString());
+            int listed = 0;
+            while (items.hasNext()) {
+                const QString description = items.next().captured(1).trimmed();
+                QVERIFY2(text.contains(description), qPrintable(description + QStringLiteral(" in ") + text));
+                ++listed;
+            }
+            QVERIFY(listed > 0);
+            QVERIFY2(!text.contains(QStringLiteral("Leistungsumfang")), qPrintable(text));
+            QCOMPARE(text.count(QStringLiteral("Wir freuen uns auf Ihren Auftrag.")), 1);
+            QVERIFY(text.contains(offer.value("bindingType") == QJsonValue("BINDING") ? QStringLiteral("Verbindlich")
+                                                                                      : QStringLiteral("Unverbindlich")));
+            ++checked;
+        }
+        QVERIFY(checked >= 3);
+    }
+
+    // A new invoice's PDF: a wide negative amount stays on one line, and without a date of
+    // supply the invoice's date is named as it.
+    void newInvoicePdfStatesItsAmountsAndSupplyDate()
+    {
+        DemoService service;
+        const QString token = demoDocumentsLogin(service);
+        const QJsonObject body{
+            {"companyId", 1},
+            {"customerName", "Huber KG"},
+            {"invoiceDate", "2026-12-15"},
+            {"dueDate", "2026-12-29"},
+            {"lines", QJsonArray{QJsonObject{{"description", "Anzahlung"}, {"quantity", 1}, {"unitType", "FLAT"},
+                                             {"unitPrice", -10000}, {"taxRatePercent", 20}},
+                                 QJsonObject{{"description", "Umbau"}, {"quantity", 1}, {"unitType", "FLAT"},
+                                             {"unitPrice", 1404}, {"taxRatePercent", 20}}}}};
+        const DemoAnswer created = demoDocumentsCall(service, token, "POST", "/api/invoices", body, "new-1");
+        QCOMPARE(created.status, 201);
+        int pages = 0;
+        const QString text = demoDocumentsPdfText(
+            demoDocumentsCall(service, token, "GET",
+                              QStringLiteral("/api/invoices/%1/pdf").arg(demoDocumentsJson(created).value("id").toInteger()))
+                .body,
+            &pages);
+        for (const QString &amount : {QStringLiteral("€ −10.000,00"), QStringLiteral("€ 1.404,00"),
+                                      QStringLiteral("€ −8.596,00"), QStringLiteral("€ −10.315,20")})
+            QVERIFY2(text.contains(amount), qPrintable(amount + QStringLiteral(" in ") + text));
+        QVERIFY(text.contains(QStringLiteral("Das Leistungsdatum entspricht dem Rechnungsdatum.")));
+    }
+
+    // A finalised document's PDF is the one stored when it was finalised: a later change of the
+    // company's address does not reach it; a draft's shows the address as it is now.
+    void finalisedPdfIsTheStoredOne()
+    {
+        DemoService service;
+        const QString token = demoDocumentsLogin(service);
+        DemoStore &store = service.store();
+        const QString before = store.companies.value(1).value("addressLine").toString();
+        QJsonObject seeded;
+        QJsonObject draft;
+        for (const QJsonObject &invoice : store.invoices.ofCompany(1)) {
+            if (seeded.isEmpty() && invoice.value("status") == QJsonValue("SENT"))
+                seeded = invoice;
+            if (draft.isEmpty() && invoice.value("status") == QJsonValue("DRAFT"))
+                draft = invoice;
+        }
+        QVERIFY(!seeded.isEmpty() && !draft.isEmpty());
+        const QString draftPath = QStringLiteral("/api/invoices/%1").arg(draft.value("id").toInteger());
+        QCOMPARE(demoDocumentsCall(service, token, "PATCH", draftPath + "/finalize", {{"version", draft.value("version")}},
+                                   "finalize-1")
+                     .status,
+                 200);
+        const QByteArray finalised = demoDocumentsCall(service, token, "GET", draftPath + "/pdf").body;
+
+        QJsonObject company = store.companies.value(1);
+        company.insert("addressLine", "Neue Gasse 99");
+        store.companies.replace(1, company);
+
+        int pages = 0;
+        QCOMPARE(demoDocumentsCall(service, token, "GET", draftPath + "/pdf").body, finalised);
+        const QString seededText = demoDocumentsPdfText(
+            demoDocumentsCall(service, token, "GET",
+                              QStringLiteral("/api/invoices/%1/pdf").arg(seeded.value("id").toInteger()))
+                .body,
+            &pages);
+        QVERIFY(seededText.contains(before));
+        QVERIFY(!seededText.contains(QStringLiteral("Neue Gasse 99")));
+        // Unlocked, it is drawn anew, with the address as it is now.
+        const QJsonObject stored = store.invoices.value(draft.value("id").toInteger());
+        QCOMPARE(demoDocumentsCall(service, token, "PATCH", draftPath + "/unlock", {{"version", stored.value("version")}}).status,
+                 200);
+        QVERIFY(demoDocumentsPdfText(demoDocumentsCall(service, token, "GET", draftPath + "/pdf").body, &pages)
+                    .contains(QStringLiteral("Neue Gasse 99")));
     }
 
     // A long document runs onto further pages.

@@ -2,9 +2,11 @@
 #include "demo/demo_options.h"
 #include "demo/demo_service.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPdfDocument>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QtTest>
@@ -16,6 +18,20 @@ namespace {
 QJsonObject json(const DemoAnswer &answer)
 {
     return QJsonDocument::fromJson(answer.body).object();
+}
+
+// The letter's text as a reader extracts it.
+QString dunningLetterText(const QByteArray &pdf)
+{
+    QBuffer buffer;
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    QString text;
+    for (int page = 0; page < document.pageCount(); ++page)
+        text += document.getAllText(page).text() + QLatin1Char('\n');
+    return text;
 }
 
 } // namespace
@@ -63,7 +79,84 @@ private slots:
         QCOMPARE(call(service, "/api/dunning/notices?customerId=1", QString()).status, 401);
     }
 
+    // The letter a customer receives is drawn like the invoice: the company, the customer's address,
+    // the invoice, the amounts and the deadline as Austrians write them; the mail says the same.
+    void letterCarriesTheClaim()
+    {
+        DemoOptions options;
+        options.today = QDate(2026, 12, 15);
+        DemoService service(options);
+        DemoStore &store = service.store();
+        const QString token = signIn(service);
+        const QJsonArray candidates = QJsonDocument::fromJson(call(service, "/api/dunning/candidates?companyId=1", token).body).array();
+        QVERIFY(!candidates.isEmpty());
+        const qint64 invoiceId = candidates.first().toObject().value("invoiceId").toInteger();
+        QJsonObject invoice = store.invoices.value(invoiceId);
+        invoice.insert("grossAmount", 4000);
+        invoice.insert("openAmount", 4000);
+        store.invoices.replace(invoiceId, invoice);
+        const QJsonObject body{{"invoiceId", invoiceId},
+                               {"invoiceVersion", invoice.value("version")},
+                               {"level", "FIRST_DUNNING"},
+                               {"paymentDeadline", "2026-12-27"},
+                               {"openAmount", 3500},
+                               {"feeAmount", 12.15},
+                               {"interestEnabled", false},
+                               {"message", "Bitte begleichen Sie den offenen Betrag."},
+                               {"delivery", "PDF"}};
+
+        const QString mail = json(post(service, token, "/api/dunning/preview/email", body)).value("html").toString();
+        QVERIFY2(mail.contains(QStringLiteral("€ 3.512,15")), qPrintable(mail));
+        QVERIFY2(mail.contains(QStringLiteral("27.12.2026")), qPrintable(mail));
+
+        const DemoAnswer created = post(service, token, "/api/dunning/notices", body, "notice-1");
+        QCOMPARE(created.status, 201);
+        const DemoAnswer preview = post(service, token, "/api/dunning/preview/pdf", body);
+        QCOMPARE(preview.status, 200);
+        const DemoAnswer letter =
+            call(service, QStringLiteral("/api/dunning/notices/%1/pdf").arg(json(created).value("id").toInteger()),
+                 token);
+        QCOMPARE(letter.status, 200);
+        const QJsonObject customer = store.customers.value(invoice.value("customerId").toInteger());
+        const auto of = [&invoice, &customer](const char *own, const char *record) {
+            const QString value = invoice.value(QLatin1String(own)).toString();
+            return value.isEmpty() ? customer.value(QLatin1String(record)).toString() : value;
+        };
+        for (const QByteArray &pdf : {preview.body, letter.body}) {
+            const QString text = dunningLetterText(pdf);
+            for (const QString &expected :
+                 {store.companies.value(1).value("name").toString(), store.companies.value(1).value("iban").toString(),
+                  invoice.value("customerName").toString(), of("customerAddressLine", "addressLine"),
+                  of("customerPostalCode", "postalCode") + QLatin1Char(' ') + of("customerCity", "city"),
+                  invoice.value("invoiceNumber").toString(), QStringLiteral("1. Mahnung"),
+                  QStringLiteral("€ 3.500,00"), QStringLiteral("Mahnspesen"), QStringLiteral("€ 12,15"),
+                  QStringLiteral("€ 3.512,15"), QStringLiteral("27.12.2026"),
+                  QStringLiteral("Bitte begleichen Sie den offenen Betrag.")})
+                QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in\n") + text));
+            QVERIFY(!text.contains(QStringLiteral("Torvana Demo")));
+            QVERIFY(!text.contains(QStringLiteral("EUR")));
+            if (qEnvironmentVariableIsSet("TORVANA_SCREENSHOT_DIR")) {
+                QFile file(qEnvironmentVariable("TORVANA_SCREENSHOT_DIR") + QStringLiteral("/demo-dunning.pdf"));
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(pdf);
+            }
+        }
+    }
+
 private:
+    static DemoAnswer post(DemoService &service, const QString &token, const QString &path, const QJsonObject &body,
+                           const QByteArray &key = {})
+    {
+        DemoRequest request;
+        request.method = QStringLiteral("POST");
+        request.path = path;
+        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        request.headers.append({"Authorization", "Bearer " + token.toLatin1()});
+        if (!key.isEmpty())
+            request.headers.append({"Idempotency-Key", key});
+        return service.answer(request);
+    }
+
     static DemoAnswer call(DemoService &service, const QString &pathAndQuery, const QString &token)
     {
         DemoRequest request;

@@ -136,21 +136,25 @@ private slots:
         QCOMPARE(invoice.value("customerName").toString(), offer.value("customerName").toString());
     }
 
-    void deliveryToTheFailingDomainFails()
+    // As for invoices, the mail gateway of this domain fails once per offer: the retry under the
+    // same key goes through.
+    void deliveryToTheFailingDomainFailsOnce()
     {
         DemoService service;
         const QString token = offerEditorLogin(service);
         const qint64 id = draftOffer(service);
         const QJsonObject before = service.store().offers.value(id);
         const int mails = int(service.store().sentMails.size());
-        const DemoAnswer answer = offerEditorCall(
-            service, token, "POST", QStringLiteral("/api/offers/%1/email").arg(id),
-            {{"recipientEmail", "kunde@stoerung.example"}, {"version", before.value("version")}}, "m1");
-        QCOMPARE(answer.status, 200);
-        QCOMPARE(QJsonDocument::fromJson(answer.body).object().value("deliveryStatus").toString(),
-                 QStringLiteral("FAILED"));
+        const QJsonObject body{{"recipientEmail", "kunde@stoerung.example"}, {"version", before.value("version")}};
+        const QString path = QStringLiteral("/api/offers/%1/email").arg(id);
+        QCOMPARE(offerEditorCall(service, token, "POST", path, body, "m1").status, 502);
         QCOMPARE(service.store().offers.value(id), before);
         QCOMPARE(int(service.store().sentMails.size()), mails);
+        const DemoAnswer retried = offerEditorCall(service, token, "POST", path, body, "m1");
+        QCOMPARE(retried.status, 200);
+        QCOMPARE(QJsonDocument::fromJson(retried.body).object().value("deliveryStatus").toString(),
+                 QStringLiteral("ACCEPTED_BY_MAIL_SERVER"));
+        QCOMPARE(int(service.store().sentMails.size()), mails + 1);
     }
 
     void previewRendersTheForm()
