@@ -165,8 +165,9 @@ QList<QJsonObject> customerActivities(DemoStore &store, const QJsonObject &custo
              (creditNote ? QStringLiteral("Gutschrift ") : QStringLiteral("Rechnung ")) +
                  text(invoice, "invoiceNumber") + QStringLiteral(" erstellt")},
             {QStringLiteral("description"),
-             QStringLiteral("Brutto: ") + DemoFormat::money(invoice.value(QStringLiteral("grossAmount")).toDouble(),
-                                                            text(invoice, "currency"))},
+             QStringLiteral("Brutto: ") +
+                 DemoFormat::money(invoice.value(QStringLiteral("grossAmount")).toDouble(),
+                                   text(invoice, "currency"))},
             {QStringLiteral("createdAt"), invoice.value(QStringLiteral("createdAt"))},
             {QStringLiteral("actorType"), QStringLiteral("USER")},
             {QStringLiteral("relatedEntityType"), QStringLiteral("INVOICE")},

@@ -198,7 +198,8 @@ QList<QJsonObject> pdfScopeLines(const QString &notes, double taxRate)
     static const QRegularExpression start(QStringLiteral("(^|\\n)[ \\t]*Leistungsumfang:\\s*"));
     static const QRegularExpression itemCut(QStringLiteral("\\n(?=\\d+\\.\\s)"));
     static const QRegularExpression head(QStringLiteral("^\\s*(\\d+)\\.\\s*([^\\n]+)"));
-    static const QRegularExpression detailsLine(QStringLiteral("(?:^|\\n)[ \\t]*Leistungsdetails:[ \\t]*([^\\n]*)"));
+    static const QRegularExpression detailsLine(
+        QStringLiteral("(?:^|\\n)[ \\t]*Leistungsdetails:[ \\t]*([^\\n]*)"));
     static const QRegularExpression dateLine(
         QStringLiteral("(?:^|\\n)[ \\t]*Datum:[ \\t]*(\\d{2})\\.(\\d{2})\\.(\\d{4})"));
     static const QRegularExpression amountLine(QStringLiteral(
@@ -228,8 +229,9 @@ QList<QJsonObject> pdfScopeLines(const QString &notes, double taxRate)
             line.insert(QStringLiteral("serviceDetails"), details.captured(1).trimmed());
         const QRegularExpressionMatch date = dateLine.match(item);
         if (date.hasMatch())
-            line.insert(QStringLiteral("serviceDate"),
-                        date.captured(3) + QLatin1Char('-') + date.captured(2) + QLatin1Char('-') + date.captured(1));
+            line.insert(QStringLiteral("serviceDate"), date.captured(3) + QLatin1Char('-') +
+                                                           date.captured(2) + QLatin1Char('-') +
+                                                           date.captured(1));
         const QRegularExpressionMatch amount = amountLine.match(item);
         if (amount.hasMatch()) {
             const QString unit = amount.captured(2).trimmed();
@@ -268,7 +270,8 @@ QStringList pdfRecipient(const QJsonObject &document, const QJsonObject &custome
         recipient.append(QStringLiteral("z. Hd. ") + contact);
     recipient.append(party("customerAddressLine", "addressLine"));
     recipient.append(
-        (party("customerPostalCode", "postalCode") + QLatin1Char(' ') + party("customerCity", "city")).trimmed());
+        (party("customerPostalCode", "postalCode") + QLatin1Char(' ') + party("customerCity", "city"))
+            .trimmed());
     const QString country = party("customerCountry", "country");
     if (!country.isEmpty() && country != QStringLiteral("Österreich") && country != QLatin1String("AT"))
         recipient.append(country);
@@ -318,15 +321,16 @@ PdfContent pdfContent(const DemoStore &store, const QJsonObject &document, DemoP
     if (offer) {
         content.facts.append({QStringLiteral("Angebotsdatum"), pdfDate(pdfField(document, "offerDate"))});
         content.facts.append({QStringLiteral("Gültig bis"), pdfDate(pdfField(document, "validUntil"))});
-        content.facts.append({QStringLiteral("Bindung"), pdfField(document, "bindingType").toUpper() ==
-                                                                 QLatin1String("BINDING")
-                                                             ? QStringLiteral("Verbindlich")
-                                                             : QStringLiteral("Unverbindlich")});
+        content.facts.append({QStringLiteral("Bindung"),
+                              pdfField(document, "bindingType").toUpper() == QLatin1String("BINDING")
+                                  ? QStringLiteral("Verbindlich")
+                                  : QStringLiteral("Unverbindlich")});
     } else {
         content.facts.append(
             {content.title + QStringLiteral("sdatum"), pdfDate(pdfField(document, "invoiceDate"))});
-        content.facts.append({QStringLiteral("Leistungsdatum"),
-                              pdfDate(pdfField(document, suppliedOnInvoiceDate ? "invoiceDate" : "serviceDate"))});
+        content.facts.append(
+            {QStringLiteral("Leistungsdatum"),
+             pdfDate(pdfField(document, suppliedOnInvoiceDate ? "invoiceDate" : "serviceDate"))});
         if (!creditNote)
             content.facts.append({QStringLiteral("Fällig am"), pdfDate(pdfField(document, "dueDate"))});
         else
@@ -384,8 +388,8 @@ PdfContent pdfContent(const DemoStore &store, const QJsonObject &document, DemoP
                                     ? QStringLiteral("Das Angebot ist verbindlich")
                                     : QStringLiteral("Das Angebot ist unverbindlich");
         content.closing = binding +
-                          (until.isEmpty() ? QStringLiteral(".") : QStringLiteral(" und gilt bis ") + until +
-                                                                       QLatin1Char('.')) +
+                          (until.isEmpty() ? QStringLiteral(".")
+                                           : QStringLiteral(" und gilt bis ") + until + QLatin1Char('.')) +
                           QStringLiteral(" Wir freuen uns auf Ihren Auftrag.");
     } else if (creditNote) {
         content.closing = QStringLiteral("Der Betrag wird Ihnen auf Ihr Konto gutgeschrieben.");
@@ -692,13 +696,14 @@ private:
 
 QByteArray drawContentPdf(const PdfContent &content)
 {
-    const QString heading = !content.heading.isEmpty()  ? content.heading
+    const QString heading = !content.heading.isEmpty() ? content.heading
                             : content.number.isEmpty() ? content.title + QStringLiteral(" (Entwurf)")
                                                        : content.title + QLatin1Char(' ') + content.number;
     // Fonts need the GUI side of Qt; a process without it gets a plain page.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return demoPdf({content.companyName, heading, content.recipient.value(0),
-                        content.totalLabel + QStringLiteral(": ") + pdfMoney(content.gross, content.currency)});
+        return demoPdf(
+            {content.companyName, heading, content.recipient.value(0),
+             content.totalLabel + QStringLiteral(": ") + pdfMoney(content.gross, content.currency)});
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -729,7 +734,6 @@ PdfLine letterLine(int position, const QString &description, const QString &deta
     line.net = amount;
     return line;
 }
-
 
 QString storedPdfKey(const QJsonObject &document, DemoPdfKind kind)
 {
@@ -787,7 +791,8 @@ QByteArray dunningLetterPdf(const DemoStore &store, const QJsonObject &notice, c
     PdfContent content;
     content.letter = true;
     const QJsonObject company = store.companies.value(notice.value(QStringLiteral("companyId")).toInteger());
-    const QJsonObject customer = store.customers.value(notice.value(QStringLiteral("customerId")).toInteger());
+    const QJsonObject customer =
+        store.customers.value(notice.value(QStringLiteral("customerId")).toInteger());
     const qint64 invoiceId = notice.value(QStringLiteral("invoiceId")).toInteger();
     const QJsonObject invoice = invoiceId > 0 ? store.invoices.value(invoiceId) : QJsonObject();
     pdfCompanyParts(content, company, QString());
@@ -805,11 +810,13 @@ QByteArray dunningLetterPdf(const DemoStore &store, const QJsonObject &notice, c
     }
 
     content.title = title;
-    const QString number = invoice.isEmpty() ? pdfField(notice, "claimTitle") : pdfField(invoice, "invoiceNumber");
+    const QString number =
+        invoice.isEmpty() ? pdfField(notice, "claimTitle") : pdfField(invoice, "invoiceNumber");
     content.number = number;
-    content.heading = title + (invoice.isEmpty() ? QStringLiteral(" zu ") : QStringLiteral(" zu Rechnung ")) +
-                      number;
-    const QString due = pdfDate(invoice.isEmpty() ? pdfField(notice, "claimDueDate") : pdfField(invoice, "dueDate"));
+    content.heading =
+        title + (invoice.isEmpty() ? QStringLiteral(" zu ") : QStringLiteral(" zu Rechnung ")) + number;
+    const QString due =
+        pdfDate(invoice.isEmpty() ? pdfField(notice, "claimDueDate") : pdfField(invoice, "dueDate"));
     const QString deadline = pdfDate(pdfField(notice, "paymentDeadline"));
     content.facts = {{QStringLiteral("Datum"), pdfDate(pdfField(notice, "noticeDate"))}};
     if (!invoice.isEmpty()) {
@@ -823,36 +830,38 @@ QByteArray dunningLetterPdf(const DemoStore &store, const QJsonObject &notice, c
         content.facts.append({QStringLiteral("Kundennummer"), QString::number(customerId)});
     content.facts.removeIf([](const std::pair<QString, QString> &fact) { return fact.second.isEmpty(); });
 
-    content.intro = salutation + QStringLiteral(",\n\n") +
-                    (message.trimmed().isEmpty()
-                         ? QStringLiteral("leider haben wir zu ") + number +
-                               QStringLiteral(" noch keinen Zahlungseingang feststellen können.")
-                         : message.trimmed());
-    const QString claim = invoice.isEmpty()
-                              ? number
-                              : QStringLiteral("Rechnung ") + number + QStringLiteral(" vom ") +
-                                    pdfDate(pdfField(invoice, "invoiceDate"));
-    content.lines.append(letterLine(1, claim, due.isEmpty() ? QString() : QStringLiteral("fällig seit ") + due,
+    content.intro =
+        salutation + QStringLiteral(",\n\n") +
+        (message.trimmed().isEmpty() ? QStringLiteral("leider haben wir zu ") + number +
+                                           QStringLiteral(" noch keinen Zahlungseingang feststellen können.")
+                                     : message.trimmed());
+    const QString claim = invoice.isEmpty() ? number
+                                            : QStringLiteral("Rechnung ") + number + QStringLiteral(" vom ") +
+                                                  pdfDate(pdfField(invoice, "invoiceDate"));
+    content.lines.append(letterLine(1, claim,
+                                    due.isEmpty() ? QString() : QStringLiteral("fällig seit ") + due,
                                     notice.value(QStringLiteral("openAmount")).toDouble()));
     const double fee = notice.value(QStringLiteral("feeAmount")).toDouble();
     if (fee > 0)
-        content.lines.append(letterLine(int(content.lines.size()) + 1, QStringLiteral("Mahnspesen"), QString(), fee));
+        content.lines.append(
+            letterLine(int(content.lines.size()) + 1, QStringLiteral("Mahnspesen"), QString(), fee));
     if (notice.value(QStringLiteral("interestEnabled")).toBool())
-        content.lines.append(letterLine(
-            int(content.lines.size()) + 1, QStringLiteral("Verzugszinsen"),
-            pdfNumber(notice.value(QStringLiteral("interestRatePercent")).toDouble(), 2) +
-                QStringLiteral(" % p. a. für ") +
-                QString::number(notice.value(QStringLiteral("interestDays")).toInteger()) +
-                QStringLiteral(" Tage"),
-            notice.value(QStringLiteral("interestAmount")).toDouble()));
+        content.lines.append(
+            letterLine(int(content.lines.size()) + 1, QStringLiteral("Verzugszinsen"),
+                       pdfNumber(notice.value(QStringLiteral("interestRatePercent")).toDouble(), 2) +
+                           QStringLiteral(" % p. a. für ") +
+                           QString::number(notice.value(QStringLiteral("interestDays")).toInteger()) +
+                           QStringLiteral(" Tage"),
+                       notice.value(QStringLiteral("interestAmount")).toDouble()));
     content.gross = notice.value(QStringLiteral("totalAmount")).toDouble();
     content.totalLabel = QStringLiteral("Offener Gesamtbetrag");
-    content.closing = QStringLiteral("Bitte überweisen Sie ") + pdfMoney(content.gross, content.currency) +
-                      (deadline.isEmpty() ? QString() : QStringLiteral(" bis spätestens ") + deadline) +
-                      QStringLiteral(" auf das unten angeführte Konto, Verwendungszweck: ") + number +
-                      QStringLiteral(". Sollten Sie inzwischen bezahlt haben, betrachten Sie dieses Schreiben "
-                                     "bitte als gegenstandslos.\n\nMit freundlichen Grüßen\n") +
-                      content.companyName;
+    content.closing =
+        QStringLiteral("Bitte überweisen Sie ") + pdfMoney(content.gross, content.currency) +
+        (deadline.isEmpty() ? QString() : QStringLiteral(" bis spätestens ") + deadline) +
+        QStringLiteral(" auf das unten angeführte Konto, Verwendungszweck: ") + number +
+        QStringLiteral(". Sollten Sie inzwischen bezahlt haben, betrachten Sie dieses Schreiben "
+                       "bitte als gegenstandslos.\n\nMit freundlichen Grüßen\n") +
+        content.companyName;
     return drawContentPdf(content);
 }
 

@@ -33,7 +33,9 @@ QDateTime historyInstant(const QJsonObject &record, const char *key)
 
 QString historyKey(Subject subject, qint64 id)
 {
-    const char *kind = subject == Subject::invoice ? "INVOICE:" : subject == Subject::offer ? "OFFER:" : "CUSTOMER:";
+    const char *kind = subject == Subject::invoice ? "INVOICE:"
+                       : subject == Subject::offer ? "OFFER:"
+                                                   : "CUSTOMER:";
     return QLatin1String(kind) + QString::number(id);
 }
 
@@ -130,17 +132,19 @@ QList<QJsonObject> seededInvoiceHistory(DemoStore &store, const QJsonObject &inv
     if (status == QLatin1String("DRAFT"))
         return chronicle.events(id * 100);
 
-    chronicle.add(QStringLiteral("STATUS_CHANGED"), QStringLiteral("Status geändert"),
-                  QStringLiteral("Status von Entwurf auf Finalisiert gesetzt"), 12)
+    chronicle
+        .add(QStringLiteral("STATUS_CHANGED"), QStringLiteral("Status geändert"),
+             QStringLiteral("Status von Entwurf auf Finalisiert gesetzt"), 12)
         .insert(QStringLiteral("previousValue"), QStringLiteral("Entwurf"));
     chronicle.add(
         QStringLiteral("LOCKED"),
         creditNote ? QStringLiteral("Gutschrift gesperrt") : QStringLiteral("Rechnung gesperrt"),
-        creditNote ? QStringLiteral("Eine finalisierte Gutschrift wird nicht mehr geändert.")
-                   : QStringLiteral("Nach dem Finalisieren sind Änderungen nur mehr über eine Gutschrift möglich."),
+        creditNote
+            ? QStringLiteral("Eine finalisierte Gutschrift wird nicht mehr geändert.")
+            : QStringLiteral("Nach dem Finalisieren sind Änderungen nur mehr über eine Gutschrift möglich."),
         0);
-    chronicle.add(QStringLiteral("PDF_STORED"), QStringLiteral("PDF gespeichert"), number + QStringLiteral(".pdf"),
-                  1);
+    chronicle.add(QStringLiteral("PDF_STORED"), QStringLiteral("PDF gespeichert"),
+                  number + QStringLiteral(".pdf"), 1);
     const QJsonObject delivery = invoice.value(QStringLiteral("latestEmailDelivery")).toObject();
     if (!delivery.isEmpty()) {
         chronicle.jumpTo(historyInstant(delivery, "sentAt"));
@@ -191,11 +195,12 @@ QList<QJsonObject> seededInvoiceHistory(DemoStore &store, const QJsonObject &inv
         chronicle.jumpTo(historyInstant(store.invoices.value(creditNoteId), "createdAt"));
         QJsonObject &credit =
             chronicle.add(QStringLiteral("CREDIT_NOTE_CREATED"), QStringLiteral("Gutschrift erstellt"),
-                          QStringLiteral("Die Rechnung wurde mit ") + historyText(invoice, "creditNoteNumber") +
-                              QStringLiteral(" storniert."),
+                          QStringLiteral("Die Rechnung wurde mit ") +
+                              historyText(invoice, "creditNoteNumber") + QStringLiteral(" storniert."),
                           0);
         credit.insert(QStringLiteral("relatedInvoiceId"), creditNoteId);
-        credit.insert(QStringLiteral("relatedInvoiceNumber"), invoice.value(QStringLiteral("creditNoteNumber")));
+        credit.insert(QStringLiteral("relatedInvoiceNumber"),
+                      invoice.value(QStringLiteral("creditNoteNumber")));
         QJsonObject &cancelled =
             chronicle.add(QStringLiteral("STATUS_CHANGED"), QStringLiteral("Status geändert"),
                           QStringLiteral("Status von Versendet auf Storniert gesetzt"), 0);
@@ -270,8 +275,9 @@ QList<QJsonObject> seededCustomerHistory(DemoStore &store, const QJsonObject &cu
 {
     Chronicle chronicle(historyInstant(customer, "createdAt"), store.seeded.at,
                         seedActor(store, historyId(customer, "companyId")));
-    chronicle.add(QStringLiteral("CUSTOMER_CREATED"), QStringLiteral("Kunde angelegt"),
-                  historyText(customer, "displayName"), 0)
+    chronicle
+        .add(QStringLiteral("CUSTOMER_CREATED"), QStringLiteral("Kunde angelegt"),
+             historyText(customer, "displayName"), 0)
         .insert(QStringLiteral("tone"), QStringLiteral("INFO"));
     return chronicle.events(2'000'000 + historyId(customer) * 100);
 }

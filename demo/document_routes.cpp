@@ -196,7 +196,8 @@ DemoAnswer changeOfferStatus(DemoStore &store, const DemoRequest &request)
         accepted ? QStringLiteral("Als angenommen markiert") : QStringLiteral("Als abgelehnt markiert"));
     event.insert(QStringLiteral("tone"), accepted ? QStringLiteral("SUCCESS") : QStringLiteral("CRITICAL"));
     event.insert(QStringLiteral("previousValue"), QStringLiteral("Versendet"));
-    event.insert(QStringLiteral("newValue"), accepted ? QStringLiteral("Angenommen") : QStringLiteral("Abgelehnt"));
+    event.insert(QStringLiteral("newValue"),
+                 accepted ? QStringLiteral("Angenommen") : QStringLiteral("Abgelehnt"));
     QJsonObject updated = *offer;
     updated.insert(QStringLiteral("status"), wanted);
     updated.insert(QStringLiteral("version"), offer->value(QStringLiteral("version")).toInteger() + 1);

@@ -350,8 +350,8 @@ DemoAnswer previewEmail(DemoStore &store, const DemoRequest &request)
 
 QByteArray letterPdf(const DemoStore &store, const DunningDraft &draft)
 {
-    return dunningLetterPdf(store, draft.notice, dunningLabel(noticeText(draft.notice, "level")), draft.salutation,
-                            plainLetter(draft.message));
+    return dunningLetterPdf(store, draft.notice, dunningLabel(noticeText(draft.notice, "level")),
+                            draft.salutation, plainLetter(draft.message));
 }
 
 DemoAnswer previewPdf(DemoStore &store, const DemoRequest &request)
@@ -407,8 +407,8 @@ DemoAnswer createNotice(DemoStore &store, const DemoRequest &request, QSet<QStri
     }
     const qint64 invoiceId = notice.value(QStringLiteral("invoiceId")).toInteger();
     if (invoiceId > 0)
-        DemoHistory::add(store, DemoHistory::Subject::invoice, store.invoices.value(invoiceId), request.userId,
-                         QStringLiteral("DUNNING_SENT"), QStringLiteral("Mahnung versendet"),
+        DemoHistory::add(store, DemoHistory::Subject::invoice, store.invoices.value(invoiceId),
+                         request.userId, QStringLiteral("DUNNING_SENT"), QStringLiteral("Mahnung versendet"),
                          noticeText(notice, "title"));
     const qint64 id = store.dunningNotices.insert(notice);
     notice.insert(QStringLiteral("id"), id);
@@ -478,9 +478,9 @@ DemoAnswer noticePdf(DemoStore &store, const DemoRequest &request)
     DunningDraft draft;
     draft.notice = *notice;
     draft.message = noticeText(*notice, "message");
-    draft.salutation = customerSalutation(
-        store.customers.value(notice->value(QStringLiteral("customerId")).toInteger()),
-        noticeText(*notice, "customerName"));
+    draft.salutation =
+        customerSalutation(store.customers.value(notice->value(QStringLiteral("customerId")).toInteger()),
+                           noticeText(*notice, "customerName"));
     DemoAnswer answer;
     answer.body = letterPdf(store, draft);
     answer.contentType = "application/pdf";

@@ -221,8 +221,8 @@ DemoAnswer sendEmail(DemoStore &store, const MailKind &kind, const DemoRequest &
                          (text(updated, QStringLiteral("documentType")) == QLatin1String("CREDIT_NOTE")
                               ? QStringLiteral("Gutschrift ")
                               : QStringLiteral("Rechnung ")) +
-                             text(updated, QStringLiteral("invoiceNumber")) + QStringLiteral(" an ") + recipient +
-                             QStringLiteral(" versendet"));
+                             text(updated, QStringLiteral("invoiceNumber")) + QStringLiteral(" an ") +
+                             recipient + QStringLiteral(" versendet"));
     }
     updated.insert(QStringLiteral("deliveryStatus"), QStringLiteral("ACCEPTED_BY_MAIL_SERVER"));
     updated.insert(QStringLiteral("latestEmailDelivery"), delivery);

@@ -81,8 +81,8 @@ DemoAnswer unlock(DemoStore &store, const DemoRequest &request)
     QJsonObject updated = *invoice;
     updated.insert(QStringLiteral("locked"), false);
     updated = touched(updated, store);
-    DemoHistory::add(store, DemoHistory::Subject::invoice, *invoice, request.userId, QStringLiteral("UNLOCKED"),
-                     QStringLiteral("Rechnung entsperrt"),
+    DemoHistory::add(store, DemoHistory::Subject::invoice, *invoice, request.userId,
+                     QStringLiteral("UNLOCKED"), QStringLiteral("Rechnung entsperrt"),
                      QStringLiteral("Für Änderungen wieder geöffnet; danach wird sie neu finalisiert"));
     dropDocumentPdf(store, updated, DemoPdfKind::invoice);
     store.invoices.replace(request.idParam(), updated);
@@ -153,7 +153,8 @@ DemoAnswer creditNote(DemoStore &store, const DemoRequest &request)
     QJsonObject &made = DemoHistory::add(
         store, DemoHistory::Subject::invoice, credit, request.userId, QStringLiteral("CREATED"),
         QStringLiteral("Gutschrift erstellt · ") + text(credit, "companyName"),
-        QStringLiteral("Storniert ") + invoiceNumber + QStringLiteral(" für ") + text(credit, "customerName"));
+        QStringLiteral("Storniert ") + invoiceNumber + QStringLiteral(" für ") +
+            text(credit, "customerName"));
     made.insert(QStringLiteral("relatedInvoiceId"), request.idParam());
     made.insert(QStringLiteral("relatedInvoiceNumber"), invoiceNumber);
     DemoHistory::add(store, DemoHistory::Subject::invoice, credit, request.userId, QStringLiteral("LOCKED"),
@@ -168,9 +169,9 @@ DemoAnswer creditNote(DemoStore &store, const DemoRequest &request)
     noted.insert(QStringLiteral("relatedInvoiceId"), creditId);
     noted.insert(QStringLiteral("relatedInvoiceNumber"), creditNumber);
     const QString statusBefore = text(*invoice, "status");
-    const QString labelBefore = statusBefore == QLatin1String("PAID")    ? QStringLiteral("Bezahlt")
+    const QString labelBefore = statusBefore == QLatin1String("PAID")   ? QStringLiteral("Bezahlt")
                                 : statusBefore == QLatin1String("SENT") ? QStringLiteral("Versendet")
-                                                                         : QStringLiteral("Finalisiert");
+                                                                        : QStringLiteral("Finalisiert");
     QJsonObject &cancelledEvent = DemoHistory::add(
         store, DemoHistory::Subject::invoice, *invoice, request.userId, QStringLiteral("STATUS_CHANGED"),
         QStringLiteral("Status geändert"),

@@ -112,8 +112,8 @@ DemoAnswer changePaymentStatus(DemoStore &store, const DemoRequest &request)
     updated.insert(QStringLiteral("version"), invoice.value(QStringLiteral("version")).toInteger() + 1);
     updated.insert(QStringLiteral("updatedAt"), DemoStore::timestamp(store.now()));
     QJsonObject &event = DemoHistory::add(
-        store, DemoHistory::Subject::invoice, invoice, request.userId, QStringLiteral("PAYMENT_STATUS_CHANGED"),
-        QStringLiteral("Zahlungsstatus geändert"),
+        store, DemoHistory::Subject::invoice, invoice, request.userId,
+        QStringLiteral("PAYMENT_STATUS_CHANGED"), QStringLiteral("Zahlungsstatus geändert"),
         QStringLiteral("Zahlungsstatus von ") + DemoHistory::paymentStatusLabel(previous) +
             QStringLiteral(" auf ") + DemoHistory::paymentStatusLabel(wanted) + QStringLiteral(" gesetzt"));
     event.insert(QStringLiteral("previousValue"), DemoHistory::paymentStatusLabel(previous));

@@ -109,8 +109,8 @@ DemoAnswer createInvoice(DemoStore &store, const DemoRequest &request)
     const QJsonObject created = store.invoices.value(id);
     DemoHistory::add(store, DemoHistory::Subject::invoice, created, request.userId, QStringLiteral("CREATED"),
                      QStringLiteral("Rechnung erstellt · ") + text(created, "companyName"),
-                     QStringLiteral("Unternehmen: ") + text(created, "companyName") + QStringLiteral("\nKunde: ") +
-                         text(created, "customerName"));
+                     QStringLiteral("Unternehmen: ") + text(created, "companyName") +
+                         QStringLiteral("\nKunde: ") + text(created, "customerName"));
     return DemoAnswer::json(DemoDocuments::invoiceView(created, store.today()), 201);
 }
 
@@ -159,8 +159,8 @@ DemoAnswer updateInvoice(DemoStore &store, const DemoRequest &request)
         updated.insert(QStringLiteral("invoiceNumber"), number);
     }
     DemoDocuments::settleOpenAmount(updated);
-    DemoHistory::add(store, DemoHistory::Subject::invoice, *invoice, request.userId, QStringLiteral("UPDATED"),
-                     QStringLiteral("Rechnung bearbeitet"),
+    DemoHistory::add(store, DemoHistory::Subject::invoice, *invoice, request.userId,
+                     QStringLiteral("UPDATED"), QStringLiteral("Rechnung bearbeitet"),
                      QStringLiteral("Positionen und Angaben für ") + text(updated, "customerName") +
                          QStringLiteral(" gespeichert"));
     return DemoAnswer::json(stored(store, request.idParam(), updated));
@@ -191,18 +191,20 @@ DemoAnswer finalizeInvoice(DemoStore &store, const DemoRequest &request)
     // An unlocked invoice that was sent stays sent; it is locked again with its new content.
     if (text(finalized, "status") == QLatin1String("DRAFT")) {
         finalized.insert(QStringLiteral("status"), QStringLiteral("FINALIZED"));
-        QJsonObject &event = DemoHistory::add(store, DemoHistory::Subject::invoice, *invoice, request.userId,
-                                              QStringLiteral("STATUS_CHANGED"), QStringLiteral("Status geändert"),
-                                              QStringLiteral("Status von Entwurf auf Finalisiert gesetzt"));
+        QJsonObject &event = DemoHistory::add(
+            store, DemoHistory::Subject::invoice, *invoice, request.userId, QStringLiteral("STATUS_CHANGED"),
+            QStringLiteral("Status geändert"), QStringLiteral("Status von Entwurf auf Finalisiert gesetzt"));
         event.insert(QStringLiteral("previousValue"), QStringLiteral("Entwurf"));
         event.insert(QStringLiteral("newValue"), QStringLiteral("Finalisiert"));
     }
-    const QString file = QStringLiteral("Rechnung-") + text(finalized, "invoiceNumber") + QStringLiteral(".pdf");
+    const QString file =
+        QStringLiteral("Rechnung-") + text(finalized, "invoiceNumber") + QStringLiteral(".pdf");
     DocumentSave::finalizeSnapshot(finalized, file, now);
     finalized.insert(QStringLiteral("pdfGeneratedAt"), now);
-    DemoHistory::add(store, DemoHistory::Subject::invoice, *invoice, request.userId, QStringLiteral("LOCKED"),
-                     QStringLiteral("Rechnung gesperrt"),
-                     QStringLiteral("Nach dem Finalisieren sind Änderungen nur mehr über eine Gutschrift möglich."));
+    DemoHistory::add(
+        store, DemoHistory::Subject::invoice, *invoice, request.userId, QStringLiteral("LOCKED"),
+        QStringLiteral("Rechnung gesperrt"),
+        QStringLiteral("Nach dem Finalisieren sind Änderungen nur mehr über eine Gutschrift möglich."));
     DemoHistory::add(store, DemoHistory::Subject::invoice, *invoice, request.userId,
                      QStringLiteral("PDF_STORED"), QStringLiteral("PDF gespeichert"), file);
     const QJsonObject view = stored(store, request.idParam(), finalized);

@@ -100,14 +100,16 @@ DemoAnswer convertOffer(DemoStore &store, const DemoRequest &request)
     const qint64 invoiceId = store.invoices.insert(invoice);
     const QJsonObject made = store.invoices.value(invoiceId);
     const QString company = store.companies.value(companyId).value(QStringLiteral("name")).toString();
-    DemoHistory::add(store, DemoHistory::Subject::invoice, made, request.userId, QStringLiteral("CREATED"),
-                     QStringLiteral("Rechnung erstellt · ") + company,
-                     QStringLiteral("Unternehmen: ") + company + QStringLiteral("\nKunde: ") +
-                         made.value(QStringLiteral("customerName")).toString() + QStringLiteral("\nAus Angebot ") +
-                         offer->value(QStringLiteral("offerNumber")).toString() + QStringLiteral(" übernommen"));
-    QJsonObject &event = DemoHistory::add(
-        store, DemoHistory::Subject::offer, *offer, request.userId, QStringLiteral("OFFER_CONVERTED_TO_INVOICE"),
-        QString(), QStringLiteral("Rechnung ") + made.value(QStringLiteral("invoiceNumber")).toString());
+    DemoHistory::add(
+        store, DemoHistory::Subject::invoice, made, request.userId, QStringLiteral("CREATED"),
+        QStringLiteral("Rechnung erstellt · ") + company,
+        QStringLiteral("Unternehmen: ") + company + QStringLiteral("\nKunde: ") +
+            made.value(QStringLiteral("customerName")).toString() + QStringLiteral("\nAus Angebot ") +
+            offer->value(QStringLiteral("offerNumber")).toString() + QStringLiteral(" übernommen"));
+    QJsonObject &event = DemoHistory::add(store, DemoHistory::Subject::offer, *offer, request.userId,
+                                          QStringLiteral("OFFER_CONVERTED_TO_INVOICE"), QString(),
+                                          QStringLiteral("Rechnung ") +
+                                              made.value(QStringLiteral("invoiceNumber")).toString());
     event.insert(QStringLiteral("relatedEntityType"), QStringLiteral("INVOICE"));
     event.insert(QStringLiteral("relatedEntityId"), invoiceId);
 

@@ -60,8 +60,8 @@ DemoAnswer finalizeOffer(DemoStore &store, const DemoRequest &request)
                                    QStringLiteral("ACTION_NOT_ALLOWED"));
     const QJsonObject before = offer;
     DocumentSave::finalizeOfferSnapshot(offer, DemoStore::timestamp(store.now()));
-    DemoHistory::add(store, DemoHistory::Subject::offer, before, request.userId, QStringLiteral("OFFER_UPDATED"),
-                     QStringLiteral("Angebot finalisiert"),
+    DemoHistory::add(store, DemoHistory::Subject::offer, before, request.userId,
+                     QStringLiteral("OFFER_UPDATED"), QStringLiteral("Angebot finalisiert"),
                      QStringLiteral("Angebot ") + DocumentSave::trimmedText(offer, "offerNumber") +
                          QStringLiteral(" gesperrt, PDF gespeichert"))
         .insert(QStringLiteral("tone"), QStringLiteral("INFO"));
@@ -78,9 +78,10 @@ DemoAnswer unlockOffer(DemoStore &store, const DemoRequest &request)
     if (!offerEditorAllows(store, offer, QStringLiteral("UNLOCK")))
         return DemoAnswer::refused(QStringLiteral("Dieses Angebot kann nicht entsperrt werden."),
                                    QStringLiteral("ACTION_NOT_ALLOWED"));
-    DemoHistory::add(store, DemoHistory::Subject::offer, offer, request.userId, QStringLiteral("OFFER_UPDATED"),
-                     QStringLiteral("Angebot entsperrt"),
-                     QStringLiteral("Für Änderungen wieder geöffnet; vor dem Versand wird es neu finalisiert"))
+    DemoHistory::add(
+        store, DemoHistory::Subject::offer, offer, request.userId, QStringLiteral("OFFER_UPDATED"),
+        QStringLiteral("Angebot entsperrt"),
+        QStringLiteral("Für Änderungen wieder geöffnet; vor dem Versand wird es neu finalisiert"))
         .insert(QStringLiteral("tone"), QStringLiteral("WARNING"));
     offer.insert(QStringLiteral("locked"), false);
     offer.insert(QStringLiteral("snapshotState"), QStringLiteral("REVIEW_REQUIRED"));

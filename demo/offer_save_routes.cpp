@@ -73,10 +73,10 @@ DemoAnswer createOffer(DemoStore &store, const DemoRequest &request)
     DocumentSave::stampCreated(store, offer);
     const qint64 id = store.offers.insert(offer);
     const QJsonObject created = store.offers.value(id);
-    QJsonObject &event = DemoHistory::add(
-        store, DemoHistory::Subject::offer, created, request.userId, QStringLiteral("OFFER_CREATED"), QString(),
-        QStringLiteral("Angebot ") + trimmedText(created, "offerNumber") + QStringLiteral(" für ") +
-            trimmedText(created, "customerName"));
+    QJsonObject &event = DemoHistory::add(store, DemoHistory::Subject::offer, created, request.userId,
+                                          QStringLiteral("OFFER_CREATED"), QString(),
+                                          QStringLiteral("Angebot ") + trimmedText(created, "offerNumber") +
+                                              QStringLiteral(" für ") + trimmedText(created, "customerName"));
     event.insert(QStringLiteral("tone"), QStringLiteral("INFO"));
     event.insert(QStringLiteral("relatedEntityType"), QStringLiteral("CUSTOMER"));
     event.insert(QStringLiteral("relatedEntityId"), created.value(QStringLiteral("customerId")));
@@ -109,8 +109,8 @@ DemoAnswer updateOffer(DemoStore &store, const DemoRequest &request)
         return *contentRefusal;
     updated.insert(QStringLiteral("version"), offer->value(QStringLiteral("version")).toInteger() + 1);
     updated.insert(QStringLiteral("updatedAt"), DemoStore::timestamp(store.now()));
-    DemoHistory::add(store, DemoHistory::Subject::offer, *offer, request.userId, QStringLiteral("OFFER_UPDATED"),
-                     QStringLiteral("Angebot bearbeitet"),
+    DemoHistory::add(store, DemoHistory::Subject::offer, *offer, request.userId,
+                     QStringLiteral("OFFER_UPDATED"), QStringLiteral("Angebot bearbeitet"),
                      QStringLiteral("Positionen und Angaben für ") + trimmedText(updated, "customerName") +
                          QStringLiteral(" gespeichert"));
     store.offers.replace(request.idParam(), updated);

@@ -125,7 +125,8 @@ DemoAnswer decidePublicOffer(DemoStore &store, const DemoRequest &request)
     const QString name = body->value(QStringLiteral("name")).toString().trimmed();
     QJsonObject &event = DemoHistory::addBy(
         store, DemoHistory::Subject::offer, offer, QStringLiteral("RECIPIENT"), name,
-        accepted ? QStringLiteral("OFFER_PUBLIC_ACCEPTED") : QStringLiteral("OFFER_PUBLIC_DECLINED"), QString(),
+        accepted ? QStringLiteral("OFFER_PUBLIC_ACCEPTED") : QStringLiteral("OFFER_PUBLIC_DECLINED"),
+        QString(),
         accepted ? QStringLiteral("Über die Angebotsseite angenommen")
                  : QStringLiteral("Über die Angebotsseite abgelehnt"));
     event.insert(QStringLiteral("tone"), accepted ? QStringLiteral("SUCCESS") : QStringLiteral("CRITICAL"));

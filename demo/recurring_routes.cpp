@@ -195,13 +195,15 @@ void recordRunInvoice(DemoStore &store, const QJsonObject &series, const QJsonOb
 {
     const QString name = QStringLiteral("Serienrechnung ") + seriesText(series, "name");
     const QString number = invoice.value(QStringLiteral("invoiceNumber")).toString();
-    DemoHistory::addBy(store, DemoHistory::Subject::invoice, invoice, QStringLiteral("SYSTEM"), name,
-                       QStringLiteral("CREATED"),
-                       QStringLiteral("Rechnung erstellt · ") + invoice.value(QStringLiteral("companyName")).toString(),
-                       QStringLiteral("Aus der Serie ") + seriesText(series, "name") + QStringLiteral(" geschrieben"));
-    DemoHistory::addBy(store, DemoHistory::Subject::invoice, invoice, QStringLiteral("SYSTEM"), name,
-                       QStringLiteral("LOCKED"), QStringLiteral("Rechnung gesperrt"),
-                       QStringLiteral("Nach dem Finalisieren sind Änderungen nur mehr über eine Gutschrift möglich."));
+    DemoHistory::addBy(
+        store, DemoHistory::Subject::invoice, invoice, QStringLiteral("SYSTEM"), name,
+        QStringLiteral("CREATED"),
+        QStringLiteral("Rechnung erstellt · ") + invoice.value(QStringLiteral("companyName")).toString(),
+        QStringLiteral("Aus der Serie ") + seriesText(series, "name") + QStringLiteral(" geschrieben"));
+    DemoHistory::addBy(
+        store, DemoHistory::Subject::invoice, invoice, QStringLiteral("SYSTEM"), name,
+        QStringLiteral("LOCKED"), QStringLiteral("Rechnung gesperrt"),
+        QStringLiteral("Nach dem Finalisieren sind Änderungen nur mehr über eine Gutschrift möglich."));
     if (!mailedTo.isEmpty())
         DemoHistory::addBy(store, DemoHistory::Subject::invoice, invoice, QStringLiteral("SYSTEM"), name,
                            QStringLiteral("EMAIL_SENT"), QStringLiteral("Per E-Mail versendet"),

@@ -56,8 +56,9 @@ private slots:
             }
         }
         // The seed tells what happened to its records, nothing more: no edits or unlocks it never made.
-        for (const char *kind : {"CREATED", "STATUS_CHANGED", "LOCKED", "EMAIL_SENT", "EMAIL_DELIVERY_UPDATED",
-                                 "PAYMENT_STATUS_CHANGED", "DUNNING_SENT", "CREDIT_NOTE_CREATED", "PDF_STORED"})
+        for (const char *kind :
+             {"CREATED", "STATUS_CHANGED", "LOCKED", "EMAIL_SENT", "EMAIL_DELIVERY_UPDATED",
+              "PAYMENT_STATUS_CHANGED", "DUNNING_SENT", "CREDIT_NOTE_CREATED", "PDF_STORED"})
             QVERIFY2(kinds.contains(QLatin1String(kind)), kind);
         for (const char *kind : {"UPDATED", "UNLOCKED"})
             QVERIFY2(!kinds.contains(QLatin1String(kind)), kind);
@@ -127,17 +128,16 @@ private slots:
         DemoStore &store = service.store();
         const QString token = signIn(service);
         const qint64 customerId = store.customers.ofCompany(1).first().value("id").toInteger();
-        const QJsonObject content{
-            {"companyId", 1},
-            {"customerId", customerId},
-            {"customerName", store.customers.value(customerId).value("displayName")},
-            {"invoiceDate", "2026-12-15"},
-            {"dueDate", "2026-12-29"},
-            {"lines", QJsonArray{QJsonObject{{"description", "Beratung"},
-                                             {"quantity", 2},
-                                             {"unitType", "HOUR"},
-                                             {"unitPrice", 1885},
-                                             {"taxRatePercent", 20}}}}};
+        const QJsonObject content{{"companyId", 1},
+                                  {"customerId", customerId},
+                                  {"customerName", store.customers.value(customerId).value("displayName")},
+                                  {"invoiceDate", "2026-12-15"},
+                                  {"dueDate", "2026-12-29"},
+                                  {"lines", QJsonArray{QJsonObject{{"description", "Beratung"},
+                                                                   {"quantity", 2},
+                                                                   {"unitType", "HOUR"},
+                                                                   {"unitPrice", 1885},
+                                                                   {"taxRatePercent", 20}}}}};
         QStringList times;
         const auto step = [&](const QString &method, const QString &path, const QJsonObject &body,
                               const QByteArray &key) {
@@ -159,12 +159,14 @@ private slots:
         times.prepend(times.first()); // and its PDF stored
         step("PATCH", path + "/payment-status", {{"paymentStatus", "PAID"}, {"version", 3}}, {});
         step("PATCH", path + "/payment-status", {{"paymentStatus", "OPEN"}, {"version", 4}}, {});
-        step("POST", path + "/email", {{"recipientEmail", "buchhaltung@example.at"}, {"version", 5}}, "mail-1");
+        step("POST", path + "/email", {{"recipientEmail", "buchhaltung@example.at"}, {"version", 5}},
+             "mail-1");
         // A read changes nothing.
         store.advanceClock(90);
         QCOMPARE(call(service, path, token).status, 200);
 
-        const QJsonArray items = document(call(service, path + "/timeline", token)).object().value("items").toArray();
+        const QJsonArray items =
+            document(call(service, path + "/timeline", token)).object().value("items").toArray();
         QStringList kinds;
         QStringList at;
         for (const QJsonValue &value : items) {
@@ -174,8 +176,8 @@ private slots:
             QCOMPARE(event.value("changedByName").toString(), QStringLiteral("Katharina Huber"));
             QCOMPARE(event.value("changedByEmail").toString(), QString::fromLatin1(DemoData::kDemoEmail));
         }
-        QCOMPARE(kinds, QStringList({"EMAIL_SENT", "PAYMENT_STATUS_CHANGED", "PAYMENT_STATUS_CHANGED", "PDF_STORED",
-                                     "LOCKED", "STATUS_CHANGED", "UPDATED", "CREATED"}));
+        QCOMPARE(kinds, QStringList({"EMAIL_SENT", "PAYMENT_STATUS_CHANGED", "PAYMENT_STATUS_CHANGED",
+                                     "PDF_STORED", "LOCKED", "STATUS_CHANGED", "UPDATED", "CREATED"}));
         QCOMPARE(at, times);
         QCOMPARE(items.at(1).toObject().value("description").toString(),
                  QStringLiteral("Zahlungsstatus von Bezahlt auf Offen gesetzt"));
@@ -189,7 +191,8 @@ private slots:
 
         // The customer's timeline names the new invoice's gross as the client writes amounts.
         const QJsonArray customerEntries =
-            document(call(service, QStringLiteral("/api/customers/%1/activities?size=200").arg(customerId), token))
+            document(
+                call(service, QStringLiteral("/api/customers/%1/activities?size=200").arg(customerId), token))
                 .object()
                 .value("content")
                 .toArray();
@@ -197,7 +200,8 @@ private slots:
         for (const QJsonValue &value : customerEntries)
             if (value.toObject().value("relatedEntityId").toInteger() == id) {
                 found = true;
-                QCOMPARE(value.toObject().value("description").toString(), QStringLiteral("Brutto: € 4.524,00"));
+                QCOMPARE(value.toObject().value("description").toString(),
+                         QStringLiteral("Brutto: € 4.524,00"));
             }
         QVERIFY(found);
     }
@@ -243,8 +247,8 @@ private slots:
     }
 
 private:
-    static DemoAnswer send(DemoService &service, const QString &token, const QString &method, const QString &path,
-                           const QJsonObject &body, const QByteArray &key)
+    static DemoAnswer send(DemoService &service, const QString &token, const QString &method,
+                           const QString &path, const QJsonObject &body, const QByteArray &key)
     {
         DemoRequest request;
         request.method = method;

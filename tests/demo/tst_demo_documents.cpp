@@ -298,13 +298,15 @@ private slots:
         DemoStore &store = service.store();
         QJsonObject sent;
         for (const QJsonObject &invoice : store.invoices.ofCompany(1))
-            if (invoice.value("status") == QJsonValue("SENT") && invoice.value("documentType") == QJsonValue("INVOICE")) {
+            if (invoice.value("status") == QJsonValue("SENT") &&
+                invoice.value("documentType") == QJsonValue("INVOICE")) {
                 sent = invoice;
                 break;
             }
         QVERIFY(!sent.isEmpty());
         const DemoAnswer made = demoDocumentsCall(
-            service, token, "POST", QStringLiteral("/api/invoices/%1/credit-note").arg(sent.value("id").toInteger()),
+            service, token, "POST",
+            QStringLiteral("/api/invoices/%1/credit-note").arg(sent.value("id").toInteger()),
             {{"version", sent.value("version")}}, "credit-1");
         QCOMPARE(made.status, 201);
         const qint64 madeId = demoDocumentsJson(made).value("id").toInteger();
@@ -322,7 +324,8 @@ private slots:
                 const double net = line.contains("netAmount")
                                        ? line.value("netAmount").toDouble()
                                        : std::round(line.value("quantity").toDouble() *
-                                                    line.value("unitPrice").toDouble() * 100) / 100;
+                                                    line.value("unitPrice").toDouble() * 100) /
+                                             100;
                 QVERIFY2(net < 0, qPrintable(number));
                 netByRate[rate] += net;
                 taxByRate[rate] += std::round(net * rate) / 100;
@@ -333,11 +336,14 @@ private slots:
                 net += netByRate.value(rate);
                 tax += taxByRate.value(rate);
             }
-            QVERIFY2(qRound64(net * 100) == qRound64(note.value("netAmount").toDouble() * 100), qPrintable(number));
-            QVERIFY2(qRound64(tax * 100) == qRound64(note.value("taxAmount").toDouble() * 100), qPrintable(number));
+            QVERIFY2(qRound64(net * 100) == qRound64(note.value("netAmount").toDouble() * 100),
+                     qPrintable(number));
+            QVERIFY2(qRound64(tax * 100) == qRound64(note.value("taxAmount").toDouble() * 100),
+                     qPrintable(number));
             QVERIFY2(qRound64((net + tax) * 100) == qRound64(note.value("grossAmount").toDouble() * 100),
                      qPrintable(number));
-            QCOMPARE(note.value("pdfFileName").toString(), QStringLiteral("Gutschrift-") + number + QStringLiteral(".pdf"));
+            QCOMPARE(note.value("pdfFileName").toString(),
+                     QStringLiteral("Gutschrift-") + number + QStringLiteral(".pdf"));
             ++checked;
         }
         QVERIFY(checked >= 2);
@@ -347,13 +353,15 @@ private slots:
         const QJsonObject note = store.invoices.value(madeId);
         int pages = 0;
         const QString text = demoDocumentsPdfText(
-            demoDocumentsCall(service, token, "GET", QStringLiteral("/api/invoices/%1/pdf").arg(madeId)).body, &pages);
-        QVERIFY2(text.contains(QStringLiteral("Gutschrift ") + note.value("invoiceNumber").toString()), qPrintable(text));
+            demoDocumentsCall(service, token, "GET", QStringLiteral("/api/invoices/%1/pdf").arg(madeId)).body,
+            &pages);
+        QVERIFY2(text.contains(QStringLiteral("Gutschrift ") + note.value("invoiceNumber").toString()),
+                 qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Rechnungsnummer")));
         for (const char *key : {"netAmount", "taxAmount", "grossAmount"}) {
-            const QString amount = QStringLiteral("€ −") +
-                                   QLocale(QLocale::German, QLocale::Germany)
-                                       .toString(-note.value(QLatin1String(key)).toDouble(), 'f', 2);
+            const QString amount =
+                QStringLiteral("€ −") + QLocale(QLocale::German, QLocale::Germany)
+                                            .toString(-note.value(QLatin1String(key)).toDouble(), 'f', 2);
             QVERIFY2(text.contains(amount), qPrintable(amount + QStringLiteral(" in ") + text));
         }
     }
@@ -366,14 +374,17 @@ private slots:
         const QString token = demoDocumentsLogin(service);
         int checked = 0;
         for (const QJsonObject &offer : service.store().offers.ofCompany(1)) {
-            if (offer.contains("lines") || !offer.value("notes").toString().contains(QStringLiteral("Leistungsumfang")))
+            if (offer.contains("lines") ||
+                !offer.value("notes").toString().contains(QStringLiteral("Leistungsumfang")))
                 continue;
             int pages = 0;
-            const QString text = demoDocumentsPdfText(
-                demoDocumentsCall(service, token, "GET", QStringLiteral("/api/offers/%1/pdf").arg(offer.value("id").toInteger()))
-                    .body,
-                &pages)
-                                     .simplified();
+            const QString text =
+                demoDocumentsPdfText(
+                    demoDocumentsCall(service, token, "GET",
+                                      QStringLiteral("/api/offers/%1/pdf").arg(offer.value("id").toInteger()))
+                        .body,
+                    &pages)
+                    .simplified();
             static const QRegularExpression item(QStringLiteral("(?:^|\n)\d+\. ([^\n]+)"));
             auto items = item.globalMatch(offer.value("notes").toString());
             int listed = 0;
@@ -385,8 +396,9 @@ private slots:
             QVERIFY(listed > 0);
             QVERIFY2(!text.contains(QStringLiteral("Leistungsumfang")), qPrintable(text));
             QCOMPARE(text.count(QStringLiteral("Wir freuen uns auf Ihren Auftrag.")), 1);
-            QVERIFY(text.contains(offer.value("bindingType") == QJsonValue("BINDING") ? QStringLiteral("Verbindlich")
-                                                                                      : QStringLiteral("Unverbindlich")));
+            QVERIFY(text.contains(offer.value("bindingType") == QJsonValue("BINDING")
+                                      ? QStringLiteral("Verbindlich")
+                                      : QStringLiteral("Unverbindlich")));
             ++checked;
         }
         QVERIFY(checked >= 3);
@@ -398,21 +410,27 @@ private slots:
     {
         DemoService service;
         const QString token = demoDocumentsLogin(service);
-        const QJsonObject body{
-            {"companyId", 1},
-            {"customerName", "Huber KG"},
-            {"invoiceDate", "2026-12-15"},
-            {"dueDate", "2026-12-29"},
-            {"lines", QJsonArray{QJsonObject{{"description", "Anzahlung"}, {"quantity", 1}, {"unitType", "FLAT"},
-                                             {"unitPrice", -10000}, {"taxRatePercent", 20}},
-                                 QJsonObject{{"description", "Umbau"}, {"quantity", 1}, {"unitType", "FLAT"},
-                                             {"unitPrice", 1404}, {"taxRatePercent", 20}}}}};
+        const QJsonObject body{{"companyId", 1},
+                               {"customerName", "Huber KG"},
+                               {"invoiceDate", "2026-12-15"},
+                               {"dueDate", "2026-12-29"},
+                               {"lines", QJsonArray{QJsonObject{{"description", "Anzahlung"},
+                                                                {"quantity", 1},
+                                                                {"unitType", "FLAT"},
+                                                                {"unitPrice", -10000},
+                                                                {"taxRatePercent", 20}},
+                                                    QJsonObject{{"description", "Umbau"},
+                                                                {"quantity", 1},
+                                                                {"unitType", "FLAT"},
+                                                                {"unitPrice", 1404},
+                                                                {"taxRatePercent", 20}}}}};
         const DemoAnswer created = demoDocumentsCall(service, token, "POST", "/api/invoices", body, "new-1");
         QCOMPARE(created.status, 201);
         int pages = 0;
         const QString text = demoDocumentsPdfText(
             demoDocumentsCall(service, token, "GET",
-                              QStringLiteral("/api/invoices/%1/pdf").arg(demoDocumentsJson(created).value("id").toInteger()))
+                              QStringLiteral("/api/invoices/%1/pdf")
+                                  .arg(demoDocumentsJson(created).value("id").toInteger()))
                 .body,
             &pages);
         for (const QString &amount : {QStringLiteral("€ −10.000,00"), QStringLiteral("€ 1.404,00"),
@@ -439,8 +457,8 @@ private slots:
         }
         QVERIFY(!seeded.isEmpty() && !draft.isEmpty());
         const QString draftPath = QStringLiteral("/api/invoices/%1").arg(draft.value("id").toInteger());
-        QCOMPARE(demoDocumentsCall(service, token, "PATCH", draftPath + "/finalize", {{"version", draft.value("version")}},
-                                   "finalize-1")
+        QCOMPARE(demoDocumentsCall(service, token, "PATCH", draftPath + "/finalize",
+                                   {{"version", draft.value("version")}}, "finalize-1")
                      .status,
                  200);
         const QByteArray finalised = demoDocumentsCall(service, token, "GET", draftPath + "/pdf").body;
@@ -460,10 +478,13 @@ private slots:
         QVERIFY(!seededText.contains(QStringLiteral("Neue Gasse 99")));
         // Unlocked, it is drawn anew, with the address as it is now.
         const QJsonObject stored = store.invoices.value(draft.value("id").toInteger());
-        QCOMPARE(demoDocumentsCall(service, token, "PATCH", draftPath + "/unlock", {{"version", stored.value("version")}}).status,
+        QCOMPARE(demoDocumentsCall(service, token, "PATCH", draftPath + "/unlock",
+                                   {{"version", stored.value("version")}})
+                     .status,
                  200);
-        QVERIFY(demoDocumentsPdfText(demoDocumentsCall(service, token, "GET", draftPath + "/pdf").body, &pages)
-                    .contains(QStringLiteral("Neue Gasse 99")));
+        QVERIFY(
+            demoDocumentsPdfText(demoDocumentsCall(service, token, "GET", draftPath + "/pdf").body, &pages)
+                .contains(QStringLiteral("Neue Gasse 99")));
     }
 
     // A long document runs onto further pages.

@@ -88,24 +88,23 @@ private slots:
         DemoService service(options);
         DemoStore &store = service.store();
         const QString token = signIn(service);
-        const QJsonArray candidates = QJsonDocument::fromJson(call(service, "/api/dunning/candidates?companyId=1", token).body).array();
+        const QJsonArray candidates =
+            QJsonDocument::fromJson(call(service, "/api/dunning/candidates?companyId=1", token).body).array();
         QVERIFY(!candidates.isEmpty());
         const qint64 invoiceId = candidates.first().toObject().value("invoiceId").toInteger();
         QJsonObject invoice = store.invoices.value(invoiceId);
         invoice.insert("grossAmount", 4000);
         invoice.insert("openAmount", 4000);
         store.invoices.replace(invoiceId, invoice);
-        const QJsonObject body{{"invoiceId", invoiceId},
-                               {"invoiceVersion", invoice.value("version")},
-                               {"level", "FIRST_DUNNING"},
-                               {"paymentDeadline", "2026-12-27"},
-                               {"openAmount", 3500},
-                               {"feeAmount", 12.15},
-                               {"interestEnabled", false},
-                               {"message", "Bitte begleichen Sie den offenen Betrag."},
-                               {"delivery", "PDF"}};
+        const QJsonObject body{
+            {"invoiceId", invoiceId},   {"invoiceVersion", invoice.value("version")},
+            {"level", "FIRST_DUNNING"}, {"paymentDeadline", "2026-12-27"},
+            {"openAmount", 3500},       {"feeAmount", 12.15},
+            {"interestEnabled", false}, {"message", "Bitte begleichen Sie den offenen Betrag."},
+            {"delivery", "PDF"}};
 
-        const QString mail = json(post(service, token, "/api/dunning/preview/email", body)).value("html").toString();
+        const QString mail =
+            json(post(service, token, "/api/dunning/preview/email", body)).value("html").toString();
         QVERIFY2(mail.contains(QStringLiteral("€ 3.512,15")), qPrintable(mail));
         QVERIFY2(mail.contains(QStringLiteral("27.12.2026")), qPrintable(mail));
 
@@ -113,9 +112,9 @@ private slots:
         QCOMPARE(created.status, 201);
         const DemoAnswer preview = post(service, token, "/api/dunning/preview/pdf", body);
         QCOMPARE(preview.status, 200);
-        const DemoAnswer letter =
-            call(service, QStringLiteral("/api/dunning/notices/%1/pdf").arg(json(created).value("id").toInteger()),
-                 token);
+        const DemoAnswer letter = call(
+            service, QStringLiteral("/api/dunning/notices/%1/pdf").arg(json(created).value("id").toInteger()),
+            token);
         QCOMPARE(letter.status, 200);
         const QJsonObject customer = store.customers.value(invoice.value("customerId").toInteger());
         const auto of = [&invoice, &customer](const char *own, const char *record) {
@@ -125,8 +124,9 @@ private slots:
         for (const QByteArray &pdf : {preview.body, letter.body}) {
             const QString text = dunningLetterText(pdf);
             for (const QString &expected :
-                 {store.companies.value(1).value("name").toString(), store.companies.value(1).value("iban").toString(),
-                  invoice.value("customerName").toString(), of("customerAddressLine", "addressLine"),
+                 {store.companies.value(1).value("name").toString(),
+                  store.companies.value(1).value("iban").toString(), invoice.value("customerName").toString(),
+                  of("customerAddressLine", "addressLine"),
                   of("customerPostalCode", "postalCode") + QLatin1Char(' ') + of("customerCity", "city"),
                   invoice.value("invoiceNumber").toString(), QStringLiteral("1. Mahnung"),
                   QStringLiteral("€ 3.500,00"), QStringLiteral("Mahnspesen"), QStringLiteral("€ 12,15"),
@@ -136,7 +136,8 @@ private slots:
             QVERIFY(!text.contains(QStringLiteral("Torvana Demo")));
             QVERIFY(!text.contains(QStringLiteral("EUR")));
             if (qEnvironmentVariableIsSet("TORVANA_SCREENSHOT_DIR")) {
-                QFile file(qEnvironmentVariable("TORVANA_SCREENSHOT_DIR") + QStringLiteral("/demo-dunning.pdf"));
+                QFile file(qEnvironmentVariable("TORVANA_SCREENSHOT_DIR") +
+                           QStringLiteral("/demo-dunning.pdf"));
                 if (file.open(QIODevice::WriteOnly))
                     file.write(pdf);
             }
@@ -144,8 +145,8 @@ private slots:
     }
 
 private:
-    static DemoAnswer post(DemoService &service, const QString &token, const QString &path, const QJsonObject &body,
-                           const QByteArray &key = {})
+    static DemoAnswer post(DemoService &service, const QString &token, const QString &path,
+                           const QJsonObject &body, const QByteArray &key = {})
     {
         DemoRequest request;
         request.method = QStringLiteral("POST");

@@ -145,7 +145,8 @@ private slots:
         const qint64 id = draftOffer(service);
         const QJsonObject before = service.store().offers.value(id);
         const int mails = int(service.store().sentMails.size());
-        const QJsonObject body{{"recipientEmail", "kunde@stoerung.example"}, {"version", before.value("version")}};
+        const QJsonObject body{{"recipientEmail", "kunde@stoerung.example"},
+                               {"version", before.value("version")}};
         const QString path = QStringLiteral("/api/offers/%1/email").arg(id);
         QCOMPARE(offerEditorCall(service, token, "POST", path, body, "m1").status, 502);
         QCOMPARE(service.store().offers.value(id), before);

@@ -36,7 +36,8 @@ QString paymentLogin(DemoService &service)
     request.method = QStringLiteral("POST");
     request.path = QStringLiteral("/api/auth/email/login");
     request.body =
-        QJsonDocument(QJsonObject{{"email", DemoData::kDemoEmail}, {"password", DemoData::kPassword}}).toJson();
+        QJsonDocument(QJsonObject{{"email", DemoData::kDemoEmail}, {"password", DemoData::kPassword}})
+            .toJson();
     return paymentJson(service.answer(request)).value("token").toString();
 }
 
@@ -103,7 +104,8 @@ private slots:
         const QString path = QStringLiteral("/api/invoices/%1").arg(id);
 
         for (const QString &step : std::as_const(steps)) {
-            const qint64 version = paymentJson(paymentCall(service, token, "GET", path)).value("version").toInteger();
+            const qint64 version =
+                paymentJson(paymentCall(service, token, "GET", path)).value("version").toInteger();
             const DemoAnswer answer = paymentCall(service, token, "PATCH", path + "/payment-status",
                                                   {{"paymentStatus", step}, {"version", version}});
             QCOMPARE(answer.status, 200);
@@ -115,8 +117,9 @@ private slots:
         const bool paid = last == QLatin1String("PAID");
         const bool overdue = last == QLatin1String("OVERDUE");
         QCOMPARE(record.value("status").toString(), paid ? QStringLiteral("PAID") : QStringLiteral("SENT"));
-        QCOMPARE(record.value("effectiveStatus").toString(),
-                 paid ? QStringLiteral("PAID") : overdue ? QStringLiteral("OVERDUE") : QStringLiteral("SENT"));
+        QCOMPARE(record.value("effectiveStatus").toString(), paid      ? QStringLiteral("PAID")
+                                                             : overdue ? QStringLiteral("OVERDUE")
+                                                                       : QStringLiteral("SENT"));
         QCOMPARE(record.value("paidAmount").toDouble(), paid ? gross : 0.0);
         QCOMPARE(record.value("openAmount").toDouble(), paid ? 0.0 : gross);
         QCOMPARE(record.value("paidAt").isString(), paid);
@@ -137,7 +140,8 @@ private slots:
             QCOMPARE(int(ids.size()), total);
             const QString bucket = it.key().toLower();
             if (summary.contains(bucket))
-                QVERIFY2(summary.value(bucket).toObject().value("count").toInt() == total, qPrintable(bucket));
+                QVERIFY2(summary.value(bucket).toObject().value("count").toInt() == total,
+                         qPrintable(bucket));
         }
         // The open sum holds the invoice's rest exactly when it is listed as open.
         double openSum = 0;
