@@ -114,6 +114,23 @@ QList<QJsonObject> offerActivities(DemoStore &store, const QJsonObject &offer)
     return activityEntries(store, Subject::offer, offer);
 }
 
+// A customer's entry of a document made for it: when and by whom, as the document's history says.
+QJsonObject madeEntry(DemoStore &store, Subject subject, const QJsonObject &document, qint64 id)
+{
+    QJsonObject entry{{QStringLiteral("id"), id},
+                      {QStringLiteral("createdAt"), document.value(QStringLiteral("createdAt"))},
+                      {QStringLiteral("actorType"), QStringLiteral("USER")},
+                      {QStringLiteral("relatedEntityType"),
+                       subject == Subject::offer ? QStringLiteral("OFFER") : QStringLiteral("INVOICE")},
+                      {QStringLiteral("relatedEntityId"), idOf(document)}};
+    const QList<QJsonObject> history = DemoHistory::of(store, subject, document);
+    if (!history.isEmpty()) {
+        entry.insert(QStringLiteral("actorType"), history.first().value(QStringLiteral("actorType")));
+        entry.insert(QStringLiteral("actorName"), history.first().value(QStringLiteral("actorName")));
+    }
+    return entry;
+}
+
 QList<QJsonObject> customerActivities(DemoStore &store, const QJsonObject &customer)
 {
     const qint64 id = idOf(customer);
@@ -154,47 +171,28 @@ QList<QJsonObject> customerActivities(DemoStore &store, const QJsonObject &custo
     for (const QJsonObject &invoice : store.invoices.ofCompany(idOf(customer, "companyId"))) {
         if (idOf(invoice, "customerId") != id)
             continue;
-        const QList<QJsonObject> history = DemoHistory::of(store, Subject::invoice, invoice);
         const bool creditNote = text(invoice, "documentType") == QLatin1String("CREDIT_NOTE");
-        QJsonObject entry{
-            {QStringLiteral("id"), next++},
-            {QStringLiteral("eventType"),
-             creditNote ? QStringLiteral("CREDIT_NOTE_CREATED") : QStringLiteral("INVOICE_CREATED")},
-            {QStringLiteral("tone"), creditNote ? QStringLiteral("WARNING") : QStringLiteral("INFO")},
-            {QStringLiteral("title"),
-             (creditNote ? QStringLiteral("Gutschrift ") : QStringLiteral("Rechnung ")) +
-                 text(invoice, "invoiceNumber") + QStringLiteral(" erstellt")},
-            {QStringLiteral("description"),
-             QStringLiteral("Brutto: ") +
-                 DemoFormat::money(invoice.value(QStringLiteral("grossAmount")).toDouble(),
-                                   text(invoice, "currency"))},
-            {QStringLiteral("createdAt"), invoice.value(QStringLiteral("createdAt"))},
-            {QStringLiteral("actorType"), QStringLiteral("USER")},
-            {QStringLiteral("relatedEntityType"), QStringLiteral("INVOICE")},
-            {QStringLiteral("relatedEntityId"), idOf(invoice)}};
-        if (!history.isEmpty()) {
-            entry.insert(QStringLiteral("actorType"), history.first().value(QStringLiteral("actorType")));
-            entry.insert(QStringLiteral("actorName"), history.first().value(QStringLiteral("actorName")));
-        }
+        QJsonObject entry = madeEntry(store, Subject::invoice, invoice, next++);
+        entry.insert(QStringLiteral("eventType"),
+                     creditNote ? QStringLiteral("CREDIT_NOTE_CREATED") : QStringLiteral("INVOICE_CREATED"));
+        entry.insert(QStringLiteral("tone"), creditNote ? QStringLiteral("WARNING") : QStringLiteral("INFO"));
+        entry.insert(QStringLiteral("title"),
+                     (creditNote ? QStringLiteral("Gutschrift ") : QStringLiteral("Rechnung ")) +
+                         text(invoice, "invoiceNumber") + QStringLiteral(" erstellt"));
+        entry.insert(QStringLiteral("description"),
+                     QStringLiteral("Brutto: ") +
+                         DemoFormat::money(invoice.value(QStringLiteral("grossAmount")).toDouble(),
+                                           text(invoice, "currency")));
         entries.append(entry);
     }
     for (const QJsonObject &offer : store.offers.ofCompany(idOf(customer, "companyId"))) {
         if (idOf(offer, "customerId") != id)
             continue;
-        const QList<QJsonObject> history = DemoHistory::of(store, Subject::offer, offer);
-        QJsonObject entry{{QStringLiteral("id"), next++},
-                          {QStringLiteral("eventType"), QStringLiteral("OFFER_CREATED")},
-                          {QStringLiteral("tone"), QStringLiteral("INFO")},
-                          {QStringLiteral("title"), QStringLiteral("Angebot ") + text(offer, "offerNumber") +
-                                                        QStringLiteral(" erstellt")},
-                          {QStringLiteral("createdAt"), offer.value(QStringLiteral("createdAt"))},
-                          {QStringLiteral("actorType"), QStringLiteral("USER")},
-                          {QStringLiteral("relatedEntityType"), QStringLiteral("OFFER")},
-                          {QStringLiteral("relatedEntityId"), idOf(offer)}};
-        if (!history.isEmpty()) {
-            entry.insert(QStringLiteral("actorType"), history.first().value(QStringLiteral("actorType")));
-            entry.insert(QStringLiteral("actorName"), history.first().value(QStringLiteral("actorName")));
-        }
+        QJsonObject entry = madeEntry(store, Subject::offer, offer, next++);
+        entry.insert(QStringLiteral("eventType"), QStringLiteral("OFFER_CREATED"));
+        entry.insert(QStringLiteral("tone"), QStringLiteral("INFO"));
+        entry.insert(QStringLiteral("title"),
+                     QStringLiteral("Angebot ") + text(offer, "offerNumber") + QStringLiteral(" erstellt"));
         entries.append(entry);
     }
     return entries;

@@ -80,6 +80,17 @@ public:
                                     {QStringLiteral("actorEmail"), m_actor.email}});
         return m_events.last();
     }
+    // What the customer did on the public offer page.
+    QJsonObject &addByRecipient(const QString &type, const QString &description, int minutesLater,
+                                const QString &tone, const QJsonValue &name)
+    {
+        QJsonObject &event = add(type, QString(), description, minutesLater);
+        event.insert(QStringLiteral("tone"), tone);
+        event.insert(QStringLiteral("actorType"), QStringLiteral("RECIPIENT"));
+        event.insert(QStringLiteral("actorName"), name);
+        event.remove(QStringLiteral("actorEmail"));
+        return event;
+    }
     void jumpTo(const QDateTime &at)
     {
         if (at.isValid() && at > m_at)
@@ -242,13 +253,9 @@ QList<QJsonObject> seededOfferHistory(DemoStore &store, const QJsonObject &offer
             .insert(QStringLiteral("tone"), QStringLiteral("SUCCESS"));
     }
     if (status == QLatin1String("ACCEPTED")) {
-        QJsonObject &accepted =
-            chronicle.add(QStringLiteral("OFFER_PUBLIC_ACCEPTED"), QString(),
-                          QStringLiteral("Über die Angebotsseite angenommen"), 60 * 24 * 2);
-        accepted.insert(QStringLiteral("tone"), QStringLiteral("SUCCESS"));
-        accepted.insert(QStringLiteral("actorType"), QStringLiteral("RECIPIENT"));
-        accepted.insert(QStringLiteral("actorName"), offer.value(QStringLiteral("customerName")));
-        accepted.remove(QStringLiteral("actorEmail"));
+        chronicle.addByRecipient(QStringLiteral("OFFER_PUBLIC_ACCEPTED"),
+                                 QStringLiteral("Über die Angebotsseite angenommen"), 60 * 24 * 2,
+                                 QStringLiteral("SUCCESS"), offer.value(QStringLiteral("customerName")));
         for (const QJsonObject &invoice : store.invoices.ofCompany(historyId(offer, "companyId"))) {
             if (historyId(invoice, "sourceOfferId") != id || historyId(invoice) > store.seeded.invoices)
                 continue;
@@ -260,13 +267,9 @@ QList<QJsonObject> seededOfferHistory(DemoStore &store, const QJsonObject &offer
             converted.insert(QStringLiteral("relatedEntityId"), historyId(invoice));
         }
     } else if (status == QLatin1String("DECLINED")) {
-        QJsonObject &declined =
-            chronicle.add(QStringLiteral("OFFER_PUBLIC_DECLINED"), QString(),
-                          QStringLiteral("Über die Angebotsseite abgelehnt"), 60 * 24 * 3);
-        declined.insert(QStringLiteral("tone"), QStringLiteral("CRITICAL"));
-        declined.insert(QStringLiteral("actorType"), QStringLiteral("RECIPIENT"));
-        declined.insert(QStringLiteral("actorName"), offer.value(QStringLiteral("customerName")));
-        declined.remove(QStringLiteral("actorEmail"));
+        chronicle.addByRecipient(QStringLiteral("OFFER_PUBLIC_DECLINED"),
+                                 QStringLiteral("Über die Angebotsseite abgelehnt"), 60 * 24 * 3,
+                                 QStringLiteral("CRITICAL"), offer.value(QStringLiteral("customerName")));
     }
     return chronicle.events(1'000'000 + id * 100);
 }
@@ -322,13 +325,10 @@ QJsonObject &add(DemoStore &store, Subject subject, const QJsonObject &before, q
                  const QString &type, const QString &title, const QString &description)
 {
     const DemoUser *user = store.user(userId);
-    return appendEvent(store, subject, before,
-                       QJsonObject{{QStringLiteral("eventType"), type},
-                                   {QStringLiteral("title"), title},
-                                   {QStringLiteral("description"), description},
-                                   {QStringLiteral("actorType"), QStringLiteral("USER")},
-                                   {QStringLiteral("actorName"), user ? user->displayName : QString()},
-                                   {QStringLiteral("actorEmail"), user ? user->email : QString()}});
+    QJsonObject &event = addBy(store, subject, before, QStringLiteral("USER"),
+                               user ? user->displayName : QString(), type, title, description);
+    event.insert(QStringLiteral("actorEmail"), user ? user->email : QString());
+    return event;
 }
 
 QJsonObject &addBy(DemoStore &store, Subject subject, const QJsonObject &before, const QString &actorType,
