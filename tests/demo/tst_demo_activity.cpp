@@ -1,6 +1,7 @@
 #include "demo/demo_data.h"
 #include "demo/demo_options.h"
 #include "demo/demo_service.h"
+#include "demo_test_calls.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 using namespace torvana::demo;
+using namespace torvana::demo::tests;
 
 namespace {
 
@@ -143,7 +145,7 @@ private slots:
                               const QByteArray &key) {
             store.advanceClock(90);
             times.prepend(DemoStore::timestamp(store.now()));
-            const DemoAnswer answer = send(service, token, method, path, body, key);
+            const DemoAnswer answer = demoCall(service, token, method, path, body, key);
             if (!answer.isSuccess())
                 qWarning() << method << path << answer.status << answer.body;
             return QJsonDocument::fromJson(answer.body).object();
@@ -227,8 +229,8 @@ private slots:
         const QString path = QStringLiteral("/api/offers/%1").arg(offer.value("id").toInteger());
         store.advanceClock(3600);
         const QString now = DemoStore::timestamp(store.now());
-        QVERIFY(send(service, token, "PATCH", path + "/status",
-                     {{"status", "ACCEPTED"}, {"version", offer.value("version")}}, {})
+        QVERIFY(demoCall(service, token, "PATCH", path + "/status",
+                         {{"status", "ACCEPTED"}, {"version", offer.value("version")}}, {})
                     .isSuccess());
         const QJsonArray entries =
             document(call(service, path + "/activities?size=50", token)).object().value("content").toArray();
@@ -247,21 +249,6 @@ private slots:
     }
 
 private:
-    static DemoAnswer send(DemoService &service, const QString &token, const QString &method,
-                           const QString &path, const QJsonObject &body, const QByteArray &key)
-    {
-        DemoRequest request;
-        request.method = method;
-        const QUrl url(QStringLiteral("http://127.0.0.1") + path);
-        request.path = url.path();
-        request.query = QUrlQuery(url);
-        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        request.headers.append({"Authorization", "Bearer " + token.toLatin1()});
-        if (!key.isEmpty())
-            request.headers.append({"Idempotency-Key", key});
-        return service.answer(request);
-    }
-
     static DemoAnswer call(DemoService &service, const QString &pathAndQuery, const QString &token)
     {
         DemoRequest request;

@@ -1,6 +1,7 @@
 #include "demo/demo_data.h"
 #include "demo/demo_recurring.h"
 #include "demo/demo_service.h"
+#include "demo_test_calls.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 using namespace torvana::demo;
+using namespace torvana::demo::tests;
 
 namespace {
 
@@ -54,21 +56,6 @@ double demoDocumentsEuros(const QJsonObject &bucket)
         if (amount.toObject().value("currency").toString() == QLatin1String("EUR"))
             return amount.toObject().value("amount").toDouble();
     return 0;
-}
-
-// The text of every page of the PDF, as a reader extracts it.
-QString demoDocumentsPdfText(const QByteArray &pdf, int *pages)
-{
-    QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    *pages = document.pageCount();
-    QString text;
-    for (int page = 0; page < document.pageCount(); ++page)
-        text += document.getAllText(page).text() + QLatin1Char('\n');
-    return text;
 }
 
 } // namespace
@@ -264,7 +251,7 @@ private slots:
         qInfo() << "PDF" << answer.body.size() << "bytes in" << timer.elapsed() << "ms";
 
         int pages = 0;
-        const QString text = demoDocumentsPdfText(answer.body, &pages);
+        const QString text = demoPdfText(answer.body, &pages);
         QCOMPARE(pages, 1);
         const QString number = document.value(invoice ? "invoiceNumber" : "offerNumber").toString();
         QVERIFY2(text.contains(number), qPrintable(text));
@@ -352,7 +339,7 @@ private slots:
         // Its PDF is a credit note's, with the sums it states.
         const QJsonObject note = store.invoices.value(madeId);
         int pages = 0;
-        const QString text = demoDocumentsPdfText(
+        const QString text = demoPdfText(
             demoDocumentsCall(service, token, "GET", QStringLiteral("/api/invoices/%1/pdf").arg(madeId)).body,
             &pages);
         QVERIFY2(text.contains(QStringLiteral("Gutschrift ") + note.value("invoiceNumber").toString()),
@@ -379,7 +366,7 @@ private slots:
                 continue;
             int pages = 0;
             const QString text =
-                demoDocumentsPdfText(
+                demoPdfText(
                     demoDocumentsCall(service, token, "GET",
                                       QStringLiteral("/api/offers/%1/pdf").arg(offer.value("id").toInteger()))
                         .body,
@@ -427,12 +414,12 @@ private slots:
         const DemoAnswer created = demoDocumentsCall(service, token, "POST", "/api/invoices", body, "new-1");
         QCOMPARE(created.status, 201);
         int pages = 0;
-        const QString text = demoDocumentsPdfText(
-            demoDocumentsCall(service, token, "GET",
-                              QStringLiteral("/api/invoices/%1/pdf")
-                                  .arg(demoDocumentsJson(created).value("id").toInteger()))
-                .body,
-            &pages);
+        const QString text =
+            demoPdfText(demoDocumentsCall(service, token, "GET",
+                                          QStringLiteral("/api/invoices/%1/pdf")
+                                              .arg(demoDocumentsJson(created).value("id").toInteger()))
+                            .body,
+                        &pages);
         for (const QString &amount : {QStringLiteral("€ −10.000,00"), QStringLiteral("€ 1.404,00"),
                                       QStringLiteral("€ −8.596,00"), QStringLiteral("€ −10.315,20")})
             QVERIFY2(text.contains(amount), qPrintable(amount + QStringLiteral(" in ") + text));
@@ -469,7 +456,7 @@ private slots:
 
         int pages = 0;
         QCOMPARE(demoDocumentsCall(service, token, "GET", draftPath + "/pdf").body, finalised);
-        const QString seededText = demoDocumentsPdfText(
+        const QString seededText = demoPdfText(
             demoDocumentsCall(service, token, "GET",
                               QStringLiteral("/api/invoices/%1/pdf").arg(seeded.value("id").toInteger()))
                 .body,
@@ -482,9 +469,8 @@ private slots:
                                    {{"version", stored.value("version")}})
                      .status,
                  200);
-        QVERIFY(
-            demoDocumentsPdfText(demoDocumentsCall(service, token, "GET", draftPath + "/pdf").body, &pages)
-                .contains(QStringLiteral("Neue Gasse 99")));
+        QVERIFY(demoPdfText(demoDocumentsCall(service, token, "GET", draftPath + "/pdf").body, &pages)
+                    .contains(QStringLiteral("Neue Gasse 99")));
     }
 
     // A long document runs onto further pages.
@@ -508,7 +494,7 @@ private slots:
                               QStringLiteral("/api/invoices/%1/pdf").arg(invoice.value("id").toInteger()));
         QCOMPARE(answer.status, 200);
         int pages = 0;
-        const QString text = demoDocumentsPdfText(answer.body, &pages);
+        const QString text = demoPdfText(answer.body, &pages);
         QVERIFY(pages >= 2);
         QVERIFY(text.contains(QStringLiteral("Leistung 40")));
     }

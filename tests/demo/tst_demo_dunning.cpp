@@ -1,37 +1,23 @@
 #include "demo/demo_data.h"
 #include "demo/demo_options.h"
 #include "demo/demo_service.h"
+#include "demo_test_calls.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPdfDocument>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QtTest>
 
 using namespace torvana::demo;
+using namespace torvana::demo::tests;
 
 namespace {
 
 QJsonObject json(const DemoAnswer &answer)
 {
     return QJsonDocument::fromJson(answer.body).object();
-}
-
-// The letter's text as a reader extracts it.
-QString dunningLetterText(const QByteArray &pdf)
-{
-    QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    QString text;
-    for (int page = 0; page < document.pageCount(); ++page)
-        text += document.getAllText(page).text() + QLatin1Char('\n');
-    return text;
 }
 
 } // namespace
@@ -103,14 +89,15 @@ private slots:
             {"interestEnabled", false}, {"message", "Bitte begleichen Sie den offenen Betrag."},
             {"delivery", "PDF"}};
 
-        const QString mail =
-            json(post(service, token, "/api/dunning/preview/email", body)).value("html").toString();
+        const QString mail = json(demoCall(service, token, "POST", "/api/dunning/preview/email", body))
+                                 .value("html")
+                                 .toString();
         QVERIFY2(mail.contains(QStringLiteral("€ 3.512,15")), qPrintable(mail));
         QVERIFY2(mail.contains(QStringLiteral("27.12.2026")), qPrintable(mail));
 
-        const DemoAnswer created = post(service, token, "/api/dunning/notices", body, "notice-1");
+        const DemoAnswer created = demoCall(service, token, "POST", "/api/dunning/notices", body, "notice-1");
         QCOMPARE(created.status, 201);
-        const DemoAnswer preview = post(service, token, "/api/dunning/preview/pdf", body);
+        const DemoAnswer preview = demoCall(service, token, "POST", "/api/dunning/preview/pdf", body);
         QCOMPARE(preview.status, 200);
         const DemoAnswer letter = call(
             service, QStringLiteral("/api/dunning/notices/%1/pdf").arg(json(created).value("id").toInteger()),
@@ -122,7 +109,7 @@ private slots:
             return value.isEmpty() ? customer.value(QLatin1String(record)).toString() : value;
         };
         for (const QByteArray &pdf : {preview.body, letter.body}) {
-            const QString text = dunningLetterText(pdf);
+            const QString text = demoPdfText(pdf);
             for (const QString &expected :
                  {store.companies.value(1).value("name").toString(),
                   store.companies.value(1).value("iban").toString(), invoice.value("customerName").toString(),
@@ -145,19 +132,6 @@ private slots:
     }
 
 private:
-    static DemoAnswer post(DemoService &service, const QString &token, const QString &path,
-                           const QJsonObject &body, const QByteArray &key = {})
-    {
-        DemoRequest request;
-        request.method = QStringLiteral("POST");
-        request.path = path;
-        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        request.headers.append({"Authorization", "Bearer " + token.toLatin1()});
-        if (!key.isEmpty())
-            request.headers.append({"Idempotency-Key", key});
-        return service.answer(request);
-    }
-
     static DemoAnswer call(DemoService &service, const QString &pathAndQuery, const QString &token)
     {
         DemoRequest request;

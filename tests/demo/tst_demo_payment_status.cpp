@@ -1,5 +1,4 @@
-#include "demo/demo_data.h"
-#include "demo/demo_service.h"
+#include "demo_test_calls.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,44 +7,15 @@
 #include <QtTest>
 
 using namespace torvana::demo;
+using namespace torvana::demo::tests;
 
 namespace {
-
-QJsonObject paymentJson(const DemoAnswer &answer)
-{
-    return QJsonDocument::fromJson(answer.body).object();
-}
-
-DemoAnswer paymentCall(DemoService &service, const QString &token, const QString &method, const QString &path,
-                       const QJsonObject &body = {})
-{
-    DemoRequest request;
-    request.method = method;
-    const QUrl url(QStringLiteral("http://127.0.0.1") + path);
-    request.path = url.path();
-    request.query = QUrlQuery(url);
-    if (method != QLatin1String("GET"))
-        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    request.headers.append({"Authorization", "Bearer " + token.toLatin1()});
-    return service.answer(request);
-}
-
-QString paymentLogin(DemoService &service)
-{
-    DemoRequest request;
-    request.method = QStringLiteral("POST");
-    request.path = QStringLiteral("/api/auth/email/login");
-    request.body =
-        QJsonDocument(QJsonObject{{"email", DemoData::kDemoEmail}, {"password", DemoData::kPassword}})
-            .toJson();
-    return paymentJson(service.answer(request)).value("token").toString();
-}
 
 // The ids the list shows under a status filter, and the count it reports.
 std::pair<QSet<qint64>, int> paymentListed(DemoService &service, const QString &token, const QString &status)
 {
-    const QJsonObject page = paymentJson(
-        paymentCall(service, token, "GET", "/api/invoices?companyId=1&size=500&status=" + status));
+    const QJsonObject page =
+        demoJson(demoCall(service, token, "GET", "/api/invoices?companyId=1&size=500&status=" + status));
     QSet<qint64> ids;
     for (const QJsonValue &invoice : page.value("content").toArray())
         ids.insert(invoice.toObject().value("id").toInteger());
@@ -86,7 +56,7 @@ private slots:
         DemoOptions options;
         options.today = QDate(2026, 12, 15);
         DemoService service(options);
-        const QString token = paymentLogin(service);
+        const QString token = demoOwnerToken(service);
 
         // A sent invoice not yet due, nothing paid.
         QJsonObject invoice;
@@ -105,14 +75,14 @@ private slots:
 
         for (const QString &step : std::as_const(steps)) {
             const qint64 version =
-                paymentJson(paymentCall(service, token, "GET", path)).value("version").toInteger();
-            const DemoAnswer answer = paymentCall(service, token, "PATCH", path + "/payment-status",
-                                                  {{"paymentStatus", step}, {"version", version}});
+                demoJson(demoCall(service, token, "GET", path)).value("version").toInteger();
+            const DemoAnswer answer = demoCall(service, token, "PATCH", path + "/payment-status",
+                                               {{"paymentStatus", step}, {"version", version}});
             QCOMPARE(answer.status, 200);
-            QCOMPARE(paymentJson(answer).value("version").toInteger(), version + 1);
+            QCOMPARE(demoJson(answer).value("version").toInteger(), version + 1);
         }
         const QString last = steps.last();
-        const QJsonObject record = paymentJson(paymentCall(service, token, "GET", path));
+        const QJsonObject record = demoJson(demoCall(service, token, "GET", path));
         QCOMPARE(record.value("paymentStatus").toString(), last);
         const bool paid = last == QLatin1String("PAID");
         const bool overdue = last == QLatin1String("OVERDUE");
@@ -129,7 +99,7 @@ private slots:
 
         // The list's filters and the summary's buckets agree with the record and with each other.
         const QJsonObject summary =
-            paymentJson(paymentCall(service, token, "GET", "/api/invoices/summary?companyId=1"));
+            demoJson(demoCall(service, token, "GET", "/api/invoices/summary?companyId=1"));
         const QMap<QString, bool> expected{{"OPEN", !paid},
                                            {"PAID", paid},
                                            {"OVERDUE", overdue},
@@ -154,7 +124,7 @@ private slots:
     void theSameStatusIsNoChange()
     {
         DemoService service;
-        const QString token = paymentLogin(service);
+        const QString token = demoOwnerToken(service);
         QJsonObject invoice;
         for (const QJsonObject &candidate : service.store().invoices.ofCompany(1))
             if (candidate.value("status") == QJsonValue("PAID")) {
@@ -164,13 +134,13 @@ private slots:
         QVERIFY(!invoice.isEmpty());
         const QString path = QStringLiteral("/api/invoices/%1").arg(invoice.value("id").toInteger());
         const QJsonArray timeline =
-            paymentJson(paymentCall(service, token, "GET", path + "/timeline")).value("items").toArray();
+            demoJson(demoCall(service, token, "GET", path + "/timeline")).value("items").toArray();
         const DemoAnswer answer =
-            paymentCall(service, token, "PATCH", path + "/payment-status",
-                        {{"paymentStatus", "PAID"}, {"version", invoice.value("version")}});
+            demoCall(service, token, "PATCH", path + "/payment-status",
+                     {{"paymentStatus", "PAID"}, {"version", invoice.value("version")}});
         QCOMPARE(answer.status, 200);
-        QCOMPARE(paymentJson(answer).value("version"), invoice.value("version"));
-        QCOMPARE(paymentJson(paymentCall(service, token, "GET", path + "/timeline")).value("items").toArray(),
+        QCOMPARE(demoJson(answer).value("version"), invoice.value("version"));
+        QCOMPARE(demoJson(demoCall(service, token, "GET", path + "/timeline")).value("items").toArray(),
                  timeline);
     }
 };
