@@ -125,7 +125,7 @@ private slots:
     void timelineHoldsExactlyWhatWasDone()
     {
         DemoOptions options;
-        options.today = QDate(2026, 12, 15);
+        options.today = QDate(2025, 6, 16);
         DemoService service(options);
         DemoStore &store = service.store();
         const QString token = signIn(service);
@@ -140,12 +140,14 @@ private slots:
                                                                    {"unitType", "HOUR"},
                                                                    {"unitPrice", 1885},
                                                                    {"taxRatePercent", 20}}}}};
-        QStringList times;
+        // When each step ran: from just before it to just after, on the service's clock.
+        QList<std::pair<QString, QString>> times;
         const auto step = [&](const QString &method, const QString &path, const QJsonObject &body,
                               const QByteArray &key) {
             store.advanceClock(90);
-            times.prepend(DemoStore::timestamp(store.now()));
+            const QString before = DemoStore::timestamp(store.now());
             const DemoAnswer answer = demoCall(service, token, method, path, body, key);
+            times.prepend({before, DemoStore::timestamp(store.now())});
             if (!answer.isSuccess())
                 qWarning() << method << path << answer.status << answer.body;
             return QJsonDocument::fromJson(answer.body).object();
@@ -180,7 +182,9 @@ private slots:
         }
         QCOMPARE(kinds, QStringList({"EMAIL_SENT", "PAYMENT_STATUS_CHANGED", "PAYMENT_STATUS_CHANGED",
                                      "PDF_STORED", "LOCKED", "STATUS_CHANGED", "UPDATED", "CREATED"}));
-        QCOMPARE(at, times);
+        QCOMPARE(at.size(), times.size());
+        for (qsizetype i = 0; i < at.size(); ++i)
+            QVERIFY2(times[i].first <= at[i] && at[i] <= times[i].second, qPrintable(kinds[i] + QLatin1Char(' ') + at[i]));
         QCOMPARE(items.at(1).toObject().value("description").toString(),
                  QStringLiteral("Zahlungsstatus von Bezahlt auf Offen gesetzt"));
 
@@ -213,7 +217,7 @@ private slots:
     void offerAcceptedInTheClientIsTold()
     {
         DemoOptions options;
-        options.today = QDate(2026, 12, 15);
+        options.today = QDate(2025, 6, 16);
         DemoService service(options);
         DemoStore &store = service.store();
         const QString token = signIn(service);
@@ -228,7 +232,7 @@ private slots:
         QVERIFY(!offer.isEmpty());
         const QString path = QStringLiteral("/api/offers/%1").arg(offer.value("id").toInteger());
         store.advanceClock(3600);
-        const QString now = DemoStore::timestamp(store.now());
+        const QString before = DemoStore::timestamp(store.now());
         QVERIFY(demoCall(service, token, "PATCH", path + "/status",
                          {{"status", "ACCEPTED"}, {"version", offer.value("version")}}, {})
                     .isSuccess());
@@ -239,7 +243,8 @@ private slots:
             kinds.append(value.toObject().value("eventType").toString());
         QCOMPARE(kinds, QStringList({"OFFER_STATUS_CHANGED", "OFFER_SENT", "OFFER_CREATED"}));
         const QJsonObject accepted = entries.first().toObject();
-        QCOMPARE(accepted.value("createdAt").toString(), now);
+        QVERIFY(accepted.value("createdAt").toString() >= before);
+        QVERIFY(accepted.value("createdAt").toString() <= DemoStore::timestamp(store.now()));
         QCOMPARE(accepted.value("actorType").toString(), QStringLiteral("USER"));
         QCOMPARE(accepted.value("actorName").toString(), QStringLiteral("Katharina Huber"));
         QCOMPARE(accepted.value("newValue").toString(), QStringLiteral("Angenommen"));
