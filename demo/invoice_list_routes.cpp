@@ -104,11 +104,12 @@ DemoAnswer changePaymentStatus(DemoStore &store, const DemoRequest &request)
         return DemoAnswer::error(
             422, QStringLiteral("Der Zahlungsstatus kann für diese Rechnung nicht geändert werden."),
             QStringLiteral("ACTION_NOT_ALLOWED"));
+    // The status it already has is no change.
+    const QString previous = text(invoice, "paymentStatus");
+    if (wanted == previous)
+        return DemoAnswer::json(DemoDocuments::invoiceView(invoice, store.today()));
     QJsonObject updated = invoice;
     DemoDocuments::applyPaymentStatus(updated, wanted, store.today());
-    const QString previous = text(invoice, "paymentStatus");
-    if (updated == invoice)
-        return DemoAnswer::json(DemoDocuments::invoiceView(invoice, store.today()));
     updated.insert(QStringLiteral("version"), invoice.value(QStringLiteral("version")).toInteger() + 1);
     updated.insert(QStringLiteral("updatedAt"), DemoStore::timestamp(store.now()));
     QJsonObject &event = DemoHistory::add(

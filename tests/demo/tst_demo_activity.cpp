@@ -178,7 +178,7 @@ private slots:
             kinds.append(event.value("eventType").toString());
             at.append(event.value("createdAt").toString());
             QCOMPARE(event.value("changedByName").toString(), QStringLiteral("Katharina Huber"));
-            QCOMPARE(event.value("changedByEmail").toString(), QString::fromLatin1(DemoData::kDemoEmail));
+            QCOMPARE(event.value("changedByEmail").toString(), DemoData::kDemoEmail);
         }
         QCOMPARE(kinds, QStringList({"EMAIL_SENT", "PAYMENT_STATUS_CHANGED", "PAYMENT_STATUS_CHANGED",
                                      "PDF_STORED", "LOCKED", "STATUS_CHANGED", "UPDATED", "CREATED"}));

@@ -372,7 +372,7 @@ private slots:
                         .body,
                     &pages)
                     .simplified();
-            static const QRegularExpression item(QStringLiteral("(?:^|\n)\d+\. ([^\n]+)"));
+            static const QRegularExpression item(QStringLiteral("(?:^|\\n)\\d+\\. ([^\\n]+)"));
             auto items = item.globalMatch(offer.value("notes").toString());
             int listed = 0;
             while (items.hasNext()) {
@@ -423,7 +423,8 @@ private slots:
         for (const QString &amount : {QStringLiteral("€ −10.000,00"), QStringLiteral("€ 1.404,00"),
                                       QStringLiteral("€ −8.596,00"), QStringLiteral("€ −10.315,20")})
             QVERIFY2(text.contains(amount), qPrintable(amount + QStringLiteral(" in ") + text));
-        QVERIFY(text.contains(QStringLiteral("Das Leistungsdatum entspricht dem Rechnungsdatum.")));
+        QVERIFY2(text.simplified().contains(QStringLiteral("Das Leistungsdatum entspricht dem Rechnungsdatum.")),
+                 qPrintable(text));
     }
 
     // A finalised document's PDF is the one stored when it was finalised: a later change of the
