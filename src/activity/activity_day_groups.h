@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/vienna_time.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -8,17 +10,8 @@
 
 namespace torvana {
 
-// Times and day groups of the timelines (the activity card and the invoice history).
-
-// The wall-clock reading in Vienna of an instant (its fields, carried as a UTC value): the EU
-// summer-time rule applied to UTC, so the device's own zone and zone database play no part.
-QDateTime viennaWallClock(const QDateTime &instant);
-// "HH:mm" of the Vienna wall clock.
-QString formatViennaTime(const QDateTime &instant);
-// "dd.MM.yyyy HH:mm" of the Vienna wall clock.
-QString formatViennaDateTime(const QDateTime &instant);
-// "dd.MM.yyyy" of the Vienna wall clock.
-QString viennaDayKey(const QDateTime &instant);
+// Day groups of the timelines (the activity card and the invoice history); their times are
+// Vienna's (core/vienna_time.h), as every time the client shows.
 
 // A day heading and the entries under it, in list order.
 template <typename Entry> struct TimelineDayGroup

@@ -70,6 +70,9 @@ AuthScreen::AuthScreen(AppController &controller, QWidget *parent)
     // at the latest when it is shown): a new widget is 640 wide, and building the medium
     // arrangement only to replace it with the wide one cost the start a layout.
     m_switcher->hide();
+    // Sent here because the service no longer accepts the session: say so, not an empty form.
+    if (m_controller.sessionExpired())
+        m_error = sessionExpiredMessage();
 }
 
 AuthScreen::~AuthScreen()

@@ -2,6 +2,7 @@
 
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "core/vienna_time.h"
 
 #include <QRegularExpression>
 
@@ -112,11 +113,7 @@ QString compactCode(const QString &typed)
 
 QString localDateTimeText(const QString &timestamp)
 {
-    const std::optional<QDateTime> at = parseIsoDate(timestamp.trimmed());
-    if (!at || !at->isValid())
-        return formatDateTime(timestamp.trimmed());
-    // Without a zone the text is shown as written, so the local time passes unchanged.
-    return formatDateTime(at->toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    return formatServiceDateTime(timestamp);
 }
 
 QString passkeyDate(const QString &value, const QString &unused)

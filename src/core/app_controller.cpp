@@ -42,8 +42,11 @@ AppController::AppController(std::shared_ptr<SecureStorage> secureStorage,
     : QObject(parent), m_baseUrl(ApiClient::normalizeBaseUrl(baseUrl)), m_preferences(preferences),
       m_api(new ApiClient(m_baseUrl, this)),
       m_session(std::make_unique<SessionState>(m_baseUrl, std::move(secureStorage), std::move(preferences))),
-      m_gateway(
-          std::make_unique<RequestGateway>(*m_api, *m_session, [this] { return signOut(false, false); })),
+      m_gateway(std::make_unique<RequestGateway>(*m_api, *m_session,
+                                                 [this] {
+                                                     m_sessionExpired = true;
+                                                     return signOut(false, false);
+                                                 })),
       m_coreData(std::make_unique<CoreDataLoader>(*this, *m_session)),
       m_presence(std::make_unique<PresenceHeartbeat>(*this, *m_session)),
       m_readNotifications(std::make_unique<ReadNotifications>(m_preferences))
@@ -221,6 +224,7 @@ QCoro::Task<void> AppController::authenticate(QJsonValue result)
         failWithoutToken();
 
     const int generation = ++m_session->generation;
+    m_sessionExpired = false;
     m_session->token = token;
     m_session->user = asMap(answer.value(QLatin1String("user")));
     m_session->demoSession = false;
@@ -247,6 +251,7 @@ QCoro::Task<void> AppController::authenticate(QJsonValue result)
 
 QCoro::Task<void> AppController::logout(bool callServer)
 {
+    m_sessionExpired = false;
     return signOut(callServer, true);
 }
 

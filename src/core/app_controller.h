@@ -69,6 +69,9 @@ public:
     bool loading() const { return m_coreData->loading(); }
     bool demoSession() const;
     bool onboardingPending() const;
+    // The last session ended because the service refused its token (a stored session that is
+    // no longer valid, or one refused later); the next sign-in or a chosen sign-out clears it.
+    bool sessionExpired() const { return m_sessionExpired; }
     const std::optional<qint64> &switchingCompanyId() const { return m_coreData->switchingCompanyId(); }
     const std::optional<QString> &lastError() const { return m_coreData->lastError(); }
     const QSet<QString> &readNotificationKeys() const;
@@ -146,6 +149,7 @@ private:
     const QString m_baseUrl;
     std::shared_ptr<Preferences> m_preferences;
     bool m_disposed = false;
+    bool m_sessionExpired = false;
     ApiClient *m_api = nullptr;
     // Declared in the order they depend on each other, so that a job goes before what it uses.
     std::unique_ptr<SessionState> m_session;

@@ -179,16 +179,9 @@ QString buildCsv(const QVariantList &header, const QList<QVariantList> &rows)
 {
     QString csv;
     appendLine(csv, header);
-    if (rows.isEmpty())
-        return csv;
-    // Rows of one export are alike: the first one tells roughly how much room all need,
-    // so the text grows in place instead of being copied again and again.
-    const qsizetype before = csv.size();
-    appendLine(csv, rows.first());
-    const qsizetype perRow = csv.size() - before;
-    csv.reserve(csv.size() + perRow * (rows.size() - 1) + perRow * (rows.size() - 1) / 8);
-    for (qsizetype i = 1; i < rows.size(); ++i)
-        appendLine(csv, rows.at(i));
+    // The text grows by doubling: no single row tells how long the others are.
+    for (const QVariantList &row : rows)
+        appendLine(csv, row);
     return csv;
 }
 
@@ -218,13 +211,8 @@ QByteArray buildCsvBytes(const QStringList &header, const QList<QVariantList> &r
     for (qsizetype i = 0; i < rows.size(); ++i) {
         line.resize(0); // keeps its room for the next line
         appendLine(line, rows.at(i));
-        const QByteArray encoded = QStringView(line).toUtf8();
-        if (i == 0) {
-            // Rows of one export are alike: the first one tells roughly how much room all need.
-            const qsizetype rest = encoded.size() * (rows.size() - 1);
-            bytes.reserve(bytes.size() + encoded.size() + rest + rest / 8);
-        }
-        bytes.append(encoded);
+        // The bytes grow by doubling: no single row tells how long the others are.
+        bytes.append(QStringView(line).toUtf8());
     }
     return bytes;
 }

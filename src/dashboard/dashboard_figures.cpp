@@ -265,8 +265,11 @@ QList<QJsonObject> dashboardExpiringOffers(const QList<QJsonObject> &offers)
 }
 
 qsizetype dashboardExpiringOfferCount(const QList<QJsonObject> &offers,
-                                      const QList<QJsonObject> &expiringPage)
+                                      const QList<QJsonObject> &expiringPage,
+                                      std::optional<qint64> expiringTotal)
 {
+    if (expiringTotal)
+        return std::max<qsizetype>(qsizetype(*expiringTotal), expiringPage.size());
     return std::max(dashboardExpiringOffers(offers).size(), expiringPage.size());
 }
 

@@ -76,11 +76,13 @@ QList<DashboardRecentDocument> dashboardRecentDocuments(const QList<QJsonObject>
                                                         const QList<QJsonObject> &offers);
 // Draft or sent offers valid for 0 to 14 more days, in input order.
 QList<QJsonObject> dashboardExpiringOffers(const QList<QJsonObject> &offers);
-// How many offers run out soon: those of the company's offers that dashboardExpiringOffers
-// keeps. The service's short page of them (`expiringPage`) counts only while the controller
-// holds fewer, as when it has loaded just its first page of offers.
+// How many offers run out soon: the service's total of its expiring query (`expiringTotal`)
+// once it answered, never fewer than its page shows. Before that, those of the company's
+// offers that dashboardExpiringOffers keeps, or the service's short page of them
+// (`expiringPage`) while the controller holds fewer.
 qsizetype dashboardExpiringOfferCount(const QList<QJsonObject> &offers,
-                                      const QList<QJsonObject> &expiringPage);
+                                      const QList<QJsonObject> &expiringPage,
+                                      std::optional<qint64> expiringTotal);
 // Calendar days from today to the date; 9999 when the text is no date.
 int dashboardDaysUntil(const QString &dateText);
 

@@ -118,7 +118,8 @@ QString dashboardDueText(int days)
 
 QList<DashboardFocus> buildDashboardFocus(const QList<QJsonObject> &invoices,
                                           const QList<QJsonObject> &expiringOffers,
-                                          const QList<QJsonObject> &offers)
+                                          const QList<QJsonObject> &offers,
+                                          std::optional<qint64> expiringTotal)
 {
     QList<QJsonObject> overdue;
     QList<QJsonObject> dueSoon;
@@ -176,7 +177,7 @@ QList<DashboardFocus> buildDashboardFocus(const QList<QJsonObject> &invoices,
                 QStringLiteral(" offen"),
             draftInvoicesSummary(drafts));
     if (!expiringOffers.isEmpty()) {
-        const qsizetype expiringCount = dashboardExpiringOfferCount(offers, expiringOffers);
+        const qsizetype expiringCount = dashboardExpiringOfferCount(offers, expiringOffers, expiringTotal);
         add(DashboardFocusKind::expiringOffers, expiringOffers,
             expiringCount == 1 ? QStringLiteral("1 Angebot läuft bald ab")
                                : QString::number(expiringCount) + QStringLiteral(" Angebote laufen bald ab"),

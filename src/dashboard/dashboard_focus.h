@@ -45,10 +45,12 @@ struct DashboardTask
     DashboardTaskTone tone = DashboardTaskTone::neutral;
 };
 
-// At most six items; `expiringOffers` is the overview's own list (already filtered).
+// At most six items; `expiringOffers` is the overview's own list (already filtered),
+// `expiringTotal` the service's count of them (see dashboardExpiringOfferCount).
 QList<DashboardFocus> buildDashboardFocus(const QList<QJsonObject> &invoices,
                                           const QList<QJsonObject> &expiringOffers,
-                                          const QList<QJsonObject> &offers);
+                                          const QList<QJsonObject> &offers,
+                                          std::optional<qint64> expiringTotal = std::nullopt);
 // Overdue, due within a week, expiring offers, drafts; unlimited.
 QList<DashboardTask> buildDashboardTasks(const QList<QJsonObject> &invoices,
                                          const QList<QJsonObject> &expiringOffers);

@@ -194,6 +194,7 @@ QCoro::Task<void> OverviewPage::loadOfferMetrics()
     const std::optional<qint64> companyId = m_controller.selectedCompanyId();
     if (!companyId) {
         m_activeOfferTotal.reset();
+        m_expiringOfferTotal.reset();
         m_expiringOffers.clear();
         scheduleRebuild();
         co_return;
@@ -223,6 +224,7 @@ QCoro::Task<void> OverviewPage::loadOfferMetrics()
         m_controller.sessionGeneration() != session)
         co_return;
     m_activeOfferTotal = PageResult::fromResponse(active, 0, 1).totalItems;
+    m_expiringOfferTotal = PageResult::fromResponse(expiring, 0, 1).totalItems;
     m_expiringOffers = dashboardExpiringOffers(pageContent(expiring));
     scheduleRebuild();
 }
@@ -434,6 +436,7 @@ void OverviewPage::rebuild()
     input.offerCount = m_controller.offerCount();
     input.customerCount = m_controller.customerCount();
     input.activeOfferTotal = m_activeOfferTotal;
+    input.expiringOfferTotal = m_expiringOfferTotal;
 
     const bool hasCompanies = !m_controller.companies().isEmpty();
     build.hasCompany = hasCompanies && m_controller.selectedCompanyId().has_value();
@@ -621,7 +624,8 @@ void OverviewPage::addHandsetSections(QVBoxLayout *column, const OverviewBuild &
 
     QList<OverviewFocusItem> items;
     for (const DashboardFocus &focus :
-         buildDashboardFocus(build.input.invoices, build.input.expiringOffers, build.input.offers))
+         buildDashboardFocus(build.input.invoices, build.input.expiringOffers, build.input.offers,
+                             build.input.expiringOfferTotal))
         items.append(overviewFocusItem(focus, [this, focus] { openFocus(focus); }));
     column->addWidget(new OverviewFocusCard(items, parent));
     column->addSpacing(16);

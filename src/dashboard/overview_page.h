@@ -87,6 +87,7 @@ private:
     int m_lastRevision = -1;
     std::optional<qint64> m_lastCompany;
     std::optional<qint64> m_activeOfferTotal;
+    std::optional<qint64> m_expiringOfferTotal;
     QList<QJsonObject> m_expiringOffers;
     NewestLoadCounter m_offerLoads;
 };

@@ -183,7 +183,8 @@ QList<OverviewKpi> overviewKpis(const OverviewFigureInput &input, const Overview
         offers.values = {QString::number(figures.offerTotal)};
     }
     if (!input.expiringOffers.isEmpty()) {
-        offers.detail = overviewExpiringText(dashboardExpiringOfferCount(input.offers, input.expiringOffers));
+        offers.detail = overviewExpiringText(
+            dashboardExpiringOfferCount(input.offers, input.expiringOffers, input.expiringOfferTotal));
         offers.detailColor = kOverviewDarkAmber;
     }
     offers.target = OverviewTarget::offers;
@@ -236,7 +237,8 @@ QList<OverviewMetric> overviewMetrics(const OverviewFigureInput &input, const Ov
     offers.label = QStringLiteral("Offene Angebote");
     offers.value = QString::number(figures.offerTotal);
     if (!input.expiringOffers.isEmpty())
-        offers.hint = overviewExpiringText(dashboardExpiringOfferCount(input.offers, input.expiringOffers));
+        offers.hint = overviewExpiringText(
+            dashboardExpiringOfferCount(input.offers, input.expiringOffers, input.expiringOfferTotal));
     offers.icon = AreaIcon::quoteRequest;
     offers.accent = colors::primary;
     offers.target = OverviewTarget::offers;

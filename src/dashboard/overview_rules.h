@@ -65,6 +65,8 @@ struct OverviewFigureInput
     qint64 customerCount = 0;
     // The service's number of active offers; none before its answer.
     std::optional<qint64> activeOfferTotal;
+    // The service's number of offers that run out soon; none before its answer.
+    std::optional<qint64> expiringOfferTotal;
 };
 
 struct OverviewFigures

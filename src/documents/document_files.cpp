@@ -19,6 +19,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace torvana {
 
 namespace {
@@ -54,6 +56,36 @@ QString writeNow(const QByteArray &bytes, const QString &fileName)
         failStorage(QStringLiteral("Die Datei %1 konnte nicht gespeichert werden.").arg(path));
     return path;
 }
+
+// A window's minimum height comes from its layout's minimum, which knows nothing of wrapped
+// text: its height at the window's width is handed up here, so every line of the text shows.
+class DocumentTextDialog : public QDialog
+{
+public:
+    using QDialog::QDialog;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QDialog::event(event);
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+            fitHeightToWidth();
+        return handled;
+    }
+
+private:
+    void fitHeightToWidth()
+    {
+        QLayout *column = layout();
+        if (!column || !column->hasHeightForWidth())
+            return;
+        const int needed = column->totalHeightForWidth(width());
+        if (minimumHeight() != needed)
+            setMinimumHeight(needed);
+        if (height() < needed)
+            resize(width(), needed);
+    }
+};
 
 } // namespace
 
@@ -100,7 +132,7 @@ QCoro::Task<DocumentFileOutcome> saveAndOpenDocumentBytes(QWidget *context, QByt
 
 QCoro::Task<void> showTextDialog(QWidget *context, QString title, QString text)
 {
-    auto *dialog = new QDialog(context ? context->window() : nullptr);
+    auto *dialog = new DocumentTextDialog(context ? context->window() : nullptr);
     dialog->setObjectName(QStringLiteral("text-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
@@ -131,6 +163,9 @@ QCoro::Task<void> showTextDialog(QWidget *context, QString title, QString text)
     column->addWidget(body);
     column->addStretch(1);
     column->addLayout(buttons);
+    // As wide as a message reads well; as tall as its text needs at that width.
+    const int width = std::clamp(dialog->sizeHint().width(), 420, 520);
+    dialog->resize(width, column->totalHeightForWidth(width));
     co_await showDialog(dialog);
 }
 

@@ -4,6 +4,7 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "core/state_error.h"
+#include "core/vienna_time.h"
 
 #include <QDateTime>
 
@@ -134,10 +135,7 @@ QString documentStoredPdfSummary(const QJsonObject &document)
     const QString storedAt = asString(document.value(QStringLiteral("pdfStoredAt"))).trimmed();
     if (storedAt.isEmpty())
         return QString();
-    QString shown = storedAt;
-    if (const std::optional<QDateTime> parsed = parseIsoDate(storedAt))
-        shown = parsed->toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    QString summary = QStringLiteral("Gespeichert am ") + formatDateTime(shown);
+    QString summary = QStringLiteral("Gespeichert am ") + formatServiceDateTime(storedAt);
     const QString fileName = asString(document.value(QStringLiteral("pdfFileName"))).trimmed();
     if (!fileName.isEmpty())
         summary += QStringLiteral(" · ") + fileName;

@@ -2,6 +2,7 @@
 
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "core/vienna_time.h"
 #include "documents/document_amount_texts.h"
 #include "documents/document_contract.h"
 #include "documents/document_detail_rules.h"
@@ -22,15 +23,6 @@ QJsonValue textOrNull(const QJsonObject &map, const char *key)
 {
     const QString value = text(map, key).trimmed();
     return value.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(value);
-}
-
-// Service times are shown in the local zone.
-QString localDateTime(const QString &timestamp)
-{
-    const std::optional<QDateTime> parsed = parseIsoDate(timestamp);
-    if (!parsed)
-        return formatDateTime(timestamp);
-    return formatDateTime(parsed->toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
 }
 
 bool isPaid(const QJsonObject &invoice)
@@ -286,7 +278,7 @@ QString invoiceDeliveryText(const QJsonObject &delivery)
     const QString sentAt = text(delivery, "sentAt").trimmed();
     if (delivery.isEmpty() || sentAt.isEmpty())
         return QString();
-    QString line = QStringLiteral("Versendet am ") + localDateTime(sentAt);
+    QString line = QStringLiteral("Versendet am ") + formatServiceDateTime(sentAt);
     const QString recipient = text(delivery, "recipientEmail").trimmed();
     if (!recipient.isEmpty())
         line += QStringLiteral(" an ") + recipient;
@@ -320,7 +312,7 @@ QString lockedInvoiceText(const QJsonObject &invoice)
     const QString storedAt = text(invoice, "pdfStoredAt").trimmed();
     const QString head = storedAt.isEmpty()
                              ? QStringLiteral("Das gespeicherte PDF ist der verbindliche Stand.")
-                             : QStringLiteral("Gespeichertes PDF vom ") + localDateTime(storedAt) +
+                             : QStringLiteral("Gespeichertes PDF vom ") + formatServiceDateTime(storedAt) +
                                    QStringLiteral(" ist der verbindliche Stand.");
     return head + QStringLiteral(" Kopfdaten, Positionen und Löschen sind bis zur Entsperrung deaktiviert.");
 }

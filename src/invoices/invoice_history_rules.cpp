@@ -2,6 +2,7 @@
 
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "core/vienna_time.h"
 
 #include <QRegularExpression>
 
@@ -95,12 +96,7 @@ StatusTone invoiceHistoryEventTone(const QJsonObject &entry)
 
 QString invoiceHistoryDateTime(const QJsonObject &entry)
 {
-    const QString text = asString(entry.value(QLatin1String("createdAt")));
-    const std::optional<QDateTime> parsed = parseIsoDate(text.trimmed());
-    // The service writes UTC; the reader expects the time of day where they are.
-    if (!parsed || parsed->timeSpec() == Qt::LocalTime)
-        return formatDateTime(text);
-    return formatDateTime(parsed->toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    return formatServiceDateTime(asString(entry.value(QLatin1String("createdAt"))));
 }
 
 QString invoiceHistoryDayKey(const QJsonObject &entry)

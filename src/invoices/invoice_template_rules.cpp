@@ -2,6 +2,7 @@
 
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "core/vienna_time.h"
 #include "invoices/invoice_template_starter.h"
 
 #include <QDateTime>
@@ -250,11 +251,7 @@ QJsonObject savedTemplateFrom(const QJsonValue &answer, qint64 id, const QString
 
 QString templateChangedAt(const QString &timestamp)
 {
-    const std::optional<QDateTime> at = parseIsoDate(timestamp.trimmed());
-    if (!at || !at->isValid())
-        return formatDateTime(timestamp.trimmed());
-    // Written without a zone, the local time is shown as it stands.
-    return formatDateTime(at->toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    return formatServiceDateTime(timestamp);
 }
 
 } // namespace torvana

@@ -2,6 +2,7 @@
 
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "core/vienna_time.h"
 #include "kit/status_pill.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
@@ -9,19 +10,6 @@
 #include <QVBoxLayout>
 
 namespace torvana {
-
-namespace {
-
-// The service sends UTC; the reader expects the time of day where they are.
-QString localDateTime(const QString &text)
-{
-    const std::optional<QDateTime> parsed = parseIsoDate(text);
-    if (!parsed || parsed->timeSpec() == Qt::LocalTime)
-        return formatDateTime(text);
-    return formatDateTime(parsed->toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
-}
-
-} // namespace
 
 struct EmailDeliveryStatusCard::Content
 {
@@ -62,9 +50,9 @@ EmailDeliveryStatusCard::Content EmailDeliveryStatusCard::read(const QJsonObject
     if (!recipient.isEmpty())
         c.rows.append({QStringLiteral("An"), recipient});
     if (!sent.isEmpty())
-        c.rows.append({QStringLiteral("Versendet am"), localDateTime(sent)});
+        c.rows.append({QStringLiteral("Versendet am"), formatServiceDateTime(sent)});
     if (!lastEvent.isEmpty())
-        c.rows.append({QStringLiteral("Letzte Statusmeldung"), localDateTime(lastEvent)});
+        c.rows.append({QStringLiteral("Letzte Statusmeldung"), formatServiceDateTime(lastEvent)});
     return c;
 }
 

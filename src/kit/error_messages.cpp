@@ -34,7 +34,7 @@ QString apiErrorMessage(const ApiError &error, const QString &fallback)
     }
     switch (error.statusCode) {
     case 401:
-        return QStringLiteral("Deine Sitzung ist abgelaufen. Bitte melde dich erneut an.");
+        return sessionExpiredMessage();
     case 403:
         return QStringLiteral("Du hast für diese Aktion keine Berechtigung.");
     case 409:
@@ -110,6 +110,11 @@ QString userFacingErrorMessage(const std::exception_ptr &error, const QString &f
     } catch (...) {
         return fallback;
     }
+}
+
+QString sessionExpiredMessage()
+{
+    return QStringLiteral("Deine Sitzung ist abgelaufen. Bitte melde dich erneut an.");
 }
 
 } // namespace torvana

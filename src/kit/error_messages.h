@@ -17,6 +17,9 @@ QString userFacingErrorMessage(const std::exception_ptr &error, const QString &f
 // A text passes trimmed unless it is blank, looks technical or is an HTML page; then
 // the fallback.
 QString userFacingErrorMessage(const QString &text, const QString &fallback);
+// The sentence for a session the service no longer accepts (a 401, and the sign-in form
+// after such a session ended).
+QString sessionExpiredMessage();
 
 // Screens that show a failure's own words (the sign-in banner, the link pages, the
 // shell's snack) take them from userFacingFailureText (core/failure_text.h, shared

@@ -5,7 +5,12 @@
 #include "platform/modal_layer.h"
 #include "platform/overlay_host.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QWidget>
+
+#include <algorithm>
+#include <optional>
 
 namespace torvana {
 
@@ -14,6 +19,44 @@ namespace {
 std::chrono::milliseconds configuredDuration{4000};
 
 constexpr int kMaximumWidth = 560;
+
+// Room kept between a snack and the buttons it keeps clear of.
+constexpr int kSnackButtonGap = 12;
+
+bool isInsideScrolledArea(const QWidget *widget, const QWidget *scope)
+{
+    for (const QWidget *parent = widget->parentWidget(); parent && parent != scope;
+         parent = parent->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea *>(parent))
+            return true;
+    }
+    return false;
+}
+
+// The top, in the window, of the buttons in `scope` that stay in place (an action bar at the
+// foot of a page or a dialog, not a list's rows) and that a snack at `place` would cover; none
+// when it covers none. Buttons of the window's overlays (another dialog, a pop-up, the snack
+// itself) do not count.
+std::optional<int> snackCoveredButtonsTop(QWidget *window, QWidget *scope, const QRect &place)
+{
+    const QList<QWidget *> overlays = OverlayHost::of(window)->overlays();
+    const QRect band = place.adjusted(0, -kSnackButtonGap, 0, 0);
+    std::optional<int> top;
+    for (QAbstractButton *button : scope->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || isInsideScrolledArea(button, scope))
+            continue;
+        const QRect rect(button->mapTo(window, QPoint(0, 0)), button->size());
+        if (!rect.intersects(band))
+            continue;
+        const bool overlaid =
+            std::any_of(overlays.begin(), overlays.end(), [scope, button](QWidget *overlay) {
+                return overlay != scope && !overlay->isAncestorOf(scope) && overlay->isAncestorOf(button);
+            });
+        if (!overlaid)
+            top = std::min(top.value_or(rect.top()), rect.top());
+    }
+    return top;
+}
 
 QRect snackPlacement(const QRect &area, QWidget *bar)
 {
@@ -24,13 +67,24 @@ QRect snackPlacement(const QRect &area, QWidget *bar)
     const int height = bar->heightForWidth(width);
     const QRect atBottom(area.x() + (area.width() - width) / 2, area.bottom() + 1 - bottom - height, width,
                          height);
-    // Over an open dialog or sheet whose card reaches down to it, the snack moves to the top of the
-    // window: at worst it covers the card's heading, never the buttons at its end.
+    const QRect atTop = atBottom.translated(0, area.top() + bottom - atBottom.top());
+    // Over an open dialog or sheet whose card reaches down to it, the snack sits at the card's
+    // foot, above its buttons; on a page, above the buttons of its action bar. Either way it
+    // covers neither those buttons nor the card's heading.
+    QWidget *window = bar->parentWidget();
     const ModalLayer *layer = ModalLayer::topmostOf(bar);
     const QRect card = layer ? layer->contentRect() : QRect();
-    if (!card.isValid() || !card.intersects(atBottom))
+    const bool overCard = card.isValid() && card.intersects(atBottom);
+    QWidget *scope = overCard ? layer->content() : window;
+    if (!window || !scope)
         return atBottom;
-    return atBottom.translated(0, area.top() + bottom - atBottom.top());
+    const std::optional<int> buttonsTop = snackCoveredButtonsTop(window, scope, atBottom);
+    if (!buttonsTop)
+        return atBottom;
+    const QRect above = atBottom.translated(0, *buttonsTop - kSnackButtonGap - 1 - atBottom.bottom());
+    // A card too short to hold it above its buttons: the window's top, clear of the buttons.
+    const int highest = overCard ? card.top() + card.height() / 3 : area.top() + bottom;
+    return above.top() >= highest ? above : atTop;
 }
 
 } // namespace

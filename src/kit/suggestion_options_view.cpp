@@ -22,6 +22,9 @@ constexpr int kCardRadius = 12;
 constexpr int kListPadding = 4;
 // Above modal layers, so that a field inside a dialog or sheet shows its completions.
 constexpr int kPopupLevel = OverlayHost::ModalLevel + 50;
+// Between the field and the card, and between the card and the window's edge.
+constexpr int kSuggestionFieldGap = 4;
+constexpr int kSuggestionWindowEdge = 8;
 
 // One option: its builder's content, padded, tinted while highlighted, chosen on a click.
 class OptionRow : public QWidget
@@ -159,8 +162,10 @@ int SuggestionOptionsView::cardHeight() const
 
 void SuggestionOptionsView::resizeEvent(QResizeEvent *event)
 {
-    // Options that fit show no scroll bar, even for the moment before they were styled.
-    const bool fits = m_list->sizeHint().height() <= maxHeight;
+    // Options that fit show no scroll bar, even for the moment before they were styled; the
+    // card may be lower than its options where the window has less room.
+    const int room = std::min(maxHeight, height() - 2 * shadowMargin - 2 * m_scroll->frameWidth());
+    const bool fits = m_list->sizeHint().height() <= room;
     m_scroll->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     QWidget::resizeEvent(event);
 }
@@ -225,13 +230,22 @@ QRect SuggestionPopup::placement(const QRect &area, QWidget *overlay) const
 {
     auto *view = static_cast<SuggestionOptionsView *>(overlay);
     QWidget *window = overlay->parentWidget();
-    const QPoint origin = m_input->mapTo(window, QPoint(0, m_input->height() + 4));
+    const QPoint fieldTop = m_input->mapTo(window, QPoint(0, 0));
     const int width = view->cardWidth(area.width(), m_input->width());
-    const int height = view->cardHeight();
+    const int wanted = view->cardHeight();
     const int margin = SuggestionOptionsView::shadowMargin;
-    // Under the field, starting at its start, kept inside the window.
-    const int x = std::max(16, std::min(origin.x(), area.width() - 16 - width));
-    return QRect(x - margin, origin.y() - margin, width + 2 * margin, height + 2 * margin);
+    // Under the field, starting at its start, kept inside the window; where the window ends
+    // too soon below the field, above it when there is more room there. Either way the card
+    // is no taller than the room, and its options scroll.
+    const int x = std::max(16, std::min(fieldTop.x(), area.width() - 16 - width));
+    const int belowTop = fieldTop.y() + m_input->height() + kSuggestionFieldGap;
+    const int roomBelow = area.bottom() + 1 - kSuggestionWindowEdge - belowTop;
+    const int aboveBottom = fieldTop.y() - kSuggestionFieldGap;
+    const int roomAbove = aboveBottom - (area.top() + kSuggestionWindowEdge);
+    const bool above = wanted > roomBelow && roomAbove > roomBelow;
+    const int height = std::max(0, std::min(wanted, above ? roomAbove : roomBelow));
+    const int y = above ? aboveBottom - height : belowTop;
+    return QRect(x - margin, y - margin, width + 2 * margin, height + 2 * margin);
 }
 
 bool SuggestionPopup::eventFilter(QObject *watched, QEvent *event)

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "core/vienna_time.h"
 #include "documents/document_amount_texts.h"
 #include "documents/document_body_fields.h"
 #include "documents/document_contract.h"
@@ -209,13 +210,8 @@ QString lockedOfferText(const QJsonObject &offer)
     const QString storedAt = text(offer, "pdfStoredAt").trimmed();
     QString head = QStringLiteral("Der versandte Stand ist unveränderlich.");
     if (!storedAt.isEmpty()) {
-        QDateTime moment = QDateTime::fromString(storedAt, Qt::ISODateWithMs);
-        if (!moment.isValid())
-            moment = QDateTime::fromString(storedAt, Qt::ISODate);
-        const QString when = moment.isValid()
-                                 ? formatDateTime(moment.toLocalTime().toString(Qt::ISODate))
-                                 : formatDateTime(storedAt);
-        head = QStringLiteral("Das gespeicherte PDF vom ") + when + QStringLiteral(" ist der verbindliche Stand.");
+        head = QStringLiteral("Das gespeicherte PDF vom ") + formatServiceDateTime(storedAt) +
+               QStringLiteral(" ist der verbindliche Stand.");
     }
     return head + QStringLiteral(" Positionen kannst du erst nach dem Entsperren ändern.");
 }

@@ -2,6 +2,7 @@
 
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "core/vienna_time.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -169,10 +170,7 @@ QString publicOfferLineSecondLine(const QJsonObject &line)
 
 QString publicOfferUpdatedDate(const QString &updatedAt)
 {
-    const std::optional<QDateTime> moment = parseIsoDate(updatedAt.trimmed());
-    if (!moment)
-        return QStringLiteral("-");
-    return formatDate(moment->toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    return formatServiceDate(updatedAt);
 }
 
 QString publicOfferLineNumber(const QJsonObject &line, int place)

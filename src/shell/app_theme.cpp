@@ -186,6 +186,7 @@ QPushButton {
     border-radius: @control@px;
     background-color: #FFFFFF;
     color: #081331;
+    outline: none;
 }
 QPushButton:hover { background-color: #F5F8FF; }
 QPushButton:pressed { background-color: #EAF1FF; }

@@ -2,6 +2,7 @@
 
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "core/vienna_time.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -248,7 +249,8 @@ QList<LiveChatMessageGroup> groupLiveChatMessages(const QList<QJsonObject> &mess
     std::optional<QDate> previousDay;
     for (const QJsonObject &message : messages) {
         const std::optional<QDateTime> time = liveChatMessageTime(message);
-        const std::optional<QDate> day = time ? std::optional<QDate>(time->date()) : previousDay;
+        const std::optional<QDate> day =
+            time ? std::optional<QDate>(viennaWallClock(*time).date()) : previousDay;
         const bool isUser = isLiveChatUserMessage(message);
         const QString name = asString(message.value(QLatin1String("senderName")));
         const bool newDay = time && day != previousDay;
@@ -272,8 +274,8 @@ QList<LiveChatMessageGroup> groupLiveChatMessages(const QList<QJsonObject> &mess
 
 QString liveChatDayLabel(const QDateTime &time, const QDateTime &now)
 {
-    const QDate day = time.toLocalTime().date();
-    const qint64 days = day.daysTo(now.toLocalTime().date());
+    const QDate day = viennaWallClock(time).date();
+    const qint64 days = day.daysTo(viennaWallClock(now).date());
     if (days == 0)
         return QStringLiteral("Heute");
     if (days == 1)
@@ -286,8 +288,7 @@ QString liveChatTime(const std::optional<QDateTime> &time)
 {
     if (!time || !time->isValid())
         return QString();
-    const QTime clock = time->toLocalTime().time();
-    return liveChatTwoDigits(clock.hour()) + QLatin1Char(':') + liveChatTwoDigits(clock.minute());
+    return formatViennaTime(*time);
 }
 
 QString liveChatUnreadText(int count)

@@ -90,9 +90,9 @@ struct LiveChatMessageGroup
 // "createdAt" as a local time; none when unreadable.
 std::optional<QDateTime> liveChatMessageTime(const QJsonObject &message);
 QList<LiveChatMessageGroup> groupLiveChatMessages(const QList<QJsonObject> &messages, const QDateTime &now);
-// "Heute", "Gestern" or "dd.MM.yyyy", by calendar days.
+// "Heute", "Gestern" or "dd.MM.yyyy", by calendar days in Vienna.
 QString liveChatDayLabel(const QDateTime &time, const QDateTime &now);
-// "HH:mm", empty without a time.
+// "HH:mm" in Vienna, empty without a time.
 QString liveChatTime(const std::optional<QDateTime> &time);
 
 // The unread badge: "99+" above 99, and what assistive technology reads.

@@ -24,6 +24,7 @@ private slots:
     void csvBytesStartWithOneByteOrderMark();
     void buildCsvBytesAreTheTextsBytes_data();
     void buildCsvBytesAreTheTextsBytes();
+    void roomFollowsTheWrittenSize();
 };
 
 void TestCsvExport::buildCsvWritesLines()
@@ -193,6 +194,21 @@ void TestCsvExport::buildCsvBytesAreTheTextsBytes()
     QFETCH(QStringList, header);
     QFETCH(QList<QVariantList>, rows);
     QCOMPARE(buildCsvBytes(header, rows), csvBytes(buildCsv(header, rows)));
+}
+
+void TestCsvExport::roomFollowsTheWrittenSize()
+{
+    // One long first row over many short ones: the room taken stays near what is written.
+    const QStringList header{"Nummer", "Kunde"};
+    QList<QVariantList> rows{{"RE-1", QString(20000, QLatin1Char('x'))}};
+    for (int i = 2; i <= 2000; ++i)
+        rows.append({QStringLiteral("RE-%1").arg(i), "Anna"});
+    const QByteArray bytes = buildCsvBytes(header, rows);
+    QVERIFY2(bytes.capacity() <= 2 * bytes.size() + 64,
+             qPrintable(QStringLiteral("%1 bytes in %2").arg(bytes.size()).arg(bytes.capacity())));
+    const QString text = buildCsv(header, rows);
+    QVERIFY2(text.capacity() <= 2 * text.size() + 64,
+             qPrintable(QStringLiteral("%1 characters in %2").arg(text.size()).arg(text.capacity())));
 }
 
 QTEST_MAIN(TestCsvExport)

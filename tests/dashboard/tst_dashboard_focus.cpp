@@ -96,9 +96,26 @@ private slots:
         QCOMPARE(focus.at(5).documentId, std::optional<qint64>(8));
     }
 
-    // The overview's page of expiring offers holds five; the focus counts all the company has.
+    // The overview's page of expiring offers holds five; the service's total of that query is
+    // the figure, and before it answered the loaded offers count.
+    void expiringFocusCountsEveryOffer_data()
+    {
+        QTest::addColumn<bool>("companyList");
+        QTest::addColumn<std::optional<qint64>>("total");
+        QTest::addColumn<int>("count");
+        const std::optional<qint64> none;
+        QTest::newRow("total above the loaded offers") << true << std::optional<qint64>(23) << 23;
+        QTest::newRow("total below the loaded offers") << true << std::optional<qint64>(6) << 6;
+        QTest::newRow("total never below the page") << false << std::optional<qint64>(2) << 5;
+        QTest::newRow("no total: the loaded offers") << true << none << 8;
+        QTest::newRow("no total, first page only: the page") << false << none << 5;
+    }
+
     void expiringFocusCountsEveryOffer()
     {
+        QFETCH(bool, companyList);
+        QFETCH(std::optional<qint64>, total);
+        QFETCH(int, count);
         QList<QJsonObject> offers;
         for (int id = 1; id <= 8; ++id)
             offers.append(QJsonObject{{"id", id},
@@ -106,11 +123,10 @@ private slots:
                                       {"offerNumber", QStringLiteral("A-%1").arg(id)},
                                       {"validUntil", focusIso(id % 7)}});
         const QList<QJsonObject> page = offers.mid(0, 5);
-        const QList<DashboardFocus> focus = buildDashboardFocus({}, page, offers);
-        QCOMPARE(focusTitles(focus), QStringList{"8 Angebote laufen bald ab"});
-        QCOMPARE(dashboardExpiringOfferCount(offers, page), 8);
-        // Without the company's list (only its first page loaded) the page still counts.
-        QCOMPARE(dashboardExpiringOfferCount({}, page), 5);
+        const QList<QJsonObject> loaded = companyList ? offers : QList<QJsonObject>();
+        QCOMPARE(dashboardExpiringOfferCount(loaded, page, total), count);
+        const QList<DashboardFocus> focus = buildDashboardFocus({}, page, loaded, total);
+        QCOMPARE(focusTitles(focus), QStringList{QString::number(count) + " Angebote laufen bald ab"});
     }
 
     void focusCountsAndDetails_data()

@@ -111,13 +111,18 @@ struct OverviewRig : ShellWindowRig
                            }
                            if (validity == QLatin1String("EXPIRING")) {
                                QJsonArray expiring;
+                               qint64 total = 0;
                                for (const QJsonValue &offer : offers) {
                                    const QDate until = QDate::fromString(
                                        offer.toObject().value("validUntil").toString(), Qt::ISODate);
-                                   if (kOverviewToday.daysTo(until) <= 14 && expiring.size() < 5)
+                                   if (kOverviewToday.daysTo(until) > 14)
+                                       continue;
+                                   ++total;
+                                   if (expiring.size() < 5)
                                        expiring.append(offer);
                                }
-                               StandInService::Answer answer = StandInService::json(page(expiring));
+                               StandInService::Answer answer =
+                                   StandInService::json(page(expiring, expiringTotal.value_or(total)));
                                if (holdCompany == companyId)
                                    answer.held();
                                return answer;
@@ -161,6 +166,8 @@ struct OverviewRig : ShellWindowRig
     }
 
     QHash<qint64, qint64> activeTotals;
+    // The total the service gives for its expiring query; by default the offers that match.
+    std::optional<qint64> expiringTotal;
     qint64 holdCompany = -1;
     OpenDestination openDestination;
     OverviewPage *overview = nullptr;
@@ -214,28 +221,37 @@ private slots:
         QCOMPARE(r.offerQueries("EXPIRING"), 2);
     }
 
-    // The service's page of expiring offers holds five; the figures count every one the
-    // company has, as the bell does, on both layouts.
+    // The service's page of expiring offers holds five; the figures are the service's total of
+    // that query, as the active count is, on both layouts: all the company has, also where the
+    // client holds fewer of them.
     void expiringCountIsNotThePageSize_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("tile");
         QTest::addColumn<QString>("figure");
+        QTest::addColumn<std::optional<qint64>>("serviceTotal");
+        QTest::addColumn<int>("count");
         QTest::newRow("desktop") << QSize(1280, 900) << QStringLiteral("overview-metric-offers")
-                                 << QStringLiteral("overview-metric-hint");
+                                 << QStringLiteral("overview-metric-hint") << std::optional<qint64>() << 8;
         QTest::newRow("handset") << QSize(390, 1400) << QStringLiteral("overview-kpi-offers")
-                                 << QStringLiteral("overview-kpi-detail");
+                                 << QStringLiteral("overview-kpi-detail") << std::optional<qint64>() << 8;
+        QTest::newRow("desktop, more than the client holds")
+            << QSize(1280, 900) << QStringLiteral("overview-metric-offers")
+            << QStringLiteral("overview-metric-hint") << std::optional<qint64>(23) << 23;
     }
     void expiringCountIsNotThePageSize()
     {
         QFETCH(QSize, size);
         QFETCH(QString, tile);
         QFETCH(QString, figure);
+        QFETCH(std::optional<qint64>, serviceTotal);
+        QFETCH(int, count);
         QJsonArray offers;
         for (int id = 1; id <= 8; ++id)
             offers.append(overviewOffer(id, 1 + id % 7));
         offers.append(overviewOffer(9, 40));
         OverviewRig r(overviewInvoices(), offers);
+        r.expiringTotal = serviceTotal;
         r.rig.signIn();
         r.show(size);
         QTRY_COMPARE(r.overview->expiringOffers().size(), 5);
@@ -244,12 +260,14 @@ private slots:
             auto *label = shownTile ? shownTile->findChild<TextLabel *>(figure) : nullptr;
             return label ? label->text() : QString();
         };
-        QTRY_COMPARE(offerFigure(), QStringLiteral("8 laufen bald ab"));
+        QTRY_COMPARE(offerFigure(), QString::number(count) + QStringLiteral(" laufen bald ab"));
         // Where the focus names the expiring offers, it counts them all too.
         for (TextLabel *title : r.window->findChildren<TextLabel *>("overview-focus-title")) {
             if (title->text().contains(QStringLiteral("bald ab")))
-                QCOMPARE(title->text(), QStringLiteral("8 Angebote laufen bald ab"));
+                QCOMPARE(title->text(), QString::number(count) + QStringLiteral(" Angebote laufen bald ab"));
         }
+        if (serviceTotal)
+            return;
 
         const DashboardNotificationList notices = dashboardNotifications(*r.rig.controller);
         QString bell;

@@ -13,6 +13,7 @@
 
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -71,9 +72,12 @@ const QDateTime kStart(QDate(2025, 3, 1), QTime(10, 0));
 // A shown window with a unit field whose caller stores each pick, as a line editor does.
 struct UnitFieldHost
 {
-    UnitFieldHost(const QString &unitType, const QString &customName, const QStringList &names)
+    UnitFieldHost(const QString &unitType, const QString &customName, const QStringList &names,
+                  int windowHeight = 420, bool fieldAtBottom = false)
     {
         auto *column = new QVBoxLayout(&window);
+        if (fieldAtBottom)
+            column->addStretch(1);
         InvoiceUnitFieldOptions options;
         options.unitType = unitType;
         options.customUnitName = customName;
@@ -86,8 +90,9 @@ struct UnitFieldHost
         other = new QLineEdit(&window);
         column->addWidget(field);
         column->addWidget(other);
-        column->addStretch(1);
-        window.resize(420, 420);
+        if (!fieldAtBottom)
+            column->addStretch(1);
+        window.resize(420, windowHeight);
         window.show();
         active = QTest::qWaitForWindowActive(&window);
     }
@@ -396,6 +401,55 @@ private slots:
         QCOMPARE(host.picks.last(), (InvoiceUnitSelection{"CUSTOM", "Kiste"}));
         QCOMPARE(host.line()->text(), QStringLiteral("Kiste"));
         QCOMPARE(host.field->selectedLabel(), QStringLiteral("Kiste"));
+    }
+
+    // The list opens where the window has room for it: below the field, above it near the
+    // window's foot, or as tall as the room allows, scrolling; every entry can be picked.
+    void fieldListStaysInTheWindow_data()
+    {
+        QTest::addColumn<int>("windowHeight");
+        QTest::addColumn<bool>("fieldAtBottom");
+        QTest::addColumn<bool>("opensAbove");
+        QTest::newRow("room below") << 520 << false << false;
+        QTest::newRow("field at the window's foot") << 520 << true << true;
+        QTest::newRow("low window, field at the top") << 190 << false << false;
+    }
+
+    void fieldListStaysInTheWindow()
+    {
+        QFETCH(int, windowHeight);
+        QFETCH(bool, fieldAtBottom);
+        QFETCH(bool, opensAbove);
+        test::applyTestLook();
+        UnitFieldHost host(QStringLiteral("HOUR"), QString(), {"Monat", "Nacht", "Woche"}, windowHeight,
+                           fieldAtBottom);
+        QVERIFY(host.active);
+        host.line()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(host.field->popup()->isOpen());
+        SuggestionOptionsView *view = host.field->popup()->view();
+        QCoreApplication::processEvents();
+        const int margin = SuggestionOptionsView::shadowMargin;
+        const QRect card = view->geometry().adjusted(margin, margin, -margin, -margin);
+        QVERIFY2(host.window.rect().contains(card), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(card.x())
+                                                                   .arg(card.y())
+                                                                   .arg(card.width())
+                                                                   .arg(card.height())));
+        const QRect fieldRect(host.line()->mapTo(&host.window, QPoint(0, 0)), host.line()->size());
+        QCOMPARE(card.bottom() < fieldRect.top(), opensAbove);
+        QVERIFY(!card.intersects(fieldRect));
+        test::saveScreenshot(&host.window, QStringLiteral("invoice-unit-list-") + QTest::currentDataTag());
+
+        // "Stück" is the fourth entry; scrolled to where needed, a click picks it.
+        QWidget *piece = view->optionAt(3);
+        QVERIFY(piece);
+        auto *scroll = view->findChild<QScrollArea *>();
+        scroll->ensureWidgetVisible(piece, 0, 0);
+        QCoreApplication::processEvents();
+        const QPoint middle = piece->mapTo(&host.window, piece->rect().center());
+        QVERIFY(card.contains(middle));
+        QTest::mouseClick(piece, Qt::LeftButton, {}, piece->rect().center());
+        QCOMPARE(host.picks, (QList<InvoiceUnitSelection>{{"PIECE", ""}}));
     }
 
     void fieldDropsTextNotPicked()

@@ -59,7 +59,10 @@ private slots:
             << QStringLiteral("A & B ä ä ä ä &copy; &AMP; &#x110000;");
         QTest::newRow("escaped markup stays text")
             << QStringLiteral("<p>&lt;b&gt;fett&lt;/b&gt;&nbsp;&euro;&nbsp;5</p>")
-            << QStringLiteral("<b>fett</b> € 5");
+            << QStringLiteral("<b>fett</b>\u00A0€\u00A05");
+        QTest::newRow("no-break spaces keep the amount together")
+            << QStringLiteral("<p>Betrag:\n  €\u00A01.234,50 bis  1.\u202FMärz</p>")
+            << QStringLiteral("Betrag: €\u00A01.234,50 bis 1.\u202FMärz");
         QTest::newRow("rule and divs")
             << QStringLiteral("<div>Oben</div><hr/><div>Unten</div>") << QStringLiteral("Oben\n\nUnten");
         QTest::newRow("many empty paragraphs")
@@ -97,10 +100,23 @@ private slots:
         QCOMPARE(emailPreviewText(record), expected);
     }
 
+    void normalize_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("blanks, breaks, marks")
+            << QStringLiteral("  a \t b  \n  c\r\rd\uFEFF ") << QStringLiteral("a b\nc\n\nd");
+        QTest::newRow("a run with a no-break space stays unbreakable")
+            << QStringLiteral("€ \u00A0 5 und 3\t\u202F%") << QStringLiteral("€\u00A05 und 3\u202F%");
+        QTest::newRow("no-break spaces at a break and at the ends go")
+            << QStringLiteral("\u00A0a\u00A0\n\u202Fb\u00A0") << QStringLiteral("a\nb");
+    }
+
     void normalize()
     {
-        QCOMPARE(normalizeEmailText(QStringLiteral("  a \t\u00A0 b  \n  c\r\rd\uFEFF ")),
-                 QStringLiteral("a b\nc\n\nd"));
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(normalizeEmailText(text), expected);
     }
 
     void viewFallsBackToAlert_data()

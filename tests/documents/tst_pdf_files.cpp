@@ -3,6 +3,7 @@
 #include "documents/document_files.h"
 #include "documents/document_preview_page.h"
 #include "documents/pdf_files.h"
+#include "kit/text_label.h"
 #include "support/await.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
@@ -259,11 +260,9 @@ private slots:
         QCOMPARE(
             documentStoredPdfSummary({{"pdfStoredAt", "2025-03-01T10:15:00"}, {"pdfFileName", " RE-1.pdf "}}),
             QStringLiteral("Gespeichert am 01.03.2025 10:15 · RE-1.pdf"));
-        // A time with a zone is shown in local time.
-        const QDateTime utc(QDate(2025, 7, 1), QTime(8, 0), QTimeZone::utc());
+        // A time with a zone is shown in Vienna's time.
         QCOMPARE(documentStoredPdfSummary({{"pdfStoredAt", "2025-07-01T08:00:00Z"}}),
-                 QStringLiteral("Gespeichert am ") +
-                     utc.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+                 QStringLiteral("Gespeichert am 01.07.2025 10:00"));
     }
 
     void writesAndReplacesFiles()
@@ -313,6 +312,17 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return (dialog = rig.window->findChild<QDialog *>("text-dialog")); },
                                 kSlowWaitMs));
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        // Every line of the wrapped message shows, also after the window was made narrower.
+        auto *body = dialog->findChild<TextLabel *>("text-dialog-text");
+        auto *close = dialog->findChild<QWidget *>("text-dialog-close");
+        const auto wholeText = [body, close] {
+            return body->visibleLineCount() >= 2 && body->height() >= body->heightForWidth(body->width()) &&
+                   body->geometry().bottom() < close->geometry().top();
+        };
+        QTRY_VERIFY(wholeText());
+        test::saveScreenshot(dialog, QStringLiteral("saved-not-opened"));
+        dialog->resize(dialog->minimumWidth(), dialog->height());
+        QTRY_VERIFY(wholeText());
         // A plain message, no field with a caret.
         QVERIFY(!dialog->findChild<QPlainTextEdit *>());
         const QString text = dialog->findChild<QLabel *>("text-dialog-text")->text();

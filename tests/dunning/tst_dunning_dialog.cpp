@@ -585,6 +585,48 @@ private slots:
         QCOMPARE(body, expected);
     }
 
+    // Escape closes the dialog, as its close button does, wherever the keyboard focus is after
+    // what a person did in it.
+    void escapeCloses_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("just opened") << QSize(1280, 900) << QString();
+        QTest::newRow("after typing") << QSize(1280, 900) << QStringLiteral("type");
+        QTest::newRow("on the letter") << QSize(1280, 900) << QStringLiteral("next");
+        QTest::newRow("back from the letter") << QSize(1280, 900) << QStringLiteral("back");
+        QTest::newRow("handset, on the letter") << QSize(390, 800) << QStringLiteral("next");
+    }
+
+    void escapeCloses()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, done);
+        DunningRig s;
+        DunningDialog *dialog = s.open(size, dunningCandidate());
+        QVERIFY(dialog);
+        if (done == QLatin1String("type"))
+            s.typeInto(QStringLiteral("dunning-fee"), QStringLiteral("5"));
+        if (done == QLatin1String("next") || done == QLatin1String("back")) {
+            s.tap(QStringLiteral("dunning-next"));
+            QTRY_COMPARE(dialog->step(), 1);
+        }
+        if (done == QLatin1String("back")) {
+            s.tap(QStringLiteral("dunning-back"));
+            QTRY_COMPARE(dialog->step(), 0);
+        }
+        QCoreApplication::processEvents();
+        QWidget *focused = QApplication::focusWidget();
+        // Where the key goes: the focused widget, else the window.
+        QTest::keyClick(focused ? focused : s.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY2(s.outcome->done,
+                     qPrintable(focused ? focused->objectName() + QLatin1Char(' ') +
+                                              QString::fromLatin1(focused->metaObject()->className())
+                                        : QStringLiteral("no focus")));
+        QVERIFY(!s.outcome->notice);
+        QCOMPARE(s.rig.count(kPost, kDialogNoticesPath), 0);
+    }
+
     void lostAnswerLocksTheLetterAndRepeatsIt_data()
     {
         QTest::addColumn<int>("status"); // 0: the connection drops after the notice was made

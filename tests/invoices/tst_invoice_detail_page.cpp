@@ -1,8 +1,8 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
-#include "documents/document_files.h"
 #include "documents/document_email_dialog.h"
 #include "documents/document_email_progress.h"
+#include "documents/document_files.h"
 #include "invoices/invoice_detail_page.h"
 #include "kit/app_menu_row.h"
 #include "kit/confirm_dialog.h"
@@ -14,6 +14,7 @@
 #include "support/await.h"
 #include "support/controller_rig.h"
 #include "support/json_fixture.h"
+#include "support/readable_texts.h"
 #include "support/screenshot.h"
 #include "support/scroll_view.h"
 #include "support/shell_window_rig.h"
@@ -25,6 +26,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <ctime>
 
 using namespace torvana;
 using namespace torvana::test;
@@ -199,6 +202,7 @@ private slots:
     void conflictBannerStaysUntilReloadSucceeds();
     void conflictBannerComesIntoView();
     void activityLoadsOncePerView();
+    void timesAreViennasWhateverTheMachinesZone();
     void creditNoteKeepsKeyAndOpensCreditNote();
     void creditNoteReplacesOnlyItsOwnPage();
     void deleteLeavesThePage();
@@ -440,6 +444,53 @@ void TestInvoiceDetailPage::activityLoadsOncePerView()
     QTRY_COMPARE(s.rig.service.count(GET, activities), 2);
     QTest::qWait(50);
     QCOMPARE(s.rig.service.count(GET, activities), 2);
+}
+
+// On a machine set to New York the stored PDF's line, the last e-mail and the timeline all
+// show the Vienna time of the same instants (08:30 UTC is 10:30 in Vienna, 04:30 in New York).
+void TestInvoiceDetailPage::timesAreViennasWhateverTheMachinesZone()
+{
+    const QByteArray zoneBefore = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    const auto restoreZone = qScopeGuard([&zoneBefore] {
+        if (zoneBefore.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zoneBefore);
+        tzset();
+    });
+    QCOMPARE(QDateTime(QDate(2025, 6, 1), QTime(8, 30), Qt::UTC).toLocalTime().time(), QTime(4, 30));
+    DetailRig s;
+    s.rig.service.on(
+        GET, QStringLiteral("/api/invoices/7/activities"),
+        StandInService::json(json(R"({"content":[{"id":1,"eventType":"INVOICE_SENT","severity":"INFO",)"
+                                  R"("actorType":"USER","actorName":"Anna Huber","title":"Versendet",)"
+                                  R"("createdAt":"2025-06-01T08:30:00Z"}],"page":0,"size":20,)"
+                                  R"("totalElements":1,"totalPages":1})")));
+    QJsonObject invoice = openInvoice();
+    invoice.insert("latestEmailDelivery",
+                   json(R"({"status":"DELIVERED","recipientEmail":"office@holzmann.at",)"
+                        R"("sentAt":"2025-06-01T08:30:00Z"})"));
+    s.open(invoice, QSize(1280, 2400));
+    QTRY_VERIFY(s.shown("invoice-activity"));
+    QStringList times;
+    QTRY_VERIFY([&] {
+        times.clear();
+        for (const QString &text : readableTexts(s.window.get())) {
+            if (text.contains(QStringLiteral(":30")))
+                times.append(text);
+        }
+        return times.filter(QStringLiteral("10:30 · Anna Huber")).size() == 1;
+    }());
+    QVERIFY2(!times.filter(QStringLiteral("Gespeichert am 01.06.2025 10:30")).isEmpty(),
+             qPrintable(times.join(" | ")));
+    QVERIFY2(
+        !times.filter(QStringLiteral("01.06.2025 10:30")).filter(QStringLiteral("Versendet am")).isEmpty(),
+        qPrintable(times.join(" | ")));
+    QVERIFY2(times.filter(QStringLiteral("04:30")).isEmpty() &&
+                 times.filter(QStringLiteral("08:30")).isEmpty(),
+             qPrintable(times.join(" | ")));
 }
 
 void TestInvoiceDetailPage::creditNoteKeepsKeyAndOpensCreditNote()

@@ -282,9 +282,8 @@ void TestInvoiceDetailRules::deliveryText()
     QVERIFY(invoiceDeliveryText(json(R"({"recipientEmail":"a@b.at"})")).isEmpty());
     const QString shown =
         invoiceDeliveryText(json(R"({"sentAt":"2025-06-03T12:05:00Z","recipientEmail":" a@b.at "})"));
-    const QString local =
-        QDateTime(QDate(2025, 6, 3), QTime(12, 5), Qt::UTC).toLocalTime().toString("dd.MM.yyyy HH:mm");
-    QCOMPARE(shown, QStringLiteral("Versendet am ") + local + QStringLiteral(" an a@b.at"));
+    // Vienna's time, in summer two hours after UTC.
+    QCOMPARE(shown, QStringLiteral("Versendet am 03.06.2025 14:05 an a@b.at"));
     QVERIFY(invoiceDeliveryTrouble(json(R"({"status":"bounced"})")));
     QVERIFY(!invoiceDeliveryTrouble(json(R"({"status":"DELIVERED"})")));
     QCOMPARE(invoicePaymentLabel(json(R"({"paymentStatus":"PARTIALLY_PAID"})")),

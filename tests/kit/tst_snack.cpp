@@ -7,8 +7,10 @@
 #include "platform/overlay_host.h"
 #include "support/screenshot.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -144,13 +146,13 @@ private slots:
         QCOMPARE(bar->width(), 560);
     }
 
-    // A snack never lies over an open dialog's card (its buttons at the end): over a card that
-    // reaches down to it, it shows at the window's top, and returns once the dialog has gone.
+    // A snack never lies over an open dialog's buttons or its heading: over a card that reaches
+    // down to it, it sits at the card's foot above the buttons, and returns once the dialog has gone.
     void snackKeepsClearOfAnOpenDialog_data()
     {
         QTest::addColumn<int>("cardHeight");
         QTest::addColumn<bool>("snackFirst");
-        QTest::addColumn<bool>("atTop");
+        QTest::addColumn<bool>("inCard");
         QTest::newRow("tall dialog, then snack") << 560 << false << true;
         QTest::newRow("snack, then tall dialog") << 560 << true << true;
         QTest::newRow("small dialog") << 200 << false << false;
@@ -159,14 +161,16 @@ private slots:
     {
         QFETCH(int, cardHeight);
         QFETCH(bool, snackFirst);
-        QFETCH(bool, atTop);
+        QFETCH(bool, inCard);
         auto *card = new QWidget;
         card->setObjectName(QStringLiteral("snack-test-card"));
         card->setAutoFillBackground(true);
         card->setMinimumWidth(420);
         auto *column = new QVBoxLayout(card);
+        auto *heading = new QLabel(QStringLiteral("Mahnung erstellen"), card);
+        column->addWidget(heading);
         // The card asks for its height through its layout, as a dialog's content does.
-        column->addSpacing(cardHeight - 60);
+        column->addSpacing(cardHeight - 100);
         auto *confirm = new QPushButton(QStringLiteral("Speichern"), card);
         column->addWidget(confirm);
         const auto openCard = [this, card] { ModalLayer::open(m_page, card, ModalLayer::Placement::Center); };
@@ -179,18 +183,62 @@ private slots:
         QVERIFY(ModalLayer::topmostOf(m_window.get()));
         const QRect cardRect = ModalLayer::topmostOf(m_window.get())->contentRect();
         const QRect buttonRect(confirm->mapTo(m_window.get(), QPoint(0, 0)), confirm->size());
+        const QRect headingRect(heading->mapTo(m_window.get(), QPoint(0, 0)), heading->size());
         QTRY_VERIFY(!bar->geometry().intersects(buttonRect));
-        QCOMPARE(bar->geometry().top() < m_window->height() / 2, atTop);
-        if (atTop)
-            QCOMPARE(bar->geometry().top(), 12);
-        else
+        QVERIFY(!bar->geometry().intersects(headingRect));
+        if (inCard) {
+            QVERIFY(cardRect.contains(bar->geometry()));
+            QCOMPARE(bar->geometry().bottom(), buttonRect.top() - 1 - 12);
+        } else {
             QVERIFY(!cardRect.intersects(bar->geometry()));
+        }
         test::saveScreenshot(m_window.get(),
                              QStringLiteral("snack-over-dialog-") + QString::number(cardHeight));
 
         // Once the dialog has gone, the snack is back at the bottom.
         card->hide();
         QTRY_VERIFY(!ModalLayer::topmostOf(m_window.get()));
+        QTRY_COMPARE(bar->geometry().bottom(), m_window->height() - 1 - 12);
+    }
+
+    // On a page the snack sits above the buttons of its action bar at the foot, while buttons
+    // that scroll with the page's content do not move it.
+    void snackKeepsClearOfAPagesActionBar()
+    {
+        auto *column = new QVBoxLayout(m_page);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *scroll = new QScrollArea(m_page);
+        scroll->setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *rows = new QVBoxLayout(content);
+        for (int i = 0; i < 30; ++i)
+            rows->addWidget(new QPushButton(QStringLiteral("Zeile %1").arg(i), content));
+        scroll->setWidget(content);
+        column->addWidget(scroll, 1);
+        auto *actionBar = new QWidget(m_page);
+        auto *actions = new QHBoxLayout(actionBar);
+        actions->setContentsMargins(16, 12, 16, 12);
+        actions->addStretch(1);
+        auto *save = new QPushButton(QStringLiteral("Speichern"), actionBar);
+        actions->addWidget(save);
+        auto *cancel = new QPushButton(QStringLiteral("Verwerfen"), actionBar);
+        actions->addWidget(cancel);
+        actions->addStretch(1);
+        column->addWidget(actionBar);
+        m_page->resize(m_window->size());
+        QCoreApplication::processEvents();
+
+        snack(m_page, QStringLiteral("Entwurf gespeichert."), FeedbackSeverity::success);
+        SnackBar *bar = SnackMessenger::of(m_page)->currentBar();
+        const QRect saveRect(save->mapTo(m_window.get(), QPoint(0, 0)), save->size());
+        const QRect cancelRect(cancel->mapTo(m_window.get(), QPoint(0, 0)), cancel->size());
+        QTRY_COMPARE(bar->geometry().bottom(), std::min(saveRect.top(), cancelRect.top()) - 1 - 12);
+        QVERIFY(!bar->geometry().intersects(saveRect) && !bar->geometry().intersects(cancelRect));
+        test::saveScreenshot(m_window.get(), QStringLiteral("snack-over-action-bar"));
+
+        // Without the bar, the rows behind it leave the snack at the window's foot.
+        actionBar->hide();
+        m_window->resize(820, 600);
         QTRY_COMPARE(bar->geometry().bottom(), m_window->height() - 1 - 12);
     }
 

@@ -132,10 +132,10 @@ void TestOfferDetailRules::lockedText_data()
     QTest::addColumn<QString>("storedAt");
     QTest::addColumn<QString>("expected");
     const QString tail = QStringLiteral(" Positionen kannst du erst nach dem Entsperren ändern.");
-    QTest::newRow("without PDF") << QString() << QStringLiteral("Der versandte Stand ist unveränderlich.") + tail;
-    const QString local = QDateTime(QDate(2025, 6, 1), QTime(8, 30), Qt::UTC).toLocalTime().toString("dd.MM.yyyy HH:mm");
+    QTest::newRow("without PDF") << QString()
+                                 << QStringLiteral("Der versandte Stand ist unveränderlich.") + tail;
     QTest::newRow("with PDF") << "2025-06-01T08:30:00Z"
-                              << QStringLiteral("Das gespeicherte PDF vom ") + local +
+                              << QStringLiteral("Das gespeicherte PDF vom 01.06.2025 10:30") +
                                      QStringLiteral(" ist der verbindliche Stand.") + tail;
 }
 

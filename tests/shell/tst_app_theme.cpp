@@ -1,11 +1,14 @@
+#include "kit/button_style.h"
 #include "kit/theme_tokens.h"
 #include "shell/app_theme.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFontInfo>
+#include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 using namespace torvana;
@@ -153,6 +156,46 @@ private slots:
         // The derived container lies in the primary's hue, much lighter.
         QVERIFY(theme.scheme.primaryContainer.lightnessF() > 0.85);
         QVERIFY(qAbs(theme.scheme.primaryContainer.hueF() - colors::primary.hueF()) < 0.05);
+    }
+
+    // The theme marks a focused button with its border; the style draws no second, inner ring.
+    void focusedButtonsDrawOnlyTheThemesRing_data()
+    {
+        QTest::addColumn<ButtonVariant>("variant");
+        QTest::newRow("outlined") << ButtonVariant::outlined;
+        QTest::newRow("filled") << ButtonVariant::filled;
+    }
+
+    void focusedButtonsDrawOnlyTheThemesRing()
+    {
+        QFETCH(ButtonVariant, variant);
+        applyTorvanaTheme(buildTorvanaTheme());
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        QPushButton *button = createButton(QStringLiteral("Kunde wählen"), variant, std::nullopt, &window);
+        auto *other = new QPushButton(QStringLiteral("Andere"), &window);
+        row->addWidget(button);
+        row->addWidget(other);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus(Qt::TabFocusReason);
+        const QImage plain = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        const QImage focused = button->grab().toImage();
+        QCOMPARE(focused.size(), plain.size());
+        // Inside the border, away from its rounded corners, focus changes nothing.
+        const int radius = currentRadii().control;
+        const QRect inside =
+            QRect(QPoint(0, 0), focused.size() / focused.devicePixelRatio()).adjusted(radius, 4, -radius, -4);
+        int changed = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                changed += focused.pixel(x, y) != plain.pixel(x, y);
+        }
+        QCOMPARE(changed, 0);
+        // The theme's own ring is there.
+        QVERIFY(focused.pixel(focused.width() / 2, 0) != plain.pixel(plain.width() / 2, 0));
     }
 
     void applyingLoadsTheBundledFont()

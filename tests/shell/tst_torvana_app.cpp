@@ -1,3 +1,5 @@
+#include "auth/auth_status_banner.h"
+#include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/secure_storage.h"
 #include "kit/theme_tokens.h"
@@ -156,6 +158,8 @@ private slots:
     void storedSessionLandsInTheShell();
     void withoutSessionSplashThenSignIn();
     void signingOutClosesPushedPages();
+    void signInSaysWhyTheSessionEnded_data();
+    void signInSaysWhyTheSessionEnded();
     void aPageOpenedByTheNewModeStays();
     void brandFollowsTheSelectedCompany();
     void windowOpensCentred();
@@ -225,6 +229,59 @@ void TestTorvanaApp::signingOutClosesPushedPages()
     QCOMPARE(navigator->currentPage(), root);
     QCOMPARE(root->mode(), RootMode::auth);
     QVERIFY(root->findChild<QWidget *>(QStringLiteral("auth"))->isVisible());
+}
+
+void TestTorvanaApp::signInSaysWhyTheSessionEnded_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("said");
+    QTest::newRow("stored session refused at the start") << "stored" << true;
+    QTest::newRow("session refused later") << "later" << true;
+    QTest::newRow("signed out by the user") << "logout" << false;
+    QTest::newRow("never signed in") << "none" << false;
+}
+
+void TestTorvanaApp::signInSaysWhyTheSessionEnded()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, said);
+    AppRig rig([&how](ControllerRig &service) {
+        if (how == QLatin1String("none"))
+            return;
+        AppRig::signedIn(service);
+        if (how == QLatin1String("stored"))
+            service.service.on(QStringLiteral("GET"), QStringLiteral("/api/auth/me"),
+                               StandInService::error(401));
+        service.service.on(QStringLiteral("GET"), QStringLiteral("/api/probe"), StandInService::error(401));
+    });
+    if (how == QLatin1String("later") || how == QLatin1String("logout")) {
+        QTRY_COMPARE(rig.root()->mode(), RootMode::home);
+        if (how == QLatin1String("later"))
+            Q_UNUSED(awaitError<ApiError>(
+                rig.app->controller().request(QStringLiteral("GET"), QStringLiteral("/api/probe"))));
+        else
+            await(rig.app->controller().logout());
+    }
+
+    QTRY_COMPARE(rig.root()->mode(), RootMode::auth);
+    auto *banner = rig.root()->findChild<AuthStatusBanner *>();
+    QTRY_COMPARE(banner && banner->isVisible() ? banner->message() : QString(),
+                 said ? QStringLiteral("Deine Sitzung ist abgelaufen. Bitte melde dich erneut an.")
+                      : QString());
+    if (!said)
+        return;
+    QVERIFY(banner->isFailure());
+    // The next sign-in ends the note: signing out afterwards shows an empty form again.
+    rig.rig.serveCompanies({company(3)});
+    await(rig.app->controller().authenticate(
+        QJsonObject{{QStringLiteral("token"), QStringLiteral("new-token")},
+                    {QStringLiteral("user"), ControllerRig::defaultUser()}}));
+    QTRY_COMPARE(rig.root()->mode(), RootMode::home);
+    await(rig.app->controller().logout());
+    QTRY_COMPARE(rig.root()->mode(), RootMode::auth);
+    QVERIFY(!rig.app->controller().sessionExpired());
+    auto *after = rig.root()->findChild<AuthStatusBanner *>();
+    QVERIFY(!after || !after->isVisible());
 }
 
 void TestTorvanaApp::aPageOpenedByTheNewModeStays()
