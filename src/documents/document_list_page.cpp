@@ -233,7 +233,9 @@ void DocumentListPage::start(bool followController)
                 self->loadAfterCoreLoad();
             return;
         }
-        self->m_waitsForCoreLoad = false;
+        // The end of that core load may have started the first load already.
+        if (!std::exchange(self->m_waitsForCoreLoad, false))
+            return;
         self->loadTotals();
         self->loadPage();
     });

@@ -23,6 +23,8 @@
 #include "support/screenshot.h"
 #include "support/test_look.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QJsonArray>
 #include <QPushButton>
 #include <QVBoxLayout>
