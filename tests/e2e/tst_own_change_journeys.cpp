@@ -134,16 +134,17 @@ QCoro::Task<void> ownChangeDunningNotice(AppController &controller, qint64 invoi
     co_await createDunningNotice(controller, request, body);
 }
 
-// The demo's first record of the kind whose service view allows the action (and that belongs to a
-// customer, so that the customer page shows it).
+// The first record of the kind, in the order the client lists them (so that the lists' first pages
+// show it), whose service view allows the action and that belongs to a customer (so that the
+// customer page shows it).
 QJsonObject ownChangeRecord(JourneyRig &rig, bool invoice, const QString &action,
                             const std::function<bool(const QJsonObject &)> &fits = {})
 {
-    const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
     const demo::DemoStore &store = rig.service->store();
-    const QList<QJsonObject> records =
-        invoice ? store.invoices.ofCompany(companyId) : store.offers.ofCompany(companyId);
-    for (const QJsonObject &record : records) {
+    const QList<QJsonObject> &listed = invoice ? rig.controller().invoices() : rig.controller().offers();
+    for (const QJsonObject &shown : listed) {
+        const qint64 id = shown.value(QStringLiteral("id")).toInteger();
+        const QJsonObject record = invoice ? store.invoices.value(id) : store.offers.value(id);
         const QJsonObject view = invoice ? demo::DemoDocuments::invoiceView(record, store.today())
                                          : demo::DemoDocuments::offerView(record, store.today());
         if (record.value(QStringLiteral("customerId")).toInteger() < 1)
