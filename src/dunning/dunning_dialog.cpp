@@ -59,17 +59,6 @@ KeyedRequestPtr dunningKeptRequest(AppController &controller, const std::optiona
     return keptRequest(controller, QStringLiteral("dunning-claim-") + claim, QStringLiteral("dunning-claim"));
 }
 
-bool dunningMetNewerState(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        return error.statusCode == 409;
-    } catch (...) {
-    }
-    return false;
-}
-
 // What changed on the invoice since the dialog read it, for a notice the service refused as made
 // on an older state; empty when the invoice cannot be read.
 QCoro::Task<QString> dunningChangeMeanwhileText(AppController &controller, qint64 invoiceId)
@@ -598,7 +587,7 @@ QCoro::Task<void> DunningDialog::runSend()
                 userFacingErrorMessage(failure, QStringLiteral("Die Mahnung konnte nicht erstellt werden."));
         // Made on an older state of the invoice: say what changed, and reload what the page shows
         // once the dialog closes.
-        if (m_candidate && dunningMetNewerState(failure)) {
+        if (m_candidate && keyedOutcomeOf(failure) == KeyedOutcome::conflict) {
             const QString changed = co_await dunningChangeMeanwhileText(
                 controller, asInt(m_candidate->value(QLatin1String("invoiceId"))));
             if (!self || m_closed)
