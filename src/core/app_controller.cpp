@@ -127,6 +127,16 @@ bool AppController::isCurrentSession(int sessionGeneration, const QString &token
 
 // --- Service calls ---
 
+quint64 AppController::dataRevision() const
+{
+    return m_gateway->dataRevision();
+}
+
+bool AppController::coreDataBehindOwnChanges() const
+{
+    return m_coreData->lastLoadAt().has_value() && m_coreData->askedAtDataRevision() != dataRevision();
+}
+
 QCoro::Task<QJsonValue> AppController::request(QString method, QString path, RequestOptions options)
 {
     return m_gateway->request(std::move(method), std::move(path), std::move(options));

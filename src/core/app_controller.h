@@ -90,6 +90,12 @@ public:
     const std::optional<QList<QJsonObject>> &allInvoices() const { return m_coreData->allInvoices(); }
     const std::optional<QList<QJsonObject>> &allOffers() const { return m_coreData->allOffers(); }
     int revision() const { return m_coreData->revision(); }
+    // Moves with every change of service data the client itself made (a save, payment, status,
+    // notice ...), whichever page made it; see PageRefresh for the pages that follow it.
+    quint64 dataRevision() const;
+    // Whether the client changed service data after the newest core load was asked for: the
+    // figures, counts and notices built on the core data do not show that change yet.
+    bool coreDataBehindOwnChanges() const;
     // The invoices and offers the dashboard reads: the complete list when loaded, else the first page.
     const QList<QJsonObject> &dashboardInvoices() const { return allInvoices() ? *allInvoices() : invoices(); }
     const QList<QJsonObject> &dashboardOffers() const { return allOffers() ? *allOffers() : offers(); }

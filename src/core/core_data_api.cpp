@@ -197,7 +197,8 @@ QCoro::Task<void> endDemoSession(AppController &controller)
 
 QCoro::Task<void> postPresenceHeartbeat(AppController &controller)
 {
-    co_await controller.request(QStringLiteral("POST"), QStringLiteral("/api/presence/heartbeat"));
+    const RequestOptions options = RequestOptions().withoutDataChange();
+    co_await controller.request(QStringLiteral("POST"), QStringLiteral("/api/presence/heartbeat"), options);
 }
 
 } // namespace torvana

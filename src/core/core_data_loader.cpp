@@ -173,6 +173,7 @@ void CoreDataLoader::clear()
 QCoro::Task<void> CoreDataLoader::load(CoreLoadOptions options)
 {
     QPointer<CoreDataLoader> self(this);
+    m_askedAtDataRevision = m_controller.dataRevision();
     const std::shared_ptr<LoadStep> previous = m_loadChain;
     const auto step = std::make_shared<LoadStep>();
     m_loadChain = step;

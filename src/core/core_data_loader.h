@@ -45,6 +45,9 @@ public:
     quint64 invoiceListGeneration() const { return m_invoiceListGeneration; }
     quint64 offerListGeneration() const { return m_offerListGeneration; }
     const std::optional<QDateTime> &lastLoadAt() const { return m_lastLoadAt; }
+    // The controller's data revision when the newest load was asked for: a load asked for
+    // before an own change of the client cannot show it.
+    quint64 askedAtDataRevision() const { return m_askedAtDataRevision; }
     const std::optional<qint64> &switchingCompanyId() const { return m_switchingCompanyId; }
     const std::optional<QString> &lastError() const { return m_lastError; }
     const QList<QJsonObject> &companies() const { return m_companies; }
@@ -93,6 +96,7 @@ private:
     bool m_disposed = false;
     std::shared_ptr<LoadStep> m_loadChain;
     int m_listGeneration = 0;
+    quint64 m_askedAtDataRevision = 0;
     std::optional<QDateTime> m_lastLoadAt;
     bool m_loading = false;
     std::optional<qint64> m_switchingCompanyId;

@@ -64,16 +64,34 @@ QCoro::Task<T> RequestGateway::endSessionOnRejection(QCoro::Task<T> call, bool a
     throw *rejection;
 }
 
+template <typename T> QCoro::Task<T> RequestGateway::countedAsChange(QCoro::Task<T> call)
+{
+    QPointer<RequestGateway> self(this);
+    T answer = co_await std::move(call);
+    if (self)
+        ++m_dataRevision;
+    co_return answer;
+}
+
+template <typename T>
+QCoro::Task<T> RequestGateway::sent(const QString &method, const RequestOptions &options, QCoro::Task<T> call)
+{
+    QCoro::Task<T> guarded = endSessionOnRejection(std::move(call), options.authenticated);
+    if (method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0 || !options.changesData)
+        return guarded;
+    return countedAsChange(std::move(guarded));
+}
+
 QCoro::Task<QJsonValue> RequestGateway::request(QString method, QString path, RequestOptions options)
 {
     QCoro::Task<QJsonValue> call = m_api.request(method, path, options, tokenFor(options));
-    return endSessionOnRejection(std::move(call), options.authenticated);
+    return sent(method, options, std::move(call));
 }
 
 QCoro::Task<QByteArray> RequestGateway::requestBytes(QString method, QString path, RequestOptions options)
 {
     QCoro::Task<QByteArray> call = m_api.bytes(method, path, options, tokenFor(options));
-    return endSessionOnRejection(std::move(call), options.authenticated);
+    return sent(method, options, std::move(call));
 }
 
 QCoro::Task<QByteArray> RequestGateway::requestMultipartJsonFile(QString path, QString jsonText,

@@ -38,8 +38,15 @@ public:
     QCoro::Task<QByteArray> requestMultipartJsonFile(QString path, QString jsonText, TextPairs fields,
                                                      QString fileName);
 
+    // Counts the calls other than GET that succeeded and change data (RequestOptions::changesData):
+    // the client's own changes, which pages out of sight meanwhile reload for.
+    quint64 dataRevision() const { return m_dataRevision; }
+
 private:
     template <typename T> QCoro::Task<T> endSessionOnRejection(QCoro::Task<T> call, bool authenticated);
+    template <typename T> QCoro::Task<T> countedAsChange(QCoro::Task<T> call);
+    template <typename T>
+    QCoro::Task<T> sent(const QString &method, const RequestOptions &options, QCoro::Task<T> call);
 
     QString tokenFor(const RequestOptions &options) const;
     QCoro::Task<QJsonValue> requestPage(const QString &path, const QueryMap &query, int page);
@@ -47,6 +54,7 @@ private:
     ApiClient &m_api;
     const SessionState &m_session;
     std::function<QCoro::Task<void>()> m_endSession;
+    quint64 m_dataRevision = 0;
 };
 
 } // namespace torvana

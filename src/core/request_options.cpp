@@ -30,4 +30,11 @@ RequestOptions RequestOptions::unauthenticated() const
     return options;
 }
 
+RequestOptions RequestOptions::withoutDataChange() const
+{
+    RequestOptions options = *this;
+    options.changesData = false;
+    return options;
+}
+
 } // namespace torvana

@@ -27,8 +27,13 @@ public:
     RequestOptions withQuery(QueryMap value) const;
     // Sends no token and never signs out; for sign-in and other public calls.
     RequestOptions unauthenticated() const;
+    // A call that sends something but changes no data a page shows (the heartbeat, a preview):
+    // pages need not reload after it.
+    RequestOptions withoutDataChange() const;
 
     bool authenticated = true;
+    // Whether a successful call other than GET counts as the client's own change of service data.
+    bool changesData = true;
     // Undefined sends no body.
     QJsonValue body = QJsonValue::Undefined;
     TextPairs headers;

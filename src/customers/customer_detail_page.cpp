@@ -182,8 +182,8 @@ CustomerDetailPage::CustomerDetailPage(AppController &controller, qint64 custome
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    // F5 and the top bar's "Aktualisieren".
-    new PageRefresh(this, [this] { load(); });
+    // F5, the top bar's "Aktualisieren", and a change made on another page meanwhile.
+    new PageRefresh(this, m_controller, [this] { load(); });
     m_viewport = new ViewportTracker(this, [this] {
         if (m_handset != !isDesktopLayout(this))
             rebuild();
@@ -369,14 +369,7 @@ QCoro::Task<void> CustomerDetailPage::callCustomer(QString number)
 
 QCoro::Task<void> CustomerDetailPage::openDocument(QWidget *page)
 {
-    const QPointer<CustomerDetailPage> self(this);
-    co_await push(this, page);
-    if (self)
-        co_await self->load();
-}
-
-QCoro::Task<void> CustomerDetailPage::pushWithoutReload(QWidget *page)
-{
+    // A change made there reloads this page through its PageRefresh on the way back.
     co_await push(this, page);
 }
 
@@ -768,7 +761,7 @@ QWidget *CustomerDetailPage::quickActions(const QJsonObject &customer, QWidget *
         ShellIcon::receipt, QStringLiteral("Rechnung erstellen"),
         [self, customer] {
             if (self)
-                self->pushWithoutReload(createInvoiceEditorPageForCustomer(self->m_controller, customer));
+                self->openDocument(createInvoiceEditorPageForCustomer(self->m_controller, customer));
         },
         invoiceLook, row);
     invoice->setObjectName(QStringLiteral("customer-create-invoice"));
@@ -779,7 +772,7 @@ QWidget *CustomerDetailPage::quickActions(const QJsonObject &customer, QWidget *
         ShellIcon::requestQuote, QStringLiteral("Angebot erstellen"),
         [self, customer] {
             if (self)
-                self->pushWithoutReload(createOfferEditorPageForCustomer(self->m_controller, customer));
+                self->openDocument(createOfferEditorPageForCustomer(self->m_controller, customer));
         },
         offerLook, row);
     offer->setObjectName(QStringLiteral("customer-create-offer"));
@@ -894,7 +887,7 @@ QWidget *CustomerDetailPage::invoiceTile(const QJsonObject &invoice, QWidget *pa
     const QPointer<CustomerDetailPage> self(this);
     tile->setOnTap([self, id] {
         if (self)
-            self->pushWithoutReload(createInvoiceDetailPage(self->m_controller, id, false, false));
+            self->openDocument(createInvoiceDetailPage(self->m_controller, id, false, false));
     });
     return tile;
 }
@@ -916,7 +909,7 @@ QWidget *CustomerDetailPage::offerTile(const QJsonObject &offer, QWidget *parent
     const QPointer<CustomerDetailPage> self(this);
     tile->setOnTap([self, id] {
         if (self)
-            self->pushWithoutReload(createOfferDetailPage(self->m_controller, id));
+            self->openDocument(createOfferDetailPage(self->m_controller, id));
     });
     return tile;
 }
@@ -957,11 +950,11 @@ QWidget *CustomerDetailPage::dunningSection(QWidget *parent)
         card->addWidget(box);
         return card;
     }
-    card->addWidget(dunningList(false, card));
+    card->addWidget(dunningList(card));
     return card;
 }
 
-QWidget *CustomerDetailPage::dunningList(bool handset, QWidget *parent)
+QWidget *CustomerDetailPage::dunningList(QWidget *parent)
 {
     const QPointer<CustomerDetailPage> self(this);
     DunningNoticeListOptions options;
@@ -970,14 +963,9 @@ QWidget *CustomerDetailPage::dunningList(bool handset, QWidget *parent)
         if (self)
             openDunningNoticePdf(self, self->m_controller, notice);
     };
-    options.openInvoice = [self, handset](qint64 invoiceId) {
-        if (!self)
-            return;
-        QWidget *page = createInvoiceDetailPage(self->m_controller, invoiceId, false, false);
-        if (handset)
-            self->openDocument(page);
-        else
-            self->pushWithoutReload(page);
+    options.openInvoice = [self](qint64 invoiceId) {
+        if (self)
+            self->openDocument(createInvoiceDetailPage(self->m_controller, invoiceId, false, false));
     };
     options.emptyTitle = m_state.yearFilter == allYearsFilter
                              ? QStringLiteral("Noch keine Mahnungen für diesen Kunden.")
@@ -1234,7 +1222,7 @@ QWidget *CustomerDetailPage::handsetDocuments(QWidget *parent)
                 QStringLiteral("Mahnungen konnten nicht geladen werden."), QStringLiteral("Nicht geladen"),
                 IconKind::errorOutline, true, nullptr, QStringLiteral("customer-dunning-failed"), block));
         else
-            section->addWidget(dunningList(true, block));
+            section->addWidget(dunningList(block));
         break;
     }
     column->addLayout(section);

@@ -77,7 +77,7 @@ private:
     QWidget *offerTile(const QJsonObject &offer, QWidget *parent);
     QWidget *showMoreDocumentsButton(qsizetype total, QWidget *parent);
     QWidget *dunningSection(QWidget *parent);
-    QWidget *dunningList(bool handset, QWidget *parent);
+    QWidget *dunningList(QWidget *parent);
 
     QWidget *handsetHero(const QJsonObject &customer, QWidget *parent);
     QWidget *handsetActionBar(const QJsonObject &customer, bool inlineBar, QWidget *parent);
@@ -96,7 +96,6 @@ private:
     QCoro::Task<void> chooseYearFromSheet();
     QCoro::Task<void> showHandsetMoreActions(QJsonObject customer);
     QCoro::Task<void> openDocument(QWidget *page);
-    QCoro::Task<void> pushWithoutReload(QWidget *page);
     QCoro::Task<void> mailCustomer(QString address);
     QCoro::Task<void> callCustomer(QString number);
     QCoro::Task<bool> showDeleteCustomerDialog(QJsonObject customer);

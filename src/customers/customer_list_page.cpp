@@ -124,7 +124,6 @@ CustomerListPage::CustomerListPage(AppController &controller, bool embedded, QWi
     connect(m_debounce, &QTimer::timeout, this, [this] { startLoad(0); });
 
     m_companyId = m_controller.selectedCompanyId();
-    m_observedRevision = m_controller.revision();
     m_observedLoadingCore = m_controller.loading();
     m_result = localFallbackPage(0);
 
@@ -132,7 +131,7 @@ CustomerListPage::CustomerListPage(AppController &controller, bool embedded, QWi
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
     // F5, the top bar's "Aktualisieren" or inside the shell its header's.
-    new PageRefresh(this, [this] { startLoad(m_page); });
+    new PageRefresh(this, m_controller, [this] { startLoad(m_page); });
     if (!m_embedded) {
         m_topBar = new PageTopBar(kTitle, QString(), this);
         m_topBar->addBackButton(this);
@@ -194,20 +193,21 @@ bool CustomerListPage::insideOtherFrame() const
 void CustomerListPage::onControllerChanged()
 {
     const bool coreJustFinished = m_observedLoadingCore && !m_controller.loading();
-    const bool sameList = m_observedRevision == m_controller.revision();
     m_observedLoadingCore = m_controller.loading();
-    m_observedRevision = m_controller.revision();
     const std::optional<qint64> company = m_controller.selectedCompanyId();
-    const bool sameCompany = company == m_companyId;
-    if (sameCompany && sameList && !coreJustFinished)
-        return;
-    if (!sameCompany) {
+    if (company != m_companyId) {
         m_companyId = company;
         m_page = 0;
         m_result = localFallbackPage(0);
         ++m_resultRevision;
+        startLoad(m_page);
+        return;
     }
-    startLoad(m_page);
+    // A core load of its own leaves the list as it is: F5 reloads the page itself, and the
+    // client's own changes reload it through its PageRefresh when it comes back into sight. Only
+    // the first load of a shown list waits for a running core load to end.
+    if (coreJustFinished && m_firstLoadQueued && !m_listLoadStarted)
+        startLoad(m_page);
 }
 
 PageResult CustomerListPage::localFallbackPage(int page) const
@@ -235,6 +235,7 @@ QString CustomerListPage::countLabel() const
 
 void CustomerListPage::startLoad(int page)
 {
+    m_listLoadStarted = true;
     loadPage(page);
 }
 

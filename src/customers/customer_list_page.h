@@ -98,9 +98,9 @@ private:
     std::optional<QString> m_error;
     int m_requestId = 0;
     std::optional<qint64> m_companyId;
-    int m_observedRevision = 0;
     bool m_observedLoadingCore = false;
     bool m_firstLoadQueued = false;
+    bool m_listLoadStarted = false;
     bool m_desktop = false;
     bool m_handset = false;
     bool m_docked = false;

@@ -5,6 +5,7 @@
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "documents/document_contract.h"
+#include "documents/invoice_status_rules.h"
 #include "kit/theme_tokens.h"
 
 #include <QMap>
@@ -103,12 +104,8 @@ double sumCustomerDocuments(const QList<QJsonObject> &documents)
 double sumCustomerOwed(const QList<QJsonObject> &invoices)
 {
     double total = 0;
-    for (const QJsonObject &invoice : invoices) {
-        const QJsonValue open = invoice.value(QLatin1String("openAmount"));
-        total += isAbsent(open) ? asDouble(invoice.value(QLatin1String("grossAmount"))) -
-                                      asDouble(invoice.value(QLatin1String("paidAmount")))
-                                : asDouble(open);
-    }
+    for (const QJsonObject &invoice : invoices)
+        total += invoiceOwedAmount(invoice);
     return roundCustomerMoney(total);
 }
 

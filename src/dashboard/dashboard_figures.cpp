@@ -90,10 +90,7 @@ bool isReceivableDashboardInvoice(const QJsonObject &invoice)
 
 double dashboardOwedAmount(const QJsonObject &invoice)
 {
-    const QJsonValue open = invoice.value(QLatin1String("openAmount"));
-    if (!open.isUndefined() && !open.isNull())
-        return asDouble(open);
-    return figuresGross(invoice) - asDouble(invoice.value(QLatin1String("paidAmount")));
+    return invoiceOwedAmount(invoice);
 }
 
 QString dashboardOwedSums(const QList<QJsonObject> &invoices)

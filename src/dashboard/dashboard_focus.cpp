@@ -59,8 +59,11 @@ QString focusTaskTitle(const QJsonObject &document, DashboardTaskKind kind)
     return parts.join(QStringLiteral(" · "));
 }
 
+// A receivable shows what is still owed on it; a draft or an offer its gross amount.
+enum class FocusAmount { gross, owed };
+
 DashboardTask focusTask(const QJsonObject &document, DashboardTaskKind kind, QString subtitle,
-                        DashboardTaskTone tone)
+                        DashboardTaskTone tone, FocusAmount shown = FocusAmount::gross)
 {
     DashboardTask task;
     task.kind = kind;
@@ -68,8 +71,9 @@ DashboardTask focusTask(const QJsonObject &document, DashboardTaskKind kind, QSt
     task.title = focusTaskTitle(document, kind);
     task.subtitle = std::move(subtitle);
     const QJsonValue currency = document.value(QLatin1String("currency"));
-    task.amount = formatMoney(document.value(QLatin1String("grossAmount")),
-                              isAbsent(currency) ? QStringLiteral("EUR") : asString(currency));
+    const QJsonValue amount = shown == FocusAmount::owed ? QJsonValue(dashboardOwedAmount(document))
+                                                         : document.value(QLatin1String("grossAmount"));
+    task.amount = formatMoney(amount, isAbsent(currency) ? QStringLiteral("EUR") : asString(currency));
     task.tone = tone;
     return task;
 }
@@ -199,12 +203,12 @@ QList<DashboardTask> buildDashboardTasks(const QList<QJsonObject> &invoices,
                                QStringLiteral("Seit ") + QString::number(days) +
                                    (days == 1 ? QStringLiteral(" Tag") : QStringLiteral(" Tagen")) +
                                    QStringLiteral(" überfällig"),
-                               DashboardTaskTone::error));
+                               DashboardTaskTone::error, FocusAmount::owed));
     }
     for (const FocusDueInvoice &entry : receivables) {
         if (entry.second >= 0 && entry.second <= 7)
             tasks.append(focusTask(entry.first, DashboardTaskKind::invoice, dashboardDueText(entry.second),
-                                   DashboardTaskTone::warning));
+                                   DashboardTaskTone::warning, FocusAmount::owed));
     }
     for (const QJsonObject &offer : expiringOffers) {
         const int days = dashboardDaysUntil(text(offer, "validUntil"));

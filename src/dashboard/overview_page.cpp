@@ -174,9 +174,17 @@ void OverviewPage::afterFirstFrame()
     handleAppChanged();
 }
 
+void OverviewPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    handleAppChanged();
+}
+
 void OverviewPage::handleAppChanged()
 {
-    if (m_controller.loading())
+    // Out of sight (another destination in front, a page above) the offer figures wait until
+    // the page is shown again, so that a refresh elsewhere loads nothing for it.
+    if (m_controller.loading() || !isVisible())
         return;
     const int revision = m_controller.revision();
     const std::optional<qint64> company = m_controller.selectedCompanyId();

@@ -85,8 +85,8 @@ DocumentDetailPage::DocumentDetailPage(AppController &controller, qint64 documen
     : QWidget(parent), m_controller(controller), m_documentId(documentId), m_kind(std::move(kind))
 {
     m_column = contentColumn(this, 0);
-    // F5 and the top bar's "Aktualisieren".
-    new PageRefresh(this, [this] { load(); });
+    // F5, the top bar's "Aktualisieren", and a change made on another page meanwhile.
+    new PageRefresh(this, m_controller, [this] { load(); });
     m_viewport = new ViewportTracker(this, [this] {
         if (m_handset != !isDesktopLayout(this))
             rebuild();

@@ -187,7 +187,7 @@ DocumentListPage::DocumentListPage(AppController &controller, bool embedded, Doc
     m_frame = listPageFrame(m_content, embedded, m_texts.title);
     m_outer->addWidget(m_frame);
     // F5, the top bar's "Aktualisieren" or inside the shell its header's: totals and page.
-    new PageRefresh(this, [this] { refreshList(); });
+    new PageRefresh(this, m_controller, [this] { refreshList(); });
     if (auto *bar = embedded ? nullptr : m_frame->findChild<PageTopBar *>())
         bar->addRefreshButton(this, m_texts.keyPrefix + QStringLiteral("-list-refresh"));
 }
@@ -202,13 +202,12 @@ DocumentListPage::~DocumentListPage()
 void DocumentListPage::start(bool followController)
 {
     m_observedCompanyId = m_controller.selectedCompanyId();
-    m_observedCoreItems = coreRecords().constData();
-    m_observedRevision = m_controller.revision();
     m_observedLoadingCore = m_controller.loading();
     m_pageResult = localFallbackPage(0);
     // Asked before the views are built, so that the service prepares the first page while
     // they are; its answer is shown in a later turn of the loop, after the first frame.
     const bool loadNow = !m_controller.loading();
+    m_waitsForCoreLoad = !loadNow;
     if (loadNow) {
         loadTotals();
         loadPage();
@@ -234,6 +233,9 @@ void DocumentListPage::start(bool followController)
                 self->loadAfterCoreLoad();
             return;
         }
+        // The end of that core load may have started the first load already.
+        if (!std::exchange(self->m_waitsForCoreLoad, false))
+            return;
         self->loadTotals();
         self->loadPage();
     });
@@ -391,16 +393,13 @@ QCoro::Task<void> DocumentListPage::refreshList()
 
 void DocumentListPage::onControllerChanged()
 {
-    const bool coreLoadEnded = m_observedLoadingCore && !m_controller.loading();
-    const void *items = coreRecords().constData();
-    const int revision = m_controller.revision();
-    const bool itemsChanged = items != m_observedCoreItems || revision != m_observedRevision;
     const bool companyChanged = m_controller.selectedCompanyId() != m_observedCompanyId;
     const bool loadingChanged = m_controller.loading() != m_observedLoadingCore;
-    m_observedCoreItems = items;
-    m_observedRevision = revision;
     m_observedLoadingCore = m_controller.loading();
-    if (!companyChanged && !itemsChanged && !coreLoadEnded) {
+    // A core load of its own (the shell's refresh, a return to the foreground) leaves the list as
+    // it is: the page reloads for F5 itself, and for the client's own changes through its
+    // PageRefresh when it comes back into sight. Only the first load waits for a running one.
+    if (!companyChanged && !(m_waitsForCoreLoad && !m_controller.loading())) {
         if (loadingChanged)
             refresh();
         return;
@@ -417,9 +416,11 @@ void DocumentListPage::onControllerChanged()
     }
     // A running core load reloads the list when it ends.
     if (m_controller.loading()) {
+        m_waitsForCoreLoad = true;
         refresh();
         return;
     }
+    m_waitsForCoreLoad = false;
     loadTotals(true);
     loadPage(m_page);
 }

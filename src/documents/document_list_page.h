@@ -289,8 +289,8 @@ private:
     // Newest load wins, also over a fallback still filtering the core records.
     NewestLoadCounter m_listLoads;
     std::optional<qint64> m_observedCompanyId;
-    const void *m_observedCoreItems = nullptr;
-    int m_observedRevision = -1;
+    // Opened while a core load ran: the first load follows its end.
+    bool m_waitsForCoreLoad = false;
     bool m_observedLoadingCore = false;
     bool m_exporting = false;
     // The company and year of the totals shown.

@@ -210,6 +210,15 @@ bool invoiceHasBeenSent(const QJsonObject &invoice)
     return !isAbsent(status) && asString(status) != QLatin1String("NOT_SENT");
 }
 
+double invoiceOwedAmount(const QJsonObject &invoice)
+{
+    const QJsonValue open = invoice.value(QLatin1String("openAmount"));
+    if (!isAbsent(open))
+        return asDouble(open);
+    return asDouble(invoice.value(QLatin1String("grossAmount"))) -
+           asDouble(invoice.value(QLatin1String("paidAmount")));
+}
+
 bool isCustomInvoiceNumber(const QString &enteredNumber, const QString &automaticNumber)
 {
     const QString entered = enteredNumber.trimmed();

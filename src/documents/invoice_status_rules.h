@@ -51,6 +51,9 @@ bool isInvoiceDetailOverdue(const QJsonObject &invoice);
 
 bool invoiceCanBeDunned(const QJsonObject &invoice);
 bool invoiceHasBeenSent(const QJsonObject &invoice);
+// What is still owed on an invoice: its "openAmount", else its gross amount minus what was
+// paid ("paidAmount"), so a partly paid invoice counts with its rest.
+double invoiceOwedAmount(const QJsonObject &invoice);
 
 // True when the user replaced the proposed number with one of their own.
 bool isCustomInvoiceNumber(const QString &enteredNumber, const QString &automaticNumber);

@@ -6,6 +6,7 @@
 #include "core/customer_record_api.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "documents/document_api.h"
 #include "documents/document_email_preview.h"
 #include "documents/document_email_progress.h"
 #include "documents/document_preview_page.h"
@@ -20,6 +21,7 @@
 #include "kit/viewport_tracker.h"
 #include "platform/dialog_result.h"
 #include "platform/modal_layer.h"
+#include "platform/page_refresh.h"
 #include "platform/result_slot.h"
 
 #include <QElapsedTimer>
@@ -55,6 +57,33 @@ KeyedRequestPtr dunningKeptRequest(AppController &controller, const std::optiona
     }
     const QString claim = draft.noticeId ? QString::number(*draft.noticeId) : QStringLiteral("new");
     return keptRequest(controller, QStringLiteral("dunning-claim-") + claim, QStringLiteral("dunning-claim"));
+}
+
+// What changed on the invoice since the dialog read it, for a notice the service refused as made
+// on an older state; empty when the invoice cannot be read.
+QCoro::Task<QString> dunningChangeMeanwhileText(AppController &controller, qint64 invoiceId)
+{
+    QJsonValue answer;
+    try {
+        answer = co_await fetchDocument(controller, DocumentCollection::invoices, invoiceId);
+    } catch (...) {
+        co_return QString();
+    }
+    const QJsonObject invoice = asMap(answer);
+    const QString reload = QStringLiteral(" Beim Schließen wird die Ansicht neu geladen.");
+    if (asString(invoice.value(QLatin1String("paymentStatus"))) == QLatin1String("PAID"))
+        co_return QStringLiteral(
+            "Die Rechnung wurde inzwischen als bezahlt markiert und braucht keine Mahnung "
+            "mehr.") +
+            reload;
+    if (asString(invoice.value(QLatin1String("status"))) == QLatin1String("CANCELLED") ||
+        asInt(invoice.value(QLatin1String("creditNoteId"))) > 0)
+        co_return QStringLiteral("Die Rechnung wurde inzwischen storniert und braucht keine Mahnung mehr.") +
+            reload;
+    co_return QStringLiteral(
+        "Die Rechnung wurde inzwischen geändert, etwa durch eine Zahlung oder eine andere "
+        "Mahnung.") +
+        reload;
 }
 
 QString dunningDateShown(const QString &iso)
@@ -556,6 +585,17 @@ QCoro::Task<void> DunningDialog::runSend()
         if (!isUnknownOutcome(failure))
             m_error =
                 userFacingErrorMessage(failure, QStringLiteral("Die Mahnung konnte nicht erstellt werden."));
+        // Made on an older state of the invoice: say what changed, and reload what the page shows
+        // once the dialog closes.
+        if (m_candidate && keyedOutcomeOf(failure) == KeyedOutcome::conflict) {
+            const QString changed = co_await dunningChangeMeanwhileText(
+                controller, asInt(m_candidate->value(QLatin1String("invoiceId"))));
+            if (!self || m_closed)
+                co_return;
+            m_metNewerState = true;
+            if (!changed.isEmpty())
+                m_error = changed;
+        }
         rebuild();
         co_return;
     }
@@ -623,8 +663,11 @@ QCoro::Task<std::optional<QJsonObject>> showDunningDialog(QWidget *context, AppC
     QObject::connect(dialog, &DunningDialog::created, dialog,
                      [created](const QJsonObject &notice) { *created = notice; });
     co_await showDialog(dialog);
+    const bool reload = guard && guard->metNewerState();
     if (guard)
         guard->deleteLater();
+    if (reload && caller)
+        PageRefresh::reloadShownIn(caller);
     const std::optional<QJsonObject> notice = *created;
     if (notice && asString(notice->value(QLatin1String("delivery"))) == QLatin1String("PDF") && caller)
         co_await openDunningNoticePdf(caller, controller, *notice);

@@ -65,6 +65,8 @@ public:
     // The request of a send whose answer was lost waits to be repeated: the letter is locked.
     bool isLocked() const;
     std::optional<QString> errorText() const { return m_error; }
+    // The service refused the notice as made on an older state of the invoice.
+    bool metNewerState() const { return m_metNewerState; }
     QString level() const { return m_level; }
     QString delivery() const { return m_delivery; }
     std::optional<qint64> claimCustomerId() const { return m_claimCustomerId; }
@@ -145,6 +147,7 @@ private:
 
     int m_step = 0;
     bool m_attempted = false;
+    bool m_metNewerState = false;
     std::optional<QString> m_error;
     QString m_level;
     QString m_deadline;

@@ -278,7 +278,9 @@ DunningPage::DunningPage(AppController &controller, bool embedded, QWidget *pare
         bar->addAction(reload);
     }
     // F5, and inside the shell its header's "Aktualisieren".
-    new PageRefresh(this, [this] {
+    // Also when it comes back into sight after the client changed data meanwhile (a payment, a
+    // notice sent from the invoice): the list must not offer a notice the service refuses.
+    new PageRefresh(this, m_controller, [this] {
         if (m_controller.selectedCompanyId())
             refresh();
     });
@@ -517,12 +519,9 @@ QCoro::Task<void> DunningPage::afterCreated()
 
 QCoro::Task<void> DunningPage::openInvoice(qint64 invoiceId)
 {
-    QPointer self(this);
     AppController &controller = m_controller;
+    // A payment or notice made there reloads the list through its PageRefresh on the way back.
     co_await push(this, createInvoiceDetailPage(controller, invoiceId));
-    // The invoice may have been paid or dunned meanwhile.
-    if (self)
-        co_await loadCandidates();
 }
 
 // ---------------------------------------------------------------- view

@@ -83,8 +83,8 @@ InvoiceHistoryPage::InvoiceHistoryPage(AppController &controller, qint64 invoice
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_bar = nullptr;
-    // F5 and the top bar's "Aktualisieren".
-    new PageRefresh(this, [this] {
+    // F5, the top bar's "Aktualisieren", and a change made on another page meanwhile.
+    new PageRefresh(this, m_controller, [this] {
         if (!m_loading)
             load();
     });

@@ -380,20 +380,15 @@ QCoro::Task<void> InvoiceListPage::sendSelected()
 
 // --- Actions ---
 
+// A change made on these pages reloads the list through its PageRefresh on the way back.
 QCoro::Task<void> InvoiceListPage::openRecurring()
 {
-    QPointer self(this);
     co_await push(this, createRecurringInvoiceListPage(controller()));
-    if (self)
-        loadPage(page());
 }
 
 QCoro::Task<void> InvoiceListPage::openDunning()
 {
-    QPointer self(this);
     co_await push(this, createDunningPage(controller(), false));
-    if (self)
-        refreshList();
 }
 
 QCoro::Task<void> InvoiceListPage::confirmInvoicePaid(QJsonObject invoice)

@@ -25,6 +25,8 @@ void registerOffersArea(AreaRegistry &registry)
 
     RouteContribution decisionRoute;
     decisionRoute.kind = AppRouteKind::publicOfferDecision;
+    // The owner who looked at the customer's view goes back to the offers.
+    decisionRoute.backTo = Destination::offers;
     decisionRoute.buildPage = [](AppController &controller, const AppRouteMatch &match) {
         return createPublicOfferDecisionPage(controller, match.token);
     };

@@ -35,6 +35,7 @@
 #include "offers/public_offer_rules.h"
 #include "platform/dialog_result.h"
 #include "platform/modal_layer.h"
+#include "platform/navigator.h"
 #include "platform/page_refresh.h"
 
 #include <QCheckBox>
@@ -315,6 +316,10 @@ PublicOfferDecisionPage::PublicOfferDecisionPage(AppController &controller, QStr
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     new PageRefresh(this, [this] { load(); });
+    connect(&m_controller, &AppController::changed, this, [this] {
+        if (m_controller.token().has_value() != m_shownSignedIn)
+            rebuild();
+    });
     rebuild();
     load();
 }
@@ -378,6 +383,15 @@ QWidget *PublicOfferDecisionPage::buildHeader()
     row->setSpacing(12);
     barColumn->addLayout(row, 1);
     barColumn->addWidget(new HorizontalDivider(1, bar));
+    // Opened from a link, the page stands over the client: the way back into it.
+    m_back = createTopBarIconButton(IconKind::arrowBack, QStringLiteral("Zurück"),
+                                    QStringLiteral("page-back"), bar);
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->requestPop();
+    });
+    row->addWidget(m_back, 0, Qt::AlignVCenter);
+    updateBackControl();
     if (!m_offer) {
         auto *title = publicOfferText(QStringLiteral("Angebot"), 18, 700, colors::ink, bar);
         title->setObjectName(QStringLiteral("public-offer-title"));
@@ -396,7 +410,38 @@ QWidget *PublicOfferDecisionPage::buildHeader()
                                                   QStringLiteral("public-offer-refresh"), bar);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     row->addWidget(refresh, 0, Qt::AlignVCenter);
+    // Someone signed in (the offer's owner) sees what the customer sees, and is told so.
+    m_shownSignedIn = m_controller.token().has_value();
+    if (m_shownSignedIn) {
+        auto *note = new PublicOfferNoticeBox(
+            kPublicOfferBlue, IconKind::info,
+            QStringLiteral(
+                "Kundenansicht: So sieht dein Kunde dieses Angebot über seinen Link. Annehmen oder "
+                "ablehnen sollte es nur dein Kunde."),
+            bar);
+        note->setObjectName(QStringLiteral("public-offer-owner-note"));
+        auto *noteRow = new QHBoxLayout;
+        noteRow->setContentsMargins(16, 10, 16, 10);
+        noteRow->addWidget(publicOfferCentred(note, bar));
+        barColumn->addLayout(noteRow);
+    }
     return bar;
+}
+
+void PublicOfferDecisionPage::updateBackControl()
+{
+    if (!m_back)
+        return;
+    // The page is a link's own page (a way back into the client) or stands above another page.
+    const Navigator *navigator = Navigator::of(this);
+    m_back->setVisible(navigator && navigator->canGoBack());
+}
+
+bool PublicOfferDecisionPage::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        updateBackControl();
+    return QWidget::event(event);
 }
 
 QWidget *PublicOfferDecisionPage::buildErrorCard(QWidget *parent)

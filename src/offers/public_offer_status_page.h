@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +16,7 @@
 
 class QCheckBox;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace torvana {
@@ -46,8 +48,12 @@ public:
     QCoro::Task<void> downloadPdf();
     QCoro::Task<void> openDecisionDialog(QString decision);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void rebuild();
+    void updateBackControl();
     QWidget *buildHeader();
     QWidget *buildErrorCard(QWidget *parent);
     void buildSections(QVBoxLayout *column, QWidget *parent);
@@ -69,6 +75,8 @@ private:
     QWidget *m_header = nullptr;
     QWidget *m_body = nullptr;
     QWidget *m_bottom = nullptr;
+    QPointer<QToolButton> m_back;
+    bool m_shownSignedIn = false;
 };
 
 // The dialog that stores the customer's decision through the link's kept request: a retry

@@ -156,8 +156,12 @@ bool Navigator::requestPop()
 
 void Navigator::keyPressEvent(QKeyEvent *event)
 {
-    // Keys no page took: the back key and Alt+Left leave the top page.
-    if ((event->key() == Qt::Key_Back || event->matches(QKeySequence::Back)) && canGoBack()) {
+    // Keys no page took: the back key and Alt+Left leave the top page; Escape leaves a page a
+    // link opened on its own, which has no other page below it to close into.
+    const bool linkedPage = m_entries.size() == 1 && m_wayBack;
+    if ((event->key() == Qt::Key_Back || event->matches(QKeySequence::Back) ||
+         (event->key() == Qt::Key_Escape && linkedPage)) &&
+        canGoBack()) {
         requestPop();
         event->accept();
         return;

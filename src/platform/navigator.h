@@ -58,7 +58,8 @@ public:
     void popToFirst();
     // Makes the page the only one on the stack; the removed pages complete without results.
     // `wayBack` (set before the page shows, which may ask for it) is what a person reaches by
-    // leaving that page: built once they leave it, it takes the first place and the page goes.
+    // leaving that page (its back control, Alt+Left or Escape): built once they leave it, it takes
+    // the first place and the page goes.
     // It holds while the first page is replaced in place, and ends with the next `resetTo`.
     void resetTo(QWidget *firstPage, std::function<QWidget *()> wayBack = {});
     void setWayBack(std::function<QWidget *()> buildBelow);

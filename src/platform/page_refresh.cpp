@@ -1,5 +1,9 @@
 #include "platform/page_refresh.h"
 
+#include "core/app_controller.h"
+
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 namespace torvana {
@@ -10,12 +14,65 @@ PageRefresh::PageRefresh(QWidget *page, std::function<void()> reload)
     setObjectName(QStringLiteral("page-refresh"));
 }
 
+PageRefresh::PageRefresh(QWidget *page, const AppController &controller, std::function<void()> reload)
+    : PageRefresh(page, std::move(reload))
+{
+    m_controller = &controller;
+    m_seenRevision = controller.dataRevision();
+    if (page)
+        page->installEventFilter(this);
+}
+
 void PageRefresh::reload() const
 {
     if (m_reload) {
         const auto run = m_reload; // the load may replace the page and this object with it
         run();
     }
+}
+
+void PageRefresh::reloadWhenShown()
+{
+    if (inSight()) {
+        m_pending = false;
+        reload();
+        return;
+    }
+    m_pending = true;
+    if (m_page)
+        m_page->installEventFilter(this);
+}
+
+bool PageRefresh::inSight() const
+{
+    return m_page && m_page->isVisible();
+}
+
+bool PageRefresh::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_page) {
+        if (event->type() == QEvent::Hide && m_controller) {
+            // What changed while the page was in sight, it made or shows itself.
+            m_seenRevision = m_controller->dataRevision();
+        } else if (event->type() == QEvent::Show) {
+            // After the show, so that the load meets a page laid out and in sight.
+            QTimer::singleShot(0, this, [this] { reloadIfStale(); });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PageRefresh::reloadIfStale()
+{
+    if (!inSight())
+        return;
+    bool stale = std::exchange(m_pending, false);
+    if (m_controller && m_controller->dataRevision() != m_seenRevision) {
+        m_seenRevision = m_controller->dataRevision();
+        stale = true;
+    }
+    if (stale)
+        reload();
 }
 
 PageRefresh *PageRefresh::shownIn(QWidget *front)

@@ -9,18 +9,29 @@ class QWidget;
 
 namespace torvana {
 
+class AppController;
+
 // Put into a page that shows service data: the window's F5, the shell's "Aktualisieren" and
 // the page's own top-bar button all reload it through here, with the page's own load. A page
 // without one ignores them. It goes with the widget it was given.
+//
+// Given the controller, it also keeps the page in step with the client's own changes: a page
+// that was out of sight (under a pushed page, or another destination of the shell) while the
+// client changed service data (`AppController::dataRevision`) reloads when it comes back into
+// sight. What happens while the page is in sight is its own doing (its steps and dialogs), which
+// it shows itself.
 class PageRefresh : public QObject
 {
     Q_OBJECT
 
 public:
     PageRefresh(QWidget *page, std::function<void()> reload);
+    PageRefresh(QWidget *page, const AppController &controller, std::function<void()> reload);
 
     QWidget *page() const { return m_page; }
     void reload() const;
+    // Reloads now when the page is in sight, else once it comes back into sight.
+    void reloadWhenShown();
 
     // The refresh of what `front` shows: the one nearest to it among its shown widgets (a page
     // inside a frame, a gate or the shell's stack), or none.
@@ -28,9 +39,19 @@ public:
     // Reloads what `front` shows; false when it shows no service data.
     static bool reloadShownIn(QWidget *front);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    bool inSight() const;
+    void reloadIfStale();
+
     QPointer<QWidget> m_page;
     std::function<void()> m_reload;
+    QPointer<const AppController> m_controller;
+    // The controller's data revision the page last saw in sight.
+    quint64 m_seenRevision = 0;
+    bool m_pending = false;
 };
 
 } // namespace torvana

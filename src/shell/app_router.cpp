@@ -71,9 +71,13 @@ void AppRouter::go(const QString &location)
         return;
     m_location = location;
     const AppRouteMatch match = matchAppRoute(location);
-    // A signed-in page opened on its own leads back into the shell, with its area in front.
+    // A page opened on its own, gated or not (the offer decision, QR sign-in, password reset),
+    // leads back into the client: the shell with its area in front, or the sign-in without a
+    // session. The start, the overview and the safe pages are the client already.
     std::function<QWidget *()> wayBack;
-    if (match.gated && match.kind != AppRouteKind::dashboard) {
+    const bool ownPage = match.kind != AppRouteKind::root && match.kind != AppRouteKind::dashboard &&
+                         match.kind != AppRouteKind::invalidLink;
+    if (ownPage) {
         const RouteContribution *route = m_areas.route(match.kind);
         const Destination back = route && route->backTo   ? *route->backTo
                                  : route && route->listOf ? *route->listOf

@@ -55,6 +55,17 @@ QCoro::Task<std::optional<ShellPaletteChoice>> defaultPalette(QWidget *context,
     co_return choice;
 }
 
+// The catch-up of the core data after an own change; the shown data stays when it fails.
+QCoro::Task<void> catchUpShellCoreData(AppController &controller)
+{
+    CoreLoadOptions options;
+    options.silent = true;
+    try {
+        co_await controller.loadCoreData(options);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 HomeShell::HomeShell(AppController &controller, QWidget *parent) : HomeShell(controller, appAreas(), parent)
@@ -397,6 +408,15 @@ void HomeShell::buildWaitingPages()
         return;
     m_pagesWaitForPaint = false;
     rebuild();
+}
+
+void HomeShell::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back in front after a page above changed data without reloading the core data: the
+    // figures, counts and the bell are built on it, so it catches up once.
+    if (m_controller.coreDataBehindOwnChanges() && !m_controller.loading())
+        catchUpShellCoreData(m_controller);
 }
 
 void HomeShell::paintEvent(QPaintEvent *)

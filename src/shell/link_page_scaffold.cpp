@@ -6,6 +6,7 @@
 #include "kit/icons.h"
 #include "kit/info_box.h"
 #include "kit/page_scroll_area.h"
+#include "kit/page_top_bar.h"
 #include "kit/shell_icons.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -189,6 +191,32 @@ LinkPageScaffold::LinkPageScaffold(const QString &title, QWidget *parent)
     body->addStretch(1);
     body->addWidget(column);
     body->addStretch(1);
+}
+
+bool LinkPageScaffold::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        updateBackControl();
+    return QWidget::event(event);
+}
+
+void LinkPageScaffold::updateBackControl()
+{
+    // A page a link opened stands over the client (or the sign-in): a way back into it.
+    const Navigator *navigator = Navigator::of(this);
+    const bool wayBack = navigator && navigator->canGoBack();
+    if (wayBack && !m_back) {
+        QToolButton *back = createTopBarIconButton(IconKind::arrowBack, QStringLiteral("Zurück"),
+                                                   QStringLiteral("page-back"), this);
+        connect(back, &QToolButton::clicked, this, [this] {
+            if (Navigator *shown = Navigator::of(this))
+                shown->requestPop();
+        });
+        m_topBar->setLeading(back);
+        m_back = back;
+    }
+    if (m_back)
+        m_back->setVisible(wayBack);
 }
 
 AppBarTitle *LinkPageScaffold::titleWidget() const

@@ -41,10 +41,14 @@ public:
     PageScrollArea *scrollArea() const { return m_scroll; }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void updateBackControl();
+
     LinkPageTopBar *m_topBar;
+    QPointer<QWidget> m_back;
     PageScrollArea *m_scroll;
     QVBoxLayout *m_slot;
     QPointer<QWidget> m_content;

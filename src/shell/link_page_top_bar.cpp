@@ -9,18 +9,23 @@
 namespace torvana {
 
 LinkPageTopBar::LinkPageTopBar(const QString &title, QWidget *leading, QWidget *parent)
-    : QWidget(parent), m_title(new AppBarTitle(title, {}, this))
+    : QWidget(parent), m_title(new AppBarTitle(title, {}, this)), m_row(new QHBoxLayout(this))
 {
     setObjectName(QStringLiteral("link-page-top-bar"));
     setFixedHeight(60);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(leading ? 8 : 16, 6, 16, 7);
-    row->setSpacing(8);
-    if (leading) {
-        leading->setParent(this);
-        row->addWidget(leading, 0, Qt::AlignVCenter);
-    }
-    row->addWidget(m_title, 1, Qt::AlignVCenter);
+    m_row->setContentsMargins(16, 6, 16, 7);
+    m_row->setSpacing(8);
+    m_row->addWidget(m_title, 1, Qt::AlignVCenter);
+    setLeading(leading);
+}
+
+void LinkPageTopBar::setLeading(QWidget *leading)
+{
+    if (!leading)
+        return;
+    leading->setParent(this);
+    m_row->insertWidget(0, leading, 0, Qt::AlignVCenter);
+    m_row->setContentsMargins(8, 6, 16, 7);
 }
 
 void LinkPageTopBar::paintEvent(QPaintEvent *)

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
+
 namespace torvana {
 
 class AppBarTitle;
@@ -16,12 +18,15 @@ public:
     explicit LinkPageTopBar(const QString &title, QWidget *leading = nullptr, QWidget *parent = nullptr);
 
     AppBarTitle *title() const { return m_title; }
+    // Puts a control before the title (the way back of a page a link opened).
+    void setLeading(QWidget *leading);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     AppBarTitle *m_title;
+    QHBoxLayout *m_row;
 };
 
 } // namespace torvana

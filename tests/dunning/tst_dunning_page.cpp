@@ -286,6 +286,40 @@ private slots:
         QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kNoticesPath), 3);
     }
 
+    // A notice the service refuses because the invoice was paid meanwhile says so, not "a newer
+    // state", and the list is loaded again once the dialog closes.
+    void aNoticeOnAnInvoicePaidMeanwhileSaysSo()
+    {
+        DunningPageRig rig;
+        rig.rig.service.on(QStringLiteral("POST"), kNoticesPath, StandInService::error(409));
+        rig.rig.service.on(
+            QStringLiteral("GET"), QStringLiteral("/api/invoices/11"),
+            StandInService::json(QJsonObject{{QStringLiteral("id"), 11},
+                                             {QStringLiteral("status"), QStringLiteral("FINALIZED")},
+                                             {QStringLiteral("paymentStatus"), QStringLiteral("PAID")}}));
+        DunningPage *page = rig.open();
+        QCOMPARE(page->candidates().first().value(QStringLiteral("invoiceId")).toInteger(), 11);
+        page->remind(page->candidates().first());
+        DunningDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = rig.window->findChild<DunningDialog *>()) != nullptr);
+        dialog->next();
+        QTRY_COMPARE(dialog->step(), 1);
+        dialog->send();
+        QTRY_VERIFY(dialog->errorText().has_value() && !dialog->isSending());
+        QCOMPARE(*dialog->errorText(),
+                 QStringLiteral(
+                     "Die Rechnung wurde inzwischen als bezahlt markiert und braucht keine Mahnung mehr. "
+                     "Beim Schließen wird die Ansicht neu geladen."));
+
+        QJsonArray rest = threeCandidates();
+        rest.removeAt(0);
+        rig.rig.service.on(QStringLiteral("GET"), kCandidatesPath, StandInService::json(rest));
+        const int loads = rig.rig.count(QStringLiteral("GET"), kCandidatesPath);
+        dialog->reject();
+        QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kCandidatesPath), loads + 1);
+        QTRY_COMPARE(page->candidates().size(), 2);
+    }
+
     void remindAgainOffersTheClaimAtTheNextLevel()
     {
         DunningPageRig rig;

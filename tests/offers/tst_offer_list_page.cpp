@@ -11,6 +11,7 @@
 #include "offers/offer_list_page.h"
 #include "offers/offer_list_rules.h"
 #include "support/await.h"
+#include "support/client_idle.h"
 #include "support/controller_rig.h"
 #include "support/document_list_rig.h"
 #include "support/json_fixture.h"
@@ -264,16 +265,17 @@ private slots:
         QCOMPARE(s.countRequests().last().queryValue("companyId"), "2");
     }
 
-    // Only the home shell's list follows the core data; a list opened on its own reloads
-    // through its own actions.
-    void onlyTheEmbeddedListFollowsTheCoreData_data()
+    // A core load of its own (the shell's refresh, a return to the foreground) leaves the list as
+    // it is, in the home shell or on its own: F5 reloads the shown list itself, and the client's own
+    // changes reload it when it comes back into sight.
+    void aCoreLoadLeavesTheListAsItIs_data()
     {
         QTest::addColumn<bool>("embedded");
         QTest::newRow("home shell") << true;
         QTest::newRow("own page") << false;
     }
 
-    void onlyTheEmbeddedListFollowsTheCoreData()
+    void aCoreLoadLeavesTheListAsItIs()
     {
         QFETCH(bool, embedded);
         OfferListRig s;
@@ -281,12 +283,8 @@ private slots:
         QTRY_COMPARE(s.listRequests().size(), 1);
         QTRY_VERIFY(!s.page->isLoading());
         await(s.rig.controller->loadCoreData());
-        if (embedded) {
-            QTRY_COMPARE(s.listRequests().size(), 2);
-        } else {
-            QTest::qWait(100);
-            QCOMPARE(s.listRequests().size(), 1);
-        }
+        QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
+        QCOMPARE(s.listRequests().size(), 1);
     }
 
     // A list opened on its own while the core data loads waits for that load, then loads once.

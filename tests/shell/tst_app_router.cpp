@@ -23,6 +23,8 @@
 #include "support/screenshot.h"
 #include "support/test_look.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QJsonArray>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -101,6 +103,18 @@ struct RouterWindow
     AppRouter *router = nullptr;
 };
 
+// The control a page a link opened shows to leave it, if it shows one.
+QAbstractButton *shownWayBack(QWidget *page)
+{
+    for (const char *key : {"page-back", "document-editor-back", "deep-link-home"}) {
+        for (auto *button : page->findChildren<QAbstractButton *>(QString::fromLatin1(key))) {
+            if (button->isVisible())
+                return button;
+        }
+    }
+    return nullptr;
+}
+
 QCoro::Task<bool> answerWith(bool leave)
 {
     co_return leave;
@@ -152,6 +166,8 @@ private slots:
     void safePageScreenshots();
     void linksAskPagesWithUnsavedInput_data();
     void linksAskPagesWithUnsavedInput();
+    void linkedPagesLeadBack_data();
+    void linkedPagesLeadBack();
 
 private:
     std::unique_ptr<ControllerRig> m_rig;
@@ -532,6 +548,97 @@ void TestAppRouter::linksAskPagesWithUnsavedInput()
         QCOMPARE(m_window->router->location(), QStringLiteral("/dashboard/rechnungen/abc"));
         m_window->go(QStringLiteral("/"));
     }
+}
+
+void TestAppRouter::linkedPagesLeadBack_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("way");
+    const QString offerToken = QStringLiteral("3F2504E0-4F89-41D3-9A0C-0305E82C3301");
+    const QStringList locations{
+        "/angebotsstatus/" + offerToken,
+        "/login/qr#" + token(32),
+        "/password-reset?token=" + token(40),
+        "/login/passwort-vergessen?resetToken=" + token(40),
+        QStringLiteral("/dashboard/rechnungen"),
+        QStringLiteral("/dashboard/rechnungen/neu"),
+        QStringLiteral("/dashboard/rechnungen/wiederkehrend"),
+        QStringLiteral("/dashboard/rechnungen/wiederkehrend/5"),
+        QStringLiteral("/dashboard/mahnungen"),
+        QStringLiteral("/dashboard/rechnungen/7"),
+        QStringLiteral("/dashboard/angebote"),
+        QStringLiteral("/dashboard/angebote/neu"),
+        QStringLiteral("/dashboard/angebote/8"),
+        QStringLiteral("/dashboard/kunden"),
+        QStringLiteral("/dashboard/kunden/neu"),
+        QStringLiteral("/dashboard/kunden/9"),
+        QStringLiteral("/dashboard/profil"),
+        QStringLiteral("/profile"),
+    };
+    for (const QString &location : locations) {
+        const bool gated = matchAppRoute(location).gated;
+        for (const bool signedIn : {true, false}) {
+            for (const QString &way :
+                 {QStringLiteral("control"), QStringLiteral("Alt+Left"), QStringLiteral("Esc")}) {
+                // Signed out, a gated link shows the sign-in in the page's place: no page to leave by a
+                // control.
+                if (!signedIn && gated && way == QLatin1String("control"))
+                    continue;
+                const QString name =
+                    location.left(48) +
+                    (signedIn ? QStringLiteral(", signed in, ") : QStringLiteral(", signed out, ")) + way;
+                QTest::newRow(qPrintable(name)) << location << signedIn << way;
+            }
+        }
+    }
+}
+
+// A page a link opened on its own stands over the client with a way back: into the shell with a
+// session, into the sign-in without one.
+void TestAppRouter::linkedPagesLeadBack()
+{
+    QFETCH(QString, location);
+    QFETCH(bool, signedIn);
+    QFETCH(QString, way);
+    ControllerRig rig;
+    rig.serveCompanies({company(3)});
+    await(rig.controller->boot());
+    if (signedIn)
+        rig.signIn();
+    RouterWindow window(*rig.controller);
+    window.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window.window));
+    QWidget *page = window.go(location);
+    QVERIFY(page);
+    QVERIFY(window.navigator->canGoBack());
+    if (!signedIn && matchAppRoute(location).gated)
+        QCOMPARE(describe(page), QStringLiteral("gate:auth"));
+
+    // The owner opening the customer's decision page is told whose view it is.
+    if (location.startsWith(QStringLiteral("/angebotsstatus/"))) {
+        auto *note = page->findChild<QWidget *>(QStringLiteral("public-offer-owner-note"));
+        QCOMPARE(note != nullptr && note->isVisible(), signedIn);
+    }
+
+    if (way == QLatin1String("control")) {
+        QAbstractButton *control = nullptr;
+        QTRY_VERIFY((control = shownWayBack(page)));
+        if (location.startsWith(QStringLiteral("/angebotsstatus/")) && signedIn)
+            saveScreenshot(&window.window, QStringLiteral("link_decision_page_signed_in"));
+        QTest::mouseClick(control, Qt::LeftButton);
+    } else {
+        QWidget *focus = QApplication::focusWidget();
+        QWidget *target = focus && window.window.isAncestorOf(focus) ? focus : window.navigator;
+        if (way == QLatin1String("Esc"))
+            QTest::keyClick(target, Qt::Key_Escape);
+        else
+            QTest::keyClick(target, Qt::Key_Left, Qt::AltModifier);
+    }
+    QTRY_COMPARE(describe(window.navigator->currentPage()),
+                 signedIn ? QStringLiteral("root:home") : QStringLiteral("root:auth"));
+    QCOMPARE(window.navigator->depth(), 1);
+    QVERIFY(!window.navigator->canGoBack());
 }
 
 #include "tst_app_router.moc"

@@ -6,6 +6,7 @@
 #include "shell/desktop_navigation.h"
 #include "shell/home_shell.h"
 #include "shell/shell_header.h"
+#include "support/client_idle.h"
 #include "support/controller_rig.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
@@ -53,6 +54,21 @@ QWidget *refreshFocusTarget(QWidget *page)
     }
     return nullptr;
 }
+
+// The shell's destinations that fetch data of their own, and their requests.
+struct RefreshDestinationRow
+{
+    Destination destination;
+    RefreshProbe probe;
+};
+const QList<RefreshDestinationRow> refreshDestinationRows{
+    {Destination::overview, {"/api/offers", "size", "1"}},
+    {Destination::invoices, {"/api/invoices", "page", ""}},
+    {Destination::offers, {"/api/offers", "page", ""}},
+    {Destination::dunning, {"/api/dunning/candidates", "", ""}},
+    {Destination::customers, {"/api/customers", "page", ""}},
+    {Destination::invoiceDesigner, {"/api/invoice-design-templates", "", ""}},
+};
 
 // A page pushed above the shell, as the page directory builds it.
 struct PushedRefreshPage
@@ -139,7 +155,7 @@ private slots:
     void initTestCase() { applyTestLook(); }
 
     // F5 (with the focus in the side navigation or in the page) and the header's "Aktualisieren"
-    // reload what the shown destination fetched itself.
+    // reload what the shown destination fetched itself, once, and nothing of the hidden ones.
     void shellReloadsTheShownDestination_data()
     {
         QTest::addColumn<int>("destination");
@@ -147,20 +163,7 @@ private slots:
         QTest::addColumn<QString>("queryKey");
         QTest::addColumn<QString>("queryValue");
         QTest::addColumn<QString>("trigger");
-        struct Row
-        {
-            Destination destination;
-            RefreshProbe probe;
-        };
-        const QList<Row> rows{
-            {Destination::overview, {"/api/offers", "size", "1"}},
-            {Destination::invoices, {"/api/invoices", "page", ""}},
-            {Destination::offers, {"/api/offers", "page", ""}},
-            {Destination::dunning, {"/api/dunning/candidates", "", ""}},
-            {Destination::customers, {"/api/customers", "page", ""}},
-            {Destination::invoiceDesigner, {"/api/invoice-design-templates", "", ""}},
-        };
-        for (const Row &row : rows) {
+        for (const RefreshDestinationRow &row : refreshDestinationRows) {
             for (const QString &trigger : {QStringLiteral("F5 in navigation"), QStringLiteral("F5 in page"),
                                            QStringLiteral("header")}) {
                 const QString name = destinationLabel(row.destination) + QStringLiteral(", ") + trigger;
@@ -192,6 +195,9 @@ private slots:
         QTRY_VERIFY(!s.rig.controller->loading());
         const int before = s.requests(probe);
         const int companyLoads = s.rig.count(QStringLiteral("GET"), QStringLiteral("/api/companies"));
+        QHash<int, int> hiddenBefore;
+        for (const RefreshDestinationRow &other : refreshDestinationRows)
+            hiddenBefore.insert(int(other.destination), s.requests(other.probe));
 
         if (trigger == QStringLiteral("header")) {
             auto *refresh = s.key<QAbstractButton>(QStringLiteral("shell-refresh"));
@@ -210,6 +216,17 @@ private slots:
         QTRY_VERIFY2(s.requests(probe) > before, qPrintable(path));
         // The core data comes along, as the header's refresh always did.
         QTRY_VERIFY(s.rig.count(QStringLiteral("GET"), QStringLiteral("/api/companies")) > companyLoads);
+        // Once: the end of the core load does not load the shown page again, and the hidden
+        // destinations load nothing.
+        QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
+        for (const RefreshDestinationRow &other : refreshDestinationRows) {
+            const int expected =
+                other.destination == shown ? before + 1 : hiddenBefore.value(int(other.destination));
+            QVERIFY2(s.requests(other.probe) == expected,
+                     qPrintable(destinationLabel(other.destination) + QStringLiteral(": ") +
+                                QString::number(s.requests(other.probe)) + QStringLiteral(" loads, not ") +
+                                QString::number(expected)));
+        }
     }
 
     // A page pushed above the shell takes F5 and its own top bar's "Aktualisieren".
