@@ -54,21 +54,6 @@ const QColor kCleanColor = colors::green;
 constexpr int kDraftDelayMs = 350;
 constexpr int kNotesLimit = 1000;
 
-// A failure after which the service may still have carried the request out: the connection
-// broke, or a gateway answered in its place.
-bool answerMayBeLost(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const TransportError &) {
-        return true;
-    } catch (const ApiError &error) {
-        return error.statusCode == 502 || error.statusCode == 504;
-    } catch (...) {
-        return false;
-    }
-}
-
 // One field of a row: the widget and its fixed width (0 stretches).
 struct RowItem
 {
@@ -229,6 +214,7 @@ CustomerEditorPage::CustomerEditorPage(AppController &controller, std::optional<
     m_sessionToken = controller.token().value_or(QString());
     m_draftCompanyId = controller.selectedCompanyId();
     m_draftUser = controller.user();
+    m_formOrigin = newIdempotencyKey(QStringLiteral("customer-form"));
     // Every way out asks first: the navigator's back, the shell leaving, a link from outside.
     auto *guard = new PageCloseGuard(this, [this] { requestClose(); });
     guard->setLeaveQuestion([this] { return confirmLeave(); });
@@ -540,6 +526,10 @@ QCoro::Task<void> CustomerEditorPage::restoreCreateDraft()
         if (stored && !stored->trimmed().isEmpty()) {
             const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8());
             const QJsonObject form = asMap(document.object().value(QStringLiteral("form")));
+            // The form goes on where the stored one left off, with its create.
+            const QString origin = asString(document.object().value(QStringLiteral("formOrigin")));
+            if (!origin.isEmpty())
+                m_formOrigin = origin;
             if (form.isEmpty()) {
                 clearCreateDraft();
             } else {
@@ -605,6 +595,7 @@ QString CustomerEditorPage::createDraftPayload() const
     if (m_draftCompanyId)
         draft.insert(QStringLiteral("selectedCompanyId"), *m_draftCompanyId);
     draft.insert(QStringLiteral("form"), form);
+    draft.insert(QStringLiteral("formOrigin"), m_formOrigin);
     return QString::fromUtf8(QJsonDocument(draft).toJson(QJsonDocument::Compact));
 }
 
@@ -823,9 +814,18 @@ QCoro::Task<void> CustomerEditorPage::save()
     std::optional<CustomerDuplicateMatch> duplicate;
     std::optional<QJsonObject> saved;
     bool createSent = false;
+    bool editsSaved = true;
+    // A create whose answer was lost is repeated unchanged before anything else: it may have
+    // stored the customer, and the address check would then offer a duplicate.
+    const KeyedRequestPtr create =
+        isEditing() ? nullptr
+                    : keptRequest(m_controller, keptCreationName(QStringLiteral("customer"), m_formOrigin),
+                                  QStringLiteral("customer-create"));
+    const bool repeat = create && create->isHeld();
+    const QJsonObject held = create ? create->body().toObject() : QJsonObject();
     std::exception_ptr failure;
     try {
-        if (!isEditing() && !m_duplicateAccepted) {
+        if (!isEditing() && !m_duplicateAccepted && !repeat) {
             const QList<QJsonObject> customers = co_await fetchAllCompanyCustomers(m_controller, *companyId);
             if (!self)
                 co_return;
@@ -839,11 +839,25 @@ QCoro::Task<void> CustomerEditorPage::save()
                                                  body);
             else {
                 createSent = true;
-                answer = co_await createCustomer(m_controller, body);
+                answer = co_await createKeptCustomer(m_controller, create, body);
             }
             if (!self)
                 co_return;
             saved = asMap(answer);
+            if (repeat && body != held && saved) {
+                // The repeat stored the form as first sent; what was edited since follows as a change.
+                try {
+                    const QJsonValue changed = co_await updateCustomer(
+                        m_controller, asInt(saved->value(QStringLiteral("id"))), body);
+                    const QJsonObject updated = asMap(changed);
+                    if (!updated.isEmpty())
+                        saved = updated;
+                } catch (...) {
+                    editsSaved = false;
+                }
+                if (!self)
+                    co_return;
+            }
         }
     } catch (...) {
         failure = std::current_exception();
@@ -851,14 +865,16 @@ QCoro::Task<void> CustomerEditorPage::save()
     if (!self)
         co_return;
     if (failure) {
-        // Without an answer the service may have stored the customer: the next press checks
-        // the address again, which then finds it, instead of creating it once more.
-        if (createSent && answerMayBeLost(failure))
-            m_duplicateAccepted = false;
-        showServiceFieldErrors(failure);
-        snack(this, AppNotice::fromError(failure, defaultSnackFallback));
         m_saving = false;
         refreshButtons();
+        if (createSent && keyedOutcomeOf(failure) == KeyedOutcome::unknown) {
+            // The service may have stored the customer: no failure, and the next save repeats
+            // the create unchanged instead of making a second one.
+            snack(this, unknownOutcomeNote(), FeedbackSeverity::info);
+            co_return;
+        }
+        showServiceFieldErrors(failure);
+        snack(this, AppNotice::fromError(failure, defaultSnackFallback));
         co_return;
     }
     if (saved) {
@@ -867,6 +883,12 @@ QCoro::Task<void> CustomerEditorPage::save()
         clearCreateDraft();
         AppController &controller = m_controller;
         QPointer<QWidget> snackContext(window());
+        if (!editsSaved)
+            snack(snackContext,
+                  QStringLiteral(
+                      "Der Kunde wurde angelegt, die letzten Änderungen konnten aber nicht gespeichert "
+                      "werden."),
+                  FeedbackSeverity::warning);
         close(*saved);
         try {
             co_await controller.loadCoreData();

@@ -120,6 +120,9 @@ private:
     bool m_dirty = false;
     bool m_cityFollowsPostalCode = false;
     bool m_duplicateAccepted = false;
+    // Where a new customer's form comes from: it names the form's kept create, and the local draft
+    // carries it, so that a form taken up again finds its create.
+    QString m_formOrigin;
     bool m_draftReady = false;
     bool m_restoringDraft = false;
     bool m_validationShown = false;

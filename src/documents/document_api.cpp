@@ -39,6 +39,13 @@ QCoro::Task<QJsonValue> updateDocument(AppController &controller, DocumentCollec
                                           options);
 }
 
+QCoro::Task<QJsonValue> saveDocument(AppController &controller, DocumentCollection collection,
+                                     qint64 documentId, KeyedRequestPtr request, QJsonObject body)
+{
+    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("PUT"),
+                                 documentRecordPath(collection, documentId), body);
+}
+
 QCoro::Task<QList<QJsonObject>> searchDocuments(AppController &controller, DocumentCollection collection,
                                                 qint64 companyId, QString term, int limit)
 {

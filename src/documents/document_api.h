@@ -36,6 +36,10 @@ QCoro::Task<QJsonValue> createDocument(AppController &controller, DocumentCollec
 // is refused with 409.
 QCoro::Task<QJsonValue> updateDocument(AppController &controller, DocumentCollection collection,
                                        qint64 documentId, QJsonObject body);
+// The same save under its kept request: after a lost answer the next attempt repeats the first
+// body unchanged (`body` is then not sent).
+QCoro::Task<QJsonValue> saveDocument(AppController &controller, DocumentCollection collection,
+                                     qint64 documentId, KeyedRequestPtr request, QJsonObject body);
 
 // The company's documents the service finds for the search term: the first page of `limit`.
 QCoro::Task<QList<QJsonObject>> searchDocuments(AppController &controller, DocumentCollection collection,

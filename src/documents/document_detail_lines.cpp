@@ -44,6 +44,7 @@ QWidget *documentLineActionRow(const QString &keyPrefix, int index, int count, c
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+    const bool waiting = actions.saving || actions.changing;
     const std::function<void(int, int)> move = actions.move;
     const std::function<void(int)> edit = actions.edit;
     const auto moveBy = [move, index](int delta) {
@@ -54,13 +55,14 @@ QWidget *documentLineActionRow(const QString &keyPrefix, int index, int count, c
     };
     layout->addWidget(documentDetailLineMoveButton(Icon(LineEditorIcon::arrowUp), QStringLiteral("Nach oben"),
                                                    keyPrefix + QStringLiteral("-line-move-up-") + suffix,
-                                                   !actions.saving && index > 0, moveBy(-1), row));
-    layout->addWidget(documentDetailLineMoveButton(Icon(LineEditorIcon::arrowDown), QStringLiteral("Nach unten"),
+                                                   !waiting && index > 0, moveBy(-1), row));
+    layout->addWidget(documentDetailLineMoveButton(Icon(LineEditorIcon::arrowDown),
+                                                   QStringLiteral("Nach unten"),
                                                    keyPrefix + QStringLiteral("-line-move-down-") + suffix,
-                                                   !actions.saving && index < count - 1, moveBy(1), row));
+                                                   !waiting && index < count - 1, moveBy(1), row));
     QPushButton *editButton = createButton(QStringLiteral("Bearbeiten"), ButtonVariant::text, IconKind::edit, row);
     editButton->setObjectName(keyPrefix + QStringLiteral("-line-edit-") + suffix);
-    editButton->setEnabled(!actions.saving);
+    editButton->setEnabled(!waiting);
     QObject::connect(editButton, &QPushButton::clicked, editButton, [edit, index] {
         if (edit)
             edit(index);

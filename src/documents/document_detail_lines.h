@@ -22,6 +22,8 @@ bool moveLineDraft(QList<InvoiceLineDraft> &drafts, int index, int delta);
 struct DocumentLineActions
 {
     bool saving = false;
+    // Another change of the document runs (a step, a status, the header): the controls wait too.
+    bool changing = false;
     std::function<void(int index, int delta)> move;
     std::function<void(int index)> edit;
 };

@@ -289,6 +289,18 @@ QCoro::Task<void> DocumentDetailPage::reloadCoreData(bool silent)
 
 // ---------------------------------------------------------------- changes
 
+void DocumentDetailPage::beginChange()
+{
+    ++m_changesRunning;
+    rebuild();
+}
+
+void DocumentDetailPage::endChange()
+{
+    --m_changesRunning;
+    rebuild();
+}
+
 bool DocumentDetailPage::handleConflict(const std::exception_ptr &failure)
 {
     if (!isDocumentVersionConflict(failure))
@@ -353,6 +365,11 @@ QCoro::Task<bool> DocumentDetailPage::runKeptChange(QString step, KeyedRequestPt
                                                     std::function<QCoro::Task<QJsonValue>()> request,
                                                     QString successMessage)
 {
+    if (isChanging()) {
+        // Another change of the document runs: this one would meet a version it moves.
+        snack(this, documentChangeBusyText(), FeedbackSeverity::info);
+        co_return false;
+    }
     const QPointer<DocumentDetailPage> self(this);
     const auto call = std::make_shared<std::function<QCoro::Task<QJsonValue>()>>(std::move(request));
     const QString name = std::move(step);
@@ -566,9 +583,25 @@ QCoro::Task<void> DocumentDetailPage::deliverEmail(QJsonObject atOpen, DocumentE
     try {
         if (attempt.autoFinalize && !documentAllows(document, QStringLiteral("SEND"), false)) {
             const KeyedRequestPtr keyed = keptStep(QStringLiteral("finalize"));
+            // The finalisation is a change of the document: the page's other changes wait for it.
+            ++m_changesRunning;
+            rebuild();
+            QJsonValue answer;
+            std::exception_ptr finalizeFailure;
+            try {
+                answer = co_await m_kind.email.finalize(controller, keyed, document);
+            } catch (...) {
+                finalizeFailure = std::current_exception();
+            }
+            if (self) {
+                --self->m_changesRunning;
+                if (finalizeFailure)
+                    self->rebuild();
+            }
             // A failure here reaches the dialog as it is: the dialog says the finalise failed, a
             // conflict goes to the banner, a lost answer to the dialog's note.
-            const QJsonValue answer = co_await m_kind.email.finalize(controller, keyed, document);
+            if (finalizeFailure)
+                std::rethrow_exception(finalizeFailure);
             const QJsonObject finalized = documentWithId(asMap(answer), documentId);
             finalizedNow = true;
             if (!self)
@@ -645,7 +678,7 @@ QCoro::Task<bool> DocumentDetailPage::openLineSheet(QJsonObject document,
 
 std::optional<QJsonObject> DocumentDetailPage::lineChangeDocument()
 {
-    if (!m_document || m_savingLines)
+    if (!m_document || isChanging())
         return std::nullopt;
     if (linesEditable(*m_document))
         return *m_document;
@@ -704,6 +737,7 @@ DocumentLineActions DocumentDetailPage::lineActions()
     const QPointer<DocumentDetailPage> self(this);
     DocumentLineActions actions;
     actions.saving = m_savingLines;
+    actions.changing = isChanging();
     actions.move = [self](int index, int delta) {
         if (self)
             self->moveLine(index, delta);
@@ -738,7 +772,7 @@ QCoro::Task<void> DocumentDetailPage::editLineUntilSaved(QJsonObject document,
 
 QCoro::Task<bool> DocumentDetailPage::saveLines(QList<InvoiceLineDraft> drafts, QString successMessage)
 {
-    if (!m_document || m_savingLines)
+    if (!m_document || isChanging())
         co_return false;
     const QPointer<DocumentDetailPage> self(this);
     AppController &controller = m_controller;
@@ -828,6 +862,10 @@ QCoro::Task<void> DocumentDetailPage::runKeyedCreation(QString step, DocumentKey
 {
     if (!m_document)
         co_return;
+    if (isChanging()) {
+        snack(this, documentChangeBusyText(), FeedbackSeverity::info);
+        co_return;
+    }
     const QPointer<DocumentDetailPage> self(this);
     const QJsonObject document = documentWithId(*m_document, m_documentId);
     AppController &controller = m_controller;
@@ -895,16 +933,21 @@ DocumentDetailPage::runDeletion(QString title, QString message,
     options.confirmIcon = IconKind::deleteBin;
     const bool confirmed =
         co_await confirmStep(QStringLiteral("Löschen"), std::move(message), std::move(title), options);
-    if (!confirmed)
+    if (!confirmed || self->isChanging())
         co_return;
+    self->beginChange();
     try {
         co_await (*remove)(controller, documentId);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        if (self)
+        if (self) {
+            self->endChange();
             snack(self, failure, failed);
+        }
         co_return;
     }
+    if (self)
+        self->endChange();
     // The document is gone on the service: the page goes even when the lists cannot be
     // refreshed. A page that cannot go (a link opened it) forgets it and shows that it is gone.
     if (self && !leavePage(self))
@@ -927,7 +970,7 @@ std::function<void()> DocumentDetailPage::handlerFor(const QString &id)
     // While a change runs, the steps wait for its end: only looking at the document goes on.
     static const QStringList readOnly{QStringLiteral("preview"), QStringLiteral("pdf"),
                                       QStringLiteral("open-invoice")};
-    if (m_changesRunning > 0 && !readOnly.contains(id))
+    if (isChanging() && !readOnly.contains(id))
         return {};
     const QPointer<DocumentDetailPage> self(this);
     const QString step = id;
@@ -1064,6 +1107,8 @@ AppSheetAction DocumentDetailPage::sheetAction(Icon icon, QString label, QString
     item.subtitle = std::move(subtitle);
     item.key = objectKey(QStringLiteral("action-")) + id;
     item.onSelected = std::move(onSelected);
+    if (!item.onSelected)
+        item.disabledReason = QStringLiteral("Wird gerade ausgeführt.");
     return item;
 }
 

@@ -120,6 +120,11 @@ public:
     bool isReloadingAfterConflict() const { return m_reloadingAfterConflict; }
     int loadGeneration() const { return m_loadGeneration; }
     bool isHandsetLook() const { return m_handset; }
+    // A change of the document runs (a step, a status, a line save, the header): one at a time,
+    // so every control that would change it waits; looking at it and its PDF go on.
+    bool isChanging() const { return m_changesRunning > 0 || m_savingLines; }
+    // The kind's word ("invoice"), which its object names and kept requests begin with.
+    QString kindKey() const { return m_kind.key; }
     // A change of the page whose answer was lost waits to be repeated unchanged.
     bool hasUnknownOutcome() const;
 
@@ -243,6 +248,10 @@ protected:
     QCoro::Task<void> runStatusChange(QString target, DocumentStatusCall call, QString successMessage);
     // Shows the change's answer and reloads, then reports it.
     QCoro::Task<void> takeChange(QJsonObject answer, QString successMessage);
+    // A change of the document the page runs itself (the header dialog, a deletion) begins and
+    // ends: meanwhile every other change waits.
+    void beginChange();
+    void endChange();
     // A version conflict shows the banner; answers whether it was one.
     bool handleConflict(const std::exception_ptr &failure);
     void showConflict();

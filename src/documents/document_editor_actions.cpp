@@ -5,6 +5,7 @@
 #include "core/json_readers.h"
 #include "documents/custom_units.h"
 #include "documents/document_customer_linking.h"
+#include "documents/document_detail_page.h"
 #include "documents/document_detail_steps.h"
 #include "documents/document_editor_frame.h"
 #include "documents/document_editor_header.h"
@@ -138,6 +139,15 @@ KeyedRequestPtr DocumentEditorActions::createRequest()
                        entity + QStringLiteral("-create"));
 }
 
+KeyedRequestPtr DocumentEditorActions::saveRequest()
+{
+    // A save carries the version but no key: a repeat that meets 409 asks the stored document.
+    const QString entity = documentEditorEntity(m_calls.collection);
+    const qint64 id = m_state.document ? documentEditorIdOf(*m_state.document) : 0;
+    return keptRequest(m_controller, keptActionName(entity, id, QStringLiteral("save")), {},
+                       KeyedRequest::Key::none);
+}
+
 KeyedRequestPtr DocumentEditorActions::finalizeRequest()
 {
     const QString entity = documentEditorEntity(m_calls.collection);
@@ -151,6 +161,12 @@ void DocumentEditorActions::endShownFinalize(const QJsonObject &document)
     const KeyedRequestPtr finalize = finalizeRequest();
     if (finalize->isHeld() && documentStepShownDone(QStringLiteral("finalize"), {}, {}, {}, document))
         finalize->endOnEvidence();
+    // Likewise a save whose answer was lost and whose content the document holds.
+    const QString entity = documentEditorEntity(m_calls.collection);
+    const KeyedRequestPtr save =
+        findKeptRequest(m_controller, keptActionName(entity, documentEditorIdOf(document), QStringLiteral("save")));
+    if (save && save->isHeld() && documentSaveStored(save->body().toObject(), document))
+        save->endOnEvidence();
 }
 
 void DocumentEditorActions::setBusy(bool busy)
@@ -286,28 +302,84 @@ QCoro::Task<void> DocumentEditorActions::saveStored()
         co_return;
     setBusy(true);
     const qint64 id = documentEditorIdOf(*state.document);
+    // Nothing was edited since the document was last stored or loaded: its check still holds.
+    const bool unchanged = !state.hasUnsavedChanges;
+    const auto repeated = std::make_shared<std::optional<QJsonObject>>();
     QJsonObject saved;
     std::exception_ptr failure;
     try {
         const std::optional<QJsonObject> customer = co_await ensureRecipientCustomer();
         if (!page)
             co_return;
-        const QJsonObject body = m_hooks.requestBody(customer);
-        state.sentEditCount = state.editCount;
-        const QJsonValue answer = co_await updateDocument(controller, m_calls.collection, id, body);
-        saved = asMap(answer);
+        saved = co_await sendStoredSave(id, customer, repeated);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!page)
         co_return;
     if (failure) {
+        if (*repeated) {
+            // The held save stood; only what was edited after it is not stored.
+            state.document = **repeated;
+            state.hasUnsavedChanges = true;
+        }
         failChange(failure, m_texts.saveFailed);
         co_return;
     }
-    // A stored draft must be reviewed again before it goes out.
-    state.reviewState = DocumentEditorReviewState::notReviewed;
+    // A stored draft that changed must be reviewed again before it goes out.
+    if (!unchanged)
+        state.reviewState = DocumentEditorReviewState::notReviewed;
     co_await settleChange(saved, QStringLiteral("Entwurf wurde gespeichert."));
+}
+
+QCoro::Task<QJsonObject>
+DocumentEditorActions::sendStoredSave(qint64 id, std::optional<QJsonObject> customer,
+                                      std::shared_ptr<std::optional<QJsonObject>> repeated)
+{
+    QPointer<QWidget> page = m_page;
+    AppController &controller = m_controller;
+    DocumentEditorState &state = m_state;
+    const DocumentCollection collection = m_calls.collection;
+    const std::optional<QJsonObject> recipient = std::move(customer);
+    const std::shared_ptr<std::optional<QJsonObject>> stood = std::move(repeated);
+    const KeyedRequestPtr request = saveRequest();
+    const bool repeat = request->isHeld();
+    const QJsonObject held = request->body().toObject();
+    const QJsonObject body = m_hooks.requestBody(recipient);
+    // A repeat carries the form as it was when the lost save went; the edit count stays that one's.
+    if (!repeat)
+        state.sentEditCount = state.editCount;
+    QJsonObject saved;
+    std::exception_ptr failure;
+    try {
+        saved = asMap(co_await saveDocument(controller, collection, id, request, body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && repeat && keyedOutcomeOf(failure) == KeyedOutcome::conflict) {
+        // The lost save may itself have moved the version: the stored document says whether it holds it.
+        std::optional<QJsonObject> stored;
+        try {
+            stored = asMap(co_await fetchDocument(controller, collection, id));
+        } catch (...) {
+        }
+        if (stored && documentSaveStored(held, *stored)) {
+            saved = *stored;
+            failure = nullptr;
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!page || !repeat || body == held)
+        co_return saved;
+    // The repeat stored the form as first sent; what was edited since goes as a save of its own,
+    // on the version the repeat made.
+    *stood = saved;
+    state.document = saved;
+    const QJsonObject edits = m_hooks.requestBody(recipient);
+    state.sentEditCount = state.editCount;
+    const KeyedRequestPtr next = saveRequest();
+    co_return asMap(co_await saveDocument(controller, collection, id, next, edits));
 }
 
 void DocumentEditorActions::showFailure(const std::exception_ptr &failure, const QString &text)
@@ -398,7 +470,49 @@ QCoro::Task<void> DocumentEditorActions::finalize(bool allowed)
         failChange(failure, m_texts.finalizeFailed);
         co_return;
     }
-    co_await settleChange(finalized, m_texts.finalized);
+    // Locked now: nothing typed in this editor can be stored any more, so it gives way to the
+    // detail page instead of offering a form whose changes could never be saved.
+    state.document = finalized;
+    state.conflict = false;
+    // The window outlives the editor that gives way.
+    const QPointer<QWidget> window = page->window();
+    if (!handOverLockedDocument()) {
+        co_await settleChange(finalized, m_texts.finalized);
+        co_return;
+    }
+    if (window)
+        snack(window, m_texts.finalized, FeedbackSeverity::success);
+    co_await reloadCoreDataQuietly(controller);
+}
+
+bool DocumentEditorActions::handOverLockedDocument()
+{
+    Navigator *navigator = m_page ? Navigator::of(m_page) : nullptr;
+    const qint64 id = m_state.document ? documentEditorIdOf(*m_state.document) : 0;
+    if (!navigator || id < 1)
+        return false;
+    const QString entity = documentEditorEntity(m_calls.collection);
+    m_state.hasUnsavedChanges = false;
+    m_state.busy = false;
+    for (int index = 1; index < navigator->depth(); ++index) {
+        if (navigator->pageAt(index) != m_page)
+            continue;
+        // Opened from the document's own detail page: going back there shows it locked.
+        const QPointer<DocumentDetailPage> below = qobject_cast<DocumentDetailPage *>(navigator->pageAt(index - 1));
+        if (below && below->documentId() == id && below->kindKey() == entity) {
+            m_state.leaveAllowed = true;
+            if (navigator->remove(m_page)) {
+                if (below)
+                    below->load();
+                return true;
+            }
+        }
+        break;
+    }
+    QWidget *detail = m_calls.collection == DocumentCollection::offers
+                          ? createOfferDetailPage(m_controller, id)
+                          : createInvoiceDetailPage(m_controller, id);
+    return replaceEditor(detail);
 }
 
 // --- Send ---
@@ -469,9 +583,13 @@ QCoro::Task<void> DocumentEditorActions::sendByEmail(DocumentEditorSendOptions o
         return page ? linkedCustomer() : std::optional<QJsonObject>();
     };
     send.sentText = chosen.sentText;
-    send.done = [page, self] {
-        if (page)
-            self->setBusy(false);
+    send.done = [page, self, delivery] {
+        if (!page)
+            return;
+        self->setBusy(false);
+        // Finalised on the way: the locked document is shown where it cannot be edited.
+        if (delivery->finalized)
+            self->handOverLockedDocument();
     };
     co_await runDocumentEditorEmailSend(std::move(send));
 }
@@ -742,21 +860,32 @@ QCoro::Task<bool> DocumentEditorActions::confirmLeave()
     if (state.confirmingLeave || state.busy)
         co_return false;
     state.confirmingLeave = true;
+    // A create from this draft is without an answer (the document may exist): the draft stays, so
+    // that taking it up again learns the outcome, and the question says so instead of discarding.
+    const KeyedRequestPtr heldCreate =
+        state.isPersisted()
+            ? nullptr
+            : findKeptRequest(m_controller,
+                              keptCreationName(documentEditorEntity(m_calls.collection), m_hooks.draftId()));
+    const bool draftKept = heldCreate && heldCreate->isHeld();
     ConfirmDialogOptions options;
     options.cancelLabel = QStringLiteral("Weiterbearbeiten");
-    options.destructive = true;
-    const QString confirmLabel = QStringLiteral("Änderungen verwerfen");
-    const QString message = state.isPersisted() ? m_texts.leaveStored : m_texts.leaveNew;
-    const QString title = QStringLiteral("Ungespeicherte Änderungen?");
+    options.destructive = !draftKept;
+    const QString confirmLabel =
+        draftKept ? QStringLiteral("Verlassen") : QStringLiteral("Änderungen verwerfen");
+    const QString message =
+        draftKept ? m_texts.leaveHeldCreate : (state.isPersisted() ? m_texts.leaveStored : m_texts.leaveNew);
+    const QString title =
+        draftKept ? QStringLiteral("Editor verlassen?") : QStringLiteral("Ungespeicherte Änderungen?");
     const std::optional<bool> confirmed = co_await confirmDialog(page, confirmLabel, message, title, options);
     if (!page)
         co_return true;
     state.confirmingLeave = false;
     if (!confirmed.value_or(false))
         co_return false;
-    // The user gave up this new document: its local draft goes with it, unless a create from it
-    // is without an answer (the document may exist): taking the draft up again learns the outcome.
-    if (!state.isPersisted() && !createRequest()->isHeld()) {
+    // The user gave up this new document: its local draft goes with it, unless it stays for the
+    // held create.
+    if (!state.isPersisted() && !draftKept) {
         co_await m_hooks.clearLocalDraft();
         if (!page)
             co_return true;

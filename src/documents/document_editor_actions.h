@@ -103,6 +103,8 @@ struct DocumentEditorTexts
     // Asked before a page with unsaved changes goes: of a stored document, of a new one.
     QString leaveStored;
     QString leaveNew;
+    // Asked instead when the create's answer was lost: the local draft stays for its repeat.
+    QString leaveHeldCreate;
 };
 
 // The service calls of one kind of document.
@@ -265,12 +267,24 @@ private:
     // unknown outcome, else the snack; input stays.
     void failChange(const std::exception_ptr &failure, const QString &text);
     void showFailure(const std::exception_ptr &failure, const QString &text);
-    // The kept request that creates this document, and the one that finalises it.
+    // The kept request that creates this document, the one that saves it and the one that
+    // finalises it.
     KeyedRequestPtr createRequest();
+    KeyedRequestPtr saveRequest();
     KeyedRequestPtr finalizeRequest();
+    // Held requests whose effect the reloaded document shows are over.
     void endShownFinalize(const QJsonObject &document);
+    // The stored document's save: a held save is repeated unchanged first, and what was edited
+    // since goes as a save of its own. Answers the saved document, or throws the failure; `repeated`
+    // says that a held save stood, whatever its follow-up did.
+    QCoro::Task<QJsonObject> sendStoredSave(qint64 id, std::optional<QJsonObject> customer,
+                                            std::shared_ptr<std::optional<QJsonObject>> repeated);
     // The service's answer is the page's state at once; the core data only follow it.
     QCoro::Task<void> settleChange(QJsonObject answer, QString successText);
+    // The stored document is locked: nothing of it can be edited here any more, so the editor
+    // gives way to the document's detail page (the one it was opened from, else a new one in its
+    // place). Answers false when it could not.
+    bool handOverLockedDocument();
 
     QPointer<QWidget> m_page;
     AppController &m_controller;

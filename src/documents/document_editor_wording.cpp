@@ -50,6 +50,12 @@ DocumentEditorTexts documentEditorTexts(const DocumentEditorWording &words)
         QStringLiteral("Deine Änderungen an ") + atThis + QStringLiteral(" wurden noch nicht gespeichert.");
     texts.leaveNew =
         QStringLiteral("Der lokale ") + draft + QStringLiteral(" und alle Änderungen werden verworfen.");
+    const QString aNewOne =
+        (words.feminine ? QStringLiteral("eine neue ") : QStringLiteral("ein neues ")) + words.noun;
+    texts.leaveHeldCreate =
+        QStringLiteral("Die letzte Anfrage zum Anlegen ist ohne Antwort geblieben. Der lokale ") + draft +
+        QStringLiteral(" bleibt mit allen Änderungen erhalten und kommt zurück, sobald du ") + aNewOne +
+        QStringLiteral(" beginnst; beim Speichern wird die Anfrage dann unverändert wiederholt.");
     return texts;
 }
 

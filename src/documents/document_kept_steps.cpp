@@ -76,4 +76,42 @@ bool documentLinesStored(const QJsonObject &sent, const QJsonObject &document)
     return true;
 }
 
+namespace {
+
+bool documentKeptBlank(const QJsonValue &value)
+{
+    return value.isNull() || value.isUndefined() ||
+           (value.isString() && value.toString().trimmed().isEmpty());
+}
+
+} // namespace
+
+bool documentSaveStored(const QJsonObject &sent, const QJsonObject &document)
+{
+    for (auto field = sent.constBegin(); field != sent.constEnd(); ++field) {
+        const QString &key = field.key();
+        // The version moves with every save, and the amounts are the service's own.
+        if (key == QLatin1String("version") || key == QLatin1String("lines") ||
+            key.endsWith(QLatin1String("Amount")))
+            continue;
+        const QJsonValue value = field.value();
+        const QJsonValue kept = document.value(key);
+        if (documentKeptBlank(value) && documentKeptBlank(kept))
+            continue;
+        if (!document.contains(key))
+            continue;
+        const bool same = value.isDouble() && kept.isDouble()
+                              ? qFuzzyCompare(1.0 + value.toDouble(), 1.0 + kept.toDouble())
+                              : value == kept;
+        if (!same)
+            return false;
+    }
+    return !sent.contains(QLatin1String("lines")) || documentLinesStored(sent, document);
+}
+
+QString documentChangeBusyText()
+{
+    return QStringLiteral("Eine Änderung läuft gerade. Versuche es erneut, sobald sie abgeschlossen ist.");
+}
+
 } // namespace torvana

@@ -25,5 +25,11 @@ void askDocumentStatus(KeyedRequest &request, const QString &field, const QStrin
 
 // Whether the stored document holds the lines `sent` asked for.
 bool documentLinesStored(const QJsonObject &sent, const QJsonObject &document);
+// Whether the stored document holds what a save of the whole document (`sent`) asked for: every
+// field it sent that the document carries, and its lines.
+bool documentSaveStored(const QJsonObject &sent, const QJsonObject &document);
+
+// Said when a change of a document is asked for while another change of it runs: it is not sent.
+QString documentChangeBusyText();
 
 } // namespace torvana

@@ -574,8 +574,16 @@ DocumentListPage::runStatusChange(KeyedRequestPtr request, std::function<QCoro::
     const QString statusField = std::move(field);
     const QString wanted = std::move(target);
     const qint64 id = asInt(document.value(QStringLiteral("id")));
+    if (isRecordChanging(id) || request->isRunning()) {
+        // One change of a record at a time: another one would take the running one's answer,
+        // or meet the version it moves. Nothing is sent, and nothing reads as done.
+        snack(this, documentChangeBusyText(), FeedbackSeverity::info);
+        co_return StatusChangeEnd();
+    }
     askDocumentStatus(*request, statusField, wanted);
     const bool repeat = request->isHeld();
+    m_changingRecords.insert(id);
+    refresh();
     StatusChangeEnd end;
     std::exception_ptr failure;
     try {
@@ -586,6 +594,8 @@ DocumentListPage::runStatusChange(KeyedRequestPtr request, std::function<QCoro::
     }
     if (!self)
         co_return StatusChangeEnd();
+    m_changingRecords.remove(id);
+    refresh();
     switch (keyedOutcomeOf(failure)) {
     case KeyedOutcome::success:
         co_return end;
@@ -969,6 +979,10 @@ QString DocumentListPage::bodyKey() const
         parts << pageErrorMessage();
     for (const QJsonObject &item : m_pageResult.items)
         parts << QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact));
+    QList<qint64> changing(m_changingRecords.cbegin(), m_changingRecords.cend());
+    std::sort(changing.begin(), changing.end());
+    for (const qint64 id : std::as_const(changing))
+        parts << QStringLiteral("changing-") + QString::number(id);
     addBodyKeyParts(parts);
     return parts.join(QLatin1Char('|'));
 }

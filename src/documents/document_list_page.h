@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -256,6 +257,9 @@ protected:
                                                  std::function<QCoro::Task<QJsonValue>()> call,
                                                  DocumentCollection collection, QJsonObject document,
                                                  QString field, QString target);
+    // A change of this listed record runs (its status): its decision and payment buttons wait,
+    // and a second change of it is not sent.
+    bool isRecordChanging(qint64 id) const { return m_changingRecords.contains(id); }
     // Changes the page's own filters: page 0 is loaded.
     void reloadFirstPage();
     void refresh();
@@ -328,6 +332,8 @@ private:
     QString m_headKey;
     QString m_bodyKey;
     bool m_refreshing = false;
+    // The listed records whose change runs now.
+    QSet<qint64> m_changingRecords;
 };
 
 } // namespace torvana

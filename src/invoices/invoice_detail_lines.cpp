@@ -68,6 +68,7 @@ QPushButton *addLineButton(const InvoiceLineControls &controls, QWidget *parent)
     auto *busy = new ButtonBusyState(button);
     busy->setIdleIcon(kitIcon(IconKind::add, colors::primary));
     busy->setBusy(controls.saving);
+    busy->setAvailable(!controls.changing);
     const std::function<void()> add = controls.add;
     QObject::connect(button, &QPushButton::clicked, button, [add] {
         if (add)
@@ -136,8 +137,12 @@ QString invoiceLineDetail(const QJsonObject &line)
 
 QWidget *invoiceLineActions(int index, int count, const InvoiceLineControls &controls, QWidget *parent)
 {
-    return documentLineActionRow(QStringLiteral("invoice"), index, count, {controls.saving, controls.move, controls.edit},
-                                 parent);
+    DocumentLineActions actions;
+    actions.saving = controls.saving;
+    actions.changing = controls.changing;
+    actions.move = controls.move;
+    actions.edit = controls.edit;
+    return documentLineActionRow(QStringLiteral("invoice"), index, count, actions, parent);
 }
 
 QWidget *invoiceLinesSection(const QJsonObject &invoice, bool taxFree, bool smallBusiness,

@@ -19,6 +19,8 @@ struct InvoiceLineControls
     bool editable = false;
     // A save runs: every control waits.
     bool saving = false;
+    // Another change of the invoice runs (a step, a status, the header): every control waits.
+    bool changing = false;
     // The lines shown hold edits whose save failed.
     bool unsaved = false;
     std::function<void()> add;

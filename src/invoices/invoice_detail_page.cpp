@@ -196,7 +196,8 @@ void InvoiceDetailPage::addTopBarActions(PageTopBar *bar, bool handset)
     QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Kopfdaten bearbeiten"),
                                                QStringLiteral("invoice-edit-header"), bar);
     const QJsonObject shown = *m_document;
-    edit->setEnabled(!m_loading);
+    // The header is a change of its own: it waits while another one runs.
+    edit->setEnabled(!m_loading && !isChanging());
     connect(edit, &QToolButton::clicked, this, [this, shown] { editHeader(shown); });
     bar->addAction(edit);
 }
@@ -222,14 +223,21 @@ void InvoiceDetailPage::maybeOpenDialogsAfterCreate()
 
 QCoro::Task<void> InvoiceDetailPage::editHeader(QJsonObject invoice)
 {
+    if (isChanging())
+        co_return;
     const QPointer<InvoiceDetailPage> self(this);
     AppController &controller = m_controller;
     const bool goOn = co_await confirmDropPendingLines();
-    if (!self || !goOn)
+    if (!self || !goOn || self->isChanging())
         co_return;
+    // While the dialog may save the header, the page's other changes wait.
+    beginChange();
     const std::optional<InvoiceHeaderEditOutcome> outcome =
         co_await showInvoiceHeaderEditDialog(this, controller, invoice);
-    if (!self || !outcome)
+    if (!self)
+        co_return;
+    self->endChange();
+    if (!outcome)
         co_return;
     if (outcome->conflict) {
         self->showConflict();
@@ -665,6 +673,7 @@ InvoiceLineControls InvoiceDetailPage::lineControls(const QJsonObject &invoice)
     };
     const DocumentLineActions lines = lineActions();
     controls.saving = lines.saving;
+    controls.changing = lines.changing;
     controls.move = lines.move;
     controls.edit = lines.edit;
     return controls;
@@ -718,12 +727,15 @@ QCoro::Task<void> InvoiceDetailPage::showMoreActions()
     }
     if (canEditInvoiceHeader(invoice)) {
         const QPointer<InvoiceDetailPage> self(this);
+        std::function<void()> editHeaderAction;
+        if (!isChanging())
+            editHeaderAction = [self, invoice] {
+                if (self)
+                    self->editHeader(invoice);
+            };
         groups[3].prepend(sheetAction(IconKind::edit, QStringLiteral("Kopfdaten bearbeiten"),
                                       QStringLiteral("Empfänger, Datum und Hinweis ändern."),
-                                      QStringLiteral("edit-header"), [self, invoice] {
-                                          if (self)
-                                              self->editHeader(invoice);
-                                      }));
+                                      QStringLiteral("edit-header"), std::move(editHeaderAction)));
     }
     const auto has = [&list](const char *id) {
         return std::any_of(list.cbegin(), list.cend(),
@@ -871,8 +883,12 @@ QWidget *InvoiceDetailPage::handsetContent(const QJsonObject &invoice, QWidget *
         documentAllows(invoice, QStringLiteral("UNLOCK"), isInvoiceLocked(invoice) && !creditNote)) {
         unlock = createButton(QStringLiteral("Entsperren"), ButtonVariant::text);
         unlock->setObjectName(QStringLiteral("invoice-unlock-inline"));
-        unlock->setEnabled(!m_loading);
-        connect(unlock, &QPushButton::clicked, this, [this] { unlockInvoice(); });
+        const std::function<void()> run = handlerFor(QStringLiteral("unlock"));
+        unlock->setEnabled(!m_loading && bool(run));
+        connect(unlock, &QPushButton::clicked, this, [run] {
+            if (run)
+                run();
+        });
     }
     const QJsonObject linesInvoice = shownLinesInvoice(invoice);
     column->addWidget(invoiceHandsetLinesCard(linesInvoice, isTaxFreeInvoice(linesInvoice),

@@ -688,8 +688,12 @@ void InvoiceListPage::refreshHandsetHead()
 
 QWidget *InvoiceListPage::makeDesktopRow(const QJsonObject &invoice)
 {
-    return new InvoiceListCard(
+    auto *card = new InvoiceListCard(
         invoice, [this, invoice] { openRecord(invoice); }, [this, invoice] { confirmInvoicePaid(invoice); });
+    // While the invoice's payment change runs, it cannot be marked again.
+    if (QPushButton *markPaid = card->markPaidButton())
+        markPaid->setEnabled(!isRecordChanging(asInt(invoice.value(QStringLiteral("id")))));
+    return card;
 }
 
 QWidget *InvoiceListPage::makeHandsetCard(const QJsonObject &invoice)

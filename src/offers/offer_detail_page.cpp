@@ -212,6 +212,8 @@ void OfferDetailPage::addTopBarActions(PageTopBar *bar, bool handset)
         return;
     QToolButton *edit = createTopBarIconButton(IconKind::edit, QStringLiteral("Angebot bearbeiten"),
                                                QStringLiteral("offer-edit"), bar);
+    // Editing is a change of its own: it waits while another one runs.
+    edit->setEnabled(!isChanging());
     connect(edit, &QToolButton::clicked, this, [this] { editOffer(); });
     bar->addAction(edit);
 }
@@ -230,7 +232,7 @@ void OfferDetailPage::previewForEmail(const QJsonObject &offer)
 
 QCoro::Task<void> OfferDetailPage::editOffer()
 {
-    if (!m_document)
+    if (!m_document || isChanging())
         co_return;
     const QPointer<OfferDetailPage> self(this);
     AppController &controller = m_controller;
@@ -716,7 +718,7 @@ QWidget *OfferDetailPage::linesSection(const QJsonObject &offer, QWidget *parent
         QPushButton *add = createButton(QStringLiteral("Position hinzufügen"), ButtonVariant::outlined,
                                         m_savingLines ? std::nullopt : std::optional<IconKind>(IconKind::add), card);
         add->setObjectName(QStringLiteral("offer-add-line"));
-        add->setEnabled(!m_savingLines);
+        add->setEnabled(!isChanging());
         connect(add, &QPushButton::clicked, this, [this] { addLine(); });
         if (m_savingLines) {
             auto *row = new QHBoxLayout();
@@ -892,8 +894,12 @@ QWidget *OfferDetailPage::handsetLinesCard(const QJsonObject &offer, QWidget *pa
             unlock = createButton(QStringLiteral("Entsperren"), ButtonVariant::text);
             unlock->setObjectName(QStringLiteral("offer-unlock-inline"));
             unlock->setMinimumSize(48, 48);
-            unlock->setEnabled(!m_loading);
-            connect(unlock, &QPushButton::clicked, this, [this] { unlockOffer(); });
+            const std::function<void()> run = handlerFor(QStringLiteral("unlock"));
+            unlock->setEnabled(!m_loading && bool(run));
+            connect(unlock, &QPushButton::clicked, this, [run] {
+                if (run)
+                    run();
+            });
         }
         auto *note = new OfferInlineNote(QStringLiteral("Angebot gesperrt"), lockedOfferText(offer),
                                          DocumentEditorIcon::lock, unlock);
@@ -922,7 +928,7 @@ QWidget *OfferDetailPage::handsetLinesCard(const QJsonObject &offer, QWidget *pa
                                         m_savingLines ? std::nullopt : std::optional<IconKind>(IconKind::add));
         add->setObjectName(QStringLiteral("offer-add-line"));
         add->setMinimumHeight(48);
-        add->setEnabled(!m_savingLines);
+        add->setEnabled(!isChanging());
         connect(add, &QPushButton::clicked, this, [this] { addLine(); });
         rows.append(add);
     }
@@ -967,9 +973,12 @@ QWidget *OfferDetailPage::handsetActionBar(QWidget *parent)
             made->setIcon(kitIcon(*icon, filled ? colors::white : colors::primary));
         made->setObjectName(QStringLiteral("offer-") + action.id + QStringLiteral("-action"));
         made->setMinimumHeight(48);
-        made->setEnabled(!m_loading);
         const std::function<void()> run = handlerFor(action.id);
-        connect(made, &QPushButton::clicked, this, [run] { run(); });
+        made->setEnabled(!m_loading && bool(run));
+        connect(made, &QPushButton::clicked, this, [run] {
+            if (run)
+                run();
+        });
         return made;
     };
     QPushButton *primary = nullptr;

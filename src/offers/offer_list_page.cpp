@@ -369,9 +369,17 @@ QCoro::Task<void> OfferListPage::updateOfferStatus(QJsonObject offer, QString st
         snack(this, userFacingErrorMessage(message, defaultSnackFallback), FeedbackSeverity::info);
         co_return;
     }
-    // The decision is recorded: the reloads after it only refresh what is shown.
+    // The decision is recorded: the row shows it at once (no decision is offered on the old
+    // state meanwhile); the reloads after it only refresh what is shown.
     const QString done = accept ? QStringLiteral("Angebot wurde als angenommen markiert.")
                                 : QStringLiteral("Angebot wurde als abgelehnt markiert.");
+    const qint64 decidedId = asInt(decided.value(QStringLiteral("id")));
+    if (!end.changed->isEmpty()) {
+        for (QJsonObject &item : currentPageResult().items)
+            if (asInt(item.value(QStringLiteral("id"))) == decidedId)
+                item = *end.changed;
+        refresh();
+    }
     try {
         co_await controller().loadCoreData();
     } catch (...) {
@@ -578,9 +586,12 @@ QWidget *OfferListPage::makeDesktopRow(const QJsonObject &offer)
     card->setWarning(offerBouncedEmailWarning(offer).value_or(QString()));
 
     QList<QWidget *> actions;
+    // While the offer's decision runs, neither decision can start.
+    const bool changing = isRecordChanging(id);
     if (canActOnOffer(offer, QStringLiteral("ACCEPT"))) {
         QPushButton *accept = createButton(QStringLiteral("Annehmen"), ButtonVariant::text, IconKind::check);
         accept->setObjectName(QStringLiteral("offer-accept-%1").arg(id));
+        accept->setEnabled(!changing);
         connect(accept, &QPushButton::clicked, this,
                 [this, offer] { updateOfferStatus(offer, QStringLiteral("ACCEPTED")); });
         actions.append(accept);
@@ -588,6 +599,7 @@ QWidget *OfferListPage::makeDesktopRow(const QJsonObject &offer)
     if (canActOnOffer(offer, QStringLiteral("DECLINE"))) {
         QPushButton *decline = createButton(QStringLiteral("Ablehnen"), ButtonVariant::text, IconKind::block);
         decline->setObjectName(QStringLiteral("offer-decline-%1").arg(id));
+        decline->setEnabled(!changing);
         connect(decline, &QPushButton::clicked, this,
                 [this, offer] { updateOfferStatus(offer, QStringLiteral("DECLINED")); });
         actions.append(decline);

@@ -1,5 +1,6 @@
 #include "core/app_controller.h"
 #include "core/app_draft_store.h"
+#include "core/keyed_request.h"
 #include "customers/customer_editor_page.h"
 #include "customers/vat_id_check_field.h"
 #include "kit/app_text_field.h"
@@ -387,24 +388,28 @@ private slots:
         QTRY_VERIFY(!s.dialog());
     }
 
-    // After "Trotzdem anlegen" a create that got no answer may have stored the customer: the next
-    // press checks the address again (and so finds it) rather than creating it once more. A
-    // refusal the service answered stored nothing and keeps the acceptance.
-    void duplicateAcceptanceAfterAFailedCreate_data()
+    // A create that got no answer may have stored the customer: the note says the outcome is open,
+    // and the next press repeats the create under its key with its first body (never a duplicate),
+    // followed by the edits made since. A refusal the service answered stored nothing: the next
+    // create is a new one, and the acceptance of the duplicate stays.
+    void createAfterAFailedCreate_data()
     {
         QTest::addColumn<bool>("dropped");
         QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("checksAgain");
-        QTest::newRow("connection broke") << true << 0 << true;
-        QTest::newRow("gateway") << false << 504 << true;
-        QTest::newRow("refused") << false << 422 << false;
+        QTest::addColumn<bool>("repeated");
+        QTest::addColumn<bool>("editedSince");
+        QTest::newRow("connection broke") << true << 0 << true << false;
+        QTest::newRow("gateway") << false << 504 << true << false;
+        QTest::newRow("connection broke, edited since") << true << 0 << true << true;
+        QTest::newRow("refused") << false << 422 << false << false;
     }
 
-    void duplicateAcceptanceAfterAFailedCreate()
+    void createAfterAFailedCreate()
     {
         QFETCH(bool, dropped);
         QFETCH(int, status);
-        QFETCH(bool, checksAgain);
+        QFETCH(bool, repeated);
+        QFETCH(bool, editedSince);
         EditorRig s;
         const QJsonObject first = json(R"({"id":5,"firstName":"Eva","lastName":"Huber",)"
                                        R"("addressLine":"Hauptstraße 1","postalCode":"1010","city":"Wien"})");
@@ -412,7 +417,9 @@ private slots:
         s.open(QSize(1280, 900));
         s.rig.service.onSequence(POST, kEditorCustomersPath,
                                  {dropped ? StandInService::dropped() : StandInService::error(status),
-                                  StandInService::json(json(R"({"id":43})"), 201)});
+                                  StandInService::json(json(R"({"id":43,"lastName":"Huber"})"), 201)});
+        s.rig.service.on(PUT, kEditorCustomersPath + "/43",
+                         StandInService::json(json(R"({"id":43,"lastName":"Huber","phone":"0664 123"})")));
         s.fillNew();
         s.clickSave();
         QTRY_VERIFY(s.dialog());
@@ -420,23 +427,30 @@ private slots:
         QTRY_COMPARE(s.rig.count(POST, kEditorCustomersPath), 1);
         QTRY_VERIFY(s.key<QPushButton>("customer-edit-save")->isEnabled());
         QCOMPARE(s.duplicateListLoads(), 1);
+        QTRY_VERIFY(s.snackShown());
+        QCOMPARE(s.snackShown()->message == unknownOutcomeNote(), repeated);
+        if (editedSince)
+            s.type("phone", "0664 123");
 
         // The lost create did store the customer.
         QJsonObject stored = first;
         stored.insert("id", 42);
         s.serveDuplicateList(QJsonArray{first, stored});
         s.clickSave();
-        if (checksAgain) {
-            QTRY_VERIFY(s.dialog());
-            QCOMPARE(s.duplicateListLoads(), 2);
-            QCOMPARE(s.rig.count(POST, kEditorCustomersPath), 1);
-            QTest::mouseClick(s.dialog()->cancelButton(), Qt::LeftButton);
-            QTRY_VERIFY(!s.dialog());
-            QCOMPARE(s.rig.count(POST, kEditorCustomersPath), 1);
-        } else {
-            QTRY_VERIFY(s.result->has_value());
-            QCOMPARE(s.rig.count(POST, kEditorCustomersPath), 2);
-            QCOMPARE(s.duplicateListLoads(), 1);
+        QTRY_VERIFY(s.result->has_value());
+        QVERIFY(!s.dialog());
+        QCOMPARE(s.duplicateListLoads(), 1);
+        const auto posts = s.rig.service.requests(POST, kEditorCustomersPath);
+        QCOMPARE(posts.size(), 2);
+        QVERIFY(posts.at(0).header("Idempotency-Key").startsWith("customer-create-"));
+        QCOMPARE(posts.at(1).header("Idempotency-Key") == posts.at(0).header("Idempotency-Key"), repeated);
+        if (repeated)
+            QCOMPARE(posts.at(1).body, posts.at(0).body);
+        QCOMPARE(s.rig.count(PUT, kEditorCustomersPath + "/43"), editedSince ? 1 : 0);
+        if (editedSince) {
+            const QJsonObject change =
+                s.rig.service.requests(PUT, kEditorCustomersPath + "/43").first().json().toObject();
+            QCOMPARE(change.value("phone").toString(), QStringLiteral("0664 123"));
         }
     }
 

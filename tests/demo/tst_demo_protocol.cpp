@@ -283,6 +283,23 @@ private slots:
         QCOMPARE(demo.service->store().sentMails.size(), before + 1);
     }
 
+    // A customer create repeated under its key is the same create: one customer.
+    void customerCreateUnderAReusedKeyIsOne()
+    {
+        ProtocolDemo demo;
+        const QJsonObject body{
+            {"companyId", 1}, {"lastName", "Zweimal"}, {"postalCode", "1010"}, {"city", "Wien"}};
+        const int before = int(demo.service->store().customers.ofCompany(1).size());
+        const DemoAnswer first = demo.call("POST", "/api/customers", body, "customer-create-1");
+        QCOMPARE(first.status, 201);
+        const DemoAnswer again = demo.call("POST", "/api/customers", body, "customer-create-1");
+        QCOMPARE(again.status, 201);
+        QCOMPARE(ProtocolDemo::object(again).value("id"), ProtocolDemo::object(first).value("id"));
+        QCOMPARE(int(demo.service->store().customers.ofCompany(1).size()), before + 1);
+        QCOMPARE(demo.call("POST", "/api/customers", body, "customer-create-2").status, 201);
+        QCOMPARE(int(demo.service->store().customers.ofCompany(1).size()), before + 2);
+    }
+
     void versionAndKeyAreRequired_data()
     {
         QTest::addColumn<QString>("method");

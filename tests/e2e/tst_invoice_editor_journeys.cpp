@@ -2,6 +2,7 @@
 #include "documents/document_preview_page.h"
 #include "documents/invoice_line_editor.h"
 #include "e2e/journey_rig.h"
+#include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
 #include "kit/app_text_field.h"
 #include "kit/confirm_dialog.h"
@@ -142,7 +143,14 @@ private slots:
         QTRY_VERIFY(!rig.shown(QStringLiteral("document-email-dialog")));
         QCOMPARE(rig.service->store().invoices.value(id).value(QStringLiteral("status")).toString(),
                  QStringLiteral("SENT"));
-        QTRY_COMPARE(page->document()->value(QStringLiteral("status")).toString(), QStringLiteral("SENT"));
+        // Finalised on the way, the invoice can no longer be edited: its detail page shows it.
+        InvoiceDetailPage *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))) &&
+                                     detail->invoice(),
+                                 10000);
+        QCOMPARE(detail->invoiceId(), id);
+        QTRY_COMPARE(detail->invoice()->value(QStringLiteral("status")).toString(), QStringLiteral("SENT"));
+        QVERIFY(!rig.shown(QStringLiteral("invoice-editor-page")));
     }
 
     void writeReviewFinaliseAndPreview()
@@ -164,11 +172,19 @@ private slots:
         const QJsonObject stored = rig.service->store().invoices.value(id);
         QCOMPARE(stored.value(QStringLiteral("status")).toString(), QStringLiteral("FINALIZED"));
         QCOMPARE(stored.value(QStringLiteral("pdfState")).toString(), QStringLiteral("AVAILABLE"));
-        QTRY_VERIFY(!rig.shown(QStringLiteral("document-action-finalize")));
-        QVERIFY(!rig.shown(QStringLiteral("document-action-saveDraft")));
-        QVERIFY(rig.shown(QStringLiteral("document-action-send")));
+        // Locked now: the editor gave way to the invoice's detail page, where nothing can be edited.
+        InvoiceDetailPage *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))) &&
+                                     !detail->isLoading() && detail->invoice(),
+                                 10000);
+        QCOMPARE(detail->invoiceId(), id);
+        QVERIFY(!rig.shown(QStringLiteral("invoice-editor-page")));
+        QVERIFY(!rig.shown(QStringLiteral("invoice-edit-header")));
+        QVERIFY(!rig.shown(QStringLiteral("invoice-add-line")));
+        rig.shot(QStringLiteral("e2e-invoice-editor-finalised"));
 
-        rig.click(QStringLiteral("document-review-pdf-preview"));
+        QTRY_VERIFY(rig.shown(QStringLiteral("invoice-action-preview")));
+        rig.click(QStringLiteral("invoice-action-preview"));
         DocumentPreviewPage *preview = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (preview = rig.shown<DocumentPreviewPage>(QStringLiteral("document-preview-page"))), 10000);

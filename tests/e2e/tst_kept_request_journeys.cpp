@@ -8,10 +8,13 @@
 #include "kit/confirm_dialog.h"
 #include "kit/snack_messenger.h"
 #include "offers/offer_detail_page.h"
+#include "offers/offer_list_page.h"
 #include "platform/display_settings.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace torvana;
@@ -236,6 +239,58 @@ private slots:
                     .value(QStringLiteral("description"))
                     .toString()
                     .contains(QStringLiteral("Wartung B")));
+    }
+
+    // "Annehmen" on the offer list, then "Ablehnen" on the same offer while the first decision
+    // runs: the second cannot start, one decision is stored, and nothing says it was declined.
+    void oneDecisionWhileTheFirstRuns()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(rig.signInCollectingSnacks(snacks));
+        rig.app->openLink(QStringLiteral("/dashboard/angebote"));
+        OfferListPage *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = rig.shown<OfferListPage>(QStringLiteral("offer-list-page"))) &&
+                                     !list->isLoading(),
+                                 10000);
+        const QRegularExpression acceptKey(QStringLiteral("^offer-accept-(\\d+)$"));
+        qint64 offerId = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QPushButton *button : list->findChildren<QPushButton *>(acceptKey)) {
+                    const qint64 id = acceptKey.match(button->objectName()).captured(1).toLongLong();
+                    if (button->isVisible() && rig.shown(QStringLiteral("offer-decline-%1").arg(id))) {
+                        offerId = id;
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            10000);
+        const QString decline = QStringLiteral("offer-decline-%1").arg(offerId);
+        // The decision is stored at once; its answer comes late, so that it is still running.
+        DemoFault slow;
+        slow.kind = DemoFault::Kind::delay;
+        slow.method = QStringLiteral("PATCH");
+        slow.path = QStringLiteral("/api/offers/:id/status");
+        slow.delayMs = 3000;
+        slow.times = 1;
+        rig.service->addFault(slow);
+
+        rig.click(QStringLiteral("offer-accept-%1").arg(offerId));
+        QTRY_VERIFY(rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog")));
+        QTest::mouseClick(rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog"))->confirmButton(),
+                          Qt::LeftButton);
+        QTRY_VERIFY(rig.shown(decline) && !rig.shown(decline)->isEnabled());
+        QTest::mouseClick(rig.shown(decline), Qt::LeftButton);
+        QVERIFY(!rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog")));
+        rig.shot(QStringLiteral("e2e-offer-decision-running"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(rig.said(snacks, QStringLiteral("Angebot wurde als angenommen markiert.")),
+                                 15000);
+        QCOMPARE(rig.service->store().offers.value(offerId).value(QStringLiteral("status")).toString(),
+                 QStringLiteral("ACCEPTED"));
+        QVERIFY(!rig.said(snacks, QStringLiteral("Angebot wurde als abgelehnt markiert.")));
     }
 };
 

@@ -276,22 +276,29 @@ private slots:
         const qint64 version = rig.service->store().offers.value(id).value("version").toInteger();
         rig.service->addFault(
             *demo::DemoFault::fromText(QStringLiteral("drop,POST,/api/offers/:id/finalize,1")));
+        QPointer<OfferEditorPage> editor(page);
         for (int attempt = 0; attempt < 2; ++attempt) {
             QVERIFY(pressCommand(rig, QStringLiteral("finalize")));
             QTRY_VERIFY(shownDialog(rig));
             const qsizetype shownBefore = snacks.size();
             QTest::mouseClick(shownDialog(rig)->confirmButton(), Qt::LeftButton);
-            // Each attempt ends with its own message: the lost answer's failure, then the success.
+            // Each attempt ends with its own message: the lost answer's note, then the success.
             QTRY_VERIFY_WITH_TIMEOUT(snacks.size() > shownBefore, 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(!shownDialog(rig) && !page->isBusy(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!shownDialog(rig) && (!editor || !editor->isBusy()), 10000);
         }
         QTRY_VERIFY2_WITH_TIMEOUT(snacks.contains(QStringLiteral("Angebot wurde finalisiert.")),
                                   qPrintable(snacks.join(QStringLiteral(" | "))), 10000);
         QVERIFY(rig.service->store().offers.value(id).value("locked").toBool());
         QCOMPARE(rig.service->store().offers.value(id).value("version").toInteger(), version + 1);
+        // Locked, the offer can no longer be edited: the editor gave way to the detail page below it.
+        QTRY_VERIFY_WITH_TIMEOUT(!editor, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("offer-action-email")) &&
+                                     rig.shown(QStringLiteral("offer-action-email"))->isEnabled(),
+                                 10000);
+        QVERIFY(!rig.shown(QStringLiteral("offer-edit")));
         rig.shot(QStringLiteral("e2e-offer-editor-finalised"));
 
-        QVERIFY(pressCommand(rig, QStringLiteral("send")));
+        rig.click(QStringLiteral("offer-action-email"));
         DocumentEmailDialog *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (dialog = rig.shown<DocumentEmailDialog>(QStringLiteral("document-email-dialog"))), 10000);
@@ -312,8 +319,10 @@ private slots:
                 rig.shown<QPushButton>(QStringLiteral("document-email-send"))->isEnabled(),
             10000);
         rig.click(QStringLiteral("document-email-send"));
-        const QString sent = QStringLiteral("Angebot wurde an ") + email + QStringLiteral(" gesendet.");
-        QTRY_VERIFY_WITH_TIMEOUT(snacks.contains(sent), 10000);
+        const QString sent = QStringLiteral("Angebot wurde per E-Mail an ") + email + QStringLiteral(" versendet.");
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(snacks.cbegin(), snacks.cend(),
+                                             [&sent](const QString &said) { return said.startsWith(sent); }),
+                                 10000);
         QCOMPARE(int(rig.service->store().sentMails.size()), mailsBefore + 1);
         QCOMPARE(rig.service->store().offers.value(id).value("status").toString(), QStringLiteral("SENT"));
         // What went out is final: locked, with its PDF.
@@ -322,11 +331,7 @@ private slots:
                  QStringLiteral("AVAILABLE"));
         QCOMPARE(rig.service->store().sentMails.last().value("recipientEmail").toString(), email);
 
-        // Back to the offers: the list shows it as sent.
-        QPointer<OfferEditorPage> editor(page);
-        rig.click(QStringLiteral("document-editor-back"));
-        QTRY_VERIFY(!editor || !editor->isVisible());
-        // The editor gave its place to the offer's detail page; back from there to the shell.
+        // Back to the offers from the offer's detail page: the list shows it as sent.
         QTRY_VERIFY(rig.shown(QStringLiteral("page-back")));
         rig.click(QStringLiteral("page-back"));
         QTRY_VERIFY(rig.shown(QStringLiteral("shell-tab-Angebote")));

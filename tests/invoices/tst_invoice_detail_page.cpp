@@ -199,6 +199,8 @@ private slots:
     void markPaidConfirmsAndReloads();
     void choosingTheCurrentStatusChangesNothing();
     void finalizeKeepsItsKeyForRetry();
+    void oneChangeAtATime_data();
+    void oneChangeAtATime();
     void conflictBannerStaysUntilReloadSucceeds();
     void conflictBannerComesIntoView();
     void activityLoadsOncePerView();
@@ -362,6 +364,67 @@ void TestInvoiceDetailPage::finalizeKeepsItsKeyForRetry()
     s.confirm(QStringLiteral("Rechnung finalisieren?"));
     QTRY_COMPARE(s.rig.service.count(PATCH, path), 3);
     QVERIFY(keyOf(s.rig.service.requests(PATCH, path).at(2)) != keyOf(attempts.at(0)));
+}
+
+void TestInvoiceDetailPage::oneChangeAtATime_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("finalising") << QStringLiteral("finalize");
+    QTest::newRow("moving a line") << QStringLiteral("move");
+    QTest::newRow("deleting") << QStringLiteral("delete");
+}
+
+// While a change of the invoice runs, nothing else that would change it can start (it would meet
+// the version the first one moves); looking at it and its PDF go on.
+void TestInvoiceDetailPage::oneChangeAtATime()
+{
+    QFETCH(QString, step);
+    DetailRig s;
+    s.open(draftInvoice(), QSize(1280, 1400));
+    const QStringList changes{"invoice-edit-header", "invoice-line-edit-0",     "invoice-line-move-down-0",
+                              "invoice-add-line",    "invoice-action-finalize", "invoice-action-delete"};
+    for (const QString &key : changes) {
+        QTRY_VERIFY2(s.shown(key), qPrintable(key));
+        QVERIFY2(s.shown(key)->isEnabled(), qPrintable(key));
+    }
+    s.rig.service.on(PATCH, "/api/invoices/7/finalize", StandInService::json(openInvoice()).held());
+    s.rig.service.on(PUT, kInvoice, StandInService::json(draftInvoice()).held());
+    s.rig.service.on(DELETE, kInvoice, StandInService::empty().held());
+    if (step == QLatin1String("finalize")) {
+        s.tapShown("invoice-action-finalize");
+        s.confirm(QStringLiteral("Rechnung finalisieren?"));
+    } else if (step == QLatin1String("move")) {
+        s.tapShown("invoice-line-move-down-0");
+    } else {
+        s.tapShown("invoice-action-delete");
+        s.confirm(QStringLiteral("Rechnung löschen?"));
+    }
+    QTRY_COMPARE(s.rig.service.heldCount(), 1);
+    QTRY_VERIFY(s.page->isChanging());
+    for (const QString &key : changes) {
+        QTRY_VERIFY2(s.shown(key), qPrintable(key));
+        QTRY_VERIFY2(!s.shown(key)->isEnabled(), qPrintable(key));
+    }
+    QVERIFY(s.shown("invoice-action-preview")->isEnabled());
+    saveScreenshot(s.window.get(), QStringLiteral("invoice-detail-change-running-") + step);
+    // A press that gets through anyway sends nothing.
+    s.page->addLine();
+    s.page->runAction(QStringLiteral("finalize"));
+    QTest::qWait(50);
+    QVERIFY(!s.dialog());
+    QCOMPARE(s.rig.service.heldCount(), 1);
+
+    s.rig.service.release();
+    if (step == QLatin1String("delete")) {
+        QTRY_VERIFY(!s.page);
+        return;
+    }
+    QTRY_VERIFY(!s.page->isChanging() && !s.page->isLoading());
+    if (step == QLatin1String("move")) {
+        QTRY_VERIFY(s.shown("invoice-edit-header") && s.shown("invoice-edit-header")->isEnabled());
+        QVERIFY(s.shown("invoice-line-edit-0")->isEnabled());
+    }
+    QCOMPARE(s.rig.service.count(PATCH, "/api/invoices/7/finalize") + s.rig.service.count(PUT, kInvoice), 1);
 }
 
 void TestInvoiceDetailPage::conflictBannerStaysUntilReloadSucceeds()

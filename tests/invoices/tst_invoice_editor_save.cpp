@@ -4,6 +4,7 @@
 #include "documents/document_email_dialog.h"
 #include "documents/document_preview_page.h"
 #include "documents/invoice_line_editor.h"
+#include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
 #include "kit/app_text_field.h"
 #include "kit/confirm_dialog.h"
@@ -498,15 +499,133 @@ private slots:
         QCOMPARE(patches.at(1).header("Idempotency-Key"), patches.at(0).header("Idempotency-Key"));
         QCOMPARE(patches.at(0).json().toObject(), QJsonObject({{"version", 3}}));
 
-        finalizeOnce(3); // a new key after the conflict
+        // A new key after the conflict. Once locked, nothing of the invoice can be edited any
+        // more: the editor gives way to its detail page.
+        rig.rig.service.on(GET, kInvoices + "/41", StandInService::json(finalized));
+        rig.press("finalize");
+        QTRY_VERIFY(rig.confirm());
+        QTest::mouseClick(rig.confirm()->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.rig.service.count(PATCH, kInvoices + "/41/finalize"), 3);
         QTRY_VERIFY(rig.said(QStringLiteral("Rechnung wurde finalisiert.")));
         QVERIFY(rig.rig.service.requests(PATCH, kInvoices + "/41/finalize").at(2).header("Idempotency-Key") !=
                 patches.at(0).header("Idempotency-Key"));
+        QTRY_VERIFY(!rig.page);
+        QCOMPARE(rig.navigator->depth(), 2);
+        QCOMPARE(rig.navigator->currentPage()->objectName(), QStringLiteral("invoice-detail-page"));
+        QVERIFY(rig.window->findChildren<InvoiceEditorPage *>().isEmpty());
+    }
+
+    // "Prüfen", then "Entwurf speichern" with nothing changed: the check still holds, so
+    // "Finalisieren" asks to finalise; a save with an edit needs a new check.
+    void aSaveThatChangesNothingKeepsTheCheck()
+    {
+        SaveRig rig;
+        InvoiceEditorStart start;
+        start.document = savedDraft(3);
+        rig.rig.service.onSequence(
+            PUT, kInvoices + "/41",
+            {StandInService::json(savedDraft(4)), StandInService::json(savedDraft(5))});
+        rig.open(start);
+        rig.press("review");
+        QTRY_COMPARE(rig.page->reviewState(), DocumentEditorReviewState::ready);
+        rig.press("saveDraft");
+        QTRY_VERIFY(rig.said(QStringLiteral("Entwurf wurde gespeichert.")));
+        QTRY_VERIFY(rig.command("finalize") && rig.command("finalize")->isEnabled());
+        QCOMPARE(rig.page->reviewState(), DocumentEditorReviewState::ready);
+        rig.press("finalize");
+        QTRY_VERIFY(rig.confirm());
+        QVERIFY(!rig.said(QStringLiteral("Prüfe die Rechnung vor dem Finalisieren.")));
+        QTest::mouseClick(rig.confirm()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!rig.confirm());
+
+        rig.type(rig.page->cityField(), QStringLiteral("Wels"));
+        rig.press("review");
+        QTRY_COMPARE(rig.page->reviewState(), DocumentEditorReviewState::ready);
+        rig.press("saveDraft");
+        QTRY_COMPARE(rig.rig.service.count(PUT, kInvoices + "/41"), 2);
+        QTRY_COMPARE(rig.page->reviewState(), DocumentEditorReviewState::notReviewed);
+    }
+
+    void lostSaveIsRepeatedUnchanged_data()
+    {
+        QTest::addColumn<bool>("storedByTheLostSave");
+        QTest::newRow("the lost save was stored") << true;
+        QTest::newRow("someone else saved meanwhile") << false;
+    }
+
+    // A save whose answer was lost is repeated as it went, before the edits made since; when the
+    // repeat meets a stale version, the stored invoice tells whether the lost save is what moved it.
+    void lostSaveIsRepeatedUnchanged()
+    {
+        QFETCH(bool, storedByTheLostSave);
+        SaveRig rig;
+        InvoiceEditorStart start;
+        start.document = savedDraft(3);
+        QJsonObject later = savedDraft(5);
+        later.insert("customerCity", "Graz");
+        rig.rig.service.onSequence(
+            PUT, kInvoices + "/41",
+            {StandInService::dropped(), StandInService::error(409), StandInService::json(later)});
+        rig.open(start);
+        rig.type(rig.page->cityField(), QStringLiteral("Wels"));
+        rig.press("saveDraft");
+        QTRY_VERIFY(rig.said(unknownOutcomeNote()));
+        QTRY_VERIFY(rig.command("saveDraft") && rig.command("saveDraft")->isEnabled());
+        const QJsonObject lost = rig.rig.service.requests(PUT, kInvoices + "/41").first().json().toObject();
+        QCOMPARE(lost.value("customerCity").toString(), QStringLiteral("Wels"));
+
+        QJsonObject stored = lost;
+        stored.insert("id", 41);
+        stored.insert("status", "DRAFT");
+        stored.insert("allowedActions", savedDraft().value("allowedActions"));
+        stored.insert("version", 4);
+        if (!storedByTheLostSave)
+            stored.insert("customerCity", "Salzburg");
+        rig.rig.service.on(GET, kInvoices + "/41", StandInService::json(stored));
+        rig.type(rig.page->cityField(), QStringLiteral("Graz"));
+        rig.press("saveDraft");
+        QTRY_VERIFY(!rig.page->isBusy() && rig.rig.service.count(GET, kInvoices + "/41") >= 1);
+        const auto puts = rig.rig.service.requests(PUT, kInvoices + "/41");
+        QCOMPARE(puts.at(1).json().toObject(), lost);
+        if (!storedByTheLostSave) {
+            QCOMPARE(puts.size(), 2);
+            QTRY_VERIFY(rig.page->saveConflict());
+            QCOMPARE(rig.page->cityField()->text(), QStringLiteral("Graz"));
+            return;
+        }
+        QTRY_COMPARE(rig.rig.service.count(PUT, kInvoices + "/41"), 3);
+        const QJsonObject edits = rig.rig.service.requests(PUT, kInvoices + "/41").at(2).json().toObject();
+        QCOMPARE(edits.value("version").toInt(), 4);
+        QCOMPARE(edits.value("customerCity").toString(), QStringLiteral("Graz"));
+        QTRY_VERIFY(rig.said(QStringLiteral("Entwurf wurde gespeichert.")));
         QVERIFY(!rig.page->saveConflict());
-        QCOMPARE(rig.page->document()->value("status").toString(), QStringLiteral("FINALIZED"));
-        QTRY_VERIFY(!rig.command("finalize"));
-        QVERIFY(!rig.command("saveDraft"));
-        QVERIFY(rig.command("send"));
+        QVERIFY(!rig.page->hasUnsavedChanges());
+        QCOMPARE(rig.page->document()->value("version").toInt(), 5);
+    }
+
+    // Leaving after a lost create keeps the local draft for the repeat, and the question says so.
+    void leavingAfterALostCreateKeepsTheDraft()
+    {
+        SaveRig rig;
+        rig.serveCreateLostOnce();
+        rig.open();
+        rig.fillNewInvoice();
+        rig.press("saveDraft");
+        QTRY_VERIFY(rig.said(unknownOutcomeNote()));
+        QTRY_VERIFY(rig.command("saveDraft") && rig.command("saveDraft")->isEnabled());
+
+        QPointer<InvoiceEditorPage> editor = rig.page;
+        rig.navigator->requestPop();
+        QTRY_VERIFY(rig.confirm());
+        QVERIFY(rig.confirm()->messageLabel()->text().contains(
+            QStringLiteral("bleibt mit allen Änderungen erhalten")));
+        QVERIFY(!rig.confirm()->messageLabel()->text().contains(QStringLiteral("verworfen")));
+        QTest::qWait(50);
+        saveScreenshot(rig.window.get(), QStringLiteral("invoice-editor-leave-after-lost-create"));
+        QTest::mouseClick(rig.confirm()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!editor);
+        QCOMPARE(rig.storedDraftForm(AppDraftKind::invoice).value("customerLastName").toString(),
+                 QStringLiteral("Huber"));
     }
 
     // "PDF ansehen" in the e-mail dialog shows the preview over the dialog, not under it.
@@ -592,7 +711,11 @@ private slots:
         QCOMPARE(rig.rig.service.count(POST, kInvoices + "/0/email"), 0);
         QTRY_VERIFY_WITH_TIMEOUT(rig.said(QStringLiteral("Rechnung wurde an office@huber.at gesendet.")),
                                  10000);
-        QCOMPARE(rig.page->document()->value("id").toInt(), 41);
+        // Finalised on the way: the editor gives way to the invoice's detail page.
+        QTRY_VERIFY(!rig.page);
+        auto *detail = qobject_cast<InvoiceDetailPage *>(rig.navigator->currentPage());
+        QVERIFY(detail);
+        QCOMPARE(detail->invoiceId(), 41);
         const auto attempts = rig.rig.service.requests(POST, kInvoices + "/41/email");
         if (attempts.size() == 3) {
             QCOMPARE(attempts.at(1).header("Idempotency-Key"), attempts.at(0).header("Idempotency-Key"));

@@ -9,6 +9,7 @@
 #include "kit/confirm_dialog.h"
 #include "kit/document_conflict_banner.h"
 #include "kit/mobile_editor_section.h"
+#include "kit/page_directory.h"
 #include "kit/snack_messenger.h"
 #include "kit/suggestion_fields.h"
 #include "offers/offer_editor_page.h"
@@ -53,6 +54,15 @@ QJsonObject storedOffer(const QJsonArray &allowed, int version = 3)
     if (!allowed.isEmpty())
         offer.insert("allowedActions", allowed);
     return offer;
+}
+
+// The visible widget of that name in the window, or none.
+QWidget *offerWorkflowShown(QWidget *window, const QString &name)
+{
+    for (QWidget *widget : window->findChildren<QWidget *>(name))
+        if (widget->isVisible())
+            return widget;
+    return nullptr;
 }
 
 struct OfferWorkflowRig : DocumentEditorRig<OfferEditorPage>
@@ -318,9 +328,42 @@ private slots:
         QVERIFY(posts.at(0).header("Idempotency-Key").startsWith("offer-51-finalize-"));
         QCOMPARE(posts.at(1).header("Idempotency-Key"), posts.at(0).header("Idempotency-Key"));
         QCOMPARE(posts.at(0).json().toObject(), QJsonObject({{"version", 3}}));
-        QCOMPARE(rig.page->document()->value("version").toInt(), 4);
-        QTRY_VERIFY(!rig.command("finalize"));
-        QVERIFY(rig.command("send"));
+        // Locked now: the editor gives way to the offer's detail page, where nothing can be edited.
+        QTRY_VERIFY(!rig.page);
+        QCOMPARE(rig.navigator->depth(), 2);
+        QCOMPARE(rig.navigator->currentPage()->objectName(), QStringLiteral("offer-detail-page"));
+        QVERIFY(rig.window->findChildren<OfferEditorPage *>().isEmpty());
+    }
+
+    // An editor opened from the offer's own detail page goes back to it once finalised.
+    void finalisedEditorReturnsToItsDetailPage()
+    {
+        OfferWorkflowRig rig;
+        QJsonObject finalized = storedOffer({"SEND", "EMAIL_PREPARE", "UNLOCK"}, 4);
+        finalized.insert("locked", true);
+        finalized.insert("status", "FINALIZED");
+        const QJsonObject draft = storedOffer({"EDIT", "FINALIZE", "EMAIL_PREPARE"}, 3);
+        rig.rig.service.on(kWfPost, kWfOffers + "/51/finalize", StandInService::json(finalized));
+        rig.rig.service.onSequence(kWfGet, kWfOffers + "/51",
+                                   {StandInService::json(draft), StandInService::json(finalized)});
+        rig.rig.service.on(kWfGet, QStringLiteral("/api/email/deliveries/latest"),
+                           StandInService::json(QJsonObject()));
+        rig.rig.signIn();
+        rig.showWindow();
+        QWidget *detail = createOfferDetailPage(*rig.rig.controller, 51);
+        rig.push(detail);
+        const QString edit = QStringLiteral("offer-edit");
+        QTRY_VERIFY(offerWorkflowShown(rig.window.get(), edit));
+        QTest::mouseClick(offerWorkflowShown(rig.window.get(), edit), Qt::LeftButton);
+        QTRY_VERIFY((rig.page = qobject_cast<OfferEditorPage *>(rig.navigator->currentPage())));
+        rig.press("review");
+        QTRY_COMPARE(rig.page->reviewState(), DocumentEditorReviewState::ready);
+        rig.press("finalize");
+        rig.confirm();
+        QTRY_VERIFY(!rig.page);
+        QCOMPARE(rig.navigator->depth(), 2);
+        QCOMPARE(rig.navigator->currentPage(), detail);
+        QTRY_VERIFY(!offerWorkflowShown(rig.window.get(), edit));
     }
 
     // A delivery the service reports as failed is a failure: the dialog says so, nothing is
