@@ -1327,23 +1327,24 @@ int orchestrate(const QString &demoProgram, int runs, RoundLimits limits)
         const PairedFigure firstFrame{
             [](const Round &round) { return resultOf(round.at(1), QStringLiteral("first-frame")); },
             bareFrameOf, 1.5};
-        const auto signInOf = [](const Round &round) { return resultOf(round.at(1), QStringLiteral("sign-in")); };
+        const auto signInOf = [](const Round &round) {
+            return resultOf(round.at(1), QStringLiteral("sign-in"));
+        };
         const PairedFigure signInFrame{signInOf, plainWindowOf, 2};
         const PairedFigure signInOverBare{signInOf, bareFrameOf, 0};
         const PairedFigure textsOverBare{plainWindowOf, bareFrameOf, 0};
-        const std::vector<Round> rounds =
-            pairedRounds({bareCase,
-                          {QStringLiteral("--case"), QStringLiteral("sign-in"), QStringLiteral("--service"),
-                           quick.baseUrl},
-                          plainWindowCase},
-                         {firstFrame, signInFrame}, limits);
+        const std::vector<Round> rounds = pairedRounds({bareCase,
+                                                        {QStringLiteral("--case"), QStringLiteral("sign-in"),
+                                                         QStringLiteral("--service"), quick.baseUrl},
+                                                        plainWindowCase},
+                                                       {firstFrame, signInFrame}, limits);
         const QString bareText = millis(medianOf(rounds, bareFrameOf)) + QStringLiteral(" bare window");
         const QString textsText =
             millis(medianOf(rounds, plainWindowOf)) + QStringLiteral(" plain window, same texts");
         printPaired(QStringLiteral("start to first frame"), rounds, firstFrame, millis, bareText);
         printPaired(QStringLiteral("start to painted sign-in"), rounds, signInFrame, millis, textsText);
-        printPaired(QStringLiteral("start to painted sign-in, against the bare window"), rounds, signInOverBare,
-                    millis, bareText);
+        printPaired(QStringLiteral("start to painted sign-in, against the bare window"), rounds,
+                    signInOverBare, millis, bareText);
         printPaired(QStringLiteral("plain window with the sign-in's texts (12 font sizes and weights)"), rounds,
                     textsOverBare, millis, bareText);
     }
@@ -1367,8 +1368,8 @@ int orchestrate(const QString &demoProgram, int runs, RoundLimits limits)
                           {QStringLiteral("--case"), QStringLiteral("plain-sign-in"),
                            QStringLiteral("--service"), quick.baseUrl}},
                          {overview}, limits);
-        const QString fetchText = QStringLiteral(" + ") + millis(medianOf(rounds, plainFetchOf)) +
-                                  QStringLiteral(" plain fetch");
+        const QString fetchText =
+            QStringLiteral(" + ") + millis(medianOf(rounds, plainFetchOf)) + QStringLiteral(" plain fetch");
         printPaired(QStringLiteral("start, sign-in to painted overview (scale 25)"), rounds, overview, millis,
                     millis(medianOf(rounds, plainWindowOf)) + QStringLiteral(" plain window") + fetchText);
         printPaired(QStringLiteral("start, sign-in to painted overview, against the bare window"), rounds,
@@ -1377,7 +1378,9 @@ int orchestrate(const QString &demoProgram, int runs, RoundLimits limits)
     }
 
     {
-        const auto shellOf = [](const Round &round) { return resultOf(round.at(1), QStringLiteral("shell")); };
+        const auto shellOf = [](const Round &round) {
+            return resultOf(round.at(1), QStringLiteral("shell"));
+        };
         const PairedFigure shell{shellOf, plainWindowOf, 2.5};
         const PairedFigure shellOverBare{shellOf, bareFrameOf, 0};
         const std::vector<Round> rounds =
@@ -1388,8 +1391,9 @@ int orchestrate(const QString &demoProgram, int runs, RoundLimits limits)
                          {shell}, limits);
         printPaired(QStringLiteral("start with stored session to painted shell"), rounds, shell, millis,
                     millis(medianOf(rounds, plainWindowOf)) + QStringLiteral(" plain window, same texts"));
-        printPaired(QStringLiteral("start with stored session to painted shell, against the bare window"), rounds,
-                    shellOverBare, millis, millis(medianOf(rounds, bareFrameOf)) + QStringLiteral(" bare window"));
+        printPaired(QStringLiteral("start with stored session to painted shell, against the bare window"),
+                    rounds, shellOverBare, millis,
+                    millis(medianOf(rounds, bareFrameOf)) + QStringLiteral(" bare window"));
     }
 
     for (const Demo *demo : {&quick, &slow}) {

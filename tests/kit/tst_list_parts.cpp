@@ -278,9 +278,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QVERIFY(!box->findChild<QAbstractItemView *>());
         QString picked;
-        QObject::connect(box, &QComboBox::activated, [box, &picked](int index) {
-            picked = box->itemData(index).toString();
-        });
+        QObject::connect(box, &QComboBox::activated,
+                         [box, &picked](int index) { picked = box->itemData(index).toString(); });
         QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
         QTRY_VERIFY(box->view()->isVisible());
         QCOMPARE(box->view()->model()->rowCount(), 3);
