@@ -31,8 +31,8 @@ bool recordInYearFilter(const QJsonObject &record, const QString &dateKey, const
 {
     if (year == QLatin1String("ALL"))
         return true;
-    const std::optional<QDateTime> date = parseIsoDate(asString(record.value(dateKey)));
-    return date && QString::number(date->date().year()) == year;
+    const std::optional<QDate> date = parseIsoCalendarDate(asString(record.value(dateKey)));
+    return date && QString::number(date->year()) == year;
 }
 
 int compareListRecords(const QJsonObject &a, const QJsonObject &b, const QString &sort,
