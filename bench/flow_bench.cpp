@@ -1315,67 +1315,84 @@ int orchestrate(const QString &demoProgram, int runs, RoundLimits limits)
         return figureSpread(rounds, figure).median;
     };
 
+    // The start rows are held to the plain window with the sign-in's texts: the bare window's
+    // cost differs threefold between machines while the cost of the fonts does not follow it. The
+    // ratio to the bare window is shown beside each, held to nothing.
+    const QStringList plainWindowCase{QStringLiteral("--case"), QStringLiteral("plain-sign-in-window")};
+    const auto plainWindowOf = [](const Round &round) {
+        return resultOf(round.at(2), QStringLiteral("first-frame"));
+    };
+
     {
         const PairedFigure firstFrame{
             [](const Round &round) { return resultOf(round.at(1), QStringLiteral("first-frame")); },
             bareFrameOf, 1.5};
-        const PairedFigure signInFrame{
-            [](const Round &round) { return resultOf(round.at(1), QStringLiteral("sign-in")); }, bareFrameOf,
-            2.5};
-        // Beside them, the plain window with the sign-in's texts: the client against it, and
-        // it against the bare window, without a bound of their own.
-        const PairedFigure signInOverTexts{
-            [](const Round &round) { return resultOf(round.at(1), QStringLiteral("sign-in")); },
-            [](const Round &round) { return resultOf(round.at(2), QStringLiteral("first-frame")); }, 0};
-        const PairedFigure textsOverBare{
-            [](const Round &round) { return resultOf(round.at(2), QStringLiteral("first-frame")); },
-            bareFrameOf, 0};
-        const std::vector<Round> rounds =
-            pairedRounds({bareCase,
-                          {QStringLiteral("--case"), QStringLiteral("sign-in"), QStringLiteral("--service"),
-                           quick.baseUrl},
-                          {QStringLiteral("--case"), QStringLiteral("plain-sign-in-window")}},
-                         {firstFrame, signInFrame}, limits);
+        const auto signInOf = [](const Round &round) {
+            return resultOf(round.at(1), QStringLiteral("sign-in"));
+        };
+        const PairedFigure signInFrame{signInOf, plainWindowOf, 2};
+        const PairedFigure signInOverBare{signInOf, bareFrameOf, 0};
+        const PairedFigure textsOverBare{plainWindowOf, bareFrameOf, 0};
+        const std::vector<Round> rounds = pairedRounds({bareCase,
+                                                        {QStringLiteral("--case"), QStringLiteral("sign-in"),
+                                                         QStringLiteral("--service"), quick.baseUrl},
+                                                        plainWindowCase},
+                                                       {firstFrame, signInFrame}, limits);
         const QString bareText = millis(medianOf(rounds, bareFrameOf)) + QStringLiteral(" bare window");
-        printPaired(QStringLiteral("start to first frame"), rounds, firstFrame, millis, bareText);
-        printPaired(QStringLiteral("start to painted sign-in"), rounds, signInFrame, millis, bareText);
         const QString textsText =
-            millis(medianOf(rounds, signInOverTexts.baseline)) + QStringLiteral(" plain window, same texts");
-        printPaired(QStringLiteral("start to painted sign-in, against its texts in a plain window"), rounds,
-                    signInOverTexts, millis, textsText);
+            millis(medianOf(rounds, plainWindowOf)) + QStringLiteral(" plain window, same texts");
+        printPaired(QStringLiteral("start to first frame"), rounds, firstFrame, millis, bareText);
+        printPaired(QStringLiteral("start to painted sign-in"), rounds, signInFrame, millis, textsText);
+        printPaired(QStringLiteral("start to painted sign-in, against the bare window"), rounds,
+                    signInOverBare, millis, bareText);
         printPaired(QStringLiteral("plain window with the sign-in's texts (12 font sizes and weights)"), rounds,
                     textsOverBare, millis, bareText);
     }
 
     {
-        const auto plainSignIn = [](const Round &round) {
-            return resultOf(round.at(2), QStringLiteral("wall"));
+        const auto plainFetchOf = [](const Round &round) {
+            return resultOf(round.at(3), QStringLiteral("wall"));
+        };
+        const auto overviewOf = [](const Round &round) {
+            return resultOf(round.at(1), QStringLiteral("overview"));
         };
         const PairedFigure overview{
-            [](const Round &round) { return resultOf(round.at(1), QStringLiteral("overview")); },
-            [&](const Round &round) { return bareFrameOf(round) + plainSignIn(round); }, 2.5};
+            overviewOf, [&](const Round &round) { return plainWindowOf(round) + plainFetchOf(round); }, 2.5};
+        const PairedFigure overviewOverBare{
+            overviewOf, [&](const Round &round) { return bareFrameOf(round) + plainFetchOf(round); }, 0};
         const std::vector<Round> rounds =
             pairedRounds({bareCase,
                           {QStringLiteral("--case"), QStringLiteral("sign-in-overview"),
                            QStringLiteral("--service"), quick.baseUrl},
+                          plainWindowCase,
                           {QStringLiteral("--case"), QStringLiteral("plain-sign-in"),
                            QStringLiteral("--service"), quick.baseUrl}},
                          {overview}, limits);
+        const QString fetchText =
+            QStringLiteral(" + ") + millis(medianOf(rounds, plainFetchOf)) + QStringLiteral(" plain fetch");
         printPaired(QStringLiteral("start, sign-in to painted overview (scale 25)"), rounds, overview, millis,
-                    millis(medianOf(rounds, bareFrameOf)) + QStringLiteral(" bare window + ") +
-                        millis(medianOf(rounds, plainSignIn)) + QStringLiteral(" plain fetch"));
+                    millis(medianOf(rounds, plainWindowOf)) + QStringLiteral(" plain window") + fetchText);
+        printPaired(QStringLiteral("start, sign-in to painted overview, against the bare window"), rounds,
+                    overviewOverBare, millis,
+                    millis(medianOf(rounds, bareFrameOf)) + QStringLiteral(" bare window") + fetchText);
     }
 
     {
-        const PairedFigure shell{
-            [](const Round &round) { return resultOf(round.at(1), QStringLiteral("shell")); }, bareFrameOf,
-            4};
+        const auto shellOf = [](const Round &round) {
+            return resultOf(round.at(1), QStringLiteral("shell"));
+        };
+        const PairedFigure shell{shellOf, plainWindowOf, 2.5};
+        const PairedFigure shellOverBare{shellOf, bareFrameOf, 0};
         const std::vector<Round> rounds =
             pairedRounds({bareCase,
                           {QStringLiteral("--case"), QStringLiteral("shell"), QStringLiteral("--service"),
-                           quick.baseUrl, QStringLiteral("--stored-session"), recordPath}},
+                           quick.baseUrl, QStringLiteral("--stored-session"), recordPath},
+                          plainWindowCase},
                          {shell}, limits);
         printPaired(QStringLiteral("start with stored session to painted shell"), rounds, shell, millis,
+                    millis(medianOf(rounds, plainWindowOf)) + QStringLiteral(" plain window, same texts"));
+        printPaired(QStringLiteral("start with stored session to painted shell, against the bare window"),
+                    rounds, shellOverBare, millis,
                     millis(medianOf(rounds, bareFrameOf)) + QStringLiteral(" bare window"));
     }
 

@@ -31,8 +31,8 @@ bool recordInYearFilter(const QJsonObject &record, const QString &dateKey, const
 {
     if (year == QLatin1String("ALL"))
         return true;
-    const std::optional<QDateTime> date = parseIsoDate(asString(record.value(dateKey)));
-    return date && QString::number(date->date().year()) == year;
+    const std::optional<QDate> date = parseIsoCalendarDate(asString(record.value(dateKey)));
+    return date && QString::number(date->year()) == year;
 }
 
 int compareListRecords(const QJsonObject &a, const QJsonObject &b, const QString &sort,
@@ -75,6 +75,29 @@ filterAndSortRecords(const QList<QJsonObject> &records, const std::function<bool
     std::stable_sort(kept.begin(), kept.end(),
                      [&compare](const QJsonObject &a, const QJsonObject &b) { return compare(a, b) < 0; });
     return kept;
+}
+
+PageResult filteredRecordsPage(const QList<QJsonObject> &records,
+                               const std::function<bool(const QJsonObject &)> &keep,
+                               const std::function<int(const QJsonObject &, const QJsonObject &)> &compare,
+                               int page)
+{
+    std::vector<qsizetype> kept;
+    for (qsizetype i = 0; i < records.size(); ++i)
+        if (keep(records.at(i)))
+            kept.push_back(i);
+    PageResult result = PageResult::pageOf(int(kept.size()), page);
+    const std::size_t first = std::size_t(result.page) * std::size_t(result.size);
+    const std::size_t end = std::min(kept.size(), first + std::size_t(result.size));
+    // Equal records keep their order, as the stable sort keeps it.
+    std::partial_sort(kept.begin(), kept.begin() + std::ptrdiff_t(end), kept.end(),
+                      [&records, &compare](qsizetype a, qsizetype b) {
+                          const int order = compare(records.at(a), records.at(b));
+                          return order != 0 ? order < 0 : a < b;
+                      });
+    for (std::size_t i = first; i < end; ++i)
+        result.items.append(records.at(kept[i]));
+    return result;
 }
 
 QCoro::Task<std::optional<QList<QJsonObject>>>

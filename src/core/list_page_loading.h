@@ -58,6 +58,14 @@ QList<QJsonObject>
 filterAndSortRecords(const QList<QJsonObject> &records, const std::function<bool(const QJsonObject &)> &keep,
                      const std::function<int(const QJsonObject &, const QJsonObject &)> &compare);
 
+// One page (by 10) of those records, as `PageResult::fromItems` pages them: only the records up to
+// the page's end are put in order, so a list's first page out of thousands costs a fraction of
+// sorting them all.
+PageResult filteredRecordsPage(const QList<QJsonObject> &records,
+                               const std::function<bool(const QJsonObject &)> &keep,
+                               const std::function<int(const QJsonObject &, const QJsonObject &)> &compare,
+                               int page);
+
 // The same records in the same order, worked out in slices of about `slice` with a turn of the
 // event loop between them: thousands of records would hold up several frames in one go. A list
 // that fits one slice is done before the task is first awaited. At every turn `stillWanted` is

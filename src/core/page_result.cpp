@@ -61,14 +61,19 @@ PageResult PageResult::fromResponse(const QJsonValue &response, int fallbackPage
 
 PageResult PageResult::fromItems(const QList<QJsonObject> &items, int page)
 {
+    PageResult result = pageOf(int(items.size()), page);
+    result.items = items.mid(qsizetype(result.page) * result.size, result.size);
+    return result;
+}
+
+PageResult PageResult::pageOf(int total, int page)
+{
     constexpr int pageSize = 10;
     PageResult result;
-    const int n = int(items.size());
-    result.totalPages = n == 0 ? 0 : (n + pageSize - 1) / pageSize;
+    result.totalPages = total == 0 ? 0 : (total + pageSize - 1) / pageSize;
     result.page = result.totalPages == 0 ? 0 : std::clamp(page, 0, result.totalPages - 1);
-    result.items = items.mid(qsizetype(result.page) * pageSize, pageSize);
     result.size = pageSize;
-    result.totalItems = n;
+    result.totalItems = total;
     return result;
 }
 

@@ -18,6 +18,9 @@ struct PageResult
     static PageResult fromResponse(const QJsonValue &response, int fallbackPage, int fallbackSize);
     // Pages a local list by 10.
     static PageResult fromItems(const QList<QJsonObject> &items, int page);
+    // The frame of that page of a local list of `total` records: its page (clamped), counts and
+    // size, without its items.
+    static PageResult pageOf(int total, int page);
     static PageResult initial() { return fromItems({}, 0); }
 };
 

@@ -249,7 +249,7 @@ const QList<QJsonObject> &DocumentListPage::coreRecords() const
 PageResult DocumentListPage::localFallbackPage(int page) const
 {
     const DocumentListLocalRules rules = localRules();
-    return PageResult::fromItems(filterAndSortRecords(coreRecords(), rules.keep, rules.compare), page);
+    return filteredRecordsPage(coreRecords(), rules.keep, rules.compare, page);
 }
 
 bool DocumentListPage::canExportCsv() const

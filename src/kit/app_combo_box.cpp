@@ -3,6 +3,7 @@
 #include "kit/icons.h"
 #include "kit/theme_tokens.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyleOptionComboBox>
@@ -16,6 +17,7 @@ AppComboBox::AppComboBox(QWidget *parent) : QComboBox(parent)
 {
     // Not Qt::WheelFocus: a wheel passing over the box must not make it the target.
     setFocusPolicy(Qt::StrongFocus);
+    m_style = style();
 }
 
 void AppComboBox::wheelEvent(QWheelEvent *event)
@@ -41,6 +43,25 @@ void AppComboBox::paintEvent(QPaintEvent *event)
                        side);
     QPainter painter(this);
     paintIcon(painter, Icon(IconKind::chevronDown), glyph, isEnabled() ? colors::muted : colors::hint);
+}
+
+void AppComboBox::changeEvent(QEvent *event)
+{
+    // Under the application's style sheet every move of the box, or of a widget above it, into
+    // another parent arrives as a style change, and QComboBox answers each by making its popup (a
+    // window with a list view, polished through the style sheet) to give it the style's item
+    // delegate: a list page's four drop-downs cost more than its rows. When the style is the one
+    // the box already has and no popup exists yet, there is nothing to restyle: the popup is made
+    // with the style's delegate when it is first needed.
+    if (event->type() == QEvent::StyleChange) {
+        const bool sameStyle = style() == m_style.data();
+        m_style = style();
+        if (sameStyle && !findChild<QAbstractItemView *>()) {
+            QWidget::changeEvent(event);
+            return;
+        }
+    }
+    QComboBox::changeEvent(event);
 }
 
 void setComboOptions(QComboBox *box, const QList<ComboOption> &options, const QString &current)

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 namespace torvana {
@@ -11,6 +12,8 @@ namespace torvana {
 // rounded frame (the theme's style sheet) with the kit's chevron at its end. It takes the mouse
 // wheel only while it has the keyboard focus: a wheel turned over it while the page scrolls past
 // moves the page, not the choice. A click or Tab gives it the focus; the wheel alone never does.
+// Its popup is made when it is first needed, not when the box or a widget above it moves into
+// a page.
 class AppComboBox : public QComboBox
 {
     Q_OBJECT
@@ -21,6 +24,11 @@ public:
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // The style the box was last restyled for.
+    QPointer<QStyle> m_style;
 };
 
 // One entry of a drop-down: the text shown and the value it stands for.

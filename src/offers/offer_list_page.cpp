@@ -37,6 +37,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace torvana {
@@ -204,7 +206,17 @@ bool OfferListPage::desktopExportEnabled() const
 
 QList<int> OfferListPage::yearOptions() const
 {
-    return offerYearOptions(controller().offers() + pageResult().items);
+    const quint64 generation = controller().offerListGeneration();
+    const QString currentYear = currentYearFilter();
+    if (!m_coreOfferYears || m_coreOfferYears->listGeneration != generation ||
+        m_coreOfferYears->currentYear != currentYear)
+        m_coreOfferYears = CoreOfferYears{generation, currentYear, offerYearOptions(controller().offers())};
+    QList<int> years = m_coreOfferYears->years;
+    for (int year : offerYearOptions(pageResult().items))
+        if (!years.contains(year))
+            years.append(year);
+    std::sort(years.begin(), years.end(), std::greater<int>());
+    return years;
 }
 
 // --- What the skeleton asks ---

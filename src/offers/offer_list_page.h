@@ -72,6 +72,15 @@ private:
 
     QString m_validity = QStringLiteral("ALL");
     std::optional<QMap<QString, int>> m_validityTotals;
+    // The years of the core offers, read once per core list and year: the head asks for them with
+    // every answer, and the core list may hold thousands of offers.
+    struct CoreOfferYears
+    {
+        quint64 listGeneration = 0;
+        QString currentYear;
+        QList<int> years;
+    };
+    mutable std::optional<CoreOfferYears> m_coreOfferYears;
 
     // The head's controls: built with the layout, then given each answer's values.
     QWidget *m_metricRow = nullptr;

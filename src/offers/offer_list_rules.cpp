@@ -209,10 +209,10 @@ QList<int> offerYearOptions(const QList<QJsonObject> &offers)
 {
     QSet<int> years{currentYearFilter().toInt()};
     for (const QJsonObject &offer : offers) {
-        const std::optional<QDateTime> date = parseIsoDate(text(offer, "offerDate"));
+        const std::optional<QDate> date = parseIsoCalendarDate(text(offer, "offerDate"));
         if (!date)
             continue;
-        const int year = date->date().year();
+        const int year = date->year();
         if (year >= 1900 && year <= 2100)
             years.insert(year);
     }

@@ -83,6 +83,41 @@ private slots:
             QVERIFY2(turns > 10, qPrintable(QString::number(turns)));
     }
 
+    // A page worked out alone is the same page of the whole sorted list, equal records in their
+    // order, with the same counts; a page beyond the end is the last one.
+    void onePageIsThatPageOfTheWholeOrder_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("page");
+        QTest::newRow("none") << 0 << "name" << 0;
+        QTest::newRow("fewer than a page") << 7 << "amount" << 0;
+        QTest::newRow("first page, ties") << 2500 << "amount" << 0;
+        QTest::newRow("a middle page, names") << 1000 << "name" << 17;
+        QTest::newRow("page 20 of 301 records") << 301 << "name" << 20;
+        QTest::newRow("beyond the end") << 301 << "amount" << 99;
+        QTest::newRow("before the start") << 50 << "amount" << -3;
+    }
+
+    void onePageIsThatPageOfTheWholeOrder()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, field);
+        QFETCH(int, page);
+        const QList<QJsonObject> records = sliceTestRecords(count);
+        const std::function<bool(const QJsonObject &)> keep = [](const QJsonObject &record) {
+            return record.value("id").toInt() % 3 != 0;
+        };
+        const auto order = sliceTestOrder(field, false);
+        const PageResult whole = PageResult::fromItems(filterAndSortRecords(records, keep, order), page);
+        const PageResult alone = filteredRecordsPage(records, keep, order, page);
+        QCOMPARE(alone.items, whole.items);
+        QCOMPARE(alone.page, whole.page);
+        QCOMPARE(alone.totalItems, whole.totalItems);
+        QCOMPARE(alone.totalPages, whole.totalPages);
+        QCOMPARE(alone.size, whole.size);
+    }
+
     void aShortListIsDoneAtOnceAndAnUnwantedRunStops()
     {
         const QList<QJsonObject> records = sliceTestRecords(12);

@@ -16,8 +16,10 @@
 #include "support/test_look.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QJsonObject>
 #include <QTest>
@@ -260,6 +262,31 @@ private slots:
         QCOMPARE(box.itemData(0, Qt::ToolTipRole), QVariant());
         QCOMPARE(box.currentIndex(), 0);
         QCOMPARE(changes, 0);
+    }
+
+    // A drop-down built into a part that then moves into the page makes no popup until it is
+    // opened; opened, it lists its entries and a key picks one.
+    void dropDownMakesItsPopupWhenOpened()
+    {
+        auto *part = new QWidget;
+        auto *row = new QHBoxLayout(part);
+        auto *box = new AppComboBox;
+        row->addWidget(box);
+        setComboOptions(box, {{"Alle", "ALL"}, {"Entwurf", "DRAFT"}, {"Versendet", "SENT"}}, "ALL");
+        m_column->addWidget(part);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(!box->findChild<QAbstractItemView *>());
+        QString picked;
+        QObject::connect(box, &QComboBox::activated,
+                         [box, &picked](int index) { picked = box->itemData(index).toString(); });
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QTRY_VERIFY(box->view()->isVisible());
+        QCOMPARE(box->view()->model()->rowCount(), 3);
+        QTest::keyClick(box->view(), Qt::Key_Down);
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QTRY_COMPARE(picked, QStringLiteral("DRAFT"));
+        QCOMPARE(box->currentText(), QStringLiteral("Entwurf"));
     }
 
     // Every drop-down has the one look: the field's frame and the chevron at its end, also a
