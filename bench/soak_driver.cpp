@@ -5,6 +5,7 @@
 #include "heap_peak.h"
 
 #include "demo/demo_data.h"
+#include "e2e/chaos_soak.h"
 #include "e2e/journey_invoice_steps.h"
 #include "invoices/invoice_detail_page.h"
 #include "offers/offer_detail_page.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +25,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 using namespace torvana;
 using namespace torvana::test;
@@ -428,6 +431,91 @@ int runSoak(const QString &demoProgram, double minutes, int dwellMs)
     return passed ? 0 : 1;
 }
 
+// The chaos mode: each seed against a fresh demo (scale 1, a process of its own) and a fresh
+// client, in rounds of steps, each step checked against the demo's store; memory and descriptors
+// are sampled after every round and held as in the plain run. The seeds share the minutes.
+constexpr int kChaosRoundSteps = 10;
+
+bool runChaosSeed(const QString &demoProgram, quint32 seed, double minutes)
+{
+    ChaosDemo demo;
+    if (!demo.start(demoProgram, 1)) {
+        std::printf("CHAOS FAIL seed %u: the demo service did not start\n", seed);
+        return false;
+    }
+    std::printf("chaos seed %u: %.1f minutes, demo at %s\n", seed, minutes, qPrintable(demo.baseUrl()));
+    std::printf("%5s %8s %9s %9s %5s %8s  %s\n", "round", "minutes", "RSS MiB", "heap MiB", "fds", "round s",
+                "checks");
+    std::fflush(stdout);
+    QList<SoakSample> samples;
+    bool held = true;
+    QString report;
+    {
+        JourneyRig rig(demo.baseUrl());
+        ChaosEngine engine(rig, demo, seed);
+        if (qEnvironmentVariableIsSet("TORVANA_CHAOS_VERBOSE"))
+            engine.setLog([](const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
+        QElapsedTimer clock;
+        clock.start();
+        held = engine.signIn();
+        const qint64 endMs = qint64(minutes * 60000.0);
+        for (int number = 1; held && (number <= kSoakReferenceRound + 1 || clock.elapsed() < endMs); ++number) {
+            QElapsedTimer roundClock;
+            roundClock.start();
+            for (int step = 0; step < kChaosRoundSteps && engine.held(); ++step)
+                engine.step();
+            held = engine.held();
+            soakSettle(500);
+            SoakSample sample;
+            sample.round = number;
+            sample.minutes = double(clock.elapsed()) / 60000.0;
+            sample.rssMiB = soakRssMiB();
+            sample.heapMiB = double(bench::heapInUse()) / 1048576.0;
+            sample.descriptors = soakDescriptorCount();
+            sample.roundSeconds = double(roundClock.elapsed()) / 1000.0;
+            samples.append(sample);
+            printSoakRow(sample, held ? QStringList() : QStringList{QStringLiteral("a check")});
+        }
+        report = engine.report();
+    }
+    if (!held) {
+        std::printf("CHAOS FAIL seed %u:\n%s\n", seed, qPrintable(report));
+        return false;
+    }
+    const SoakSample &reference = samples.at(kSoakReferenceRound - 1);
+    const SoakSample &last = samples.last();
+    const double growth = (last.rssMiB - reference.rssMiB) / reference.rssMiB;
+    const int descriptorGain = last.descriptors - reference.descriptors;
+    const bool flat = growth < kSoakGrowthLimit && descriptorGain <= kSoakDescriptorTolerance;
+    std::printf("CHAOS %s seed %u: %d rounds of %d steps in %.1f min; every check held; RSS round %d %.1f MiB -> "
+                "last %.1f MiB (%+.1f %%, limit < %.0f %%); descriptors %d -> %d (tolerance +%d)\n",
+                flat ? "PASS" : "FAIL", seed, last.round, kChaosRoundSteps, last.minutes, kSoakReferenceRound,
+                reference.rssMiB, last.rssMiB, growth * 100.0, kSoakGrowthLimit * 100.0, reference.descriptors,
+                last.descriptors, kSoakDescriptorTolerance);
+    std::fflush(stdout);
+    return flat;
+}
+
+// Three seeds from the first one, or only the seed given (a replay).
+int runChaos(const QString &demoProgram, double minutes, std::optional<quint32> seed)
+{
+    QList<quint32> seeds;
+    if (seed) {
+        seeds << *seed;
+    } else {
+        const quint32 first = quint32(QDateTime::currentMSecsSinceEpoch() % 1000000);
+        seeds << first << first + 1 << first + 2;
+    }
+    bool passed = true;
+    for (quint32 each : std::as_const(seeds))
+        passed = runChaosSeed(demoProgram, each, minutes / double(seeds.size())) && passed;
+    std::printf("CHAOS %s: seeds", passed ? "PASS" : "FAIL");
+    for (quint32 each : std::as_const(seeds))
+        std::printf(" %u", each);
+    std::printf(" (replay one: scripts/soak --chaos <minutes> <seed>)\n");
+    return passed ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -442,8 +530,19 @@ int main(int argc, char *argv[])
         QStringLiteral("seconds"), QStringLiteral("16"));
     const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Demo service program."),
                                         QStringLiteral("path"), QStringLiteral(TORVANA_DEMO_SERVICE_PROGRAM));
-    parser.addOptions({minutesOption, dwellOption, demoOption});
+    const QCommandLineOption chaosOption(
+        QStringLiteral("chaos"), QStringLiteral("Random steps under faults, checked against the demo's store."));
+    const QCommandLineOption seedOption(QStringLiteral("seed"),
+                                        QStringLiteral("The chaos run's seed (replays it alone)."),
+                                        QStringLiteral("seed"));
+    parser.addOptions({minutesOption, dwellOption, demoOption, chaosOption, seedOption});
     parser.process(app);
+    if (parser.isSet(chaosOption)) {
+        std::optional<quint32> seed;
+        if (parser.isSet(seedOption))
+            seed = parser.value(seedOption).toUInt();
+        return runChaos(parser.value(demoOption), std::max(0.5, parser.value(minutesOption).toDouble()), seed);
+    }
     return runSoak(parser.value(demoOption), std::max(0.5, parser.value(minutesOption).toDouble()),
                    std::max(1, parser.value(dwellOption).toInt()) * 1000);
 }

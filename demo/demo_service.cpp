@@ -6,6 +6,7 @@
 #include "demo/demo_data.h"
 #include "demo/demo_documents.h"
 #include "demo/demo_routes.h"
+#include "demo/demo_store_view.h"
 
 #include <QAbstractHttpServer>
 #include <QCryptographicHash>
@@ -346,6 +347,15 @@ void DemoService::handle(DemoRequest request, QTcpSocket *socket)
         write(socket, socket->peerAddress().isLoopback()
                           ? controlFaults(request)
                           : DemoAnswer::error(403, QStringLiteral("Only from loopback."),
+                                              QStringLiteral("FORBIDDEN")));
+        return;
+    }
+
+    if (request.path == QLatin1String("/demo/store")) {
+        // A checker's read-only view of the records; like the faults, only from this machine.
+        write(socket, socket->peerAddress().isLoopback() && request.method == QLatin1String("GET")
+                          ? DemoAnswer::json(demoStoreView(m_store))
+                          : DemoAnswer::error(403, QStringLiteral("Only GET from loopback."),
                                               QStringLiteral("FORBIDDEN")));
         return;
     }

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <optional>
@@ -155,6 +156,8 @@ public:
     };
     const KeptAnswer *keptAnswer(const QString &scope) const;
     void keepAnswer(const QString &scope, const QByteArray &requestDigest, const DemoAnswer &answer);
+    // "user METHOD path key" of every answer kept, for the store's read-only view.
+    QStringList keptAnswerScopes() const { return m_keptAnswers.keys(); }
 
     static QString randomToken(int bytes);
     // ISO date-time in UTC with milliseconds, as the service writes timestamps.

@@ -202,6 +202,37 @@ private slots:
         // The control is no route of the service.
         QVERIFY(service.unknownRoutes().isEmpty());
     }
+
+    // The checker's view of the store: what a keyed create left behind, read-only.
+    void storeViewShowsRecordsAndKeys()
+    {
+        DemoService service;
+        QVERIFY(service.listen());
+        const QString token = signInToDemo(service);
+        const QList<QByteArray> keyed{"Authorization: Bearer " + token.toLatin1(), "Idempotency-Key: view-1"};
+        QCOMPARE(exchangeWithDemo(service.port(), "POST", "/api/customers", newCustomerBody(), keyed).status, 201);
+
+        const FaultExchange view = exchangeWithDemo(service.port(), "GET", "/demo/store");
+        QCOMPARE(view.status, 200);
+        const QJsonObject store = QJsonDocument::fromJson(view.body).object();
+        QCOMPARE(store.value("invoices").toArray().size(), service.store().invoices.size());
+        QCOMPARE(store.value("offers").toArray().size(), service.store().offers.size());
+        QCOMPARE(store.value("customers").toArray().size(), service.store().customers.size());
+        const QJsonObject invoice = store.value("invoices").toArray().first().toObject();
+        QVERIFY(invoice.contains("effectiveStatus"));
+        QVERIFY(!invoice.contains("lines"));
+        QVERIFY(store.value("offers").toArray().first().toObject().contains("statusToken"));
+        QStringList keys;
+        for (const QJsonValue &key : store.value("keys").toArray())
+            keys << key.toString();
+        QCOMPARE(keys.filter("POST /api/customers view-1").size(), 1);
+
+        // Read-only: nothing else is answered there.
+        const int customers = service.store().customers.size();
+        QCOMPARE(exchangeWithDemo(service.port(), "POST", "/demo/store", newCustomerBody()).status, 403);
+        QCOMPARE(service.store().customers.size(), customers);
+        QVERIFY(service.unknownRoutes().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDemoFaults)

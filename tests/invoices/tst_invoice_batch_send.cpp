@@ -268,7 +268,7 @@ private slots:
         typeInto(dialog->emailField(4), "a@b");
         QCOMPARE(dialog->emailField(4)->shownError(), "Ungültige E-Mail-Adresse.");
         QTest::keyClick(dialog->emailField(4)->input(), Qt::Key_Return, Qt::ControlModifier);
-        QTest::qWait(50);
+        QVERIFY(waitUntilClientIdle(m_rig->controller->api()));
         QCOMPARE(m_rig->count(POST, emailPath(1)) + m_rig->count(POST, emailPath(4)), 0);
         QVERIFY(!dialog->run()->running());
         QVERIFY(!outcome->done);

@@ -10,6 +10,7 @@
 #include "kit/snack_messenger.h"
 #include "kit/text_label.h"
 #include "platform/navigator.h"
+#include "support/client_idle.h"
 #include "support/controller_rig.h"
 #include "support/json_fixture.h"
 #include "support/readable_texts.h"
@@ -330,7 +331,7 @@ void TestInvoiceDetailLines::editSavesWithTheInvoicesOwnCompany()
     s.retype(s.sheet()->editor()->descriptionEdit(), QStringLiteral("Verworfen"));
     QTest::mouseClick(s.sheet()->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!s.sheet());
-    QTest::qWait(50);
+    QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
     QCOMPARE(s.rig.service.count(PUT, kInvoice), 1);
 }
 

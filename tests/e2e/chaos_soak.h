@@ -1,0 +1,1243 @@
+#pragma once
+
+// The chaos soak: the real client, driven by widget keys as a person would, through steps drawn
+// from one seed, against the demo service running as a process of its own that breaks the way to
+// it at random (answers lost after the change, proxy pages, empty 502s, late answers). After every
+// step a checker compares what the client shows with the demo's own store (its read-only view,
+// "GET /demo/store"): nothing done twice, nothing shown done that is not held or shown failed that
+// is, the overview's figure and the list's rows follow the client's own change without F5, every
+// page has its way back, and a locked invoice offers no line to edit. The CI test
+// (tst_chaos_soak) runs a few seeds briefly; the soak driver runs it for as long as asked. A
+// failed check prints the seed, the steps so far and what differed; the same seed replays them.
+
+#include "core/keyed_request.h"
+#include "documents/invoice_line_editor.h"
+#include "e2e/journey_invoice_steps.h"
+#include "e2e/journey_rig.h"
+#include "invoices/invoice_detail_page.h"
+#include "invoices/invoice_editor_page.h"
+#include "kit/confirm_dialog.h"
+#include "kit/snack_messenger.h"
+#include "kit/status_pill.h"
+#include "kit/text_label.h"
+#include "offers/offer_detail_page.h"
+#include "support/client_idle.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <random>
+
+namespace torvana::test {
+
+// The demo service as a process of its own, with its fault switch and the view of its store.
+class ChaosDemo
+{
+public:
+    ChaosDemo() = default;
+    ChaosDemo(const ChaosDemo &) = delete;
+    ChaosDemo &operator=(const ChaosDemo &) = delete;
+    ~ChaosDemo() { stop(); }
+
+    bool start(const QString &program, int scale)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--scale"),
+                                  QString::number(scale)});
+        static const QRegularExpression announced(QStringLiteral("on (http://127\\.0\\.0\\.1:[0-9]+)"));
+        QByteArray seen;
+        QElapsedTimer waited;
+        waited.start();
+        while (m_baseUrl.isEmpty() && waited.elapsed() < 120000 &&
+               m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(200);
+            seen += m_process.readAllStandardOutput();
+            const QRegularExpressionMatch match = announced.match(QString::fromUtf8(seen));
+            if (match.hasMatch())
+                m_baseUrl = match.captured(1);
+        }
+        return !m_baseUrl.isEmpty();
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    QString baseUrl() const { return m_baseUrl; }
+
+    // The store as the demo holds it now; nothing when the demo does not answer.
+    std::optional<QJsonObject> store()
+    {
+        bool ok = false;
+        const QByteArray body = call("GET", QStringLiteral("/demo/store"), {}, ok);
+        if (!ok)
+            return std::nullopt;
+        return QJsonDocument::fromJson(body).object();
+    }
+
+    bool addFault(const QJsonObject &fault)
+    {
+        bool ok = false;
+        call("POST", QStringLiteral("/demo/faults"), QJsonDocument(fault).toJson(QJsonDocument::Compact), ok);
+        return ok;
+    }
+
+    bool clearFaults()
+    {
+        bool ok = false;
+        call("DELETE", QStringLiteral("/demo/faults"), {}, ok);
+        return ok;
+    }
+
+private:
+    // The engine's own connection to the demo, apart from the client's: the client's idle wait
+    // does not count it.
+    QByteArray call(const QByteArray &verb, const QString &path, const QByteArray &body, bool &ok)
+    {
+        QNetworkRequest request{QUrl(m_baseUrl + path)};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply *reply = m_network.sendCustomRequest(request, verb, body);
+        (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, 30000);
+        ok = reply->isFinished() && reply->error() == QNetworkReply::NoError;
+        const QByteArray answer = reply->isFinished() ? reply->readAll() : QByteArray();
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+        return answer;
+    }
+
+    QProcess m_process;
+    QString m_baseUrl;
+    QNetworkAccessManager m_network;
+};
+
+// One read of the demo's store, with the questions the checker asks of it.
+struct ChaosStore
+{
+    QJsonObject raw;
+    qint64 companyId = 0;
+
+    QList<QJsonObject> records(const QString &kind) const
+    {
+        QList<QJsonObject> list;
+        for (const QJsonValue &value : raw.value(kind).toArray()) {
+            const QJsonObject record = value.toObject();
+            if (companyId == 0 || record.value(QStringLiteral("companyId")).toInteger() == companyId)
+                list.append(record);
+        }
+        std::sort(list.begin(), list.end(), [](const QJsonObject &a, const QJsonObject &b) {
+            return a.value(QStringLiteral("id")).toInteger() < b.value(QStringLiteral("id")).toInteger();
+        });
+        return list;
+    }
+    QList<QJsonObject> invoices() const { return records(QStringLiteral("invoices")); }
+    QList<QJsonObject> offers() const { return records(QStringLiteral("offers")); }
+
+    QJsonObject invoice(qint64 id) const { return byId(QStringLiteral("invoices"), id); }
+    QJsonObject offer(qint64 id) const { return byId(QStringLiteral("offers"), id); }
+
+    QJsonObject byId(const QString &kind, qint64 id) const
+    {
+        for (const QJsonValue &value : raw.value(kind).toArray()) {
+            if (value.toObject().value(QStringLiteral("id")).toInteger() == id)
+                return value.toObject();
+        }
+        return {};
+    }
+
+    int count(const QString &kind, const std::function<bool(const QJsonObject &)> &matches) const
+    {
+        int found = 0;
+        for (const QJsonValue &value : raw.value(kind).toArray())
+            found += matches(value.toObject()) ? 1 : 0;
+        return found;
+    }
+
+    int mailsFor(qint64 documentId, const QString &documentType) const
+    {
+        return count(QStringLiteral("mails"), [&](const QJsonObject &mail) {
+            return mail.value(QStringLiteral("documentId")).toInteger() == documentId &&
+                   mail.value(QStringLiteral("documentType"))
+                           .toString()
+                           .compare(documentType, Qt::CaseInsensitive) == 0;
+        });
+    }
+
+    // What the overview counts as open: issued, not cancelled, not a credit note, not paid.
+    int openInvoiceCount() const
+    {
+        int open = 0;
+        for (const QJsonObject &invoice : invoices()) {
+            const QString status = invoice.value(QStringLiteral("status")).toString();
+            open += status != QLatin1String("DRAFT") && status != QLatin1String("CANCELLED") &&
+                            invoice.value(QStringLiteral("documentType")).toString() !=
+                                QLatin1String("CREDIT_NOTE") &&
+                            invoice.value(QStringLiteral("paymentStatus")).toString() != QLatin1String("PAID")
+                        ? 1
+                        : 0;
+        }
+        return open;
+    }
+};
+
+// A step's record in the report: what it did, to what, and the fault played on it.
+struct ChaosStepRecord
+{
+    int number = 0;
+    QString name;
+    QString detail;
+    QString fault;
+};
+
+class ChaosEngine
+{
+public:
+    ChaosEngine(JourneyRig &rig, ChaosDemo &demo, quint32 seed)
+        : m_rig(rig), m_demo(demo), m_seed(seed), m_random(seed)
+    {
+        QObject::connect(SnackMessenger::of(m_rig.app.get()), &SnackMessenger::noticeShown, m_rig.app.get(),
+                         [this](const AppNotice &notice) { m_notices.append(notice); });
+    }
+
+    quint32 seed() const { return m_seed; }
+    const QStringList &differences() const { return m_differences; }
+    bool held() const { return m_differences.isEmpty(); }
+    int stepsRun() const { return int(m_steps.size()); }
+    void setLog(std::function<void(const QString &)> log) { m_log = std::move(log); }
+
+    // Signs in to the demo's account and waits for the home shell with its data.
+    bool signIn()
+    {
+        if (!waitFor([&] { return m_rig.shown(QStringLiteral("login-form")) != nullptr; }))
+            return differ(QStringLiteral("the sign-in form does not show"));
+        if (!typeInto(QStringLiteral("auth-email"), demo::DemoData::kDemoEmail) ||
+            !typeInto(QStringLiteral("auth-password"), demo::DemoData::kPassword) ||
+            !m_rig.clickIfShown(QStringLiteral("login-submit")))
+            return differ(QStringLiteral("the sign-in form cannot be filled in"));
+        AppController &controller = m_rig.controller();
+        if (!waitFor([&] { return m_rig.mode() == QLatin1String("home") && !controller.loading(); }, 60000))
+            return differ(QStringLiteral("the sign-in does not reach the home shell"));
+        m_companyId = controller.selectedCompanyId().value_or(0);
+        if (!m_baselineTaken) {
+            m_baseline = duplicateFigures();
+            m_baselineTaken = true;
+        }
+        return true;
+    }
+
+    // One step drawn from the seed, then the checks after it; false when a check failed.
+    bool step()
+    {
+        ChaosStepRecord record;
+        record.number = int(m_steps.size()) + 1;
+        const int differencesBefore = int(m_differences.size());
+        m_demo.clearFaults();
+        m_notices.clear();
+        // Every draw of the step is made here, before anything that timing could change.
+        const std::uint32_t kind = m_random() % 100;
+        const std::uint32_t pick = m_random();
+        const std::uint32_t faultDraw = m_random() % 100;
+        const std::uint32_t faultKind = m_random() % 4;
+        const std::uint32_t faultDelay = 100 + m_random() % 1200;
+        m_fault = FaultDraw{faultDraw < kFaultPercent, faultKind, int(faultDelay)};
+        m_current = &record;
+        m_steps.append(record);
+        const Step chosen = chooseStep(kind);
+        chosen.run(pick);
+        m_steps.last() = record;
+        m_current = nullptr;
+        log(QStringLiteral("step %1: %2 %3%4")
+                .arg(record.number)
+                .arg(record.name, record.detail,
+                     record.fault.isEmpty() ? QString()
+                                            : QStringLiteral(" [") + record.fault + QLatin1Char(']')));
+        m_demo.clearFaults();
+        checkAfterStep();
+        return int(m_differences.size()) == differencesBefore;
+    }
+
+    // The seed, the steps so far and what differed, for the log of a failed run.
+    QString report() const
+    {
+        QStringList lines;
+        lines << QStringLiteral("chaos seed %1, %2 steps").arg(m_seed).arg(m_steps.size());
+        for (const ChaosStepRecord &record : m_steps)
+            lines << QStringLiteral("  %1. %2 %3%4")
+                         .arg(record.number)
+                         .arg(record.name, record.detail,
+                              record.fault.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral(" [") + record.fault + QLatin1Char(']'));
+        for (const QString &difference : m_differences)
+            lines << QStringLiteral("  DIFFERS: ") + difference;
+        return lines.join(QLatin1Char('\n'));
+    }
+
+private:
+    static constexpr std::uint32_t kFaultPercent = 45;
+    static constexpr int kWaitMs = 20000;
+
+    struct Step
+    {
+        std::function<void(std::uint32_t)> run;
+    };
+    struct FaultDraw
+    {
+        bool on = false;
+        std::uint32_t kind = 0;
+        int delayMs = 0;
+    };
+    // What the checks after a step compare: counts of effects that must never be stored twice.
+    struct DuplicateFigures
+    {
+        QHash<qint64, int> creditNotesPerInvoice;
+        QHash<qint64, int> invoicesPerOffer;
+    };
+
+    Step chooseStep(std::uint32_t kind)
+    {
+        // Weights in percent; the lifecycle steps come most often, navigation in between.
+        if (kind < 16)
+            return {[this](std::uint32_t pick) { createInvoice(pick); }};
+        if (kind < 30)
+            return {[this](std::uint32_t pick) { finaliseInvoice(pick); }};
+        if (kind < 40)
+            return {[this](std::uint32_t pick) { emailInvoice(pick); }};
+        if (kind < 52)
+            return {[this](std::uint32_t pick) { togglePayment(pick); }};
+        if (kind < 57)
+            return {[this](std::uint32_t pick) { creditInvoice(pick); }};
+        if (kind < 64)
+            return {[this](std::uint32_t pick) { dunInvoice(pick); }};
+        if (kind < 72)
+            return {[this](std::uint32_t pick) { decideOffer(pick); }};
+        if (kind < 79)
+            return {[this](std::uint32_t pick) { convertOffer(pick); }};
+        if (kind < 85)
+            return {[this](std::uint32_t pick) { publicOfferLink(pick); }};
+        if (kind < 92)
+            return {[this](std::uint32_t pick) { refreshAndBack(pick); }};
+        return {[this](std::uint32_t) { signOutAndIn(); }};
+    }
+
+    // --- What every step uses ---
+
+    void log(const QString &line) const
+    {
+        if (m_log)
+            m_log(line);
+    }
+
+    bool differ(const QString &what)
+    {
+        const QString where =
+            m_current ? QStringLiteral("step %1 (%2): ").arg(m_current->number).arg(m_current->name)
+                      : QStringLiteral("after step %1: ").arg(m_steps.size());
+        m_differences << where + what;
+        log(QStringLiteral("DIFFERS: ") + where + what);
+        return false;
+    }
+
+    void name(const QString &stepName, const QString &detail = {})
+    {
+        if (!m_current)
+            return;
+        m_current->name = stepName;
+        m_current->detail = detail;
+    }
+
+    static bool waitFor(const std::function<bool()> &done, int timeoutMs = kWaitMs)
+    {
+        return QTest::qWaitFor(done, timeoutMs);
+    }
+
+    // Replaces what the field holds with the text, typed as a person would.
+    bool typeInto(const QString &key, const QString &text)
+    {
+        if (!waitFor([&] { return m_rig.shown(key) != nullptr; }))
+            return false;
+        QWidget *field = m_rig.shown(key);
+        QLineEdit *line = qobject_cast<QLineEdit *>(field);
+        if (!line && field)
+            line = field->findChild<QLineEdit *>();
+        if (!line)
+            return false;
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        return true;
+    }
+
+    bool idle() { return waitUntilClientIdle(m_rig.controller().api()); }
+
+    ChaosStore readStore()
+    {
+        ChaosStore store;
+        store.companyId = m_companyId;
+        if (const std::optional<QJsonObject> raw = m_demo.store())
+            store.raw = *raw;
+        else
+            differ(QStringLiteral("the demo's store view does not answer"));
+        return store;
+    }
+
+    // The seeded fault on the step's own request (a path whose segments may be ":id"), played once.
+    void breakRequest(const QString &method, const QString &path)
+    {
+        if (!m_fault.on)
+            return;
+        static const char *const kinds[] = {"drop", "html500", "empty502", "delay"};
+        const QString kind = QString::fromLatin1(kinds[m_fault.kind % 4]);
+        QJsonObject fault{{QStringLiteral("kind"), kind},
+                          {QStringLiteral("method"), method},
+                          {QStringLiteral("path"), path},
+                          {QStringLiteral("times"), 1}};
+        if (kind == QLatin1String("delay"))
+            fault.insert(QStringLiteral("delayMs"), m_fault.delayMs);
+        if (!m_demo.addFault(fault))
+            differ(QStringLiteral("the demo refuses the fault ") + kind);
+        if (m_current)
+            m_current->fault = kind + QLatin1Char(' ') + method + QLatin1Char(' ') + path;
+    }
+
+    bool unknownNoteSaid() const
+    {
+        const QString note = unknownOutcomeNote();
+        if (std::any_of(m_notices.cbegin(), m_notices.cend(),
+                        [&](const AppNotice &n) { return n.message == note; }))
+            return true;
+        const QList<AppNotice> waiting = SnackMessenger::of(m_rig.app.get())->waiting();
+        return std::any_of(waiting.cbegin(), waiting.cend(),
+                           [&](const AppNotice &n) { return n.message == note; });
+    }
+
+    // Error snacks of this step other than the note of a lost answer: what the page showed as failed.
+    QStringList failuresShown() const
+    {
+        QStringList shown;
+        QList<AppNotice> all = m_notices;
+        all.append(SnackMessenger::of(m_rig.app.get())->waiting());
+        for (const AppNotice &notice : all) {
+            if (notice.severity == FeedbackSeverity::error && notice.message != unknownOutcomeNote())
+                shown << notice.message;
+        }
+        shown.removeDuplicates();
+        return shown;
+    }
+
+    ConfirmDialog *confirmDialog() const
+    {
+        return m_rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog"));
+    }
+
+    bool confirm()
+    {
+        if (!waitFor([&] { return confirmDialog() && confirmDialog()->confirmButton()->isEnabled(); }, 8000))
+            return false;
+        QTest::mouseClick(confirmDialog()->confirmButton(), Qt::LeftButton);
+        return true;
+    }
+
+    // Presses the detail page's action tile with this key when it shows and is enabled.
+    bool pressAction(const QString &key, int timeoutMs = 8000)
+    {
+        if (!waitFor([&] { return m_rig.shown(key) && m_rig.shown(key)->isEnabled(); }, timeoutMs))
+            return false;
+        return m_rig.clickIfShown(key);
+    }
+
+    template <typename Page> Page *openDetail(const QString &link, const QString &key, qint64 id)
+    {
+        m_rig.app->openLink(link);
+        Page *page = nullptr;
+        waitFor([&] {
+            page = m_rig.shown<Page>(key);
+            return page && !page->isLoading() && page->documentId() == id && page->document();
+        });
+        if (!page || page->isLoading() || page->documentId() != id || !page->document()) {
+            differ(QStringLiteral("%1 does not open on %2").arg(key, link));
+            return nullptr;
+        }
+        return page;
+    }
+
+    InvoiceDetailPage *openInvoice(qint64 id)
+    {
+        return openDetail<InvoiceDetailPage>(QStringLiteral("/dashboard/rechnungen/%1").arg(id),
+                                             QStringLiteral("invoice-detail-page"), id);
+    }
+
+    OfferDetailPage *openOffer(qint64 id)
+    {
+        return openDetail<OfferDetailPage>(QStringLiteral("/dashboard/angebote/%1").arg(id),
+                                           QStringLiteral("offer-detail-page"), id);
+    }
+
+    static QString field(const QJsonObject &record, const char *key)
+    {
+        return record.value(QLatin1String(key)).toString();
+    }
+
+    static qint64 idOf(const QJsonObject &record) { return record.value(QStringLiteral("id")).toInteger(); }
+
+    template <typename T> static std::optional<T> pickFrom(const QList<T> &candidates, std::uint32_t pick)
+    {
+        if (candidates.isEmpty())
+            return std::nullopt;
+        return candidates.at(qsizetype(pick % std::uint32_t(candidates.size())));
+    }
+
+    // A keyed step on a detail page, pressed again as a person would while its answer was lost
+    // (at most three times); answers whether `done` came.
+    bool pressUntilDone(const QString &actionKey, bool confirms, const std::function<bool()> &done)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!pressAction(actionKey))
+                return done();
+            if (confirms && !confirm())
+                return done();
+            waitFor(
+                [&] { return done() || (m_rig.shown(actionKey) && m_rig.shown(actionKey)->isEnabled()); });
+            idle();
+            if (waitFor(done, 3000))
+                return true;
+        }
+        return done();
+    }
+
+    // --- The steps ---
+
+    void createInvoice(std::uint32_t pick)
+    {
+        const QString lastName = QStringLiteral("Chaos%1x%2").arg(m_seed).arg(m_steps.size());
+        name(QStringLiteral("create invoice"), lastName);
+        InvoiceEditorPage *page = openNewInvoice(m_rig);
+        if (!page) {
+            differ(QStringLiteral("the invoice editor does not open from the palette"));
+            return;
+        }
+        waitFor([page] { return !page->automaticInvoiceNumber().isEmpty(); });
+        if (!typeInto(QStringLiteral("invoice-customer-first-name"), QStringLiteral("Tina")) ||
+            !typeInto(QStringLiteral("invoice-customer-last-name"), lastName) ||
+            !typeInto(QStringLiteral("invoice-customer-email"), QStringLiteral("tina@chaos.example")) ||
+            !typeInto(QStringLiteral("invoice-customer-address"), QStringLiteral("Bahnhofstrasse 1")) ||
+            !typeInto(QStringLiteral("invoice-customer-postal-code"), QStringLiteral("4020"))) {
+            differ(QStringLiteral("the invoice editor's customer fields do not show"));
+            return;
+        }
+        InvoiceLineEditor *line = page->lineEditor(0);
+        line->descriptionEdit()->setFocus();
+        QTest::keyClicks(line->descriptionEdit(), QStringLiteral("Chaosprobe"));
+        line->unitPriceEdit()->setFocus();
+        line->unitPriceEdit()->selectAll();
+        QTest::keyClicks(line->unitPriceEdit(), QString::number(50 + pick % 400));
+        breakRequest(QStringLiteral("POST"), QStringLiteral("/api/invoices"));
+        QPointer<InvoiceEditorPage> guard(page);
+        for (int attempt = 0; attempt < 3 && guard && !guard->isPersisted(); ++attempt) {
+            if (!waitFor([&] {
+                    return guard && m_rig.shown(QStringLiteral("document-action-saveDraft")) &&
+                           !guard->isBusy();
+                }))
+                break;
+            m_rig.clickIfShown(QStringLiteral("document-action-saveDraft"));
+            if (waitFor([&] { return m_rig.shown(QStringLiteral("service-template-skip")) != nullptr; },
+                        3000))
+                m_rig.clickIfShown(QStringLiteral("service-template-skip"));
+            waitFor([&] {
+                return !guard || (!guard->isBusy() && (guard->isPersisted() || !m_notices.isEmpty()));
+            });
+            idle();
+        }
+        const ChaosStore store = readStore();
+        const int stored = store.count(QStringLiteral("invoices"), [&](const QJsonObject &invoice) {
+            return field(invoice, "customerName").contains(lastName);
+        });
+        const bool persisted = guard && guard->isPersisted();
+        m_intents.invoiceNames << lastName;
+        if (stored > 1)
+            differ(QStringLiteral("one create stored %1 invoices for %2").arg(stored).arg(lastName));
+        if (persisted && stored == 0)
+            differ(QStringLiteral("the editor shows %1 saved; the service holds none").arg(lastName));
+        if (stored == 1 && !failuresShown().isEmpty())
+            differ(QStringLiteral("the invoice for %1 is stored, yet shown as failed: %2")
+                       .arg(lastName, failuresShown().join(QStringLiteral(" | "))));
+        if (persisted)
+            m_touchedInvoice = guard->document()->value(QStringLiteral("id")).toInteger();
+    }
+
+    void finaliseInvoice(std::uint32_t pick)
+    {
+        const ChaosStore before = readStore();
+        QList<QJsonObject> drafts;
+        for (const QJsonObject &invoice : before.invoices()) {
+            if (field(invoice, "status") == QLatin1String("DRAFT") &&
+                field(invoice, "documentType") == QLatin1String("INVOICE") &&
+                !field(invoice, "customerEmail").isEmpty())
+                drafts << invoice;
+        }
+        const std::optional<QJsonObject> target = pickFrom(drafts, pick);
+        name(QStringLiteral("finalise invoice"),
+             target ? QString::number(idOf(*target)) : QStringLiteral("(no draft)"));
+        if (!target)
+            return;
+        const qint64 id = idOf(*target);
+        InvoiceDetailPage *page = openInvoice(id);
+        if (!page)
+            return;
+        QPointer<InvoiceDetailPage> guard(page);
+        breakRequest(QStringLiteral("PATCH"), QStringLiteral("/api/invoices/:id/finalize"));
+        const auto shownDone = [&] {
+            return guard && guard->invoice() && field(*guard->invoice(), "status") != QLatin1String("DRAFT");
+        };
+        pressUntilDone(QStringLiteral("invoice-action-finalize"), true, shownDone);
+        idle();
+        const QJsonObject after = readStore().invoice(id);
+        const bool stored = field(after, "status") != QLatin1String("DRAFT");
+        const qint64 versions = after.value(QStringLiteral("version")).toInteger() -
+                                target->value(QStringLiteral("version")).toInteger();
+        if (shownDone() && !stored)
+            differ(QStringLiteral("invoice %1 shown finalised; the service holds it as a draft").arg(id));
+        if (stored && !failuresShown().isEmpty())
+            differ(QStringLiteral("invoice %1 is finalised, yet shown as failed: %2")
+                       .arg(id)
+                       .arg(failuresShown().join(QStringLiteral(" | "))));
+        if (stored && versions != 1)
+            differ(QStringLiteral("invoice %1 changed by %2 versions for one finalisation")
+                       .arg(id)
+                       .arg(versions));
+        if (stored && guard)
+            waitFor(shownDone, 8000);
+        if (stored && !shownDone())
+            differ(QStringLiteral("invoice %1 is finalised; its page still shows a draft").arg(id));
+        checkLockedShowsNoEditing();
+        m_touchedInvoice = id;
+    }
+
+    void emailInvoice(std::uint32_t pick)
+    {
+        const ChaosStore before = readStore();
+        QList<QJsonObject> issued;
+        for (const QJsonObject &invoice : before.invoices()) {
+            const QString status = field(invoice, "status");
+            if ((status == QLatin1String("FINALIZED") || status == QLatin1String("SENT")) &&
+                field(invoice, "documentType") == QLatin1String("INVOICE") &&
+                !field(invoice, "customerEmail").isEmpty() &&
+                !field(invoice, "customerEmail").endsWith(QLatin1String(".invalid")))
+                issued << invoice;
+        }
+        const std::optional<QJsonObject> target = pickFrom(issued, pick);
+        name(QStringLiteral("e-mail invoice"),
+             target ? QString::number(idOf(*target)) : QStringLiteral("(none)"));
+        if (!target)
+            return;
+        const qint64 id = idOf(*target);
+        const int mailsBefore = before.mailsFor(id, QStringLiteral("INVOICE"));
+        if (!openInvoice(id))
+            return;
+        if (!pressAction(QStringLiteral("invoice-action-send")))
+            return; // not offered for this invoice
+        if (!waitFor([&] {
+                return m_rig.shown(QStringLiteral("document-email-send")) &&
+                       m_rig.shown(QStringLiteral("document-email-send"))->isEnabled();
+            })) {
+            differ(QStringLiteral("the e-mail dialog of invoice %1 offers no send").arg(id));
+            return;
+        }
+        breakRequest(QStringLiteral("POST"), QStringLiteral("/api/invoices/:id/email"));
+        const auto dialogGone = [&] { return !m_rig.shown(QStringLiteral("document-email-dialog")); };
+        for (int attempt = 0; attempt < 3 && !dialogGone(); ++attempt) {
+            if (!waitFor([&] {
+                    return dialogGone() || (m_rig.shown(QStringLiteral("document-email-send")) &&
+                                            m_rig.shown(QStringLiteral("document-email-send"))->isEnabled());
+                }))
+                break;
+            if (dialogGone() || !m_rig.clickIfShown(QStringLiteral("document-email-send")))
+                break;
+            waitFor([&] {
+                return dialogGone() || m_rig.shown(QStringLiteral("document-email-unknown-outcome")) ||
+                       m_rig.shown(QStringLiteral("document-email-error"));
+            });
+            idle();
+            if (m_rig.shown(QStringLiteral("document-email-error")))
+                break;
+        }
+        idle();
+        const int mails = readStore().mailsFor(id, QStringLiteral("INVOICE")) - mailsBefore;
+        const bool errorShown = m_rig.shown(QStringLiteral("document-email-error")) != nullptr;
+        if (mails > 1)
+            differ(QStringLiteral("one send of invoice %1 stored %2 e-mails").arg(id).arg(mails));
+        if (dialogGone() && mails == 0)
+            differ(QStringLiteral("the e-mail of invoice %1 is shown sent; the service sent none").arg(id));
+        if (mails == 1 && errorShown)
+            differ(
+                QStringLiteral("the e-mail of invoice %1 went out, yet the dialog shows a failure").arg(id));
+        m_touchedInvoice = id;
+    }
+
+    void togglePayment(std::uint32_t pick)
+    {
+        const ChaosStore before = readStore();
+        QList<QJsonObject> issued;
+        for (const QJsonObject &invoice : before.invoices()) {
+            const QString payment = field(invoice, "paymentStatus");
+            if (field(invoice, "status") == QLatin1String("SENT") &&
+                field(invoice, "documentType") == QLatin1String("INVOICE") &&
+                (payment == QLatin1String("OPEN") || payment == QLatin1String("PAID")))
+                issued << invoice;
+        }
+        const std::optional<QJsonObject> target = pickFrom(issued, pick);
+        const QString wanted = target && field(*target, "paymentStatus") == QLatin1String("PAID")
+                                   ? QStringLiteral("OPEN")
+                                   : QStringLiteral("PAID");
+        name(wanted == QLatin1String("PAID") ? QStringLiteral("pay invoice")
+                                             : QStringLiteral("unpay invoice"),
+             target ? QString::number(idOf(*target)) : QStringLiteral("(none)"));
+        if (!target)
+            return;
+        const qint64 id = idOf(*target);
+        InvoiceDetailPage *page = openInvoice(id);
+        if (!page)
+            return;
+        QPointer<InvoiceDetailPage> guard(page);
+        breakRequest(QStringLiteral("PATCH"), QStringLiteral("/api/invoices/:id/payment-status"));
+        const auto shownDone = [&] {
+            return guard && guard->invoice() && field(*guard->invoice(), "paymentStatus") == wanted;
+        };
+        pressUntilDone(QStringLiteral("invoice-action-payment-toggle"), true, shownDone);
+        idle();
+        const bool stored = field(readStore().invoice(id), "paymentStatus") == wanted;
+        if (shownDone() && !stored)
+            differ(QStringLiteral("invoice %1 shown %2; the service holds otherwise").arg(id).arg(wanted));
+        if (stored && !failuresShown().isEmpty())
+            differ(QStringLiteral("invoice %1 is %2, yet shown as failed: %3")
+                       .arg(id)
+                       .arg(wanted, failuresShown().join(QStringLiteral(" | "))));
+        if (stored && guard && !waitFor(shownDone, 8000))
+            differ(QStringLiteral("invoice %1 is %2; its page does not show it").arg(id).arg(wanted));
+        m_touchedInvoice = id;
+    }
+
+    void creditInvoice(std::uint32_t pick)
+    {
+        const ChaosStore before = readStore();
+        QSet<qint64> credited;
+        for (const QJsonObject &invoice : before.invoices())
+            if (field(invoice, "documentType") == QLatin1String("CREDIT_NOTE"))
+                credited.insert(invoice.value(QStringLiteral("creditedInvoiceId")).toInteger());
+        QList<QJsonObject> issued;
+        for (const QJsonObject &invoice : before.invoices()) {
+            if (field(invoice, "status") == QLatin1String("SENT") &&
+                field(invoice, "documentType") == QLatin1String("INVOICE") &&
+                !credited.contains(idOf(invoice)))
+                issued << invoice;
+        }
+        const std::optional<QJsonObject> target = pickFrom(issued, pick);
+        name(QStringLiteral("credit note"),
+             target ? QString::number(idOf(*target)) : QStringLiteral("(none)"));
+        if (!target)
+            return;
+        const qint64 id = idOf(*target);
+        if (!openInvoice(id))
+            return;
+        breakRequest(QStringLiteral("POST"), QStringLiteral("/api/invoices/:id/credit-note"));
+        const auto creditShown = [&] {
+            auto *page = m_rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
+            return page && page->invoiceId() != id && !page->isLoading();
+        };
+        pressUntilDone(QStringLiteral("invoice-action-credit-note"), true, creditShown);
+        idle();
+        const ChaosStore after = readStore();
+        const int notes = after.count(QStringLiteral("invoices"), [&](const QJsonObject &invoice) {
+            return field(invoice, "documentType") == QLatin1String("CREDIT_NOTE") &&
+                   invoice.value(QStringLiteral("creditedInvoiceId")).toInteger() == id;
+        });
+        if (creditShown() && notes == 0)
+            differ(QStringLiteral("a credit note of invoice %1 is shown; the service holds none").arg(id));
+        if (notes == 1 && !failuresShown().isEmpty())
+            differ(QStringLiteral("the credit note of invoice %1 is stored, yet shown as failed: %2")
+                       .arg(id)
+                       .arg(failuresShown().join(QStringLiteral(" | "))));
+        m_touchedInvoice = id;
+    }
+
+    // A notice for an overdue invoice, sent by e-mail from the dunning dialog.
+    void dunInvoice(std::uint32_t pick)
+    {
+        const ChaosStore before = readStore();
+        QList<QJsonObject> overdue;
+        for (const QJsonObject &invoice : before.invoices()) {
+            if (field(invoice, "effectiveStatus") == QLatin1String("OVERDUE") &&
+                field(invoice, "documentType") == QLatin1String("INVOICE") &&
+                !field(invoice, "customerEmail").isEmpty() &&
+                invoice.value(QStringLiteral("customerId")).toInteger() > 0)
+                overdue << invoice;
+        }
+        const std::optional<QJsonObject> target = pickFrom(overdue, pick);
+        name(QStringLiteral("dun invoice"),
+             target ? QString::number(idOf(*target)) : QStringLiteral("(none)"));
+        if (!target)
+            return;
+        const qint64 id = idOf(*target);
+        const auto notices = [id](const ChaosStore &store) {
+            return store.count(QStringLiteral("dunningNotices"), [id](const QJsonObject &notice) {
+                return notice.value(QStringLiteral("invoiceId")).toInteger() == id;
+            });
+        };
+        const int noticesBefore = notices(before);
+        if (!openInvoice(id) || !pressAction(QStringLiteral("invoice-action-dunning")))
+            return;
+        if (!waitFor([&] { return m_rig.shown(QStringLiteral("dunning-dialog")) != nullptr; })) {
+            differ(QStringLiteral("the dunning dialog of invoice %1 does not open").arg(id));
+            return;
+        }
+        if (!pressAction(QStringLiteral("dunning-next")) || !waitFor([&] {
+                auto *subject = m_rig.shown<TextLabel>(QStringLiteral("dunning-email-subject"));
+                return subject && !subject->text().isEmpty();
+            })) {
+            differ(QStringLiteral("the dunning dialog of invoice %1 does not reach its e-mail").arg(id));
+            return;
+        }
+        breakRequest(QStringLiteral("POST"), QStringLiteral("/api/dunning/notices"));
+        const auto dialogGone = [&] { return !m_rig.shown(QStringLiteral("dunning-dialog")); };
+        for (int attempt = 0; attempt < 3 && !dialogGone(); ++attempt) {
+            if (!pressAction(QStringLiteral("dunning-send")))
+                break;
+            waitFor([&] {
+                return dialogGone() || m_rig.shown(QStringLiteral("dunning-dialog-unknown-outcome")) ||
+                       m_rig.shown(QStringLiteral("dunning-dialog-error"));
+            });
+            idle();
+            if (m_rig.shown(QStringLiteral("dunning-dialog-error")))
+                break;
+        }
+        idle();
+        const int stored = notices(readStore()) - noticesBefore;
+        const bool errorShown = m_rig.shown(QStringLiteral("dunning-dialog-error")) != nullptr;
+        if (stored > 1)
+            differ(QStringLiteral("one dunning of invoice %1 stored %2 notices").arg(id).arg(stored));
+        if (dialogGone() && stored == 0)
+            differ(QStringLiteral("the notice of invoice %1 is shown sent; the service holds none").arg(id));
+        if (stored == 1 && (errorShown || !failuresShown().isEmpty()))
+            differ(QStringLiteral("the notice of invoice %1 is stored, yet shown as failed").arg(id));
+        m_touchedInvoice = id;
+    }
+
+    void decideOffer(std::uint32_t pick)
+    {
+        const ChaosStore before = readStore();
+        QList<QJsonObject> sent;
+        for (const QJsonObject &offer : before.offers()) {
+            if (field(offer, "effectiveStatus") == QLatin1String("SENT") &&
+                !offer.value(QStringLiteral("locked")).toBool())
+                sent << offer;
+        }
+        const std::optional<QJsonObject> target = pickFrom(sent, pick);
+        const bool accept = (pick / 7) % 2 == 0;
+        const QString wanted = accept ? QStringLiteral("ACCEPTED") : QStringLiteral("DECLINED");
+        name(accept ? QStringLiteral("accept offer") : QStringLiteral("decline offer"),
+             target ? QString::number(idOf(*target)) : QStringLiteral("(none)"));
+        if (!target)
+            return;
+        const qint64 id = idOf(*target);
+        OfferDetailPage *page = openOffer(id);
+        if (!page)
+            return;
+        QPointer<OfferDetailPage> guard(page);
+        breakRequest(QStringLiteral("PATCH"), QStringLiteral("/api/offers/:id/status"));
+        const auto shownDone = [&] {
+            return guard && guard->offer() && field(*guard->offer(), "status") == wanted;
+        };
+        pressUntilDone(accept ? QStringLiteral("offer-action-accept")
+                              : QStringLiteral("offer-action-decline"),
+                       true, shownDone);
+        idle();
+        const bool stored = field(readStore().offer(id), "status") == wanted;
+        if (shownDone() && !stored)
+            differ(QStringLiteral("offer %1 shown %2; the service holds otherwise").arg(id).arg(wanted));
+        if (stored && !failuresShown().isEmpty())
+            differ(QStringLiteral("offer %1 is %2, yet shown as failed: %3")
+                       .arg(id)
+                       .arg(wanted, failuresShown().join(QStringLiteral(" | "))));
+        if (stored && guard && !waitFor(shownDone, 8000))
+            differ(QStringLiteral("offer %1 is %2; its page does not show it").arg(id).arg(wanted));
+    }
+
+    void convertOffer(std::uint32_t pick)
+    {
+        const ChaosStore before = readStore();
+        QList<QJsonObject> accepted;
+        for (const QJsonObject &offer : before.offers()) {
+            if (field(offer, "effectiveStatus") == QLatin1String("ACCEPTED") &&
+                !offer.contains(QStringLiteral("convertedInvoiceId")))
+                accepted << offer;
+        }
+        const std::optional<QJsonObject> target = pickFrom(accepted, pick);
+        name(QStringLiteral("convert offer"),
+             target ? QString::number(idOf(*target)) : QStringLiteral("(none)"));
+        if (!target)
+            return;
+        const qint64 id = idOf(*target);
+        if (!openOffer(id))
+            return;
+        breakRequest(QStringLiteral("POST"), QStringLiteral("/api/offers/:id/invoice"));
+        const auto invoiceShown = [&] {
+            return m_rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page")) != nullptr;
+        };
+        pressUntilDone(QStringLiteral("offer-action-create-invoice"), true, invoiceShown);
+        idle();
+        const int invoices = readStore().count(QStringLiteral("invoices"), [&](const QJsonObject &invoice) {
+            return invoice.value(QStringLiteral("sourceOfferId")).toInteger() == id;
+        });
+        if (invoiceShown() && invoices == 0)
+            differ(QStringLiteral("offer %1 shown invoiced; the service holds no invoice of it").arg(id));
+        if (invoices == 1 && !failuresShown().isEmpty())
+            differ(QStringLiteral("offer %1 is invoiced, yet shown as failed: %2")
+                       .arg(id)
+                       .arg(failuresShown().join(QStringLiteral(" | "))));
+        // The new draft opens with its header dialog; the way back closes it.
+    }
+
+    // The customer's link of an offer, opened while signed in: its page shows, and leads back.
+    void publicOfferLink(std::uint32_t pick)
+    {
+        const ChaosStore store = readStore();
+        const std::optional<QJsonObject> target = pickFrom(store.offers(), pick);
+        name(QStringLiteral("customer link"),
+             target ? QString::number(idOf(*target)) : QStringLiteral("(none)"));
+        if (!target)
+            return;
+        m_rig.app->openLink(QStringLiteral("torvana://angebotsstatus/") + field(*target, "statusToken"));
+        if (!waitFor([&] { return !atShell() || m_rig.mode() != QLatin1String("home"); }))
+            differ(QStringLiteral("the customer link of offer %1 opens nothing").arg(idOf(*target)));
+        idle();
+    }
+
+    // A page opened from a list, refreshed with F5, then left with Alt+Left.
+    void refreshAndBack(std::uint32_t pick)
+    {
+        const bool offers = pick % 2 == 1;
+        name(QStringLiteral("refresh and back"),
+             offers ? QStringLiteral("offers") : QStringLiteral("invoices"));
+        const QString tab = offers ? QStringLiteral("Angebote") : QStringLiteral("Rechnungen");
+        const QString kind = offers ? QStringLiteral("offer") : QStringLiteral("invoice");
+        if (!openTab(tab, kind + QStringLiteral("-search")))
+            return;
+        QWidget *card = nullptr;
+        if (!waitFor([&] { return (card = shownCard(kind)) != nullptr; })) {
+            differ(QStringLiteral("the %1 list shows no row").arg(kind));
+            return;
+        }
+        QTest::keyClick(keyTarget(), Qt::Key_F5);
+        idle();
+        if (!waitFor([&] { return (card = shownCard(kind)) != nullptr; })) {
+            differ(QStringLiteral("the %1 list shows no row after F5").arg(kind));
+            return;
+        }
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        if (!waitFor([&] { return !atShell(); })) {
+            differ(QStringLiteral("a %1 row opens no page").arg(kind));
+            return;
+        }
+        idle();
+        QTest::keyClick(keyTarget(), Qt::Key_F5);
+        idle();
+        QTest::keyClick(keyTarget(), Qt::Key_Left, Qt::AltModifier);
+        if (!waitFor([&] { return atShell(); }, 8000))
+            differ(QStringLiteral("Alt+Left does not lead back from a %1 page").arg(kind));
+    }
+
+    void signOutAndIn()
+    {
+        name(QStringLiteral("sign out and in"));
+        if (!openTab(QStringLiteral("Mehr"), QStringLiteral("more-logout")))
+            return;
+        m_rig.clickIfShown(QStringLiteral("more-logout"));
+        if (!waitFor([&] { return m_rig.mode() == QLatin1String("auth"); })) {
+            differ(QStringLiteral("signing out does not reach the sign-in"));
+            return;
+        }
+        signIn();
+    }
+
+    // --- Navigation the checks use ---
+
+    bool openTab(const QString &label, const QString &pageKey)
+    {
+        const QString tab = QStringLiteral("shell-tab-") + label;
+        if (!waitFor([&] { return m_rig.shown(tab) != nullptr; }))
+            return differ(tab + QStringLiteral(" does not show"));
+        m_rig.clickIfShown(tab);
+        if (!waitFor([&] { return m_rig.shown(pageKey) != nullptr; }))
+            return differ(pageKey + QStringLiteral(" does not show after ") + tab);
+        return true;
+    }
+
+    QWidget *shownCard(const QString &kind, qint64 id = 0) const
+    {
+        const QRegularExpression key(id > 0 ? QStringLiteral("^%1-card-%2$").arg(kind).arg(id)
+                                            : QStringLiteral("^%1-card-[0-9]+$").arg(kind));
+        for (QWidget *card : m_rig.app->findChildren<QWidget *>(key)) {
+            if (card->isVisible() && !card->visibleRegion().isEmpty())
+                return card;
+        }
+        return nullptr;
+    }
+
+    // Where a person's key goes: the focused control, else the page in front.
+    QWidget *keyTarget() const
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus : m_rig.app->navigator()->currentPage();
+    }
+
+    // The home shell (or the sign-in) alone on the stack.
+    bool atShell() const { return m_rig.app->navigator()->depth() == 1 && m_rig.root() != nullptr; }
+
+    // Leaves every page and dialog the way a person does (Escape, back, discarding unsaved input)
+    // until the shell is in front; false when a page offers no way back (a dead end).
+    bool backToShell()
+    {
+        Navigator *navigator = m_rig.app->navigator();
+        for (int tries = 0; tries < 12 && (!atShell() || confirmDialog()); ++tries) {
+            if (ConfirmDialog *dialog = confirmDialog()) {
+                // A step's question left open: it is not asked any more.
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+                waitFor([&] { return !confirmDialog(); }, 3000);
+                continue;
+            }
+            QWidget *top = navigator->currentPage();
+            QTest::keyClick(keyTarget(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            if (navigator->currentPage() != top || atShell())
+                continue;
+            if (!navigator->canGoBack())
+                return differ(QStringLiteral("%1 offers no way back").arg(topPageName()));
+            navigator->requestPop();
+            // The page may ask whether its input goes: it does.
+            waitFor(
+                [&] {
+                    if (ConfirmDialog *question = confirmDialog())
+                        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+                    return navigator->currentPage() != top;
+                },
+                5000);
+        }
+        if (!atShell() || confirmDialog())
+            return differ(QStringLiteral("going back does not reach the shell; %1 stays").arg(topPageName()));
+        return true;
+    }
+
+    // --- The checks after every step ---
+
+    void checkAfterStep()
+    {
+        idle();
+        if (m_rig.mode() == QLatin1String("auth")) {
+            // A step that ended the session (or a sign-in that failed) signs in again first.
+            signIn();
+        }
+        if (!backToShell())
+            return;
+        if (m_rig.mode() != QLatin1String("home"))
+            differ(QStringLiteral("the shell is not in front after going back (%1)").arg(m_rig.mode()));
+        const ChaosStore store = readStore();
+        checkNoDuplicates(store);
+        checkOverviewFigure();
+        checkTouchedInvoiceRow();
+    }
+
+    QString topPageName() const
+    {
+        QWidget *top = m_rig.app->navigator()->currentPage();
+        return top ? top->objectName() + QLatin1Char(' ') +
+                         QString::fromLatin1(top->metaObject()->className())
+                   : QStringLiteral("(none)");
+    }
+
+    DuplicateFigures duplicateFigures()
+    {
+        DuplicateFigures figures;
+        const ChaosStore store = readStore();
+        for (const QJsonObject &invoice : store.invoices()) {
+            if (field(invoice, "documentType") == QLatin1String("CREDIT_NOTE"))
+                ++figures
+                      .creditNotesPerInvoice[invoice.value(QStringLiteral("creditedInvoiceId")).toInteger()];
+            if (const qint64 offer = invoice.value(QStringLiteral("sourceOfferId")).toInteger(); offer > 0)
+                ++figures.invoicesPerOffer[offer];
+        }
+        return figures;
+    }
+
+    // One credit note per invoice, one invoice per offer and one invoice per create, beyond what
+    // the sample data held at the start.
+    void checkNoDuplicates(const ChaosStore &store)
+    {
+        const DuplicateFigures now = duplicateFigures();
+        for (auto it = now.creditNotesPerInvoice.cbegin(); it != now.creditNotesPerInvoice.cend(); ++it) {
+            if (it.value() > std::max(1, m_baseline.creditNotesPerInvoice.value(it.key())))
+                differ(QStringLiteral("invoice %1 has %2 credit notes").arg(it.key()).arg(it.value()));
+        }
+        for (auto it = now.invoicesPerOffer.cbegin(); it != now.invoicesPerOffer.cend(); ++it) {
+            if (it.value() > std::max(1, m_baseline.invoicesPerOffer.value(it.key())))
+                differ(QStringLiteral("offer %1 was invoiced %2 times").arg(it.key()).arg(it.value()));
+        }
+        for (const QString &lastName : std::as_const(m_intents.invoiceNames)) {
+            const int stored = store.count(QStringLiteral("invoices"), [&](const QJsonObject &invoice) {
+                return field(invoice, "customerName").contains(lastName) &&
+                       field(invoice, "documentType") == QLatin1String("INVOICE") &&
+                       !invoice.contains(QStringLiteral("sourceOfferId"));
+            });
+            if (stored > 1)
+                differ(QStringLiteral("one create stored %1 invoices for %2").arg(stored).arg(lastName));
+        }
+    }
+
+    // The overview's count of open invoices equals the store's, without F5.
+    void checkOverviewFigure()
+    {
+        if (!openTab(QStringLiteral("Übersicht"), QStringLiteral("overview-metric-invoices")))
+            return;
+        const auto shown = [&] {
+            QWidget *tile = m_rig.shown(QStringLiteral("overview-metric-invoices"));
+            if (!tile)
+                return QString();
+            for (TextLabel *label :
+                 tile->findChildren<TextLabel *>(QStringLiteral("overview-metric-value"))) {
+                if (label->isVisible())
+                    return label->text();
+            }
+            return QString();
+        };
+        int expected = readStore().openInvoiceCount();
+        if (!waitFor([&] { return shown() == QString::number(expected); }, 10000)) {
+            // The demo's own clock may have moved something on meanwhile: read it once more.
+            expected = readStore().openInvoiceCount();
+            if (shown() != QString::number(expected))
+                differ(QStringLiteral("the overview shows %1 open invoices; the service holds %2")
+                           .arg(shown())
+                           .arg(expected));
+        }
+    }
+
+    // The row of the invoice the step changed shows the state the service holds, without F5.
+    void checkTouchedInvoiceRow()
+    {
+        const qint64 id = std::exchange(m_touchedInvoice, 0);
+        if (id <= 0)
+            return;
+        const QJsonObject stored = readStore().invoice(id);
+        const QString number = field(stored, "invoiceNumber");
+        // The list opens on this year's invoices.
+        const QString year = readStore().raw.value(QStringLiteral("today")).toString().left(4);
+        if (stored.isEmpty() || number.isEmpty() || !field(stored, "invoiceDate").startsWith(year))
+            return;
+        if (!openTab(QStringLiteral("Rechnungen"), QStringLiteral("invoice-search")))
+            return;
+        QWidget *search = m_rig.shown(QStringLiteral("invoice-search"));
+        QLineEdit *line = qobject_cast<QLineEdit *>(search);
+        if (!line && search)
+            line = search->findChild<QLineEdit *>();
+        if (!line)
+            return;
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, number);
+        QWidget *card = nullptr;
+        if (!waitFor([&] { return (card = shownCard(QStringLiteral("invoice"), id)) != nullptr; }, 10000)) {
+            differ(QStringLiteral("invoice %1 (%2) has no row in the list").arg(id).arg(number));
+        } else {
+            const auto pillText = [&] {
+                QWidget *row = shownCard(QStringLiteral("invoice"), id);
+                QStringList labels;
+                if (row) {
+                    for (StatusPill *pill : row->findChildren<StatusPill *>()) {
+                        if (pill->isVisible())
+                            labels << pill->label();
+                    }
+                }
+                return labels.join(QLatin1Char('/'));
+            };
+            const QString expected = invoiceRowLabel(stored);
+            if (!expected.isEmpty() && !waitFor([&] { return pillText().contains(expected); }, 10000))
+                differ(
+                    QStringLiteral("invoice %1's row shows \"%2\"; the service holds %3/%4 (\"%5\")")
+                        .arg(id)
+                        .arg(pillText(), field(stored, "status"), field(stored, "paymentStatus"), expected));
+        }
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        idle();
+    }
+
+    // The label a row shows for the stored state, where one state has one word.
+    static QString invoiceRowLabel(const QJsonObject &invoice)
+    {
+        const QString status = field(invoice, "status");
+        if (status == QLatin1String("DRAFT"))
+            return QStringLiteral("Entwurf");
+        if (status == QLatin1String("CANCELLED"))
+            return QStringLiteral("Storniert");
+        if (field(invoice, "paymentStatus") == QLatin1String("PAID"))
+            return QStringLiteral("Bezahlt");
+        return {};
+    }
+
+    // A locked invoice on its detail page offers no line to add or edit.
+    void checkLockedShowsNoEditing()
+    {
+        auto *page = m_rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
+        if (!page || !page->invoice() || page->isLoading())
+            return;
+        if (!page->invoice()->value(QStringLiteral("locked")).toBool())
+            return;
+        const QRegularExpression editing(QStringLiteral("^invoice-(add-line|line-edit-[0-9]+)$"));
+        for (QWidget *widget : page->findChildren<QWidget *>(editing)) {
+            if (widget->isVisible() && widget->isEnabled())
+                differ(QStringLiteral("locked invoice %1 shows %2")
+                           .arg(page->invoiceId())
+                           .arg(widget->objectName()));
+        }
+    }
+
+    struct Intents
+    {
+        QStringList invoiceNames;
+    };
+
+    JourneyRig &m_rig;
+    ChaosDemo &m_demo;
+    quint32 m_seed;
+    std::mt19937 m_random;
+    std::function<void(const QString &)> m_log;
+    qint64 m_companyId = 0;
+    QList<ChaosStepRecord> m_steps;
+    ChaosStepRecord *m_current = nullptr;
+    QStringList m_differences;
+    QList<AppNotice> m_notices;
+    FaultDraw m_fault;
+    DuplicateFigures m_baseline;
+    bool m_baselineTaken = false;
+    Intents m_intents;
+    qint64 m_touchedInvoice = 0;
+};
+
+} // namespace torvana::test

@@ -1,0 +1,52 @@
+#include "e2e/chaos_soak.h"
+#include "platform/display_settings.h"
+
+#include <QtTest>
+
+using namespace torvana;
+using namespace torvana::test;
+
+// A short chaos run per seed: the real client against the demo as a process of its own, faults
+// on its requests, and the checks against the demo's store after every step. A failure prints
+// the seed and the steps; `scripts/soak --chaos 5 <seed>` replays it at length.
+class TestChaosSoak : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { DisplaySettings::instance().setReduceMotion(true); }
+
+    void everyCheckHolds_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("seed 1") << 1u << 12;
+        QTest::newRow("seed 2") << 2u << 12;
+        QTest::newRow("seed 3") << 3u << 12;
+    }
+
+    void everyCheckHolds()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(int, steps);
+        ChaosDemo demo;
+        QVERIFY2(demo.start(QStringLiteral(TORVANA_DEMO_SERVICE_PROGRAM), 1),
+                 "the demo service does not start");
+        QString report;
+        {
+            JourneyRig rig(demo.baseUrl());
+            ChaosEngine engine(rig, demo, seed);
+            if (qEnvironmentVariableIsSet("TORVANA_CHAOS_VERBOSE"))
+                engine.setLog([](const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
+            if (engine.signIn()) {
+                for (int step = 0; step < steps && engine.held(); ++step)
+                    engine.step();
+            }
+            report = engine.report();
+            QVERIFY2(engine.held(), qPrintable(report));
+        }
+    }
+};
+
+QTEST_MAIN(TestChaosSoak)
+#include "tst_chaos_soak.moc"
