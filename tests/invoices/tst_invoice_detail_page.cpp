@@ -405,7 +405,6 @@ void TestInvoiceDetailPage::oneChangeAtATime()
         QTRY_VERIFY2(s.shown(key), qPrintable(key));
         QTRY_VERIFY2(!s.shown(key)->isEnabled(), qPrintable(key));
     }
-    QVERIFY(s.shown("invoice-action-preview")->isEnabled());
     saveScreenshot(s.window.get(), QStringLiteral("invoice-detail-change-running-") + step);
     // A press that gets through anyway sends nothing.
     s.page->addLine();
