@@ -30,12 +30,6 @@ namespace torvana {
 
 namespace {
 
-// The word a kind's kept requests begin with, as its detail page names them.
-QString documentEditorEntity(DocumentCollection collection)
-{
-    return collection == DocumentCollection::offers ? QStringLiteral("offer") : QStringLiteral("invoice");
-}
-
 qint64 documentEditorIdOf(const QJsonObject &record)
 {
     return asInt(record.value(QStringLiteral("id")));
@@ -131,25 +125,33 @@ DocumentEditorActions::DocumentEditorActions(QWidget *page, AppController &contr
 {
 }
 
+KeptName DocumentEditorActions::createName() const
+{
+    return keptCreationName(documentKeptEntity(m_calls.collection), m_hooks.draftId());
+}
+
+KeptName DocumentEditorActions::finalizeName() const
+{
+    const qint64 id = m_state.document ? documentEditorIdOf(*m_state.document) : 0;
+    return keptActionName(documentKeptEntity(m_calls.collection), id, KeptAction::finalize);
+}
+
 KeyedRequestPtr DocumentEditorActions::createRequest()
 {
-    const QString entity = documentEditorEntity(m_calls.collection);
-    return keptRequest(m_controller, keptCreationName(entity, m_hooks.draftId()),
-                       entity + QStringLiteral("-create"));
+    return keptRequest(m_controller, createName());
 }
 
 KeyedRequestPtr DocumentEditorActions::finalizeRequest()
 {
-    const QString entity = documentEditorEntity(m_calls.collection);
-    const qint64 id = m_state.document ? documentEditorIdOf(*m_state.document) : 0;
-    return keptRequest(m_controller, keptActionName(entity, id, QStringLiteral("finalize")));
+    return keptRequest(m_controller, finalizeName());
 }
 
 void DocumentEditorActions::endShownFinalize(const QJsonObject &document)
 {
     // A reload that shows the document final ends a finalisation whose answer was lost.
-    const KeyedRequestPtr finalize = finalizeRequest();
-    if (finalize->isHeld() && documentStepShownDone(QStringLiteral("finalize"), {}, {}, {}, document))
+    const KeyedRequestPtr finalize = findKeptRequest(m_controller, finalizeName());
+    if (finalize && finalize->isHeld() &&
+        documentStepShownDone(QStringLiteral("finalize"), {}, {}, {}, document))
         finalize->endOnEvidence();
 }
 
@@ -315,6 +317,9 @@ void DocumentEditorActions::showFailure(const std::exception_ptr &failure, const
     switch (keyedOutcomeOf(failure)) {
     case KeyedOutcome::success:
     case KeyedOutcome::dropped:
+        return;
+    case KeyedOutcome::busy:
+        snack(m_page, keyedBusyNote(), FeedbackSeverity::info);
         return;
     case KeyedOutcome::unknown:
         // The service may have acted: the note says what the next attempt does.
@@ -756,7 +761,9 @@ QCoro::Task<bool> DocumentEditorActions::confirmLeave()
         co_return false;
     // The user gave up this new document: its local draft goes with it, unless a create from it
     // is without an answer (the document may exist): taking the draft up again learns the outcome.
-    if (!state.isPersisted() && !createRequest()->isHeld()) {
+    const KeyedRequestPtr heldCreate =
+        state.isPersisted() ? nullptr : findKeptRequest(m_controller, createName());
+    if (!state.isPersisted() && !(heldCreate && heldCreate->isHeld())) {
         co_await m_hooks.clearLocalDraft();
         if (!page)
             co_return true;
