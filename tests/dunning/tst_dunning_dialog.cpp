@@ -530,7 +530,7 @@ private slots:
         QCOMPARE(dialog->step(), 1);
         QVERIFY(dialog->idempotencyKey());
         const QString first = *dialog->idempotencyKey();
-        QVERIFY(first.startsWith(QStringLiteral("dunning-42-")));
+        QVERIFY(first.startsWith(QStringLiteral("invoice-42-dunning-")));
         // The letter survives the failure.
         QCOMPARE(dialog->requestBody().value(QStringLiteral("feeAmount")).toDouble(), 5.0);
 
