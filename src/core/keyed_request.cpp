@@ -7,8 +7,6 @@
 
 #include <QCryptographicHash>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 
@@ -34,7 +32,8 @@ bool isUnknownOutcome(const std::exception &failure)
         return true;
     if (const auto *error = dynamic_cast<const ApiError *>(&failure)) {
         const int status = error->statusCode;
-        return status == 408 || status == 429 || status >= 500;
+        // A 429 says the service did not serve the request: a refusal, not an open outcome.
+        return status == 408 || status >= 500;
     }
     return false;
 }
@@ -59,6 +58,11 @@ QString unknownOutcomeNote()
                           "geschieht.");
 }
 
+QString keyedBusyNote()
+{
+    return QStringLiteral("Eine Änderung daran läuft noch. Bitte warte ihr Ergebnis ab.");
+}
+
 KeyedOutcome keyedOutcomeOf(const std::exception_ptr &failure)
 {
     if (!failure)
@@ -67,6 +71,8 @@ KeyedOutcome keyedOutcomeOf(const std::exception_ptr &failure)
         std::rethrow_exception(failure);
     } catch (const KeyedSessionEnded &) {
         return KeyedOutcome::dropped;
+    } catch (const KeyedRequestBusy &) {
+        return KeyedOutcome::busy;
     } catch (const ApiError &error) {
         if (error.statusCode == 409)
             return KeyedOutcome::conflict;
@@ -78,29 +84,135 @@ KeyedOutcome keyedOutcomeOf(const std::exception_ptr &failure)
     }
 }
 
-QString keptActionName(const QString &entity, qint64 id, const QString &action)
+namespace {
+
+struct KeptWord
 {
-    return entity + QLatin1Char('-') + QString::number(id) + QLatin1Char('-') + action;
+    KeptAction action;
+    const char *word;
+};
+
+// The one table of the actions' words; step ids of the pages are these words.
+constexpr std::array<KeptWord, 11> kKeptActionWords{{
+    {KeptAction::create, "create"},
+    {KeptAction::save, "save"},
+    {KeptAction::finalize, "finalize"},
+    {KeptAction::unlock, "unlock"},
+    {KeptAction::creditNote, "credit-note"},
+    {KeptAction::conversion, "conversion"},
+    {KeptAction::status, "status"},
+    {KeptAction::paymentStatus, "payment-status"},
+    {KeptAction::email, "email"},
+    {KeptAction::dunning, "dunning"},
+    {KeptAction::decision, "decision"},
+}};
+
+QString keptActionWord(KeptAction action)
+{
+    for (const KeptWord &entry : kKeptActionWords)
+        if (entry.action == action)
+            return QLatin1String(entry.word);
+    return {};
 }
 
-QString keptCreationName(const QString &entity, const QString &origin)
+// The one place of the entities' words.
+QString keptEntityWord(KeptEntity entity)
 {
-    return entity + QStringLiteral("-create-") + origin;
+    switch (entity) {
+    case KeptEntity::invoice:
+        return QStringLiteral("invoice");
+    case KeptEntity::offer:
+        return QStringLiteral("offer");
+    case KeptEntity::customer:
+        return QStringLiteral("customer");
+    case KeptEntity::recurringSeries:
+        return QStringLiteral("recurring");
+    case KeptEntity::dunningClaim:
+        return QStringLiteral("dunning-claim");
+    case KeptEntity::publicOffer:
+        return QStringLiteral("public-offer");
+    }
+    return {};
 }
 
-QString keptRequestDigest(const QJsonValue &value)
+// Versioned changes the service takes without a key: the version keeps a repeat from counting.
+bool keptActionSendsKey(KeptEntity entity, KeptAction action)
 {
-    QJsonArray wrapped;
-    wrapped.append(value);
-    const QByteArray compact = QJsonDocument(wrapped).toJson(QJsonDocument::Compact);
-    return QString::fromLatin1(
-        QCryptographicHash::hash(compact, QCryptographicHash::Sha256).toHex().left(24));
+    switch (action) {
+    case KeptAction::status:
+    case KeptAction::paymentStatus:
+    case KeptAction::save:
+        return false;
+    case KeptAction::unlock:
+        return entity != KeptEntity::invoice;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+std::optional<KeptAction> keptActionOfWord(const QString &word)
+{
+    for (const KeptWord &entry : kKeptActionWords)
+        if (word == QLatin1String(entry.word))
+            return entry.action;
+    return std::nullopt;
+}
+
+KeptName keptActionName(KeptEntity entity, qint64 id, KeptAction action)
+{
+    return KeptName(keptEntityWord(entity) + QLatin1Char('-') + QString::number(id) + QLatin1Char('-') +
+                        keptActionWord(action),
+                    keptActionSendsKey(entity, action), entity == KeptEntity::publicOffer);
+}
+
+KeptName keptCreationName(KeptEntity entity, const QString &localDraftId)
+{
+    return KeptName(keptEntityWord(entity) + QLatin1Char('-') + keptActionWord(KeptAction::create) +
+                        QLatin1Char('-') + localDraftId,
+                    true, false);
+}
+
+KeptName keptSeriesCreationName(std::optional<qint64> invoiceId, const QString &localDraftId)
+{
+    const QString origin = invoiceId && *invoiceId > 0
+                               ? QStringLiteral("invoice-") + QString::number(*invoiceId)
+                               : QStringLiteral("draft-") + localDraftId;
+    return KeptName(keptEntityWord(KeptEntity::recurringSeries) + QLatin1Char('-') +
+                        keptActionWord(KeptAction::create) + QLatin1Char('-') + origin,
+                    true, false);
+}
+
+KeptName keptDunningClaimName(std::optional<qint64> noticeId)
+{
+    const QString claim = noticeId ? QString::number(*noticeId) : QStringLiteral("new");
+    return KeptName(keptEntityWord(KeptEntity::dunningClaim) + QLatin1Char('-') + claim + QLatin1Char('-') +
+                        keptActionWord(KeptAction::dunning),
+                    true, false);
+}
+
+KeptName keptPublicDecisionName(const QString &linkToken)
+{
+    // The link's token is a secret: the name (and the key made from it) carries only a digest.
+    const QByteArray digest =
+        QCryptographicHash::hash(linkToken.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return KeptName(keptEntityWord(KeptEntity::publicOffer) + QLatin1Char('-') + QString::fromLatin1(digest) +
+                        QLatin1Char('-') + keptActionWord(KeptAction::decision),
+                    true, true);
 }
 
 KeyedRequest::KeyedRequest(QString keyPrefix, Key key, int session)
     : m_keyPrefix(std::move(keyPrefix)), m_sendsKey(key == Key::sent), m_session(session),
       m_key(newIdempotencyKey(m_keyPrefix))
 {
+}
+
+bool KeyedRequest::sendsSameAsRunning(const QString &method, const QString &path, const QJsonValue &body,
+                                      const RequestOptions &extra) const
+{
+    return m_attempt && method == m_method && path == m_path && body == m_body &&
+           extra.query == m_options.query;
 }
 
 std::shared_ptr<KeyedAttempt> KeyedRequest::begin(const QString &method, const QString &path,
@@ -128,13 +240,13 @@ std::shared_ptr<KeyedAttempt> KeyedRequest::begin(const QString &method, const Q
 }
 
 void KeyedRequest::finish(const std::shared_ptr<KeyedAttempt> &attempt, QJsonValue answer,
-                          std::exception_ptr failure)
+                          std::exception_ptr failure, std::exception_ptr shared)
 {
     if (!attempt || attempt->finished)
         return;
     attempt->finished = true;
     attempt->answer = std::move(answer);
-    attempt->failure = failure;
+    attempt->failure = shared;
     if (m_attempt == attempt) {
         m_attempt.reset();
         if (failure && isUnknownOutcome(failure))
@@ -171,7 +283,45 @@ void KeyedRequest::forget()
 
 namespace {
 
-using KeptRequests = QHash<QString, KeyedRequestPtr>;
+// One store of kept requests: the requests it keeps (held or running), and those a page holds
+// by name while it has them, found again by the next page that asks for the same action.
+struct KeptRequests
+{
+    QHash<QString, KeyedRequestPtr> kept;
+    QHash<QString, std::weak_ptr<KeyedRequest>> known;
+
+    // Lets go of what ended: a request neither held nor running, and names no page holds.
+    void prune()
+    {
+        for (auto it = kept.begin(); it != kept.end();) {
+            if (!(*it)->isHeld() && !(*it)->isRunning())
+                it = kept.erase(it);
+            else
+                ++it;
+        }
+        for (auto it = known.begin(); it != known.end();) {
+            if (it->expired() && !kept.contains(it.key()))
+                it = known.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    KeyedRequestPtr find(const QString &name) const
+    {
+        if (const KeyedRequestPtr request = kept.value(name))
+            return request;
+        return known.value(name).lock();
+    }
+};
+
+// The link store: what a link sent lives as long as the controller, whoever signs in or out.
+class KeptLinkRequests : public QObject
+{
+public:
+    using QObject::QObject;
+    KeptRequests requests;
+};
 
 bool isSessionRefusal(const std::exception_ptr &failure)
 {
@@ -192,42 +342,102 @@ bool isSessionRefusal(const std::exception_ptr &failure)
     throw KeyedSessionEnded();
 }
 
-KeptRequests &keptRequestsOf(AppController &controller)
+[[noreturn]] void failKeyedRequestBusy()
+{
+    throw KeyedRequestBusy();
+}
+
+std::exception_ptr keyedSessionEndedFailure()
+{
+    return std::make_exception_ptr(KeyedSessionEnded());
+}
+
+KeptRequests &keptSessionRequestsOf(AppController &controller)
 {
     // A request of an earlier session is never repeated for the next one.
     return sessionScoped<KeptRequests>(controller, QStringLiteral("kept-keyed-requests"));
 }
 
+KeptRequests &keptLinkRequestsOf(AppController &controller)
+{
+    static const QString name = QStringLiteral("kept-link-requests");
+    for (QObject *child : controller.children())
+        if (child->objectName() == name)
+            if (auto *store = dynamic_cast<KeptLinkRequests *>(child))
+                return store->requests;
+    auto *store = new KeptLinkRequests(&controller);
+    store->setObjectName(name);
+    return store->requests;
+}
+
+KeptRequests &keptRequestsFor(AppController &controller, bool link)
+{
+    return link ? keptLinkRequestsOf(controller) : keptSessionRequestsOf(controller);
+}
+
 } // namespace
 
-KeyedRequestPtr keptRequest(AppController &controller, const QString &name, const QString &keyPrefix,
-                            KeyedRequest::Key key)
+KeyedRequestPtr keptRequest(AppController &controller, const KeptName &name)
 {
-    KeyedRequestPtr &request = keptRequestsOf(controller)[name];
-    if (!request)
-        request = std::make_shared<KeyedRequest>(keyPrefix.isEmpty() ? name : keyPrefix, key,
-                                                 controller.sessionGeneration());
+    KeptRequests &store = keptRequestsFor(controller, name.belongsToLink());
+    store.prune();
+    if (KeyedRequestPtr request = store.find(name.text()))
+        return request;
+    const int session = name.belongsToLink() ? -1 : controller.sessionGeneration();
+    auto request = std::make_shared<KeyedRequest>(
+        name.text(), name.sendsKey() ? KeyedRequest::Key::sent : KeyedRequest::Key::none, session);
+    request->m_name = name.text();
+    request->m_link = name.belongsToLink();
+    store.known.insert(name.text(), request);
     return request;
 }
 
-KeyedRequestPtr findKeptRequest(AppController &controller, const QString &name)
+KeyedRequestPtr findKeptRequest(AppController &controller, const KeptName &name)
 {
-    return keptRequestsOf(controller).value(name);
+    KeptRequests &store = keptRequestsFor(controller, name.belongsToLink());
+    store.prune();
+    return store.find(name.text());
+}
+
+int keptRequestCount(AppController &controller)
+{
+    KeptRequests &session = keptSessionRequestsOf(controller);
+    KeptRequests &link = keptLinkRequestsOf(controller);
+    session.prune();
+    link.prune();
+    return int(session.kept.size() + link.kept.size());
 }
 
 QCoro::Task<QJsonValue> sendKeyed(AppController &controller, KeyedRequestPtr request, QString method,
                                   QString path, QJsonValue body, RequestOptions extra)
 {
     if (const std::shared_ptr<KeyedAttempt> running = request->runningAttempt()) {
-        // A second press while the first runs sends nothing: it shares the first one's end.
+        // Another intent for the same name is not sent and never takes the running one's end.
+        if (!request->sendsSameAsRunning(method, path, body, extra))
+            failKeyedRequestBusy();
+        // A second press of the same request sends nothing: it shares the first one's end,
+        // decided once when it ended.
         if (!running->finished)
             co_await qCoro(running.get(), &KeyedAttempt::ended);
         if (running->failure)
             std::rethrow_exception(running->failure);
-        co_return running->answer;
+        // A copy for each waiter: returning the member itself lets the first one move it away.
+        const QJsonValue shared = running->answer;
+        co_return shared;
     }
-    const int session = request->session() >= 0 ? request->session() : controller.sessionGeneration();
+    const bool ownSession = !request->belongsToLink();
+    const int session =
+        ownSession && request->session() >= 0 ? request->session() : controller.sessionGeneration();
+    // A request of a session that has ended is not sent for the next one.
+    if (ownSession && request->session() >= 0 && session != controller.sessionGeneration())
+        failKeyedSessionEnded();
     const std::shared_ptr<KeyedAttempt> attempt = request->begin(method, path, body, extra);
+    if (!request->name().isEmpty()) {
+        // Kept while it runs and while it is held, whether or not a page still holds it.
+        KeptRequests &store = keptRequestsFor(controller, request->belongsToLink());
+        store.kept.insert(request->name(), request);
+        store.known.insert(request->name(), request);
+    }
     const QString sentMethod = request->method();
     const QString sentPath = request->path();
     const RequestOptions options = request->options();
@@ -238,13 +448,17 @@ QCoro::Task<QJsonValue> sendKeyed(AppController &controller, KeyedRequestPtr req
     } catch (...) {
         failure = std::current_exception();
     }
-    request->finish(attempt, answer, failure);
-    // The request lived in its own session's store; whoever waits belongs to a session that ended
-    // (unless this very answer ended it: its refusal of the token is the caller's to show).
-    if (controller.sessionGeneration() != session && !isSessionRefusal(failure))
-        failKeyedSessionEnded();
-    if (failure)
-        std::rethrow_exception(failure);
+    // Only a request sent with the session's token belongs to it: its session's end drops the
+    // outcome for everyone who waited (unless this very answer ended it: its refusal of the token
+    // is the caller's to show).
+    const bool dropped = ownSession && options.authenticated && controller.sessionGeneration() != session &&
+                         !isSessionRefusal(failure);
+    const std::exception_ptr shared = dropped ? keyedSessionEndedFailure() : failure;
+    request->finish(attempt, answer, failure, shared);
+    if (!request->name().isEmpty())
+        keptRequestsFor(controller, request->belongsToLink()).prune();
+    if (shared)
+        std::rethrow_exception(shared);
     co_return answer;
 }
 

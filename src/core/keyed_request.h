@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace torvana {
 
@@ -18,26 +19,33 @@ class AppController;
 // from the system's secure random source.
 QString newIdempotencyKey(const QString &prefix);
 
-// What the service did with a kept request is unknown after no answer, 408, 429 and
-// 5xx: it may have acted. Any other answer (success, 409, other 4xx) settles it.
+// What the service did with a kept request is unknown after no answer, 408 and 5xx: it may
+// have acted. Any other answer settles it: success, 409, and every other 4xx, 429 too (the
+// service says it did not serve the request; it is refused with its wait).
 bool isUnknownOutcome(const std::exception &failure);
 bool isUnknownOutcome(const std::exception_ptr &failure);
 
 // Shown while a request whose answer was lost waits to be repeated unchanged.
 QString unknownOutcomeNote();
+// Shown when an action is asked for while another request of the same name runs.
+QString keyedBusyNote();
 
 // What the end of an attempt means for the page that shows it.
 enum class KeyedOutcome {
     success,
-    // The service did nothing and said why: a failure to show; the next attempt is new.
+    // The service did nothing and said why (a 429 with its wait too): a failure to show; the
+    // next attempt is new.
     refused,
     // A stale version (409): the page offers the reload.
     conflict,
-    // The answer was lost (no answer, 408, 429, 5xx): the service may have acted. The page
-    // shows `unknownOutcomeNote()`, never a failure, and the next attempt repeats the request.
+    // The answer was lost (no answer, 408, 5xx): the service may have acted. The page shows
+    // `unknownOutcomeNote()`, never a failure, and the next attempt repeats the request.
     unknown,
     // The session that asked has ended: the answer changes nothing any more.
     dropped,
+    // Another request of the same name runs and this one would send something else: nothing
+    // was sent. The page shows `keyedBusyNote()`, never a success.
+    busy,
 };
 KeyedOutcome keyedOutcomeOf(const std::exception_ptr &failure);
 
@@ -48,15 +56,95 @@ public:
     const char *what() const noexcept override { return "the session of this request has ended"; }
 };
 
-// The name of a kept request says what it makes, so that every page that starts the same
-// action finds the same request, and no two entities ever share one:
-// an action on an entity ("invoice-7-finalize") …
-QString keptActionName(const QString &entity, qint64 id, const QString &action);
-// … and a create before its entity exists, named by where it comes from: the local draft's
-// id, or a digest of the template it copies ("recurring-create-3f9a…").
-QString keptCreationName(const QString &entity, const QString &origin);
-// A short, stable digest of a JSON value (its compact form, keys sorted).
-QString keptRequestDigest(const QJsonValue &value);
+// An attempt asked for while another of its name runs with a different request; its outcome
+// is `busy`. Nothing was sent.
+class KeyedRequestBusy : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "another request of this name is running"; }
+};
+
+// What a kept request acts on, and what it does. Their words are in one table of
+// keyed_request.cpp; names are made only by the name functions below.
+enum class KeptEntity {
+    invoice,
+    offer,
+    customer,
+    // A recurring series, created from the invoice it copies.
+    recurringSeries,
+    // A dunning claim of its own (not an invoice's notice).
+    dunningClaim,
+    // An offer seen through its public link.
+    publicOffer,
+};
+enum class KeptAction {
+    create,
+    // The save of a stored document.
+    save,
+    finalize,
+    unlock,
+    creditNote,
+    conversion,
+    // An offer's status (accepted, declined).
+    status,
+    paymentStatus,
+    email,
+    // The dunning notice of an invoice.
+    dunning,
+    // The decision on a public offer.
+    decision,
+};
+
+// The action whose word a page's step id is ("finalize", "credit-note", "payment-status" …).
+std::optional<KeptAction> keptActionOfWord(const QString &word);
+
+// The name of a kept request: what it makes, never its content. Every page that starts the same
+// action finds the same request, and no two intents share one. Only the name functions make
+// one, so no page can spell a name; the name also decides whether the request carries a key and
+// which store keeps it.
+class KeptName
+{
+public:
+    QString text() const { return m_text; }
+    // Whether its requests carry an "Idempotency-Key" (a versioned change the service takes
+    // without one does not).
+    bool sendsKey() const { return m_sendsKey; }
+    // A link's request (the public decision) belongs to the link, not to the signed-in session.
+    bool belongsToLink() const { return m_link; }
+    bool operator==(const KeptName &other) const { return m_text == other.m_text; }
+
+private:
+    KeptName(QString text, bool sendsKey, bool link)
+        : m_text(std::move(text)), m_sendsKey(sendsKey), m_link(link)
+    {
+    }
+    friend KeptName keptActionName(KeptEntity entity, qint64 id, KeptAction action);
+    friend KeptName keptCreationName(KeptEntity entity, const QString &localDraftId);
+    friend KeptName keptSeriesCreationName(std::optional<qint64> invoiceId, const QString &localDraftId);
+    friend KeptName keptDunningClaimName(std::optional<qint64> noticeId);
+    friend KeptName keptPublicDecisionName(const QString &linkToken);
+
+    QString m_text;
+    bool m_sendsKey = true;
+    bool m_link = false;
+};
+
+// An action on a stored entity: "invoice-7-finalize", "offer-3-status", "invoice-7-email",
+// "invoice-7-dunning", "invoice-7-save".
+KeptName keptActionName(KeptEntity entity, qint64 id, KeptAction action);
+// A create before its entity exists, by its origin: the local draft's (or form's) id
+// ("invoice-create-<draft id>", "customer-create-<form id>").
+KeptName keptCreationName(KeptEntity entity, const QString &localDraftId);
+// A new series, by the invoice it copies: the stored invoice's id, else the editor's local draft
+// id. One invoice edited between attempts stays one intent.
+KeptName keptSeriesCreationName(std::optional<qint64> invoiceId, const QString &localDraftId);
+// A dunning claim's notice, by the claim's stored notice, or the one new claim.
+KeptName keptDunningClaimName(std::optional<qint64> noticeId);
+// The decision on a public offer, by its link (only a digest of the token, which is a secret).
+KeptName keptPublicDecisionName(const QString &linkToken);
+
+class KeyedRequest;
+using KeyedRequestPtr = std::shared_ptr<KeyedRequest>;
 
 // One attempt of a kept request; its end is shared with everyone who joined it.
 class KeyedAttempt : public QObject
@@ -78,12 +166,16 @@ signals:
 // and the method, path, body, query and headers of its first attempt stay together until the
 // outcome is known.
 //
-// - Attempts: one at a time. An attempt asked for while one runs joins it and shares its end.
+// - Attempts: one at a time. An attempt asked for while one runs joins it only when it would
+//   send the same request (method, path, body and query); any other ends at once as
+//   `KeyedRequestBusy`, unsent, and never receives the running one's answer.
+// - Outcome: decided once, when the attempt ends, and the same for everyone who waited on it.
 // - Holding: after a lost answer the request is held, and every further attempt repeats it
 //   byte for byte, whatever the caller offers then; a success or a refusal ends it, and the
 //   next attempt after that is a new request (under a new key).
 // - Evidence: a reload that shows the request's effect ends a held request (`endOnEvidence`).
-// - Session: an attempt whose session ended meanwhile ends as `KeyedSessionEnded`.
+// - Session: an attempt sent with the session's token whose session ended meanwhile ends as
+//   `KeyedSessionEnded` for everyone who waited on it. A link's request has no session.
 //
 // Take it from `keptRequest` by name, and hold it by `KeyedRequestPtr`: an attempt keeps its
 // request alive while it waits, so a page or dialog may go while its request is under way.
@@ -97,6 +189,9 @@ public:
     QString keyPrefix() const { return m_keyPrefix; }
     bool sendsKey() const { return m_sendsKey; }
     int session() const { return m_session; }
+    // The name it is kept under; empty for a request of its own (`makeKeyedRequest`).
+    QString name() const { return m_name; }
+    bool belongsToLink() const { return m_link; }
 
     // An attempt went out and its outcome is unknown; the next attempt repeats it.
     bool isHeld() const { return m_held; }
@@ -113,13 +208,18 @@ public:
 
     // The attempt under way, if any.
     std::shared_ptr<KeyedAttempt> runningAttempt() const { return m_attempt; }
+    // Whether an attempt of these parts would send what the running attempt sends.
+    bool sendsSameAsRunning(const QString &method, const QString &path, const QJsonValue &body,
+                            const RequestOptions &extra) const;
     // Starts an attempt: a held request's first attempt again, else a new request of these
     // parts. Only `sendKeyed` calls it, and never while an attempt runs.
     std::shared_ptr<KeyedAttempt> begin(const QString &method, const QString &path, const QJsonValue &body,
                                         const RequestOptions &extra);
-    // The end of `attempt`: null for success. An attempt that is no longer the running one
-    // changes nothing.
-    void finish(const std::shared_ptr<KeyedAttempt> &attempt, QJsonValue answer, std::exception_ptr failure);
+    // The end of `attempt`: `failure` (null for success) decides whether the request is held;
+    // `shared` is what everyone who waited on it receives (the failure, or its session's end).
+    // An attempt that is no longer the running one changes nothing.
+    void finish(const std::shared_ptr<KeyedAttempt> &attempt, QJsonValue answer, std::exception_ptr failure,
+                std::exception_ptr shared);
 
     // A reload showed the effect of a held request: its outcome is known, and the next attempt
     // is a new request. Nothing ends while an attempt runs. Answers whether it ended one.
@@ -130,11 +230,14 @@ public:
     void supersede();
 
 private:
+    friend KeyedRequestPtr keptRequest(AppController &controller, const KeptName &name);
     void forget();
 
     QString m_keyPrefix;
     bool m_sendsKey = true;
     int m_session = -1;
+    QString m_name;
+    bool m_link = false;
     QString m_key;
     QString m_method;
     QString m_path;
@@ -144,27 +247,29 @@ private:
     std::shared_ptr<KeyedAttempt> m_attempt;
 };
 
-using KeyedRequestPtr = std::shared_ptr<KeyedRequest>;
-
-// A request of its own, kept by nobody else (tests, and steps that need no repeat across pages).
+// A request of its own, kept by nobody else (tests).
 inline KeyedRequestPtr makeKeyedRequest(QString keyPrefix)
 {
     return std::make_shared<KeyedRequest>(std::move(keyPrefix));
 }
 
-// The kept request of one action by its name (see `keptActionName`, `keptCreationName`), shared
-// by every page and dialog of this controller's session that starts that action: closing a dialog
-// and starting the same action again repeats a held request first. A new session starts afresh.
-// Its keys start with `keyPrefix`, or with the name when none is given.
-KeyedRequestPtr keptRequest(AppController &controller, const QString &name, const QString &keyPrefix = {},
-                            KeyedRequest::Key key = KeyedRequest::Key::sent);
-// The kept request of that name when there is one; none otherwise.
-KeyedRequestPtr findKeptRequest(AppController &controller, const QString &name);
+// The kept request of one action by its name, shared by every page and dialog that starts that
+// action: closing a dialog and starting the same action again repeats a held request first. A
+// request sent with the session's token lives in the session's store, which a new session starts
+// afresh; a link's request lives in the link store, which a session change leaves alone. The
+// store keeps a request while it is held or running; one that is neither lives only as long as a
+// page holds it. Its keys start with the name.
+KeyedRequestPtr keptRequest(AppController &controller, const KeptName &name);
+// The kept request of that name when a page holds it or it is held or running; none otherwise.
+// A look-up: it never creates one.
+KeyedRequestPtr findKeptRequest(AppController &controller, const KeptName &name);
+// How many requests the stores keep (held or running), for tests.
+int keptRequestCount(AppController &controller);
 
 // Sends one attempt of `request` through the controller and records its outcome; failures are
-// rethrown. While an attempt runs, this joins it instead of sending. `extra` adds the caller's
-// query and headers to a new request (a held one repeats its own); body and "Idempotency-Key"
-// are the request's own.
+// rethrown. While an attempt runs, this joins it when it would send the same request, and
+// fails with `KeyedRequestBusy` otherwise. `extra` adds the caller's query and headers to a new
+// request (a held one repeats its own); body and "Idempotency-Key" are the request's own.
 QCoro::Task<QJsonValue> sendKeyed(AppController &controller, KeyedRequestPtr request, QString method,
                                   QString path, QJsonValue body, RequestOptions extra = {});
 

@@ -819,8 +819,7 @@ QCoro::Task<void> CustomerEditorPage::save()
     // stored the customer, and the address check would then offer a duplicate.
     const KeyedRequestPtr create =
         isEditing() ? nullptr
-                    : keptRequest(m_controller, keptCreationName(QStringLiteral("customer"), m_formOrigin),
-                                  QStringLiteral("customer-create"));
+                    : keptRequest(m_controller, keptCreationName(KeptEntity::customer, m_formOrigin));
     const bool repeat = create && create->isHeld();
     const QJsonObject held = create ? create->body().toObject() : QJsonObject();
     std::exception_ptr failure;

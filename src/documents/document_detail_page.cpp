@@ -116,20 +116,14 @@ Icon DocumentDetailPage::commonActionIcon(const QString &id)
     return found != icons.constEnd() ? *found : Icon(IconKind::deleteBin);
 }
 
-KeyedRequestPtr DocumentDetailPage::keptStepRequest(AppController &controller, const QString &kindKey,
-                                                    qint64 documentId, const QString &step)
+KeyedRequestPtr DocumentDetailPage::keptStep(const QString &step) const
 {
-    return keptRequest(controller, keptActionName(kindKey, documentId, step));
-}
-
-KeyedRequestPtr DocumentDetailPage::keptStep(const QString &step, KeyedRequest::Key key) const
-{
-    return keptRequest(m_controller, keptActionName(m_kind.key, m_documentId, step), {}, key);
+    return keptRequest(m_controller, documentStepKeptName(m_kind.collection, m_documentId, step));
 }
 
 KeyedRequestPtr DocumentDetailPage::findKeptStep(const QString &step) const
 {
-    return findKeptRequest(m_controller, keptActionName(m_kind.key, m_documentId, step));
+    return findKeptRequest(m_controller, documentStepKeptName(m_kind.collection, m_documentId, step));
 }
 
 QStringList DocumentDetailPage::keptChangeSteps() const
@@ -152,8 +146,8 @@ bool DocumentDetailPage::hasUnknownOutcome() const
             return true;
     }
     if (m_document) {
-        const QString emailKey = documentEmailKeyPrefix(m_kind.email.kind(*m_document), m_documentId);
-        const KeyedRequestPtr email = findKeptRequest(m_controller, emailKey);
+        const KeyedRequestPtr email = findKeptRequest(
+            m_controller, documentEmailKeptName(m_kind.email.kind(*m_document), m_documentId));
         if (email && email->isHeld())
             return true;
     }
@@ -327,6 +321,11 @@ void DocumentDetailPage::reportStepFailure(const std::exception_ptr &failure, co
         // Asked in a session that has ended: nothing of it belongs to this one.
         rebuild();
         return;
+    case KeyedOutcome::busy:
+        // Another change of this document runs: nothing was sent.
+        rebuild();
+        snack(this, keyedBusyNote(), FeedbackSeverity::info);
+        return;
     case KeyedOutcome::conflict:
         showConflict();
         return;
@@ -376,6 +375,9 @@ QCoro::Task<bool> DocumentDetailPage::runKeptChange(QString step, KeyedRequestPt
     const QString message = std::move(successMessage);
     const QString statusAction = m_kind.statusAction;
     const QString statusField = m_kind.statusField;
+    const DocumentCollection collection = m_kind.collection;
+    const qint64 documentId = m_documentId;
+    AppController &controller = m_controller;
     // A repeat after a lost answer that meets a stale version may itself have moved it.
     const bool repeat = kept->isHeld();
     const QJsonObject heldBody = kept->body().toObject();
@@ -393,16 +395,17 @@ QCoro::Task<bool> DocumentDetailPage::runKeptChange(QString step, KeyedRequestPt
         co_return true;
     case KeyedOutcome::conflict:
         if (repeat) {
-            const bool loaded = co_await self->load();
+            std::function<bool(const QJsonObject &)> shows = [name, statusAction, statusField,
+                                                              heldBody](const QJsonObject &stored) {
+                return documentStepShownDone(name, statusAction, statusField, heldBody, stored);
+            };
+            const std::optional<QJsonObject> stored =
+                co_await storedDocumentShowingRepeat(controller, collection, documentId, std::move(shows));
             if (!self)
                 co_return false;
-            if (loaded && self->m_document &&
-                documentStepShownDone(name, statusAction, statusField, heldBody, *self->m_document)) {
-                self->m_conflict = false;
-                self->rebuild();
-                co_await self->reloadCoreData(false);
-                if (self)
-                    snack(self, message, FeedbackSeverity::success);
+            if (stored) {
+                self->endStepsAfter(name);
+                co_await self->takeChange(*stored, message);
                 co_return true;
             }
         }
@@ -410,6 +413,7 @@ QCoro::Task<bool> DocumentDetailPage::runKeptChange(QString step, KeyedRequestPt
     case KeyedOutcome::unknown:
     case KeyedOutcome::refused:
     case KeyedOutcome::dropped:
+    case KeyedOutcome::busy:
         break;
     }
     self->reportStepFailure(reply.failure, defaultSnackFallback);
@@ -417,13 +421,13 @@ QCoro::Task<bool> DocumentDetailPage::runKeptChange(QString step, KeyedRequestPt
 }
 
 QCoro::Task<bool> DocumentDetailPage::runKeyedChange(QString step, DocumentKeyedCall call,
-                                                     QString successMessage, KeyedRequest::Key key)
+                                                     QString successMessage)
 {
     if (!m_document)
         co_return false;
     AppController &controller = m_controller;
     const QString name = std::move(step);
-    const KeyedRequestPtr kept = keptStep(name, key);
+    const KeyedRequestPtr kept = keptStep(name);
     const QJsonObject document = documentWithId(*m_document, m_documentId);
     const auto send = std::make_shared<DocumentKeyedCall>(std::move(call));
     std::function<QCoro::Task<QJsonValue>()> request = [send, &controller, kept, document]() {
@@ -458,7 +462,7 @@ QCoro::Task<void> DocumentDetailPage::runStatusChange(QString target, DocumentSt
         co_return;
     AppController &controller = m_controller;
     const QString wanted = std::move(target);
-    const KeyedRequestPtr kept = keptStep(m_kind.statusAction, KeyedRequest::Key::none);
+    const KeyedRequestPtr kept = keptStep(m_kind.statusAction);
     askDocumentStatus(*kept, m_kind.statusField, wanted);
     const QJsonObject document = documentWithId(*m_document, m_documentId);
     const auto call = std::make_shared<DocumentStatusCall>(std::move(send));

@@ -144,11 +144,6 @@ public:
     // anything else is deleting.
     static Icon commonActionIcon(const QString &id);
 
-    // The kept request of one keyed step of a document ("invoice-7-finalize"): it outlives
-    // the page, so that the step pressed again on a new page repeats a held request.
-    static KeyedRequestPtr keptStepRequest(AppController &controller, const QString &kindKey,
-                                           qint64 documentId, const QString &step);
-
 protected:
     DocumentDetailPage(AppController &controller, qint64 documentId, DocumentDetailKind kind,
                        QWidget *parent = nullptr);
@@ -225,9 +220,10 @@ protected:
     QCoro::Task<bool> confirmStep(QString confirmLabel, QString message, QString title,
                                   ConfirmDialogOptions options);
 
-    // The kept request of one of this page's steps ("invoice-7-finalize"); `Key::none` for a
-    // versioned change the service takes without a key.
-    KeyedRequestPtr keptStep(const QString &step, KeyedRequest::Key key = KeyedRequest::Key::sent) const;
+    // The kept request of one of this page's steps ("invoice-7-finalize"); its name decides
+    // whether it carries a key. It outlives the page, so that the step pressed again on a new
+    // page repeats a held request.
+    KeyedRequestPtr keptStep(const QString &step) const;
     // That request when the session holds one; none otherwise (nothing is made for a look).
     KeyedRequestPtr findKeptStep(const QString &step) const;
 
@@ -238,10 +234,9 @@ protected:
     // it runs the page's steps wait. Answers whether the change stands.
     QCoro::Task<bool> runKeptChange(QString step, KeyedRequestPtr kept,
                                     std::function<QCoro::Task<QJsonValue>()> request, QString successMessage);
-    // A step on the shown document under its kept request; `Key::none` for a versioned step the
-    // service takes without a key (an invoice's unlock), kept all the same.
-    QCoro::Task<bool> runKeyedChange(QString step, DocumentKeyedCall call, QString successMessage,
-                                     KeyedRequest::Key key = KeyedRequest::Key::sent);
+    // A step on the shown document under its kept request (a versioned step the service takes
+    // without a key, an invoice's unlock, is kept all the same).
+    QCoro::Task<bool> runKeyedChange(QString step, DocumentKeyedCall call, QString successMessage);
     // The versioned status change without a key. After a lost answer the same target repeats
     // the first attempt's body; when that repeat meets a 409 and the reloaded document
     // already holds the target, the change counts as done.

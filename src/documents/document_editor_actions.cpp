@@ -31,12 +31,6 @@ namespace torvana {
 
 namespace {
 
-// The word a kind's kept requests begin with, as its detail page names them.
-QString documentEditorEntity(DocumentCollection collection)
-{
-    return collection == DocumentCollection::offers ? QStringLiteral("offer") : QStringLiteral("invoice");
-}
-
 qint64 documentEditorIdOf(const QJsonObject &record)
 {
     return asInt(record.value(QStringLiteral("id")));
@@ -132,39 +126,47 @@ DocumentEditorActions::DocumentEditorActions(QWidget *page, AppController &contr
 {
 }
 
+KeptName DocumentEditorActions::createName() const
+{
+    return keptCreationName(documentKeptEntity(m_calls.collection), m_hooks.draftId());
+}
+
+KeptName DocumentEditorActions::finalizeName() const
+{
+    const qint64 id = m_state.document ? documentEditorIdOf(*m_state.document) : 0;
+    return keptActionName(documentKeptEntity(m_calls.collection), id, KeptAction::finalize);
+}
+
 KeyedRequestPtr DocumentEditorActions::createRequest()
 {
-    const QString entity = documentEditorEntity(m_calls.collection);
-    return keptRequest(m_controller, keptCreationName(entity, m_hooks.draftId()),
-                       entity + QStringLiteral("-create"));
+    return keptRequest(m_controller, createName());
 }
 
 KeyedRequestPtr DocumentEditorActions::saveRequest()
 {
     // A save carries the version but no key: a repeat that meets 409 asks the stored document.
-    const QString entity = documentEditorEntity(m_calls.collection);
-    const qint64 id = m_state.document ? documentEditorIdOf(*m_state.document) : 0;
-    return keptRequest(m_controller, keptActionName(entity, id, QStringLiteral("save")), {},
-                       KeyedRequest::Key::none);
+    return keptRequest(m_controller, saveName(m_state.document ? documentEditorIdOf(*m_state.document) : 0));
+}
+
+KeptName DocumentEditorActions::saveName(qint64 id) const
+{
+    return keptActionName(documentKeptEntity(m_calls.collection), id, KeptAction::save);
 }
 
 KeyedRequestPtr DocumentEditorActions::finalizeRequest()
 {
-    const QString entity = documentEditorEntity(m_calls.collection);
-    const qint64 id = m_state.document ? documentEditorIdOf(*m_state.document) : 0;
-    return keptRequest(m_controller, keptActionName(entity, id, QStringLiteral("finalize")));
+    return keptRequest(m_controller, finalizeName());
 }
 
 void DocumentEditorActions::endShownFinalize(const QJsonObject &document)
 {
     // A reload that shows the document final ends a finalisation whose answer was lost.
-    const KeyedRequestPtr finalize = finalizeRequest();
-    if (finalize->isHeld() && documentStepShownDone(QStringLiteral("finalize"), {}, {}, {}, document))
+    const KeyedRequestPtr finalize = findKeptRequest(m_controller, finalizeName());
+    if (finalize && finalize->isHeld() &&
+        documentStepShownDone(QStringLiteral("finalize"), {}, {}, {}, document))
         finalize->endOnEvidence();
     // Likewise a save whose answer was lost and whose content the document holds.
-    const QString entity = documentEditorEntity(m_calls.collection);
-    const KeyedRequestPtr save =
-        findKeptRequest(m_controller, keptActionName(entity, documentEditorIdOf(document), QStringLiteral("save")));
+    const KeyedRequestPtr save = findKeptRequest(m_controller, saveName(documentEditorIdOf(document)));
     if (save && save->isHeld() && documentSaveStored(save->body().toObject(), document))
         save->endOnEvidence();
 }
@@ -388,6 +390,9 @@ void DocumentEditorActions::showFailure(const std::exception_ptr &failure, const
     case KeyedOutcome::success:
     case KeyedOutcome::dropped:
         return;
+    case KeyedOutcome::busy:
+        snack(m_page, keyedBusyNote(), FeedbackSeverity::info);
+        return;
     case KeyedOutcome::unknown:
         // The service may have acted: the note says what the next attempt does.
         snack(m_page, unknownOutcomeNote(), FeedbackSeverity::info);
@@ -491,7 +496,8 @@ bool DocumentEditorActions::handOverLockedDocument()
     const qint64 id = m_state.document ? documentEditorIdOf(*m_state.document) : 0;
     if (!navigator || id < 1)
         return false;
-    const QString entity = documentEditorEntity(m_calls.collection);
+    const QString entity = m_calls.collection == DocumentCollection::offers ? QStringLiteral("offer")
+                                                                            : QStringLiteral("invoice");
     m_state.hasUnsavedChanges = false;
     m_state.busy = false;
     for (int index = 1; index < navigator->depth(); ++index) {
@@ -865,8 +871,7 @@ QCoro::Task<bool> DocumentEditorActions::confirmLeave()
     const KeyedRequestPtr heldCreate =
         state.isPersisted()
             ? nullptr
-            : findKeptRequest(m_controller,
-                              keptCreationName(documentEditorEntity(m_calls.collection), m_hooks.draftId()));
+            : findKeptRequest(m_controller, createName());
     const bool draftKept = heldCreate && heldCreate->isHeld();
     ConfirmDialogOptions options;
     options.cancelLabel = QStringLiteral("Weiterbearbeiten");

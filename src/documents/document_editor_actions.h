@@ -267,8 +267,11 @@ private:
     // unknown outcome, else the snack; input stays.
     void failChange(const std::exception_ptr &failure, const QString &text);
     void showFailure(const std::exception_ptr &failure, const QString &text);
-    // The kept request that creates this document, the one that saves it and the one that
-    // finalises it.
+    // The kept request that creates this document (named by its local draft), the one that saves
+    // it and the one that finalises it; the names alone serve look-ups, which keep nothing.
+    KeptName createName() const;
+    KeptName saveName(qint64 id) const;
+    KeptName finalizeName() const;
     KeyedRequestPtr createRequest();
     KeyedRequestPtr saveRequest();
     KeyedRequestPtr finalizeRequest();

@@ -36,10 +36,10 @@ QString documentEmailPathSegment(DocumentEmailKind kind)
     return kind == DocumentEmailKind::offer ? QStringLiteral("offers") : QStringLiteral("invoices");
 }
 
-QString documentEmailKeyPrefix(DocumentEmailKind kind, qint64 documentId)
+KeptName documentEmailKeptName(DocumentEmailKind kind, qint64 documentId)
 {
-    return documentEmailPathSegment(kind) + QLatin1Char('-') + QString::number(documentId) +
-           QStringLiteral("-email");
+    const KeptEntity entity = kind == DocumentEmailKind::offer ? KeptEntity::offer : KeptEntity::invoice;
+    return keptActionName(entity, documentId, KeptAction::email);
 }
 
 QJsonObject DocumentEmailRequest::toBody() const

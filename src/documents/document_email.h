@@ -23,8 +23,9 @@ QString documentEmailLabelWithArticle(DocumentEmailKind kind);
 QString documentEmailLabelWithDemonstrative(DocumentEmailKind kind);
 // The service's collection of the document: "invoices" or "offers".
 QString documentEmailPathSegment(DocumentEmailKind kind);
-// The prefix of a delivery's idempotency key, e.g. "invoices-42-email".
-QString documentEmailKeyPrefix(DocumentEmailKind kind, qint64 documentId);
+// The name of a document's kept e-mail request ("invoice-42-email"), shared by its dialog, its
+// detail page and the batch send.
+KeptName documentEmailKeptName(DocumentEmailKind kind, qint64 documentId);
 
 // One delivery attempt as the dialog hands it to the page that sends it.
 struct DocumentEmailRequest

@@ -191,8 +191,9 @@ DocumentEmailDialog::DocumentEmailDialog(DocumentEmailDialogInputs inputs, QWidg
     m_recipient->setObjectName(QStringLiteral("document-email-recipient"));
     m_recipient->setText(initial);
     m_lastRecipient = m_recipient->text();
-    const QString keyPrefix = documentEmailKeyPrefix(m_in.kind, m_in.documentId);
-    m_request = m_in.controller ? keptRequest(*m_in.controller, keyPrefix) : makeKeyedRequest(keyPrefix);
+    // The document's one e-mail request of the controller, whichever page opened the dialog.
+    Q_ASSERT(m_in.controller);
+    m_request = keptRequest(*m_in.controller, documentEmailKeptName(m_in.kind, m_in.documentId));
 
     AppTextFieldOptions messageOptions;
     messageOptions.label = QStringLiteral("Persönliche Nachricht");
@@ -481,9 +482,12 @@ QCoro::Task<void> DocumentEmailDialog::runSend()
         m_autoFinalizing = false;
         m_formHeight.reset();
         // A lost answer is no failure: the e-mail may have gone out.
-        m_outcomeUnknown = isUnknownOutcome(cause);
-        if (m_outcomeUnknown)
+        const KeyedOutcome outcome = keyedOutcomeOf(cause);
+        m_outcomeUnknown = outcome == KeyedOutcome::unknown;
+        if (m_outcomeUnknown || outcome == KeyedOutcome::dropped)
             m_error.reset();
+        else if (outcome == KeyedOutcome::busy)
+            m_error = keyedBusyNote();
         else
             m_error = failureText(failure, fallback);
         rebuild();

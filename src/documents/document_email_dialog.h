@@ -32,6 +32,7 @@ class ViewportTracker;
 
 struct DocumentEmailDialogInputs
 {
+    // Required: the dialog's delivery is the document's kept e-mail request of this controller.
     AppController *controller = nullptr;
     DocumentEmailKind kind = DocumentEmailKind::invoice;
     qint64 documentId = 0;

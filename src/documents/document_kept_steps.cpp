@@ -6,6 +6,33 @@
 
 namespace torvana {
 
+KeptEntity documentKeptEntity(DocumentCollection collection)
+{
+    return collection == DocumentCollection::offers ? KeptEntity::offer : KeptEntity::invoice;
+}
+
+KeptName documentStepKeptName(DocumentCollection collection, qint64 documentId, const QString &step)
+{
+    const std::optional<KeptAction> action = keptActionOfWord(step);
+    Q_ASSERT(action);
+    return keptActionName(documentKeptEntity(collection), documentId, action.value_or(KeptAction::save));
+}
+
+QCoro::Task<std::optional<QJsonObject>>
+storedDocumentShowingRepeat(AppController &controller, DocumentCollection collection, qint64 documentId,
+                            std::function<bool(const QJsonObject &)> shows)
+{
+    std::optional<QJsonObject> stored;
+    try {
+        stored = asMap(co_await fetchDocument(controller, collection, documentId));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (!stored || !shows(*stored))
+        co_return std::nullopt;
+    co_return stored;
+}
+
 // Whether `document` shows the effect of the held request of `step` (which sent `held`): a
 // reload that shows it ends the request. `statusField` is the field of the kind's status change.
 bool documentStepShownDone(const QString &step, const QString &statusAction, const QString &statusField,

@@ -1,14 +1,31 @@
 #pragma once
 
 #include "core/keyed_request.h"
+#include "documents/document_api.h"
 
 #include <QJsonObject>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace torvana {
 
 // What a reloaded document tells about the held requests of its steps, for the detail pages and
 // the editors alike.
+
+// The entity of a kind's kept requests.
+KeptEntity documentKeptEntity(DocumentCollection collection);
+// The name of a stored document's step ("finalize", "unlock", "credit-note", "conversion", the
+// kind's status action, "email").
+KeptName documentStepKeptName(DocumentCollection collection, qint64 documentId, const QString &step);
+
+// A repeat after a lost answer met a stale version: the lost attempt may be what moved it. Reads
+// the stored document and answers it when `shows` finds the change in it; none otherwise (also
+// when it could not be read).
+QCoro::Task<std::optional<QJsonObject>>
+storedDocumentShowingRepeat(AppController &controller, DocumentCollection collection, qint64 documentId,
+                            std::function<bool(const QJsonObject &)> shows);
 
 // Whether `document` shows the effect of the held request of `step` ("finalize", "unlock",
 // "credit-note", "conversion", or the kind's status action), which sent `held`; a reload that

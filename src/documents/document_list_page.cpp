@@ -604,17 +604,22 @@ DocumentListPage::runStatusChange(KeyedRequestPtr request, std::function<QCoro::
     case KeyedOutcome::unknown:
         snack(this, unknownOutcomeNote(), FeedbackSeverity::info);
         co_return StatusChangeEnd();
+    case KeyedOutcome::busy:
+        // Another change of this record runs: nothing was sent.
+        snack(this, keyedBusyNote(), FeedbackSeverity::info);
+        co_return StatusChangeEnd();
     case KeyedOutcome::conflict:
         if (repeat) {
             // The lost attempt may be what moved the version: the stored document says.
-            std::optional<QJsonObject> stored;
-            try {
-                stored = asMap(co_await fetchDocument(controller, collection, id));
-            } catch (...) {
-            }
+            std::function<bool(const QJsonObject &)> shows = [statusField,
+                                                              wanted](const QJsonObject &stored) {
+                return asString(stored.value(statusField)) == wanted;
+            };
+            const std::optional<QJsonObject> stored =
+                co_await storedDocumentShowingRepeat(controller, collection, id, std::move(shows));
             if (!self)
                 co_return StatusChangeEnd();
-            if (stored && asString(stored->value(statusField)) == wanted) {
+            if (stored) {
                 end.changed = *stored;
                 co_return end;
             }

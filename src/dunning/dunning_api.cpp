@@ -75,6 +75,23 @@ QCoro::Task<QByteArray> previewDunningPdf(AppController &controller, QJsonObject
                                                QStringLiteral("/api/dunning/preview/pdf"), options);
 }
 
+KeyedRequestPtr dunningNoticeRequest(AppController &controller, qint64 invoiceId)
+{
+    return keptRequest(controller, keptActionName(KeptEntity::invoice, invoiceId, KeptAction::dunning));
+}
+
+KeyedRequestPtr dunningClaimRequest(AppController &controller, std::optional<qint64> noticeId)
+{
+    return keptRequest(controller, keptDunningClaimName(noticeId));
+}
+
+bool isDunningNoticeHeld(AppController &controller, qint64 invoiceId)
+{
+    const KeyedRequestPtr request =
+        findKeptRequest(controller, keptActionName(KeptEntity::invoice, invoiceId, KeptAction::dunning));
+    return request && request->isHeld();
+}
+
 QCoro::Task<QJsonObject> createDunningNotice(AppController &controller, KeyedRequestPtr request,
                                              QJsonObject body)
 {

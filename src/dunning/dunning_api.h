@@ -27,6 +27,14 @@ QCoro::Task<QJsonObject> fetchDunningCandidate(AppController &controller, qint64
 QCoro::Task<QJsonObject> previewDunningEmail(AppController &controller, QJsonObject body);
 // The letter a notice with this body would carry, as PDF bytes.
 QCoro::Task<QByteArray> previewDunningPdf(AppController &controller, QJsonObject body);
+// The kept request of an invoice's notice, shared by the dunning dialog and bulk dunning: a
+// notice whose answer was lost goes out again unchanged, in a run, a retry or the next opening.
+KeyedRequestPtr dunningNoticeRequest(AppController &controller, qint64 invoiceId);
+// The kept request of a claim's notice (by its stored notice; the one new claim otherwise).
+KeyedRequestPtr dunningClaimRequest(AppController &controller, std::optional<qint64> noticeId);
+// Whether an invoice's notice is without an answer (a look-up: it keeps nothing).
+bool isDunningNoticeHeld(AppController &controller, qint64 invoiceId);
+
 // Creates the notice (and sends it with delivery "EMAIL") as the keyed request, so that
 // the service recognises a repeated attempt.
 QCoro::Task<QJsonObject> createDunningNotice(AppController &controller, KeyedRequestPtr request,

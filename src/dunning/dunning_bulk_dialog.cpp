@@ -82,14 +82,6 @@ QString bulkCurrency(const QJsonObject &candidate)
     return asString(candidate.value(QLatin1String("currency")), QStringLiteral("EUR"));
 }
 
-// The invoice's kept notice request, shared with the dunning dialog: a notice whose answer
-// was lost goes out again unchanged, in this run, a retry or the next opening.
-KeyedRequestPtr bulkKeptRequest(AppController &controller, qint64 invoiceId)
-{
-    const QString id = QString::number(invoiceId);
-    return keptRequest(controller, QStringLiteral("dunning-invoice-") + id, QStringLiteral("dunning-") + id);
-}
-
 QString bulkDeadlineShown(const QString &iso)
 {
     const std::optional<QDate> date = parseFlexibleDate(iso);
@@ -224,7 +216,7 @@ DunningBulkDialog::RowState DunningBulkDialog::rowState(qint64 invoiceId) const
         if (bulkEmail(candidate).isEmpty())
             return RowState::skipped;
         // An earlier notice of this invoice is still without an answer.
-        return bulkKeptRequest(m_controller, invoiceId)->isHeld() ? RowState::unknown : RowState::ready;
+        return isDunningNoticeHeld(m_controller, invoiceId) ? RowState::unknown : RowState::ready;
     }
     return RowState::ready;
 }
@@ -297,7 +289,7 @@ QCoro::Task<void> DunningBulkDialog::run(QList<QJsonObject> rows)
         rebuild();
         emit rowChanged(invoiceId);
         // A held request goes out as it was first sent, whatever these settings say.
-        const KeyedRequestPtr request = bulkKeptRequest(controller, invoiceId);
+        const KeyedRequestPtr request = dunningNoticeRequest(controller, invoiceId);
         const QJsonObject body = dunningBulkRequestBody(candidate, settings);
         std::exception_ptr failure;
         try {
@@ -307,8 +299,14 @@ QCoro::Task<void> DunningBulkDialog::run(QList<QJsonObject> rows)
         }
         if (!self || !stillShown(session))
             co_return;
-        if (failure && isUnknownOutcome(failure)) {
+        const KeyedOutcome outcome = keyedOutcomeOf(failure);
+        if (outcome == KeyedOutcome::dropped)
+            co_return;
+        if (outcome == KeyedOutcome::unknown) {
             m_states.insert(invoiceId, RowState::unknown);
+        } else if (outcome == KeyedOutcome::busy) {
+            m_states.insert(invoiceId, RowState::failed);
+            m_errors.insert(invoiceId, keyedBusyNote());
         } else if (failure) {
             m_states.insert(invoiceId, RowState::failed);
             m_errors.insert(invoiceId, userFacingErrorMessage(failure, QStringLiteral("Nicht gesendet.")));

@@ -46,17 +46,13 @@ QCoro::Task<void> dunningPause(QObject *owner, int milliseconds)
 }
 
 // The kept request of one invoice's (or claim's) notice, shared with bulk dunning and with
-// the next dialog for it; its keys read "dunning-" and the invoice id, or "dunning-claim".
+// the next dialog for it.
 KeyedRequestPtr dunningKeptRequest(AppController &controller, const std::optional<QJsonObject> &candidate,
                                    const DunningClaimDraft &draft)
 {
-    if (candidate) {
-        const QString id = QString::number(asInt(candidate->value(QLatin1String("invoiceId"))));
-        return keptRequest(controller, QStringLiteral("dunning-invoice-") + id,
-                           QStringLiteral("dunning-") + id);
-    }
-    const QString claim = draft.noticeId ? QString::number(*draft.noticeId) : QStringLiteral("new");
-    return keptRequest(controller, QStringLiteral("dunning-claim-") + claim, QStringLiteral("dunning-claim"));
+    if (candidate)
+        return dunningNoticeRequest(controller, asInt(candidate->value(QLatin1String("invoiceId"))));
+    return dunningClaimRequest(controller, draft.noticeId);
 }
 
 // What changed on the invoice since the dialog read it, for a notice the service refused as made
@@ -582,9 +578,20 @@ QCoro::Task<void> DunningDialog::runSend()
         m_sent = false;
         m_step = 1;
         // A lost answer is no failure: the notice may exist, and the locked letter says so.
-        if (!isUnknownOutcome(failure))
+        switch (keyedOutcomeOf(failure)) {
+        case KeyedOutcome::success:
+        case KeyedOutcome::unknown:
+        case KeyedOutcome::dropped:
+            break;
+        case KeyedOutcome::busy:
+            m_error = keyedBusyNote();
+            break;
+        case KeyedOutcome::conflict:
+        case KeyedOutcome::refused:
             m_error =
                 userFacingErrorMessage(failure, QStringLiteral("Die Mahnung konnte nicht erstellt werden."));
+            break;
+        }
         // Made on an older state of the invoice: say what changed, and reload what the page shows
         // once the dialog closes.
         if (m_candidate && keyedOutcomeOf(failure) == KeyedOutcome::conflict) {

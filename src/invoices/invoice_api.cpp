@@ -63,9 +63,7 @@ QCoro::Task<QByteArray> fetchInvoicePdf(AppController &controller, qint64 invoic
 
 KeyedRequestPtr invoicePaymentStatusRequest(AppController &controller, qint64 invoiceId)
 {
-    return keptRequest(controller,
-                       keptActionName(QStringLiteral("invoice"), invoiceId, QStringLiteral("payment-status")),
-                       {}, KeyedRequest::Key::none);
+    return keptRequest(controller, keptActionName(KeptEntity::invoice, invoiceId, KeptAction::paymentStatus));
 }
 
 QCoro::Task<QJsonValue> markInvoicePaid(AppController &controller, KeyedRequestPtr request,

@@ -108,8 +108,9 @@ InvoiceBatchSendRun::InvoiceBatchSendRun(AppController &controller, const QList<
         const Row row = std::make_shared<InvoiceBatchSendRow>(invoice);
         // An earlier e-mail of this invoice, here or from its own dialog, is still without an
         // answer: it goes out again as it was, to the address it had.
-        const KeyedRequestPtr held = emailRequest(row->id());
-        if (held->isHeld()) {
+        const KeyedRequestPtr held =
+            findKeptRequest(m_controller, documentEmailKeptName(DocumentEmailKind::invoice, row->id()));
+        if (held && held->isHeld()) {
             row->state = BatchSendState::unknown;
             row->error = unknownOutcomeNote();
             row->email = held->body().toObject().value(QStringLiteral("recipientEmail")).toString();
@@ -120,8 +121,7 @@ InvoiceBatchSendRun::InvoiceBatchSendRun(AppController &controller, const QList<
 
 KeyedRequestPtr InvoiceBatchSendRun::emailRequest(qint64 invoiceId) const
 {
-    const QString action = documentEmailKeyPrefix(DocumentEmailKind::invoice, invoiceId);
-    return keptRequest(m_controller, action);
+    return keptRequest(m_controller, documentEmailKeptName(DocumentEmailKind::invoice, invoiceId));
 }
 
 int InvoiceBatchSendRun::sentCount() const
@@ -305,7 +305,9 @@ QCoro::Task<bool> InvoiceBatchSendRun::sendRow(Row row)
         const bool unknown = outcome == KeyedOutcome::unknown;
         row->state = unknown ? BatchSendState::unknown : BatchSendState::failed;
         row->stale = true;
-        row->error = unknown ? unknownOutcomeNote() : batchSendRowError(failure);
+        row->error = unknown                         ? unknownOutcomeNote()
+                     : outcome == KeyedOutcome::busy ? keyedBusyNote()
+                                                     : batchSendRowError(failure);
         emit changed();
     }
     co_return isSessionEnd(failure);
@@ -344,8 +346,8 @@ QCoro::Task<void> InvoiceBatchSendRun::attemptRow(Row row)
             setState(*row, BatchSendState::finalizing);
             // The invoice's own finalisation, whichever page started it: a held one repeats first.
             const QJsonObject invoice = row->invoice;
-            const KeyedRequestPtr finalizeRequest = keptRequest(
-                m_controller, keptActionName(QStringLiteral("invoice"), id, QStringLiteral("finalize")));
+            const KeyedRequestPtr finalizeRequest =
+                keptRequest(m_controller, keptActionName(KeptEntity::invoice, id, KeptAction::finalize));
             const QJsonValue finalized = co_await finalizeInvoice(m_controller, finalizeRequest, invoice);
             if (!self)
                 co_return;

@@ -491,7 +491,7 @@ QCoro::Task<void> InvoiceDetailPage::unlockInvoice()
         co_return;
     // An unlock that succeeds also ends a held finalisation: the next one is a new request.
     co_await self->runKeyedChange(QStringLiteral("unlock"), &torvana::unlockInvoice,
-                                  QStringLiteral("Rechnung wurde entsperrt."), KeyedRequest::Key::none);
+                                  QStringLiteral("Rechnung wurde entsperrt."));
 }
 
 QCoro::Task<void> InvoiceDetailPage::createCreditNote()

@@ -463,8 +463,15 @@ QCoro::Task<void> InvoiceEditorPage::setupRecurring()
     }
     const QJsonObject invoiceTemplate = recurringInvoiceTemplate(requestBody(customer));
     const std::optional<QJsonObject> existing = m_recurringInvoice;
+    // The series is named by this invoice (its id once stored, else its local draft), so that
+    // the invoice corrected after a lost answer sets up the same series, not a second one.
+    std::optional<KeptName> createName;
+    if (!existing)
+        createName = keptSeriesCreationName(isPersisted() ? std::optional<qint64>(idOf(*m_state.document))
+                                                          : std::nullopt,
+                                            m_localDraft.draftId());
     const std::optional<QJsonObject> series =
-        co_await showRecurringInvoiceDialog(this, controller, existing, invoiceTemplate);
+        co_await showRecurringInvoiceDialog(this, controller, existing, invoiceTemplate, createName);
     if (!self || !series)
         co_return;
     if (!existing && !m_recurringMode) {

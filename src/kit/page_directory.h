@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/keyed_request.h"
 #include "kit/destination.h"
 
 #include <QJsonObject>
@@ -117,10 +118,10 @@ QWidget *createRecurringInvoiceEditorPage(AppController &controller,
                                           const std::optional<QJsonObject> &series);
 // Edits the recurring series (a new one without `series`) made from the invoice template;
 // completes with the saved series, or nothing when the user left without saving.
-QCoro::Task<std::optional<QJsonObject>> showRecurringInvoiceDialog(QWidget *context,
-                                                                   AppController &controller,
-                                                                   std::optional<QJsonObject> series,
-                                                                   QJsonObject invoiceTemplate);
+// A new series' create is kept under `createName` (`keptSeriesCreationName`).
+QCoro::Task<std::optional<QJsonObject>>
+showRecurringInvoiceDialog(QWidget *context, AppController &controller, std::optional<QJsonObject> series,
+                           QJsonObject invoiceTemplate, std::optional<KeptName> createName);
 
 // Tools, export, analysis and support.
 QWidget *createTransactionAnalysisPage(AppController &controller);

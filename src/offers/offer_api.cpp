@@ -7,15 +7,13 @@
 #include "documents/document_api.h"
 #include "documents/document_contract.h"
 
-#include <QCryptographicHash>
 #include <QUrl>
 
 namespace torvana {
 
 KeyedRequestPtr offerStatusRequest(AppController &controller, qint64 offerId)
 {
-    return keptRequest(controller, keptActionName(QStringLiteral("offer"), offerId, QStringLiteral("status")),
-                       {}, KeyedRequest::Key::none);
+    return keptRequest(controller, keptActionName(KeptEntity::offer, offerId, KeptAction::status));
 }
 
 QCoro::Task<QJsonValue> updateOfferStatus(AppController &controller, KeyedRequestPtr request,
@@ -69,10 +67,8 @@ QCoro::Task<QByteArray> fetchPublicOfferPdf(AppController &controller, QString t
 
 KeyedRequestPtr publicOfferDecisionRequest(AppController &controller, const QString &token)
 {
-    // The link's token is a secret: the key (it names its action) carries only a digest of it.
-    const QByteArray digest = QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return keptRequest(controller,
-                       QStringLiteral("public-offer-decision-") + QString::fromLatin1(digest.left(16)));
+    // The link's request: a sign-in or sign-out meanwhile leaves it alone.
+    return keptRequest(controller, keptPublicDecisionName(token));
 }
 
 QCoro::Task<QJsonValue> sendPublicOfferDecision(AppController &controller, KeyedRequestPtr request,

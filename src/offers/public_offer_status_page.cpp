@@ -694,8 +694,8 @@ QCoro::Task<void> PublicOfferDecisionPage::load()
         m_offer = asMap(answer);
         // An offer that no longer takes a decision shows the outcome of a lost answer: the
         // kept decision is over, whoever made it.
-        const KeyedRequestPtr decision = publicOfferDecisionRequest(m_controller, m_token);
-        if (!publicOfferDecisionAllowed(*m_offer))
+        const KeyedRequestPtr decision = findKeptRequest(m_controller, keptPublicDecisionName(m_token));
+        if (decision && !publicOfferDecisionAllowed(*m_offer))
             decision->endOnEvidence();
     } catch (...) {
         if (!self || sequence != m_loadSequence)
@@ -914,10 +914,21 @@ QCoro::Task<void> PublicOfferDecisionDialog::submit()
             co_return;
         // A lost answer is no failure: the decision may be stored, and the next press
         // repeats it unchanged.
-        if (!m_request->isHeld())
+        const std::exception_ptr failure = std::current_exception();
+        switch (keyedOutcomeOf(failure)) {
+        case KeyedOutcome::success:
+        case KeyedOutcome::unknown:
+        case KeyedOutcome::dropped:
+            break;
+        case KeyedOutcome::busy:
+            m_errorText = keyedBusyNote();
+            break;
+        case KeyedOutcome::conflict:
+        case KeyedOutcome::refused:
             m_errorText = publicOfferFailureText(
-                std::current_exception(),
-                QStringLiteral("Die Angebotsentscheidung konnte nicht gespeichert werden."));
+                failure, QStringLiteral("Die Angebotsentscheidung konnte nicht gespeichert werden."));
+            break;
+        }
     }
     m_submitting = false;
     refresh();

@@ -251,7 +251,7 @@ QCoro::Task<void> RecurringInvoiceDetailPage::editSchedule()
     const std::optional<QJsonObject> series = m_series;
     const QJsonObject invoiceTemplate = recurringDetailTemplate(*series);
     const std::optional<QJsonObject> saved =
-        co_await openRecurringInvoiceDialog(this, controller, series, invoiceTemplate);
+        co_await openRecurringInvoiceDialog(this, controller, series, invoiceTemplate, std::nullopt);
     if (!self || !saved)
         co_return;
     snack(this, QStringLiteral("Wiederkehrende Rechnung wurde gespeichert."), FeedbackSeverity::success);

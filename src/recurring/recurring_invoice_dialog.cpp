@@ -45,6 +45,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace torvana {
@@ -152,17 +153,23 @@ QJsonObject recurringSeriesRequest(const RecurringSeriesForm &form, bool active,
 }
 
 RecurringInvoiceDialog::RecurringInvoiceDialog(AppController &controller, std::optional<QJsonObject> existing,
-                                               QJsonObject invoiceTemplate, QWidget *parent)
+                                               QJsonObject invoiceTemplate,
+                                               std::optional<KeptName> createName, QWidget *parent)
     : QDialog(parent), m_controller(controller), m_existing(std::move(existing)),
       m_template(std::move(invoiceTemplate))
 {
     setObjectName(QStringLiteral("recurring-dialog"));
     setWindowTitle(title());
-    // A new series is named by the invoice it copies: the same invoice opened again repeats a
-    // create whose answer was lost, and a series of another invoice is a create of its own.
-    m_createRequest =
-        keptRequest(controller, keptCreationName(QStringLiteral("recurring"), keptRequestDigest(m_template)),
-                    QStringLiteral("recurring-create"));
+    // A new series is named by the invoice it copies, not by its content: the same invoice
+    // opened again, edited or not, repeats a create whose answer was lost, and a series of
+    // another invoice is a create of its own.
+    if (!m_existing) {
+        Q_ASSERT(createName);
+        m_createRequest = keptRequest(
+            controller, createName ? *createName
+                                   : keptSeriesCreationName(
+                                         std::nullopt, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    }
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
@@ -755,6 +762,8 @@ QCoro::Task<void> RecurringInvoiceDialog::runSave()
         recurringSeriesRequest(form(), runs, m_existing, m_template, controller.selectedCompanyId());
     std::exception_ptr failure;
     QJsonObject saved;
+    // Only the kept create promises a repeat; the plain update after it does not.
+    bool creating = false;
     try {
         if (m_existing) {
             const qint64 id = asInt(m_existing->value(QStringLiteral("id")));
@@ -764,7 +773,9 @@ QCoro::Task<void> RecurringInvoiceDialog::runSave()
             // A repeat after a lost answer sends what the first attempt sent.
             const KeyedRequestPtr request = m_createRequest;
             const QJsonObject sent = request->isHeld() ? request->body().toObject() : body;
-            const QJsonValue answer = co_await createRecurringInvoice(controller, request, body);
+            creating = true;
+            const QJsonValue answer = co_await createRecurringInvoice(controller, request, sent);
+            creating = false;
             if (!self)
                 co_return;
             saved = asMap(answer);
@@ -794,9 +805,11 @@ QCoro::Task<void> RecurringInvoiceDialog::runSave()
     const KeyedOutcome outcome = keyedOutcomeOf(failure);
     if (outcome == KeyedOutcome::dropped)
         co_return;
-    m_outcomeUnknown = outcome == KeyedOutcome::unknown && m_createRequest->isHeld();
+    m_outcomeUnknown = outcome == KeyedOutcome::unknown && creating;
     if (m_outcomeUnknown)
         m_error.reset();
+    else if (outcome == KeyedOutcome::busy)
+        m_error = keyedBusyNote();
     else
         m_error = userFacingErrorMessage(failure, kRecurringSaveFallback);
     setWindowTitle(title());
@@ -806,14 +819,14 @@ QCoro::Task<void> RecurringInvoiceDialog::runSave()
         m_scroll->verticalScrollBar()->setValue(0);
 }
 
-QCoro::Task<std::optional<QJsonObject>> openRecurringInvoiceDialog(QWidget *context,
-                                                                   AppController &controller,
-                                                                   std::optional<QJsonObject> existing,
-                                                                   QJsonObject invoiceTemplate)
+QCoro::Task<std::optional<QJsonObject>>
+openRecurringInvoiceDialog(QWidget *context, AppController &controller, std::optional<QJsonObject> existing,
+                           QJsonObject invoiceTemplate, std::optional<KeptName> createName)
 {
     if (!context)
         co_return std::nullopt;
-    auto *dialog = new RecurringInvoiceDialog(controller, std::move(existing), std::move(invoiceTemplate));
+    auto *dialog = new RecurringInvoiceDialog(controller, std::move(existing), std::move(invoiceTemplate),
+                                              std::move(createName));
     const ModalLayer::ContentPlacer placer = [](const QRect &area, QWidget *) {
         // Narrow windows give the whole screen to the dialog.
         if (area.width() < 600)

@@ -59,8 +59,11 @@ class RecurringInvoiceDialog : public QDialog
     Q_OBJECT
 
 public:
+    // A new series' create is kept under `createName` (`keptSeriesCreationName`: the invoice it
+    // copies); an existing series needs none.
     RecurringInvoiceDialog(AppController &controller, std::optional<QJsonObject> existing,
-                           QJsonObject invoiceTemplate, QWidget *parent = nullptr);
+                           QJsonObject invoiceTemplate, std::optional<KeptName> createName = std::nullopt,
+                           QWidget *parent = nullptr);
 
     QString title() const;
     QString subtitle() const;
@@ -155,9 +158,8 @@ private:
 
 // Shows the dialog over the context's window; completes with the saved series, or nothing
 // when the user left without saving.
-QCoro::Task<std::optional<QJsonObject>> openRecurringInvoiceDialog(QWidget *context,
-                                                                   AppController &controller,
-                                                                   std::optional<QJsonObject> existing,
-                                                                   QJsonObject invoiceTemplate);
+QCoro::Task<std::optional<QJsonObject>>
+openRecurringInvoiceDialog(QWidget *context, AppController &controller, std::optional<QJsonObject> existing,
+                           QJsonObject invoiceTemplate, std::optional<KeptName> createName);
 
 } // namespace torvana

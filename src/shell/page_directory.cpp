@@ -238,12 +238,12 @@ QWidget *createRecurringInvoiceEditorPage(AppController &controller, const std::
     return new InvoiceEditorPage(controller, start);
 }
 
-QCoro::Task<std::optional<QJsonObject>> showRecurringInvoiceDialog(QWidget *context,
-                                                                   AppController &controller,
-                                                                   std::optional<QJsonObject> series,
-                                                                   QJsonObject invoiceTemplate)
+QCoro::Task<std::optional<QJsonObject>>
+showRecurringInvoiceDialog(QWidget *context, AppController &controller, std::optional<QJsonObject> series,
+                           QJsonObject invoiceTemplate, std::optional<KeptName> createName)
 {
-    return openRecurringInvoiceDialog(context, controller, std::move(series), std::move(invoiceTemplate));
+    return openRecurringInvoiceDialog(context, controller, std::move(series), std::move(invoiceTemplate),
+                                      std::move(createName));
 }
 
 QWidget *createTransactionAnalysisPage(AppController &controller)

@@ -1,7 +1,10 @@
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/keyed_request.h"
+#include "documents/document_kept_steps.h"
+#include "invoices/invoice_api.h"
 #include "support/await.h"
+#include "support/client_idle.h"
 #include "support/controller_rig.h"
 
 #include <QJsonObject>
@@ -30,6 +33,17 @@ bool keyedAttempt(ControllerRig &rig, const KeyedRequestPtr &request, const QJso
     }
 }
 
+// The failure an attempt ended with; null for success.
+std::exception_ptr keyedRequestFailure(QCoro::Task<QJsonValue> &&task)
+{
+    try {
+        await(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestKeyedRequest : public QObject
@@ -43,7 +57,7 @@ private slots:
         QTest::addColumn<bool>("held");
         QTest::newRow("no answer") << 0 << true;
         QTest::newRow("408") << 408 << true;
-        QTest::newRow("429") << 429 << true;
+        QTest::newRow("429 not served") << 429 << false;
         QTest::newRow("500") << 500 << true;
         QTest::newRow("502") << 502 << true;
         QTest::newRow("504") << 504 << true;
@@ -107,18 +121,23 @@ private slots:
         QVERIFY(!request->isHeld());
     }
 
-    // A second attempt while one runs sends nothing: it shares the first one's end. The end of
-    // the first never empties the request that a lost answer holds.
-    void secondAttemptJoinsTheRunningOne_data()
+    // A second attempt of the same request while one runs sends nothing and shares the first
+    // one's end; another intent for the name is refused as busy, unsent, and never takes the
+    // running one's answer. The end of the first never empties a request that a lost answer holds.
+    void secondAttemptJoinsOnlyTheSameRequest_data()
     {
         QTest::addColumn<bool>("lost");
-        QTest::newRow("answered") << false;
-        QTest::newRow("answer lost") << true;
+        QTest::addColumn<bool>("sameBody");
+        QTest::newRow("same, answered") << false << true;
+        QTest::newRow("same, answer lost") << true << true;
+        QTest::newRow("other, answered") << false << false;
+        QTest::newRow("other, answer lost") << true << false;
     }
 
-    void secondAttemptJoinsTheRunningOne()
+    void secondAttemptJoinsOnlyTheSameRequest()
     {
         QFETCH(bool, lost);
+        QFETCH(bool, sameBody);
         ControllerRig rig;
         rig.signIn();
         StandInService::Answer first =
@@ -127,26 +146,39 @@ private slots:
         first.hold = true;
         rig.service.onSequence(POST, kKeyedRequestPath,
                                {first, StandInService::json(QJsonObject{{QStringLiteral("id"), 4}}, 201)});
-        const KeyedRequestPtr request = keptRequest(*rig.controller, QStringLiteral("thing-4-step"));
-        int ended = 0;
-        int succeeded = 0;
+        const KeyedRequestPtr request =
+            keptRequest(*rig.controller, keptActionName(KeptEntity::offer, 4, KeptAction::conversion));
+        QList<KeyedOutcome> outcomes;
+        QList<QJsonValue> answers;
         auto attempt = [&](QJsonObject body) -> QCoro::Task<void> {
+            std::exception_ptr failure;
             try {
-                co_await sendKeyed(*rig.controller, request, POST, kKeyedRequestPath, body);
-                ++succeeded;
+                answers.append(co_await sendKeyed(*rig.controller, request, POST, kKeyedRequestPath, body));
             } catch (...) {
+                failure = std::current_exception();
             }
-            ++ended;
+            outcomes.append(keyedOutcomeOf(failure));
         };
         auto firstRun = attempt(keyedThing(QStringLiteral("Erste")));
         QTRY_COMPARE(rig.service.heldCount(), 1);
         QVERIFY(request->isRunning());
-        auto secondRun = attempt(keyedThing(QStringLiteral("Zweite")));
+        auto secondRun = attempt(keyedThing(sameBody ? QStringLiteral("Erste") : QStringLiteral("Zweite")));
+        if (!sameBody) {
+            // Refused at once, while the first still runs.
+            QCOMPARE(outcomes, QList<KeyedOutcome>{KeyedOutcome::busy});
+            QVERIFY(request->isRunning());
+        }
         rig.service.release();
-        QTRY_COMPARE(ended, 2);
-        QCOMPARE(succeeded, lost ? 0 : 2);
+        QTRY_COMPARE(outcomes.size(), 2);
+        const KeyedOutcome firstEnd = lost ? KeyedOutcome::unknown : KeyedOutcome::success;
+        QCOMPARE(outcomes, sameBody ? (QList<KeyedOutcome>{firstEnd, firstEnd})
+                                    : (QList<KeyedOutcome>{KeyedOutcome::busy, firstEnd}));
         QCOMPARE(rig.count(POST, kKeyedRequestPath), 1);
+        // Every waiter receives the whole answer.
+        for (const QJsonValue &answer : std::as_const(answers))
+            QCOMPARE(answer.toObject().value(QStringLiteral("id")).toInt(), 4);
         QCOMPARE(request->isHeld(), lost);
+        QCOMPARE(keptRequestCount(*rig.controller), lost ? 1 : 0);
         if (!lost)
             return;
         // Held whole: the repeat is the first attempt, byte for byte.
@@ -157,6 +189,7 @@ private slots:
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.at(1).header("Idempotency-Key"), sent.at(0).header("Idempotency-Key"));
         QCOMPARE(sent.at(1).body, sent.at(0).body);
+        QCOMPARE(keptRequestCount(*rig.controller), 0);
     }
 
     // A held repeat sends the first attempt's query and headers, not the caller's of now.
@@ -195,7 +228,8 @@ private slots:
         ControllerRig rig;
         rig.signIn();
         rig.service.on(POST, kKeyedRequestPath, StandInService::dropped());
-        const KeyedRequestPtr request = keptRequest(*rig.controller, QStringLiteral("thing-9-finalize"));
+        const KeyedRequestPtr request =
+            keptRequest(*rig.controller, keptActionName(KeptEntity::invoice, 9, KeptAction::finalize));
         QVERIFY(!request->endOnEvidence());
         QVERIFY(!keyedAttempt(rig, request, keyedThing(QStringLiteral("A"))));
         const QString heldKey = request->key();
@@ -209,7 +243,10 @@ private slots:
         QCOMPARE(sent.at(1).json().toObject().value(QStringLiteral("name")).toString(), QStringLiteral("B"));
     }
 
-    // An answer that arrives after its session ended changes nothing in the next session.
+    // An answer that arrives after its session ended changes nothing in the next session: the
+    // attempt and the one that joined it end as dropped, and the old session's request sends
+    // nothing any more. A link's request (sent without the token) belongs to no session: its
+    // answer stands, and it stays held across the sign-in.
     void answerAfterSignOutIsDropped()
     {
         ControllerRig rig;
@@ -217,26 +254,43 @@ private slots:
         StandInService::Answer lost = StandInService::dropped();
         lost.hold = true;
         rig.service.on(POST, kKeyedRequestPath, lost);
-        const KeyedRequestPtr request = keptRequest(*rig.controller, QStringLiteral("thing-5-finalize"));
-        std::optional<KeyedOutcome> outcome;
-        auto run = [&]() -> QCoro::Task<void> {
+        const KeyedRequestPtr request =
+            keptRequest(*rig.controller, keptActionName(KeptEntity::invoice, 5, KeptAction::finalize));
+        const KeyedRequestPtr link =
+            keptRequest(*rig.controller, keptPublicDecisionName(QStringLiteral("t-1")));
+        QList<KeyedOutcome> outcomes;
+        QList<KeyedOutcome> linkOutcomes;
+        auto run = [&](KeyedRequestPtr kept, RequestOptions extra,
+                       QList<KeyedOutcome> *into) -> QCoro::Task<void> {
             std::exception_ptr failure;
             try {
-                co_await sendKeyed(*rig.controller, request, POST, kKeyedRequestPath,
-                                   keyedThing(QStringLiteral("A")));
+                co_await sendKeyed(*rig.controller, kept, POST, kKeyedRequestPath,
+                                   keyedThing(QStringLiteral("A")), extra);
             } catch (...) {
                 failure = std::current_exception();
             }
-            outcome = keyedOutcomeOf(failure);
+            into->append(keyedOutcomeOf(failure));
         };
-        auto running = run();
-        QTRY_COMPARE(rig.service.heldCount(), 1);
+        auto first = run(request, RequestOptions(), &outcomes);
+        auto joined = run(request, RequestOptions(), &outcomes);
+        auto decision = run(link, RequestOptions().unauthenticated(), &linkOutcomes);
+        QTRY_COMPARE(rig.service.heldCount(), 2);
         await(rig.controller->logout(false));
         rig.signIn();
         rig.service.release();
-        QTRY_VERIFY(outcome.has_value());
-        QCOMPARE(*outcome, KeyedOutcome::dropped);
-        QVERIFY(!keptRequest(*rig.controller, QStringLiteral("thing-5-finalize"))->isHeld());
+        QTRY_COMPARE(outcomes.size() + linkOutcomes.size(), 3);
+        QCOMPARE(outcomes, (QList<KeyedOutcome>{KeyedOutcome::dropped, KeyedOutcome::dropped}));
+        QCOMPARE(linkOutcomes, QList<KeyedOutcome>{KeyedOutcome::unknown});
+        QVERIFY(link->isHeld());
+        QCOMPARE(findKeptRequest(*rig.controller, keptPublicDecisionName(QStringLiteral("t-1"))), link);
+        QCOMPARE(keptRequestCount(*rig.controller), 1);
+        // The old session's request goes out no more, held or not.
+        rig.service.clearLog();
+        QCOMPARE(keyedOutcomeOf(keyedRequestFailure(sendKeyed(
+                     *rig.controller, request, POST, kKeyedRequestPath, keyedThing(QStringLiteral("B"))))),
+                 KeyedOutcome::dropped);
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        QCOMPARE(rig.count(POST, kKeyedRequestPath), 0);
     }
 
     // A versioned change the service takes without a key is held and repeated all the same.
@@ -247,7 +301,7 @@ private slots:
         rig.service.onSequence(POST, kKeyedRequestPath,
                                {StandInService::dropped(), StandInService::json(QJsonObject{}, 200)});
         const KeyedRequestPtr request =
-            keptRequest(*rig.controller, QStringLiteral("thing-3-status"), {}, KeyedRequest::Key::none);
+            keptRequest(*rig.controller, keptActionName(KeptEntity::offer, 3, KeptAction::status));
         QVERIFY(!keyedAttempt(rig, request, keyedThing(QStringLiteral("PAID"))));
         QVERIFY(keyedAttempt(rig, request, keyedThing(QStringLiteral("OPEN"))));
         const QList<StandInService::Request> sent = rig.service.requests(POST, kKeyedRequestPath);
@@ -263,7 +317,7 @@ private slots:
         QTest::newRow("success") << -1 << KeyedOutcome::success;
         QTest::newRow("no answer") << 0 << KeyedOutcome::unknown;
         QTest::newRow("503") << 503 << KeyedOutcome::unknown;
-        QTest::newRow("429") << 429 << KeyedOutcome::unknown;
+        QTest::newRow("429 not served") << 429 << KeyedOutcome::refused;
         QTest::newRow("409") << 409 << KeyedOutcome::conflict;
         QTest::newRow("422") << 422 << KeyedOutcome::refused;
         QTest::newRow("403") << 403 << KeyedOutcome::refused;
@@ -282,17 +336,73 @@ private slots:
         QCOMPARE(keyedOutcomeOf(failure), outcome);
     }
 
-    // Names say what a request makes: two origins never share one, the same origin always does.
+    // One finalise is one request, whichever page names it: the detail page (and the e-mail it
+    // sends with it), the batch send and the editor find the request another left held. A series
+    // is named by the invoice it copies, whatever the invoice holds by then.
     void namesFollowWhatTheRequestMakes()
     {
-        QCOMPARE(keptActionName(QStringLiteral("invoice"), 7, QStringLiteral("finalize")),
-                 QStringLiteral("invoice-7-finalize"));
-        const QJsonObject a{{QStringLiteral("customerName"), QStringLiteral("A")}};
-        const QJsonObject b{{QStringLiteral("customerName"), QStringLiteral("B")}};
-        QCOMPARE(keptRequestDigest(a), keptRequestDigest(QJsonObject(a)));
-        QVERIFY(keptRequestDigest(a) != keptRequestDigest(b));
-        QVERIFY(keptCreationName(QStringLiteral("recurring"), keptRequestDigest(a)) !=
-                keptCreationName(QStringLiteral("recurring"), keptRequestDigest(b)));
+        ControllerRig rig;
+        rig.signIn();
+        rig.service.on(PATCH, QStringLiteral("/api/invoices/7/finalize"), StandInService::dropped());
+        const KeyedRequestPtr detail =
+            keptRequest(*rig.controller,
+                        documentStepKeptName(DocumentCollection::invoices, 7, QStringLiteral("finalize")));
+        QJsonObject invoice{{QStringLiteral("id"), 7}, {QStringLiteral("version"), 3}};
+        QVERIFY(awaitError<TransportError>(finalizeInvoice(*rig.controller, detail, invoice)));
+        QVERIFY(detail->isHeld());
+        // The batch send's and the editor's name find it without making another.
+        QCOMPARE(
+            findKeptRequest(*rig.controller, keptActionName(KeptEntity::invoice, 7, KeptAction::finalize)),
+            detail);
+        QCOMPARE(keptRequest(*rig.controller, keptActionName(KeptEntity::invoice, 7, KeptAction::finalize)),
+                 detail);
+        // Another invoice's, or the offer of the same id, is another request.
+        QVERIFY(
+            !findKeptRequest(*rig.controller, keptActionName(KeptEntity::invoice, 8, KeptAction::finalize)));
+        QVERIFY(!findKeptRequest(*rig.controller, documentStepKeptName(DocumentCollection::offers, 7,
+                                                                       QStringLiteral("finalize"))));
+        QCOMPARE(keptRequestCount(*rig.controller), 1);
+
+        // A series: the same invoice names the same create, its draft before it was stored another.
+        QVERIFY(keptSeriesCreationName(7, QStringLiteral("d-1")) ==
+                keptSeriesCreationName(7, QStringLiteral("d-2")));
+        QVERIFY(!(keptSeriesCreationName(std::nullopt, QStringLiteral("d-1")) ==
+                  keptSeriesCreationName(std::nullopt, QStringLiteral("d-2"))));
+        QVERIFY(!(keptSeriesCreationName(7, {}) == keptSeriesCreationName(8, {})));
+        // The link's decision carries no part of its secret token.
+        QVERIFY(
+            !keptPublicDecisionName(QStringLiteral("geheim-123")).text().contains(QStringLiteral("geheim")));
+        QVERIFY(keptPublicDecisionName(QStringLiteral("geheim-123")).belongsToLink());
+        // Versioned changes the service takes without a key carry none.
+        QVERIFY(!keptActionName(KeptEntity::invoice, 7, KeptAction::paymentStatus).sendsKey());
+        QVERIFY(keptActionName(KeptEntity::invoice, 7, KeptAction::email).sendsKey());
+    }
+
+    // Look-ups make nothing, and the store keeps only what is held or running: a page's
+    // request that ended leaves it.
+    void storeKeepsOnlyHeldOrRunning()
+    {
+        ControllerRig rig;
+        rig.signIn();
+        rig.service.onSequence(POST, kKeyedRequestPath,
+                               {StandInService::dropped(), StandInService::json(QJsonObject{}, 201)});
+        for (qint64 id = 1; id <= 50; ++id)
+            QVERIFY(!findKeptRequest(*rig.controller,
+                                     keptActionName(KeptEntity::invoice, id, KeptAction::email)));
+        QCOMPARE(keptRequestCount(*rig.controller), 0);
+        {
+            const KeyedRequestPtr request =
+                keptRequest(*rig.controller, keptActionName(KeptEntity::invoice, 1, KeptAction::email));
+            QCOMPARE(keptRequestCount(*rig.controller), 0);
+            QVERIFY(!keyedAttempt(rig, request, keyedThing(QStringLiteral("A"))));
+        }
+        // Held: kept after the page let go of it, and found again.
+        QCOMPARE(keptRequestCount(*rig.controller), 1);
+        const KeyedRequestPtr again =
+            findKeptRequest(*rig.controller, keptActionName(KeptEntity::invoice, 1, KeptAction::email));
+        QVERIFY(again && again->isHeld());
+        QVERIFY(keyedAttempt(rig, again, keyedThing(QStringLiteral("B"))));
+        QCOMPARE(keptRequestCount(*rig.controller), 0);
     }
 
     // The kept request of an action is shared within a session and forgotten by the next.
@@ -301,15 +411,17 @@ private slots:
         ControllerRig rig;
         rig.signIn();
         rig.service.on(POST, kKeyedRequestPath, StandInService::dropped());
-        const KeyedRequestPtr kept = keptRequest(*rig.controller, QStringLiteral("thing-7"));
+        const KeptName name = keptActionName(KeptEntity::invoice, 7, KeptAction::creditNote);
+        const KeyedRequestPtr kept = keptRequest(*rig.controller, name);
         QVERIFY(!keyedAttempt(rig, kept, keyedThing(QStringLiteral("Erste"))));
         QVERIFY(kept->isHeld());
-        QCOMPARE(keptRequest(*rig.controller, QStringLiteral("thing-7")), kept);
-        QVERIFY(!keptRequest(*rig.controller, QStringLiteral("thing-8"))->isHeld());
+        QCOMPARE(keptRequest(*rig.controller, name), kept);
+        QVERIFY(!keptRequest(*rig.controller, keptActionName(KeptEntity::invoice, 8, KeptAction::creditNote))
+                     ->isHeld());
 
         await(rig.controller->logout(false));
         rig.signIn();
-        const KeyedRequestPtr next = keptRequest(*rig.controller, QStringLiteral("thing-7"));
+        const KeyedRequestPtr next = keptRequest(*rig.controller, name);
         QVERIFY(next != kept);
         QVERIFY(!next->isHeld());
         rig.service.on(POST, kKeyedRequestPath, StandInService::json(QJsonObject{}, 201));

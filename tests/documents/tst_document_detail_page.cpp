@@ -2,6 +2,7 @@
 #include "core/clock.h"
 #include "documents/document_detail_page.h"
 #include "documents/document_email_dialog.h"
+#include "documents/document_kept_steps.h"
 #include "documents/invoice_line_editor.h"
 #include "documents/invoice_line_editor_sheet.h"
 #include "invoices/invoice_detail_page.h"
@@ -681,8 +682,10 @@ void TestDocumentDetailPage::keptStepWaitsAndEndsOnEvidence()
     const QString action = started.action;
     const QString keptName =
         action == QLatin1String("create-invoice") ? QStringLiteral("conversion") : action;
+    const DocumentCollection collection =
+        k.key() == QLatin1String("offer") ? DocumentCollection::offers : DocumentCollection::invoices;
     const KeyedRequestPtr kept =
-        DocumentDetailPage::keptStepRequest(*s.rig.controller, k.key(), s.page->documentId(), keptName);
+        keptRequest(*s.rig.controller, documentStepKeptName(collection, s.page->documentId(), keptName));
     if (secondPress) {
         QTRY_COMPARE(s.rig.service.heldCount(), 1);
         QVERIFY(kept->isRunning());

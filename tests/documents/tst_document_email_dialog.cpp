@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(sent.json().toObject(),
                  (QJsonObject{{QStringLiteral("recipientEmail"), QStringLiteral("kundin@berger.at")},
                               {QStringLiteral("version"), 3}}));
-        QVERIFY(sent.header("Idempotency-Key").startsWith("invoices-7-email-"));
+        QVERIFY(sent.header("Idempotency-Key").startsWith("invoice-7-email-"));
 
         // Escape cannot leave while the delivery runs.
         QTest::keyClick(dialog, Qt::Key_Escape);

@@ -4,6 +4,7 @@
 #include "documents/document_email_preview.h"
 #include "documents/document_files.h"
 #include "documents/rich_notes_field.h"
+#include "dunning/dunning_api.h"
 #include "dunning/dunning_dialog.h"
 #include "dunning/dunning_rules.h"
 #include "kit/app_text_field.h"
@@ -529,7 +530,7 @@ private slots:
         QCOMPARE(dialog->step(), 1);
         QVERIFY(dialog->idempotencyKey());
         const QString first = *dialog->idempotencyKey();
-        QVERIFY(first.startsWith(QStringLiteral("dunning-42-")));
+        QVERIFY(first.startsWith(QStringLiteral("invoice-42-dunning-")));
         // The letter survives the failure.
         QCOMPARE(dialog->requestBody().value(QStringLiteral("feeAmount")).toDouble(), 5.0);
 
@@ -713,12 +714,13 @@ private slots:
         const QList<StandInService::Request> sent = s.rig.service.requests(kPost, kDialogNoticesPath);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(notices->size(), 1);
-        QVERIFY(sent.at(0).header("Idempotency-Key").startsWith("dunning-42-"));
+        QVERIFY(sent.at(0).header("Idempotency-Key").startsWith("invoice-42-dunning-"));
         QCOMPARE(sent.at(1).header("Idempotency-Key"), sent.at(0).header("Idempotency-Key"));
         QCOMPARE(sent.at(1).body, sent.at(0).body);
         QCOMPARE(sent.at(0).json().toObject().value(QStringLiteral("feeAmount")).toDouble(), 5.0);
         // Known now: the next notice for this invoice is a new one.
-        QVERIFY(!keptRequest(*s.rig.controller, QStringLiteral("dunning-invoice-42"))->isHeld());
+        QVERIFY(!isDunningNoticeHeld(*s.rig.controller, 42));
+        QCOMPARE(keptRequestCount(*s.rig.controller), 0);
     }
 
     // A reused key the service refuses ends the request: the failure shows, the letter may be

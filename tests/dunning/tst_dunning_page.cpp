@@ -576,7 +576,7 @@ private slots:
         QTRY_VERIFY(dialog->isDone());
         const auto sent = rig.rig.service.requests(QStringLiteral("POST"), kNoticesPath);
         QCOMPARE(sent.size(), 1);
-        QVERIFY(sent.at(0).header("Idempotency-Key").startsWith("dunning-12"));
+        QVERIFY(sent.at(0).header("Idempotency-Key").startsWith("invoice-12-dunning-"));
         const QJsonObject body = sent.at(0).json().toObject();
         QCOMPARE(body.keys().size(), 11);
         QCOMPARE(body.value(QStringLiteral("invoiceId")).toInteger(), 12);

@@ -193,6 +193,54 @@ private slots:
         QCOMPARE(invoicePage->invoiceId(), made);
     }
 
+    // A series is stored but its answer lost; the person corrects the invoice and sets the
+    // series up again. The same invoice's series: its create is repeated, then corrected, and
+    // there is one series, holding the corrected invoice.
+    void seriesCorrectedAfterItsAnswerWasLost()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(rig.signInCollectingSnacks(snacks));
+        InvoiceEditorPage *page = openNewInvoice(rig);
+        QVERIFY(page);
+        QTRY_VERIFY(!page->automaticInvoiceNumber().isEmpty());
+        typeKeptInvoice(rig, page, QStringLiteral("Serienkorrektur"), QStringLiteral("Wartung alt"));
+        dropOnce(rig, QStringLiteral("POST"), QStringLiteral("/api/recurring-invoices"));
+        rig.click(QStringLiteral("document-action-setupRecurring"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-dialog")), 10000);
+        rig.click(QStringLiteral("recurring-save"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-unknown-outcome")), 10000);
+        QCOMPARE(keptSeriesNamed(rig, QStringLiteral("Serienkorrektur")).size(), 1);
+        rig.click(QStringLiteral("recurring-cancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("recurring-dialog")), 10000);
+
+        // The invoice corrected: another line text and price.
+        InvoiceLineEditor *editor = page->lineEditor(0);
+        editor->descriptionEdit()->setFocus();
+        editor->descriptionEdit()->selectAll();
+        QTest::keyClicks(editor->descriptionEdit(), QStringLiteral("Wartung korrigiert"));
+        editor->unitPriceEdit()->setFocus();
+        editor->unitPriceEdit()->selectAll();
+        QTest::keyClicks(editor->unitPriceEdit(), QStringLiteral("120"));
+        rig.click(QStringLiteral("document-action-setupRecurring"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-dialog")), 10000);
+        rig.click(QStringLiteral("recurring-save"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-detail-page")), 10000);
+        rig.shot(QStringLiteral("e2e-series-corrected"));
+
+        const QList<QJsonObject> series = keptSeriesNamed(rig, QStringLiteral("Serienkorrektur"));
+        QCOMPARE(series.size(), 1);
+        const QJsonArray lines = series.first()
+                                     .value(QStringLiteral("template"))
+                                     .toObject()
+                                     .value(QStringLiteral("lines"))
+                                     .toArray();
+        QCOMPARE(lines.size(), 1);
+        const QJsonObject line = lines.first().toObject();
+        QCOMPARE(line.value(QStringLiteral("description")).toString(), QStringLiteral("Wartung korrigiert"));
+        QCOMPARE(line.value(QStringLiteral("unitPrice")).toDouble(), 120.0);
+    }
+
     // A series for one invoice is stored but its answer lost; then a series for another invoice
     // is set up. Each invoice gets one series of its own, and the second carries its own customer.
     void seriesOfTwoInvoices()

@@ -318,7 +318,7 @@ private slots:
         QCOMPARE(first.json().toObject(), (QJsonObject{{"recipientEmail", "kunde10@example.at"},
                                                        {"message", "Danke fuer den Auftrag!"},
                                                        {"version", 4}}));
-        QVERIFY(first.header("Idempotency-Key").startsWith("invoices-1-email-"));
+        QVERIFY(first.header("Idempotency-Key").startsWith("invoice-1-email-"));
         QCOMPARE(rowView(dialog, 1)->metaLabel()->text(), "RE-2026-010");
         QVERIFY(!dialog->draftNotice());
 
@@ -364,8 +364,8 @@ private slots:
         m_rig->service.onSequence(PATCH, QStringLiteral("/api/invoices/1/finalize"),
                                   {StandInService::dropped(), StandInService::json(finalized)});
         m_rig->service.on(GET, QStringLiteral("/api/invoices/1"), StandInService::json(invoice(1, "DRAFT", 10, 5)));
-        const KeyedRequestPtr held = keptRequest(
-            *m_rig->controller, keptActionName(QStringLiteral("invoice"), 1, QStringLiteral("finalize")));
+        const KeyedRequestPtr held =
+            keptRequest(*m_rig->controller, keptActionName(KeptEntity::invoice, 1, KeptAction::finalize));
         QVERIFY(awaitError<TransportError>(finalizeInvoice(*m_rig->controller, held, invoice(1, "DRAFT", 10))));
         QVERIFY(held->isHeld());
 
@@ -535,15 +535,17 @@ private slots:
         const auto posts = m_rig->service.requests(POST, emailPath(1));
         QCOMPARE(mails->sent, 1);
         QCOMPARE(posts.size(), 2);
-        QVERIFY(posts.at(0).header("Idempotency-Key").startsWith("invoices-1-email-"));
+        QVERIFY(posts.at(0).header("Idempotency-Key").startsWith("invoice-1-email-"));
         QCOMPARE(posts.at(1).header("Idempotency-Key"), posts.at(0).header("Idempotency-Key"));
         QCOMPARE(posts.at(1).body, posts.at(0).body);
         QCOMPARE(posts.at(0).json().toObject().value("message").toString(), "Erste Nachricht");
         // A refusal ends the request: nothing more goes out by itself.
         QVERIFY(waitUntilClientIdle(m_rig->controller->api()));
         QCOMPARE(m_rig->count(POST, emailPath(1)), 2);
-        const QString action = documentEmailKeyPrefix(DocumentEmailKind::invoice, 1);
-        QVERIFY(!keptRequest(*m_rig->controller, action)->isHeld());
+        const KeyedRequestPtr ended =
+            findKeptRequest(*m_rig->controller, documentEmailKeptName(DocumentEmailKind::invoice, 1));
+        QVERIFY(!ended || !ended->isHeld());
+        QCOMPARE(keptRequestCount(*m_rig->controller), 0);
     }
 
     void expiredSessionFailsTheRest()

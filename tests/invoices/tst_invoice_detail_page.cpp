@@ -659,7 +659,7 @@ void TestInvoiceDetailPage::sendRetriesDroppedAnswerWithSameKey()
     QTest::mouseClick(sendButton, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(s.rig.service.count(POST, path), 2, 10000);
     const auto attempts = s.rig.service.requests(POST, path);
-    QVERIFY(keyOf(attempts.at(0)).startsWith("invoices-7-email-"));
+    QVERIFY(keyOf(attempts.at(0)).startsWith("invoice-7-email-"));
     QCOMPARE(keyOf(attempts.at(1)), keyOf(attempts.at(0)));
     QCOMPARE(attempts.at(1).json().toObject().value("version"), QJsonValue(3));
     QTRY_VERIFY_WITH_TIMEOUT(!s.page->isSending(), 10000);

@@ -216,7 +216,7 @@ private slots:
             QVERIFY2(!request.hasHeader("authorization"), qPrintable(request.method + " " + request.path));
         const StandInService::Request decision = requests.last();
         QCOMPARE(decision.path, kPublicPath + "/decision");
-        QVERIFY(decision.header("idempotency-key").startsWith("public-offer-decision-"));
+        QVERIFY(decision.header("idempotency-key").startsWith("public-offer-"));
         const QJsonObject body = decision.json().toObject();
         QCOMPARE(body.value("decision").toString(), QString("ACCEPT"));
         QCOMPARE(body.value("name").toString(), QString("Maria Mayr"));
@@ -263,7 +263,7 @@ private slots:
         const auto refused = s.rig.service.requests("POST", kPublicPath + "/decision");
         QCOMPARE(refused.size(), 1);
         const QString firstKey = QString::fromLatin1(refused.first().header("idempotency-key"));
-        QVERIFY(firstKey.startsWith("public-offer-decision-"));
+        QVERIFY(firstKey.startsWith("public-offer-"));
 
         // Cancel and open again: the name is still there, and the new decision has a new key.
         QTest::mouseClick(s.dialog()->findChild<QPushButton *>("public-offer-decision-cancel"),

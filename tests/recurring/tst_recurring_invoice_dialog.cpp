@@ -68,8 +68,8 @@ struct DialogOutcome
 QCoro::Task<void> openDialog(QWidget *context, AppController &controller, std::optional<QJsonObject> existing,
                              QJsonObject templ, std::shared_ptr<DialogOutcome> outcome)
 {
-    outcome->series =
-        co_await openRecurringInvoiceDialog(context, controller, std::move(existing), std::move(templ));
+    outcome->series = co_await openRecurringInvoiceDialog(
+        context, controller, std::move(existing), std::move(templ), keptSeriesCreationName(7, QString()));
     outcome->done = true;
 }
 
@@ -422,17 +422,26 @@ private slots:
     {
         QTest::addColumn<bool>("editInBetween");
         QTest::addColumn<bool>("reopen");
-        QTest::newRow("retried as it was") << false << false;
-        QTest::newRow("edited before the retry") << true << false;
-        QTest::newRow("closed and opened again") << false << true;
-        QTest::newRow("opened again and edited") << true << true;
+        QTest::addColumn<bool>("invoiceCorrected");
+        QTest::newRow("retried as it was") << false << false << false;
+        QTest::newRow("edited before the retry") << true << false << false;
+        QTest::newRow("closed and opened again") << false << true << false;
+        QTest::newRow("opened again and edited") << true << true << false;
+        // The same invoice, corrected in its editor: still its one series, then corrected.
+        QTest::newRow("invoice corrected, opened again") << false << true << true;
     }
 
     void lostCreateAnswerIsRetriedUnderItsKey()
     {
         QFETCH(bool, editInBetween);
         QFETCH(bool, reopen);
+        QFETCH(bool, invoiceCorrected);
         RecurringDialogRig s;
+        QJsonObject corrected = invoiceTemplate();
+        corrected.insert("grossAmount", 240);
+        corrected.insert(
+            "lines",
+            QJsonArray{QJsonObject{{"description", "Wartung {monat}"}, {"quantity", 2}, {"unitPrice", 100}}});
         QSet<QByteArray> created;
         int answers = 0;
         s.rig.service.on(kPost, kSeriesPath, [&](const StandInService::Request &request) {
@@ -461,7 +470,7 @@ private slots:
             QVERIFY(!s.outcome->series);
             QTRY_VERIFY(!s.window->findChild<RecurringInvoiceDialog *>());
             s.outcome = std::make_shared<DialogOutcome>();
-            dialog = s.open();
+            dialog = s.open(std::nullopt, invoiceCorrected ? corrected : invoiceTemplate());
             QVERIFY(dialog);
         }
         if (editInBetween)
@@ -473,8 +482,14 @@ private slots:
         QCOMPARE(posts.size(), 2);
         QCOMPARE(created.size(), 1);
         QCOMPARE(posts.at(1).body, posts.at(0).body);
-        QCOMPARE(s.rig.count(kPut, kSeriesPath + QStringLiteral("/41")), editInBetween ? 1 : 0);
-        if (editInBetween) {
+        const bool changed = editInBetween || invoiceCorrected;
+        QCOMPARE(s.rig.count(kPut, kSeriesPath + QStringLiteral("/41")), changed ? 1 : 0);
+        if (invoiceCorrected) {
+            const QJsonObject change =
+                s.rig.service.requests(kPut, kSeriesPath + QStringLiteral("/41")).first().json().toObject();
+            QCOMPARE(change.value("template").toObject().value("grossAmount").toInt(), 240);
+            QCOMPARE(change.value("version"), QJsonValue(1));
+        } else if (editInBetween) {
             const QJsonObject change =
                 s.rig.service.requests(kPut, kSeriesPath + QStringLiteral("/41")).first().json().toObject();
             QCOMPARE(change.value("name").toString(), QStringLiteral("Neu benannt"));
