@@ -42,6 +42,18 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent), m_stack(new QStackedLay
     refreshKey->setObjectName(QStringLiteral("navigator-refresh-key"));
     refreshKey->setContext(Qt::WindowShortcut);
     connect(refreshKey, &QShortcut::activated, this, [this] { refreshCurrentPage(); });
+    // Alt+Left as a shortcut of the window: a focused button would otherwise take the arrow key
+    // for moving the focus, and the key would never reach the stack. Only while there is a way
+    // back, so that a first page (the sign-in) keeps the key for itself.
+    m_backKey = new QShortcut(QKeySequence(QKeySequence::Back), this);
+    m_backKey->setObjectName(QStringLiteral("navigator-back-key"));
+    m_backKey->setContext(Qt::WindowShortcut);
+    m_backKey->setEnabled(false);
+    connect(m_backKey, &QShortcut::activated, this, [this] {
+        // A dialog acts on the page it was opened for; the page stays while it is open.
+        if (!ModalLayer::topmostOf(this) && !QApplication::activeModalWidget())
+            requestPop();
+    });
 }
 
 Navigator::~Navigator()
@@ -216,6 +228,7 @@ void Navigator::resetTo(QWidget *firstPage, std::function<QWidget *()> wayBack)
 void Navigator::setWayBack(std::function<QWidget *()> buildBelow)
 {
     m_wayBack = std::move(buildBelow);
+    m_backKey->setEnabled(canGoBack());
 }
 
 bool Navigator::openWayBack()
@@ -269,6 +282,7 @@ void Navigator::removeAt(std::size_t index, const QVariant &result)
     }
     if (wasTop)
         showTop(true);
+    m_backKey->setEnabled(canGoBack());
     entry.result.complete(result);
 }
 
@@ -280,6 +294,7 @@ void Navigator::pageDestroyed(QObject *page)
             m_entries.erase(m_entries.begin() + std::ptrdiff_t(i));
             if (i == m_entries.size())
                 showTop(true);
+            m_backKey->setEnabled(canGoBack());
             entry.result.complete();
             return;
         }
@@ -288,6 +303,7 @@ void Navigator::pageDestroyed(QObject *page)
 
 void Navigator::showTop(bool restoreFocus)
 {
+    m_backKey->setEnabled(canGoBack());
     QWidget *top = currentPage();
     if (!top)
         return;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class QShortcut;
 class QStackedLayout;
 
 namespace torvana {
@@ -97,6 +98,7 @@ private:
     bool openWayBack();
 
     QStackedLayout *m_stack;
+    QShortcut *m_backKey;
     std::vector<Entry> m_entries;
     std::function<QWidget *()> m_wayBack;
 };
