@@ -32,6 +32,14 @@ void focusFirstChild(QWidget *page)
     page->setFocus(Qt::OtherFocusReason);
 }
 
+// Alt+Left goes back only while the stack has somewhere to go.
+void updateNavigatorBackKey(Navigator *navigator)
+{
+    if (auto *key = navigator->findChild<QShortcut *>(QStringLiteral("navigator-back-key"),
+                                                      Qt::FindDirectChildrenOnly))
+        key->setEnabled(navigator->canGoBack());
+}
+
 } // namespace
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent), m_stack(new QStackedLayout(this))
@@ -45,11 +53,11 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent), m_stack(new QStackedLay
     // Alt+Left as a shortcut of the window: a focused button would otherwise take the arrow key
     // for moving the focus, and the key would never reach the stack. Only while there is a way
     // back, so that a first page (the sign-in) keeps the key for itself.
-    m_backKey = new QShortcut(QKeySequence(QKeySequence::Back), this);
-    m_backKey->setObjectName(QStringLiteral("navigator-back-key"));
-    m_backKey->setContext(Qt::WindowShortcut);
-    m_backKey->setEnabled(false);
-    connect(m_backKey, &QShortcut::activated, this, [this] {
+    auto *backKey = new QShortcut(QKeySequence(QKeySequence::Back), this);
+    backKey->setObjectName(QStringLiteral("navigator-back-key"));
+    backKey->setContext(Qt::WindowShortcut);
+    backKey->setEnabled(false);
+    connect(backKey, &QShortcut::activated, this, [this] {
         // A dialog acts on the page it was opened for; the page stays while it is open.
         if (!ModalLayer::topmostOf(this) && !QApplication::activeModalWidget())
             requestPop();
@@ -228,7 +236,7 @@ void Navigator::resetTo(QWidget *firstPage, std::function<QWidget *()> wayBack)
 void Navigator::setWayBack(std::function<QWidget *()> buildBelow)
 {
     m_wayBack = std::move(buildBelow);
-    m_backKey->setEnabled(canGoBack());
+    updateNavigatorBackKey(this);
 }
 
 bool Navigator::openWayBack()
@@ -282,7 +290,7 @@ void Navigator::removeAt(std::size_t index, const QVariant &result)
     }
     if (wasTop)
         showTop(true);
-    m_backKey->setEnabled(canGoBack());
+    updateNavigatorBackKey(this);
     entry.result.complete(result);
 }
 
@@ -294,7 +302,7 @@ void Navigator::pageDestroyed(QObject *page)
             m_entries.erase(m_entries.begin() + std::ptrdiff_t(i));
             if (i == m_entries.size())
                 showTop(true);
-            m_backKey->setEnabled(canGoBack());
+            updateNavigatorBackKey(this);
             entry.result.complete();
             return;
         }
@@ -303,7 +311,7 @@ void Navigator::pageDestroyed(QObject *page)
 
 void Navigator::showTop(bool restoreFocus)
 {
-    m_backKey->setEnabled(canGoBack());
+    updateNavigatorBackKey(this);
     QWidget *top = currentPage();
     if (!top)
         return;

@@ -11,7 +11,6 @@
 #include <functional>
 #include <vector>
 
-class QShortcut;
 class QStackedLayout;
 
 namespace torvana {
@@ -98,7 +97,6 @@ private:
     bool openWayBack();
 
     QStackedLayout *m_stack;
-    QShortcut *m_backKey;
     std::vector<Entry> m_entries;
     std::function<QWidget *()> m_wayBack;
 };
