@@ -51,11 +51,13 @@ bool PageRefresh::inSight() const
 bool PageRefresh::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_page) {
-        if (event->type() == QEvent::Hide && m_controller) {
+        if (event->type() == QEvent::Hide && m_controller && !m_checkPending) {
             // What changed while the page was in sight, it made or shows itself.
             m_seenRevision = m_controller->dataRevision();
-        } else if (event->type() == QEvent::Show) {
-            // After the show, so that the load meets a page laid out and in sight.
+        } else if (event->type() == QEvent::Show && !m_checkPending) {
+            // After the show, so that the load meets a page laid out and in sight; a page hidden
+            // again before that keeps what it has not seen for its next show.
+            m_checkPending = true;
             QTimer::singleShot(0, this, [this] { reloadIfStale(); });
         }
     }
@@ -64,6 +66,7 @@ bool PageRefresh::eventFilter(QObject *watched, QEvent *event)
 
 void PageRefresh::reloadIfStale()
 {
+    m_checkPending = false;
     if (!inSight())
         return;
     bool stale = std::exchange(m_pending, false);

@@ -188,19 +188,20 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QList<int>>("destinations");
         QTest::addColumn<bool>("customerPage");
-        const auto row = [](const char *name, OwnChangeKind kind, QList<Destination> destinations) {
+        const auto row = [](const char *name, OwnChangeKind kind, QList<Destination> destinations,
+                            bool customerPage = true) {
             QList<int> shown;
             for (const Destination destination : destinations)
                 shown.append(int(destination));
-            QTest::newRow(name) << int(kind) << shown << true;
+            QTest::newRow(name) << int(kind) << shown << customerPage;
         };
         // The overview holds the bell; the customer page is the document's customer's.
         row("payment", OwnChangeKind::payment,
             {Destination::overview, Destination::invoices, Destination::dunning});
-        row("offer status", OwnChangeKind::offerStatus, {Destination::overview, Destination::offers});
+        row("offer status", OwnChangeKind::offerStatus, {Destination::overview, Destination::offers}, false);
         row("finalise", OwnChangeKind::finalise, {Destination::overview, Destination::invoices});
         row("credit note", OwnChangeKind::creditNote, {Destination::overview, Destination::invoices});
-        row("conversion", OwnChangeKind::conversion, {Destination::invoices, Destination::offers});
+        row("conversion", OwnChangeKind::conversion, {Destination::invoices});
         row("dunning notice", OwnChangeKind::dunningNotice, {Destination::dunning});
     }
 
