@@ -52,7 +52,6 @@ private:
     // The controller's data revision the page last saw in sight.
     quint64 m_seenRevision = 0;
     bool m_pending = false;
-    bool m_checkPending = false;
 };
 
 } // namespace torvana
