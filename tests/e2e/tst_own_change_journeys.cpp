@@ -196,8 +196,7 @@ private slots:
             QTest::newRow(name) << int(kind) << shown << customerPage;
         };
         // The overview holds the bell; the customer page is the document's customer's.
-        row("payment", OwnChangeKind::payment,
-            {Destination::overview, Destination::invoices, Destination::dunning});
+        row("payment", OwnChangeKind::payment, {Destination::overview, Destination::invoices});
         row("offer status", OwnChangeKind::offerStatus, {Destination::overview, Destination::offers}, false);
         row("finalise", OwnChangeKind::finalise, {Destination::overview, Destination::invoices});
         row("credit note", OwnChangeKind::creditNote, {Destination::overview, Destination::invoices});

@@ -581,7 +581,7 @@ void TestAppRouter::linkedPagesLeadBack_data()
         for (const bool signedIn : {true, false}) {
             // Both keys over the table, each page with one of them.
             const QString key =
-                (i + (signedIn ? 0 : 1)) % 2 ? QStringLiteral("Esc") : QStringLiteral("Alt+Left");
+                (i + (signedIn ? 1 : 0)) % 2 ? QStringLiteral("Esc") : QStringLiteral("Alt+Left");
             const QString name =
                 locations.at(i).left(48) +
                 (signedIn ? QStringLiteral(", signed in, ") : QStringLiteral(", signed out, ")) + key;

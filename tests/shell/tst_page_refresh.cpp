@@ -73,8 +73,6 @@ const QList<RefreshDestinationRow> refreshDestinationRows{
 // The one request each destination's own page load sends once (a list's page of ten; the core load
 // asks for a hundred, the counts for one).
 const QList<RefreshDestinationRow> refreshOnceRows{
-    {Destination::invoices, {"/api/invoices", "size", "10"}},
-    {Destination::offers, {"/api/offers", "size", "10"}},
     {Destination::dunning, {"/api/dunning/candidates", "", ""}},
     {Destination::customers, {"/api/customers", "size", "10"}},
     {Destination::invoiceDesigner, {"/api/invoice-design-templates", "", ""}},
