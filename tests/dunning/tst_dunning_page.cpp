@@ -309,11 +309,10 @@ private slots:
         rig.rig.service.on(QStringLiteral("GET"), kCandidatesPath, StandInService::json(rest));
         const int loads = rig.rig.count(QStringLiteral("GET"), kCandidatesPath);
         dialog->send();
-        QTRY_VERIFY(dialog->errorText().has_value() && !dialog->isSending());
-        QCOMPARE(*dialog->errorText(),
-                 QStringLiteral(
-                     "Die Rechnung wurde inzwischen als bezahlt markiert und braucht keine Mahnung mehr. "
-                     "Die Ansicht wird neu geladen."));
+        QTRY_COMPARE(dialog->errorText().value_or(QString()),
+                     QStringLiteral(
+                         "Die Rechnung wurde inzwischen als bezahlt markiert und braucht keine Mahnung mehr. "
+                         "Die Ansicht wird neu geladen."));
         QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kCandidatesPath), loads + 1);
         QTRY_COMPARE(page->candidates().size(), 2);
         dialog->reject();

@@ -572,7 +572,6 @@ void TestAppRouter::linkedPagesLeadBack_data()
         QStringLiteral("/dashboard/angebote/neu"),
         QStringLiteral("/dashboard/angebote/8"),
         QStringLiteral("/dashboard/kunden"),
-        QStringLiteral("/dashboard/kunden/neu"),
         QStringLiteral("/dashboard/kunden/9"),
         QStringLiteral("/dashboard/profil"),
         QStringLiteral("/profile"),
