@@ -21,6 +21,7 @@
 #include "kit/viewport_tracker.h"
 #include "platform/dialog_result.h"
 #include "platform/modal_layer.h"
+#include "platform/navigator.h"
 #include "platform/page_refresh.h"
 #include "platform/result_slot.h"
 
@@ -66,7 +67,7 @@ QCoro::Task<QString> dunningChangeMeanwhileText(AppController &controller, qint6
         co_return QString();
     }
     const QJsonObject invoice = asMap(answer);
-    const QString reload = QStringLiteral(" Beim Schließen wird die Ansicht neu geladen.");
+    const QString reload = QStringLiteral(" Die Ansicht wird neu geladen.");
     if (asString(invoice.value(QLatin1String("paymentStatus"))) == QLatin1String("PAID"))
         co_return QStringLiteral(
             "Die Rechnung wurde inzwischen als bezahlt markiert und braucht keine Mahnung "
@@ -602,6 +603,9 @@ QCoro::Task<void> DunningDialog::runSend()
             m_metNewerState = true;
             if (!changed.isEmpty())
                 m_error = changed;
+            // The page under the dialog shows that older state: it loads again now.
+            if (Navigator *navigator = Navigator::of(this))
+                PageRefresh::reloadShownIn(navigator->currentPage());
         }
         rebuild();
         co_return;
@@ -670,11 +674,8 @@ QCoro::Task<std::optional<QJsonObject>> showDunningDialog(QWidget *context, AppC
     QObject::connect(dialog, &DunningDialog::created, dialog,
                      [created](const QJsonObject &notice) { *created = notice; });
     co_await showDialog(dialog);
-    const bool reload = guard && guard->metNewerState();
     if (guard)
         guard->deleteLater();
-    if (reload && caller)
-        PageRefresh::reloadShownIn(caller);
     const std::optional<QJsonObject> notice = *created;
     if (notice && asString(notice->value(QLatin1String("delivery"))) == QLatin1String("PDF") && caller)
         co_await openDunningNoticePdf(caller, controller, *notice);

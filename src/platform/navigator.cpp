@@ -32,6 +32,14 @@ void focusFirstChild(QWidget *page)
     page->setFocus(Qt::OtherFocusReason);
 }
 
+// Alt+Left goes back only while the stack has somewhere to go.
+void updateNavigatorBackKey(Navigator *navigator)
+{
+    if (auto *key = navigator->findChild<QShortcut *>(QStringLiteral("navigator-back-key"),
+                                                      Qt::FindDirectChildrenOnly))
+        key->setEnabled(navigator->canGoBack());
+}
+
 } // namespace
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent), m_stack(new QStackedLayout(this))
@@ -42,6 +50,18 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent), m_stack(new QStackedLay
     refreshKey->setObjectName(QStringLiteral("navigator-refresh-key"));
     refreshKey->setContext(Qt::WindowShortcut);
     connect(refreshKey, &QShortcut::activated, this, [this] { refreshCurrentPage(); });
+    // Alt+Left as a shortcut of the window: a focused button would otherwise take the arrow key
+    // for moving the focus, and the key would never reach the stack. Only while there is a way
+    // back, so that a first page (the sign-in) keeps the key for itself.
+    auto *backKey = new QShortcut(QKeySequence(QKeySequence::Back), this);
+    backKey->setObjectName(QStringLiteral("navigator-back-key"));
+    backKey->setContext(Qt::WindowShortcut);
+    backKey->setEnabled(false);
+    connect(backKey, &QShortcut::activated, this, [this] {
+        // A dialog acts on the page it was opened for; the page stays while it is open.
+        if (!ModalLayer::topmostOf(this) && !QApplication::activeModalWidget())
+            requestPop();
+    });
 }
 
 Navigator::~Navigator()
@@ -216,6 +236,7 @@ void Navigator::resetTo(QWidget *firstPage, std::function<QWidget *()> wayBack)
 void Navigator::setWayBack(std::function<QWidget *()> buildBelow)
 {
     m_wayBack = std::move(buildBelow);
+    updateNavigatorBackKey(this);
 }
 
 bool Navigator::openWayBack()
@@ -269,6 +290,7 @@ void Navigator::removeAt(std::size_t index, const QVariant &result)
     }
     if (wasTop)
         showTop(true);
+    updateNavigatorBackKey(this);
     entry.result.complete(result);
 }
 
@@ -280,6 +302,7 @@ void Navigator::pageDestroyed(QObject *page)
             m_entries.erase(m_entries.begin() + std::ptrdiff_t(i));
             if (i == m_entries.size())
                 showTop(true);
+            updateNavigatorBackKey(this);
             entry.result.complete();
             return;
         }
@@ -288,6 +311,7 @@ void Navigator::pageDestroyed(QObject *page)
 
 void Navigator::showTop(bool restoreFocus)
 {
+    updateNavigatorBackKey(this);
     QWidget *top = currentPage();
     if (!top)
         return;

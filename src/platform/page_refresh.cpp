@@ -51,12 +51,22 @@ bool PageRefresh::inSight() const
 bool PageRefresh::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_page) {
-        if (event->type() == QEvent::Hide && m_controller) {
+        // The check after a show runs once the page is laid out and in sight; a page hidden again
+        // before that keeps what it has not seen for its next show.
+        auto *check = findChild<QTimer *>(QStringLiteral("page-refresh-check"), Qt::FindDirectChildrenOnly);
+        const bool checkPending = check && check->isActive();
+        if (event->type() == QEvent::Hide && m_controller && !checkPending) {
             // What changed while the page was in sight, it made or shows itself.
             m_seenRevision = m_controller->dataRevision();
-        } else if (event->type() == QEvent::Show) {
-            // After the show, so that the load meets a page laid out and in sight.
-            QTimer::singleShot(0, this, [this] { reloadIfStale(); });
+        } else if (event->type() == QEvent::Show && !checkPending) {
+            if (!check) {
+                check = new QTimer(this);
+                check->setObjectName(QStringLiteral("page-refresh-check"));
+                check->setSingleShot(true);
+                check->setInterval(0);
+                connect(check, &QTimer::timeout, this, [this] { reloadIfStale(); });
+            }
+            check->start();
         }
     }
     return QObject::eventFilter(watched, event);

@@ -287,7 +287,7 @@ private slots:
     }
 
     // A notice the service refuses because the invoice was paid meanwhile says so, not "a newer
-    // state", and the list is loaded again once the dialog closes.
+    // state", and the list under the dialog is loaded again.
     void aNoticeOnAnInvoicePaidMeanwhileSaysSo()
     {
         DunningPageRig rig;
@@ -304,20 +304,18 @@ private slots:
         QTRY_VERIFY((dialog = rig.window->findChild<DunningDialog *>()) != nullptr);
         dialog->next();
         QTRY_COMPARE(dialog->step(), 1);
-        dialog->send();
-        QTRY_VERIFY(dialog->errorText().has_value() && !dialog->isSending());
-        QCOMPARE(*dialog->errorText(),
-                 QStringLiteral(
-                     "Die Rechnung wurde inzwischen als bezahlt markiert und braucht keine Mahnung mehr. "
-                     "Beim Schließen wird die Ansicht neu geladen."));
-
         QJsonArray rest = threeCandidates();
         rest.removeAt(0);
         rig.rig.service.on(QStringLiteral("GET"), kCandidatesPath, StandInService::json(rest));
         const int loads = rig.rig.count(QStringLiteral("GET"), kCandidatesPath);
-        dialog->reject();
+        dialog->send();
+        QTRY_COMPARE(dialog->errorText().value_or(QString()),
+                     QStringLiteral(
+                         "Die Rechnung wurde inzwischen als bezahlt markiert und braucht keine Mahnung mehr. "
+                         "Die Ansicht wird neu geladen."));
         QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kCandidatesPath), loads + 1);
         QTRY_COMPARE(page->candidates().size(), 2);
+        dialog->reject();
     }
 
     void remindAgainOffersTheClaimAtTheNextLevel()

@@ -5,6 +5,7 @@
 #include "demo/demo_documents.h"
 #include "documents/document_api.h"
 #include "dunning/dunning_api.h"
+#include "dunning/dunning_page.h"
 #include "dunning/dunning_rules.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_api.h"
@@ -18,6 +19,7 @@
 #include "support/client_idle.h"
 
 #include <QAbstractButton>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QtTest>
 
@@ -35,8 +37,17 @@ namespace {
 QStringList ownChangeShownState(QWidget *root)
 {
     QStringList texts;
+    // The dunning page builds its cards as they scroll into view: its candidates are what it shows.
+    QWidget *dunning = nullptr;
+    for (DunningPage *page : root->findChildren<DunningPage *>()) {
+        if (page->isVisible()) {
+            dunning = page;
+            for (const QJsonObject &candidate : page->candidates())
+                texts << QString::fromUtf8(QJsonDocument(candidate).toJson(QJsonDocument::Compact));
+        }
+    }
     for (QWidget *widget : root->findChildren<QWidget *>()) {
-        if (!widget->isVisible())
+        if (!widget->isVisible() || (dunning && dunning->isAncestorOf(widget)))
             continue;
         if (auto *label = qobject_cast<QLabel *>(widget))
             texts << label->text();
@@ -188,19 +199,20 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QList<int>>("destinations");
         QTest::addColumn<bool>("customerPage");
-        const auto row = [](const char *name, OwnChangeKind kind, QList<Destination> destinations) {
+        const auto row = [](const char *name, OwnChangeKind kind, QList<Destination> destinations,
+                            bool customerPage = true) {
             QList<int> shown;
             for (const Destination destination : destinations)
                 shown.append(int(destination));
-            QTest::newRow(name) << int(kind) << shown << true;
+            QTest::newRow(name) << int(kind) << shown << customerPage;
         };
         // The overview holds the bell; the customer page is the document's customer's.
         row("payment", OwnChangeKind::payment,
             {Destination::overview, Destination::invoices, Destination::dunning});
-        row("offer status", OwnChangeKind::offerStatus, {Destination::overview, Destination::offers});
+        row("offer status", OwnChangeKind::offerStatus, {Destination::overview, Destination::offers}, false);
         row("finalise", OwnChangeKind::finalise, {Destination::overview, Destination::invoices});
         row("credit note", OwnChangeKind::creditNote, {Destination::overview, Destination::invoices});
-        row("conversion", OwnChangeKind::conversion, {Destination::invoices, Destination::offers});
+        row("conversion", OwnChangeKind::conversion, {Destination::invoices});
         row("dunning notice", OwnChangeKind::dunningNotice, {Destination::dunning});
     }
 

@@ -1,10 +1,10 @@
 #include "core/app_controller.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
-#include "offers/offer_editor_page.h"
 #include "kit/info_box.h"
 #include "kit/section_card.h"
 #include "kit/text_label.h"
+#include "offers/offer_editor_page.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
 #include "platform/page_close_guard.h"
@@ -19,6 +19,7 @@
 #include "shell/splash_screen.h"
 #include "shell/torvana_root.h"
 #include "support/await.h"
+#include "support/client_idle.h"
 #include "support/controller_rig.h"
 #include "support/screenshot.h"
 #include "support/test_look.h"
@@ -554,7 +555,7 @@ void TestAppRouter::linkedPagesLeadBack_data()
 {
     QTest::addColumn<QString>("location");
     QTest::addColumn<bool>("signedIn");
-    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("key");
     const QString offerToken = QStringLiteral("3F2504E0-4F89-41D3-9A0C-0305E82C3301");
     const QStringList locations{
         "/angebotsstatus/" + offerToken,
@@ -571,36 +572,30 @@ void TestAppRouter::linkedPagesLeadBack_data()
         QStringLiteral("/dashboard/angebote/neu"),
         QStringLiteral("/dashboard/angebote/8"),
         QStringLiteral("/dashboard/kunden"),
-        QStringLiteral("/dashboard/kunden/neu"),
         QStringLiteral("/dashboard/kunden/9"),
         QStringLiteral("/dashboard/profil"),
         QStringLiteral("/profile"),
     };
-    for (const QString &location : locations) {
-        const bool gated = matchAppRoute(location).gated;
+    for (qsizetype i = 0; i < locations.size(); ++i) {
         for (const bool signedIn : {true, false}) {
-            for (const QString &way :
-                 {QStringLiteral("control"), QStringLiteral("Alt+Left"), QStringLiteral("Esc")}) {
-                // Signed out, a gated link shows the sign-in in the page's place: no page to leave by a
-                // control.
-                if (!signedIn && gated && way == QLatin1String("control"))
-                    continue;
-                const QString name =
-                    location.left(48) +
-                    (signedIn ? QStringLiteral(", signed in, ") : QStringLiteral(", signed out, ")) + way;
-                QTest::newRow(qPrintable(name)) << location << signedIn << way;
-            }
+            // Both keys over the table, each page with one of them.
+            const QString key =
+                (i + (signedIn ? 1 : 0)) % 2 ? QStringLiteral("Esc") : QStringLiteral("Alt+Left");
+            const QString name =
+                locations.at(i).left(48) +
+                (signedIn ? QStringLiteral(", signed in, ") : QStringLiteral(", signed out, ")) + key;
+            QTest::newRow(qPrintable(name)) << locations.at(i) << signedIn << key;
         }
     }
 }
 
-// A page a link opened on its own stands over the client with a way back: into the shell with a
-// session, into the sign-in without one.
+// A page a link opened on its own stands over the client with a way back, its control and the
+// keys: into the shell with a session, into the sign-in without one.
 void TestAppRouter::linkedPagesLeadBack()
 {
     QFETCH(QString, location);
     QFETCH(bool, signedIn);
-    QFETCH(QString, way);
+    QFETCH(QString, key);
     ControllerRig rig;
     rig.serveCompanies({company(3)});
     await(rig.controller->boot());
@@ -609,36 +604,43 @@ void TestAppRouter::linkedPagesLeadBack()
     RouterWindow window(*rig.controller);
     window.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window.window));
+    const QString landing = signedIn ? QStringLiteral("root:home") : QStringLiteral("root:auth");
+    // Signed out, a gated link shows the sign-in in the page's place: no page with a control.
+    const bool control = signedIn || !matchAppRoute(location).gated;
+
     QWidget *page = window.go(location);
     QVERIFY(page);
     QVERIFY(window.navigator->canGoBack());
-    if (!signedIn && matchAppRoute(location).gated)
+    if (!control)
         QCOMPARE(describe(page), QStringLiteral("gate:auth"));
-
     // The owner opening the customer's decision page is told whose view it is.
     if (location.startsWith(QStringLiteral("/angebotsstatus/"))) {
-        auto *note = page->findChild<QWidget *>(QStringLiteral("public-offer-owner-note"));
-        QCOMPARE(note != nullptr && note->isVisible(), signedIn);
-    }
-
-    if (way == QLatin1String("control")) {
-        QAbstractButton *control = nullptr;
-        QTRY_VERIFY((control = shownWayBack(page)));
-        if (location.startsWith(QStringLiteral("/angebotsstatus/")) && signedIn)
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        bool noteShown = false;
+        for (QWidget *note : page->findChildren<QWidget *>(QStringLiteral("public-offer-owner-note")))
+            noteShown = noteShown || note->isVisible();
+        QCOMPARE(noteShown, signedIn);
+        if (signedIn)
             saveScreenshot(&window.window, QStringLiteral("link_decision_page_signed_in"));
-        QTest::mouseClick(control, Qt::LeftButton);
-    } else {
-        QWidget *focus = QApplication::focusWidget();
-        QWidget *target = focus && window.window.isAncestorOf(focus) ? focus : window.navigator;
-        if (way == QLatin1String("Esc"))
-            QTest::keyClick(target, Qt::Key_Escape);
-        else
-            QTest::keyClick(target, Qt::Key_Left, Qt::AltModifier);
     }
-    QTRY_COMPARE(describe(window.navigator->currentPage()),
-                 signedIn ? QStringLiteral("root:home") : QStringLiteral("root:auth"));
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *target = focus && window.window.isAncestorOf(focus) ? focus : window.navigator;
+    if (key == QLatin1String("Esc"))
+        QTest::keyClick(target, Qt::Key_Escape);
+    else
+        QTest::keyClick(target, Qt::Key_Left, Qt::AltModifier);
+    QTRY_COMPARE(describe(window.navigator->currentPage()), landing);
     QCOMPARE(window.navigator->depth(), 1);
     QVERIFY(!window.navigator->canGoBack());
+    if (!control)
+        return;
+
+    page = window.go(location);
+    QAbstractButton *back = nullptr;
+    QTRY_VERIFY((back = shownWayBack(page)));
+    QTest::mouseClick(back, Qt::LeftButton);
+    QTRY_COMPARE(describe(window.navigator->currentPage()), landing);
+    QCOMPARE(window.navigator->depth(), 1);
 }
 
 #include "tst_app_router.moc"

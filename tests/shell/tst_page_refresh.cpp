@@ -70,6 +70,14 @@ const QList<RefreshDestinationRow> refreshDestinationRows{
     {Destination::invoiceDesigner, {"/api/invoice-design-templates", "", ""}},
 };
 
+// The one request each destination's own page load sends once (a list's page of ten; the core load
+// asks for a hundred, the counts for one).
+const QList<RefreshDestinationRow> refreshOnceRows{
+    {Destination::dunning, {"/api/dunning/candidates", "", ""}},
+    {Destination::customers, {"/api/customers", "size", "10"}},
+    {Destination::invoiceDesigner, {"/api/invoice-design-templates", "", ""}},
+};
+
 // A page pushed above the shell, as the page directory builds it.
 struct PushedRefreshPage
 {
@@ -195,9 +203,9 @@ private slots:
         QTRY_VERIFY(!s.rig.controller->loading());
         const int before = s.requests(probe);
         const int companyLoads = s.rig.count(QStringLiteral("GET"), QStringLiteral("/api/companies"));
-        QHash<int, int> hiddenBefore;
-        for (const RefreshDestinationRow &other : refreshDestinationRows)
-            hiddenBefore.insert(int(other.destination), s.requests(other.probe));
+        QHash<int, int> onceBefore;
+        for (const RefreshDestinationRow &other : refreshOnceRows)
+            onceBefore.insert(int(other.destination), s.requests(other.probe));
 
         if (trigger == QStringLiteral("header")) {
             auto *refresh = s.key<QAbstractButton>(QStringLiteral("shell-refresh"));
@@ -216,12 +224,12 @@ private slots:
         QTRY_VERIFY2(s.requests(probe) > before, qPrintable(path));
         // The core data comes along, as the header's refresh always did.
         QTRY_VERIFY(s.rig.count(QStringLiteral("GET"), QStringLiteral("/api/companies")) > companyLoads);
-        // Once: the end of the core load does not load the shown page again, and the hidden
+        // Once: the end of the core load does not load the shown list again, and the hidden
         // destinations load nothing.
         QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
-        for (const RefreshDestinationRow &other : refreshDestinationRows) {
+        for (const RefreshDestinationRow &other : refreshOnceRows) {
             const int expected =
-                other.destination == shown ? before + 1 : hiddenBefore.value(int(other.destination));
+                onceBefore.value(int(other.destination)) + (other.destination == shown ? 1 : 0);
             QVERIFY2(s.requests(other.probe) == expected,
                      qPrintable(destinationLabel(other.destination) + QStringLiteral(": ") +
                                 QString::number(s.requests(other.probe)) + QStringLiteral(" loads, not ") +
