@@ -63,14 +63,17 @@ QRect snackPlacement(const QRect &area, QWidget *bar)
     const bool desktop = viewportClassForWidth(area.width()) == AppViewportClass::desktop;
     const int side = desktop ? 24 : 12;
     const int bottom = desktop ? 24 : 12;
-    const int width = std::max(0, std::min(area.width() - 2 * side, kMaximumWidth));
-    const int height = bar->heightForWidth(width);
-    const QRect atBottom(area.x() + (area.width() - width) / 2, area.bottom() + 1 - bottom - height, width,
-                         height);
-    const QRect atTop = atBottom.translated(0, area.top() + bottom - atBottom.top());
+    // Centred over `room`, its foot `bottom` above the room's foot.
+    const auto footOf = [bar, side, bottom](const QRect &room) {
+        const int width = std::max(0, std::min(room.width() - 2 * side, kMaximumWidth));
+        const int height = bar->heightForWidth(width);
+        return QRect(room.x() + (room.width() - width) / 2, room.bottom() + 1 - bottom - height, width,
+                     height);
+    };
+    const QRect atBottom = footOf(area);
     // Over an open dialog or sheet whose card reaches down to it, the snack sits at the card's
-    // foot, above its buttons; on a page, above the buttons of its action bar. Either way it
-    // covers neither those buttons nor the card's heading.
+    // foot, within it and above its buttons; on a page, above the buttons of its action bar.
+    // Either way it covers neither those buttons nor the card's heading.
     QWidget *window = bar->parentWidget();
     const ModalLayer *layer = ModalLayer::topmostOf(bar);
     const QRect card = layer ? layer->contentRect() : QRect();
@@ -78,13 +81,13 @@ QRect snackPlacement(const QRect &area, QWidget *bar)
     QWidget *scope = overCard ? layer->content() : window;
     if (!window || !scope)
         return atBottom;
-    const std::optional<int> buttonsTop = snackCoveredButtonsTop(window, scope, atBottom);
-    if (!buttonsTop)
-        return atBottom;
-    const QRect above = atBottom.translated(0, *buttonsTop - kSnackButtonGap - 1 - atBottom.bottom());
-    // A card too short to hold it above its buttons: the window's top, clear of the buttons.
+    const QRect foot = overCard ? footOf(card) : atBottom;
+    const std::optional<int> buttonsTop = snackCoveredButtonsTop(window, scope, foot);
+    const QRect above =
+        buttonsTop ? foot.translated(0, *buttonsTop - kSnackButtonGap - 1 - foot.bottom()) : foot;
+    // Where that is too high (a card too short to hold it above its buttons), the window's top.
     const int highest = overCard ? card.top() + card.height() / 3 : area.top() + bottom;
-    return above.top() >= highest ? above : atTop;
+    return above.top() >= highest ? above : atBottom.translated(0, area.top() + bottom - atBottom.top());
 }
 
 } // namespace

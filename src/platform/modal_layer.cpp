@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace torvana {
 
@@ -175,6 +176,16 @@ void ModalLayer::close()
 
 void ModalLayer::keepFocusInside(QWidget *now)
 {
+    if (!now && !m_closing) {
+        // A content that rebuilt the part that held the focus leaves it nowhere, and Escape and
+        // Tab would reach nothing: once the content had its turn to place it, it stays inside.
+        QTimer::singleShot(0, this, [self = QPointer<ModalLayer>(this)] {
+            if (self && !self->m_closing && self->m_content && !QApplication::focusWidget() &&
+                QApplication::activeWindow() == self->window() && topmostOf(self) == self)
+                self->m_content->setFocus(Qt::OtherFocusReason);
+        });
+        return;
+    }
     if (m_closing || !now || !m_content || now->window() != window() || topmostOf(this) != this)
         return;
     if (m_content->isAncestorOf(now) || now == m_content)

@@ -618,12 +618,12 @@ private slots:
         }
         QCoreApplication::processEvents();
         QWidget *focused = QApplication::focusWidget();
+        const QString focus = focused ? focused->objectName() + QLatin1Char(' ') +
+                                            QString::fromLatin1(focused->metaObject()->className())
+                                      : QStringLiteral("no focus");
         // Where the key goes: the focused widget, else the window.
         QTest::keyClick(focused ? focused : s.window.get(), Qt::Key_Escape);
-        QTRY_VERIFY2(s.outcome->done,
-                     qPrintable(focused ? focused->objectName() + QLatin1Char(' ') +
-                                              QString::fromLatin1(focused->metaObject()->className())
-                                        : QStringLiteral("no focus")));
+        QTRY_VERIFY2(s.outcome->done, qPrintable(focus));
         QVERIFY(!s.outcome->notice);
         QCOMPARE(s.rig.count(kPost, kDialogNoticesPath), 0);
     }

@@ -256,11 +256,13 @@ void TestTorvanaApp::signInSaysWhyTheSessionEnded()
     });
     if (how == QLatin1String("later") || how == QLatin1String("logout")) {
         QTRY_COMPARE(rig.root()->mode(), RootMode::home);
-        if (how == QLatin1String("later"))
-            Q_UNUSED(awaitError<ApiError>(
-                rig.app->controller().request(QStringLiteral("GET"), QStringLiteral("/api/probe"))));
-        else
+        if (how == QLatin1String("later")) {
+            const std::optional<ApiError> refused = awaitError<ApiError>(
+                rig.app->controller().request(QStringLiteral("GET"), QStringLiteral("/api/probe")));
+            QCOMPARE(refused ? refused->statusCode : 0, 401);
+        } else {
             await(rig.app->controller().logout());
+        }
     }
 
     QTRY_COMPARE(rig.root()->mode(), RootMode::auth);
