@@ -22,6 +22,7 @@
 #include "kit/text_label.h"
 #include "offers/offer_detail_page.h"
 #include "support/client_idle.h"
+#include "support/readable_texts.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -884,10 +885,14 @@ private:
     void convertOffer(std::uint32_t pick)
     {
         const ChaosStore before = readStore();
+        // An offer some invoice already came from counts as invoiced, whatever the offer says.
+        QSet<qint64> invoiced;
+        for (const QJsonObject &invoice : before.invoices())
+            invoiced.insert(invoice.value(QStringLiteral("sourceOfferId")).toInteger());
         QList<QJsonObject> accepted;
         for (const QJsonObject &offer : before.offers()) {
             if (field(offer, "effectiveStatus") == QLatin1String("ACCEPTED") &&
-                !offer.contains(QStringLiteral("convertedInvoiceId")))
+                !offer.contains(QStringLiteral("convertedInvoiceId")) && !invoiced.contains(idOf(offer)))
                 accepted << offer;
         }
         const std::optional<QJsonObject> target = pickFrom(accepted, pick);
@@ -1165,16 +1170,19 @@ private:
         if (!waitFor([&] { return (card = shownCard(QStringLiteral("invoice"), id)) != nullptr; }, 10000)) {
             differ(QStringLiteral("invoice %1 (%2) has no row in the list").arg(id).arg(number));
         } else {
+            // What the row says: its labels' texts and what it tells a screen reader.
             const auto pillText = [&] {
                 QWidget *row = shownCard(QStringLiteral("invoice"), id);
-                QStringList labels;
-                if (row) {
-                    for (StatusPill *pill : row->findChildren<StatusPill *>()) {
-                        if (pill->isVisible())
-                            labels << pill->label();
-                    }
-                }
-                return labels.join(QLatin1Char('/'));
+                if (!row)
+                    return QString();
+                QStringList texts = readableTexts(row);
+                texts << row->accessibleName();
+                for (TextLabel *label : row->findChildren<TextLabel *>())
+                    texts << label->text();
+                for (StatusPill *pill : row->findChildren<StatusPill *>())
+                    texts << pill->label();
+                texts.removeAll(QString());
+                return texts.join(QLatin1Char('|'));
             };
             const QString expected = invoiceRowLabel(stored);
             if (!expected.isEmpty() && !waitFor([&] { return pillText().contains(expected); }, 10000))

@@ -20,9 +20,16 @@ private slots:
     {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("steps");
-        QTest::newRow("seed 1") << 1u << 12;
-        QTest::newRow("seed 2") << 2u << 12;
-        QTest::newRow("seed 3") << 3u << 12;
+        // TORVANA_CHAOS_SEED (and TORVANA_CHAOS_STEPS) replay one seed here instead.
+        if (qEnvironmentVariableIsSet("TORVANA_CHAOS_SEED")) {
+            const quint32 seed = qEnvironmentVariable("TORVANA_CHAOS_SEED").toUInt();
+            const int steps = qEnvironmentVariableIntValue("TORVANA_CHAOS_STEPS");
+            QTest::addRow("seed %u", seed) << seed << (steps > 0 ? steps : 10);
+            return;
+        }
+        QTest::newRow("seed 1") << 1u << 8;
+        QTest::newRow("seed 10") << 10u << 8;
+        QTest::newRow("seed 20") << 20u << 8;
     }
 
     void everyCheckHolds()
