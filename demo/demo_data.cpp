@@ -627,6 +627,17 @@ private:
             numberAndStore(invoices, QStringLiteral("invoiceDate"), QStringLiteral("invoiceNumber"),
                            QStringLiteral("RE"), m_store.invoices, numbered);
 
+        // An offer that became an invoice knows it, so it is not converted a second time.
+        for (const qint64 id : ids) {
+            const QJsonObject invoice = m_store.invoices.value(id);
+            const qint64 offerId = invoice.value(QStringLiteral("sourceOfferId")).toInteger();
+            if (offerId < 1)
+                continue;
+            QJsonObject offer = m_store.offers.value(offerId);
+            offer.insert(QStringLiteral("convertedInvoiceId"), id);
+            m_store.offers.replace(offerId, offer);
+        }
+
         QList<QJsonObject> creditNotes;
         for (const qint64 id : ids) {
             const QJsonObject invoice = m_store.invoices.value(id);
