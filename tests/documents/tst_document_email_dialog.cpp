@@ -136,7 +136,7 @@ private slots:
         m_rig->service.release();
         QTRY_VERIFY(
             dialog->preview()->shownText().startsWith(QStringLiteral("Sehr geehrte Frau Berger,\n\n")));
-        QVERIFY(dialog->preview()->shownText().contains(QStringLiteral("1.200,00 €")));
+        QVERIFY(dialog->preview()->shownText().contains(QStringLiteral("1.200,00\u00A0€")));
         QVERIFY(dialog->preview()->shownText().contains(QStringLiteral("- Fällig am 30.01.2025")));
         QCOMPARE(subjectShown(dialog), QStringLiteral("Rechnung RE-2025-0042 von Tischlerei Holz"));
         QCOMPARE(dialog->findChild<TextLabel *>(QStringLiteral("document-email-reply-to"))->text(),
