@@ -223,6 +223,27 @@ private slots:
         QCOMPARE(tasks.at(3).title, QStringLiteral("Maier"));
     }
 
+    // A partly paid receivable shows what is still owed: its open amount, else gross minus paid.
+    void partlyPaidTasksShowWhatIsOwed_data()
+    {
+        QTest::addColumn<QJsonObject>("invoice");
+        QTest::addColumn<double>("owed");
+        const QJsonObject partly = focusWith(focusDue(1, -4, 2142), "paymentStatus", "PARTIALLY_PAID");
+        QTest::newRow("open amount") << focusWith(partly, "openAmount", 1430.6) << 1430.6;
+        QTest::newRow("gross minus paid") << focusWith(partly, "paidAmount", 711.4) << 1430.6;
+        QTest::newRow("due soon") << focusWith(focusWith(focusDue(2, 2, 500), "paidAmount", 120),
+                                               "paymentStatus", "PARTIALLY_PAID")
+                                  << 380.0;
+    }
+    void partlyPaidTasksShowWhatIsOwed()
+    {
+        QFETCH(QJsonObject, invoice);
+        QFETCH(double, owed);
+        const QList<DashboardTask> tasks = buildDashboardTasks({invoice}, {});
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(tasks.first().amount, formatMoney(owed));
+    }
+
     void taskSubtitles_data()
     {
         QTest::addColumn<int>("days");
