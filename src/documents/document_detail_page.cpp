@@ -138,7 +138,7 @@ QStringList DocumentDetailPage::keptChangeSteps() const
 
 bool DocumentDetailPage::hasUnknownOutcome() const
 {
-    if (m_heldLines)
+    if (const KeyedRequestPtr save = findKeptRequest(m_controller, documentSaveName()); save && save->isHeld())
         return true;
     for (const QString &step : keptChangeSteps()) {
         const KeyedRequestPtr kept = findKeptStep(step);
@@ -163,8 +163,16 @@ void DocumentDetailPage::endShownSteps(const QJsonObject &document)
                                   document))
             kept->endOnEvidence();
     }
-    if (m_heldLines && !m_savingLines && documentLinesStored(*m_heldLines, document))
-        m_heldLines.reset();
+    // A save of the lines whose answer was lost, and whose lines the document holds.
+    const KeyedRequestPtr save = findKeptRequest(m_controller, documentSaveName());
+    if (save && save->isHeld() && !m_savingLines && documentLinesStored(save->body().toObject(), document))
+        save->endOnEvidence();
+}
+
+KeptName DocumentDetailPage::documentSaveName() const
+{
+    // The same request as the editor's save of this document: one save of it is one intent.
+    return keptActionName(documentKeptEntity(m_kind.collection), m_documentId, KeptAction::save);
 }
 
 void DocumentDetailPage::endStepsAfter(const QString &step)
@@ -785,11 +793,14 @@ QCoro::Task<bool> DocumentDetailPage::saveLines(QList<InvoiceLineDraft> drafts, 
     const bool early = m_kind.successBeforeReload;
     const DocumentCollection collection = m_kind.collection;
     const QJsonObject body = lineSaveRequest(*m_document, drafts);
-    std::function<QCoro::Task<QJsonValue>()> request = [collection, &controller, documentId, body]() {
-        return updateDocument(controller, collection, documentId, body);
+    // A save whose answer was lost is repeated unchanged first; a stale version may then come
+    // from that save itself.
+    const KeyedRequestPtr kept = keptRequest(controller, documentSaveName());
+    const bool afterLostAnswer = kept->isHeld();
+    const QJsonObject held = afterLostAnswer ? kept->body().toObject() : body;
+    std::function<QCoro::Task<QJsonValue>()> request = [collection, &controller, documentId, kept, body]() {
+        return saveDocument(controller, collection, documentId, kept, body);
     };
-    // After a lost answer, a stale version may come from that save itself.
-    const bool afterLostAnswer = m_heldLines.has_value();
     m_savingLines = true;
     lineSaveStarted(drafts);
     rebuild();
@@ -804,22 +815,27 @@ QCoro::Task<bool> DocumentDetailPage::saveLines(QList<InvoiceLineDraft> drafts, 
         const bool loaded = co_await self->load();
         if (!self)
             co_return false;
-        stored = loaded && self->m_document && documentLinesStored(body, *self->m_document);
+        stored = loaded && self->m_document && documentLinesStored(held, *self->m_document);
         if (stored)
             answer = QJsonObject();
     }
     if (!stored) {
-        if (outcome == KeyedOutcome::unknown)
-            self->m_heldLines = body;
-        else if (outcome != KeyedOutcome::dropped)
-            self->m_heldLines.reset();
         // A lost answer keeps the edits for the repeat, like any other failure.
         self->lineSaveEnded(false, outcome == KeyedOutcome::conflict);
         self->m_savingLines = false;
         self->reportStepFailure(failure, defaultSnackFallback);
         co_return false;
     }
-    self->m_heldLines.reset();
+    if (afterLostAnswer && held != body) {
+        // The repeat stored the lines as first sent; this edit goes as a save of its own, on the
+        // version the repeat made.
+        if (!answer.isEmpty())
+            self->takeDocument(answer);
+        self->m_savingLines = false;
+        if (!self->m_document)
+            co_return false;
+        co_return co_await self->saveLines(std::move(drafts), message);
+    }
     self->lineSaveEnded(true, false);
     if (!answer.isEmpty())
         self->takeDocument(answer);

@@ -226,6 +226,8 @@ protected:
     KeyedRequestPtr keptStep(const QString &step) const;
     // That request when the session holds one; none otherwise (nothing is made for a look).
     KeyedRequestPtr findKeptStep(const QString &step) const;
+    // The save of this document (its lines here, the whole form in the editor).
+    KeptName documentSaveName() const;
 
     // Runs a change of `step` under its kept request: the one place where its end becomes what
     // the page shows. A success takes the answer, reloads and reports; a lost answer shows the
@@ -345,7 +347,6 @@ private:
     // Kept changes under way: the steps wait for them.
     int m_changesRunning = 0;
     // The lines of a save whose answer was lost.
-    std::optional<QJsonObject> m_heldLines;
     QVBoxLayout *m_column;
     ViewportTracker *m_viewport;
 };

@@ -91,10 +91,15 @@ QString numberOf(const QJsonObject &invoice)
 
 DocumentDetailKind invoiceDetailKind()
 {
-    DocumentDetailKind kind{QStringLiteral("invoice"),        QStringLiteral("INVOICE"),
-                            QStringLiteral("Rechnung"),       QStringLiteral("Die Rechnung"),
-                            QStringLiteral("Diese Rechnung"), Icon(ShellIcon::receipt),
-                            QStringLiteral("payment-status"), QStringLiteral("paymentStatus")};
+    DocumentDetailKind kind;
+    kind.key = QStringLiteral("invoice");
+    kind.deliveryType = QStringLiteral("INVOICE");
+    kind.noun = QStringLiteral("Rechnung");
+    kind.withArticle = QStringLiteral("Die Rechnung");
+    kind.demonstrative = QStringLiteral("Diese Rechnung");
+    kind.notFoundIcon = Icon(ShellIcon::receipt);
+    kind.statusAction = QStringLiteral("payment-status");
+    kind.statusField = QStringLiteral("paymentStatus");
     kind.numberField = QStringLiteral("invoiceNumber");
     kind.collection = DocumentCollection::invoices;
     kind.email.kind = [](const QJsonObject &invoice) {

@@ -105,10 +105,15 @@ QMargins offerDetailHandsetPadding(AppViewportClass viewport)
 
 DocumentDetailKind offerDetailKind()
 {
-    DocumentDetailKind kind{QStringLiteral("offer"),          QStringLiteral("OFFER"),
-                            QStringLiteral("Angebot"),        QStringLiteral("Das Angebot"),
-                            QStringLiteral("Dieses Angebot"), Icon(ShellIcon::requestQuote),
-                            QStringLiteral("status"),         QStringLiteral("status")};
+    DocumentDetailKind kind;
+    kind.key = QStringLiteral("offer");
+    kind.deliveryType = QStringLiteral("OFFER");
+    kind.noun = QStringLiteral("Angebot");
+    kind.withArticle = QStringLiteral("Das Angebot");
+    kind.demonstrative = QStringLiteral("Dieses Angebot");
+    kind.notFoundIcon = Icon(ShellIcon::requestQuote);
+    kind.statusAction = QStringLiteral("status");
+    kind.statusField = QStringLiteral("status");
     // Larger touch targets, a success said at once and a warning when the lists stay behind.
     kind.largeRetry = kind.successBeforeReload = kind.warnWhenCoreDataFails = true;
     kind.handsetPadding = &offerDetailHandsetPadding;

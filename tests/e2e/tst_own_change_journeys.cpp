@@ -100,7 +100,7 @@ QCoro::Task<void> ownChangeFinalised(AppController &controller, qint64 invoiceId
     const QJsonObject invoice =
         co_await ownChangeDocument(controller, DocumentCollection::invoices, invoiceId);
     const KeyedRequestPtr request = keptRequest(
-        controller, keptActionName(QStringLiteral("invoice"), invoiceId, QStringLiteral("finalize")));
+        controller, keptActionName(KeptEntity::invoice, invoiceId, KeptAction::finalize));
     co_await finalizeInvoice(controller, request, invoice);
 }
 
@@ -109,7 +109,7 @@ QCoro::Task<void> ownChangeCreditNote(AppController &controller, qint64 invoiceI
     const QJsonObject invoice =
         co_await ownChangeDocument(controller, DocumentCollection::invoices, invoiceId);
     const KeyedRequestPtr request = keptRequest(
-        controller, keptActionName(QStringLiteral("invoice"), invoiceId, QStringLiteral("credit-note")));
+        controller, keptActionName(KeptEntity::invoice, invoiceId, KeptAction::creditNote));
     co_await createInvoiceCreditNote(controller, request, invoice);
 }
 
@@ -117,7 +117,7 @@ QCoro::Task<void> ownChangeConversion(AppController &controller, qint64 offerId)
 {
     const QJsonObject offer = co_await ownChangeDocument(controller, DocumentCollection::offers, offerId);
     const KeyedRequestPtr request =
-        keptRequest(controller, keptActionName(QStringLiteral("offer"), offerId, QStringLiteral("convert")));
+        keptRequest(controller, keptActionName(KeptEntity::offer, offerId, KeptAction::conversion));
     co_await convertOfferToInvoice(controller, request, offer);
 }
 
@@ -140,8 +140,7 @@ QCoro::Task<void> ownChangeDunningNotice(AppController &controller, qint64 invoi
         {QStringLiteral("recipientEmail"), QJsonValue::Null},
     };
     const KeyedRequestPtr request =
-        keptRequest(controller, QStringLiteral("dunning-invoice-%1").arg(invoiceId),
-                    QStringLiteral("dunning-%1").arg(invoiceId));
+        keptRequest(controller, keptActionName(KeptEntity::invoice, invoiceId, KeptAction::dunning));
     co_await createDunningNotice(controller, request, body);
 }
 

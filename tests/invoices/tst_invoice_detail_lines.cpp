@@ -417,7 +417,14 @@ void TestInvoiceDetailLines::failedSaveKeepsTheEdits()
     saved.insert("version", 5);
     s.rig.service.on(PUT, kInvoice, StandInService::json(saved));
     s.tapShown("invoice-line-move-down-0");
-    QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), 2);
+    // After a lost answer the held save goes first, byte for byte; the move follows as a save of
+    // its own on the version the repeat made.
+    const int sent = lost ? 3 : 2;
+    QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), sent);
+    if (lost) {
+        const auto saves = s.rig.service.requests(PUT, kInvoice);
+        QCOMPARE(saves.at(1).body, saves.at(0).body);
+    }
     QCOMPARE(s.savedDescriptions(), (QStringList{"Montage vor Ort", "Esstisch aus Eiche"}));
     QTRY_VERIFY(!s.page->isSavingLines());
     QVERIFY(!s.page->pendingLineDrafts());
@@ -426,7 +433,7 @@ void TestInvoiceDetailLines::failedSaveKeepsTheEdits()
     // A reload of the same stored state keeps the edits that failed to save.
     s.rig.service.on(PUT, kInvoice, StandInService::error(502));
     s.tapShown("invoice-line-move-down-0");
-    QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), 3);
+    QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), sent + 1);
     QTRY_VERIFY(!s.page->isSavingLines());
     QVERIFY(s.page->pendingLineDrafts());
     const int loads = s.rig.service.count(GET, kInvoice);
