@@ -27,9 +27,10 @@ private slots:
             QTest::addRow("seed %u", seed) << seed << (steps > 0 ? steps : 10);
             return;
         }
+        // Seed 2 opens a customer's offer link while signed in at its second step.
         QTest::newRow("seed 1") << 1u << 8;
+        QTest::newRow("seed 2") << 2u << 8;
         QTest::newRow("seed 10") << 10u << 8;
-        QTest::newRow("seed 20") << 20u << 8;
     }
 
     void everyCheckHolds()
