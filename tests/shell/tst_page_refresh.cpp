@@ -73,6 +73,8 @@ const QList<RefreshDestinationRow> refreshDestinationRows{
 // The one request each destination's own page load sends once (a list's page of ten; the core load
 // asks for a hundred, the counts for one).
 const QList<RefreshDestinationRow> refreshOnceRows{
+    {Destination::invoices, {"/api/invoices", "size", "10"}},
+    {Destination::offers, {"/api/offers", "size", "10"}},
     {Destination::dunning, {"/api/dunning/candidates", "", ""}},
     {Destination::customers, {"/api/customers", "size", "10"}},
     {Destination::invoiceDesigner, {"/api/invoice-design-templates", "", ""}},
@@ -201,6 +203,8 @@ private slots:
         QTRY_VERIFY(page->isVisible());
         QTRY_VERIFY(s.requests(probe) >= 1);
         QTRY_VERIFY(!s.rig.controller->loading());
+        // The page's first load (which may follow the core load) is over before counting.
+        QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
         const int before = s.requests(probe);
         const int companyLoads = s.rig.count(QStringLiteral("GET"), QStringLiteral("/api/companies"));
         QHash<int, int> onceBefore;
