@@ -525,6 +525,12 @@ private:
         return done();
     }
 
+    // A whole word of the customer's name: "Chaos7x4" must not count the invoices of "Chaos7x42".
+    static bool chaosNamesCustomer(const QJsonObject &invoice, const QString &lastName)
+    {
+        return field(invoice, "customerName").split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(lastName);
+    }
+
     // --- The steps ---
 
     void createInvoice(std::uint32_t pick)
@@ -570,7 +576,7 @@ private:
         }
         const ChaosStore store = readStore();
         const int stored = store.count(QStringLiteral("invoices"), [&](const QJsonObject &invoice) {
-            return field(invoice, "customerName").contains(lastName);
+            return chaosNamesCustomer(invoice, lastName);
         });
         const bool persisted = guard && guard->isPersisted();
         m_intents.invoiceNames << lastName;
@@ -1107,7 +1113,7 @@ private:
         }
         for (const QString &lastName : std::as_const(m_intents.invoiceNames)) {
             const int stored = store.count(QStringLiteral("invoices"), [&](const QJsonObject &invoice) {
-                return field(invoice, "customerName").contains(lastName) &&
+                return chaosNamesCustomer(invoice, lastName) &&
                        field(invoice, "documentType") == QLatin1String("INVOICE") &&
                        !invoice.contains(QStringLiteral("sourceOfferId"));
             });
