@@ -69,6 +69,19 @@ int soakDescriptorCount()
                    .size());
 }
 
+// What a round leaves: the process's memory and descriptors after it, and its time.
+SoakSample soakRoundSample(int round, const QElapsedTimer &clock, const QElapsedTimer &roundClock)
+{
+    SoakSample sample;
+    sample.round = round;
+    sample.minutes = double(clock.elapsed()) / 60000.0;
+    sample.rssMiB = soakRssMiB();
+    sample.heapMiB = double(bench::heapInUse()) / 1048576.0;
+    sample.descriptors = soakDescriptorCount();
+    sample.roundSeconds = double(roundClock.elapsed()) / 1000.0;
+    return sample;
+}
+
 // Lets posted deletes and queued answers run, so a sample sees what the pages left behind.
 void soakSettle(int ms)
 {
@@ -396,14 +409,8 @@ int runSoak(const QString &demoProgram, double minutes, int dwellMs)
             roundClock.start();
             const QStringList failed = journeys.round(number);
             soakSettle(1000);
-            SoakSample sample;
-            sample.round = number;
-            sample.minutes = double(clock.elapsed()) / 60000.0;
-            sample.rssMiB = soakRssMiB();
-            sample.heapMiB = double(bench::heapInUse()) / 1048576.0;
-            sample.descriptors = soakDescriptorCount();
+            SoakSample sample = soakRoundSample(number, clock, roundClock);
             sample.failedSteps = int(failed.size());
-            sample.roundSeconds = double(roundClock.elapsed()) / 1000.0;
             failedSteps += sample.failedSteps;
             samples.append(sample);
             printSoakRow(sample, failed);
@@ -466,13 +473,7 @@ bool runChaosSeed(const QString &demoProgram, quint32 seed, double minutes)
                 engine.step();
             held = engine.held();
             soakSettle(500);
-            SoakSample sample;
-            sample.round = number;
-            sample.minutes = double(clock.elapsed()) / 60000.0;
-            sample.rssMiB = soakRssMiB();
-            sample.heapMiB = double(bench::heapInUse()) / 1048576.0;
-            sample.descriptors = soakDescriptorCount();
-            sample.roundSeconds = double(roundClock.elapsed()) / 1000.0;
+            const SoakSample sample = soakRoundSample(number, clock, roundClock);
             samples.append(sample);
             printSoakRow(sample, held ? QStringList() : QStringList{QStringLiteral("a check")});
         }
