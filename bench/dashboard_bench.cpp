@@ -131,7 +131,12 @@ PlainDashboardFigures plainDashboardFigures(const DashboardRecords &records, con
         if (receivable && !paid) {
             const int days = int(today.daysTo(
                 QDate::fromString(invoice.value(QLatin1String("dueDate")).toString().left(10), Qt::ISODate)));
-            figures.buckets[days < 0 ? 0 : days <= 7 - weekday ? 1 : days <= 14 - weekday ? 2 : 3] += gross;
+            // What is still owed: the open amount, else the gross less what was paid.
+            const QJsonValue openAmount = invoice.value(QLatin1String("openAmount"));
+            const double owed = openAmount.isDouble()
+                                    ? openAmount.toDouble()
+                                    : gross - invoice.value(QLatin1String("paidAmount")).toDouble();
+            figures.buckets[days < 0 ? 0 : days <= 7 - weekday ? 1 : days <= 14 - weekday ? 2 : 3] += owed;
         }
         QString stamp = invoice.value(QLatin1String("updatedAt")).toString();
         stamps.emplace_back(stamp.isEmpty() ? date : stamp, &invoice);
@@ -168,13 +173,24 @@ void plainDashboardFiguresBench(benchmark::State &state)
     double plainTotal = 0;
     for (const double month : plain.monthlyGross)
         plainTotal += month;
-    bool same = std::abs(roundMoney(plainTotal) - revenue.totalGross) < 0.05 &&
-                std::abs(roundMoney(plain.paidGross) - revenue.paidGross) < 0.05 &&
-                plain.expiring.size() == dashboardExpiringOffers(records.offers).size();
+    // Names the first figure that differs, so that a failed run says where to look.
+    QString differs;
+    const auto compare = [&differs](const char *what, double plainValue, double clientValue) {
+        if (differs.isEmpty() && std::abs(plainValue - clientValue) >= 0.05)
+            differs = QStringLiteral("%1: plain %2, client %3")
+                          .arg(QLatin1String(what))
+                          .arg(plainValue)
+                          .arg(clientValue);
+    };
+    compare("year's gross", roundMoney(plainTotal), revenue.totalGross);
+    compare("paid gross", roundMoney(plain.paidGross), revenue.paidGross);
+    compare("expiring offers", double(plain.expiring.size()),
+            double(dashboardExpiringOffers(records.offers).size()));
     for (int i = 0; i < 4; ++i)
-        same = same && std::abs(roundMoney(plain.buckets[i]) - buckets.at(i).amount) < 0.05;
-    if (!same)
-        state.SkipWithError("the plain loop comes to other figures");
+        compare("expected payments' bucket", roundMoney(plain.buckets[i]), buckets.at(i).amount);
+    if (!differs.isEmpty())
+        state.SkipWithError(
+            ("the plain loop comes to other figures (" + differs.toStdString() + ")").c_str());
     for (auto _ : state)
         benchmark::DoNotOptimize(plainDashboardFigures(records, kDashboardBenchToday));
 }
