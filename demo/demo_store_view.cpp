@@ -15,6 +15,11 @@ namespace {
 // The record without what a checker never compares and what makes the view large.
 QJsonObject storeViewRecord(QJsonObject record)
 {
+    // Of the lines only the first one's text, which tells whether an edit was stored.
+    const QJsonArray lines = record.value(QStringLiteral("lines")).toArray();
+    if (!lines.isEmpty())
+        record.insert(QStringLiteral("firstLineDescription"),
+                      lines.first().toObject().value(QStringLiteral("description")));
     record.remove(QStringLiteral("lines"));
     record.remove(QStringLiteral("template"));
     record.remove(QStringLiteral("notes"));
@@ -44,14 +49,12 @@ QJsonObject demoStoreView(const DemoStore &store)
         keys.append(scope);
     return QJsonObject{
         {QStringLiteral("today"), today.toString(Qt::ISODate)},
-        {QStringLiteral("invoices"),
-         storeViewList(store.invoices,
-                       [&today](QJsonObject invoice) {
-                           const QJsonObject view = DemoDocuments::invoiceView(invoice, today);
-                           invoice.insert(QStringLiteral("effectiveStatus"),
-                                          view.value(QStringLiteral("effectiveStatus")));
-                           return invoice;
-                       })},
+        {QStringLiteral("invoices"), storeViewList(store.invoices,
+                                                   [&today](const QJsonObject &invoice) {
+                                                       // As the service shows it, so that figures computed
+                                                       // from it match.
+                                                       return DemoDocuments::invoiceView(invoice, today);
+                                                   })},
         {QStringLiteral("offers"),
          storeViewList(store.offers,
                        [&today](QJsonObject offer) {

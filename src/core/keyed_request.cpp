@@ -408,6 +408,21 @@ int keptRequestCount(AppController &controller)
     return int(session.kept.size() + link.kept.size());
 }
 
+QStringList idleKeptRequestNames(AppController &controller)
+{
+    QStringList names;
+    for (KeptRequests *store : {&keptSessionRequestsOf(controller), &keptLinkRequestsOf(controller)}) {
+        store->prune();
+        for (auto it = store->known.cbegin(); it != store->known.cend(); ++it) {
+            const KeyedRequestPtr request = it->lock();
+            if (request && !request->isHeld() && !request->isRunning())
+                names.append(it.key());
+        }
+    }
+    names.sort();
+    return names;
+}
+
 QCoro::Task<QJsonValue> sendKeyed(AppController &controller, KeyedRequestPtr request, QString method,
                                   QString path, QJsonValue body, RequestOptions extra)
 {

@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <memory>
@@ -265,6 +266,9 @@ KeyedRequestPtr keptRequest(AppController &controller, const KeptName &name);
 KeyedRequestPtr findKeptRequest(AppController &controller, const KeptName &name);
 // How many requests the stores keep (held or running), for tests.
 int keptRequestCount(AppController &controller);
+// The names of requests something still holds (a page, a dialog, a waiting step) that are
+// neither held nor running, for tests: once every page has gone, none should be left.
+QStringList idleKeptRequestNames(AppController &controller);
 
 // Sends one attempt of `request` through the controller and records its outcome; failures are
 // rethrown. While an attempt runs, this joins it when it would send the same request, and

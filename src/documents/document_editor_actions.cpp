@@ -298,7 +298,6 @@ QCoro::Task<std::optional<bool>> DocumentEditorActions::create()
 QCoro::Task<void> DocumentEditorActions::saveStored()
 {
     QPointer<QWidget> page = m_page;
-    AppController &controller = m_controller;
     DocumentEditorState &state = m_state;
     if (!m_hooks.validateForm())
         co_return;

@@ -5,13 +5,17 @@
 // it at random (answers lost after the change, proxy pages, empty 502s, late answers). After every
 // step a checker compares what the client shows with the demo's own store (its read-only view,
 // "GET /demo/store"): nothing done twice, nothing shown done that is not held or shown failed that
-// is, the overview's figure and the list's rows follow the client's own change without F5, every
-// page has its way back, and a locked invoice offers no line to edit. The CI test
+// is, the overview's figure, the bell, the list's rows and the customer's figures follow the
+// client's own change without F5, every page has its way back, a locked invoice offers no line to
+// edit, and no request is kept beyond its end. The CI test
 // (tst_chaos_soak) runs a few seeds briefly; the soak driver runs it for as long as asked. A
 // failed check prints the seed, the steps so far and what differed; the same seed replays them.
 
 #include "core/keyed_request.h"
+#include "customers/customer_stats.h"
+#include "dashboard/dashboard_notifications.h"
 #include "documents/invoice_line_editor.h"
+#include "documents/invoice_line_editor_sheet.h"
 #include "e2e/journey_invoice_steps.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_detail_page.h"
@@ -21,10 +25,13 @@
 #include "kit/status_pill.h"
 #include "kit/text_label.h"
 #include "offers/offer_detail_page.h"
+#include "recurring/recurring_invoice_detail_page.h"
+#include "shell/shell_icon_button.h"
 #include "support/client_idle.h"
 #include "support/readable_texts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -266,11 +273,14 @@ public:
         chosen.run(pick);
         m_steps.last() = record;
         m_current = nullptr;
+        const QStringList said = std::exchange(m_stepLog, {});
         log(QStringLiteral("step %1: %2 %3%4")
                 .arg(record.number)
                 .arg(record.name, record.detail,
                      record.fault.isEmpty() ? QString()
                                             : QStringLiteral(" [") + record.fault + QLatin1Char(']')));
+        for (const QString &line : said)
+            log(line);
         m_demo.clearFaults();
         checkAfterStep();
         return int(m_differences.size()) == differencesBefore;
@@ -317,35 +327,49 @@ private:
     Step chooseStep(std::uint32_t kind)
     {
         // Weights in percent; the lifecycle steps come most often, navigation in between.
-        if (kind < 16)
-            return {[this](std::uint32_t pick) { createInvoice(pick); }};
-        if (kind < 30)
-            return {[this](std::uint32_t pick) { finaliseInvoice(pick); }};
-        if (kind < 40)
-            return {[this](std::uint32_t pick) { emailInvoice(pick); }};
-        if (kind < 52)
-            return {[this](std::uint32_t pick) { togglePayment(pick); }};
-        if (kind < 57)
-            return {[this](std::uint32_t pick) { creditInvoice(pick); }};
-        if (kind < 64)
-            return {[this](std::uint32_t pick) { dunInvoice(pick); }};
-        if (kind < 72)
-            return {[this](std::uint32_t pick) { decideOffer(pick); }};
-        if (kind < 79)
-            return {[this](std::uint32_t pick) { convertOffer(pick); }};
-        if (kind < 85)
-            return {[this](std::uint32_t pick) { publicOfferLink(pick); }};
-        if (kind < 92)
-            return {[this](std::uint32_t pick) { refreshAndBack(pick); }};
-        return {[this](std::uint32_t) { signOutAndIn(); }};
+        const std::pair<std::uint32_t, std::function<void(std::uint32_t)>> steps[] = {
+            {10, [this](std::uint32_t pick) { createInvoice(pick); }},
+            {7, [this](std::uint32_t pick) { editDraft(pick); }},
+            {10, [this](std::uint32_t pick) { finaliseInvoice(pick); }},
+            {8, [this](std::uint32_t pick) { emailInvoice(pick); }},
+            {10, [this](std::uint32_t pick) { togglePayment(pick); }},
+            {5, [this](std::uint32_t pick) { creditInvoice(pick); }},
+            {6, [this](std::uint32_t pick) { dunInvoice(pick); }},
+            {9, [this](std::uint32_t pick) { decideOffer(pick); }},
+            {6, [this](std::uint32_t pick) { convertOffer(pick); }},
+            {5, [this](std::uint32_t pick) { setUpSeries(pick); }},
+            {8, [this](std::uint32_t pick) { publicOfferLink(pick); }},
+            {6, [this](std::uint32_t pick) { refreshAndBack(pick); }},
+            {6, [this](std::uint32_t) { signOutAndIn(); }},
+            {4, [this](std::uint32_t) { readNotices(); }},
+        };
+        std::uint32_t below = 0;
+        for (const auto &[weight, run] : steps) {
+            below += weight;
+            if (kind < below)
+                return {run};
+        }
+        return {steps[std::size(steps) - 1].second};
     }
 
     // --- What every step uses ---
 
-    void log(const QString &line) const
+    // A line said during a step waits for the step's own line, which names what the step did.
+    void log(const QString &line)
     {
-        if (m_log)
+        if (m_current)
+            m_stepLog << line;
+        else if (m_log)
             m_log(line);
+    }
+
+    // For the log of a verbose run: whether the service holds the step's effect, and whether the
+    // client shows it done.
+    void logOutcome(bool stored, bool shownDone)
+    {
+        log(QStringLiteral("  stored: %1, shown done: %2")
+                .arg(stored ? QStringLiteral("yes") : QStringLiteral("no"),
+                     shownDone ? QStringLiteral("yes") : QStringLiteral("no")));
     }
 
     bool differ(const QString &what)
@@ -533,14 +557,13 @@ private:
 
     // --- The steps ---
 
-    void createInvoice(std::uint32_t pick)
+    // A new invoice's editor, opened from the palette and filled in for a customer of this name.
+    InvoiceEditorPage *fillNewInvoice(const QString &lastName, std::uint32_t pick)
     {
-        const QString lastName = QStringLiteral("Chaos%1x%2").arg(m_seed).arg(m_steps.size());
-        name(QStringLiteral("create invoice"), lastName);
         InvoiceEditorPage *page = openNewInvoice(m_rig);
         if (!page) {
             differ(QStringLiteral("the invoice editor does not open from the palette"));
-            return;
+            return nullptr;
         }
         waitFor([page] { return !page->automaticInvoiceNumber().isEmpty(); });
         if (!typeInto(QStringLiteral("invoice-customer-first-name"), QStringLiteral("Tina")) ||
@@ -549,7 +572,7 @@ private:
             !typeInto(QStringLiteral("invoice-customer-address"), QStringLiteral("Bahnhofstrasse 1")) ||
             !typeInto(QStringLiteral("invoice-customer-postal-code"), QStringLiteral("4020"))) {
             differ(QStringLiteral("the invoice editor's customer fields do not show"));
-            return;
+            return nullptr;
         }
         InvoiceLineEditor *line = page->lineEditor(0);
         line->descriptionEdit()->setFocus();
@@ -557,6 +580,16 @@ private:
         line->unitPriceEdit()->setFocus();
         line->unitPriceEdit()->selectAll();
         QTest::keyClicks(line->unitPriceEdit(), QString::number(50 + pick % 400));
+        return page;
+    }
+
+    void createInvoice(std::uint32_t pick)
+    {
+        const QString lastName = QStringLiteral("Chaos%1x%2").arg(m_seed).arg(m_steps.size());
+        name(QStringLiteral("create invoice"), lastName);
+        InvoiceEditorPage *page = fillNewInvoice(lastName, pick);
+        if (!page)
+            return;
         breakRequest(QStringLiteral("POST"), QStringLiteral("/api/invoices"));
         QPointer<InvoiceEditorPage> guard(page);
         for (int attempt = 0; attempt < 3 && guard && !guard->isPersisted(); ++attempt) {
@@ -589,6 +622,81 @@ private:
                        .arg(lastName, failuresShown().join(QStringLiteral(" | "))));
         if (persisted)
             m_touchedInvoice = guard->document()->value(QStringLiteral("id")).toInteger();
+    }
+
+    // The first line of a draft gets a new text on its detail page and is saved.
+    void editDraft(std::uint32_t pick)
+    {
+        const ChaosStore before = readStore();
+        QList<QJsonObject> drafts;
+        for (const QJsonObject &invoice : before.invoices()) {
+            if (field(invoice, "status") == QLatin1String("DRAFT") &&
+                field(invoice, "documentType") == QLatin1String("INVOICE") &&
+                invoice.contains(QStringLiteral("firstLineDescription")))
+                drafts << invoice;
+        }
+        const std::optional<QJsonObject> target = pickFrom(drafts, pick);
+        const QString text = QStringLiteral("Chaosprobe %1-%2").arg(m_seed).arg(m_steps.size());
+        name(QStringLiteral("edit draft"),
+             target ? QString::number(idOf(*target)) : QStringLiteral("(no draft)"));
+        if (!target)
+            return;
+        const qint64 id = idOf(*target);
+        InvoiceDetailPage *page = openInvoice(id);
+        if (!page)
+            return;
+        QPointer<InvoiceDetailPage> guard(page);
+        const auto sheet = [&]() -> InvoiceLineEditorSheet * {
+            for (auto *candidate : m_rig.app->findChildren<InvoiceLineEditorSheet *>())
+                if (candidate->isVisible())
+                    return candidate;
+            return nullptr;
+        };
+        const auto shownDone = [&] {
+            if (!guard || !guard->invoice() || guard->isSavingLines() ||
+                m_rig.shown(QStringLiteral("invoice-lines-unsaved")))
+                return false;
+            const QJsonArray lines = guard->invoice()->value(QStringLiteral("lines")).toArray();
+            return !lines.isEmpty() &&
+                   lines.first().toObject().value(QStringLiteral("description")).toString() == text;
+        };
+        breakRequest(QStringLiteral("PUT"), QStringLiteral("/api/invoices/:id"));
+        for (int attempt = 0; attempt < 3 && !shownDone(); ++attempt) {
+            if (!pressAction(QStringLiteral("invoice-line-edit-0")) ||
+                !waitFor([&] { return sheet() != nullptr; }))
+                break;
+            QLineEdit *description = sheet()->editor()->descriptionEdit();
+            description->setFocus();
+            description->selectAll();
+            QTest::keyClicks(description, text);
+            QTest::mouseClick(sheet()->saveButton(), Qt::LeftButton);
+            waitFor([&] { return !sheet() && guard && !guard->isSavingLines(); });
+            idle();
+            // Pressed again only while the answer was lost; a refusal or a conflict is shown.
+            if (shownDone() || !m_rig.shown(QStringLiteral("invoice-unknown-outcome")))
+                break;
+        }
+        if (sheet())
+            QTest::mouseClick(sheet()->cancelButton(), Qt::LeftButton);
+        idle();
+        const QJsonObject after = readStore().invoice(id);
+        const bool stored = field(after, "firstLineDescription") == text;
+        const qint64 versions = after.value(QStringLiteral("version")).toInteger() -
+                                target->value(QStringLiteral("version")).toInteger();
+        if (shownDone() && !stored)
+            differ(QStringLiteral("draft %1 shows its edit saved; the service holds \"%2\"")
+                       .arg(id)
+                       .arg(field(after, "firstLineDescription")));
+        if (stored && !failuresShown().isEmpty())
+            differ(QStringLiteral("the edit of draft %1 is stored, yet shown as failed: %2")
+                       .arg(id)
+                       .arg(failuresShown().join(QStringLiteral(" | "))));
+        if (stored && versions != 1)
+            differ(QStringLiteral("draft %1 changed by %2 versions for one edit").arg(id).arg(versions));
+        if (stored && guard && !waitFor(shownDone, 8000))
+            differ(QStringLiteral("the edit of draft %1 is stored; its page does not show it").arg(id));
+        logOutcome(stored, shownDone());
+        m_touchedInvoice = id;
     }
 
     void finaliseInvoice(std::uint32_t pick)
@@ -859,12 +967,22 @@ private:
         }
         const std::optional<QJsonObject> target = pickFrom(sent, pick);
         const bool accept = (pick / 7) % 2 == 0;
-        const QString wanted = accept ? QStringLiteral("ACCEPTED") : QStringLiteral("DECLINED");
         name(accept ? QStringLiteral("accept offer") : QStringLiteral("decline offer"),
              target ? QString::number(idOf(*target)) : QStringLiteral("(none)"));
         if (!target)
             return;
-        const qint64 id = idOf(*target);
+        // The list opens on this year's offers: an older one is decided on its page.
+        const QString year = before.raw.value(QStringLiteral("today")).toString().left(4);
+        if ((pick / 13) % 2 == 0 && field(*target, "offerDate").startsWith(year))
+            decideOfferOnList(*target, accept);
+        else
+            decideOfferOnPage(*target, accept);
+    }
+
+    void decideOfferOnPage(const QJsonObject &target, bool accept)
+    {
+        const qint64 id = idOf(target);
+        const QString wanted = accept ? QStringLiteral("ACCEPTED") : QStringLiteral("DECLINED");
         OfferDetailPage *page = openOffer(id);
         if (!page)
             return;
@@ -876,6 +994,39 @@ private:
         pressUntilDone(accept ? QStringLiteral("offer-action-accept")
                               : QStringLiteral("offer-action-decline"),
                        true, shownDone);
+        checkOfferDecision(id, wanted, shownDone, guard != nullptr);
+    }
+
+    // The same decision from the offer's row in the list, found by its number.
+    void decideOfferOnList(const QJsonObject &target, bool accept)
+    {
+        const qint64 id = idOf(target);
+        const QString wanted = accept ? QStringLiteral("ACCEPTED") : QStringLiteral("DECLINED");
+        if (m_current)
+            m_current->detail += QStringLiteral(" on the list");
+        QPointer<QLineEdit> search =
+            openListSearch(QStringLiteral("Angebote"), QStringLiteral("offer-search"));
+        if (!search)
+            return;
+        QTest::keyClicks(search, field(target, "offerNumber"));
+        if (!waitFor([&] { return shownCard(QStringLiteral("offer"), id) != nullptr; }, 10000)) {
+            differ(QStringLiteral("offer %1 has no row in the list").arg(id));
+            return;
+        }
+        const QString label = accept ? QStringLiteral("Angenommen") : QStringLiteral("Abgelehnt");
+        const auto shownDone = [&] { return cardTexts(QStringLiteral("offer"), id).contains(label); };
+        const QString action =
+            (accept ? QStringLiteral("offer-accept-%1") : QStringLiteral("offer-decline-%1")).arg(id);
+        breakRequest(QStringLiteral("PATCH"), QStringLiteral("/api/offers/:id/status"));
+        pressUntilDone(action, true, shownDone);
+        checkOfferDecision(id, wanted, shownDone, true);
+        if (search && search->isVisible())
+            clearSearch(search);
+    }
+
+    void checkOfferDecision(qint64 id, const QString &wanted, const std::function<bool()> &shownDone,
+                            bool stillShown)
+    {
         idle();
         const bool stored = field(readStore().offer(id), "status") == wanted;
         if (shownDone() && !stored)
@@ -884,8 +1035,9 @@ private:
             differ(QStringLiteral("offer %1 is %2, yet shown as failed: %3")
                        .arg(id)
                        .arg(wanted, failuresShown().join(QStringLiteral(" | "))));
-        if (stored && guard && !waitFor(shownDone, 8000))
+        if (stored && stillShown && !waitFor(shownDone, 8000))
             differ(QStringLiteral("offer %1 is %2; its page does not show it").arg(id).arg(wanted));
+        logOutcome(stored, shownDone());
     }
 
     void convertOffer(std::uint32_t pick)
@@ -927,7 +1079,52 @@ private:
         // The new draft opens with its header dialog; the way back closes it.
     }
 
-    // The customer's link of an offer, opened while signed in: its page shows, and leads back.
+    // A monthly series set up from a new invoice's editor.
+    void setUpSeries(std::uint32_t pick)
+    {
+        const QString lastName = QStringLiteral("Serie%1x%2").arg(m_seed).arg(m_steps.size());
+        const QString seriesName = QStringLiteral("Rechnung für Tina ") + lastName;
+        name(QStringLiteral("set up series"), lastName);
+        if (!fillNewInvoice(lastName, pick))
+            return;
+        breakRequest(QStringLiteral("POST"), QStringLiteral("/api/recurring-invoices"));
+        const auto detailShown = [&] {
+            return m_rig.shown<RecurringInvoiceDetailPage>(QStringLiteral("recurring-detail-page")) !=
+                   nullptr;
+        };
+        for (int attempt = 0; attempt < 3 && !detailShown(); ++attempt) {
+            if (!m_rig.shown(QStringLiteral("recurring-dialog")) &&
+                (!pressAction(QStringLiteral("document-action-setupRecurring")) ||
+                 !waitFor([&] { return m_rig.shown(QStringLiteral("recurring-dialog")) != nullptr; }))) {
+                differ(QStringLiteral("the series dialog does not open from the editor"));
+                break;
+            }
+            if (!pressAction(QStringLiteral("recurring-save")))
+                break;
+            waitFor([&] {
+                return detailShown() || m_rig.shown(QStringLiteral("recurring-unknown-outcome")) ||
+                       m_rig.shown(QStringLiteral("recurring-error"));
+            });
+            idle();
+            if (m_rig.shown(QStringLiteral("recurring-error")))
+                break;
+        }
+        idle();
+        const int stored = readStore().count(QStringLiteral("series"), [&](const QJsonObject &series) {
+            return field(series, "name") == seriesName;
+        });
+        m_intents.seriesNames << seriesName;
+        if (stored > 1)
+            differ(QStringLiteral("one set-up stored %1 series \"%2\"").arg(stored).arg(seriesName));
+        if (detailShown() && stored == 0)
+            differ(QStringLiteral("the series \"%1\" is shown; the service holds none").arg(seriesName));
+        if (stored == 1 && (m_rig.shown(QStringLiteral("recurring-error")) || !failuresShown().isEmpty()))
+            differ(QStringLiteral("the series \"%1\" is stored, yet shown as failed").arg(seriesName));
+        logOutcome(stored == 1, detailShown());
+    }
+
+    // The customer's link of an offer, opened while signed in: its page shows and leads back, and
+    // where the offer is open the customer mostly decides on it there.
     void publicOfferLink(std::uint32_t pick)
     {
         const ChaosStore store = readStore();
@@ -936,10 +1133,69 @@ private:
              target ? QString::number(idOf(*target)) : QStringLiteral("(none)"));
         if (!target)
             return;
+        const qint64 id = idOf(*target);
         m_rig.app->openLink(QStringLiteral("torvana://angebotsstatus/") + field(*target, "statusToken"));
-        if (!waitFor([&] { return !atShell() || m_rig.mode() != QLatin1String("home"); }))
-            differ(QStringLiteral("the customer link of offer %1 opens nothing").arg(idOf(*target)));
+        if (!waitFor([&] { return !atShell() || m_rig.mode() != QLatin1String("home"); })) {
+            differ(QStringLiteral("the customer link of offer %1 opens nothing").arg(id));
+            return;
+        }
+        const auto loaded = [&] {
+            return m_rig.shown(QStringLiteral("public-offer-page")) &&
+                   !m_rig.shown(QStringLiteral("public-offer-loading"));
+        };
+        waitFor(loaded);
         idle();
+        if (!m_rig.shown(QStringLiteral("public-offer-accept")) || (pick / 5) % 4 == 0)
+            return;
+        const bool accept = (pick / 11) % 2 == 0;
+        const QString wanted = accept ? QStringLiteral("ACCEPTED") : QStringLiteral("DECLINED");
+        const QString label = accept ? QStringLiteral("Angenommen") : QStringLiteral("Abgelehnt");
+        if (m_current)
+            m_current->detail +=
+                accept ? QStringLiteral(" accepted there") : QStringLiteral(" declined there");
+        const auto dialog = [&] { return m_rig.shown(QStringLiteral("public-offer-decision-dialog")); };
+        const auto shownDone = [&] {
+            auto *pill = m_rig.shown<StatusPill>(QStringLiteral("public-offer-status"));
+            return !dialog() && pill && pill->label() == label;
+        };
+        breakRequest(QStringLiteral("POST"), QStringLiteral("/api/offers/status/:token/decision"));
+        for (int attempt = 0; attempt < 3 && !shownDone(); ++attempt) {
+            if (!dialog() && !pressAction(accept ? QStringLiteral("public-offer-accept")
+                                                 : QStringLiteral("public-offer-decline")))
+                break;
+            if (!waitFor([&] { return dialog() != nullptr; }))
+                break;
+            // A held decision comes back as it was sent; a new one is filled in.
+            auto *confirmBox = m_rig.shown<QCheckBox>(QStringLiteral("public-offer-decision-confirm"));
+            if (confirmBox && confirmBox->isEnabled()) {
+                typeInto(QStringLiteral("public-offer-decision-name"), QStringLiteral("Chaos Kundin"));
+                if (!confirmBox->isChecked())
+                    QTest::mouseClick(confirmBox, Qt::LeftButton, {}, QPoint(8, confirmBox->height() / 2));
+            }
+            if (!pressAction(QStringLiteral("public-offer-decision-submit")))
+                break;
+            waitFor([&] {
+                return !dialog() || m_rig.shown(QStringLiteral("public-offer-decision-held")) ||
+                       m_rig.shown(QStringLiteral("public-offer-decision-error"));
+            });
+            idle();
+            if (m_rig.shown(QStringLiteral("public-offer-decision-error")))
+                break;
+        }
+        idle();
+        const bool stored = field(readStore().offer(id), "status") == wanted;
+        const bool errorShown = m_rig.shown(QStringLiteral("public-offer-decision-error")) != nullptr;
+        if (shownDone() && !stored)
+            differ(QStringLiteral("the customer's page shows offer %1 %2; the service holds otherwise")
+                       .arg(id)
+                       .arg(wanted));
+        if (stored && (errorShown || !failuresShown().isEmpty()))
+            differ(
+                QStringLiteral("the customer's decision on offer %1 is stored, yet shown as failed").arg(id));
+        if (stored && !errorShown && !waitFor(shownDone, 8000))
+            differ(
+                QStringLiteral("offer %1 is %2; the customer's page does not show it").arg(id).arg(wanted));
+        logOutcome(stored, shownDone());
     }
 
     // A page opened from a list, refreshed with F5, then left with Alt+Left.
@@ -974,6 +1230,23 @@ private:
         QTest::keyClick(keyTarget(), Qt::Key_Left, Qt::AltModifier);
         if (!waitFor([&] { return atShell(); }, 8000))
             differ(QStringLiteral("Alt+Left does not lead back from a %1 page").arg(kind));
+    }
+
+    // The bell's notices, all marked read: the bell shows none until the records change again.
+    void readNotices()
+    {
+        name(QStringLiteral("read notices"));
+        if (!pressAction(QStringLiteral("shell-notifications"))) {
+            differ(QStringLiteral("the bell does not show"));
+            return;
+        }
+        if (!waitFor([&] { return m_rig.shown(QStringLiteral("notifications-page")) != nullptr; })) {
+            differ(QStringLiteral("the bell opens no notices"));
+            return;
+        }
+        if (pressAction(QStringLiteral("notifications-mark-all"), 3000))
+            waitFor([&] { return !m_rig.shown(QStringLiteral("notifications-new")); });
+        idle();
     }
 
     void signOutAndIn()
@@ -1011,6 +1284,49 @@ private:
                 return card;
         }
         return nullptr;
+    }
+
+    // What a row says: its labels' texts and what it tells a screen reader.
+    QString cardTexts(const QString &kind, qint64 id) const
+    {
+        QWidget *row = shownCard(kind, id);
+        if (!row)
+            return QString();
+        QStringList texts = readableTexts(row);
+        texts << row->accessibleName();
+        for (TextLabel *label : row->findChildren<TextLabel *>())
+            texts << label->text();
+        for (StatusPill *pill : row->findChildren<StatusPill *>())
+            texts << pill->label();
+        texts.removeAll(QString());
+        return texts.join(QLatin1Char('|'));
+    }
+
+    // The list of the tab, its search field focused and empty.
+    QLineEdit *openListSearch(const QString &tab, const QString &searchKey)
+    {
+        if (!openTab(tab, searchKey))
+            return nullptr;
+        QWidget *search = m_rig.shown(searchKey);
+        QLineEdit *line = qobject_cast<QLineEdit *>(search);
+        if (!line && search)
+            line = search->findChild<QLineEdit *>();
+        if (!line) {
+            differ(searchKey + QStringLiteral(" has no field to type into"));
+            return nullptr;
+        }
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        return line;
+    }
+
+    void clearSearch(QLineEdit *line)
+    {
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        idle();
     }
 
     // Where a person's key goes: the focused control, else the page in front.
@@ -1070,10 +1386,112 @@ private:
             return;
         if (m_rig.mode() != QLatin1String("home"))
             differ(QStringLiteral("the shell is not in front after going back (%1)").arg(m_rig.mode()));
+        checkKeptRequests();
         const ChaosStore store = readStore();
         checkNoDuplicates(store);
         checkOverviewFigure();
-        checkTouchedInvoiceRow();
+        checkBell();
+        const qint64 touched = std::exchange(m_touchedInvoice, 0);
+        checkTouchedInvoiceRow(touched);
+        checkCustomerFigures(touched);
+    }
+
+    // With every page gone and the client idle, no request is kept but those held for a repeat.
+    void checkKeptRequests()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        idle();
+        const QStringList idleNames = idleKeptRequestNames(m_rig.controller());
+        if (!idleNames.isEmpty())
+            differ(QStringLiteral("requests neither held nor running are still kept: ") +
+                   idleNames.join(QStringLiteral(", ")));
+    }
+
+    // The bell counts the unread notices of what the service holds, without F5.
+    void checkBell()
+    {
+        AppController &controller = m_rig.controller();
+        const auto expected = [&] {
+            const ChaosStore store = readStore();
+            int unread = 0;
+            for (const DashboardNotification &notice :
+                 computeDashboardNotifications(store.invoices(), store.offers(), true))
+                unread +=
+                    notice.id != kAllClearNotificationId && !dashboardNotificationIsRead(controller, notice)
+                        ? 1
+                        : 0;
+            return unread;
+        };
+        const auto shown = [&] {
+            auto *bell = m_rig.shown<ShellIconButton>(QStringLiteral("shell-notifications"));
+            return bell ? bell->badgeCount() : -1;
+        };
+        int wanted = expected();
+        if (!waitFor([&] { return shown() == wanted; }, 10000)) {
+            wanted = expected();
+            if (shown() != wanted)
+                differ(QStringLiteral("the bell counts %1; the service's records make %2 unread notices")
+                           .arg(shown())
+                           .arg(wanted));
+        }
+        log(QStringLiteral("  the bell counts %1").arg(shown()));
+    }
+
+    // The page of the customer of the invoice the step changed shows its open sum as the service
+    // holds it.
+    void checkCustomerFigures(qint64 invoiceId)
+    {
+        if (invoiceId <= 0)
+            return;
+        const qint64 customerId =
+            readStore().invoice(invoiceId).value(QStringLiteral("customerId")).toInteger();
+        if (customerId <= 0)
+            return;
+        m_rig.app->openLink(QStringLiteral("/dashboard/kunden/%1").arg(customerId));
+        // The tiles' screen-reader names: "label, value, detail".
+        const auto tiles = [&] {
+            QStringList names;
+            for (QWidget *grid : m_rig.app->findChildren<QWidget *>(QStringLiteral("customer-metric-grid"))) {
+                if (!grid->isVisible())
+                    continue;
+                for (QWidget *tile : grid->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                    if (!tile->accessibleName().isEmpty())
+                        names << tile->accessibleName();
+            }
+            return names;
+        };
+        const auto yearShown = [&]() -> QString {
+            for (const QString &tile : tiles())
+                if (tile.startsWith(QLatin1String("Umsatz ")))
+                    return tile.section(QLatin1Char(','), 0, 0).mid(7);
+            return {};
+        };
+        if (!waitFor([&] { return !yearShown().isEmpty(); })) {
+            differ(QStringLiteral("the page of customer %1 shows no figures").arg(customerId));
+            backToShell();
+            return;
+        }
+        const auto expected = [&] {
+            const QString year = yearShown() == QLatin1String("gesamt") ? allYearsFilter : yearShown();
+            QList<QJsonObject> invoices;
+            for (const QJsonObject &invoice : readStore().invoices())
+                if (invoice.value(QStringLiteral("customerId")).toInteger() == customerId &&
+                    (year == allYearsFilter ||
+                     customerDocumentYear(invoice, QStringLiteral("invoiceDate")) == year))
+                    invoices << invoice;
+            const CustomerMetric open = customerInvoiceMetrics(invoices, year).value(1);
+            return QStringList{open.label, open.value, open.detail}.join(QStringLiteral(", "));
+        };
+        QString wanted = expected();
+        if (!waitFor([&] { return tiles().contains(wanted); }, 10000)) {
+            wanted = expected();
+            if (!tiles().contains(wanted))
+                differ(QStringLiteral("the page of customer %1 shows [%2]; the service's records make \"%3\"")
+                           .arg(customerId)
+                           .arg(tiles().join(QStringLiteral(" | ")), wanted));
+        }
+        log(QStringLiteral("  customer %1 shows \"%2\"").arg(customerId).arg(wanted));
+        backToShell();
     }
 
     QString topPageName() const
@@ -1120,6 +1538,13 @@ private:
             if (stored > 1)
                 differ(QStringLiteral("one create stored %1 invoices for %2").arg(stored).arg(lastName));
         }
+        for (const QString &seriesName : std::as_const(m_intents.seriesNames)) {
+            const int stored = store.count(QStringLiteral("series"), [&](const QJsonObject &series) {
+                return field(series, "name") == seriesName;
+            });
+            if (stored > 1)
+                differ(QStringLiteral("one set-up stored %1 series \"%2\"").arg(stored).arg(seriesName));
+        }
     }
 
     // The overview's count of open invoices equals the store's, without F5.
@@ -1150,9 +1575,8 @@ private:
     }
 
     // The row of the invoice the step changed shows the state the service holds, without F5.
-    void checkTouchedInvoiceRow()
+    void checkTouchedInvoiceRow(qint64 id)
     {
-        const qint64 id = std::exchange(m_touchedInvoice, 0);
         if (id <= 0)
             return;
         const QJsonObject stored = readStore().invoice(id);
@@ -1161,45 +1585,22 @@ private:
         const QString year = readStore().raw.value(QStringLiteral("today")).toString().left(4);
         if (stored.isEmpty() || number.isEmpty() || !field(stored, "invoiceDate").startsWith(year))
             return;
-        if (!openTab(QStringLiteral("Rechnungen"), QStringLiteral("invoice-search")))
-            return;
-        QWidget *search = m_rig.shown(QStringLiteral("invoice-search"));
-        QLineEdit *line = qobject_cast<QLineEdit *>(search);
-        if (!line && search)
-            line = search->findChild<QLineEdit *>();
+        QLineEdit *line = openListSearch(QStringLiteral("Rechnungen"), QStringLiteral("invoice-search"));
         if (!line)
             return;
-        line->setFocus();
-        line->selectAll();
         QTest::keyClicks(line, number);
-        QWidget *card = nullptr;
-        if (!waitFor([&] { return (card = shownCard(QStringLiteral("invoice"), id)) != nullptr; }, 10000)) {
+        if (!waitFor([&] { return shownCard(QStringLiteral("invoice"), id) != nullptr; }, 10000)) {
             differ(QStringLiteral("invoice %1 (%2) has no row in the list").arg(id).arg(number));
         } else {
-            // What the row says: its labels' texts and what it tells a screen reader.
-            const auto pillText = [&] {
-                QWidget *row = shownCard(QStringLiteral("invoice"), id);
-                if (!row)
-                    return QString();
-                QStringList texts = readableTexts(row);
-                texts << row->accessibleName();
-                for (TextLabel *label : row->findChildren<TextLabel *>())
-                    texts << label->text();
-                for (StatusPill *pill : row->findChildren<StatusPill *>())
-                    texts << pill->label();
-                texts.removeAll(QString());
-                return texts.join(QLatin1Char('|'));
-            };
             const QString expected = invoiceRowLabel(stored);
-            if (!expected.isEmpty() && !waitFor([&] { return pillText().contains(expected); }, 10000))
+            const auto rowText = [&] { return cardTexts(QStringLiteral("invoice"), id); };
+            if (!expected.isEmpty() && !waitFor([&] { return rowText().contains(expected); }, 10000))
                 differ(
                     QStringLiteral("invoice %1's row shows \"%2\"; the service holds %3/%4 (\"%5\")")
                         .arg(id)
-                        .arg(pillText(), field(stored, "status"), field(stored, "paymentStatus"), expected));
+                        .arg(rowText(), field(stored, "status"), field(stored, "paymentStatus"), expected));
         }
-        line->selectAll();
-        QTest::keyClick(line, Qt::Key_Backspace);
-        idle();
+        clearSearch(line);
     }
 
     // The label a row shows for the stored state, where one state has one word.
@@ -1235,6 +1636,7 @@ private:
     struct Intents
     {
         QStringList invoiceNames;
+        QStringList seriesNames;
     };
 
     JourneyRig &m_rig;
@@ -1246,6 +1648,7 @@ private:
     QList<ChaosStepRecord> m_steps;
     ChaosStepRecord *m_current = nullptr;
     QStringList m_differences;
+    QStringList m_stepLog;
     QList<AppNotice> m_notices;
     FaultDraw m_fault;
     DuplicateFigures m_baseline;
