@@ -903,13 +903,7 @@ QWidget *ProfileSecurityPage::buildTopBar(const QString &title)
     back->setFixedSize(40, 40);
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
-    connect(back, &QToolButton::clicked, this, [this] {
-        // Opened by a link the page sits inside the link's page, which leaves the way a person would.
-        Navigator *navigator = Navigator::of(this);
-        if (navigator && !navigator->remove(this) && navigator->currentPage() &&
-            navigator->currentPage()->isAncestorOf(this))
-            navigator->requestPop();
-    });
+    connect(back, &QToolButton::clicked, this, [this] { goBackFrom(this); });
     m_backButton = back;
     row->addWidget(back);
     auto *heading = new AppBarTitle(title, {}, bar);

@@ -17,6 +17,7 @@
 #include "kit/info_box.h"
 #include "kit/labeled_choice_field.h"
 #include "kit/mobile_editor_section.h"
+#include "kit/navigation.h"
 #include "kit/page_scroll_area.h"
 #include "kit/page_top_bar.h"
 #include "kit/status_badge.h"
@@ -1019,9 +1020,8 @@ QCoro::Task<void> CustomerEditorPage::requestClose()
     const bool leave = co_await confirmLeave();
     if (!self || !leave)
         co_return;
-    Navigator *navigator = Navigator::of(this);
     m_closing = true;
-    if (!navigator || !navigator->remove(this))
+    if (!goBackFrom(this))
         m_closing = false;
 }
 

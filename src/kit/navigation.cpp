@@ -40,6 +40,17 @@ bool leavePage(QWidget *page, QVariant result)
     return navigator && navigator->remove(page, result);
 }
 
+bool goBackFrom(QWidget *page)
+{
+    Navigator *navigator = page ? Navigator::of(page) : nullptr;
+    if (!navigator)
+        return false;
+    if (navigator->remove(page))
+        return true;
+    QWidget *top = navigator->currentPage();
+    return top && (top == page || top->isAncestorOf(page)) && navigator->pop();
+}
+
 QCoro::Task<void> launchExternalUrl(QWidget *context, QString url)
 {
     const QString text = url.trimmed();

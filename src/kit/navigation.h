@@ -20,6 +20,10 @@ QCoro::Task<void> push(QWidget *context, QWidget *page);
 // opened (its holder is the stack's entry, not the page). Such a page stays on screen and
 // must show what happened itself.
 bool leavePage(QWidget *page, QVariant result = {});
+// Leaves the page as a person asked to (its back control, Escape, Alt+Left), after any question
+// it asks: it goes from the stack, or, where a link opened it, the link's page that holds it
+// gives way to the way back. False where there is nowhere to go.
+bool goBackFrom(QWidget *page);
 
 // Opens a web, mailto or tel link with the system's handler. A link that does not
 // parse, has another scheme or was not opened shows "Link konnte nicht geöffnet

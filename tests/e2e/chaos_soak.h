@@ -339,8 +339,9 @@ private:
             {6, [this](std::uint32_t pick) { convertOffer(pick); }},
             {5, [this](std::uint32_t pick) { setUpSeries(pick); }},
             {8, [this](std::uint32_t pick) { publicOfferLink(pick); }},
-            {6, [this](std::uint32_t pick) { refreshAndBack(pick); }},
-            {6, [this](std::uint32_t) { signOutAndIn(); }},
+            {4, [this](std::uint32_t pick) { refreshAndBack(pick); }},
+            {4, [this](std::uint32_t pick) { openLinkAndBack(pick); }},
+            {4, [this](std::uint32_t) { signOutAndIn(); }},
             {4, [this](std::uint32_t) { readNotices(); }},
         };
         std::uint32_t below = 0;
@@ -1230,6 +1231,50 @@ private:
         QTest::keyClick(keyTarget(), Qt::Key_Left, Qt::AltModifier);
         if (!waitFor([&] { return atShell(); }, 8000))
             differ(QStringLiteral("Alt+Left does not lead back from a %1 page").arg(kind));
+    }
+
+    // A page of the app opened from a link, left by its back control, Escape or Alt+Left.
+    void openLinkAndBack(std::uint32_t pick)
+    {
+        static const char *const links[] = {
+            "/dashboard/kunden/neu", "/dashboard/rechnungen/neu", "/dashboard/angebote/neu",
+            "/dashboard/profil",     "/dashboard/mahnungen",      "/dashboard/rechnungen/wiederkehrend",
+            "/dashboard/kunden",     "/dashboard/angebote",       "/dashboard/rechnungen",
+        };
+        static const char *const ways[] = {"back control", "Escape", "Alt+Left"};
+        const QString link = QString::fromLatin1(links[pick % std::size(links)]);
+        const int way = int((pick / 16) % 3);
+        name(QStringLiteral("open link"), link + QStringLiteral(", left by ") + QLatin1String(ways[way]));
+        QWidget *before = m_rig.app->navigator()->currentPage();
+        m_rig.app->openLink(QStringLiteral("torvana:/") + link);
+        if (!waitFor([&] { return m_rig.app->navigator()->currentPage() != before; })) {
+            differ(link + QStringLiteral(" opens nothing"));
+            return;
+        }
+        QWidget *opened = m_rig.app->navigator()->currentPage();
+        idle();
+        if (way == 0) {
+            QWidget *back = nullptr;
+            static const QRegularExpression backKeys(
+                QStringLiteral("^(page-back|document-editor-back|document-editor-close)$"));
+            for (QWidget *candidate : opened->findChildren<QWidget *>(backKeys))
+                if (candidate->isVisible() && candidate->isEnabled())
+                    back = candidate;
+            if (!back) {
+                differ(link + QStringLiteral(" shows no back control"));
+                return;
+            }
+            QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+        } else {
+            QTest::keyClick(keyTarget(), way == 1 ? Qt::Key_Escape : Qt::Key_Left,
+                            way == 1 ? Qt::NoModifier : Qt::AltModifier);
+        }
+        // A form may ask whether what it holds goes: it does.
+        if (waitFor([&] { return confirmDialog() != nullptr || atShell(); }, 8000) && confirmDialog())
+            confirm();
+        if (!waitFor([&] { return atShell() && m_rig.mode() == QLatin1String("home"); }, 8000))
+            differ(QStringLiteral("%1 opened from a link does not lead back by its %2; %3 stays")
+                       .arg(link, QLatin1String(ways[way]), topPageName()));
     }
 
     // The bell's notices, all marked read: the bell shows none until the records change again.

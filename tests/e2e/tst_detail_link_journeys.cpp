@@ -316,6 +316,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("command-palette-field")), 10000);
     }
 
+    // The new-customer form opened from a link leaves as it does from the list: by its back
+    // button, Escape or Alt+Left, with nothing typed to lose.
+    void backFromTheNewCustomerFormOpenedFromALink_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Zurück") << QStringLiteral("button");
+        QTest::newRow("Escape") << QStringLiteral("escape");
+        QTest::newRow("Alt+Left") << QStringLiteral("alt-left");
+    }
+    void backFromTheNewCustomerFormOpenedFromALink()
+    {
+        QFETCH(QString, way);
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(signInForLinkJourney(rig, snacks));
+        rig.app->openLink(QStringLiteral("torvana://dashboard/kunden/neu"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("customer-editor-page")), 10000);
+        QTRY_VERIFY(!rig.app->findChild<HomeShell *>());
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : rig.app.get();
+        if (way == QLatin1String("button"))
+            QVERIFY(pressLinkJourneyAction(rig, QStringLiteral("page-back")));
+        else if (way == QLatin1String("escape"))
+            QTest::keyClick(target, Qt::Key_Escape);
+        else
+            QTest::keyClick(target, Qt::Key_Left, Qt::AltModifier);
+        HomeShell *shell = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((shell = rig.shown<HomeShell>(QStringLiteral("home-shell"))), 10000);
+        QVERIFY(!rig.shown(QStringLiteral("customer-editor-page")));
+        QVERIFY(linkJourneyStackIsTheLinkAlone(rig));
+    }
+
     // The profile page opened from a link leads back to the overview.
     void backFromTheProfileOpenedFromALink()
     {
