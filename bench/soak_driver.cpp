@@ -440,7 +440,9 @@ int runSoak(const QString &demoProgram, double minutes, int dwellMs)
 
 // The chaos mode: each seed against a fresh demo (scale 1, a process of its own) and a fresh
 // client, in rounds of steps, each step checked against the demo's store; memory and descriptors
-// are sampled after every round and held as in the plain run. The seeds share the minutes.
+// are sampled after every round and held as in the plain run. A random draw may show a page for
+// the first time late in the run, so every kind of step runs once before the rounds, and the
+// reference round sees every page's caches filled. The seeds share the minutes.
 constexpr int kChaosRoundSteps = 10;
 
 bool runChaosSeed(const QString &demoProgram, quint32 seed, double minutes)
@@ -464,9 +466,10 @@ bool runChaosSeed(const QString &demoProgram, quint32 seed, double minutes)
             engine.setLog([](const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
         QElapsedTimer clock;
         clock.start();
-        held = engine.signIn();
+        held = engine.signIn() && engine.warmUp();
         const qint64 endMs = qint64(minutes * 60000.0);
-        for (int number = 1; held && (number <= kSoakReferenceRound + 1 || clock.elapsed() < endMs); ++number) {
+        for (int number = 1; held && (number <= kSoakReferenceRound + 1 || clock.elapsed() < endMs);
+             ++number) {
             QElapsedTimer roundClock;
             roundClock.start();
             for (int step = 0; step < kChaosRoundSteps && engine.held(); ++step)
@@ -486,13 +489,17 @@ bool runChaosSeed(const QString &demoProgram, quint32 seed, double minutes)
     const SoakSample &reference = samples.at(kSoakReferenceRound - 1);
     const SoakSample &last = samples.last();
     const double growth = (last.rssMiB - reference.rssMiB) / reference.rssMiB;
+    const double heapGrowth = (last.heapMiB - reference.heapMiB) / reference.heapMiB;
     const int descriptorGain = last.descriptors - reference.descriptors;
     const bool flat = growth < kSoakGrowthLimit && descriptorGain <= kSoakDescriptorTolerance;
-    std::printf("CHAOS %s seed %u: %d rounds of %d steps in %.1f min; every check held; RSS round %d %.1f MiB -> "
-                "last %.1f MiB (%+.1f %%, limit < %.0f %%); descriptors %d -> %d (tolerance +%d)\n",
-                flat ? "PASS" : "FAIL", seed, last.round, kChaosRoundSteps, last.minutes, kSoakReferenceRound,
-                reference.rssMiB, last.rssMiB, growth * 100.0, kSoakGrowthLimit * 100.0, reference.descriptors,
-                last.descriptors, kSoakDescriptorTolerance);
+    std::printf(
+        "CHAOS %s seed %u: %d rounds of %d steps in %.1f min after a warm-up of every step; every "
+        "check held; RSS round %d %.1f MiB -> last %.1f MiB (%+.1f %%, limit < %.0f %%); heap %.1f -> "
+        "%.1f MiB (%+.1f %%, the demo's records grow with every create); descriptors %d -> %d "
+        "(tolerance +%d)\n",
+        flat ? "PASS" : "FAIL", seed, last.round, kChaosRoundSteps, last.minutes, kSoakReferenceRound,
+        reference.rssMiB, last.rssMiB, growth * 100.0, kSoakGrowthLimit * 100.0, reference.heapMiB,
+        last.heapMiB, heapGrowth * 100.0, reference.descriptors, last.descriptors, kSoakDescriptorTolerance);
     std::fflush(stdout);
     return flat;
 }
@@ -532,7 +539,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Demo service program."),
                                         QStringLiteral("path"), QStringLiteral(TORVANA_DEMO_SERVICE_PROGRAM));
     const QCommandLineOption chaosOption(
-        QStringLiteral("chaos"), QStringLiteral("Random steps under faults, checked against the demo's store."));
+        QStringLiteral("chaos"),
+        QStringLiteral("Random steps under faults, checked against the demo's store."));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
                                         QStringLiteral("The chaos run's seed (replays it alone)."),
                                         QStringLiteral("seed"));
@@ -542,7 +550,8 @@ int main(int argc, char *argv[])
         std::optional<quint32> seed;
         if (parser.isSet(seedOption))
             seed = parser.value(seedOption).toUInt();
-        return runChaos(parser.value(demoOption), std::max(0.5, parser.value(minutesOption).toDouble()), seed);
+        return runChaos(parser.value(demoOption), std::max(0.5, parser.value(minutesOption).toDouble()),
+                        seed);
     }
     return runSoak(parser.value(demoOption), std::max(0.5, parser.value(minutesOption).toDouble()),
                    std::max(1, parser.value(dwellOption).toInt()) * 1000);

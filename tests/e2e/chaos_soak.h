@@ -252,8 +252,18 @@ public:
         return true;
     }
 
-    // One step drawn from the seed, then the checks after it; false when a check failed.
-    bool step()
+    // Every kind of step once, in a fixed order, each with its own draws from the seed: a soak
+    // takes its memory reference after every page and dialog has been shown once.
+    bool warmUp()
+    {
+        for (int index = 0; index < kStepKinds; ++index)
+            step(index);
+        return held();
+    }
+
+    // One step drawn from the seed (or of the kind given), then the checks after it; false when a
+    // check failed.
+    bool step(std::optional<int> kindIndex = std::nullopt)
     {
         ChaosStepRecord record;
         record.number = int(m_steps.size()) + 1;
@@ -269,7 +279,7 @@ public:
         m_fault = FaultDraw{faultDraw < kFaultPercent, faultKind, int(faultDelay)};
         m_current = &record;
         m_steps.append(record);
-        const Step chosen = chooseStep(kind);
+        const Step chosen = chooseStep(kind, kindIndex);
         chosen.run(pick);
         m_steps.last() = record;
         m_current = nullptr;
@@ -324,7 +334,9 @@ private:
         QHash<qint64, int> invoicesPerOffer;
     };
 
-    Step chooseStep(std::uint32_t kind)
+    static constexpr int kStepKinds = 15;
+
+    Step chooseStep(std::uint32_t kind, std::optional<int> kindIndex)
     {
         // Weights in percent; the lifecycle steps come most often, navigation in between.
         const std::pair<std::uint32_t, std::function<void(std::uint32_t)>> steps[] = {
@@ -344,6 +356,9 @@ private:
             {4, [this](std::uint32_t) { signOutAndIn(); }},
             {4, [this](std::uint32_t) { readNotices(); }},
         };
+        static_assert(sizeof(steps) / sizeof(steps[0]) == kStepKinds);
+        if (kindIndex)
+            return {steps[std::clamp(*kindIndex, 0, kStepKinds - 1)].second};
         std::uint32_t below = 0;
         for (const auto &[weight, run] : steps) {
             below += weight;
@@ -996,6 +1011,7 @@ private:
                               : QStringLiteral("offer-action-decline"),
                        true, shownDone);
         checkOfferDecision(id, wanted, shownDone, guard != nullptr);
+        checkLockedShowsNoEditing();
     }
 
     // The same decision from the offer's row in the list, found by its number.
@@ -1661,21 +1677,28 @@ private:
         return {};
     }
 
-    // A locked invoice on its detail page offers no line to add or edit.
+    // A locked invoice or offer on its detail page offers no line to add or edit.
     void checkLockedShowsNoEditing()
     {
-        auto *page = m_rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
-        if (!page || !page->invoice() || page->isLoading())
-            return;
-        if (!page->invoice()->value(QStringLiteral("locked")).toBool())
-            return;
-        const QRegularExpression editing(QStringLiteral("^invoice-(add-line|line-edit-[0-9]+)$"));
-        for (QWidget *widget : page->findChildren<QWidget *>(editing)) {
-            if (widget->isVisible() && widget->isEnabled())
-                differ(QStringLiteral("locked invoice %1 shows %2")
-                           .arg(page->invoiceId())
-                           .arg(widget->objectName()));
-        }
+        const auto check = [&](QWidget *page, const std::optional<QJsonObject> &document,
+                               const QString &kind) {
+            if (!document || !document->value(QStringLiteral("locked")).toBool())
+                return;
+            const QRegularExpression editing(QStringLiteral("^%1-(add-line|line-edit-[0-9]+)$").arg(kind));
+            for (QWidget *widget : page->findChildren<QWidget *>(editing)) {
+                if (widget->isVisible() && widget->isEnabled())
+                    differ(QStringLiteral("locked %1 %2 shows %3")
+                               .arg(kind)
+                               .arg(document->value(QStringLiteral("id")).toInteger())
+                               .arg(widget->objectName()));
+            }
+        };
+        if (auto *page = m_rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
+            page && !page->isLoading())
+            check(page, page->invoice(), QStringLiteral("invoice"));
+        if (auto *page = m_rig.shown<OfferDetailPage>(QStringLiteral("offer-detail-page"));
+            page && !page->isLoading())
+            check(page, page->offer(), QStringLiteral("offer"));
     }
 
     struct Intents
