@@ -11,11 +11,13 @@
 // (tst_chaos_soak) runs a few seeds briefly; the soak driver runs it for as long as asked. A
 // failed check prints the seed, the steps so far and what differed; the same seed replays them.
 
+#include "core/formatting.h"
 #include "core/keyed_request.h"
 #include "customers/customer_stats.h"
 #include "dashboard/dashboard_notifications.h"
 #include "documents/invoice_line_editor.h"
 #include "documents/invoice_line_editor_sheet.h"
+#include "dunning/dunning_rules.h"
 #include "e2e/journey_invoice_steps.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_detail_page.h"
@@ -1455,6 +1457,65 @@ private:
         const qint64 touched = std::exchange(m_touchedInvoice, 0);
         checkTouchedInvoiceRow(touched);
         checkCustomerFigures(touched);
+        checkDunningList(touched);
+    }
+
+    // Where the invoice the step changed is overdue, the dunning page counts the overdue invoices
+    // the service holds and shows the invoice's last notice as stored.
+    void checkDunningList(qint64 invoiceId)
+    {
+        if (invoiceId <= 0)
+            return;
+        const ChaosStore store = readStore();
+        const QJsonObject invoice = store.invoice(invoiceId);
+        if (field(invoice, "effectiveStatus") != QLatin1String("OVERDUE") ||
+            field(invoice, "documentType") != QLatin1String("INVOICE"))
+            return;
+        const auto expected = [&] {
+            const ChaosStore now = readStore();
+            int overdue = 0;
+            for (const QJsonObject &each : now.invoices())
+                overdue += field(each, "effectiveStatus") == QLatin1String("OVERDUE") &&
+                                   field(each, "documentType") == QLatin1String("INVOICE")
+                               ? 1
+                               : 0;
+            QJsonObject last;
+            for (const QJsonValue &value : now.raw.value(QStringLiteral("dunningNotices")).toArray()) {
+                const QJsonObject notice = value.toObject();
+                if (notice.value(QStringLiteral("invoiceId")).toInteger() == invoiceId &&
+                    (last.isEmpty() || field(notice, "createdAt") >= field(last, "createdAt")))
+                    last = notice;
+            }
+            const QString count = overdue == 1 ? QStringLiteral("1 Rechnung überfällig")
+                                               : QStringLiteral("%1 Rechnungen überfällig").arg(overdue);
+            const QString level = last.isEmpty()
+                                      ? QStringLiteral("Noch nicht gemahnt")
+                                      : dunningLevelLabel(field(last, "level")) + QStringLiteral(" am ") +
+                                            formatDate(field(last, "noticeDate"));
+            return std::pair{count, level};
+        };
+        m_rig.app->openLink(QStringLiteral("/dashboard/mahnungen"));
+        const QString cardKey = QStringLiteral("dunning-candidate-%1").arg(invoiceId);
+        const auto shown = [&] {
+            auto *count = m_rig.shown<TextLabel>(QStringLiteral("dunning-overview-count"));
+            QWidget *card = m_rig.shown(cardKey);
+            auto *level =
+                card ? card->findChild<TextLabel *>(QStringLiteral("dunning-candidate-level")) : nullptr;
+            return std::pair{count ? count->text() : QString(), level ? level->text() : QString()};
+        };
+        auto wanted = expected();
+        if (!waitFor([&] { return shown() == wanted; }, 10000)) {
+            wanted = expected();
+            if (shown() != wanted)
+                differ(
+                    QStringLiteral("the dunning page shows \"%1\" and \"%2\" for invoice %3; the service's "
+                                   "records make \"%4\" and \"%5\"")
+                        .arg(shown().first, shown().second)
+                        .arg(invoiceId)
+                        .arg(wanted.first, wanted.second));
+        }
+        log(QStringLiteral("  the dunning page shows \"%1\", \"%2\"").arg(shown().first, shown().second));
+        backToShell();
     }
 
     // With every page gone and the client idle, no request is kept but those held for a repeat.
