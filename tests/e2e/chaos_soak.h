@@ -1274,7 +1274,7 @@ private:
         if (way == 0) {
             QWidget *back = nullptr;
             static const QRegularExpression backKeys(
-                QStringLiteral("^(page-back|document-editor-back|document-editor-close)$"));
+                QStringLiteral("^(page-back|deep-link-home|document-editor-back|document-editor-close)$"));
             for (QWidget *candidate : opened->findChildren<QWidget *>(backKeys))
                 if (candidate->isVisible() && candidate->isEnabled())
                     back = candidate;
