@@ -413,15 +413,20 @@ private:
         return QTest::qWaitFor(done, timeoutMs);
     }
 
+    // The line edit of the shown field with this key (the field itself, or the one it holds).
+    QLineEdit *shownLineEdit(const QString &key) const
+    {
+        QWidget *field = m_rig.shown(key);
+        QLineEdit *line = qobject_cast<QLineEdit *>(field);
+        return line || !field ? line : field->findChild<QLineEdit *>();
+    }
+
     // Replaces what the field holds with the text, typed as a person would.
     bool typeInto(const QString &key, const QString &text)
     {
         if (!waitFor([&] { return m_rig.shown(key) != nullptr; }))
             return false;
-        QWidget *field = m_rig.shown(key);
-        QLineEdit *line = qobject_cast<QLineEdit *>(field);
-        if (!line && field)
-            line = field->findChild<QLineEdit *>();
+        QLineEdit *line = shownLineEdit(key);
         if (!line)
             return false;
         line->setFocus();
@@ -1370,10 +1375,7 @@ private:
     {
         if (!openTab(tab, searchKey))
             return nullptr;
-        QWidget *search = m_rig.shown(searchKey);
-        QLineEdit *line = qobject_cast<QLineEdit *>(search);
-        if (!line && search)
-            line = search->findChild<QLineEdit *>();
+        QLineEdit *line = shownLineEdit(searchKey);
         if (!line) {
             differ(searchKey + QStringLiteral(" has no field to type into"));
             return nullptr;
