@@ -14,7 +14,8 @@ bool waitUntilClientIdle(const ApiClient &client)
     // An answer is handed on across a few turns (the reply's end, a parse handed back, the
     // continuation a page posts), so one idle turn does not yet say the client is done.
     constexpr int kClientIdleTurns = 5;
-    QDeadlineTimer deadline(20000);
+    // A bound for a hang, not for a loaded machine: a busy CI runner parses a large page slowly.
+    QDeadlineTimer deadline(120000);
     int idleTurns = 0;
     while (idleTurns < kClientIdleTurns) {
         if (deadline.hasExpired())
