@@ -45,8 +45,6 @@ using torvana::test::ControllerRig;
 using torvana::test::saveScreenshot;
 using torvana::test::StandInService;
 
-Q_DECLARE_METATYPE(torvana::test::StandInService::Answer)
-
 namespace {
 
 const QSize kHandset(390, 844);
