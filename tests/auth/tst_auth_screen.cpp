@@ -45,8 +45,6 @@ using torvana::test::ControllerRig;
 using torvana::test::saveScreenshot;
 using torvana::test::StandInService;
 
-Q_DECLARE_METATYPE(torvana::test::StandInService::Answer)
-
 namespace {
 
 const QSize kHandset(390, 844);
@@ -69,7 +67,7 @@ QJsonObject twoFactorAnswer(const QString &challengeId)
 // Opens addresses as a browser would: remembers them and, for Google's authorisation
 // address, calls the loopback redirect with the given query ("{state}" becomes the
 // flow's state).
-class FakeBrowser : public QObject, public ExternalUrlOpener
+class AuthScreenBrowser : public QObject, public ExternalUrlOpener
 {
 public:
     QString redirectQuery;
@@ -116,7 +114,7 @@ googleSignIn(const QString &tokenEndpoint,
     throw AppleAuthorizationError(code);
 }
 
-AppleIdCredential appleCredential()
+AppleIdCredential authScreenAppleCredential()
 {
     return AppleIdCredential{"001234.abcdef", QStringLiteral("Anna"), QStringLiteral("Berger"),
                              QStringLiteral("anna@privaterelay.appleid.com"),
@@ -124,7 +122,7 @@ AppleIdCredential appleCredential()
 }
 
 // Apple's credential service as a test wants it to answer.
-class FakeAppleProvider : public AppleSignInProvider
+class AuthScreenAppleProvider : public AppleSignInProvider
 {
 public:
     enum class Outcome { Credential, Cancelled, Failed };
@@ -139,7 +137,7 @@ public:
             refuse(AppleAuthorizationError::Code::Canceled);
         if (outcome == Outcome::Failed)
             refuse(AppleAuthorizationError::Code::Failed);
-        const AppleIdCredential credential = appleCredential();
+        const AppleIdCredential credential = authScreenAppleCredential();
         co_return credential;
     }
 };
@@ -661,7 +659,7 @@ private slots:
     void googleWithoutClientIdFailsAtOnce()
     {
         ScreenRig s(kDesktop);
-        FakeBrowser browser;
+        AuthScreenBrowser browser;
         setExternalUrlOpener(&browser);
         s.screen.setSignInServiceForTesting(
             googleSignIn(QStringLiteral("http://127.0.0.1:9/token"), QString()));
@@ -698,7 +696,7 @@ private slots:
         ScreenRig s(kDesktop);
         StandInService google;
         google.on("POST", "/token", StandInService::json(QJsonObject{{"id_token", "google-id-token"}}));
-        FakeBrowser browser;
+        AuthScreenBrowser browser;
         browser.redirectQuery = redirectQuery;
         setExternalUrlOpener(&browser);
         s.screen.setSignInServiceForTesting(googleSignIn(google.baseUrl() + "/token"));
@@ -722,7 +720,7 @@ private slots:
         ScreenRig s;
         StandInService google;
         google.on("POST", "/token", StandInService::json(QJsonObject{{"id_token", "google-id-token"}}));
-        FakeBrowser browser;
+        AuthScreenBrowser browser;
         browser.redirectQuery = "code=abc&state={state}";
         setExternalUrlOpener(&browser);
         s.screen.setSignInServiceForTesting(googleSignIn(google.baseUrl() + "/token"));
@@ -749,10 +747,10 @@ private slots:
         QTest::addColumn<bool>("signedIn");
         QTest::newRow("not on this device")
             << -1 << "Apple-Anmeldung ist auf diesem Gerät nicht verfügbar." << false;
-        QTest::newRow("cancelled") << int(FakeAppleProvider::Outcome::Cancelled) << "" << false;
-        QTest::newRow("refused") << int(FakeAppleProvider::Outcome::Failed)
+        QTest::newRow("cancelled") << int(AuthScreenAppleProvider::Outcome::Cancelled) << "" << false;
+        QTest::newRow("refused") << int(AuthScreenAppleProvider::Outcome::Failed)
                                  << "Apple-Anmeldung fehlgeschlagen." << false;
-        QTest::newRow("signed in") << int(FakeAppleProvider::Outcome::Credential) << "" << true;
+        QTest::newRow("signed in") << int(AuthScreenAppleProvider::Outcome::Credential) << "" << true;
     }
 
     void appleSignIn()
@@ -762,8 +760,8 @@ private slots:
         QFETCH(bool, signedIn);
         ScreenRig s(kTablet);
         if (outcome >= 0) {
-            auto provider = std::make_shared<FakeAppleProvider>();
-            provider->outcome = FakeAppleProvider::Outcome(outcome);
+            auto provider = std::make_shared<AuthScreenAppleProvider>();
+            provider->outcome = AuthScreenAppleProvider::Outcome(outcome);
             s.screen.setSignInServiceForTesting(OAuthSignInService(provider));
         }
         s.rig.service.on("POST", "/api/auth/oauth/apple", StandInService::json(signInAnswer("token-apple")));
@@ -819,7 +817,7 @@ private slots:
     void legalLinksOpenTheirPages()
     {
         ScreenRig s;
-        FakeBrowser browser;
+        AuthScreenBrowser browser;
         setExternalUrlOpener(&browser);
         s.click("auth-terms");
         s.click("auth-privacy");

@@ -19,8 +19,6 @@ using torvana::test::await;
 using torvana::test::awaitError;
 using torvana::test::StandInService;
 
-Q_DECLARE_METATYPE(torvana::test::StandInService::Answer)
-
 namespace {
 
 // The fakes' coroutines throw through these plain functions: g++ 12 mishandles temporaries

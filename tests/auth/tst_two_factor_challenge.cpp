@@ -48,10 +48,10 @@ TwoFactorChallenge challenge(const QString &id = QStringLiteral("ch-1"), int sec
 
 // A host page as the sign-in screen keeps it: the pending challenge, busy, the last
 // error and the invalidated flag, with the code checked through the real controller.
-class Host : public QWidget
+class TwoFactorHost : public QWidget
 {
 public:
-    Host(AppController &controller, TwoFactorChallenge pending, bool panel = false)
+    TwoFactorHost(AppController &controller, TwoFactorChallenge pending, bool panel = false)
         : m_controller(controller), m_challenge(std::move(pending))
     {
         auto *layout = new QVBoxLayout(this);
@@ -78,7 +78,7 @@ public:
 
     QCoro::Task<void> run(QString code)
     {
-        QPointer<Host> self(this);
+        QPointer<TwoFactorHost> self(this);
         const TwoFactorOutcome outcome = co_await submitTwoFactorCode(m_controller, m_challenge, code);
         if (!self)
             co_return;
@@ -316,7 +316,7 @@ private slots:
     void formCatchesUpAfterBackgroundAndExpires()
     {
         ControllerRig rig;
-        Host host(*rig.controller, challenge(QStringLiteral("ch-1"), 60));
+        TwoFactorHost host(*rig.controller, challenge(QStringLiteral("ch-1"), 60));
         host.show();
         auto *step = static_cast<AuthTwoFactorStep *>(host.form);
         QCOMPARE(step->countdownRow()->text(), QStringLiteral("Noch 1:00 Minuten gültig."));
@@ -341,7 +341,7 @@ private slots:
     void stepShowsItsChallenge()
     {
         ControllerRig rig;
-        Host host(*rig.controller, challenge(QStringLiteral("ch-9")));
+        TwoFactorHost host(*rig.controller, challenge(QStringLiteral("ch-9")));
         host.show();
         auto *step = static_cast<AuthTwoFactorStep *>(host.form);
         QCOMPARE(step->objectName(), QStringLiteral("two-factor-ch-9"));
@@ -359,7 +359,7 @@ private slots:
     void shortCodeIsNeverSent()
     {
         ControllerRig rig;
-        Host host(*rig.controller, challenge());
+        TwoFactorHost host(*rig.controller, challenge());
         host.show();
         auto *step = static_cast<AuthTwoFactorStep *>(host.form);
         QTest::keyClicks(step->codeField()->input(), QStringLiteral("12345"));
@@ -381,7 +381,7 @@ private slots:
             "POST", "/api/auth/two-factor/verify",
             StandInService::json(QJsonObject{{"token", "token-2fa"}, {"user", ControllerRig::defaultUser()}})
                 .held());
-        Host host(*rig.controller, challenge(QStringLiteral("ch-42")));
+        TwoFactorHost host(*rig.controller, challenge(QStringLiteral("ch-42")));
         host.show();
         auto *step = static_cast<AuthTwoFactorStep *>(host.form);
         QTest::keyClicks(step->codeField()->input(), QStringLiteral("123456"));
@@ -440,7 +440,7 @@ private slots:
             answer.withHeader("Retry-After", retryAfter);
         rig.service.on("POST", "/api/auth/two-factor/verify", answer);
 
-        Host host(*rig.controller, challenge());
+        TwoFactorHost host(*rig.controller, challenge());
         host.show();
         auto *step = static_cast<AuthTwoFactorStep *>(host.form);
         QTest::keyClicks(step->codeField()->input(), QStringLiteral("654321"));
@@ -482,7 +482,7 @@ private slots:
                     : StandInService::error(400, QJsonObject{{"message", "Der Code ist falsch."}});
         rig.service.onSequence("POST", "/api/auth/two-factor/verify",
                                {failure.delayed(30), StandInService::error(400).held()});
-        Host host(*rig.controller, challenge(), panel);
+        TwoFactorHost host(*rig.controller, challenge(), panel);
         host.show();
         QVERIFY(QTest::qWaitForWindowActive(&host));
         QWidget *input =
@@ -516,7 +516,7 @@ private slots:
         ControllerRig rig;
         rig.service.on("POST", "/api/auth/two-factor/verify",
                        StandInService::error(400, QJsonObject{{"message", "Die Challenge ist abgelaufen."}}));
-        Host host(*rig.controller, challenge());
+        TwoFactorHost host(*rig.controller, challenge());
         host.show();
         auto *step = static_cast<AuthTwoFactorStep *>(host.form);
         QTest::keyClicks(step->codeField()->input(), QStringLiteral("111111"));
@@ -536,7 +536,7 @@ private slots:
     void newChallengeStartsOver()
     {
         ControllerRig rig;
-        Host host(*rig.controller, challenge(QStringLiteral("ch-1"), 300));
+        TwoFactorHost host(*rig.controller, challenge(QStringLiteral("ch-1"), 300));
         host.show();
         auto *step = static_cast<AuthTwoFactorStep *>(host.form);
         QTest::keyClicks(step->codeField()->input(), QStringLiteral("123"));
@@ -565,7 +565,7 @@ private slots:
         rig.service.on(
             "POST", "/api/auth/two-factor/verify",
             StandInService::error(400, QJsonObject{{"message", "Challenge ungültig"}}).delayed(50));
-        Host host(*rig.controller, challenge(QStringLiteral("ch-5"), 300), true);
+        TwoFactorHost host(*rig.controller, challenge(QStringLiteral("ch-5"), 300), true);
         host.show();
         auto *panel = static_cast<TwoFactorChallengePanel *>(host.form);
         QCOMPARE(panel->objectName(), QStringLiteral("two-factor-ch-5"));

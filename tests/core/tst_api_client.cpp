@@ -591,37 +591,37 @@ void TestApiClient::refusedConnectionIsATransportError()
 
 namespace {
 
-enum class Call { request, bytes, multipart };
+enum class ApiClientCall { request, bytes, multipart };
 
 } // namespace
 
-Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(ApiClientCall)
 
 void TestApiClient::droppedConnectionIsATransportError_data()
 {
-    QTest::addColumn<Call>("call");
+    QTest::addColumn<ApiClientCall>("call");
     QTest::addColumn<QString>("method");
     QTest::addColumn<QJsonValue>("body");
     const QJsonValue none(QJsonValue::Undefined);
     const QJsonValue body(QJsonObject{{"token", "qr-1"}});
-    QTest::newRow("request GET") << Call::request << "GET" << none;
-    QTest::newRow("request POST") << Call::request << "POST" << body;
-    QTest::newRow("request PUT") << Call::request << "PUT" << body;
-    QTest::newRow("request DELETE") << Call::request << "DELETE" << none;
-    QTest::newRow("bytes GET") << Call::bytes << "GET" << none;
-    QTest::newRow("bytes POST") << Call::bytes << "POST" << body;
-    QTest::newRow("multipart") << Call::multipart << "POST" << none;
+    QTest::newRow("request GET") << ApiClientCall::request << "GET" << none;
+    QTest::newRow("request POST") << ApiClientCall::request << "POST" << body;
+    QTest::newRow("request PUT") << ApiClientCall::request << "PUT" << body;
+    QTest::newRow("request DELETE") << ApiClientCall::request << "DELETE" << none;
+    QTest::newRow("bytes GET") << ApiClientCall::bytes << "GET" << none;
+    QTest::newRow("bytes POST") << ApiClientCall::bytes << "POST" << body;
+    QTest::newRow("multipart") << ApiClientCall::multipart << "POST" << none;
 }
 
 // The service read the request and closed the connection without answering: it may
 // have acted on it, so the client must not send it again on its own.
 void TestApiClient::droppedConnectionIsATransportError()
 {
-    QFETCH(Call, call);
+    QFETCH(ApiClientCall, call);
     QFETCH(QString, method);
     QFETCH(QJsonValue, body);
     StandInService service;
-    const QString path = call == Call::multipart ? kUploadPath : QStringLiteral("/api/x");
+    const QString path = call == ApiClientCall::multipart ? kUploadPath : QStringLiteral("/api/x");
     service.on(method, path, StandInService::dropped());
     // A warm connection first: Qt resends most readily on a reused one.
     service.on("GET", "/api/warm", StandInService::json(QJsonObject()));
@@ -629,9 +629,9 @@ void TestApiClient::droppedConnectionIsATransportError()
     await(client.request("GET", "/api/warm"));
 
     std::optional<TransportError> error;
-    if (call == Call::request) {
+    if (call == ApiClientCall::request) {
         error = awaitError<TransportError>(client.request(method, path, RequestOptions().withBody(body)));
-    } else if (call == Call::bytes) {
+    } else if (call == ApiClientCall::bytes) {
         error = awaitError<TransportError>(client.bytes(method, path, RequestOptions().withBody(body)));
     } else {
         error = awaitError<TransportError>(

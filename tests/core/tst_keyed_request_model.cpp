@@ -292,7 +292,8 @@ public:
             m_rig.service.release();
             m_rig.service.release();
             trace(QStringLiteral("end: late answers arrive"));
-            waitUntilClientIdle(m_rig.controller->api());
+            if (!waitUntilClientIdle(m_rig.controller->api()))
+                fail(QStringLiteral("the client is still busy after the late answers"));
             settle();
             check();
         }
@@ -454,7 +455,8 @@ private:
             return signOutAndIn();
         trace(QStringLiteral("late answers arrive"));
         m_rig.service.release();
-        waitUntilClientIdle(m_rig.controller->api());
+        if (!waitUntilClientIdle(m_rig.controller->api()))
+            fail(QStringLiteral("the client is still busy after the late answers"));
     }
 
     bool allSent() const { return m_received >= m_expectedSends; }
@@ -594,12 +596,12 @@ private:
         }
         m_tasks.push_back(runKeptModelPress(*m_rig.controller, request, entry));
         if (sends) {
-            QTest::qWaitFor([&] { return m_received > before || entry->done; }, 5000);
+            if (!QTest::qWaitFor([&] { return m_received > before || entry->done; }, 5000))
+                fail(QStringLiteral("the press neither reached the service nor ended"));
             if (m_received > before)
                 entry->logIndex = before;
             // The answer comes, or stays held for later.
-            QTest::qWaitFor([&] { return entry->done || m_rig.service.heldCount() > heldBefore; }, 5000);
-            if (!entry->done && m_rig.service.heldCount() == heldBefore)
+            if (!QTest::qWaitFor([&] { return entry->done || m_rig.service.heldCount() > heldBefore; }, 5000))
                 fail(QStringLiteral("the press neither ended nor waits for a held answer"));
         } else {
             QCoreApplication::processEvents();
@@ -756,8 +758,7 @@ private:
         for (auto it = m_effects.constBegin(); it != m_effects.constEnd(); ++it)
             if (it.value() > 1)
                 fail(QStringLiteral("intent %1 was stored %2 times").arg(it.key()).arg(it.value()));
-        QTest::qWaitFor([this] { return allSent(); }, 2000);
-        if (m_received != m_expectedSends)
+        if (!QTest::qWaitFor([this] { return allSent(); }, 2000) || m_received != m_expectedSends)
             fail(QStringLiteral("%1 requests reached the service, %2 were meant")
                      .arg(m_received)
                      .arg(m_expectedSends));

@@ -18,7 +18,7 @@ using namespace torvana::test;
 namespace {
 
 // Captureless, so that the coroutine never outlives a lambda's captures.
-using Call = QCoro::Task<void> (*)(AppController &);
+using ServiceCall = QCoro::Task<void> (*)(AppController &);
 
 QueryMap receivedQuery(const StandInService::Request &request)
 {
@@ -30,7 +30,7 @@ QueryMap receivedQuery(const StandInService::Request &request)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(ServiceCall)
 
 // Each service function sends the method, path, query and body the service expects;
 // sign-in calls never carry a token.
@@ -45,7 +45,7 @@ private slots:
 
 void TestServiceCalls::sendsWhatTheServiceExpects_data()
 {
-    QTest::addColumn<Call>("call");
+    QTest::addColumn<ServiceCall>("call");
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QueryMap>("query");
@@ -53,23 +53,23 @@ void TestServiceCalls::sendsWhatTheServiceExpects_data()
     QTest::addColumn<bool>("authenticated");
 
     const QueryMap search{{"companyId", "3"}, {"search", "Holz & Co"}, {"page", "0"}, {"size", "5"}};
-    QTest::newRow("invoice search") << Call([](AppController &c) -> QCoro::Task<void> {
+    QTest::newRow("invoice search") << ServiceCall([](AppController &c) -> QCoro::Task<void> {
         co_await searchDocuments(c, DocumentCollection::invoices, 3, "Holz & Co", 5);
     }) << "GET"
                                     << "/api/invoices" << search << QJsonObject() << true;
-    QTest::newRow("offer search") << Call([](AppController &c) -> QCoro::Task<void> {
+    QTest::newRow("offer search") << ServiceCall([](AppController &c) -> QCoro::Task<void> {
         co_await searchDocuments(c, DocumentCollection::offers, 3, "Holz & Co", 5);
     }) << "GET"
                                   << "/api/offers" << search << QJsonObject() << true;
-    QTest::newRow("customer search") << Call([](AppController &c) -> QCoro::Task<void> {
+    QTest::newRow("customer search") << ServiceCall([](AppController &c) -> QCoro::Task<void> {
         co_await searchCustomers(c, 3, "Holz & Co", 5);
     }) << "GET"
                                      << "/api/customers" << search << QJsonObject() << true;
-    QTest::newRow("companies") << Call([](AppController &c) -> QCoro::Task<void> {
+    QTest::newRow("companies") << ServiceCall([](AppController &c) -> QCoro::Task<void> {
         co_await listCompanies(c);
     }) << "GET"
                                << "/api/companies" << QueryMap{{"size", "50"}} << QJsonObject() << true;
-    QTest::newRow("overdue count") << Call([](AppController &c) -> QCoro::Task<void> {
+    QTest::newRow("overdue count") << ServiceCall([](AppController &c) -> QCoro::Task<void> {
         co_await fetchOverdueInvoiceCount(c, 3);
     }) << "GET"
                                    << "/api/invoices"
@@ -80,12 +80,12 @@ void TestServiceCalls::sendsWhatTheServiceExpects_data()
                                                {"sort", "dueDate,asc"}}
                                    << QJsonObject() << true;
 
-    QTest::newRow("e-mail sign-in") << Call([](AppController &c) -> QCoro::Task<void> {
+    QTest::newRow("e-mail sign-in") << ServiceCall([](AppController &c) -> QCoro::Task<void> {
         co_await signInWithEmail(c, "a@b.at", "geheim");
     }) << "POST"
                                     << "/api/auth/email/login" << QueryMap()
                                     << QJsonObject{{"email", "a@b.at"}, {"password", "geheim"}} << false;
-    QTest::newRow("registration") << Call([](AppController &c) -> QCoro::Task<void> {
+    QTest::newRow("registration") << ServiceCall([](AppController &c) -> QCoro::Task<void> {
         co_await registerWithEmail(c, "a@b.at", "Anna", "geheim12");
     }) << "POST"
                                   << "/api/auth/email/register" << QueryMap()
@@ -93,28 +93,28 @@ void TestServiceCalls::sendsWhatTheServiceExpects_data()
                                                  {"displayName", "Anna"},
                                                  {"password", "geheim12"}}
                                   << false;
-    QTest::newRow("reset request") << Call([](AppController &c) -> QCoro::Task<void> {
+    QTest::newRow("reset request") << ServiceCall([](AppController &c) -> QCoro::Task<void> {
         co_await requestPasswordReset(c, "a@b.at");
     }) << "POST"
                                    << "/api/auth/email/password-reset/request" << QueryMap()
                                    << QJsonObject{{"email", "a@b.at"}} << false;
-    QTest::newRow("reset confirm") << Call([](AppController &c) -> QCoro::Task<void> {
+    QTest::newRow("reset confirm") << ServiceCall([](AppController &c) -> QCoro::Task<void> {
         co_await confirmPasswordReset(c, "r-1", "neu12345");
     }) << "POST"
                                    << "/api/auth/email/password-reset/confirm" << QueryMap()
                                    << QJsonObject{{"token", "r-1"}, {"newPassword", "neu12345"}} << false;
-    QTest::newRow("Google sign-in") << Call([](AppController &c) -> QCoro::Task<void> {
+    QTest::newRow("Google sign-in") << ServiceCall([](AppController &c) -> QCoro::Task<void> {
         const OAuthLoginPayload payload(QStringLiteral("google"), QStringLiteral("id-token"));
         co_await signInWithOAuth(c, payload);
     }) << "POST"
                                     << "/api/auth/oauth/google" << QueryMap()
                                     << QJsonObject{{"idToken", "id-token"}} << false;
-    QTest::newRow("second factor") << Call([](AppController &c) -> QCoro::Task<void> {
+    QTest::newRow("second factor") << ServiceCall([](AppController &c) -> QCoro::Task<void> {
         co_await verifyTwoFactorCode(c, "ch-1", "246810");
     }) << "POST"
                                    << "/api/auth/two-factor/verify" << QueryMap()
                                    << QJsonObject{{"challengeId", "ch-1"}, {"code", "246810"}} << false;
-    QTest::newRow("QR login") << Call([](AppController &c) -> QCoro::Task<void> {
+    QTest::newRow("QR login") << ServiceCall([](AppController &c) -> QCoro::Task<void> {
         co_await redeemQrLogin(c, "qr-1");
     }) << "POST"
                               << "/api/auth/qr-login/redeem" << QueryMap() << QJsonObject{{"token", "qr-1"}}
@@ -123,7 +123,7 @@ void TestServiceCalls::sendsWhatTheServiceExpects_data()
 
 void TestServiceCalls::sendsWhatTheServiceExpects()
 {
-    QFETCH(Call, call);
+    QFETCH(ServiceCall, call);
     QFETCH(QString, method);
     QFETCH(QString, path);
     QFETCH(QueryMap, query);

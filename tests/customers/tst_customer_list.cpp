@@ -43,8 +43,8 @@ namespace {
 
 const QString kCustomers = QStringLiteral("/api/customers");
 
-QJsonObject customer(qint64 id, const QString &first, const QString &last, const QString &city = QString(),
-                     const QString &email = QString())
+QJsonObject customerListRecord(qint64 id, const QString &first, const QString &last,
+                               const QString &city = QString(), const QString &email = QString())
 {
     QJsonObject record{
         {"id", id},
@@ -174,9 +174,9 @@ QList<QJsonObject> manyCustomers(int count)
     static const QStringList cities = {"Wien", "Graz", "Linz", "Salzburg", "Innsbruck", ""};
     QList<QJsonObject> list;
     for (int i = 1; i <= count; ++i)
-        list.append(customer(i, "Kunde" + QString::number(i), lasts.at(i % lasts.size()),
-                             cities.at(i % cities.size()),
-                             i % 3 ? QString("k%1@example.at").arg(i) : QString()));
+        list.append(customerListRecord(i, "Kunde" + QString::number(i), lasts.at(i % lasts.size()),
+                                       cities.at(i % cities.size()),
+                                       i % 3 ? QString("k%1@example.at").arg(i) : QString()));
     return list;
 }
 
@@ -490,9 +490,10 @@ void TestCustomerList::staleAnswerDropped()
 void TestCustomerList::handsetLetterGroups()
 {
     ListRig s;
-    s.store->customers = {customer(1, "Anna", "Auer", "Wien", "a@x.at"), customer(2, "Axel", "Amon"),
-                          customer(3, "Berta", "Bauer", "Graz"), customer(4, "Otto", "Öller", "", "o@x.at"),
-                          customer(5, "Olga", "Ober", "Linz", "o2@x.at")};
+    s.store->customers = {
+        customerListRecord(1, "Anna", "Auer", "Wien", "a@x.at"), customerListRecord(2, "Axel", "Amon"),
+        customerListRecord(3, "Berta", "Bauer", "Graz"), customerListRecord(4, "Otto", "Öller", "", "o@x.at"),
+        customerListRecord(5, "Olga", "Ober", "Linz", "o2@x.at")};
     for (QJsonObject &record : s.store->customers)
         record.insert("displayName",
                       record.value("lastName").toString() + " " + record.value("firstName").toString());
@@ -581,10 +582,11 @@ void TestCustomerList::typingStaysResponsive()
 void TestCustomerList::cardsShowEachAnswersCustomerWhole()
 {
     ListRig s;
-    QJsonObject rich = customer(1, "Anna", "Reich", "Wien", "anna@reich.at");
+    QJsonObject rich = customerListRecord(1, "Anna", "Reich", "Wien", "anna@reich.at");
     rich.insert("phone", "+43 1 234567");
     rich.insert("uidNumber", "ATU12345678");
-    s.store->customers = {rich, customer(2, "Bernd", "Bar"), customer(3, "Clara", "Reich")};
+    s.store->customers = {rich, customerListRecord(2, "Bernd", "Bar"),
+                          customerListRecord(3, "Clara", "Reich")};
     s.open(QSize(1280, 860));
     QCOMPARE(s.shownNames(), (QStringList{"Anna Reich", "Bernd Bar", "Clara Reich"}));
     QVERIFY(s.key("customer-card-1")->findChild<QWidget *>("customer-call-button")->isVisible());

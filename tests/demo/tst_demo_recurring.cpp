@@ -13,7 +13,7 @@ using namespace torvana::demo;
 
 namespace {
 
-QJsonObject json(const DemoAnswer &answer)
+QJsonObject recurringJson(const DemoAnswer &answer)
 {
     return QJsonDocument::fromJson(answer.body).object();
 }
@@ -36,9 +36,9 @@ private slots:
 
         const DemoAnswer list = call(service, "/api/recurring-invoices?companyId=1&page=0&size=100", token);
         QCOMPARE(list.status, 200);
-        const QJsonArray series = json(list).value("content").toArray();
+        const QJsonArray series = recurringJson(list).value("content").toArray();
         QCOMPARE(series.size(), 2);
-        QCOMPARE(json(list).value("totalElements").toInt(), 2);
+        QCOMPARE(recurringJson(list).value("totalElements").toInt(), 2);
         for (const QJsonValue &value : series) {
             const QJsonObject one = value.toObject();
             QCOMPARE(one.value("companyId").toInt(), 1);
@@ -51,7 +51,7 @@ private slots:
             QCOMPARE(invoiceTemplate.value("invoiceDate").toString(), QStringLiteral("2026-12-01"));
         }
         const QJsonObject paged =
-            json(call(service, "/api/recurring-invoices?companyId=1&page=1&size=1", token));
+            recurringJson(call(service, "/api/recurring-invoices?companyId=1&page=1&size=1", token));
         QCOMPARE(paged.value("content").toArray().size(), 1);
         QCOMPARE(paged.value("totalPages").toInt(), 2);
 
@@ -60,7 +60,7 @@ private slots:
         for (qint64 id = 1; id <= 3; ++id) {
             const DemoAnswer one = call(service, QStringLiteral("/api/recurring-invoices/%1").arg(id), token);
             QCOMPARE(one.status, 200);
-            if (!json(one).value("deletedAt").toString().isEmpty())
+            if (!recurringJson(one).value("deletedAt").toString().isEmpty())
                 archived = id;
         }
         QVERIFY(archived > 0);
@@ -82,14 +82,14 @@ private slots:
         QCOMPARE(call(service, "/api/recurring-invoices", token, "POST", body).status, 400);
         const DemoAnswer created = call(service, "/api/recurring-invoices", token, "POST", body, "k-1");
         QCOMPARE(created.status, 201);
-        QJsonObject series = json(created);
+        QJsonObject series = recurringJson(created);
         const QString path = QStringLiteral("/api/recurring-invoices/%1").arg(series.value("id").toInt());
         QCOMPARE(series.value("nextRunDate").toString(), QStringLiteral("2026-03-20"));
         QCOMPARE(series.value("version").toInt(), 1);
         QVERIFY(series.value("template").toObject().value("invoiceNumber").isNull());
         // The same key answers the first series again.
         const DemoAnswer replay = call(service, "/api/recurring-invoices", token, "POST", body, "k-1");
-        QCOMPARE(json(replay).value("id"), series.value("id"));
+        QCOMPARE(recurringJson(replay).value("id"), series.value("id"));
 
         QJsonObject change = body;
         change.insert("name", "Wartung 2026");
@@ -102,10 +102,10 @@ private slots:
         const DemoAnswer paused =
             call(service, path + "/active", token, "PUT", QJsonObject{{"active", false}, {"version", 2}});
         QCOMPARE(paused.status, 200);
-        QCOMPARE(json(paused).value("active"), QJsonValue(false));
+        QCOMPARE(recurringJson(paused).value("active"), QJsonValue(false));
         QCOMPARE(call(service, path + "?version=2", token, "DELETE").status, 409);
         QCOMPARE(call(service, path + "?version=3", token, "DELETE").status, 204);
-        QVERIFY(!json(call(service, path, token)).value("deletedAt").toString().isEmpty());
+        QVERIFY(!recurringJson(call(service, path, token)).value("deletedAt").toString().isEmpty());
     }
 
     // The scheduler: once the demo's clock passes a run date, the series writes its invoices
@@ -116,16 +116,18 @@ private slots:
         options.today = QDate(2026, 3, 10);
         DemoService service(options);
         const QString token = signIn(service);
-        const QJsonObject series =
-            json(call(service, "/api/recurring-invoices", token, "POST", newSeries("2026-03-12"), "k-2"));
+        const QJsonObject series = recurringJson(
+            call(service, "/api/recurring-invoices", token, "POST", newSeries("2026-03-12"), "k-2"));
         const QString path = QStringLiteral("/api/recurring-invoices/%1").arg(series.value("id").toInt());
-        QCOMPARE(json(call(service, path + "/invoices", token)).value("content").toArray().size(), 0);
+        QCOMPARE(recurringJson(call(service, path + "/invoices", token)).value("content").toArray().size(),
+                 0);
 
         service.store().advanceClock(qint64(3) * 86400);
-        QJsonObject after = json(call(service, path, token));
+        QJsonObject after = recurringJson(call(service, path, token));
         QCOMPARE(after.value("generatedInvoiceCount").toInt(), 1);
         QCOMPARE(after.value("nextRunDate").toString(), QStringLiteral("2026-04-12"));
-        const QJsonArray written = json(call(service, path + "/invoices", token)).value("content").toArray();
+        const QJsonArray written =
+            recurringJson(call(service, path + "/invoices", token)).value("content").toArray();
         QCOMPARE(written.size(), 1);
         const QJsonObject invoice = written.first().toObject();
         QCOMPARE(invoice.value("invoiceDate").toString(), QStringLiteral("2026-03-12"));
@@ -141,14 +143,14 @@ private slots:
                      .status,
                  200);
         service.store().advanceClock(qint64(70) * 86400);
-        after = json(call(service, path, token));
+        after = recurringJson(call(service, path, token));
         QCOMPARE(after.value("generatedInvoiceCount").toInt(), 1);
         QCOMPARE(call(service, path + "/active", token, "PUT",
                       QJsonObject{{"active", true}, {"version", after.value("version")}})
                      .status,
                  200);
         // Resumed on 21 May: April and May are caught up.
-        after = json(call(service, path, token));
+        after = recurringJson(call(service, path, token));
         QCOMPARE(after.value("generatedInvoiceCount").toInt(), 3);
         QCOMPARE(after.value("nextRunDate").toString(), QStringLiteral("2026-06-12"));
     }
@@ -202,7 +204,7 @@ private:
         request.body =
             QJsonDocument(QJsonObject{{"email", DemoData::kDemoEmail}, {"password", DemoData::kPassword}})
                 .toJson(QJsonDocument::Compact);
-        return json(service.answer(request)).value("token").toString();
+        return recurringJson(service.answer(request)).value("token").toString();
     }
 };
 

@@ -32,7 +32,7 @@ using namespace torvana;
 
 namespace {
 
-DocumentEditorWorkflowCommand command(
+DocumentEditorWorkflowCommand handsetCommand(
     DocumentEditorWorkflowAction action, std::function<void()> onPressed = [] {})
 {
     DocumentEditorWorkflowCommand result;
@@ -43,13 +43,13 @@ DocumentEditorWorkflowCommand command(
 
 QList<DocumentEditorWorkflowCommand> threeCommands()
 {
-    DocumentEditorWorkflowCommand recurring = command(DocumentEditorWorkflowAction::setupRecurring);
+    DocumentEditorWorkflowCommand recurring = handsetCommand(DocumentEditorWorkflowAction::setupRecurring);
     recurring.primary = false; // position, not the flag, decides on phones
-    return {command(DocumentEditorWorkflowAction::saveDraft), command(DocumentEditorWorkflowAction::review),
-            recurring};
+    return {handsetCommand(DocumentEditorWorkflowAction::saveDraft),
+            handsetCommand(DocumentEditorWorkflowAction::review), recurring};
 }
 
-QStringList shownTexts(const QWidget *widget)
+QStringList handsetShownTexts(const QWidget *widget)
 {
     QStringList texts;
     for (const TextLabel *label : widget->findChildren<TextLabel *>())
@@ -312,10 +312,10 @@ void TestDocumentHandsetKit::stepsCard()
 {
     int finalized = 0;
     DocumentEditorWorkflowCommand finalize =
-        command(DocumentEditorWorkflowAction::finalize, [&] { ++finalized; });
+        handsetCommand(DocumentEditorWorkflowAction::finalize, [&] { ++finalized; });
     finalize.description = QStringLiteral("Nummer vergeben und sperren");
-    DocumentEditorWorkflowCommand email = command(DocumentEditorWorkflowAction::prepareEmail, nullptr);
-    DocumentEditorWorkflowCommand send = command(DocumentEditorWorkflowAction::send);
+    DocumentEditorWorkflowCommand email = handsetCommand(DocumentEditorWorkflowAction::prepareEmail, nullptr);
+    DocumentEditorWorkflowCommand send = handsetCommand(DocumentEditorWorkflowAction::send);
     send.busy = true;
     send.label = QStringLiteral("Jetzt senden");
     DocumentEditorStepsCard card(QStringLiteral("Weitere Schritte"), {finalize, email, send});
@@ -373,7 +373,7 @@ void TestDocumentHandsetKit::recipientSummary()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QCOMPARE(shownTexts(summary),
+    QCOMPARE(handsetShownTexts(summary),
              (QStringList{QStringLiteral("Muster GmbH"), QStringLiteral("Hauptstraße 1")}));
     QCOMPARE(summary->findChild<InitialsAvatar *>()->initialsText(), QStringLiteral("MG"));
     auto *change = summary->findChild<QPushButton *>(QStringLiteral("document-recipient-change"));
@@ -545,7 +545,7 @@ void TestDocumentHandsetKit::handsetLayout()
     QTRY_COMPARE(layout.reviewCard()->y(), banner->geometry().bottom() + 1 + 16);
     QCOMPARE(cards.first()->y(), layout.reviewCard()->geometry().bottom() + 1 + 16);
     QCOMPARE(cards.last()->y(), cards.first()->geometry().bottom() + 1 + 16);
-    QVERIFY(shownTexts(layout.reviewCard()).contains(QStringLiteral("Prüfung unvollständig")));
+    QVERIFY(handsetShownTexts(layout.reviewCard()).contains(QStringLiteral("Prüfung unvollständig")));
 
     // Back to not reviewed: the card goes, the old sections are replaced.
     layout.setContent(handsetContent(DocumentEditorReviewState::notReviewed));
@@ -669,9 +669,9 @@ void TestDocumentHandsetKit::screenshot()
     dateColumn->addSpacing(4);
     for (QWidget *part : {static_cast<QWidget *>(dueDate), static_cast<QWidget *>(offsets)})
         dateColumn->addWidget(part);
-    DocumentEditorWorkflowCommand finalize = command(DocumentEditorWorkflowAction::finalize);
+    DocumentEditorWorkflowCommand finalize = handsetCommand(DocumentEditorWorkflowAction::finalize);
     finalize.description = QStringLiteral("Nummer vergeben und Rechnung sperren");
-    DocumentEditorWorkflowCommand email = command(DocumentEditorWorkflowAction::prepareEmail, nullptr);
+    DocumentEditorWorkflowCommand email = handsetCommand(DocumentEditorWorkflowAction::prepareEmail, nullptr);
     email.description = QStringLiteral("Erst nach dem Finalisieren möglich");
     content.sections = {new DocumentEditorCard(QStringLiteral("Empfänger"), false,
                                                DocumentEditorCardStatus::complete, {recipient}),

@@ -28,13 +28,14 @@ using namespace torvana::test;
 
 namespace {
 
-struct Outcome
+struct LineEditorOutcome
 {
     bool done = false;
     std::optional<DocumentLineEditResult> result;
 };
 
-QCoro::Task<void> open(QWidget *context, DocumentLineEditorInputs inputs, std::shared_ptr<Outcome> outcome)
+QCoro::Task<void> openLineEditor(QWidget *context, DocumentLineEditorInputs inputs,
+                                 std::shared_ptr<LineEditorOutcome> outcome)
 {
     outcome->result = co_await showDocumentLineEditor(context, std::move(inputs));
     outcome->done = true;
@@ -87,7 +88,7 @@ struct PageRig : ShellWindowRig
 
     DocumentLineEditorPage *openPage(DocumentLineEditorInputs inputs = existingLine())
     {
-        open(navigator->currentPage(), std::move(inputs), outcome);
+        openLineEditor(navigator->currentPage(), std::move(inputs), outcome);
         auto *page = qobject_cast<DocumentLineEditorPage *>(navigator->currentPage());
         if (page)
             QTest::qWait(20);
@@ -104,7 +105,7 @@ struct PageRig : ShellWindowRig
 
     std::optional<AppNotice> snackShown() const { return SnackMessenger::of(window.get())->current(); }
 
-    std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
+    std::shared_ptr<LineEditorOutcome> outcome = std::make_shared<LineEditorOutcome>();
 };
 
 QStringList amountTexts(DocumentLineEditorPage *page)

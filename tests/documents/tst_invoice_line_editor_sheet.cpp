@@ -31,14 +31,14 @@ struct SheetOutcome
     bool saved = false;
 };
 
-QCoro::Task<void> open(QWidget *context, InvoiceLineEditorSheetInputs inputs,
-                       std::shared_ptr<SheetOutcome> outcome)
+QCoro::Task<void> openLineSheet(QWidget *context, InvoiceLineEditorSheetInputs inputs,
+                                std::shared_ptr<SheetOutcome> outcome)
 {
     outcome->saved = co_await showInvoiceLineEditorSheet(context, std::move(inputs));
     outcome->done = true;
 }
 
-void retype(QLineEdit *edit, const QString &text)
+void retypeSheetField(QLineEdit *edit, const QString &text)
 {
     edit->setFocus();
     edit->selectAll();
@@ -78,7 +78,7 @@ struct SheetRig : ShellWindowRig
         inputs.aiContextKind = kind;
         inputs.aiDocumentContext = QStringLiteral("  Dokument: Rechnung\nKunde: Berger  ");
         inputs.footnote = kFootnote;
-        open(window.get(), std::move(inputs), outcome);
+        openLineSheet(window.get(), std::move(inputs), outcome);
         auto *found = window->findChild<InvoiceLineEditorSheet *>();
         if (found)
             QTest::qWait(20);
@@ -112,8 +112,8 @@ private slots:
         QTest::qWait(50);
         saveScreenshot(s.window.get(), QStringLiteral("invoice-line-editor-sheet-1280"));
 
-        retype(sheet->editor()->descriptionEdit(), QStringLiteral("Beratung vor Ort"));
-        retype(sheet->editor()->quantityEdit(), QStringLiteral("3"));
+        retypeSheetField(sheet->editor()->descriptionEdit(), QStringLiteral("Beratung vor Ort"));
+        retypeSheetField(sheet->editor()->quantityEdit(), QStringLiteral("3"));
         QCOMPARE(sheet->editor()->amountPill(2)->text(), QStringLiteral("Brutto € 324,00"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(s.outcome->done);
@@ -127,8 +127,8 @@ private slots:
     {
         SheetRig s;
         InvoiceLineEditorSheet *sheet = s.openSheet();
-        retype(sheet->editor()->descriptionEdit(), QString());
-        retype(sheet->editor()->unitPriceEdit(), QStringLiteral("120"));
+        retypeSheetField(sheet->editor()->descriptionEdit(), QString());
+        retypeSheetField(sheet->editor()->unitPriceEdit(), QStringLiteral("120"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTest::qWait(50);
         QVERIFY(!s.outcome->done);
@@ -184,7 +184,7 @@ private slots:
     {
         SheetRig s;
         InvoiceLineEditorSheet *sheet = s.openSheet();
-        retype(sheet->editor()->descriptionEdit(), QStringLiteral("   "));
+        retypeSheetField(sheet->editor()->descriptionEdit(), QStringLiteral("   "));
         QTest::mouseClick(sheet->editor()->improveButton(), Qt::LeftButton);
         QTRY_VERIFY(s.snackShown());
         QCOMPARE(s.snackShown()->message, QStringLiteral("Bitte gib zuerst eine Leistung ein."));
@@ -215,7 +215,7 @@ private slots:
         s.rig.service.on(QStringLiteral("POST"), kImprove,
                          StandInService::json(QJsonObject{{"serviceDetails", answer}}).held());
         InvoiceLineEditorSheet *sheet = s.openSheet(1, QStringLiteral("OFFER_LINE"));
-        retype(sheet->editor()->descriptionEdit(), QStringLiteral("Beratung   vor  Ort "));
+        retypeSheetField(sheet->editor()->descriptionEdit(), QStringLiteral("Beratung   vor  Ort "));
         QTest::mouseClick(sheet->editor()->improveButton(), Qt::LeftButton);
         QTRY_COMPARE(s.rig.service.heldCount(), 1);
         QVERIFY(sheet->isImproving());
@@ -277,7 +277,7 @@ private slots:
         // An invalid folded line opens when saving.
         QTest::mouseClick(sheet->editor()->header(), Qt::LeftButton);
         QVERIFY(sheet->editor()->isExpanded());
-        retype(sheet->editor()->descriptionEdit(), QString());
+        retypeSheetField(sheet->editor()->descriptionEdit(), QString());
         QTest::mouseClick(sheet->editor()->header(), Qt::LeftButton);
         QVERIFY(!sheet->editor()->isExpanded());
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);

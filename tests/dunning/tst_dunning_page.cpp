@@ -10,6 +10,7 @@
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
 #include "support/await.h"
+#include "support/checked_wait.h"
 #include "support/kit_fields.h"
 #include "support/pending_parse.h"
 #include "support/readable_texts.h"
@@ -92,9 +93,11 @@ struct DunningPageRig : ShellWindowRig
     {
         auto *page = new DunningPage(*rig.controller, embedded);
         showPage(page, size);
-        QTest::qWaitFor([&] {
-            return !page->candidatesLoading() && rig.count(QStringLiteral("GET"), kCandidatesPath) >= 1;
-        });
+        waitForOrFail(
+            [&] {
+                return !page->candidatesLoading() && rig.count(QStringLiteral("GET"), kCandidatesPath) >= 1;
+            },
+            "the dunning candidates load");
         QTest::qWait(20);
         return page;
     }
@@ -123,7 +126,8 @@ struct DunningPageRig : ShellWindowRig
             page->toggleSelected(id);
         page->remindSelected();
         DunningBulkDialog *dialog = nullptr;
-        QTest::qWaitFor([&] { return (dialog = window->findChild<DunningBulkDialog *>()) != nullptr; });
+        if (!QTest::qWaitFor([&] { return (dialog = window->findChild<DunningBulkDialog *>()) != nullptr; }))
+            return nullptr;
         QTest::qWait(20);
         return dialog;
     }

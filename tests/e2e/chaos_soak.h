@@ -126,10 +126,10 @@ private:
         QNetworkRequest request{QUrl(m_baseUrl + path)};
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         QNetworkReply *reply = m_network.sendCustomRequest(request, verb, body);
-        (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, 30000);
-        ok = reply->isFinished() && reply->error() == QNetworkReply::NoError;
-        const QByteArray answer = reply->isFinished() ? reply->readAll() : QByteArray();
-        if (!reply->isFinished())
+        const bool finished = QTest::qWaitFor([reply] { return reply->isFinished(); }, 30000);
+        ok = finished && reply->error() == QNetworkReply::NoError;
+        const QByteArray answer = finished ? reply->readAll() : QByteArray();
+        if (!finished)
             reply->abort();
         reply->deleteLater();
         return answer;
@@ -408,6 +408,9 @@ private:
         m_current->detail = detail;
     }
 
+    // A step waits for one of the states its press can end in; what follows reads which one came
+    // (the store, the page, the note or error shown) and reports what differs, so a wait that runs
+    // out is never taken for the state it waited for.
     static bool waitFor(const std::function<bool()> &done, int timeoutMs = kWaitMs)
     {
         return QTest::qWaitFor(done, timeoutMs);
@@ -1167,7 +1170,10 @@ private:
             return m_rig.shown(QStringLiteral("public-offer-page")) &&
                    !m_rig.shown(QStringLiteral("public-offer-loading"));
         };
-        waitFor(loaded);
+        if (!waitFor(loaded)) {
+            differ(QStringLiteral("the customer page of offer %1 does not finish loading").arg(id));
+            return;
+        }
         idle();
         if (!m_rig.shown(QStringLiteral("public-offer-accept")) || (pick / 5) % 4 == 0)
             return;

@@ -15,8 +15,9 @@ inline InvoiceEditorPage *openNewInvoice(JourneyRig &rig)
     if (!rig.chooseFromPalette(QStringLiteral("Neue Rechnung")))
         return nullptr;
     InvoiceEditorPage *page = nullptr;
-    (void)QTest::qWaitFor(
-        [&] { return (page = rig.shown<InvoiceEditorPage>(QStringLiteral("invoice-editor-page"))); });
+    if (!QTest::qWaitFor(
+            [&] { return (page = rig.shown<InvoiceEditorPage>(QStringLiteral("invoice-editor-page"))); }))
+        return nullptr;
     return page;
 }
 

@@ -25,8 +25,9 @@ inline OfferEditorPage *openNewOffer(JourneyRig &rig, QStringList &snacks)
     if (!rig.chooseFromPalette(QStringLiteral("Neues Angebot")))
         return nullptr;
     OfferEditorPage *page = nullptr;
-    (void)QTest::qWaitFor(
-        [&] { return (page = rig.shown<OfferEditorPage>(QStringLiteral("offer-editor-page"))); });
+    if (!QTest::qWaitFor(
+            [&] { return (page = rig.shown<OfferEditorPage>(QStringLiteral("offer-editor-page"))); }))
+        return nullptr;
     return page;
 }
 

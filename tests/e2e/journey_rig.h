@@ -147,14 +147,14 @@ public:
         const QRegularExpression key(QStringLiteral("^command-palette-row-action-.*") +
                                      QRegularExpression::escape(label) + QLatin1Char('$'));
         QWidget *action = nullptr;
-        (void)QTest::qWaitFor([&] {
+        const bool found = QTest::qWaitFor([&] {
             for (QWidget *row : app->findChildren<QWidget *>(key)) {
                 if (row->isVisible())
                     action = row;
             }
             return action != nullptr;
         });
-        if (!action)
+        if (!found)
             return false;
         QTest::mouseClick(action, Qt::LeftButton, {}, action->rect().center());
         return true;

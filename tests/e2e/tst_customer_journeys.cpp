@@ -68,13 +68,13 @@ CustomerDetailPage *openCustomerFromList(JourneyRig &rig, const QJsonObject &cus
         return nullptr;
     rig.click(card);
     CustomerDetailPage *page = nullptr;
-    QTest::qWaitFor(
+    const bool opened = QTest::qWaitFor(
         [&] {
             page = rig.shown<CustomerDetailPage>(QStringLiteral("customer-detail-page"));
             return page && rig.shown(QStringLiteral("customer-delete"));
         },
         10000);
-    return page;
+    return opened ? page : nullptr;
 }
 
 } // namespace

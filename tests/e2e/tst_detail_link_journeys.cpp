@@ -72,26 +72,26 @@ OfferDetailPage *openOfferFromLink(JourneyRig &rig, qint64 id)
 {
     rig.app->openLink(QStringLiteral("torvana://dashboard/angebote/%1").arg(id));
     OfferDetailPage *page = nullptr;
-    (void)QTest::qWaitFor(
+    const bool opened = QTest::qWaitFor(
         [&] {
             page = rig.shown<OfferDetailPage>(QStringLiteral("offer-detail-page"));
             return page && !page->isLoading() && page->offer() && page->offerId() == id;
         },
         10000);
-    return page;
+    return opened ? page : nullptr;
 }
 
 InvoiceDetailPage *openInvoiceFromLink(JourneyRig &rig, qint64 id)
 {
     rig.app->openLink(QStringLiteral("torvana://dashboard/rechnungen/%1").arg(id));
     InvoiceDetailPage *page = nullptr;
-    (void)QTest::qWaitFor(
+    const bool opened = QTest::qWaitFor(
         [&] {
             page = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
             return page && !page->isLoading() && page->invoice() && page->invoiceId() == id;
         },
         10000);
-    return page;
+    return opened ? page : nullptr;
 }
 
 bool linkJourneySaid(JourneyRig &rig, const QStringList &shown, const QString &message)

@@ -44,13 +44,13 @@ InvoiceDetailPage *openInvoiceForDunning(JourneyRig &rig, qint64 id)
 {
     rig.app->openLink(QStringLiteral("/dashboard/rechnungen/%1").arg(id));
     InvoiceDetailPage *page = nullptr;
-    QTest::qWaitFor(
+    const bool opened = QTest::qWaitFor(
         [&] {
             page = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
             return page && !page->isLoading() && page->invoiceId() == id;
         },
         10000);
-    return page;
+    return opened ? page : nullptr;
 }
 
 int noticesOf(JourneyRig &rig, qint64 invoiceId)

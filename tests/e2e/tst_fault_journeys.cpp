@@ -34,11 +34,12 @@ InvoiceEditorPage *writeInvoiceForFaults(JourneyRig &rig, const QString &lastNam
 {
     rig.app->openLink(QStringLiteral("/dashboard/rechnungen/neu"));
     InvoiceEditorPage *page = nullptr;
-    QTest::qWaitFor(
-        [&] { return (page = rig.shown<InvoiceEditorPage>(QStringLiteral("invoice-editor-page"))); }, 10000);
-    if (!page)
+    if (!QTest::qWaitFor(
+            [&] { return (page = rig.shown<InvoiceEditorPage>(QStringLiteral("invoice-editor-page"))); },
+            10000))
         return nullptr;
-    QTest::qWaitFor([page] { return !page->automaticInvoiceNumber().isEmpty(); }, 10000);
+    if (!QTest::qWaitFor([page] { return !page->automaticInvoiceNumber().isEmpty(); }, 10000))
+        return nullptr;
     rig.type(QStringLiteral("invoice-customer-first-name"), QStringLiteral("Tina"));
     rig.type(QStringLiteral("invoice-customer-last-name"), lastName);
     rig.type(QStringLiteral("invoice-customer-email"), QStringLiteral("tina@stoerfall.example"));
@@ -93,13 +94,13 @@ InvoiceDetailPage *openDetailForFaults(JourneyRig &rig, qint64 id)
 {
     rig.app->openLink(QStringLiteral("/dashboard/rechnungen/%1").arg(id));
     InvoiceDetailPage *page = nullptr;
-    QTest::qWaitFor(
+    const bool opened = QTest::qWaitFor(
         [&] {
             page = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
             return page && !page->isLoading() && page->invoiceId() == id;
         },
         10000);
-    return page;
+    return opened ? page : nullptr;
 }
 
 } // namespace

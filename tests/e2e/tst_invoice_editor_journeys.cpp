@@ -38,24 +38,23 @@ InvoiceEditorPage *writeInvoice(JourneyRig &rig, QStringList &snacks)
         return nullptr;
     rig.type(QStringLiteral("command-palette-field"), QStringLiteral("Neue Rechnung"));
     QWidget *action = nullptr;
-    QTest::qWaitFor([&] {
-        const QRegularExpression key(QStringLiteral("^command-palette-row-action-.*Neue Rechnung$"));
-        for (QWidget *row : rig.app->findChildren<QWidget *>(key)) {
-            if (row->isVisible())
-                action = row;
-        }
-        return action != nullptr;
-    });
-    if (!action)
+    if (!QTest::qWaitFor([&] {
+            const QRegularExpression key(QStringLiteral("^command-palette-row-action-.*Neue Rechnung$"));
+            for (QWidget *row : rig.app->findChildren<QWidget *>(key)) {
+                if (row->isVisible())
+                    action = row;
+            }
+            return action != nullptr;
+        }))
         return nullptr;
     QTest::mouseClick(action, Qt::LeftButton, {}, action->rect().center());
     InvoiceEditorPage *page = nullptr;
-    QTest::qWaitFor(
-        [&] { return (page = rig.shown<InvoiceEditorPage>(QStringLiteral("invoice-editor-page"))); });
-    if (!page)
+    if (!QTest::qWaitFor(
+            [&] { return (page = rig.shown<InvoiceEditorPage>(QStringLiteral("invoice-editor-page"))); }))
         return nullptr;
     // The service proposes the number first.
-    QTest::qWaitFor([page] { return !page->automaticInvoiceNumber().isEmpty(); });
+    if (!QTest::qWaitFor([page] { return !page->automaticInvoiceNumber().isEmpty(); }))
+        return nullptr;
 
     rig.type(QStringLiteral("invoice-customer-first-name"), QStringLiteral("Eva"));
     rig.type(QStringLiteral("invoice-customer-last-name"), QStringLiteral("Journeywoman"));

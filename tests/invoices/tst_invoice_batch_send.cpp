@@ -33,8 +33,7 @@ using namespace torvana::test;
 
 namespace {
 
-
-QJsonObject invoice(qint64 id, const QString &status, qint64 customerId, qint64 version = 3)
+QJsonObject batchInvoice(qint64 id, const QString &status, qint64 customerId, qint64 version = 3)
 {
     static const QStringList names{"Tischlerei Holz", "Bäckerei Mayr", "Gasthof Post", "Elektro Wagner",
                                    "Anna Huber"};
@@ -56,14 +55,14 @@ QString emailPath(qint64 id)
     return QStringLiteral("/api/invoices/%1/email").arg(id);
 }
 
-struct Outcome
+struct BatchSendOutcome
 {
     bool done = false;
     int sent = -1;
 };
 
-QCoro::Task<void> open(QWidget *context, AppController *controller, QList<QJsonObject> invoices,
-                       std::shared_ptr<Outcome> outcome)
+QCoro::Task<void> openBatchSend(QWidget *context, AppController *controller, QList<QJsonObject> invoices,
+                                std::shared_ptr<BatchSendOutcome> outcome)
 {
     outcome->sent = co_await showInvoiceBatchSendDialog(context, *controller, std::move(invoices));
     outcome->done = true;
@@ -233,16 +232,17 @@ private slots:
 
     void recipientsPrefilledOncePerCustomerBlankRowsFirst()
     {
-        QJsonObject second = invoice(2, "SENT", 11);
+        QJsonObject second = batchInvoice(2, "SENT", 11);
         second.insert("customerEmail", " kasse@mayr.at ");
-        QJsonObject fourth = invoice(4, "SENT", 0);
+        QJsonObject fourth = batchInvoice(4, "SENT", 0);
         m_rig->service.on(GET, QStringLiteral("/api/customers/11"), StandInService::error(404));
         m_rig->service.on(
             GET, QStringLiteral("/api/customers/10"),
             StandInService::json(QJsonObject{{"id", 10}, {"email", " office@holz.at "}}).held());
-        auto outcome = std::make_shared<Outcome>();
-        open(m_window.get(), m_rig->controller.get(),
-             {invoice(1, "SENT", 10), second, invoice(3, "FINALIZED", 10), fourth}, outcome);
+        auto outcome = std::make_shared<BatchSendOutcome>();
+        openBatchSend(m_window.get(), m_rig->controller.get(),
+                      {batchInvoice(1, "SENT", 10), second, batchInvoice(3, "FINALIZED", 10), fourth},
+                      outcome);
         InvoiceBatchSendDialog *dialog = shownDialog();
         QVERIFY(dialog);
         QVERIFY(shown<QProgressBar>("batch-send-loading"));
@@ -276,17 +276,19 @@ private slots:
 
     void draftFinalisedFirstLostAnswerRepeatedWithTheSameKey()
     {
-        QJsonObject finalized = invoice(1, "FINALIZED", 10, 4);
+        QJsonObject finalized = batchInvoice(1, "FINALIZED", 10, 4);
         finalized.insert("invoiceNumber", "RE-2026-010");
         m_rig->service.on(PATCH, QStringLiteral("/api/invoices/1/finalize"), StandInService::json(finalized));
         m_rig->service.onSequence(POST, emailPath(2), {StandInService::error(502), accepted()});
         // Reloaded after the failure, the invoice carries a newer version.
         m_rig->service.on(GET, QStringLiteral("/api/invoices/2"),
-                          StandInService::json(invoice(2, "FINALIZED", 11, 5)));
+                          StandInService::json(batchInvoice(2, "FINALIZED", 11, 5)));
 
-        auto outcome = std::make_shared<Outcome>();
-        open(m_window.get(), m_rig->controller.get(),
-             {invoice(1, "DRAFT", 10), invoice(2, "FINALIZED", 11), invoice(3, "SENT", 12)}, outcome);
+        auto outcome = std::make_shared<BatchSendOutcome>();
+        openBatchSend(
+            m_window.get(), m_rig->controller.get(),
+            {batchInvoice(1, "DRAFT", 10), batchInvoice(2, "FINALIZED", 11), batchInvoice(3, "SENT", 12)},
+            outcome);
         InvoiceBatchSendDialog *dialog = shownDialog();
         QTRY_VERIFY(!dialog->run()->loadingRecipients());
         QCOMPARE(rowView(dialog, 1)->metaLabel()->text(), "Entwurf · wird zuerst finalisiert");
@@ -359,18 +361,20 @@ private slots:
     // without an answer is repeated by the batch send as it was, under its key.
     void finalisationHeldByTheDetailPageIsRepeated()
     {
-        QJsonObject finalized = invoice(1, "FINALIZED", 10, 4);
+        QJsonObject finalized = batchInvoice(1, "FINALIZED", 10, 4);
         finalized.insert("invoiceNumber", "RE-2026-010");
         m_rig->service.onSequence(PATCH, QStringLiteral("/api/invoices/1/finalize"),
                                   {StandInService::dropped(), StandInService::json(finalized)});
-        m_rig->service.on(GET, QStringLiteral("/api/invoices/1"), StandInService::json(invoice(1, "DRAFT", 10, 5)));
+        m_rig->service.on(GET, QStringLiteral("/api/invoices/1"),
+                          StandInService::json(batchInvoice(1, "DRAFT", 10, 5)));
         const KeyedRequestPtr held =
             keptRequest(*m_rig->controller, keptActionName(KeptEntity::invoice, 1, KeptAction::finalize));
-        QVERIFY(awaitError<TransportError>(finalizeInvoice(*m_rig->controller, held, invoice(1, "DRAFT", 10))));
+        QVERIFY(awaitError<TransportError>(
+            finalizeInvoice(*m_rig->controller, held, batchInvoice(1, "DRAFT", 10))));
         QVERIFY(held->isHeld());
 
-        auto outcome = std::make_shared<Outcome>();
-        open(m_window.get(), m_rig->controller.get(), {invoice(1, "DRAFT", 10, 5)}, outcome);
+        auto outcome = std::make_shared<BatchSendOutcome>();
+        openBatchSend(m_window.get(), m_rig->controller.get(), {batchInvoice(1, "DRAFT", 10, 5)}, outcome);
         InvoiceBatchSendDialog *dialog = shownDialog();
         QTRY_VERIFY(!dialog->run()->loadingRecipients());
         QTest::mouseClick(shown<QPushButton>("batch-send-submit"), Qt::LeftButton);
@@ -393,12 +397,14 @@ private slots:
         m_rig->service.onSequence(
             POST, emailPath(2),
             {StandInService::json(QJsonObject{{"deliveryStatus", "failed"}}), accepted()});
-        m_rig->service.on(GET, "/api/invoices/1", StandInService::json(invoice(1, "SENT", 10)));
-        m_rig->service.on(GET, "/api/invoices/2", StandInService::json(invoice(2, "SENT", 11)));
-        m_rig->service.on(GET, "/api/invoices/3", StandInService::json(invoice(3, "CANCELLED", 12)));
-        auto outcome = std::make_shared<Outcome>();
-        open(m_window.get(), m_rig->controller.get(),
-             {invoice(1, "SENT", 10), invoice(2, "SENT", 11), invoice(3, "CANCELLED", 12)}, outcome);
+        m_rig->service.on(GET, "/api/invoices/1", StandInService::json(batchInvoice(1, "SENT", 10)));
+        m_rig->service.on(GET, "/api/invoices/2", StandInService::json(batchInvoice(2, "SENT", 11)));
+        m_rig->service.on(GET, "/api/invoices/3", StandInService::json(batchInvoice(3, "CANCELLED", 12)));
+        auto outcome = std::make_shared<BatchSendOutcome>();
+        openBatchSend(
+            m_window.get(), m_rig->controller.get(),
+            {batchInvoice(1, "SENT", 10), batchInvoice(2, "SENT", 11), batchInvoice(3, "CANCELLED", 12)},
+            outcome);
         InvoiceBatchSendDialog *dialog = shownDialog();
         QTRY_VERIFY(!dialog->run()->loadingRecipients());
         QTest::mouseClick(shown<QPushButton>("batch-send-submit"), Qt::LeftButton);
@@ -458,12 +464,12 @@ private slots:
         });
         m_rig->service.on(GET, "/api/invoices/1/email/preview", StandInService::json(QJsonObject{{"subject", "RE"}}));
         m_rig->service.on(POST, "/api/invoices/1/email/preview", StandInService::json(QJsonObject{{"subject", "RE"}}));
-        const QJsonObject sent = invoice(1, "SENT", 10);
+        const QJsonObject sent = batchInvoice(1, "SENT", 10);
 
         InvoiceBatchSendDialog *batch = nullptr;
-        auto batchOutcome = std::make_shared<Outcome>();
+        auto batchOutcome = std::make_shared<BatchSendOutcome>();
         if (firstFrom == QLatin1String("batch")) {
-            open(m_window.get(), m_rig->controller.get(), {sent}, batchOutcome);
+            openBatchSend(m_window.get(), m_rig->controller.get(), {sent}, batchOutcome);
             QVERIFY((batch = shownDialog()));
             QTRY_VERIFY(!batch->run()->loadingRecipients());
             typeInto(batch->messageField(), "Erste Nachricht");
@@ -499,8 +505,8 @@ private slots:
 
         if (retryFrom == QLatin1String("batch")) {
             if (!batch) {
-                batchOutcome = std::make_shared<Outcome>();
-                open(m_window.get(), m_rig->controller.get(), {sent}, batchOutcome);
+                batchOutcome = std::make_shared<BatchSendOutcome>();
+                openBatchSend(m_window.get(), m_rig->controller.get(), {sent}, batchOutcome);
                 QVERIFY((batch = shownDialog()));
                 QTRY_VERIFY(!batch->run()->loadingRecipients());
                 // The held e-mail shows before anything is sent, with the address it had.
@@ -554,9 +560,9 @@ private slots:
                           StandInService::error(401, QJsonObject{{"message", "abgelaufen"}}));
         QList<QJsonObject> invoices;
         for (int id = 1; id <= 5; ++id)
-            invoices.append(invoice(id, "SENT", 10 + id));
-        auto outcome = std::make_shared<Outcome>();
-        open(m_window.get(), m_rig->controller.get(), invoices, outcome);
+            invoices.append(batchInvoice(id, "SENT", 10 + id));
+        auto outcome = std::make_shared<BatchSendOutcome>();
+        openBatchSend(m_window.get(), m_rig->controller.get(), invoices, outcome);
         InvoiceBatchSendDialog *dialog = shownDialog();
         QTRY_VERIFY(!dialog->run()->loadingRecipients());
         QTest::mouseClick(shown<QPushButton>("batch-send-submit"), Qt::LeftButton);
@@ -573,8 +579,8 @@ private slots:
 
     void cancelBeforeARunAnswersZero()
     {
-        auto outcome = std::make_shared<Outcome>();
-        open(m_window.get(), m_rig->controller.get(), {invoice(1, "SENT", 10)}, outcome);
+        auto outcome = std::make_shared<BatchSendOutcome>();
+        openBatchSend(m_window.get(), m_rig->controller.get(), {batchInvoice(1, "SENT", 10)}, outcome);
         InvoiceBatchSendDialog *dialog = shownDialog();
         QTRY_VERIFY(!dialog->run()->loadingRecipients());
         QCOMPARE(shown<QPushButton>("batch-send-submit")->text(), "1 E-Mail senden");
@@ -597,11 +603,11 @@ private slots:
         m_window->resize(size);
         QTest::qWait(20);
         m_rig->service.on(POST, emailPath(3), accepted().held());
-        auto outcome = std::make_shared<Outcome>();
-        open(m_window.get(), m_rig->controller.get(),
-             {invoice(1, "SENT", 10), invoice(2, "FINALIZED", 11), invoice(3, "SENT", 12),
-              invoice(4, "FINALIZED", 13)},
-             outcome);
+        auto outcome = std::make_shared<BatchSendOutcome>();
+        openBatchSend(m_window.get(), m_rig->controller.get(),
+                      {batchInvoice(1, "SENT", 10), batchInvoice(2, "FINALIZED", 11),
+                       batchInvoice(3, "SENT", 12), batchInvoice(4, "FINALIZED", 13)},
+                      outcome);
         InvoiceBatchSendDialog *dialog = shownDialog();
         QTRY_VERIFY(!dialog->run()->loadingRecipients());
         const bool narrow = size.width() < 600;

@@ -29,7 +29,7 @@ using namespace torvana::test;
 
 namespace {
 
-const QString kInvoice = QStringLiteral("/api/invoices/7");
+const QString kDetailLinesInvoice = QStringLiteral("/api/invoices/7");
 
 QJsonObject line(qint64 id, int position, const QString &description, double quantity = 1, double price = 100)
 {
@@ -44,7 +44,7 @@ QJsonObject line(qint64 id, int position, const QString &description, double qua
 }
 
 // An editable draft of company 1 with two lines; today is 15 June 2025.
-QJsonObject draftInvoice()
+QJsonObject detailLinesDraft()
 {
     QJsonObject invoice = json(
         R"({"id":7,"companyId":1,"customerId":5,"documentType":"INVOICE","customerName":"Tischlerei Holzmann GmbH",)"
@@ -84,7 +84,7 @@ struct LinesRig : ShellWindowRig
 
     void open(const QJsonObject &invoice, QSize size = QSize(1280, 2200))
     {
-        rig.service.on(GET, kInvoice, StandInService::json(invoice));
+        rig.service.on(GET, kDetailLinesInvoice, StandInService::json(invoice));
         rig.signIn();
         showPage(new QWidget(), size);
         page = new InvoiceDetailPage(*rig.controller, 7);
@@ -130,7 +130,7 @@ struct LinesRig : ShellWindowRig
     // The body of the only save sent so far.
     QJsonObject savedBody() const
     {
-        const auto saves = rig.service.requests(PUT, kInvoice);
+        const auto saves = rig.service.requests(PUT, kDetailLinesInvoice);
         return saves.isEmpty() ? QJsonObject() : saves.last().json().toObject();
     }
 
@@ -178,13 +178,13 @@ private slots:
 void TestInvoiceDetailLines::addingTheFirstLineSavesTheWholeInvoice()
 {
     LinesRig s;
-    const QJsonObject empty = withLines(draftInvoice(), QJsonArray());
+    const QJsonObject empty = withLines(detailLinesDraft(), QJsonArray());
     s.open(empty);
     QVERIFY(s.shown("invoice-no-lines"));
     QVERIFY(!s.shown("invoice-totals"));
-    QJsonObject saved = withLines(draftInvoice(), QJsonArray{line(21, 1, "Beratung", 2, 90)});
+    QJsonObject saved = withLines(detailLinesDraft(), QJsonArray{line(21, 1, "Beratung", 2, 90)});
     saved.insert("version", 5);
-    s.rig.service.on(PUT, kInvoice, StandInService::json(saved));
+    s.rig.service.on(PUT, kDetailLinesInvoice, StandInService::json(saved));
 
     s.tapShown("invoice-add-line");
     QTRY_VERIFY(s.sheet());
@@ -194,7 +194,7 @@ void TestInvoiceDetailLines::addingTheFirstLineSavesTheWholeInvoice()
     s.retype(s.sheet()->editor()->unitPriceEdit(), QStringLiteral("90"));
     QTest::mouseClick(s.sheet()->saveButton(), Qt::LeftButton);
 
-    QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), 1);
+    QTRY_COMPARE(s.rig.service.count(PUT, kDetailLinesInvoice), 1);
     const QJsonObject body = s.savedBody();
     // Every header field again from the stored invoice; totals from the lines; no gross.
     QJsonObject expected = json(
@@ -220,7 +220,7 @@ void TestInvoiceDetailLines::addingTheFirstLineSavesTheWholeInvoice()
     // The answer is shown, then the invoice read again, then the message.
     QTRY_VERIFY(s.snackShown() &&
                 s.snackShown()->message == QStringLiteral("Rechnungsposition wurde hinzugefügt."));
-    QVERIFY(s.rig.service.count(GET, kInvoice) >= 1);
+    QVERIFY(s.rig.service.count(GET, kDetailLinesInvoice) >= 1);
     QVERIFY(!s.page->isSavingLines());
     QVERIFY(!s.page->pendingLineDrafts());
 }
@@ -228,11 +228,11 @@ void TestInvoiceDetailLines::addingTheFirstLineSavesTheWholeInvoice()
 void TestInvoiceDetailLines::movingTheThirdOfFourUpRenumbers()
 {
     LinesRig s;
-    s.open(withLines(draftInvoice(),
+    s.open(withLines(detailLinesDraft(),
                      QJsonArray{line(4, 40, "D"), line(1, 10, "A"), line(3, 30, "C"), line(2, 20, "B")}));
-    s.rig.service.on(PUT, kInvoice, StandInService::json(draftInvoice()).held());
+    s.rig.service.on(PUT, kDetailLinesInvoice, StandInService::json(detailLinesDraft()).held());
     s.tapShown("invoice-line-move-up-2");
-    QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), 1);
+    QTRY_COMPARE(s.rig.service.count(PUT, kDetailLinesInvoice), 1);
     QCOMPARE(s.savedDescriptions(), (QStringList{"A", "C", "B", "D"}));
     QCOMPARE(s.savedPositions(), (QList<int>{1, 2, 3, 4}));
     QList<qint64> ids;
@@ -270,7 +270,7 @@ void TestInvoiceDetailLines::moveButtonsAtTheEnds()
     QJsonArray lines;
     for (int i = 0; i < count; ++i)
         lines.append(line(i + 1, i + 1, QStringLiteral("Position %1").arg(i + 1)));
-    s.open(withLines(draftInvoice(), lines), QSize(width, 2400));
+    s.open(withLines(detailLinesDraft(), lines), QSize(width, 2400));
     for (int i = 0; i < count; ++i) {
         const QString index = QString::number(i);
         QWidget *up = s.shown("invoice-line-move-up-" + index);
@@ -296,19 +296,19 @@ void TestInvoiceDetailLines::editSavesWithTheInvoicesOwnCompany()
     QJsonObject own = company(2, "Kleinbetrieb Berger");
     own.insert("smallBusiness", true);
     LinesRig s(QJsonArray{company(1, "Huber Grafik"), own});
-    QJsonObject invoice = draftInvoice();
+    QJsonObject invoice = detailLinesDraft();
     invoice.insert("companyId", 2);
     invoice.insert("status", "  ");
     s.open(invoice);
     QCOMPARE(s.rig.controller->selectedCompanyId(), std::optional<qint64>(1));
-    s.rig.service.on(PUT, kInvoice, StandInService::json(invoice));
+    s.rig.service.on(PUT, kDetailLinesInvoice, StandInService::json(invoice));
 
     s.tapShown("invoice-line-edit-1");
     QTRY_VERIFY(s.sheet());
     QCOMPARE(s.sheet()->scaffold()->titleLabel()->text(), QStringLiteral("Position 2 bearbeiten"));
     s.retype(s.sheet()->editor()->quantityEdit(), QStringLiteral("5"));
     QTest::mouseClick(s.sheet()->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), 1);
+    QTRY_COMPARE(s.rig.service.count(PUT, kDetailLinesInvoice), 1);
     const QJsonObject body = s.savedBody();
     QCOMPARE(body.value("companyId"), QJsonValue(2));
     QCOMPARE(body.value("customerName"), QJsonValue("Tischlerei Holzmann GmbH"));
@@ -332,7 +332,7 @@ void TestInvoiceDetailLines::editSavesWithTheInvoicesOwnCompany()
     QTest::mouseClick(s.sheet()->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!s.sheet());
     QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
-    QCOMPARE(s.rig.service.count(PUT, kInvoice), 1);
+    QCOMPARE(s.rig.service.count(PUT, kDetailLinesInvoice), 1);
 }
 
 // A save whose answer was lost did store the lines. Saved again, it meets a stale version; the
@@ -340,9 +340,9 @@ void TestInvoiceDetailLines::editSavesWithTheInvoicesOwnCompany()
 void TestInvoiceDetailLines::lostSaveFoundStoredCountsAsDone()
 {
     LinesRig s;
-    s.open(draftInvoice());
-    QJsonObject stored = draftInvoice();
-    s.rig.service.on(PUT, kInvoice, [&stored](const StandInService::Request &request) {
+    s.open(detailLinesDraft());
+    QJsonObject stored = detailLinesDraft();
+    s.rig.service.on(PUT, kDetailLinesInvoice, [&stored](const StandInService::Request &request) {
         const QJsonObject body = request.json().toObject();
         if (body.value("version").toInt() != stored.value("version").toInt())
             return StandInService::error(409, json(R"({"message":"Version veraltet"})"));
@@ -354,17 +354,17 @@ void TestInvoiceDetailLines::lostSaveFoundStoredCountsAsDone()
     QTRY_VERIFY(s.sheet());
     s.retype(s.sheet()->editor()->descriptionEdit(), QStringLiteral("Esstisch aus Eiche"));
     QTest::mouseClick(s.sheet()->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), 1);
+    QTRY_COMPARE(s.rig.service.count(PUT, kDetailLinesInvoice), 1);
     QTRY_VERIFY(!s.page->isSavingLines());
     QTRY_VERIFY(s.shown("invoice-unknown-outcome"));
 
     // The same edit again: the service refuses the old version, and holds the lines.
-    s.rig.service.on(GET, kInvoice, StandInService::json(stored));
+    s.rig.service.on(GET, kDetailLinesInvoice, StandInService::json(stored));
     s.tapShown("invoice-line-edit-0");
     QTRY_VERIFY(s.sheet());
     QCOMPARE(s.sheet()->editor()->descriptionEdit()->text(), QStringLiteral("Esstisch aus Eiche"));
     QTest::mouseClick(s.sheet()->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), 2);
+    QTRY_COMPARE(s.rig.service.count(PUT, kDetailLinesInvoice), 2);
     QTRY_VERIFY(!s.page->isSavingLines());
     QTRY_VERIFY(s.snackShown() && s.snackShown()->severity != FeedbackSeverity::error);
     QVERIFY(!s.page->hasConflict());
@@ -387,13 +387,14 @@ void TestInvoiceDetailLines::failedSaveKeepsTheEdits()
     QFETCH(int, status);
     QFETCH(bool, lost);
     LinesRig s;
-    s.open(draftInvoice());
-    s.rig.service.on(PUT, kInvoice, StandInService::error(status, json(R"({"message":"kaputt"})")));
+    s.open(detailLinesDraft());
+    s.rig.service.on(PUT, kDetailLinesInvoice,
+                     StandInService::error(status, json(R"({"message":"kaputt"})")));
     s.tapShown("invoice-line-edit-0");
     QTRY_VERIFY(s.sheet());
     s.retype(s.sheet()->editor()->descriptionEdit(), QStringLiteral("Esstisch aus Eiche"));
     QTest::mouseClick(s.sheet()->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), 1);
+    QTRY_COMPARE(s.rig.service.count(PUT, kDetailLinesInvoice), 1);
     QTRY_VERIFY(!s.page->isSavingLines());
     if (lost) {
         // The service may have stored the lines: the note of an open outcome, no failure.
@@ -413,16 +414,16 @@ void TestInvoiceDetailLines::failedSaveKeepsTheEdits()
              QJsonValue("Eichentisch nach Maß"));
 
     // The next change starts from the kept edit, so it is sent again.
-    QJsonObject saved = draftInvoice();
+    QJsonObject saved = detailLinesDraft();
     saved.insert("version", 5);
-    s.rig.service.on(PUT, kInvoice, StandInService::json(saved));
+    s.rig.service.on(PUT, kDetailLinesInvoice, StandInService::json(saved));
     s.tapShown("invoice-line-move-down-0");
     // After a lost answer the held save goes first, byte for byte; the move follows as a save of
     // its own on the version the repeat made.
     const int sent = lost ? 3 : 2;
-    QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), sent);
+    QTRY_COMPARE(s.rig.service.count(PUT, kDetailLinesInvoice), sent);
     if (lost) {
-        const auto saves = s.rig.service.requests(PUT, kInvoice);
+        const auto saves = s.rig.service.requests(PUT, kDetailLinesInvoice);
         QCOMPARE(saves.at(1).body, saves.at(0).body);
     }
     QCOMPARE(s.savedDescriptions(), (QStringList{"Montage vor Ort", "Esstisch aus Eiche"}));
@@ -431,14 +432,14 @@ void TestInvoiceDetailLines::failedSaveKeepsTheEdits()
     QVERIFY(!s.shown("invoice-lines-unsaved"));
 
     // A reload of the same stored state keeps the edits that failed to save.
-    s.rig.service.on(PUT, kInvoice, StandInService::error(502));
+    s.rig.service.on(PUT, kDetailLinesInvoice, StandInService::error(502));
     s.tapShown("invoice-line-move-down-0");
-    QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), sent + 1);
+    QTRY_COMPARE(s.rig.service.count(PUT, kDetailLinesInvoice), sent + 1);
     QTRY_VERIFY(!s.page->isSavingLines());
     QVERIFY(s.page->pendingLineDrafts());
-    const int loads = s.rig.service.count(GET, kInvoice);
+    const int loads = s.rig.service.count(GET, kDetailLinesInvoice);
     s.tapShown("invoice-refresh");
-    QTRY_COMPARE(s.rig.service.count(GET, kInvoice), loads + 1);
+    QTRY_COMPARE(s.rig.service.count(GET, kDetailLinesInvoice), loads + 1);
     QTRY_VERIFY(!s.page->isLoading());
     QVERIFY(s.page->pendingLineDrafts());
     QTRY_VERIFY(s.shown("invoice-lines-unsaved"));
@@ -470,10 +471,11 @@ void TestInvoiceDetailLines::failedSaveKeepsTheEdits()
 void TestInvoiceDetailLines::conflictRaisesTheBanner()
 {
     LinesRig s;
-    s.open(draftInvoice());
-    s.rig.service.on(PUT, kInvoice, StandInService::error(409, json(R"({"message":"Version veraltet"})")));
+    s.open(detailLinesDraft());
+    s.rig.service.on(PUT, kDetailLinesInvoice,
+                     StandInService::error(409, json(R"({"message":"Version veraltet"})")));
     s.tapShown("invoice-line-move-down-0");
-    QTRY_COMPARE(s.rig.service.count(PUT, kInvoice), 1);
+    QTRY_COMPARE(s.rig.service.count(PUT, kDetailLinesInvoice), 1);
     QTRY_VERIFY(s.page->hasConflict());
     QTRY_VERIFY(s.shown("invoice-conflict-banner"));
     QVERIFY(!s.page->isSavingLines());
@@ -485,7 +487,7 @@ void TestInvoiceDetailLines::conflictRaisesTheBanner()
 
 void TestInvoiceDetailLines::lockedInvoiceHasNoControls()
 {
-    QJsonObject locked = draftInvoice();
+    QJsonObject locked = detailLinesDraft();
     locked.remove("allowedActions");
     locked.insert("status", "SENT");
     locked.insert("locked", true);
@@ -508,14 +510,15 @@ void TestInvoiceDetailLines::lockedInvoiceHasNoControls()
             QTest::qWait(50);
             saveScreenshot(s.shown("invoice-lines"), QStringLiteral("invoice-detail-lines-card-locked-390"));
             // "Entsperren" runs the page's unlock.
-            s.rig.service.on(QStringLiteral("PATCH"), kInvoice + QStringLiteral("/unlock"),
-                             StandInService::json(draftInvoice()));
+            s.rig.service.on(QStringLiteral("PATCH"), kDetailLinesInvoice + QStringLiteral("/unlock"),
+                             StandInService::json(detailLinesDraft()));
             s.tapShown("invoice-unlock-inline");
             ConfirmDialog *dialog = nullptr;
             QTRY_VERIFY((dialog = s.window->findChild<ConfirmDialog *>()) && dialog->isVisible());
             QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-            QTRY_COMPARE(s.rig.service.count(QStringLiteral("PATCH"), kInvoice + QStringLiteral("/unlock")),
-                         1);
+            QTRY_COMPARE(
+                s.rig.service.count(QStringLiteral("PATCH"), kDetailLinesInvoice + QStringLiteral("/unlock")),
+                1);
         }
     }
 
@@ -534,7 +537,7 @@ void TestInvoiceDetailLines::aiContextNamesTheOtherLines()
     QJsonArray lines;
     for (int i = 0; i < 7; ++i)
         lines.append(line(i + 1, i + 1, QStringLiteral("Leistung %1").arg(i + 1)));
-    s.open(withLines(draftInvoice(), lines));
+    s.open(withLines(detailLinesDraft(), lines));
     const QString improve = QStringLiteral("/api/ai/text-improvement");
     s.rig.service.on(POST, improve,
                      StandInService::json(json(R"({"serviceDetails":"Genauer beschrieben"})")));
@@ -553,7 +556,7 @@ void TestInvoiceDetailLines::aiContextNamesTheOtherLines()
     QTRY_VERIFY(!s.sheet()->isImproving());
     QTest::mouseClick(s.sheet()->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!s.sheet());
-    QCOMPARE(s.rig.service.count(PUT, kInvoice), 0);
+    QCOMPARE(s.rig.service.count(PUT, kDetailLinesInvoice), 0);
 }
 
 QTEST_MAIN(TestInvoiceDetailLines)

@@ -32,7 +32,7 @@ using namespace torvana::test;
 
 namespace {
 
-const QString kInvoices = QStringLiteral("/api/invoices");
+const QString kEditorSaveInvoices = QStringLiteral("/api/invoices");
 
 // A company whose invoices raise no plausibility findings.
 QJsonObject completeCompany()
@@ -84,7 +84,7 @@ struct SaveRig : DocumentEditorRig<InvoiceEditorPage>
                                 R"("addressLine":"Hauptstrasse 1","postalCode":"1010","city":"Wien"})")));
         QJsonObject created = savedDraft(1);
         created.insert("invoiceNumber", "RE-2026-0007");
-        rig.service.onSequence(POST, kInvoices,
+        rig.service.onSequence(POST, kEditorSaveInvoices,
                                {StandInService::dropped(), StandInService::json(created, 201)});
     }
 
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(rig.page->hasUnsavedChanges());
 
         rig.press("saveDraft");
-        QTRY_COMPARE(rig.rig.service.count(POST, kInvoices), 1);
+        QTRY_COMPARE(rig.rig.service.count(POST, kEditorSaveInvoices), 1);
         QTRY_VERIFY(rig.command("saveDraft") && rig.command("saveDraft")->isEnabled());
         QVERIFY(!rig.page->isPersisted());
         // The invoice may exist: an open outcome, not a failure.
@@ -140,7 +140,7 @@ private slots:
 
         rig.press("saveDraft");
         QTRY_VERIFY(rig.page->isPersisted());
-        const auto posts = rig.rig.service.requests(POST, kInvoices);
+        const auto posts = rig.rig.service.requests(POST, kEditorSaveInvoices);
         QCOMPARE(posts.size(), 2);
         const QByteArray key = posts.at(0).header("Idempotency-Key");
         QVERIFY(key.startsWith("invoice-create-"));
@@ -171,7 +171,7 @@ private slots:
         rig.open();
         rig.fillNewInvoice();
         rig.press("saveDraft");
-        QTRY_COMPARE(rig.rig.service.count(POST, kInvoices), 1);
+        QTRY_COMPARE(rig.rig.service.count(POST, kEditorSaveInvoices), 1);
         QTRY_VERIFY(rig.said(unknownOutcomeNote()));
         QTRY_VERIFY(rig.command("saveDraft") && rig.command("saveDraft")->isEnabled());
 
@@ -182,8 +182,8 @@ private slots:
         rig.fillNewInvoice();
         rig.type(rig.page->lineEditor(0)->unitPriceEdit(), QStringLiteral("5"));
         rig.press("saveDraft");
-        QTRY_COMPARE(rig.rig.service.count(POST, kInvoices), 2);
-        const auto posts = rig.rig.service.requests(POST, kInvoices);
+        QTRY_COMPARE(rig.rig.service.count(POST, kEditorSaveInvoices), 2);
+        const auto posts = rig.rig.service.requests(POST, kEditorSaveInvoices);
         QVERIFY(posts.at(1).header("Idempotency-Key") != posts.at(0).header("Idempotency-Key"));
         QCOMPARE(posts.at(0).json().toObject().value("netAmount").toDouble(), 100.0);
         QCOMPARE(posts.at(1).json().toObject().value("netAmount").toDouble(), 5.0);
@@ -200,7 +200,7 @@ private slots:
         created.insert("invoiceNumber", "RE-2026-0007");
         StandInService::Answer held = StandInService::json(created, 201);
         held.held();
-        rig.rig.service.on(POST, kInvoices, held);
+        rig.rig.service.on(POST, kEditorSaveInvoices, held);
         rig.open();
         rig.fillNewInvoice();
         rig.press("prepareEmail");
@@ -232,7 +232,7 @@ private slots:
                            StandInService::json(test::page(QJsonArray{customer})));
         QJsonObject created = savedDraft(1);
         created.insert("customerId", 21);
-        rig.rig.service.on(POST, kInvoices, StandInService::json(created, 201));
+        rig.rig.service.on(POST, kEditorSaveInvoices, StandInService::json(created, 201));
         rig.open();
         QTRY_COMPARE(rig.page->invoiceNumberField()->text(), QStringLiteral("RE-2026-0007"));
 
@@ -261,7 +261,7 @@ private slots:
         QTRY_VERIFY(rig.page->isPersisted());
         QVERIFY(!rig.said(QStringLiteral("Bitte prüfe die markierten Felder.")));
         QCOMPARE(rig.rig.service.count(POST, QStringLiteral("/api/customers")), 0);
-        const auto posts = rig.rig.service.requests(POST, kInvoices);
+        const auto posts = rig.rig.service.requests(POST, kEditorSaveInvoices);
         QCOMPARE(posts.size(), 1);
         const QJsonObject body = posts.at(0).json().toObject();
         QCOMPARE(body.value("customerId").toInt(), 21);
@@ -292,18 +292,18 @@ private slots:
         QJsonObject created = savedDraft(1);
         created.insert("invoiceNumber", "RE-2026-0007");
         rig.rig.service.onSequence(
-            POST, kInvoices,
+            POST, kEditorSaveInvoices,
             {answerLost ? StandInService::dropped()
                         : StandInService::error(422, QJsonObject{{"message", "Ungültige Rechnung."}}),
              StandInService::json(created, 201)});
         QJsonObject updated = savedDraft(2);
         updated.insert("invoiceNumber", "RE-2026-0007");
-        rig.rig.service.on(PUT, kInvoices + "/41", StandInService::json(updated));
+        rig.rig.service.on(PUT, kEditorSaveInvoices + "/41", StandInService::json(updated));
         rig.open();
         rig.fillNewInvoice();
 
         rig.press("saveDraft");
-        QTRY_COMPARE(rig.rig.service.count(POST, kInvoices), 1);
+        QTRY_COMPARE(rig.rig.service.count(POST, kEditorSaveInvoices), 1);
         QTRY_VERIFY(rig.command("saveDraft") && rig.command("saveDraft")->isEnabled());
         QVERIFY(!rig.page->isPersisted());
         rig.type(rig.page->lineEditor(0)->unitPriceEdit(), QStringLiteral("150"));
@@ -311,9 +311,9 @@ private slots:
         rig.press("saveDraft");
         QTRY_VERIFY(rig.page->isPersisted());
         QTRY_VERIFY(rig.said(QStringLiteral("Entwurf wurde gespeichert.")));
-        const auto posts = rig.rig.service.requests(POST, kInvoices);
+        const auto posts = rig.rig.service.requests(POST, kEditorSaveInvoices);
         QCOMPARE(posts.size(), 2);
-        const auto puts = rig.rig.service.requests(PUT, kInvoices + "/41");
+        const auto puts = rig.rig.service.requests(PUT, kEditorSaveInvoices + "/41");
         if (answerLost) {
             QCOMPARE(posts.at(1).header("Idempotency-Key"), posts.at(0).header("Idempotency-Key"));
             QCOMPARE(posts.at(1).body, posts.at(0).body);
@@ -351,8 +351,8 @@ private slots:
                                     R"("addressLine":"Hauptstrasse 1","postalCode":"1010","city":"Wien"})")));
         QJsonObject created = savedDraft(1);
         created.insert("invoiceNumber", "RE-2026-0007");
-        rig.rig.service.on(POST, kInvoices, StandInService::json(created, 201).held());
-        rig.rig.service.on(PUT, kInvoices + "/41", StandInService::json(savedDraft(4)).held());
+        rig.rig.service.on(POST, kEditorSaveInvoices, StandInService::json(created, 201).held());
+        rig.rig.service.on(PUT, kEditorSaveInvoices + "/41", StandInService::json(savedDraft(4)).held());
         InvoiceEditorStart start;
         if (stored)
             start.document = savedDraft(3);
@@ -363,7 +363,9 @@ private slots:
             rig.fillNewInvoice();
 
         rig.press("saveDraft");
-        QTRY_COMPARE(rig.rig.service.count(stored ? PUT : POST, stored ? kInvoices + "/41" : kInvoices), 1);
+        QTRY_COMPARE(rig.rig.service.count(stored ? PUT : POST,
+                                           stored ? kEditorSaveInvoices + "/41" : kEditorSaveInvoices),
+                     1);
         QLineEdit *typed = rig.page->lineEditor(0)->descriptionEdit();
         typed->setFocus();
         typed->end(false);
@@ -385,12 +387,12 @@ private slots:
         SaveRig rig;
         InvoiceEditorStart start;
         start.document = savedDraft(3);
-        rig.rig.service.on(PUT, kInvoices + "/41", StandInService::json(savedDraft(4)));
+        rig.rig.service.on(PUT, kEditorSaveInvoices + "/41", StandInService::json(savedDraft(4)));
         rig.open(start);
         rig.type(rig.page->customerNameField(), QStringLiteral("Huber & Soehne KG"));
         rig.press("saveDraft");
         QTRY_VERIFY(rig.said(QStringLiteral("Entwurf wurde gespeichert.")));
-        const auto put = rig.rig.service.requests(PUT, kInvoices + "/41").last();
+        const auto put = rig.rig.service.requests(PUT, kEditorSaveInvoices + "/41").last();
         const QJsonObject sent = put.json().toObject();
         QVERIFY(!put.hasHeader("Idempotency-Key"));
         QCOMPARE(sent.value("version").toInt(), 3);
@@ -400,13 +402,13 @@ private slots:
 
         // Someone else saved meanwhile: the banner, no snack, and the edits stay until reload.
         rig.rig.service.on(
-            PUT, kInvoices + "/41",
+            PUT, kEditorSaveInvoices + "/41",
             StandInService::error(409, QJsonObject{{"message", "Die Rechnung wurde geändert."}}));
         rig.snacks.clear();
         rig.type(rig.page->cityField(), QStringLiteral("Wels"));
         rig.press("saveDraft");
         QTRY_VERIFY(rig.page->saveConflict());
-        QCOMPARE(rig.rig.service.requests(PUT, kInvoices + "/41")
+        QCOMPARE(rig.rig.service.requests(PUT, kEditorSaveInvoices + "/41")
                      .last()
                      .json()
                      .toObject()
@@ -421,7 +423,7 @@ private slots:
         saveScreenshot(rig.window.get(), QStringLiteral("invoice-editor-1280-conflict"));
 
         // A failed reload keeps the banner; one that works replaces the page with the service's state.
-        rig.rig.service.onSequence(GET, kInvoices + "/41",
+        rig.rig.service.onSequence(GET, kEditorSaveInvoices + "/41",
                                    {StandInService::error(500), StandInService::json(savedDraft(5))});
         QTest::mouseClick(rig.banner()->reloadButton(), Qt::LeftButton);
         QTRY_COMPARE(rig.snackCount(), 1);
@@ -443,7 +445,8 @@ private slots:
         SaveRig rig;
         InvoiceEditorStart start;
         start.document = savedDraft(3);
-        rig.rig.service.on(PUT, kInvoices + "/41", StandInService::error(422, QJsonObject{{"message", ""}}));
+        rig.rig.service.on(PUT, kEditorSaveInvoices + "/41",
+                           StandInService::error(422, QJsonObject{{"message", ""}}));
         rig.open(start);
         rig.type(rig.page->cityField(), QStringLiteral("Wels"));
         rig.press("saveDraft");
@@ -466,7 +469,7 @@ private slots:
         finalized.insert("status", "FINALIZED");
         finalized.insert("allowedActions", QJsonArray{"VIEW_PDF", "SEND", "EMAIL_PREPARE"});
         rig.rig.service.onSequence(
-            PATCH, kInvoices + "/41/finalize",
+            PATCH, kEditorSaveInvoices + "/41/finalize",
             {StandInService::dropped(), StandInService::error(409), StandInService::json(finalized)});
         rig.open(start);
         QTRY_VERIFY(rig.command("send"));
@@ -488,27 +491,28 @@ private slots:
             rig.press("finalize");
             QTRY_VERIFY(rig.confirm());
             QTest::mouseClick(rig.confirm()->confirmButton(), Qt::LeftButton);
-            QTRY_COMPARE(rig.rig.service.count(PATCH, kInvoices + "/41/finalize"), expectedPatches);
+            QTRY_COMPARE(rig.rig.service.count(PATCH, kEditorSaveInvoices + "/41/finalize"), expectedPatches);
             QTRY_VERIFY(rig.command("review") && rig.command("review")->isEnabled());
         };
         finalizeOnce(1); // the answer is lost
         finalizeOnce(2); // same key, refused as stale
         QTRY_VERIFY(rig.page->saveConflict());
-        const auto patches = rig.rig.service.requests(PATCH, kInvoices + "/41/finalize");
+        const auto patches = rig.rig.service.requests(PATCH, kEditorSaveInvoices + "/41/finalize");
         QVERIFY(patches.at(0).header("Idempotency-Key").startsWith("invoice-41-finalize-"));
         QCOMPARE(patches.at(1).header("Idempotency-Key"), patches.at(0).header("Idempotency-Key"));
         QCOMPARE(patches.at(0).json().toObject(), QJsonObject({{"version", 3}}));
 
         // A new key after the conflict. Once locked, nothing of the invoice can be edited any
         // more: the editor gives way to its detail page.
-        rig.rig.service.on(GET, kInvoices + "/41", StandInService::json(finalized));
+        rig.rig.service.on(GET, kEditorSaveInvoices + "/41", StandInService::json(finalized));
         rig.press("finalize");
         QTRY_VERIFY(rig.confirm());
         QTest::mouseClick(rig.confirm()->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(rig.rig.service.count(PATCH, kInvoices + "/41/finalize"), 3);
+        QTRY_COMPARE(rig.rig.service.count(PATCH, kEditorSaveInvoices + "/41/finalize"), 3);
         QTRY_VERIFY(rig.said(QStringLiteral("Rechnung wurde finalisiert.")));
-        QVERIFY(rig.rig.service.requests(PATCH, kInvoices + "/41/finalize").at(2).header("Idempotency-Key") !=
-                patches.at(0).header("Idempotency-Key"));
+        QVERIFY(rig.rig.service.requests(PATCH, kEditorSaveInvoices + "/41/finalize")
+                    .at(2)
+                    .header("Idempotency-Key") != patches.at(0).header("Idempotency-Key"));
         QTRY_VERIFY(!rig.page);
         QCOMPARE(rig.navigator->depth(), 2);
         QCOMPARE(rig.navigator->currentPage()->objectName(), QStringLiteral("invoice-detail-page"));
@@ -523,7 +527,7 @@ private slots:
         InvoiceEditorStart start;
         start.document = savedDraft(3);
         rig.rig.service.onSequence(
-            PUT, kInvoices + "/41",
+            PUT, kEditorSaveInvoices + "/41",
             {StandInService::json(savedDraft(4)), StandInService::json(savedDraft(5))});
         rig.open(start);
         rig.press("review");
@@ -542,7 +546,7 @@ private slots:
         rig.press("review");
         QTRY_COMPARE(rig.page->reviewState(), DocumentEditorReviewState::ready);
         rig.press("saveDraft");
-        QTRY_COMPARE(rig.rig.service.count(PUT, kInvoices + "/41"), 2);
+        QTRY_COMPARE(rig.rig.service.count(PUT, kEditorSaveInvoices + "/41"), 2);
         QTRY_COMPARE(rig.page->reviewState(), DocumentEditorReviewState::notReviewed);
     }
 
@@ -564,14 +568,15 @@ private slots:
         QJsonObject later = savedDraft(5);
         later.insert("customerCity", "Graz");
         rig.rig.service.onSequence(
-            PUT, kInvoices + "/41",
+            PUT, kEditorSaveInvoices + "/41",
             {StandInService::dropped(), StandInService::error(409), StandInService::json(later)});
         rig.open(start);
         rig.type(rig.page->cityField(), QStringLiteral("Wels"));
         rig.press("saveDraft");
         QTRY_VERIFY(rig.said(unknownOutcomeNote()));
         QTRY_VERIFY(rig.command("saveDraft") && rig.command("saveDraft")->isEnabled());
-        const QJsonObject lost = rig.rig.service.requests(PUT, kInvoices + "/41").first().json().toObject();
+        const QJsonObject lost =
+            rig.rig.service.requests(PUT, kEditorSaveInvoices + "/41").first().json().toObject();
         QCOMPARE(lost.value("customerCity").toString(), QStringLiteral("Wels"));
 
         QJsonObject stored = lost;
@@ -581,11 +586,11 @@ private slots:
         stored.insert("version", 4);
         if (!storedByTheLostSave)
             stored.insert("customerCity", "Salzburg");
-        rig.rig.service.on(GET, kInvoices + "/41", StandInService::json(stored));
+        rig.rig.service.on(GET, kEditorSaveInvoices + "/41", StandInService::json(stored));
         rig.type(rig.page->cityField(), QStringLiteral("Graz"));
         rig.press("saveDraft");
-        QTRY_VERIFY(!rig.page->isBusy() && rig.rig.service.count(GET, kInvoices + "/41") >= 1);
-        const auto puts = rig.rig.service.requests(PUT, kInvoices + "/41");
+        QTRY_VERIFY(!rig.page->isBusy() && rig.rig.service.count(GET, kEditorSaveInvoices + "/41") >= 1);
+        const auto puts = rig.rig.service.requests(PUT, kEditorSaveInvoices + "/41");
         QCOMPARE(puts.at(1).json().toObject(), lost);
         if (!storedByTheLostSave) {
             QCOMPARE(puts.size(), 2);
@@ -593,8 +598,9 @@ private slots:
             QCOMPARE(rig.page->cityField()->text(), QStringLiteral("Graz"));
             return;
         }
-        QTRY_COMPARE(rig.rig.service.count(PUT, kInvoices + "/41"), 3);
-        const QJsonObject edits = rig.rig.service.requests(PUT, kInvoices + "/41").at(2).json().toObject();
+        QTRY_COMPARE(rig.rig.service.count(PUT, kEditorSaveInvoices + "/41"), 3);
+        const QJsonObject edits =
+            rig.rig.service.requests(PUT, kEditorSaveInvoices + "/41").at(2).json().toObject();
         QCOMPARE(edits.value("version").toInt(), 4);
         QCOMPARE(edits.value("customerCity").toString(), QStringLiteral("Graz"));
         QTRY_VERIFY(rig.said(QStringLiteral("Entwurf wurde gespeichert.")));
@@ -636,11 +642,11 @@ private slots:
         start.document = savedDraft(3);
         const QByteArray pdf = "%PDF-1.4\n%%EOF\n";
         rig.rig.service.on(
-            POST, kInvoices + "/41/preview/pdf",
+            POST, kEditorSaveInvoices + "/41/preview/pdf",
             StandInService::json(QJsonObject{
                 {"pdfDataUrl", "data:application/pdf;base64," + QString::fromLatin1(pdf.toBase64())}}));
         rig.rig.service.on(
-            GET, kInvoices + "/41/email/preview",
+            GET, kEditorSaveInvoices + "/41/email/preview",
             StandInService::json(QJsonObject{{"subject", "Rechnung"}, {"html", "<p>Hallo</p>"}}));
         rig.open(start);
         rig.press("review");
@@ -683,7 +689,7 @@ private slots:
         finalized.remove("id");
         finalized.insert("status", "FINALIZED");
         finalized.insert("allowedActions", QJsonArray{"VIEW_PDF", "SEND", "EMAIL_PREPARE"});
-        rig.rig.service.on(PATCH, kInvoices + "/41/finalize", StandInService::json(finalized));
+        rig.rig.service.on(PATCH, kEditorSaveInvoices + "/41/finalize", StandInService::json(finalized));
         QList<StandInService::Answer> answers;
         for (int status : emailStatuses)
             answers << (status == 200 ? StandInService::json(QJsonObject{{"deliveryStatus", "QUEUED"}})
@@ -703,12 +709,13 @@ private slots:
                     send->isVisible() && send->isEnabled(),
                 10000);
             QTest::mouseClick(send, Qt::LeftButton);
-            QTRY_COMPARE_WITH_TIMEOUT(rig.rig.service.count(POST, kInvoices + "/41/email"), attempt, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(rig.rig.service.count(POST, kEditorSaveInvoices + "/41/email"), attempt,
+                                      10000);
             if (attempt < emailStatuses.size())
                 QTRY_VERIFY_WITH_TIMEOUT(dialog->errorText() || dialog->isLocked(), 10000);
         }
-        QCOMPARE(rig.rig.service.count(PATCH, kInvoices + "/41/finalize"), 1);
-        QCOMPARE(rig.rig.service.count(POST, kInvoices + "/0/email"), 0);
+        QCOMPARE(rig.rig.service.count(PATCH, kEditorSaveInvoices + "/41/finalize"), 1);
+        QCOMPARE(rig.rig.service.count(POST, kEditorSaveInvoices + "/0/email"), 0);
         QTRY_VERIFY_WITH_TIMEOUT(rig.said(QStringLiteral("Rechnung wurde an office@huber.at gesendet.")),
                                  10000);
         // Finalised on the way: the editor gives way to the invoice's detail page.
@@ -716,7 +723,7 @@ private slots:
         auto *detail = qobject_cast<InvoiceDetailPage *>(rig.navigator->currentPage());
         QVERIFY(detail);
         QCOMPARE(detail->invoiceId(), 41);
-        const auto attempts = rig.rig.service.requests(POST, kInvoices + "/41/email");
+        const auto attempts = rig.rig.service.requests(POST, kEditorSaveInvoices + "/41/email");
         if (attempts.size() == 3) {
             QCOMPARE(attempts.at(1).header("Idempotency-Key"), attempts.at(0).header("Idempotency-Key"));
             QVERIFY(attempts.at(2).header("Idempotency-Key") != attempts.at(1).header("Idempotency-Key"));
@@ -729,7 +736,7 @@ private slots:
         SaveRig rig;
         const QByteArray pdf = "%PDF-1.4\n%%EOF\n";
         rig.rig.service.on(
-            POST, kInvoices + "/preview/pdf",
+            POST, kEditorSaveInvoices + "/preview/pdf",
             StandInService::json(QJsonObject{
                 {"pdfDataUrl", "data:application/pdf;base64," + QString::fromLatin1(pdf.toBase64())}}));
         rig.open();
@@ -743,10 +750,10 @@ private slots:
         QTRY_VERIFY((shown = rig.window->findChild<DocumentPreviewPage *>()));
         QCOMPARE(shown->title(), QStringLiteral("Rechnungs-PDF"));
         const QJsonObject body =
-            rig.rig.service.requests(POST, kInvoices + "/preview/pdf").last().json().toObject();
+            rig.rig.service.requests(POST, kEditorSaveInvoices + "/preview/pdf").last().json().toObject();
         QCOMPARE(body.value("customerName").toString(), QStringLiteral("Eva Huber"));
         QVERIFY(!body.contains("version"));
-        QCOMPARE(rig.rig.service.count(POST, kInvoices), 0);
+        QCOMPARE(rig.rig.service.count(POST, kEditorSaveInvoices), 0);
         QCOMPARE(rig.rig.service.count(POST, QStringLiteral("/api/customers")), 0);
         QVERIFY(rig.page->hasUnsavedChanges());
     }

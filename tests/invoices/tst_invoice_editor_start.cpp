@@ -32,7 +32,7 @@ using namespace torvana::test;
 
 namespace {
 
-QString dateText(const QDate &date)
+QString startDateText(const QDate &date)
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
@@ -295,8 +295,8 @@ private slots:
         QTRY_VERIFY(!page->findChild<QProgressBar *>(QStringLiteral("invoice-duplicate-loading")));
 
         const QDate today = QDate::currentDate();
-        QCOMPARE(page->invoiceDateField()->text(), dateText(today));
-        QCOMPARE(page->dueDateField()->text(), dateText(today.addDays(14)));
+        QCOMPARE(page->invoiceDateField()->text(), startDateText(today));
+        QCOMPARE(page->dueDateField()->text(), startDateText(today.addDays(14)));
         QCOMPARE(page->lineCount(), 2);
         QCOMPARE(page->lineDraft(0).descriptionController, QStringLiteral("Planung"));
         QCOMPARE(page->lineDraft(0).unitType, QStringLiteral("FLAT"));

@@ -27,7 +27,7 @@ const QString kTimeline = QStringLiteral("/api/invoices/42/timeline");
 const QString kCustomers = QStringLiteral("/api/customers");
 const QString kOffers = QStringLiteral("/api/offers");
 
-QJsonObject invoice()
+QJsonObject historyInvoice()
 {
     return json(R"({"id":42,"companyId":1,"companyName":"Huber Grafik e.U.","invoiceNumber":"RE-2025-0042",
                     "customerName":"Tischlerei Holzmann GmbH","invoiceDate":"2025-06-02",
@@ -71,7 +71,7 @@ struct HistoryRig : ShellWindowRig
         applyTestLook();
         Clock::setNowForTesting(QDateTime(QDate(2025, 6, 15), QTime(10, 0)));
         rig.serveCompanies(QJsonArray{company(1, "Huber Grafik e.U.")});
-        rig.service.on(GET, kHistoryInvoice, StandInService::json(invoice()));
+        rig.service.on(GET, kHistoryInvoice, StandInService::json(historyInvoice()));
         rig.service.on(GET, kTimeline, StandInService::json(QJsonObject{{"items", timeline()}}));
         rig.service.on(GET, QStringLiteral("/api/customers/7"), StandInService::json(customer()));
         serveList(kCustomers, QJsonArray{customer()});

@@ -28,8 +28,8 @@ InvoiceHistoryLink link(const QString &label, EntityActivityKind kind, qint64 id
 }
 
 constexpr auto kHistoryInvoiceKind = EntityActivityKind::invoice;
-constexpr auto offer = EntityActivityKind::offer;
-constexpr auto customer = EntityActivityKind::customer;
+constexpr auto kHistoryOfferKind = EntityActivityKind::offer;
+constexpr auto kHistoryCustomerKind = EntityActivityKind::customer;
 
 // "R-2024-10" as [plain "A", link "R-2024-1"] and so on: a link run is written in brackets.
 QString shown(const QList<InvoiceHistoryTextRun> &runs)
@@ -67,13 +67,13 @@ private slots:
             << R"({"id":3,"invoiceNumber":"RE-2025-0003","customerName":"tischlerei holzmann",
                    "sourceOfferNumber":"AN-2025-0002","sourceOfferId":2})"
             << R"([{"id":2,"offerNumber":"AN-2025-0002"},{"id":4,"offerNumber":"AN-2025-0004"}])"
-            << Links{link("Tischlerei Holzmann GmbH", customer, 7),
-                     link("tischlerei holzmann", customer, 7),
-                     link("Martin Holzmann", customer, 7),
+            << Links{link("Tischlerei Holzmann GmbH", kHistoryCustomerKind, 7),
+                     link("tischlerei holzmann", kHistoryCustomerKind, 7),
+                     link("Martin Holzmann", kHistoryCustomerKind, 7),
                      link("RE-2025-0003", kHistoryInvoiceKind, 3),
-                     link("AN-2025-0002", offer, 2),
+                     link("AN-2025-0002", kHistoryOfferKind, 2),
                      link("GS-2025-0001", kHistoryInvoiceKind, 12),
-                     link("AN-2025-0004", offer, 4)};
+                     link("AN-2025-0004", kHistoryOfferKind, 4)};
         QTest::newRow("short labels and missing ids give nothing")
             << R"([{"displayName":"Ohne Id"},{"id":5,"displayName":"Al"}])"
             << R"([])"
@@ -83,12 +83,12 @@ private slots:
             << R"([{"id":8,"displayName":"Muster KG"},{"id":9,"displayName":"Muster KG"}])"
             << R"([])"
             << R"({"id":3,"customerName":"Muster KG"})"
-            << R"([])" << Links{link("Muster KG", customer, 8)};
+            << R"([])" << Links{link("Muster KG", kHistoryCustomerKind, 8)};
         QTest::newRow("labels differing in case count once")
             << R"([{"id":8,"displayName":"ALPHA Bau"},{"id":9,"businessName":"Alpha Bau"}])"
             << R"([])"
             << R"({"id":3})"
-            << R"([])" << Links{link("ALPHA Bau", customer, 8)};
+            << R"([])" << Links{link("ALPHA Bau", kHistoryCustomerKind, 8)};
         QTest::newRow("a customer without a name gives no fallback word")
             << R"([{"id":8,"email":"x@example.at"}])"
             << R"([])"
@@ -98,7 +98,7 @@ private slots:
             << R"([{"id":8,"firstName":"Eva","lastName":"Berger"}])"
             << R"([])"
             << R"({"id":3,"customerName":"Eva Berger"})"
-            << R"([])" << Links{link("Eva Berger", customer, 8)};
+            << R"([])" << Links{link("Eva Berger", kHistoryCustomerKind, 8)};
     }
 
     void buildsLinks()

@@ -13,7 +13,7 @@ using namespace torvana::test;
 
 namespace {
 
-QJsonObject invoice(qint64 id, const QString &extra)
+QJsonObject listRulesInvoice(qint64 id, const QString &extra)
 {
     QJsonObject object = json(extra);
     object.insert(QStringLiteral("id"), id);
@@ -32,19 +32,22 @@ QList<qint64> ids(const QList<QJsonObject> &invoices)
 QList<QJsonObject> coreInvoices()
 {
     return {
-        invoice(
+        listRulesInvoice(
             1,
             R"({"invoiceNumber":"RE-2026-003","customerName":"Berger","invoiceDate":"2026-03-01",)"
             R"("dueDate":"2026-03-20","grossAmount":120,"status":"SENT","paymentStatus":"PARTIALLY_PAID"})"),
-        invoice(2, R"({"invoiceNumber":"RE-2026-001","customerName":"anton","invoiceDate":"2026-01-10",)"
-                   R"("dueDate":"","grossAmount":80,"status":"DRAFT"})"),
-        invoice(3,
-                R"({"invoiceNumber":"RE-2026-002","customerName":"Anton","invoiceDate":"2026-02-01",)"
-                R"("dueDate":"2026-02-15","grossAmount":120,"status":"FINALIZED","paymentStatus":"OPEN"})"),
-        invoice(4, R"({"invoiceNumber":"RE-2025-009","customerName":"Zeller","invoiceDate":"2025-12-30",)"
-                   R"("dueDate":"2026-01-15","grossAmount":50,"status":"SENT","paymentStatus":"PAID"})"),
-        invoice(5, R"({"invoiceNumber":"RE-X","customerName":"Ohne Datum","invoiceDate":"kein Datum",)"
-                   R"("grossAmount":10,"status":"FINALIZED"})"),
+        listRulesInvoice(
+            2, R"({"invoiceNumber":"RE-2026-001","customerName":"anton","invoiceDate":"2026-01-10",)"
+               R"("dueDate":"","grossAmount":80,"status":"DRAFT"})"),
+        listRulesInvoice(
+            3, R"({"invoiceNumber":"RE-2026-002","customerName":"Anton","invoiceDate":"2026-02-01",)"
+               R"("dueDate":"2026-02-15","grossAmount":120,"status":"FINALIZED","paymentStatus":"OPEN"})"),
+        listRulesInvoice(
+            4, R"({"invoiceNumber":"RE-2025-009","customerName":"Zeller","invoiceDate":"2025-12-30",)"
+               R"("dueDate":"2026-01-15","grossAmount":50,"status":"SENT","paymentStatus":"PAID"})"),
+        listRulesInvoice(5,
+                         R"({"invoiceNumber":"RE-X","customerName":"Ohne Datum","invoiceDate":"kein Datum",)"
+                         R"("grossAmount":10,"status":"FINALIZED"})"),
     };
 }
 
@@ -84,8 +87,8 @@ private slots:
 
     void blankDueDateStaysLastDescending()
     {
-        const QJsonObject blank = invoice(1, R"({"dueDate":"  "})");
-        const QJsonObject dated = invoice(2, R"({"dueDate":"2026-01-01"})");
+        const QJsonObject blank = listRulesInvoice(1, R"({"dueDate":"  "})");
+        const QJsonObject dated = listRulesInvoice(2, R"({"dueDate":"2026-01-01"})");
         QVERIFY(compareInvoices(blank, dated, "dueDate,desc") > 0);
         QVERIFY(compareInvoices(dated, blank, "dueDate,asc") < 0);
     }
@@ -139,8 +142,8 @@ private slots:
     {
         QList<QJsonObject> many;
         for (int i = 1; i <= 23; ++i)
-            many.append(
-                invoice(i, QStringLiteral(R"({"invoiceDate":"2026-01-%1"})").arg(i, 2, 10, QChar('0'))));
+            many.append(listRulesInvoice(
+                i, QStringLiteral(R"({"invoiceDate":"2026-01-%1"})").arg(i, 2, 10, QChar('0'))));
         InvoiceListFilters filters;
         filters.year = QStringLiteral("2026");
         const PageResult last = localInvoiceFallbackPage(many, filters, 7);
@@ -230,13 +233,14 @@ private slots:
     void csvReadsBackAsGermanSpreadsheet()
     {
         QList<QJsonObject> rows{
-            invoice(
+            listRulesInvoice(
                 1, R"({"invoiceNumber":"GS-1","documentType":"CREDIT_NOTE","invoiceDate":"2026-02-01",)"
                    R"("dueDate":"2026-03-01","customerName":"Huber; Söhne","netAmount":-100,"taxAmount":-20,)"
                    R"("grossAmount":-120,"status":"FINALIZED","paymentStatus":"OPEN"})"),
-            invoice(2, R"({"invoiceNumber":"RE-7","invoiceDate":"2026-01-02","dueDate":"2026-01-20",)"
-                       R"("netAmount":1000.5,"taxAmount":200.1,"grossAmount":1200.6,)"
-                       R"("currency":"EUR","status":"SENT","paymentStatus":"OPEN"})"),
+            listRulesInvoice(2,
+                             R"({"invoiceNumber":"RE-7","invoiceDate":"2026-01-02","dueDate":"2026-01-20",)"
+                             R"("netAmount":1000.5,"taxAmount":200.1,"grossAmount":1200.6,)"
+                             R"("currency":"EUR","status":"SENT","paymentStatus":"OPEN"})"),
         };
         QJsonObject quoted = rows.at(1);
         quoted.insert("customerName", QStringLiteral("Maier \"Bau\""));
@@ -288,7 +292,8 @@ private slots:
         QFETCH(int, sendable);
         QList<QJsonObject> selected;
         for (const QString &status : statuses)
-            selected.append(invoice(selected.size() + 1, QStringLiteral(R"({"status":"%1"})").arg(status)));
+            selected.append(
+                listRulesInvoice(selected.size() + 1, QStringLiteral(R"({"status":"%1"})").arg(status)));
         const InvoiceSelectionSummary summary = summarizeInvoiceSelection(selected);
         QCOMPARE(summary.downloadBlockedReason.value_or(QString()), downloadReason);
         QCOMPARE(summary.sendBlockedReason.value_or(QString()), sendReason);
@@ -298,13 +303,13 @@ private slots:
 
     void unselectable()
     {
-        const QJsonObject cancelled = invoice(1, R"({"status":"CANCELLED","allowedActions":[]})");
+        const QJsonObject cancelled = listRulesInvoice(1, R"({"status":"CANCELLED","allowedActions":[]})");
         QVERIFY(!isInvoiceSelectable(cancelled));
         QCOMPARE(invoiceUnselectableReason(cancelled),
                  QString::fromUtf8("Nicht auswählbar: Stornierte Rechnungen haben weder Versand noch PDF."));
         // With an action list the stored PDF must be ready.
-        const QJsonObject pending =
-            invoice(2, R"({"status":"FINALIZED","allowedActions":["VIEW_PDF"],"pdfState":"GENERATING"})");
+        const QJsonObject pending = listRulesInvoice(
+            2, R"({"status":"FINALIZED","allowedActions":["VIEW_PDF"],"pdfState":"GENERATING"})");
         QVERIFY(!canDownloadInvoicePdf(pending));
     }
 };

@@ -27,8 +27,8 @@ using namespace torvana::test;
 
 namespace {
 
-const QString kTemplates = QStringLiteral("/api/invoice-design-templates");
-const QString kSelection = QStringLiteral("/api/invoice-design-templates/selection");
+const QString kTemplateEditorTemplates = QStringLiteral("/api/invoice-design-templates");
+const QString kTemplateEditorSelection = QStringLiteral("/api/invoice-design-templates/selection");
 const QString kPreview = QStringLiteral("/api/invoice-design-templates/preview");
 constexpr int kSlowWaitMs = 20000;
 
@@ -59,9 +59,9 @@ QString dataUrl(const QByteArray &pdf)
 }
 
 // The editor pushed over a first page; the page's result lands in `result`.
-struct EditorRig : ShellWindowRig
+struct TemplateEditorRig : ShellWindowRig
 {
-    EditorRig()
+    TemplateEditorRig()
     {
         applyTestLook();
         SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
@@ -131,7 +131,7 @@ class InvoiceTemplateEditorTest : public QObject
 private slots:
     void blankNameBlocksPreviewAndSave()
     {
-        EditorRig s;
+        TemplateEditorRig s;
         s.open();
         QCOMPARE(s.page->nameField()->text(), QStringLiteral("Neue Vorlage"));
         QCOMPARE(s.page->descriptionField()->text(), QString());
@@ -146,7 +146,7 @@ private slots:
             QTRY_COMPARE(s.message(), QStringLiteral("Bitte gib einen Vorlagennamen ein."));
             QCOMPARE(s.page->nameField()->shownError(), QStringLiteral("Bitte gib einen Vorlagennamen ein."));
         }
-        QCOMPARE(s.rig.count(POST, kPreview) + s.rig.count(POST, kTemplates), 0);
+        QCOMPARE(s.rig.count(POST, kPreview) + s.rig.count(POST, kTemplateEditorTemplates), 0);
         // The field's error goes as soon as a name is typed; the notice stays until closed.
         QTest::keyClicks(s.page->nameField()->lineEdit(), "A");
         QVERIFY(s.page->nameField()->shownError().isEmpty());
@@ -157,7 +157,7 @@ private slots:
 
     void jrxmlChecksFollowTheText()
     {
-        EditorRig s;
+        TemplateEditorRig s;
         s.open();
         QPlainTextEdit *edit = s.page->jrxmlEdit();
         QCOMPARE(s.page->jrxmlSizeLabel()->text(), jrxmlSizeText(utf8ByteCount(starterInvoiceTemplate())));
@@ -182,12 +182,12 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
         QTest::keyClicks(edit, "<jasperReport>");
         QVERIFY(s.page->jrxmlErrorLabel()->text().isEmpty());
-        QCOMPARE(s.rig.count(POST, kTemplates), 0);
+        QCOMPARE(s.rig.count(POST, kTemplateEditorTemplates), 0);
     }
 
     void previewRendersThePdf()
     {
-        EditorRig s;
+        TemplateEditorRig s;
         s.rig.service.on(POST, kPreview,
                          StandInService::json(QJsonObject{{"pdfDataUrl", dataUrl(renderedPdf())},
                                                           {"displayName", "Vorschau Herbst"}}));
@@ -197,7 +197,7 @@ private slots:
         QTRY_COMPARE(s.message(),
                      QStringLiteral("Es sind bereits drei eigene Vorlagen gespeichert. Lösche eine "
                                     "Vorlage oder bearbeite eine bestehende."));
-        QCOMPARE(s.rig.count(POST, kTemplates), 0);
+        QCOMPARE(s.rig.count(POST, kTemplateEditorTemplates), 0);
 
         s.page->jrxmlEdit()->setPlainText(QStringLiteral("  \n") + starterInvoiceTemplate() +
                                           QStringLiteral("\n "));
@@ -222,7 +222,7 @@ private slots:
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
         QTRY_VERIFY(s.buttonsEnabled());
         QVERIFY(!s.page->isPreviewing());
-        QCOMPARE(s.rig.count(POST, kTemplates), 0);
+        QCOMPARE(s.rig.count(POST, kTemplateEditorTemplates), 0);
         QVERIFY(!s.closed());
     }
 
@@ -244,7 +244,7 @@ private slots:
         QFETCH(QJsonObject, answer);
         QFETCH(int, status);
         QFETCH(QString, message);
-        EditorRig s;
+        TemplateEditorRig s;
         s.rig.service.on(POST, kPreview,
                          status == 200 ? StandInService::json(answer)
                                        : StandInService::error(status, answer));
@@ -259,19 +259,19 @@ private slots:
     // press updates it instead of creating a second one.
     void createThenSaveUpdatesTheSameTemplate()
     {
-        EditorRig s;
-        s.rig.service.on(POST, kTemplates, [](const StandInService::Request &request) {
+        TemplateEditorRig s;
+        s.rig.service.on(POST, kTemplateEditorTemplates, [](const StandInService::Request &request) {
             QJsonObject saved = request.json().toObject();
             saved.insert("id", 9);
             return StandInService::json(saved, 201);
         });
-        s.rig.service.on(PUT, kTemplates + "/9", [](const StandInService::Request &request) {
+        s.rig.service.on(PUT, kTemplateEditorTemplates + "/9", [](const StandInService::Request &request) {
             QJsonObject saved = request.json().toObject();
             saved.insert("id", 9);
             return StandInService::json(saved);
         });
         s.rig.service.onSequence(
-            POST, kSelection,
+            POST, kTemplateEditorSelection,
             {StandInService::error(502, QJsonObject{{"message", "Gateway weg."}}), StandInService::empty()});
         s.open();
         s.typeName("Herbst");
@@ -285,7 +285,8 @@ private slots:
         QCOMPARE(s.page->templateId(), 9);
         QCOMPARE(s.page->accessibleName(), QStringLiteral("Vorlage bearbeiten"));
         QVERIFY(s.buttonsEnabled());
-        const QJsonObject created = s.rig.service.requests(POST, kTemplates).value(0).json().toObject();
+        const QJsonObject created =
+            s.rig.service.requests(POST, kTemplateEditorTemplates).value(0).json().toObject();
         QCOMPARE(created.value("companyId").toInteger(), 4);
         QCOMPARE(created.value("name").toString(), QStringLiteral("Herbst"));
         QVERIFY(created.value("description").isNull());
@@ -293,9 +294,9 @@ private slots:
 
         s.tap("template-save-activate");
         QTRY_VERIFY(s.closed());
-        QCOMPARE(s.rig.count(POST, kTemplates), 1);
-        QCOMPARE(s.rig.count(PUT, kTemplates + "/9"), 1);
-        QCOMPARE(s.rig.service.requests(POST, kSelection).value(1).json().toObject(),
+        QCOMPARE(s.rig.count(POST, kTemplateEditorTemplates), 1);
+        QCOMPARE(s.rig.count(PUT, kTemplateEditorTemplates + "/9"), 1);
+        QCOMPARE(s.rig.service.requests(POST, kTemplateEditorSelection).value(1).json().toObject(),
                  json(R"({"companyId":4,"mode":"CUSTOM","builtInTemplate":null,"customTemplateId":9})"));
         const QJsonObject result = s.result();
         QCOMPARE(result.value("id").toInteger(), 9);
@@ -312,8 +313,8 @@ private slots:
     void emptyCreateAnswer()
     {
         QFETCH(bool, activate);
-        EditorRig s;
-        s.rig.service.on(POST, kTemplates, StandInService::empty(200));
+        TemplateEditorRig s;
+        s.rig.service.on(POST, kTemplateEditorTemplates, StandInService::empty(200));
         s.open();
         s.tap(activate ? "template-save-activate" : "template-save");
         if (activate) {
@@ -321,7 +322,7 @@ private slots:
                          QStringLiteral("Die Vorlage wurde gespeichert, konnte aber nicht aktiviert "
                                         "werden, weil keine ID zurückkam."));
             QVERIFY(!s.closed());
-            QCOMPARE(s.rig.count(POST, kSelection), 0);
+            QCOMPARE(s.rig.count(POST, kTemplateEditorSelection), 0);
             QVERIFY(s.buttonsEnabled());
             return;
         }
@@ -336,8 +337,9 @@ private slots:
 
     void editingSendsAnUpdate()
     {
-        EditorRig s;
-        s.rig.service.on(PUT, kTemplates + "/5", StandInService::json(json(R"({"id":5,"name":"Alt 2"})")));
+        TemplateEditorRig s;
+        s.rig.service.on(PUT, kTemplateEditorTemplates + "/5",
+                         StandInService::json(json(R"({"id":5,"name":"Alt 2"})")));
         // Editing is not limited, even with three templates.
         s.open(
             json(
@@ -347,8 +349,8 @@ private slots:
         s.typeName("Alt 2");
         s.tap("template-save");
         QTRY_VERIFY(s.closed());
-        QCOMPARE(s.rig.count(POST, kTemplates), 0);
-        QCOMPARE(s.rig.service.requests(PUT, kTemplates + "/5").value(0).json().toObject(),
+        QCOMPARE(s.rig.count(POST, kTemplateEditorTemplates), 0);
+        QCOMPARE(s.rig.service.requests(PUT, kTemplateEditorTemplates + "/5").value(0).json().toObject(),
                  json(R"({"companyId":4,"name":"Alt 2","description":"Intern",)"
                       R"("jrxmlContent":"<jasperReport>x</jasperReport>"})"));
         QCOMPARE(s.result().value("name").toString(), QStringLiteral("Alt 2"));
@@ -356,8 +358,8 @@ private slots:
 
     void failedSaveKeepsTheInput()
     {
-        EditorRig s;
-        s.rig.service.on(POST, kTemplates, StandInService::dropped());
+        TemplateEditorRig s;
+        s.rig.service.on(POST, kTemplateEditorTemplates, StandInService::dropped());
         s.open();
         s.typeName("Sommer");
         s.tap("template-save");
@@ -370,7 +372,7 @@ private slots:
 
     void typingInALargeTemplateStaysFast()
     {
-        EditorRig s;
+        TemplateEditorRig s;
         s.open();
         // 512,000 bytes: the starter template padded with a comment.
         const QString starter = starterInvoiceTemplate();
@@ -412,7 +414,7 @@ private slots:
     void screenshots()
     {
         for (const QSize size : {QSize(1280, 900), QSize(390, 844)}) {
-            EditorRig s;
+            TemplateEditorRig s;
             s.open(std::nullopt, 1, size);
             s.typeName(QString());
             s.tap("template-save");

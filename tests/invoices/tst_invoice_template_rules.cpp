@@ -28,7 +28,7 @@ QString templateOfBytes(qint64 bytes, const QString &filler)
     return QStringLiteral("  \n") + head + body + tail + QStringLiteral("\n\t ");
 }
 
-QList<qint64> ids(const QList<QJsonObject> &templates)
+QList<qint64> templateIds(const QList<QJsonObject> &templates)
 {
     QList<qint64> result;
     for (const QJsonObject &entry : templates)
@@ -141,7 +141,7 @@ private slots:
             json(R"({"id":4,"updatedAt":"kein Datum"})"),
             json(R"({"id":5,"updatedAt":"2025-03-01T10:00:00Z"})"),
         });
-        QCOMPARE(ids(sorted), (QList<qint64>{3, 1, 5, 2, 4}));
+        QCOMPARE(templateIds(sorted), (QList<qint64>{3, 1, 5, 2, 4}));
     }
 
     void activeTemplate_data()

@@ -20,7 +20,7 @@ struct BannerAnswer
     bool value = true;
 };
 
-QCoro::Task<void> ask(QWidget *context, std::shared_ptr<BannerAnswer> answer, QString noun)
+QCoro::Task<void> askAboutConflict(QWidget *context, std::shared_ptr<BannerAnswer> answer, QString noun)
 {
     answer->value = co_await showDocumentConflictDialog(context, std::move(noun));
     answer->done = true;
@@ -102,7 +102,7 @@ private slots:
 
         auto answer = std::make_shared<BannerAnswer>();
         answer->value = !expected;
-        ask(&window, answer, noun);
+        askAboutConflict(&window, answer, noun);
         ConfirmDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = window.findChild<ConfirmDialog *>()) && dialog->isVisible());
         QVERIFY(!answer->done);

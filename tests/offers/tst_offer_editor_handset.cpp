@@ -130,7 +130,7 @@ private slots:
         QVERIFY(line && line->deleteButton());
         QTest::mouseClick(line->deleteButton(), Qt::LeftButton);
         // The line page asks before a line goes.
-        QTest::qWaitFor([&] {
+        QVERIFY(QTest::qWaitFor([&] {
             for (auto *dialog : rig.window->findChildren<ConfirmDialog *>()) {
                 if (dialog->isVisible()) {
                     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
@@ -138,7 +138,7 @@ private slots:
                 }
             }
             return rig.navigator->currentPage() == page;
-        });
+        }));
         QTRY_VERIFY(rig.navigator->currentPage() == page);
         QTRY_VERIFY(!rig.emptyLinesText().isEmpty());
         QCOMPARE(page->lineList()->lines()->count(), 1);

@@ -139,7 +139,7 @@ private slots:
         start.document = storedOffer(allowed);
         rig.open(start);
         QTRY_VERIFY(rig.command("review"));
-        for (const QString &name : {"saveDraft", "review", "finalize", "send"})
+        for (const QString &name : QStringList{"saveDraft", "review", "finalize", "send"})
             QCOMPARE(rig.command(name) != nullptr, shown.contains(name));
     }
 

@@ -53,8 +53,6 @@
 using namespace torvana;
 using namespace torvana::test;
 
-Q_DECLARE_METATYPE(torvana::test::StandInService::Answer)
-
 namespace {
 
 const QString kCompanies = QStringLiteral("/api/companies");

@@ -49,7 +49,7 @@ using namespace torvana::test;
 
 namespace {
 
-QJsonObject anna()
+QJsonObject morePageAnna()
 {
     return QJsonObject{{"id", 7}, {"email", "anna@example.at"}, {"displayName", "Anna Berger"}};
 }
@@ -79,7 +79,7 @@ public:
 struct MoreRig : ShellWindowRig
 {
     explicit MoreRig(const QJsonArray &companies = QJsonArray{company(1, "Tischlerei Holz GmbH")},
-                     const QJsonObject &user = anna(), QSize size = QSize(390, 844))
+                     const QJsonObject &user = morePageAnna(), QSize size = QSize(390, 844))
     {
         rig.serveCompanies(companies);
         rig.signIn(user);
@@ -420,7 +420,7 @@ void MorePageTest::countsAndUserName_data()
     QTest::addColumn<QString>("badgeLabel");
     QTest::addColumn<QString>("profileText");
 
-    QTest::newRow("none") << qint64(0) << qint64(0) << anna() << "0 Kunden" << QString() << QString()
+    QTest::newRow("none") << qint64(0) << qint64(0) << morePageAnna() << "0 Kunden" << QString() << QString()
                           << "Anna Berger";
     QTest::newRow("one each") << qint64(1) << qint64(1) << QJsonObject{{"id", 7}, {"displayName", "  "}}
                               << "1 Kunde"
@@ -475,7 +475,7 @@ void MorePageTest::actionWordNeedsRoom()
     QFETCH(double, textScale);
     QFETCH(bool, shown);
     DisplaySettings::instance().setTextScale(textScale);
-    MoreRig s(QJsonArray{company(1, "Tischlerei Holz GmbH")}, anna(), QSize(width, 700));
+    MoreRig s(QJsonArray{company(1, "Tischlerei Holz GmbH")}, morePageAnna(), QSize(width, 700));
     QTRY_COMPARE(s.window->width(), width);
     QTRY_COMPARE(s.key("more-company-action")->isVisible(), shown);
     // The card is always there to open the companies.
@@ -485,7 +485,7 @@ void MorePageTest::actionWordNeedsRoom()
 void MorePageTest::groupsStandInTwoColumnsFrom840()
 {
     // Tall enough that nothing scrolls: the list is the window less the handset padding of 2 x 16.
-    MoreRig s(QJsonArray{company(1, "Tischlerei Holz GmbH")}, anna(), QSize(871, 2000));
+    MoreRig s(QJsonArray{company(1, "Tischlerei Holz GmbH")}, morePageAnna(), QSize(871, 2000));
     QTRY_COMPARE(s.page->scrollArea()->viewport()->width(), 871);
     QVERIFY(!s.page->showsTwoColumns());
     auto *work = s.key("more-group-Arbeiten");
@@ -518,7 +518,7 @@ void MorePageTest::legalLinksWrapCentred()
 {
     QFETCH(int, width);
     QFETCH(bool, oneLine);
-    MoreRig s(QJsonArray{company(1, "Tischlerei Holz GmbH")}, anna(), QSize(width, 844));
+    MoreRig s(QJsonArray{company(1, "Tischlerei Holz GmbH")}, morePageAnna(), QSize(width, 844));
     QTRY_COMPARE(s.window->width(), width);
     QWidget *links = s.key("more-legal-links");
     QList<QRect> shown;
@@ -582,7 +582,7 @@ void MorePageTest::signOutIsImmediate()
 void MorePageTest::shellShowsMorePage()
 {
     ShellWindowRig s;
-    s.rig.signIn(anna());
+    s.rig.signIn(morePageAnna());
     s.showShell(QSize(390, 844));
     QVERIFY(s.shell->openDestination(Destination::more));
     QTRY_VERIFY(qobject_cast<MorePage *>(s.shell->pageFor(Destination::more)));
@@ -601,7 +601,7 @@ void MorePageTest::screenshots()
     s.rig.serveCompanies(QJsonArray{company(1, "Tischlerei Holz GmbH"), company(2, "Atelier Blau")});
     s.rig.serveDocuments("/api/customers", page({}, 48));
     serveOverdue(s.rig, 3);
-    s.rig.signIn(anna());
+    s.rig.signIn(morePageAnna());
     s.showShell(QSize(1280, 860));
     HomeShell *shell = s.shell;
     QWidget &window = *s.window;

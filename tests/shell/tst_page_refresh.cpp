@@ -27,6 +27,12 @@ namespace {
 // query key it leaves out (the list pages' "page") or a value only the page sends.
 struct RefreshProbe
 {
+    RefreshProbe(QString probePath, QString probeQueryKey = {}, QString probeQueryValue = {})
+        : path(std::move(probePath)), queryKey(std::move(probeQueryKey)),
+          queryValue(std::move(probeQueryValue))
+    {
+    }
+
     QString path;
     QString queryKey;
     QString queryValue;

@@ -106,6 +106,7 @@ void runDocumentListBench(const DocumentListBenchCase &bench)
     // exit by the leak checker, record by record.
     const auto endRun = qScopeGuard([&s] {
         s.window.reset();
+        // Only a wait: what is still running after it shows at exit as a leak.
         waitUntilClientIdle(s.rig.controller->api());
     });
 

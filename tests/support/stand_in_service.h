@@ -137,3 +137,7 @@ private:
 };
 
 } // namespace torvana::test
+
+// Test data of several files of a folder carries answers: declared here once, since a unity group
+// of two files that both declared it would not compile.
+Q_DECLARE_METATYPE(torvana::test::StandInService::Answer)

@@ -5,6 +5,7 @@
 #include "kit/text_label.h"
 #include "platform/navigator.h"
 #include "support/accessibility_events.h"
+#include "support/checked_wait.h"
 #include "support/client_idle.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
@@ -110,10 +111,11 @@ struct ChatPageRig : ShellWindowRig
     {
         page = new LiveChatPage(*rig.controller, timings);
         showPage(page, size);
-        QTest::qWaitFor([&] { return !page->loading(); });
+        waitForOrFail([&] { return !page->loading(); }, "the live chat loads");
         // A frame sent before the socket is up is lost, so a busy machine gets time to connect.
         if (waitForSocket)
-            QTest::qWaitFor([&] { return page->connected() && !rig.service.webSockets().isEmpty(); }, 15000);
+            waitForOrFail([&] { return page->connected() && !rig.service.webSockets().isEmpty(); },
+                          "the live chat's socket connects", 15000);
         return page;
     }
 
