@@ -28,19 +28,17 @@ namespace torvana::test {
 class JourneyRig
 {
 public:
-    explicit JourneyRig(QSize size = QSize(1280, 860)) : service(std::make_unique<demo::DemoService>())
-    {
-        if (!service->listen())
-            qFatal("the demo service cannot listen");
-        startClient(service->baseUrl(), size);
-    }
+    // Both clocks run as the machine's, unless TORVANA_TEST_NOW names an ISO instant
+    // ("2026-12-15T23:30:00Z"): then every such journey runs pinned there, to replay the suite at
+    // an hour or a day it would otherwise meet only by chance.
+    explicit JourneyRig(QSize size = QSize(1280, 860)) : JourneyRig(journeyRigNowFromEnvironment(), size) {}
 
     // The same with both clocks pinned to one instant (`support/pinned_instants.h`): the client's
     // stays there, the demo's starts there and runs on, and its sample data is seeded for that day.
-    // The client's clock is let go when the rig goes.
-    explicit JourneyRig(const QDateTime &pinnedAt, QSize size = QSize(1280, 860)) : m_pinned(true)
+    // The client's clock is let go when the rig goes. An invalid instant pins nothing.
+    explicit JourneyRig(const QDateTime &pinnedAt, QSize size = QSize(1280, 860))
     {
-        Clock::setNowForTesting(pinnedAt.toLocalTime());
+        pinClientClock(pinnedAt);
         demo::DemoOptions options;
         options.now = pinnedAt;
         service = std::make_unique<demo::DemoService>(options);
@@ -54,11 +52,14 @@ public:
     // clock is pinned there, for a service started with "--now" at the same instant.
     explicit JourneyRig(const QString &baseUrl, QSize size = QSize(1280, 860), const QDateTime &pinnedAt = {})
     {
-        if (pinnedAt.isValid()) {
-            Clock::setNowForTesting(pinnedAt.toLocalTime());
-            m_pinned = true;
-        }
+        pinClientClock(pinnedAt);
         startClient(baseUrl, size);
+    }
+
+    // The instant TORVANA_TEST_NOW names; invalid when it names none.
+    static QDateTime journeyRigNowFromEnvironment()
+    {
+        return QDateTime::fromString(qEnvironmentVariable("TORVANA_TEST_NOW"), Qt::ISODateWithMs);
     }
 
     ~JourneyRig()
@@ -234,6 +235,14 @@ public:
     {
         static QStringList requests;
         return requests;
+    }
+
+    void pinClientClock(const QDateTime &at)
+    {
+        if (!at.isValid())
+            return;
+        Clock::setNowForTesting(at.toLocalTime());
+        m_pinned = true;
     }
 
     bool m_pinned = false;
