@@ -212,9 +212,10 @@ QString isoDate(const QDate &date)
     return date.toString(Qt::ISODate);
 }
 
-QString stamp(const QDate &date, int minutes)
+// The instant of a seeded event: `minutes` after 08:00 UTC of its day.
+QDateTime seedInstant(const QDate &date, int minutes)
 {
-    return DemoStore::timestamp(QDateTime(date, QTime(8, 0), Qt::UTC).addSecs(qint64(minutes) * 60));
+    return QDateTime(date, QTime(8, 0), Qt::UTC).addSecs(qint64(minutes) * 60);
 }
 
 using DocumentSave::cents;
@@ -271,7 +272,9 @@ class Generator
 {
 public:
     Generator(DemoStore &store, const DemoOptions &options)
-        : m_store(store), m_random(options.seed), m_today(options.today), m_scale(std::max(1, options.scale))
+        : m_store(store), m_random(options.seed),
+          m_today(options.today.isValid() ? options.today : store.today()), m_now(store.now()),
+          m_scale(std::max(1, options.scale))
     {
     }
 
@@ -322,6 +325,13 @@ public:
     }
 
 private:
+    // A seeded time: `minutes` after 08:00 UTC of its day, but never after the seed's now, so that
+    // nothing the seed made today lies ahead of the service's clock.
+    QString stamp(const QDate &date, int minutes) const
+    {
+        return DemoStore::timestamp(std::min(seedInstant(date, minutes), m_now));
+    }
+
     qint64 addCompany()
     {
         QJsonObject company{
@@ -1000,6 +1010,7 @@ private:
     DemoStore &m_store;
     QRandomGenerator m_random;
     QDate m_today;
+    QDateTime m_now;
     int m_scale;
     QList<Place> m_places;
     QList<QJsonObject> m_customers;

@@ -55,8 +55,10 @@ private:
 DemoService::DemoService(const DemoOptions &options, QObject *parent)
     : QObject(parent), m_options(options), m_server(std::make_unique<Server>(this))
 {
-    m_store.setToday(options.today);
-    DemoData::populate(m_store, options);
+    m_store.startClock(options.startInstant());
+    m_options.now = m_store.now();
+    m_options.today = m_store.today();
+    DemoData::populate(m_store, m_options);
     registerAuthRoutes(*this);
     registerAccountRoutes(*this);
     registerPresenceRoutes(*this);

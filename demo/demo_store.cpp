@@ -30,6 +30,30 @@ QJsonObject DemoUser::toJson() const
 
 DemoStore::DemoStore() = default;
 
+QDateTime DemoStore::now() const
+{
+    const qint64 ran = QDateTime::currentMSecsSinceEpoch() - m_clockMachineStartMs;
+    return QDateTime::fromMSecsSinceEpoch(m_clockStartMs + ran + m_clockOffsetSeconds * 1000, Qt::UTC);
+}
+
+void DemoStore::startClock(const QDateTime &at)
+{
+    m_clockMachineStartMs = QDateTime::currentMSecsSinceEpoch();
+    m_clockStartMs = at.isValid() ? at.toMSecsSinceEpoch() : m_clockMachineStartMs;
+    m_clockDay = {};
+}
+
+QDate DemoStore::today() const
+{
+    const qint64 nowMs = now().toMSecsSinceEpoch();
+    if (!m_clockDay.date.isValid() || nowMs < m_clockDay.startMs || nowMs >= m_clockDay.endMs) {
+        m_clockDay.date = QDateTime::fromMSecsSinceEpoch(nowMs).date();
+        m_clockDay.startMs = m_clockDay.date.startOfDay().toMSecsSinceEpoch();
+        m_clockDay.endMs = m_clockDay.date.addDays(1).startOfDay().toMSecsSinceEpoch();
+    }
+    return m_clockDay.date;
+}
+
 QString DemoStore::randomToken(int bytes)
 {
     QByteArray raw(bytes, Qt::Uninitialized);

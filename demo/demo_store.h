@@ -56,12 +56,14 @@ public:
 
     DemoStore();
 
-    // The service's clock; tests move it forward to let things expire.
-    QDateTime now() const { return QDateTime::currentDateTimeUtc().addSecs(m_clockOffsetSeconds); }
+    // The service's clock (UTC): the instant it was started at, run on by the machine's clock
+    // since then; tests move it forward to let things expire.
+    QDateTime now() const;
     void advanceClock(qint64 seconds) { m_clockOffsetSeconds += seconds; }
-    // The service's day: the day it was started for, moved on by whole days of the clock.
-    QDate today() const { return m_today.addDays(m_clockOffsetSeconds / 86400); }
-    void setToday(const QDate &today) { m_today = today; }
+    // Starts the clock at this instant; it runs on from there.
+    void startClock(const QDateTime &at);
+    // The service's day: the day of its clock in local time, as the client reads its own.
+    QDate today() const;
 
     // --- Accounts ---
     DemoUser &addUser(const QString &email, const QString &displayName, const QString &password);
@@ -177,8 +179,19 @@ private:
     };
     static QByteArray hashPassword(const QByteArray &salt, const QString &password);
 
+    // The clock: the instant it started at and the machine's clock then, both in ms since the epoch.
+    qint64 m_clockStartMs = QDateTime::currentMSecsSinceEpoch();
+    qint64 m_clockMachineStartMs = m_clockStartMs;
     qint64 m_clockOffsetSeconds = 0;
-    QDate m_today = QDate::currentDate();
+    // The local day of the clock, kept with the span of instants it covers: a local-time lookup
+    // reads the zone rules, and lists ask for today once per record.
+    struct ClockDay
+    {
+        QDate date;
+        qint64 startMs = 0;
+        qint64 endMs = 0;
+    };
+    mutable ClockDay m_clockDay;
     qint64 m_nextUserId = 1;
     std::map<qint64, DemoUser> m_users;
     QHash<QString, qint64> m_sessions;

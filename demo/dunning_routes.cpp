@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace torvana::demo {
 
@@ -76,15 +77,22 @@ double companyInterestRate(const QJsonObject &company, bool business)
     return std::round((base + surcharge) * 1000.0) / 1000.0;
 }
 
-// The notices of an invoice, oldest first.
+// The notices of an invoice, its last notice last: the highest level, then the latest notice
+// date, then the latest id. A time stamp alone never decides: a seeded notice of today may carry
+// a later one than a notice just sent.
 QList<QJsonObject> invoiceNotices(DemoStore &store, qint64 invoiceId)
 {
     QList<QJsonObject> notices;
     for (const QJsonObject &notice : store.dunningNotices.all())
         if (notice.value(QStringLiteral("invoiceId")).toInteger() == invoiceId)
             notices.append(notice);
-    std::stable_sort(notices.begin(), notices.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return noticeText(a, "createdAt") < noticeText(b, "createdAt");
+    std::sort(notices.begin(), notices.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        const auto rank = [](const QJsonObject &notice) {
+            return std::make_tuple(dunningLevels().indexOf(noticeText(notice, "level")),
+                                   noticeText(notice, "noticeDate"),
+                                   notice.value(QStringLiteral("id")).toInteger());
+        };
+        return rank(a) < rank(b);
     });
     return notices;
 }

@@ -36,6 +36,10 @@ struct DemoConversation
 // Every user's conversation with support and the user's open sockets, in memory.
 struct DemoLiveChat
 {
+    explicit DemoLiveChat(const DemoStore &clock) : store(clock) {}
+
+    // Its clock: the service's.
+    const DemoStore &store;
     QHash<qint64, DemoConversation> conversations;
     QHash<qint64, QList<QPointer<QWebSocket>>> sockets;
     qint64 nextConversationId = 41;
@@ -50,7 +54,7 @@ struct DemoLiveChat
         conversation.id = nextConversationId++;
         conversation.messages.append(message(QStringLiteral("ADMIN"), kDemoAgentName,
                                              QStringLiteral("Hallo! Wie können wir dir helfen?"),
-                                             QDateTime::currentDateTimeUtc().addSecs(-3600)));
+                                             store.now().addSecs(-3600)));
         return *conversations.insert(userId, conversation);
     }
 
@@ -94,8 +98,7 @@ struct DemoLiveChat
     void take(DemoService &service, qint64 userId, const QString &text)
     {
         DemoConversation &conversation = conversationOf(userId);
-        conversation.messages.append(
-            message(QStringLiteral("USER"), QString(), text, QDateTime::currentDateTimeUtc()));
+        conversation.messages.append(message(QStringLiteral("USER"), QString(), text, store.now()));
         const qint64 conversationId = conversation.id;
         QTimer::singleShot(kDemoAgentTypingDelayMs, &service, [this, userId, conversationId] {
             broadcast(userId, QJsonObject{{QStringLiteral("type"), QStringLiteral("ADMIN_TYPING")},
@@ -106,8 +109,7 @@ struct DemoLiveChat
         QTimer::singleShot(kDemoAgentReplyDelayMs, &service, [this, userId] {
             DemoConversation &current = conversationOf(userId);
             const QString reply = kDemoAgentReplies.at(current.replies++ % kDemoAgentReplies.size());
-            current.messages.append(
-                message(QStringLiteral("ADMIN"), kDemoAgentName, reply, QDateTime::currentDateTimeUtc()));
+            current.messages.append(message(QStringLiteral("ADMIN"), kDemoAgentName, reply, store.now()));
             sendConversation(userId);
         });
     }
@@ -122,7 +124,7 @@ QString demoChatText(const QJsonObject &body)
 
 void registerLiveChatRoutes(DemoService &service)
 {
-    auto chat = std::make_shared<DemoLiveChat>();
+    auto chat = std::make_shared<DemoLiveChat>(service.store());
     service.route(
         QStringLiteral("GET"), QStringLiteral("/api/live-chat/conversation"), DemoService::Access::signedIn,
         [chat](const DemoRequest &request) { return DemoAnswer::json(chat->answer(request.userId)); });

@@ -3,6 +3,7 @@
 #include "demo/demo_service.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -48,6 +49,11 @@ int main(int argc, char *argv[])
         QStringLiteral("factor"), QStringLiteral("1"));
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the sample data."),
                                         QStringLiteral("seed"), QString::number(DemoOptions().seed));
+    const QCommandLineOption nowOption(
+        QStringLiteral("now"),
+        QStringLiteral("The instant the service's clock starts at, ISO 8601 with its zone "
+                       "(2026-12-16T23:30:00Z); it runs on from there. Default: the machine's clock."),
+        QStringLiteral("instant"));
     const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("Print every request."));
     const QCommandLineOption faultOption(
         QStringLiteral("fault"),
@@ -58,7 +64,8 @@ int main(int argc, char *argv[])
                        "Example: drop,POST,/api/invoices,1. While running: GET, POST or DELETE "
                        "/demo/faults from this machine."),
         QStringLiteral("fault"));
-    parser.addOptions({portOption, dataOption, delayOption, scaleOption, seedOption, logOption, faultOption});
+    parser.addOptions(
+        {portOption, dataOption, delayOption, scaleOption, seedOption, nowOption, logOption, faultOption});
     parser.process(app);
 
     DemoOptions options;
@@ -78,6 +85,13 @@ int main(int argc, char *argv[])
     bool seedRead = false;
     options.seed = quint32(parser.value(seedOption).toUInt(&seedRead));
     ok = ok && seedRead;
+    if (parser.isSet(nowOption)) {
+        options.now = QDateTime::fromString(parser.value(nowOption), Qt::ISODateWithMs);
+        if (!options.now.isValid()) {
+            std::fprintf(stderr, "Invalid value for --now: %s\n", qPrintable(parser.value(nowOption)));
+            ok = false;
+        }
+    }
     const QString dataSet = parser.value(dataOption);
     if (dataSet == QLatin1String("empty"))
         options.dataSet = DemoDataSet::empty;

@@ -50,6 +50,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <tuple>
 
 namespace torvana::test {
 
@@ -62,11 +63,15 @@ public:
     ChaosDemo &operator=(const ChaosDemo &) = delete;
     ~ChaosDemo() { stop(); }
 
-    bool start(const QString &program, int scale)
+    // `now`, when given, is the instant the demo's clock starts at ("--now").
+    bool start(const QString &program, int scale, const QDateTime &now = {})
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--scale"),
-                                  QString::number(scale)});
+        QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--scale"),
+                              QString::number(scale)};
+        if (now.isValid())
+            arguments << QStringLiteral("--now") << now.toUTC().toString(Qt::ISODateWithMs);
+        m_process.start(program, arguments);
         static const QRegularExpression announced(QStringLiteral("on (http://127\\.0\\.0\\.1:[0-9]+)"));
         QByteArray seen;
         QElapsedTimer waited;
@@ -549,6 +554,14 @@ private:
     }
 
     static qint64 idOf(const QJsonObject &record) { return record.value(QStringLiteral("id")).toInteger(); }
+
+    // The dunning levels, lowest first.
+    static const QStringList &chaosDunningLevels()
+    {
+        static const QStringList levels{QStringLiteral("PAYMENT_REMINDER"), QStringLiteral("FIRST_DUNNING"),
+                                        QStringLiteral("FINAL_DUNNING")};
+        return levels;
+    }
 
     template <typename T> static std::optional<T> pickFrom(const QList<T> &candidates, std::uint32_t pick)
     {
@@ -1490,8 +1503,15 @@ private:
             QJsonObject last;
             for (const QJsonValue &value : now.raw.value(QStringLiteral("dunningNotices")).toArray()) {
                 const QJsonObject notice = value.toObject();
+                // The invoice's last notice is its highest level, then the latest notice date, then
+                // the latest id, as the service decides it.
+                const auto rank = [](const QJsonObject &each) {
+                    return std::make_tuple(chaosDunningLevels().indexOf(field(each, "level")),
+                                           field(each, "noticeDate"),
+                                           each.value(QStringLiteral("id")).toInteger());
+                };
                 if (notice.value(QStringLiteral("invoiceId")).toInteger() == invoiceId &&
-                    (last.isEmpty() || field(notice, "createdAt") >= field(last, "createdAt")))
+                    (last.isEmpty() || rank(notice) >= rank(last)))
                     last = notice;
             }
             const QString count = overdue == 1 ? QStringLiteral("1 Rechnung überfällig")

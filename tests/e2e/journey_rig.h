@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_controller.h"
+#include "core/clock.h"
 #include "demo/demo_data.h"
 #include "demo/demo_service.h"
 #include "kit/snack_messenger.h"
@@ -8,6 +9,7 @@
 #include "shell/torvana_app.h"
 #include "shell/torvana_root.h"
 #include "support/fake_stores.h"
+#include "support/pinned_instants.h"
 #include "support/screenshot.h"
 
 #include <QDeadlineTimer>
@@ -26,22 +28,47 @@ namespace torvana::test {
 class JourneyRig
 {
 public:
-    explicit JourneyRig(QSize size = QSize(1280, 860)) : service(std::make_unique<demo::DemoService>())
+    // Both clocks run as the machine's, unless TORVANA_TEST_NOW names an ISO instant
+    // ("2026-12-15T23:30:00Z"): then every such journey runs pinned there, to replay the suite at
+    // an hour or a day it would otherwise meet only by chance.
+    explicit JourneyRig(QSize size = QSize(1280, 860)) : JourneyRig(journeyRigNowFromEnvironment(), size) {}
+
+    // The same with both clocks pinned to one instant (`support/pinned_instants.h`): the client's
+    // stays there, the demo's starts there and runs on, and its sample data is seeded for that day.
+    // The client's clock is let go when the rig goes. An invalid instant pins nothing.
+    explicit JourneyRig(const QDateTime &pinnedAt, QSize size = QSize(1280, 860))
     {
+        pinClientClock(pinnedAt);
+        demo::DemoOptions options;
+        options.now = pinnedAt;
+        service = std::make_unique<demo::DemoService>(options);
         if (!service->listen())
             qFatal("the demo service cannot listen");
         startClient(service->baseUrl(), size);
     }
 
     // The client alone, against a service that runs as a process of its own (the soak run
-    // measures the client's process without the service in it).
-    explicit JourneyRig(const QString &baseUrl, QSize size = QSize(1280, 860)) { startClient(baseUrl, size); }
+    // measures the client's process without the service in it); with `pinnedAt`, the client's
+    // clock is pinned there, for a service started with "--now" at the same instant.
+    explicit JourneyRig(const QString &baseUrl, QSize size = QSize(1280, 860), const QDateTime &pinnedAt = {})
+    {
+        pinClientClock(pinnedAt);
+        startClient(baseUrl, size);
+    }
+
+    // The instant TORVANA_TEST_NOW names; invalid when it names none.
+    static QDateTime journeyRigNowFromEnvironment()
+    {
+        return QDateTime::fromString(qEnvironmentVariable("TORVANA_TEST_NOW"), Qt::ISODateWithMs);
+    }
 
     ~JourneyRig()
     {
         if (service)
             unservedRequests() += service->unknownRoutes();
         closeClient();
+        if (m_pinned)
+            Clock::setNowForTesting(std::nullopt);
     }
 
     // Ends the client as quitting does, and lets the requests it still had in flight end.
@@ -210,11 +237,29 @@ public:
         return requests;
     }
 
+    void pinClientClock(const QDateTime &at)
+    {
+        if (!at.isValid())
+            return;
+        Clock::setNowForTesting(at.toLocalTime());
+        m_pinned = true;
+    }
+
+    bool m_pinned = false;
     std::shared_ptr<FakeSecureStorage> secure = std::make_shared<FakeSecureStorage>();
     std::shared_ptr<FakePreferences> preferences = std::make_shared<FakePreferences>();
     std::unique_ptr<demo::DemoService> service;
     // Declared last so that it goes first, while the service still answers.
     std::unique_ptr<TorvanaApp> app;
 };
+
+// The rows of a journey that runs at pinned instants: the column "pinnedAt" (for `JourneyRig`'s
+// pinning constructor) and a row per instant, named by it.
+inline void addPinnedInstantRows(const QList<PinnedInstant> &instants)
+{
+    QTest::addColumn<QDateTime>("pinnedAt");
+    for (const PinnedInstant &instant : instants)
+        QTest::newRow(instant.name.constData()) << instant.at;
+}
 
 } // namespace torvana::test

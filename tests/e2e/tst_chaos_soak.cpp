@@ -1,5 +1,6 @@
 #include "e2e/chaos_soak.h"
 #include "platform/display_settings.h"
+#include "support/pinned_instants.h"
 
 #include <QtTest>
 
@@ -20,29 +21,35 @@ private slots:
     {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("steps");
+        // Invalid: the machine's clock; else the instant both clocks are pinned to.
+        QTest::addColumn<QDateTime>("pinnedAt");
         // TORVANA_CHAOS_SEED (and TORVANA_CHAOS_STEPS) replay one seed here instead.
         if (qEnvironmentVariableIsSet("TORVANA_CHAOS_SEED")) {
             const quint32 seed = qEnvironmentVariable("TORVANA_CHAOS_SEED").toUInt();
             const int steps = qEnvironmentVariableIntValue("TORVANA_CHAOS_STEPS");
-            QTest::addRow("seed %u", seed) << seed << (steps > 0 ? steps : 10);
+            QTest::addRow("seed %u", seed) << seed << (steps > 0 ? steps : 10) << QDateTime();
             return;
         }
         // Seed 2 opens a customer's offer link while signed in at its second step.
-        QTest::newRow("seed 1") << 1u << 8;
-        QTest::newRow("seed 2") << 2u << 8;
-        QTest::newRow("seed 10") << 10u << 8;
+        QTest::newRow("seed 1") << 1u << 8 << QDateTime();
+        QTest::newRow("seed 2") << 2u << 8 << QDateTime();
+        // One seed at a pinned instant of the time matrix: a morning, when the seed's times of the
+        // day once lay ahead of the demo's clock.
+        const PinnedInstant pinned = pinnedInstant(kPinnedWeekday, QTime(12, 0));
+        QTest::addRow("seed 10 at %s", pinned.name.constData()) << 10u << 8 << pinned.at;
     }
 
     void everyCheckHolds()
     {
         QFETCH(quint32, seed);
         QFETCH(int, steps);
+        QFETCH(QDateTime, pinnedAt);
         ChaosDemo demo;
-        QVERIFY2(demo.start(QStringLiteral(TORVANA_DEMO_SERVICE_PROGRAM), 1),
+        QVERIFY2(demo.start(QStringLiteral(TORVANA_DEMO_SERVICE_PROGRAM), 1, pinnedAt),
                  "the demo service does not start");
         QString report;
         {
-            JourneyRig rig(demo.baseUrl());
+            JourneyRig rig(demo.baseUrl(), QSize(1280, 860), pinnedAt);
             ChaosEngine engine(rig, demo, seed);
             if (qEnvironmentVariableIsSet("TORVANA_CHAOS_VERBOSE"))
                 engine.setLog([](const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });

@@ -78,9 +78,13 @@ private slots:
         QVERIFY2(unserved.isEmpty(), qPrintable(unserved.join(QStringLiteral(", "))));
     }
 
+    // At the hours of the day the clocks change to summer time.
+    void dunByEmailThenSeeTheNotice_data() { addPinnedInstantRows(pinnedHoursOf(kPinnedSpringChange)); }
+
     void dunByEmailThenSeeTheNotice()
     {
-        JourneyRig rig;
+        QFETCH(QDateTime, pinnedAt);
+        JourneyRig rig(pinnedAt);
         QStringList snacks;
         QVERIFY(rig.signInCollectingSnacks(snacks));
         const QJsonObject invoice = overdueInvoiceForDunning(rig, true);
@@ -129,9 +133,13 @@ private slots:
         rig.shot(QStringLiteral("e2e-dunning-customer-notices"));
     }
 
+    // At the hours of the day the clocks change back.
+    void dunAsPdfAndGetTheFile_data() { addPinnedInstantRows(pinnedHoursOf(kPinnedAutumnChange)); }
+
     void dunAsPdfAndGetTheFile()
     {
-        JourneyRig rig;
+        QFETCH(QDateTime, pinnedAt);
+        JourneyRig rig(pinnedAt);
         QStringList snacks;
         QStringList opened;
         setDocumentFileOpenerForTesting([&opened](const QString &path) {
@@ -257,9 +265,13 @@ private slots:
         setDocumentFileOpenerForTesting({});
     }
 
+    // At the hours of the year's last day.
+    void dunThreeInBulkThenSeeThemInTheHistory_data() { addPinnedInstantRows(pinnedHoursOf(kPinnedYearEnd)); }
+
     void dunThreeInBulkThenSeeThemInTheHistory()
     {
-        JourneyRig rig;
+        QFETCH(QDateTime, pinnedAt);
+        JourneyRig rig(pinnedAt);
         QStringList snacks;
         QVERIFY(rig.signInCollectingSnacks(snacks));
         rig.app->openLink(QStringLiteral("/dashboard/mahnungen"));

@@ -121,8 +121,7 @@ private slots:
         const auto invoiceCount = [&rig] {
             return rig.shown<AppValueRow>(QStringLiteral("export-invoices-count"))->valueWidget()->text();
         };
-        for (int year = QDate::currentDate().year(); journeyCountIn(invoiceCount()) == 0 && year > 2000;
-             --year) {
+        for (int year = Clock::today().year(); journeyCountIn(invoiceCount()) == 0 && year > 2000; --year) {
             if (QWidget *chip = rig.shown(QStringLiteral("export-year-%1").arg(year)))
                 QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
         }

@@ -160,8 +160,7 @@ private slots:
         QCOMPARE(page->lineCount(), int(source.value("lines").toArray().size()));
         for (int i = 0; i < page->lineCount(); ++i)
             QCOMPARE(page->lineDraft(i).serviceDateController, QString());
-        QCOMPARE(page->invoiceDateField()->text(),
-                 QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        QCOMPARE(page->invoiceDateField()->text(), Clock::today().toString(QStringLiteral("dd.MM.yyyy")));
         QTRY_VERIFY_WITH_TIMEOUT(!page->automaticInvoiceNumber().isEmpty(), 10000);
         QCOMPARE(page->invoiceNumberField()->text(), page->automaticInvoiceNumber());
         rig.shot(QStringLiteral("e2e-invoice-duplicate"));

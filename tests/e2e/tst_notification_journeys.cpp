@@ -50,9 +50,18 @@ private slots:
         QVERIFY2(unserved.isEmpty(), qPrintable(unserved.join(QStringLiteral(", "))));
     }
 
+    // Just after midnight, on the day the clocks change and just before the year ends.
+    void readNoticesStayReadAfterRestart_data()
+    {
+        addPinnedInstantRows({pinnedInstant(kPinnedWeekday, QTime(0, 30)),
+                              pinnedInstant(kPinnedSpringChange, QTime(16, 30)),
+                              pinnedInstant(kPinnedYearEnd, QTime(23, 30))});
+    }
+
     void readNoticesStayReadAfterRestart()
     {
-        JourneyRig rig;
+        QFETCH(QDateTime, pinnedAt);
+        JourneyRig rig(pinnedAt);
         rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
         QVERIFY(waitForNotificationsHome(rig));
 

@@ -1,7 +1,9 @@
+#include "core/clock.h"
 #include "demo/demo_data.h"
 #include "demo/demo_documents.h"
 #include "demo/demo_fault.h"
 #include "demo/demo_service.h"
+#include "documents/document_email_dialog.h"
 #include "documents/document_line_list.h"
 #include "documents/document_recipient_form.h"
 #include "documents/invoice_line_amounts.h"
@@ -10,7 +12,6 @@
 #include "documents/rich_notes_field.h"
 #include "e2e/journey_offer_steps.h"
 #include "e2e/journey_rig.h"
-#include "documents/document_email_dialog.h"
 #include "kit/app_text_field.h"
 #include "kit/austrian_date_field.h"
 #include "kit/confirm_dialog.h"
@@ -143,14 +144,26 @@ private slots:
                                                 unserved.join(QStringLiteral(", "))));
     }
 
+    // The offer's date and validity follow the pinned day, also across the year's end.
+    void writeAWholeOffer_data()
+    {
+        addPinnedInstantRows({pinnedInstant(kPinnedWeekday, QTime(23, 30)),
+                              pinnedInstant(kPinnedSpringChange, QTime(0, 30)),
+                              pinnedInstant(kPinnedYearEnd, QTime(16, 30))});
+    }
+
     void writeAWholeOffer()
     {
-        JourneyRig rig;
+        QFETCH(QDateTime, pinnedAt);
+        JourneyRig rig(pinnedAt);
+        // The client's day and the demo's are the pinned one.
+        const QDate pinnedDay = Clock::today();
+        QCOMPARE(rig.service->store().today(), pinnedDay);
         QStringList snacks;
         OfferEditorPage *page = openNewOffer(rig, snacks);
         QVERIFY(page);
         // A new offer: today, no validity, non-binding, one empty line.
-        QCOMPARE(page->offerDateField()->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        QCOMPARE(page->offerDateField()->text(), pinnedDay.toString(QStringLiteral("dd.MM.yyyy")));
         QVERIFY(page->validUntilField()->text().isEmpty());
         QCOMPARE(page->bindingType(), QStringLiteral("NON_BINDING"));
         QCOMPARE(page->recipientForm()->countryField()->text(), QStringLiteral("Österreich"));
@@ -179,7 +192,7 @@ private slots:
         DateOffsetOption *thirtyDays = page->validityQuickSelect()->option(30);
         QVERIFY(thirtyDays);
         QTest::mouseClick(thirtyDays, Qt::LeftButton, {}, thirtyDays->rect().center());
-        const QString validUntil = QDate::currentDate().addDays(30).toString(QStringLiteral("dd.MM.yyyy"));
+        const QString validUntil = pinnedDay.addDays(30).toString(QStringLiteral("dd.MM.yyyy"));
         QTRY_COMPARE(page->validUntilField()->text(), validUntil);
 
         openSection(page->closingTextSection());
@@ -208,8 +221,7 @@ private slots:
                 stored = offer;
         }
         QCOMPARE(stored.value("customerId").toInteger(), customer.value("id").toInteger());
-        QCOMPARE(stored.value("validUntil").toString(),
-                 QDate::currentDate().addDays(30).toString(Qt::ISODate));
+        QCOMPARE(stored.value("validUntil").toString(), pinnedDay.addDays(30).toString(Qt::ISODate));
         QCOMPARE(stored.value("bindingType").toString(), QStringLiteral("NON_BINDING"));
         QVERIFY(stored.value("notes").toString().contains(QStringLiteral("Wir freuen uns auf den Auftrag.")));
         QCOMPARE(stored.value("lines").toArray().size(), 3);
@@ -319,7 +331,8 @@ private slots:
                 rig.shown<QPushButton>(QStringLiteral("document-email-send"))->isEnabled(),
             10000);
         rig.click(QStringLiteral("document-email-send"));
-        const QString sent = QStringLiteral("Angebot wurde per E-Mail an ") + email + QStringLiteral(" versendet.");
+        const QString sent =
+            QStringLiteral("Angebot wurde per E-Mail an ") + email + QStringLiteral(" versendet.");
         QTRY_VERIFY_WITH_TIMEOUT(std::any_of(snacks.cbegin(), snacks.cend(),
                                              [&sent](const QString &said) { return said.startsWith(sent); }),
                                  10000);

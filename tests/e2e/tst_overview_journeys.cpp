@@ -54,9 +54,16 @@ private slots:
                                                 unserved.join(QStringLiteral(", "))));
     }
 
+    // At the hours of the day the clocks change to summer time and of the year's last day.
+    void figuresMatchTheDemoAndATaskOpensItsInvoice_data()
+    {
+        addPinnedInstantRows(pinnedHoursOf(kPinnedSpringChange) + pinnedHoursOf(kPinnedYearEnd));
+    }
+
     void figuresMatchTheDemoAndATaskOpensItsInvoice()
     {
-        JourneyRig rig(QSize(1280, 900));
+        QFETCH(QDateTime, pinnedAt);
+        JourneyRig rig(pinnedAt, QSize(1280, 900));
         rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
         QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("home"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(rig.controller().allInvoices().has_value() && !rig.controller().loading(),
@@ -129,9 +136,13 @@ private slots:
         QTRY_VERIFY(overviewJourneyPage(rig));
     }
 
+    // At the hours of the day the clocks change back.
+    void handsetFocusShowsTheDemosWork_data() { addPinnedInstantRows(pinnedHoursOf(kPinnedAutumnChange)); }
+
     void handsetFocusShowsTheDemosWork()
     {
-        JourneyRig rig(QSize(420, 900));
+        QFETCH(QDateTime, pinnedAt);
+        JourneyRig rig(pinnedAt, QSize(420, 900));
         rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
         QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("home"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(rig.controller().allInvoices().has_value() && !rig.controller().loading(),

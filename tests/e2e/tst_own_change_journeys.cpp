@@ -99,8 +99,8 @@ QCoro::Task<void> ownChangeFinalised(AppController &controller, qint64 invoiceId
 {
     const QJsonObject invoice =
         co_await ownChangeDocument(controller, DocumentCollection::invoices, invoiceId);
-    const KeyedRequestPtr request = keptRequest(
-        controller, keptActionName(KeptEntity::invoice, invoiceId, KeptAction::finalize));
+    const KeyedRequestPtr request =
+        keptRequest(controller, keptActionName(KeptEntity::invoice, invoiceId, KeptAction::finalize));
     co_await finalizeInvoice(controller, request, invoice);
 }
 
@@ -108,8 +108,8 @@ QCoro::Task<void> ownChangeCreditNote(AppController &controller, qint64 invoiceI
 {
     const QJsonObject invoice =
         co_await ownChangeDocument(controller, DocumentCollection::invoices, invoiceId);
-    const KeyedRequestPtr request = keptRequest(
-        controller, keptActionName(KeptEntity::invoice, invoiceId, KeptAction::creditNote));
+    const KeyedRequestPtr request =
+        keptRequest(controller, keptActionName(KeptEntity::invoice, invoiceId, KeptAction::creditNote));
     co_await createInvoiceCreditNote(controller, request, invoice);
 }
 
@@ -198,12 +198,23 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QList<int>>("destinations");
         QTest::addColumn<bool>("customerPage");
-        const auto row = [](const char *name, OwnChangeKind kind, QList<Destination> destinations,
-                            bool customerPage = true) {
+        QTest::addColumn<QDateTime>("pinnedAt");
+        // Each change at an hour of an ordinary weekday, the four hours taken in turn; those that
+        // read a due date or a notice's day at all four.
+        const QList<PinnedInstant> hours = pinnedHoursOf(kPinnedWeekday);
+        int turn = 0;
+        const auto row = [&](const char *name, OwnChangeKind kind, QList<Destination> destinations,
+                             bool customerPage = true) {
             QList<int> shown;
             for (const Destination destination : destinations)
                 shown.append(int(destination));
-            QTest::newRow(name) << int(kind) << shown << customerPage;
+            const bool everyHour = kind == OwnChangeKind::payment || kind == OwnChangeKind::dunningNotice;
+            for (int hour = 0; hour < int(hours.size()); ++hour) {
+                if (everyHour || hour == turn % hours.size())
+                    QTest::addRow("%s at %s", name, hours.at(hour).name.constData())
+                        << int(kind) << shown << customerPage << hours.at(hour).at;
+            }
+            ++turn;
         };
         // The overview holds the bell; the customer page is the document's customer's.
         row("payment", OwnChangeKind::payment,
@@ -220,7 +231,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QList<int>, destinations);
         QFETCH(bool, customerPage);
-        JourneyRig rig;
+        QFETCH(QDateTime, pinnedAt);
+        JourneyRig rig(pinnedAt);
         QStringList snacks;
         QVERIFY(rig.signInCollectingSnacks(snacks));
         HomeShell *shell = nullptr;

@@ -67,11 +67,21 @@ private slots:
                                                 unserved.join(QStringLiteral(", "))));
     }
 
+    // On a weekday, just after the clocks changed back and at the year's last hour, when a month's run is
+    // next.
+    void setUpAMonthlySeriesAndManageIt_data()
+    {
+        addPinnedInstantRows({pinnedInstant(kPinnedWeekday, QTime(12, 0)),
+                              pinnedInstant(kPinnedAutumnChange, QTime(0, 30)),
+                              pinnedInstant(kPinnedYearEnd, QTime(23, 30))});
+    }
+
     // From the invoice editor a monthly series is set up; it shows in the list, is paused and
     // resumed, and the invoice its first run wrote opens.
     void setUpAMonthlySeriesAndManageIt()
     {
-        JourneyRig rig;
+        QFETCH(QDateTime, pinnedAt);
+        JourneyRig rig(pinnedAt);
         QStringList snacks;
         rig.signIn(DemoData::kDemoEmail, DemoData::kPassword);
         QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("home"), 10000);
