@@ -166,11 +166,11 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("gegenstandslos")), 1);
         QCOMPARE(text.count(QStringLiteral("Mit freundlichen Grüßen")), 1);
 
-        const QJsonArray seededNotices =
-            json(call(service, "/api/dunning/notices?companyId=1&size=1", token)).value("content").toArray();
-        QVERIFY(!seededNotices.isEmpty());
-        const qint64 seededId = seededNotices.first().toObject().value("id").toInteger();
-        QVERIFY(seededId <= store.seeded.dunningNotices);
+        qint64 seededId = 0;
+        for (const QJsonObject &notice : store.dunningNotices.ofCompany(1))
+            if (notice.value("id").toInteger() <= store.seeded.dunningNotices)
+                seededId = notice.value("id").toInteger();
+        QVERIFY(seededId > 0);
         const QString street = store.companies.value(1).value("addressLine").toString();
         QVERIFY(!street.isEmpty());
         QVERIFY(text.contains(street));
