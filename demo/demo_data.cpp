@@ -589,10 +589,64 @@ private:
             // Accepted offers stay as drawn: invoices are made from them.
             if (status != QLatin1String("ACCEPTED") && showcased < std::size(kOfferShowcase))
                 showcase(offer, kOfferShowcase[showcased++]);
+            deliverSentOffer(offer, companyId, stamp(date, createdMinute + 20));
             offers.append(offer);
         }
-        numberAndStore(offers, QStringLiteral("offerDate"), QStringLiteral("offerNumber"),
-                       QStringLiteral("AN"), m_store.offers, [](const QJsonObject &) { return true; });
+        const QList<qint64> ids =
+            numberAndStore(offers, QStringLiteral("offerDate"), QStringLiteral("offerNumber"),
+                           QStringLiteral("AN"), m_store.offers, [](const QJsonObject &) { return true; });
+        for (const qint64 id : ids) {
+            QJsonObject offer = m_store.offers.value(id);
+            if (finaliseHandedOverOffer(offer))
+                m_store.offers.replace(id, offer);
+        }
+    }
+
+    // A sent offer went to its customer by e-mail: one without a delivery (drawn as a draft and
+    // shown as sent, or drawn for a customer without an address) gets one at `sentAt`, to the next
+    // customer of the company with an address when its own has none. Takes no random numbers.
+    void deliverSentOffer(QJsonObject &offer, qint64 companyId, const QString &sentAt)
+    {
+        if (offer.value(QStringLiteral("status")).toString() != QLatin1String("SENT") ||
+            !offer.value(QStringLiteral("latestEmailDelivery")).toObject().isEmpty())
+            return;
+        if (offer.value(QStringLiteral("customerEmail")).toString().isEmpty()) {
+            const QList<QJsonObject> customers = m_store.customers.ofCompany(companyId);
+            const qint64 own = offer.value(QStringLiteral("customerId")).toInteger();
+            qsizetype start = 0;
+            while (start < customers.size() &&
+                   customers.at(start).value(QStringLiteral("id")).toInteger() != own)
+                ++start;
+            for (qsizetype step = 1; step <= customers.size(); ++step) {
+                const QJsonObject &next = customers.at((start + step) % customers.size());
+                if (!next.value(QStringLiteral("email")).toString().isEmpty()) {
+                    setParty(offer, next);
+                    break;
+                }
+            }
+        }
+        const QString email = offer.value(QStringLiteral("customerEmail")).toString();
+        if (email.isEmpty())
+            return;
+        offer.insert(QStringLiteral("deliveryStatus"), QStringLiteral("DELIVERED"));
+        offer.insert(QStringLiteral("latestEmailDelivery"),
+                     delivery(QStringLiteral("DELIVERED"), QStringLiteral("Zugestellt"), email, sentAt));
+    }
+
+    // An offer that went out was finalised then, as the service does when it sends one: locked,
+    // with its PDF stored at that moment (served as the seed's company drew it).
+    static bool finaliseHandedOverOffer(QJsonObject &offer)
+    {
+        if (offer.value(QStringLiteral("status")).toString() == QLatin1String("DRAFT"))
+            return false;
+        QString at = offer.value(QStringLiteral("latestEmailDelivery"))
+                         .toObject()
+                         .value(QStringLiteral("sentAt"))
+                         .toString();
+        if (at.isEmpty())
+            at = offer.value(QStringLiteral("createdAt")).toString();
+        DocumentSave::finalizeOfferSnapshot(offer, at);
+        return true;
     }
 
     // `written` are the recurring series' invoices; they count towards the total.

@@ -788,9 +788,15 @@ QByteArray servedDocumentPdf(DemoStore &store, const QJsonObject &document, Demo
 QByteArray dunningLetterPdf(const DemoStore &store, const QJsonObject &notice, const QString &title,
                             const QString &salutation, const QString &message)
 {
+    return dunningLetterPdf(store, notice, title, salutation, message,
+                            store.companies.value(notice.value(QStringLiteral("companyId")).toInteger()));
+}
+
+QByteArray dunningLetterPdf(const DemoStore &store, const QJsonObject &notice, const QString &title,
+                            const QString &salutation, const QString &message, const QJsonObject &company)
+{
     PdfContent content;
     content.letter = true;
-    const QJsonObject company = store.companies.value(notice.value(QStringLiteral("companyId")).toInteger());
     const QJsonObject customer =
         store.customers.value(notice.value(QStringLiteral("customerId")).toInteger());
     const qint64 invoiceId = notice.value(QStringLiteral("invoiceId")).toInteger();
@@ -859,9 +865,8 @@ QByteArray dunningLetterPdf(const DemoStore &store, const QJsonObject &notice, c
         QStringLiteral("Bitte überweisen Sie ") + pdfMoney(content.gross, content.currency) +
         (deadline.isEmpty() ? QString() : QStringLiteral(" bis spätestens ") + deadline) +
         QStringLiteral(" auf das unten angeführte Konto, Verwendungszweck: ") + number +
-        QStringLiteral(". Sollten Sie inzwischen bezahlt haben, betrachten Sie dieses Schreiben "
-                       "bitte als gegenstandslos.\n\nMit freundlichen Grüßen\n") +
-        content.companyName;
+        // What to do when it was paid meanwhile is the letter's own text, which the level chose.
+        QStringLiteral(".\n\nMit freundlichen Grüßen\n") + content.companyName;
     return drawContentPdf(content);
 }
 

@@ -32,5 +32,8 @@ QByteArray servedDocumentPdf(DemoStore &store, const QJsonObject &document, Demo
 // table, the total and the deadline. `title` is the level's name ("1. Mahnung").
 QByteArray dunningLetterPdf(const DemoStore &store, const QJsonObject &notice, const QString &title,
                             const QString &salutation, const QString &message);
+// The same with the letterhead of `company` as given (a seeded notice's, as the seed left it).
+QByteArray dunningLetterPdf(const DemoStore &store, const QJsonObject &notice, const QString &title,
+                            const QString &salutation, const QString &message, const QJsonObject &company);
 
 } // namespace torvana::demo

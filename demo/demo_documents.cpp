@@ -60,12 +60,23 @@ void applyPaymentStatus(QJsonObject &invoice, const QString &paymentStatus, cons
 {
     const double gross = invoice.value(QStringLiteral("grossAmount")).toDouble();
     const double paidBefore = invoice.value(QStringLiteral("paidAmount")).toDouble();
+    const auto partOfGross = [gross](double amount) { return amount > 0 && amount < gross; };
+    // The last part payment is a record of its own, apart from the paid flag: marking the invoice
+    // paid (or open) and then partly paid again brings it back.
+    double part = invoice.value(QStringLiteral("partPaymentAmount")).toDouble();
+    if (text(invoice, "paymentStatus") == QLatin1String("PARTIALLY_PAID") && partOfGross(paidBefore))
+        part = paidBefore;
+    if (paymentStatus == QLatin1String("PARTIALLY_PAID") && !partOfGross(part))
+        // Partly paid without a payment on record: the demo takes no amounts, so it records half
+        // of the gross amount, which the invoice then shows as paid and still open.
+        part = std::round(gross * 50) / 100;
+    if (partOfGross(part))
+        invoice.insert(QStringLiteral("partPaymentAmount"), part);
     double paid = 0;
     if (paymentStatus == QLatin1String("PAID"))
         paid = gross;
-    else if (paymentStatus == QLatin1String("PARTIALLY_PAID") && paidBefore > 0 && paidBefore < gross)
-        // A part payment recorded earlier stands; the demo takes no amounts of its own.
-        paid = paidBefore;
+    else if (paymentStatus == QLatin1String("PARTIALLY_PAID") && partOfGross(part))
+        paid = part;
     invoice.insert(QStringLiteral("paymentStatus"), paymentStatus);
     invoice.insert(QStringLiteral("paidAmount"), paid);
     settleOpenAmount(invoice);

@@ -23,7 +23,8 @@ bool invoiceMatchesStatus(const QJsonObject &invoice, const QString &status, con
 // What the invoice still owes after what was paid: "openAmount" follows "grossAmount" and "paidAmount".
 void settleOpenAmount(QJsonObject &invoice);
 // Sets the invoice's payment status with everything that follows from it: its lifecycle status,
-// what is paid and open, and the day it was paid.
+// what is paid and open, and the day it was paid. The last part payment ("partPaymentAmount")
+// stays on record apart from the status, so partly paid again shows it again.
 void applyPaymentStatus(QJsonObject &invoice, const QString &paymentStatus, const QDate &today);
 // A credit note's lines: each line of the credited invoice with the opposite quantity and amounts.
 QJsonArray creditNoteLines(const QJsonArray &invoiceLines);
@@ -33,7 +34,6 @@ QString offerEffectiveStatus(const QJsonObject &offer, const QDate &today);
 const QStringList &offerStatusFilters();
 const QStringList &offerValidityFilters();
 bool offerMatchesValidity(const QJsonObject &offer, const QString &validity, const QDate &today);
-
 
 } // namespace DemoDocuments
 

@@ -244,9 +244,12 @@ QList<QJsonObject> seededOfferHistory(DemoStore &store, const QJsonObject &offer
         // Sent when its mail went out; an offer without one was handed over some minutes later.
         const QDateTime sentAt = historyInstant(delivery, "sentAt");
         chronicle.jumpTo(sentAt);
-        const QString recipient = historyText(delivery, "recipientEmail").isEmpty()
-                                      ? historyText(offer, "customerEmail")
-                                      : historyText(delivery, "recipientEmail");
+        QString recipient = historyText(delivery, "recipientEmail");
+        if (recipient.isEmpty())
+            recipient = historyText(offer, "customerEmail");
+        // Handed over without an address on record: the timeline names whom it went to.
+        if (recipient.isEmpty())
+            recipient = historyText(offer, "customerName");
         chronicle
             .add(QStringLiteral("OFFER_SENT"), QStringLiteral("Angebot versendet"),
                  QStringLiteral("An ") + recipient, sentAt.isValid() ? 0 : 20)

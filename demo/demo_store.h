@@ -134,7 +134,8 @@ public:
     // "INVOICE:12": the record's seeded history, then one event per change.
     QHash<QString, QList<QJsonObject>> histories;
     qint64 nextEventId = 1'000'000'000;
-    // Documents finalised as PDFs, as stored at finalisation, by "INVOICE:12" or "OFFER:7".
+    // Documents finalised as PDFs, as stored at finalisation, by "INVOICE:12" or "OFFER:7", and
+    // the letters of sent dunning notices by "DUNNING:3".
     QHash<QString, QByteArray> storedPdfs;
     // What the seed made: the last ids it gave, its clock and the companies as it left them.
     struct Seeded

@@ -356,6 +356,12 @@ DemoAnswer previewEmail(DemoStore &store, const DemoRequest &request)
         QJsonObject{{QStringLiteral("subject"), subject}, {QStringLiteral("html"), html}});
 }
 
+// Where a sent notice's letter is kept among the stored PDFs.
+QString dunningStoredPdfKey(qint64 noticeId)
+{
+    return QStringLiteral("DUNNING:") + QString::number(noticeId);
+}
+
 QByteArray letterPdf(const DemoStore &store, const DunningDraft &draft)
 {
     return dunningLetterPdf(store, draft.notice, dunningLabel(noticeText(draft.notice, "level")),
@@ -421,6 +427,10 @@ DemoAnswer createNotice(DemoStore &store, const DemoRequest &request, QSet<QStri
     const qint64 id = store.dunningNotices.insert(notice);
     notice.insert(QStringLiteral("id"), id);
     store.dunningNotices.replace(id, notice);
+    // The letter as it went out is the one served from now on, whatever changes afterwards.
+    DunningDraft sent = *draft;
+    sent.notice = notice;
+    store.storedPdfs.insert(dunningStoredPdfKey(id), letterPdf(store, sent));
     return DemoAnswer::json(notice, 201);
 }
 
@@ -477,20 +487,32 @@ DemoAnswer listNotices(DemoStore &store, const DemoRequest &request)
     return DemoAnswer::json(query->pageOf(notices));
 }
 
+// A sent notice's letter as stored when it was sent. A seeded one is stored at its first request,
+// drawn with the company as the seed left it.
 DemoAnswer noticePdf(DemoStore &store, const DemoRequest &request)
 {
     std::optional<DemoAnswer> refusal;
     const std::optional<QJsonObject> notice = pathNotice(store, request, refusal);
     if (!notice)
         return *refusal;
-    DunningDraft draft;
-    draft.notice = *notice;
-    draft.message = noticeText(*notice, "message");
-    draft.salutation =
-        customerSalutation(store.customers.value(notice->value(QStringLiteral("customerId")).toInteger()),
-                           noticeText(*notice, "customerName"));
+    const qint64 id = notice->value(QStringLiteral("id")).toInteger();
+    const QString key = dunningStoredPdfKey(id);
+    if (!store.storedPdfs.contains(key)) {
+        const QString message = noticeText(*notice, "message");
+        const QString salutation =
+            customerSalutation(store.customers.value(notice->value(QStringLiteral("customerId")).toInteger()),
+                               noticeText(*notice, "customerName"));
+        const qint64 companyId = notice->value(QStringLiteral("companyId")).toInteger();
+        const QJsonObject company =
+            id <= store.seeded.dunningNotices && store.seeded.companies.contains(companyId)
+                ? store.seeded.companies.value(companyId)
+                : store.companies.value(companyId);
+        store.storedPdfs.insert(key,
+                                dunningLetterPdf(store, *notice, dunningLabel(noticeText(*notice, "level")),
+                                                 salutation, plainLetter(message), company));
+    }
     DemoAnswer answer;
-    answer.body = letterPdf(store, draft);
+    answer.body = store.storedPdfs.value(key);
     answer.contentType = "application/pdf";
     return answer;
 }

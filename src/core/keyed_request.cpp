@@ -3,6 +3,7 @@
 #include "core/api_error.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "core/failure_text.h"
 #include "core/session_scoped.h"
 
 #include <QCryptographicHash>
@@ -56,6 +57,24 @@ QString unknownOutcomeNote()
     return QStringLiteral("Die letzte Anfrage ist ohne Antwort geblieben; ob sie angekommen ist, ist offen. "
                           "Beim nächsten Versuch wird sie unverändert wiederholt, damit nichts doppelt "
                           "geschieht.");
+}
+
+QString unknownOutcomeNote(const std::exception_ptr &failure)
+{
+    QString said;
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const ApiError &error) {
+        // An answer without words of its own reads "Anfrage fehlgeschlagen.": the client's text,
+        // not the service's.
+        if (isUnknownOutcome(error) && error.message.trimmed() != QLatin1String("Anfrage fehlgeschlagen."))
+            said = error.message.trimmed();
+    } catch (...) {
+    }
+    if (said.isEmpty() || isMarkupMessage(said))
+        return unknownOutcomeNote();
+    return said + QLatin1Char(' ') + unknownOutcomeNote();
 }
 
 QString keyedBusyNote()
@@ -162,9 +181,14 @@ std::optional<KeptAction> keptActionOfWord(const QString &word)
 
 KeptName keptActionName(KeptEntity entity, qint64 id, KeptAction action)
 {
+    // An invoice's notice is keyed "dunning-" and the invoice's id, whichever way it is sent (its
+    // dialog or a bulk run).
+    const QString keyPrefix = entity == KeptEntity::invoice && action == KeptAction::dunning
+                                  ? keptActionWord(action) + QLatin1Char('-') + QString::number(id)
+                                  : QString();
     return KeptName(keptEntityWord(entity) + QLatin1Char('-') + QString::number(id) + QLatin1Char('-') +
                         keptActionWord(action),
-                    keptActionSendsKey(entity, action), entity == KeptEntity::publicOffer);
+                    keptActionSendsKey(entity, action), entity == KeptEntity::publicOffer, keyPrefix);
 }
 
 KeptName keptCreationName(KeptEntity entity, const QString &localDraftId)
@@ -187,9 +211,10 @@ KeptName keptSeriesCreationName(std::optional<qint64> invoiceId, const QString &
 KeptName keptDunningClaimName(std::optional<qint64> noticeId)
 {
     const QString claim = noticeId ? QString::number(*noticeId) : QStringLiteral("new");
+    // Every claim's notice is keyed "dunning-claim", whichever claim it is.
     return KeptName(keptEntityWord(KeptEntity::dunningClaim) + QLatin1Char('-') + claim + QLatin1Char('-') +
                         keptActionWord(KeptAction::dunning),
-                    true, false);
+                    true, false, keptEntityWord(KeptEntity::dunningClaim));
 }
 
 KeptName keptPublicDecisionName(const QString &linkToken)
@@ -249,10 +274,12 @@ void KeyedRequest::finish(const std::shared_ptr<KeyedAttempt> &attempt, QJsonVal
     attempt->failure = shared;
     if (m_attempt == attempt) {
         m_attempt.reset();
-        if (failure && isUnknownOutcome(failure))
+        if (failure && isUnknownOutcome(failure)) {
             m_held = true;
-        else
+            m_heldFailure = failure;
+        } else {
             forget();
+        }
     }
     emit attempt->ended();
 }
@@ -274,6 +301,7 @@ void KeyedRequest::supersede()
 void KeyedRequest::forget()
 {
     m_held = false;
+    m_heldFailure = nullptr;
     m_key.clear();
     m_method.clear();
     m_path.clear();
@@ -385,7 +413,7 @@ KeyedRequestPtr keptRequest(AppController &controller, const KeptName &name)
         return request;
     const int session = name.belongsToLink() ? -1 : controller.sessionGeneration();
     auto request = std::make_shared<KeyedRequest>(
-        name.text(), name.sendsKey() ? KeyedRequest::Key::sent : KeyedRequest::Key::none, session);
+        name.keyPrefix(), name.sendsKey() ? KeyedRequest::Key::sent : KeyedRequest::Key::none, session);
     request->m_name = name.text();
     request->m_link = name.belongsToLink();
     store.known.insert(name.text(), request);

@@ -28,6 +28,10 @@ bool isUnknownOutcome(const std::exception_ptr &failure);
 
 // Shown while a request whose answer was lost waits to be repeated unchanged.
 QString unknownOutcomeNote();
+// The same note after `failure`: when the answer that left the outcome open carried the service's
+// own words (a mail gateway's 502 with its message), they stand before the note; an answer without
+// words or with a page of markup gives the note alone.
+QString unknownOutcomeNote(const std::exception_ptr &failure);
 // Shown when an action is asked for while another request of the same name runs.
 QString keyedBusyNote();
 
@@ -107,6 +111,9 @@ class KeptName
 {
 public:
     QString text() const { return m_text; }
+    // What its keys start with: the name itself, unless the action's keys have a prefix of their
+    // own ("dunning-42" for an invoice's notice, "dunning-claim" for a claim).
+    QString keyPrefix() const { return m_keyPrefix.isEmpty() ? m_text : m_keyPrefix; }
     // Whether its requests carry an "Idempotency-Key" (a versioned change the service takes
     // without one does not).
     bool sendsKey() const { return m_sendsKey; }
@@ -115,8 +122,8 @@ public:
     bool operator==(const KeptName &other) const { return m_text == other.m_text; }
 
 private:
-    KeptName(QString text, bool sendsKey, bool link)
-        : m_text(std::move(text)), m_sendsKey(sendsKey), m_link(link)
+    KeptName(QString text, bool sendsKey, bool link, QString keyPrefix = {})
+        : m_text(std::move(text)), m_keyPrefix(std::move(keyPrefix)), m_sendsKey(sendsKey), m_link(link)
     {
     }
     friend KeptName keptActionName(KeptEntity entity, qint64 id, KeptAction action);
@@ -126,6 +133,7 @@ private:
     friend KeptName keptPublicDecisionName(const QString &linkToken);
 
     QString m_text;
+    QString m_keyPrefix;
     bool m_sendsKey = true;
     bool m_link = false;
 };
@@ -198,6 +206,8 @@ public:
     bool isHeld() const { return m_held; }
     // An attempt is under way now.
     bool isRunning() const { return m_attempt != nullptr; }
+    // What a held request shows: `unknownOutcomeNote` of the answer that left it open.
+    QString heldNote() const { return unknownOutcomeNote(m_heldFailure); }
     // The current request's key (made with the request, so a page can show or log it before
     // the first attempt; a new one once an outcome ended the request) and what its first
     // attempt sent.
@@ -245,6 +255,7 @@ private:
     QJsonValue m_body = QJsonValue::Undefined;
     RequestOptions m_options;
     bool m_held = false;
+    std::exception_ptr m_heldFailure;
     std::shared_ptr<KeyedAttempt> m_attempt;
 };
 
@@ -259,7 +270,7 @@ inline KeyedRequestPtr makeKeyedRequest(QString keyPrefix)
 // request sent with the session's token lives in the session's store, which a new session starts
 // afresh; a link's request lives in the link store, which a session change leaves alone. The
 // store keeps a request while it is held or running; one that is neither lives only as long as a
-// page holds it. Its keys start with the name.
+// page holds it. Its keys start with the name's key prefix.
 KeyedRequestPtr keptRequest(AppController &controller, const KeptName &name);
 // The kept request of that name when a page holds it or it is held or running; none otherwise.
 // A look-up: it never creates one.

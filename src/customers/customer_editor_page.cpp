@@ -870,7 +870,7 @@ QCoro::Task<void> CustomerEditorPage::save()
         if (createSent && keyedOutcomeOf(failure) == KeyedOutcome::unknown) {
             // The service may have stored the customer: no failure, and the next save repeats
             // the create unchanged instead of making a second one.
-            snack(this, unknownOutcomeNote(), FeedbackSeverity::info);
+            snack(this, unknownOutcomeNote(failure), FeedbackSeverity::info);
             co_return;
         }
         showServiceFieldErrors(failure);

@@ -136,22 +136,23 @@ QStringList DocumentDetailPage::keptChangeSteps() const
     return steps;
 }
 
-bool DocumentDetailPage::hasUnknownOutcome() const
+KeyedRequestPtr DocumentDetailPage::heldKeptRequest() const
 {
-    if (const KeyedRequestPtr save = findKeptRequest(m_controller, documentSaveName()); save && save->isHeld())
-        return true;
+    if (const KeyedRequestPtr save = findKeptRequest(m_controller, documentSaveName());
+        save && save->isHeld())
+        return save;
     for (const QString &step : keptChangeSteps()) {
         const KeyedRequestPtr kept = findKeptStep(step);
         if (kept && kept->isHeld())
-            return true;
+            return kept;
     }
     if (m_document) {
         const KeyedRequestPtr email = findKeptRequest(
             m_controller, documentEmailKeptName(m_kind.email.kind(*m_document), m_documentId));
         if (email && email->isHeld())
-            return true;
+            return email;
     }
-    return false;
+    return nullptr;
 }
 
 void DocumentDetailPage::endShownSteps(const QJsonObject &document)
@@ -1210,8 +1211,8 @@ void DocumentDetailPage::addPageNotes(QVBoxLayout *column, QWidget *content)
 {
     if (m_conflict)
         column->addWidget(conflictBanner(content));
-    if (hasUnknownOutcome()) {
-        auto *note = new DocumentEmailAlert(FeedbackSeverity::info, unknownOutcomeNote(), content);
+    if (const KeyedRequestPtr held = heldKeptRequest()) {
+        auto *note = new DocumentEmailAlert(FeedbackSeverity::info, held->heldNote(), content);
         note->setObjectName(objectKey(QStringLiteral("unknown-outcome")));
         column->addWidget(note);
     }

@@ -126,7 +126,9 @@ public:
     // The kind's word ("invoice"), which its object names and kept requests begin with.
     QString kindKey() const { return m_kind.key; }
     // A change of the page whose answer was lost waits to be repeated unchanged.
-    bool hasUnknownOutcome() const;
+    bool hasUnknownOutcome() const { return heldKeptRequest() != nullptr; }
+    // The first such change, whose note the page shows; none when nothing waits.
+    KeyedRequestPtr heldKeptRequest() const;
 
     // Reads the document and its latest e-mail; a failure keeps what is shown and says so.
     // Answers whether this load brought the document.

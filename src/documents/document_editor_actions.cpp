@@ -394,7 +394,7 @@ void DocumentEditorActions::showFailure(const std::exception_ptr &failure, const
         return;
     case KeyedOutcome::unknown:
         // The service may have acted: the note says what the next attempt does.
-        snack(m_page, unknownOutcomeNote(), FeedbackSeverity::info);
+        snack(m_page, unknownOutcomeNote(failure), FeedbackSeverity::info);
         return;
     case KeyedOutcome::conflict:
         if (takeVersionConflict(failure))
@@ -503,7 +503,8 @@ bool DocumentEditorActions::handOverLockedDocument()
         if (navigator->pageAt(index) != m_page)
             continue;
         // Opened from the document's own detail page: going back there shows it locked.
-        const QPointer<DocumentDetailPage> below = qobject_cast<DocumentDetailPage *>(navigator->pageAt(index - 1));
+        const QPointer<DocumentDetailPage> below =
+            qobject_cast<DocumentDetailPage *>(navigator->pageAt(index - 1));
         if (below && below->documentId() == id && below->kindKey() == entity) {
             m_state.leaveAllowed = true;
             if (navigator->remove(m_page)) {
@@ -868,9 +869,7 @@ QCoro::Task<bool> DocumentEditorActions::confirmLeave()
     // A create from this draft is without an answer (the document may exist): the draft stays, so
     // that taking it up again learns the outcome, and the question says so instead of discarding.
     const KeyedRequestPtr heldCreate =
-        state.isPersisted()
-            ? nullptr
-            : findKeptRequest(m_controller, createName());
+        state.isPersisted() ? nullptr : findKeptRequest(m_controller, createName());
     const bool draftKept = heldCreate && heldCreate->isHeld();
     ConfirmDialogOptions options;
     options.cancelLabel = QStringLiteral("Weiterbearbeiten");

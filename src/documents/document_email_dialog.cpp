@@ -237,6 +237,7 @@ DocumentEmailDialog::DocumentEmailDialog(DocumentEmailDialogInputs inputs, QWidg
         m_message->setText(kept.value(QStringLiteral("message")).toString());
         m_lastMessage = m_message->text();
         m_outcomeUnknown = true;
+        m_outcomeNote = m_request->heldNote();
     }
 
     rebuild();
@@ -484,6 +485,7 @@ QCoro::Task<void> DocumentEmailDialog::runSend()
         // A lost answer is no failure: the e-mail may have gone out.
         const KeyedOutcome outcome = keyedOutcomeOf(cause);
         m_outcomeUnknown = outcome == KeyedOutcome::unknown;
+        m_outcomeNote = unknownOutcomeNote(cause);
         if (m_outcomeUnknown || outcome == KeyedOutcome::dropped)
             m_error.reset();
         else if (outcome == KeyedOutcome::busy)
@@ -620,7 +622,7 @@ QWidget *DocumentEmailDialog::buildAlerts(int spacing)
         column->addWidget(error);
     }
     if (m_outcomeUnknown) {
-        auto *note = new DocumentEmailAlert(FeedbackSeverity::warning, unknownOutcomeNote(), alerts);
+        auto *note = new DocumentEmailAlert(FeedbackSeverity::warning, m_outcomeNote, alerts);
         note->setObjectName(QStringLiteral("document-email-unknown-outcome"));
         column->addWidget(note);
     }

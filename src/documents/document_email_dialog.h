@@ -140,6 +140,8 @@ private:
     KeyedRequestPtr m_request;
     // The last attempt's answer was lost (its own or that of the finalising on its way).
     bool m_outcomeUnknown = false;
+    // The note it shows meanwhile, with the service's own words when its answer had some.
+    QString m_outcomeNote;
     bool m_submitted = false;
     std::optional<SendState> m_sendState;
     bool m_autoFinalizing = false;

@@ -8,6 +8,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -19,6 +20,18 @@ namespace torvana {
 namespace {
 
 const QColor frameFill = QColor::fromRgb(0xEE, 0xF2, 0xF8);
+
+// The text as the view lays it out: an amount and its "€" stay on one line ("1.200,00 €",
+// "€ 5"), so the blank between them is shown as a no-break space. The text itself keeps its blank.
+QString emailPreviewBoundAmounts(const QString &text)
+{
+    static const QRegularExpression amountThenSign(QStringLiteral("(\\d) (€)"));
+    static const QRegularExpression signThenAmount(QStringLiteral("(€) (?=[-−]?\\d)"));
+    QString shown = text;
+    shown.replace(amountThenSign, QStringLiteral("\\1\u00A0\\2"));
+    shown.replace(signThenAmount, QStringLiteral("\\1\u00A0"));
+    return shown;
+}
 
 // A rounded box in one fill, optionally with a border.
 class RoundedBox : public QWidget
@@ -184,6 +197,7 @@ void DocumentEmailPreview::rebuild()
         text = emailPreviewText(*m_preview);
 
     if (!text.isEmpty() && text != noEmailPreviewText) {
+        text = emailPreviewBoundAmounts(text);
         m_shownText = text;
         auto *frame = new RoundedBox(frameFill, 10, std::nullopt, this);
         auto *frameColumn = new QVBoxLayout(frame);

@@ -602,7 +602,7 @@ DocumentListPage::runStatusChange(KeyedRequestPtr request, std::function<QCoro::
     case KeyedOutcome::dropped:
         co_return StatusChangeEnd();
     case KeyedOutcome::unknown:
-        snack(this, unknownOutcomeNote(), FeedbackSeverity::info);
+        snack(this, unknownOutcomeNote(failure), FeedbackSeverity::info);
         co_return StatusChangeEnd();
     case KeyedOutcome::busy:
         // Another change of this record runs: nothing was sent.

@@ -19,30 +19,6 @@ void replaceAll(QString &text, const Re &pattern, const QString &with)
     text.replace(pattern, with);
 }
 
-// Each run of the pattern becomes one character: the first no-break space in it, else a blank.
-void collapseEmailBlanks(QString &text, const Re &runs)
-{
-    QString out;
-    out.reserve(text.size());
-    qsizetype last = 0;
-    auto matches = runs.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        out += QStringView(text).mid(last, match.capturedStart() - last);
-        QChar kept = QLatin1Char(' ');
-        for (const QChar c : match.capturedView()) {
-            if (c == QChar(0x00A0) || c == QChar(0x202F)) {
-                kept = c;
-                break;
-            }
-        }
-        out += kept;
-        last = match.capturedEnd();
-    }
-    out += QStringView(text).mid(last);
-    text = out;
-}
-
 QString recordText(const QJsonObject &record, const QString &key)
 {
     return record.value(key).toString().trimmed();
@@ -74,8 +50,7 @@ QString markPreformattedBreaks(const QString &text)
 const QHash<QString, QString> &namedEntities()
 {
     static const QHash<QString, QString> table{
-        // Kept as a no-break space: "€&nbsp;5" must not break between sign and amount.
-        {QStringLiteral("nbsp"), QStringLiteral("\u00A0")},
+        {QStringLiteral("nbsp"), QStringLiteral(" ")},
         {QStringLiteral("amp"), QStringLiteral("&")},
         {QStringLiteral("lt"), QStringLiteral("<")},
         {QStringLiteral("gt"), QStringLiteral(">")},
@@ -142,8 +117,7 @@ QString plainEmailBody(const QString &html)
     static const Re styles(QStringLiteral("<style[^>]*>.*?</style>"), caseless | acrossLines);
     static const Re hidden(QStringLiteral("<(div|span)[^>]*display\\s*:\\s*none[^>]*>.*?</\\1>"),
                            caseless | acrossLines);
-    // White space other than the no-break spaces, which the text keeps (see normalizeEmailText).
-    static const Re whiteSpace(QStringLiteral("[^\\S\\x{00A0}\\x{202F}]+"), Re::UseUnicodePropertiesOption);
+    static const Re whiteSpace(QStringLiteral("\\s+"), Re::UseUnicodePropertiesOption);
     static const Re br(QStringLiteral("<br\\s*/?>"), caseless);
     static const Re paragraphEnd(QStringLiteral("</(p|h[1-6])\\s*>"), caseless);
     static const Re blockEnd(QStringLiteral("</(div|tr|table|ul|ol)\\s*>"), caseless);
@@ -194,15 +168,13 @@ QString normalizeEmailText(const QString &text)
 {
     static const Re carriageReturns(QStringLiteral("\\r\\n?"));
     static const Re zeroWidth(QStringLiteral("[\\x{200B}\\x{200C}\\x{200D}\\x{FEFF}]"));
-    static const Re blanks(QStringLiteral("[ \\t\\x{00A0}\\x{202F}]+"));
-    static const Re blanksAtBreaks(QStringLiteral("[ \\x{00A0}\\x{202F}]*\\n[ \\x{00A0}\\x{202F}]*"));
+    static const Re blanks(QStringLiteral("[ \\t\\x{00A0}]+"));
+    static const Re blanksAtBreaks(QStringLiteral(" *\\n *"));
     static const Re emptyLines(QStringLiteral("\\n{3,}"));
     QString out = text;
     replaceAll(out, carriageReturns, QStringLiteral("\n"));
     replaceAll(out, zeroWidth, QString());
-    // A run becomes one blank, or one no-break space when it holds one: the no-break space
-    // keeps "€" with its amount and a number with its unit.
-    collapseEmailBlanks(out, blanks);
+    replaceAll(out, blanks, QStringLiteral(" "));
     replaceAll(out, blanksAtBreaks, QStringLiteral("\n"));
     replaceAll(out, emptyLines, QStringLiteral("\n\n"));
     return out.trimmed();

@@ -87,9 +87,14 @@ KeyedRequestPtr dunningClaimRequest(AppController &controller, std::optional<qin
 
 bool isDunningNoticeHeld(AppController &controller, qint64 invoiceId)
 {
-    const KeyedRequestPtr request =
+    return heldDunningNoticeRequest(controller, invoiceId) != nullptr;
+}
+
+KeyedRequestPtr heldDunningNoticeRequest(AppController &controller, qint64 invoiceId)
+{
+    KeyedRequestPtr request =
         findKeptRequest(controller, keptActionName(KeptEntity::invoice, invoiceId, KeptAction::dunning));
-    return request && request->isHeld();
+    return request && request->isHeld() ? request : nullptr;
 }
 
 QCoro::Task<QJsonObject> createDunningNotice(AppController &controller, KeyedRequestPtr request,

@@ -34,6 +34,8 @@ KeyedRequestPtr dunningNoticeRequest(AppController &controller, qint64 invoiceId
 KeyedRequestPtr dunningClaimRequest(AppController &controller, std::optional<qint64> noticeId);
 // Whether an invoice's notice is without an answer (a look-up: it keeps nothing).
 bool isDunningNoticeHeld(AppController &controller, qint64 invoiceId);
+// That notice's held request, whose note says what became of it; none when it is not held.
+KeyedRequestPtr heldDunningNoticeRequest(AppController &controller, qint64 invoiceId);
 
 // Creates the notice (and sends it with delivery "EMAIL") as the keyed request, so that
 // the service recognises a repeated attempt.

@@ -223,8 +223,10 @@ DunningBulkDialog::RowState DunningBulkDialog::rowState(qint64 invoiceId) const
 
 QString DunningBulkDialog::rowError(qint64 invoiceId) const
 {
-    if (rowState(invoiceId) == RowState::unknown)
-        return unknownOutcomeNote();
+    if (rowState(invoiceId) == RowState::unknown) {
+        const KeyedRequestPtr held = heldDunningNoticeRequest(m_controller, invoiceId);
+        return held ? held->heldNote() : unknownOutcomeNote();
+    }
     return m_errors.value(invoiceId);
 }
 

@@ -819,7 +819,7 @@ QWidget *DunningDialog::buildContent()
         column->addWidget(alert);
     }
     if (isLocked()) {
-        auto *note = new DocumentEmailAlert(FeedbackSeverity::warning, unknownOutcomeNote(), content);
+        auto *note = new DocumentEmailAlert(FeedbackSeverity::warning, m_request->heldNote(), content);
         note->setObjectName(QStringLiteral("dunning-dialog-unknown-outcome"));
         column->addWidget(note);
     }

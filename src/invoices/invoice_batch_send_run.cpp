@@ -112,7 +112,7 @@ InvoiceBatchSendRun::InvoiceBatchSendRun(AppController &controller, const QList<
             findKeptRequest(m_controller, documentEmailKeptName(DocumentEmailKind::invoice, row->id()));
         if (held && held->isHeld()) {
             row->state = BatchSendState::unknown;
-            row->error = unknownOutcomeNote();
+            row->error = held->heldNote();
             row->email = held->body().toObject().value(QStringLiteral("recipientEmail")).toString();
         }
         m_rows.append(row);
@@ -305,7 +305,7 @@ QCoro::Task<bool> InvoiceBatchSendRun::sendRow(Row row)
         const bool unknown = outcome == KeyedOutcome::unknown;
         row->state = unknown ? BatchSendState::unknown : BatchSendState::failed;
         row->stale = true;
-        row->error = unknown                         ? unknownOutcomeNote()
+        row->error = unknown                         ? unknownOutcomeNote(failure)
                      : outcome == KeyedOutcome::busy ? keyedBusyNote()
                                                      : batchSendRowError(failure);
         emit changed();

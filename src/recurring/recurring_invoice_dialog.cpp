@@ -581,7 +581,7 @@ void RecurringInvoiceDialog::refreshErrorNotice()
         m_noticeHost->addWidget(alert);
     }
     if (m_outcomeUnknown) {
-        auto *note = new DocumentEmailAlert(FeedbackSeverity::warning, unknownOutcomeNote());
+        auto *note = new DocumentEmailAlert(FeedbackSeverity::warning, m_outcomeNote);
         note->setObjectName(QStringLiteral("recurring-unknown-outcome"));
         m_noticeHost->addWidget(note);
     }
@@ -806,6 +806,7 @@ QCoro::Task<void> RecurringInvoiceDialog::runSave()
     if (outcome == KeyedOutcome::dropped)
         co_return;
     m_outcomeUnknown = outcome == KeyedOutcome::unknown && creating;
+    m_outcomeNote = unknownOutcomeNote(failure);
     if (m_outcomeUnknown)
         m_error.reset();
     else if (outcome == KeyedOutcome::busy)

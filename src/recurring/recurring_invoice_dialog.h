@@ -145,6 +145,7 @@ private:
     KeyedRequestPtr m_createRequest;
     // The last attempt's answer was lost.
     bool m_outcomeUnknown = false;
+    QString m_outcomeNote;
     // The series this dialog created, once the service confirmed it.
     std::optional<QJsonObject> m_created;
     std::shared_ptr<std::optional<QJsonObject>> m_outcome = std::make_shared<std::optional<QJsonObject>>();

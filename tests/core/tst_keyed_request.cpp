@@ -8,7 +8,11 @@
 #include "support/controller_rig.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <utility>
+#include <vector>
 
 using namespace torvana;
 using namespace torvana::test;
@@ -376,6 +380,37 @@ private slots:
         // Versioned changes the service takes without a key carry none.
         QVERIFY(!keptActionName(KeptEntity::invoice, 7, KeptAction::paymentStatus).sendsKey());
         QVERIFY(keptActionName(KeptEntity::invoice, 7, KeptAction::email).sendsKey());
+    }
+
+    // A key is its prefix, the microseconds and 32 hex digits. A dunning notice's prefix is
+    // "dunning-" and the invoice's id (its dialog and a bulk run send under the same name), a
+    // claim's "dunning-claim", whichever claim; every other action's is its name. The names stay
+    // apart from each other, whatever their prefixes.
+    void keysCarryTheirActionsPrefix()
+    {
+        ControllerRig rig;
+        rig.signIn();
+        rig.service.on(POST, kKeyedRequestPath, StandInService::json(QJsonObject{}, 201));
+        const std::vector<std::pair<KeptName, QString>> cases{
+            {keptActionName(KeptEntity::invoice, 42, KeptAction::dunning), QStringLiteral("dunning-42")},
+            {keptDunningClaimName(std::nullopt), QStringLiteral("dunning-claim")},
+            {keptDunningClaimName(7), QStringLiteral("dunning-claim")},
+            {keptActionName(KeptEntity::invoice, 42, KeptAction::finalize),
+             QStringLiteral("invoice-42-finalize")},
+        };
+        QSet<QString> names;
+        for (const auto &[name, prefix] : cases) {
+            names.insert(name.text());
+            const KeyedRequestPtr request = keptRequest(*rig.controller, name);
+            QVERIFY(keyedAttempt(rig, request, keyedThing(prefix)));
+            const QString sent = QString::fromLatin1(
+                rig.service.requests(POST, kKeyedRequestPath).last().header("Idempotency-Key"));
+            const QRegularExpression format(QRegularExpression::escape(prefix) +
+                                            QStringLiteral("-[0-9]+-[0-9a-f]{32}"));
+            QVERIFY2(format.match(sent).hasMatch() && format.match(sent).capturedLength() == sent.size(),
+                     qPrintable(sent));
+        }
+        QCOMPARE(int(names.size()), int(cases.size()));
     }
 
     // Look-ups make nothing, and the store keeps only what is held or running: a page's

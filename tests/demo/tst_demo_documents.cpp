@@ -1,5 +1,6 @@
 #include "demo/demo_data.h"
 #include "demo/demo_recurring.h"
+#include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 #include "demo_test_calls.h"
 
@@ -181,6 +182,60 @@ private slots:
         const QJsonArray allowed = after.value("allowedActions").toArray();
         QVERIFY(!allowed.contains("FINALIZE"));
         QVERIFY(allowed.contains("ACCEPT") && allowed.contains("VIEW_PDF"));
+    }
+
+    // Every seeded offer that went out is final, as a sent one is: locked, no finalising or editing,
+    // delivered to its customer's address, its timeline naming the recipient, and its PDF the one
+    // stored when it went out. The offer behind the printed offer link is one of them.
+    void seededSentOffersWentOutFinalised()
+    {
+        DemoOptions options;
+        options.today = QDate(2026, 12, 15);
+        DemoService service(options);
+        DemoStore &store = service.store();
+        const QString token = demoDocumentsLogin(service);
+        const QString linked = service.offerStatusLink();
+        QVERIFY(!linked.isEmpty());
+        bool linkedIsSent = false;
+        QHash<qint64, QByteArray> pdfs;
+        for (const QJsonObject &stored : store.offers.ofCompany(1)) {
+            if (stored.value("status") != QJsonValue("SENT"))
+                continue;
+            const qint64 id = stored.value("id").toInteger();
+            const QString path = QStringLiteral("/api/offers/%1").arg(id);
+            const QString number = stored.value("offerNumber").toString();
+            const QJsonObject offer = demoDocumentsJson(demoDocumentsCall(service, token, "GET", path));
+            QVERIFY2(offer.value("locked").toBool(), qPrintable(number));
+            QCOMPARE(offer.value("snapshotState").toString(), QStringLiteral("CREATED"));
+            const QJsonArray allowed = offer.value("allowedActions").toArray();
+            QVERIFY2(!allowed.contains("FINALIZE") && !allowed.contains("EDIT"), qPrintable(number));
+            const QString address =
+                store.customers.value(offer.value("customerId").toInteger()).value("email").toString();
+            QVERIFY2(!address.isEmpty(), qPrintable(number));
+            QCOMPARE(offer.value("latestEmailDelivery").toObject().value("recipientEmail").toString(),
+                     address);
+            QVERIFY2(offer.value("deliveryStatus") != QJsonValue("NOT_SENT"), qPrintable(number));
+            bool named = false;
+            for (const QJsonValue &entry :
+                 demoDocumentsJson(demoDocumentsCall(service, token, "GET", path + "/activities?size=100"))
+                     .value("content")
+                     .toArray())
+                named = named ||
+                        entry.toObject().value("description").toString() == QStringLiteral("An ") + address;
+            QVERIFY2(named, qPrintable(number));
+            linkedIsSent = linkedIsSent || linked.endsWith(QLatin1Char('/') + offerStatusToken(id));
+            pdfs.insert(id, demoDocumentsCall(service, token, "GET", path + "/pdf").body);
+        }
+        QVERIFY(pdfs.size() > 10);
+        QVERIFY(linkedIsSent);
+
+        QJsonObject company = store.companies.value(1);
+        company.insert("addressLine", "Neue Gasse 99");
+        store.companies.replace(1, company);
+        for (auto it = pdfs.cbegin(); it != pdfs.cend(); ++it)
+            QVERIFY(
+                demoDocumentsCall(service, token, "GET", QStringLiteral("/api/offers/%1/pdf").arg(it.key()))
+                    .body == it.value());
     }
 
     // Each seeded series lists the invoices of its schedule: its dates, its amounts, its count.
@@ -423,8 +478,9 @@ private slots:
         for (const QString &amount : {QStringLiteral("€ −10.000,00"), QStringLiteral("€ 1.404,00"),
                                       QStringLiteral("€ −8.596,00"), QStringLiteral("€ −10.315,20")})
             QVERIFY2(text.contains(amount), qPrintable(amount + QStringLiteral(" in ") + text));
-        QVERIFY2(text.simplified().contains(QStringLiteral("Das Leistungsdatum entspricht dem Rechnungsdatum.")),
-                 qPrintable(text));
+        QVERIFY2(
+            text.simplified().contains(QStringLiteral("Das Leistungsdatum entspricht dem Rechnungsdatum.")),
+            qPrintable(text));
     }
 
     // A finalised document's PDF is the one stored when it was finalised: a later change of the

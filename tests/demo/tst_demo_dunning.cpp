@@ -131,6 +131,62 @@ private slots:
         }
     }
 
+    // The letter says once what to do when it was paid meanwhile: in the level's own text, not
+    // again in the closing. A sent letter is kept as it went out: a new company address changes
+    // neither it nor a seeded one, only letters drawn afterwards.
+    void sentLetterSaysItsClosingOnceAndStaysAsSent()
+    {
+        DemoOptions options;
+        options.today = QDate(2026, 12, 15);
+        DemoService service(options);
+        DemoStore &store = service.store();
+        const QString token = signIn(service);
+        const QJsonArray candidates =
+            QJsonDocument::fromJson(call(service, "/api/dunning/candidates?companyId=1", token).body).array();
+        QVERIFY(!candidates.isEmpty());
+        const QJsonObject candidate = candidates.first().toObject();
+        const QJsonObject body{
+            {"invoiceId", candidate.value("invoiceId")},
+            {"invoiceVersion", candidate.value("invoiceVersion")},
+            {"level", "PAYMENT_REMINDER"},
+            {"paymentDeadline", "2026-12-27"},
+            {"openAmount", candidate.value("grossAmount")},
+            {"feeAmount", 0},
+            {"interestEnabled", false},
+            {"message", "sicher ist es nur ein Versehen: Die unten angeführte Rechnung ist noch offen. Bitte "
+                        "überweisen Sie den Betrag bis zum angegebenen Datum.\n\nSollten Sie bereits bezahlt "
+                        "haben, betrachten Sie dieses Schreiben bitte als gegenstandslos."},
+            {"delivery", "PDF"}};
+        const DemoAnswer created = demoCall(service, token, "POST", "/api/dunning/notices", body, "notice-1");
+        QCOMPARE(created.status, 201);
+        const QString letterPath =
+            QStringLiteral("/api/dunning/notices/%1/pdf").arg(json(created).value("id").toInteger());
+        const QByteArray sent = call(service, letterPath, token).body;
+        const QString text = demoPdfText(sent);
+        QCOMPARE(text.count(QStringLiteral("gegenstandslos")), 1);
+        QCOMPARE(text.count(QStringLiteral("Mit freundlichen Grüßen")), 1);
+
+        qint64 seededId = 0;
+        for (const QJsonObject &notice : store.dunningNotices.ofCompany(1))
+            if (notice.value("id").toInteger() <= store.seeded.dunningNotices)
+                seededId = notice.value("id").toInteger();
+        QVERIFY(seededId > 0);
+        const QString street = store.companies.value(1).value("addressLine").toString();
+        QVERIFY(!street.isEmpty());
+        QVERIFY(text.contains(street));
+
+        QJsonObject company = store.companies.value(1);
+        company.insert("addressLine", "Neue Gasse 99");
+        store.companies.replace(1, company);
+        QCOMPARE(call(service, letterPath, token).body, sent);
+        const QString seededText = demoPdfText(
+            call(service, QStringLiteral("/api/dunning/notices/%1/pdf").arg(seededId), token).body);
+        QVERIFY2(seededText.contains(street), qPrintable(seededText));
+        QVERIFY(!seededText.contains(QStringLiteral("Neue Gasse 99")));
+        QVERIFY(demoPdfText(demoCall(service, token, "POST", "/api/dunning/preview/pdf", body).body)
+                    .contains(QStringLiteral("Neue Gasse 99")));
+    }
+
 private:
     static DemoAnswer call(DemoService &service, const QString &pathAndQuery, const QString &token)
     {

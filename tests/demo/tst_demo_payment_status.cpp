@@ -42,17 +42,26 @@ private slots:
     void everyTransitionKeepsTheRecordConsistent_data()
     {
         QTest::addColumn<QStringList>("steps");
-        QTest::newRow("open to paid") << QStringList{"PAID"};
-        QTest::newRow("paid back to open") << QStringList{"PAID", "OPEN"};
-        QTest::newRow("partially paid") << QStringList{"PARTIALLY_PAID"};
-        QTest::newRow("paid to partially paid") << QStringList{"PAID", "PARTIALLY_PAID"};
-        QTest::newRow("overdue") << QStringList{"OVERDUE"};
-        QTest::newRow("paid to overdue") << QStringList{"PAID", "OVERDUE"};
-        QTest::newRow("overdue to open") << QStringList{"OVERDUE", "OPEN"};
+        // What was paid before the steps (RE-2025-0037: 711,40 of 2.142,00), 0 for nothing.
+        QTest::addColumn<double>("partPaidBefore");
+        QTest::newRow("open to paid") << QStringList{"PAID"} << 0.0;
+        QTest::newRow("paid back to open") << QStringList{"PAID", "OPEN"} << 0.0;
+        QTest::newRow("partially paid records a part payment") << QStringList{"PARTIALLY_PAID"} << 0.0;
+        QTest::newRow("paid to partially paid") << QStringList{"PAID", "PARTIALLY_PAID"} << 0.0;
+        QTest::newRow("overdue") << QStringList{"OVERDUE"} << 0.0;
+        QTest::newRow("paid to overdue") << QStringList{"PAID", "OVERDUE"} << 0.0;
+        QTest::newRow("overdue to open") << QStringList{"OVERDUE", "OPEN"} << 0.0;
+        QTest::newRow("part payment stands across paid and back")
+            << QStringList{"PAID", "PARTIALLY_PAID"} << 711.40;
+        QTest::newRow("part payment stands across open and back")
+            << QStringList{"OPEN", "PARTIALLY_PAID"} << 711.40;
+        QTest::newRow("part payment, then paid") << QStringList{"PAID"} << 711.40;
+        QTest::newRow("part payment, then open") << QStringList{"OPEN"} << 711.40;
     }
     void everyTransitionKeepsTheRecordConsistent()
     {
         QFETCH(QStringList, steps);
+        QFETCH(double, partPaidBefore);
         DemoOptions options;
         options.today = QDate(2026, 12, 15);
         DemoService service(options);
@@ -70,6 +79,14 @@ private slots:
             }
         QVERIFY(!invoice.isEmpty());
         const qint64 id = invoice.value("id").toInteger();
+        if (partPaidBefore > 0) {
+            // Partly paid as the seed makes it: gross, what was paid and what is open.
+            invoice.insert("grossAmount", 2142.00);
+            invoice.insert("paymentStatus", "PARTIALLY_PAID");
+            invoice.insert("paidAmount", partPaidBefore);
+            invoice.insert("openAmount", 2142.00 - partPaidBefore);
+            service.store().invoices.replace(id, invoice);
+        }
         const double gross = invoice.value("grossAmount").toDouble();
         const QString path = QStringLiteral("/api/invoices/%1").arg(id);
 
@@ -90,8 +107,17 @@ private slots:
         QCOMPARE(record.value("effectiveStatus").toString(), paid      ? QStringLiteral("PAID")
                                                              : overdue ? QStringLiteral("OVERDUE")
                                                                        : QStringLiteral("SENT"));
-        QCOMPARE(record.value("paidAmount").toDouble(), paid ? gross : 0.0);
-        QCOMPARE(record.value("openAmount").toDouble(), paid ? 0.0 : gross);
+        const bool partlyPaid = last == QLatin1String("PARTIALLY_PAID");
+        const double paidAmount = record.value("paidAmount").toDouble();
+        if (partlyPaid && partPaidBefore > 0)
+            // The recorded part payment stands, whatever the steps in between.
+            QCOMPARE(paidAmount, partPaidBefore);
+        else if (partlyPaid)
+            // Partly paid is a part payment the record shows: more than nothing, less than all.
+            QVERIFY2(paidAmount > 0 && paidAmount < gross, qPrintable(QString::number(paidAmount)));
+        else
+            QCOMPARE(paidAmount, paid ? gross : 0.0);
+        QCOMPARE(qRound64(record.value("openAmount").toDouble() * 100), qRound64((gross - paidAmount) * 100));
         QCOMPARE(record.value("paidAt").isString(), paid);
         const QJsonArray allowed = record.value("allowedActions").toArray();
         QVERIFY(allowed.contains(QStringLiteral("UPDATE_PAYMENT_STATUS")));

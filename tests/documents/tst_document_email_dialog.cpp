@@ -334,10 +334,15 @@ private slots:
     void lostAnswerLocksTheDelivery_data()
     {
         QTest::addColumn<QString>("then");
-        QTest::newRow("nothing") << QStringLiteral("nothing");
-        QTest::newRow("recipient typed") << QStringLiteral("recipient");
-        QTest::newRow("message typed") << QStringLiteral("message");
-        QTest::newRow("closed and opened again") << QStringLiteral("reopen");
+        // The words of a 502 that left the outcome open; empty: the connection dropped.
+        QTest::addColumn<QString>("said");
+        QTest::newRow("nothing") << QStringLiteral("nothing") << QString();
+        QTest::newRow("recipient typed") << QStringLiteral("recipient") << QString();
+        QTest::newRow("message typed") << QStringLiteral("message") << QString();
+        QTest::newRow("closed and opened again") << QStringLiteral("reopen") << QString();
+        QTest::newRow("gateway's words, closed and opened again")
+            << QStringLiteral("reopen")
+            << QStringLiteral("Der Mailserver ist vorübergehend nicht erreichbar.");
     }
 
     // The e-mail may have gone out: whatever happens next, the next send repeats the first
@@ -345,21 +350,27 @@ private slots:
     void lostAnswerLocksTheDelivery()
     {
         QFETCH(QString, then);
+        QFETCH(QString, said);
         auto mails = std::make_shared<QSet<QByteArray>>();
-        m_rig->service.on(QStringLiteral("POST"), sendPath, [mails](const StandInService::Request &request) {
-            const bool first = !mails->contains(request.header("Idempotency-Key"));
-            mails->insert(request.header("Idempotency-Key"));
-            if (first)
-                return StandInService::dropped();
-            return StandInService::json(
-                QJsonObject{{QStringLiteral("deliveryStatus"), QStringLiteral("SENT")}});
-        });
+        m_rig->service.on(
+            QStringLiteral("POST"), sendPath, [mails, said](const StandInService::Request &request) {
+                const bool first = !mails->contains(request.header("Idempotency-Key"));
+                mails->insert(request.header("Idempotency-Key"));
+                if (first && !said.isEmpty())
+                    return StandInService::error(502, QJsonObject{{QStringLiteral("message"), said}});
+                if (first)
+                    return StandInService::dropped();
+                return StandInService::json(
+                    QJsonObject{{QStringLiteral("deliveryStatus"), QStringLiteral("SENT")}});
+            });
         auto outcome = std::make_shared<Outcome>();
         DocumentEmailDialog *dialog = openDialog({}, outcome);
         typeInto(messageInput(dialog), QStringLiteral("Danke!"));
         QTest::mouseClick(sendButton(dialog), Qt::LeftButton);
         QTRY_VERIFY(shownNote(dialog));
-        QCOMPARE(shownNote(dialog)->message(), unknownOutcomeNote());
+        const QString note =
+            said.isEmpty() ? unknownOutcomeNote() : said + QLatin1Char(' ') + unknownOutcomeNote();
+        QCOMPARE(shownNote(dialog)->message(), note);
         QVERIFY(recipientInput(dialog)->isReadOnly());
         QVERIFY(messageInput(dialog)->isReadOnly());
         if (then == QLatin1String("recipient") || then == QLatin1String("message")) {
@@ -382,6 +393,7 @@ private slots:
             // What went out before, locked, with the note.
             QVERIFY(dialog->isLocked());
             QTRY_VERIFY(shownNote(dialog));
+            QCOMPARE(shownNote(dialog)->message(), note);
             QCOMPARE(recipientInput(dialog)->text(), QStringLiteral("kundin@berger.at"));
             QCOMPARE(messageInput(dialog)->toPlainText(), QStringLiteral("Danke!"));
         }

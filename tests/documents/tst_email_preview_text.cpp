@@ -8,11 +8,11 @@
 #include <QJsonArray>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 using namespace torvana;
-
 
 class EmailPreviewTextTest : public QObject
 {
@@ -57,12 +57,12 @@ private slots:
         QTest::newRow("entities")
             << QStringLiteral("<p>A &amp; B &#228; &#xE4; &#XE4; &auml; &copy; &AMP; &#x110000;</p>")
             << QStringLiteral("A & B ä ä ä ä &copy; &AMP; &#x110000;");
-        QTest::newRow("escaped markup stays text")
+        QTest::newRow("escaped markup stays text, nbsp is a blank")
             << QStringLiteral("<p>&lt;b&gt;fett&lt;/b&gt;&nbsp;&euro;&nbsp;5</p>")
-            << QStringLiteral("<b>fett</b>\u00A0€\u00A05");
-        QTest::newRow("no-break spaces keep the amount together")
-            << QStringLiteral("<p>Betrag:\n  €\u00A01.234,50 bis  1.\u202FMärz</p>")
-            << QStringLiteral("Betrag: €\u00A01.234,50 bis 1.\u202FMärz");
+            << QStringLiteral("<b>fett</b> € 5");
+        QTest::newRow("no-break spaces fold into the blanks around them")
+            << QStringLiteral("<p>Betrag:\n  €\u00A01.234,50 bis &nbsp; \u00A01.\u00A0März</p>")
+            << QStringLiteral("Betrag: € 1.234,50 bis 1. März");
         QTest::newRow("rule and divs")
             << QStringLiteral("<div>Oben</div><hr/><div>Unten</div>") << QStringLiteral("Oben\n\nUnten");
         QTest::newRow("many empty paragraphs")
@@ -106,10 +106,12 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("blanks, breaks, marks")
             << QStringLiteral("  a \t b  \n  c\r\rd\uFEFF ") << QStringLiteral("a b\nc\n\nd");
-        QTest::newRow("a run with a no-break space stays unbreakable")
-            << QStringLiteral("€ \u00A0 5 und 3\t\u202F%") << QStringLiteral("€\u00A05 und 3\u202F%");
+        QTest::newRow("a run of blanks, tabs and no-break spaces is one blank")
+            << QStringLiteral("€ \u00A0 5\u00A0\u00A0und\t\u00A03") << QStringLiteral("€ 5 und 3");
+        QTest::newRow("a no-break space alone is a blank")
+            << QStringLiteral("1.200,00\u00A0€") << QStringLiteral("1.200,00 €");
         QTest::newRow("no-break spaces at a break and at the ends go")
-            << QStringLiteral("\u00A0a\u00A0\n\u202Fb\u00A0") << QStringLiteral("a\nb");
+            << QStringLiteral("\u00A0a\u00A0\n\u00A0b\u00A0") << QStringLiteral("a\nb");
     }
 
     void normalize()
@@ -117,6 +119,34 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(normalizeEmailText(text), expected);
+    }
+
+    // The text functions give blanks; the view keeps an amount and its "€" on one line, whichever
+    // way the record brought them, and leaves other blanks as they are.
+    void viewKeepsAmountAndEuroTogether_data()
+    {
+        QTest::addColumn<QJsonObject>("record");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("html with nbsp")
+            << QJsonObject{{QStringLiteral("html"),
+                            QStringLiteral("<p>Summe 1.200,00&nbsp;&euro;, Rabatt &euro;&nbsp;-5</p>")}}
+            << QStringLiteral("Summe 1.200,00\u00A0€, Rabatt €\u00A0-5");
+        QTest::newRow("text with blanks")
+            << QJsonObject{{QStringLiteral("text"), QStringLiteral("Summe 1.200,00 € und € 5, 3 Stück")}}
+            << QStringLiteral("Summe 1.200,00\u00A0€ und €\u00A05, 3 Stück");
+    }
+
+    void viewKeepsAmountAndEuroTogether()
+    {
+        QFETCH(QJsonObject, record);
+        QFETCH(QString, shown);
+        DocumentEmailPreview view;
+        view.setState(record, false, std::nullopt);
+        QCOMPARE(view.shownText(), shown);
+        auto *text = qobject_cast<QTextEdit *>(view.textView());
+        QVERIFY(text);
+        // What it lays out, no-break spaces included (toPlainText would turn them into blanks).
+        QCOMPARE(text->document()->toRawText(), shown);
     }
 
     void viewFallsBackToAlert_data()

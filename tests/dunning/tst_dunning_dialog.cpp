@@ -530,7 +530,7 @@ private slots:
         QCOMPARE(dialog->step(), 1);
         QVERIFY(dialog->idempotencyKey());
         const QString first = *dialog->idempotencyKey();
-        QVERIFY(first.startsWith(QStringLiteral("invoice-42-dunning-")));
+        QVERIFY(first.startsWith(QStringLiteral("dunning-42-")));
         // The letter survives the failure.
         QCOMPARE(dialog->requestBody().value(QStringLiteral("feeAmount")).toDouble(), 5.0);
 
@@ -543,8 +543,8 @@ private slots:
         s.tap(QStringLiteral("dunning-send"));
         QTRY_COMPARE(s.rig.count(kPost, kDialogNoticesPath), 3);
         QTRY_VERIFY(!dialog->isSending());
-        const QString third =
-            QString::fromLatin1(s.rig.service.requests(kPost, kDialogNoticesPath).at(2).header("Idempotency-Key"));
+        const QString third = QString::fromLatin1(
+            s.rig.service.requests(kPost, kDialogNoticesPath).at(2).header("Idempotency-Key"));
         // An edit drops the key too.
         s.typeInto(QStringLiteral("dunning-recipient-email"), QStringLiteral("buchhaltung@berger.at"));
         QVERIFY(!dialog->idempotencyKey());
@@ -632,10 +632,18 @@ private slots:
     {
         QTest::addColumn<int>("status"); // 0: the connection drops after the notice was made
         QTest::addColumn<QString>("then");
+        // What the answer said: nothing, the mail gateway's own words, or a gateway's HTML page.
+        QTest::addColumn<QString>("said");
         for (const int status : {0, 502, 504}) {
             for (const char *then : {"nothing", "edit", "reopen"})
-                QTest::addRow("%d then %s", status, then) << status << QString::fromLatin1(then);
+                QTest::addRow("%d then %s", status, then) << status << QString::fromLatin1(then) << QString();
         }
+        const QString gateway = QStringLiteral("Der Mailserver ist vorübergehend nicht erreichbar.");
+        QTest::newRow("502 with words then nothing") << 502 << QStringLiteral("nothing") << gateway;
+        QTest::newRow("502 with words then reopen") << 502 << QStringLiteral("reopen") << gateway;
+        QTest::newRow("502 page then reopen")
+            << 502 << QStringLiteral("reopen")
+            << QStringLiteral("<html><body><h1>502 Bad Gateway</h1></body></html>");
     }
 
     // The service makes the notice and its answer is lost. Whatever the user does next (an
@@ -645,13 +653,18 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QString, then);
+        QFETCH(QString, said);
         DunningRig s;
         auto notices = std::make_shared<QHash<QByteArray, int>>();
         s.rig.service.on(
-            kPost, kDialogNoticesPath, [notices, status](const StandInService::Request &request) {
+            kPost, kDialogNoticesPath, [notices, status, said](const StandInService::Request &request) {
                 const QByteArray key = request.header("Idempotency-Key");
                 const bool first = !notices->contains(key);
                 (*notices)[key] += 1;
+                if (first && said.startsWith(QLatin1Char('<')))
+                    return StandInService::text(said, status, "text/html; charset=utf-8");
+                if (first && !said.isEmpty())
+                    return StandInService::error(status, QJsonObject{{QStringLiteral("message"), said}});
                 if (first)
                     return status == 0 ? StandInService::dropped() : StandInService::error(status);
                 return StandInService::json(
@@ -669,8 +682,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(s.key<DocumentEmailAlert>("dunning-dialog-unknown-outcome"), 5000);
         // No failure: the notice may well exist.
         QVERIFY(!s.key<QWidget>("dunning-dialog-error"));
-        QCOMPARE(s.key<DocumentEmailAlert>("dunning-dialog-unknown-outcome")->message(),
-                 unknownOutcomeNote());
+        // The answer's own words stand before the note; a page of markup is no message.
+        const QString note = said.isEmpty() || said.startsWith(QLatin1Char('<'))
+                                 ? unknownOutcomeNote()
+                                 : said + QLatin1Char(' ') + unknownOutcomeNote();
+        QCOMPARE(s.key<DocumentEmailAlert>("dunning-dialog-unknown-outcome")->message(), note);
         QVERIFY(dialog->isLocked());
         QVERIFY(!dialog->isSending());
         QVERIFY(!s.key<QWidget>("dunning-delivery-PDF")->isEnabled());
@@ -704,6 +720,7 @@ private slots:
             QVERIFY(dialog->isLocked());
             QCOMPARE(dialog->step(), 1);
             QTRY_VERIFY(s.key<DocumentEmailAlert>("dunning-dialog-unknown-outcome"));
+            QCOMPARE(s.key<DocumentEmailAlert>("dunning-dialog-unknown-outcome")->message(), note);
             QCOMPARE(dialog->requestBody().value(QStringLiteral("feeAmount")).toDouble(), 5.0);
         }
         s.tap(QStringLiteral("dunning-send"));
@@ -714,7 +731,7 @@ private slots:
         const QList<StandInService::Request> sent = s.rig.service.requests(kPost, kDialogNoticesPath);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(notices->size(), 1);
-        QVERIFY(sent.at(0).header("Idempotency-Key").startsWith("invoice-42-dunning-"));
+        QVERIFY(sent.at(0).header("Idempotency-Key").startsWith("dunning-42-"));
         QCOMPARE(sent.at(1).header("Idempotency-Key"), sent.at(0).header("Idempotency-Key"));
         QCOMPARE(sent.at(1).body, sent.at(0).body);
         QCOMPARE(sent.at(0).json().toObject().value(QStringLiteral("feeAmount")).toDouble(), 5.0);

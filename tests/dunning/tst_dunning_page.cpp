@@ -21,8 +21,8 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace torvana;
@@ -325,32 +325,35 @@ private slots:
     void remindAgainOffersTheClaimAtTheNextLevel()
     {
         DunningPageRig rig;
-        const QJsonObject claimNotice{{QStringLiteral("id"), 71},
-                                      {QStringLiteral("invoiceId"), QJsonValue()},
-                                      {QStringLiteral("customerId"), QJsonValue()},
-                                      {QStringLiteral("customerName"), QStringLiteral("Hofer Installationen")},
-                                      {QStringLiteral("recipientAddress"), QStringLiteral("Hauptplatz 1\n8010 Graz")},
-                                      {QStringLiteral("claimTitle"), QStringLiteral("Reparatur Heizung")},
-                                      {QStringLiteral("claimDueDate"), QStringLiteral("2026-02-01")},
-                                      {QStringLiteral("openAmount"), 340.0},
-                                      {QStringLiteral("totalAmount"), 345.0},
-                                      {QStringLiteral("level"), QStringLiteral("PAYMENT_REMINDER")},
-                                      {QStringLiteral("delivery"), QStringLiteral("PDF")},
-                                      {QStringLiteral("noticeDate"), QStringLiteral("2026-03-02")}};
-        const QJsonObject invoiceNotice{{QStringLiteral("id"), 72},
-                                        {QStringLiteral("invoiceId"), 11},
-                                        {QStringLiteral("invoiceNumber"), QStringLiteral("RE-2026-0011")},
-                                        {QStringLiteral("customerName"), QStringLiteral("Berger Bau GmbH")},
-                                        {QStringLiteral("totalAmount"), 1200.5},
-                                        {QStringLiteral("level"), QStringLiteral("FIRST_DUNNING")},
-                                        {QStringLiteral("delivery"), QStringLiteral("EMAIL")},
-                                        {QStringLiteral("recipientEmail"), QStringLiteral("office@berger.at")},
-                                        {QStringLiteral("noticeDate"), QStringLiteral("2026-03-03")}};
+        const QJsonObject claimNotice{
+            {QStringLiteral("id"), 71},
+            {QStringLiteral("invoiceId"), QJsonValue()},
+            {QStringLiteral("customerId"), QJsonValue()},
+            {QStringLiteral("customerName"), QStringLiteral("Hofer Installationen")},
+            {QStringLiteral("recipientAddress"), QStringLiteral("Hauptplatz 1\n8010 Graz")},
+            {QStringLiteral("claimTitle"), QStringLiteral("Reparatur Heizung")},
+            {QStringLiteral("claimDueDate"), QStringLiteral("2026-02-01")},
+            {QStringLiteral("openAmount"), 340.0},
+            {QStringLiteral("totalAmount"), 345.0},
+            {QStringLiteral("level"), QStringLiteral("PAYMENT_REMINDER")},
+            {QStringLiteral("delivery"), QStringLiteral("PDF")},
+            {QStringLiteral("noticeDate"), QStringLiteral("2026-03-02")}};
+        const QJsonObject invoiceNotice{
+            {QStringLiteral("id"), 72},
+            {QStringLiteral("invoiceId"), 11},
+            {QStringLiteral("invoiceNumber"), QStringLiteral("RE-2026-0011")},
+            {QStringLiteral("customerName"), QStringLiteral("Berger Bau GmbH")},
+            {QStringLiteral("totalAmount"), 1200.5},
+            {QStringLiteral("level"), QStringLiteral("FIRST_DUNNING")},
+            {QStringLiteral("delivery"), QStringLiteral("EMAIL")},
+            {QStringLiteral("recipientEmail"), QStringLiteral("office@berger.at")},
+            {QStringLiteral("noticeDate"), QStringLiteral("2026-03-03")}};
         rig.rig.service.on(QStringLiteral("GET"), kNoticesPath,
                            StandInService::json(page({claimNotice, invoiceNotice})));
         DunningPage *dunning = rig.open();
         dunning->selectView(DunningPage::historyView);
-        QTRY_VERIFY(rig.textOf(QStringLiteral("dunning-notice-71")).contains(QStringLiteral("Erneut mahnen")));
+        QTRY_VERIFY(
+            rig.textOf(QStringLiteral("dunning-notice-71")).contains(QStringLiteral("Erneut mahnen")));
         // Only a claim is dunned again from here; an invoice is dunned from its candidate.
         QVERIFY(!rig.textOf(QStringLiteral("dunning-notice-72")).isEmpty());
         QVERIFY(!rig.textOf(QStringLiteral("dunning-notice-72")).contains(QStringLiteral("Erneut mahnen")));
@@ -367,7 +370,8 @@ private slots:
         QCOMPARE(dialog->claimCustomerId(), std::nullopt);
         const QJsonObject body = dialog->requestBody();
         QVERIFY(body.value(QStringLiteral("invoiceId")).isNull());
-        QCOMPARE(body.value(QStringLiteral("recipientName")).toString(), QStringLiteral("Hofer Installationen"));
+        QCOMPARE(body.value(QStringLiteral("recipientName")).toString(),
+                 QStringLiteral("Hofer Installationen"));
         QCOMPARE(body.value(QStringLiteral("recipientAddress")).toString(),
                  QStringLiteral("Hauptplatz 1\n8010 Graz"));
         QCOMPARE(body.value(QStringLiteral("claimTitle")).toString(), QStringLiteral("Reparatur Heizung"));
@@ -551,9 +555,10 @@ private slots:
         QTest::addColumn<QString>("sentDeadline");
         QTest::addColumn<double>("sentFee");
         QTest::newRow("defaults") << QString() << QString() << false << "2026-03-24" << 0.0;
-        QTest::newRow("fee with comma, interest on") << "21.03.2026" << "12,5" << true << "2026-03-21" << 12.5;
-        QTest::newRow("fee with thousands, rounded") << "12.06.2026" << "1.234,567" << false << "2026-06-12"
-                                                     << 1234.57;
+        QTest::newRow("fee with comma, interest on") << "21.03.2026"
+                                                     << "12,5" << true << "2026-03-21" << 12.5;
+        QTest::newRow("fee with thousands, rounded") << "12.06.2026"
+                                                     << "1.234,567" << false << "2026-06-12" << 1234.57;
     }
 
     void bulkBodyFollowsTheSettings()
@@ -578,7 +583,7 @@ private slots:
         QTRY_VERIFY(dialog->isDone());
         const auto sent = rig.rig.service.requests(QStringLiteral("POST"), kNoticesPath);
         QCOMPARE(sent.size(), 1);
-        QVERIFY(sent.at(0).header("Idempotency-Key").startsWith("invoice-12-dunning-"));
+        QVERIFY(sent.at(0).header("Idempotency-Key").startsWith("dunning-12-"));
         const QJsonObject body = sent.at(0).json().toObject();
         QCOMPARE(body.keys().size(), 11);
         QCOMPARE(body.value(QStringLiteral("invoiceId")).toInteger(), 12);
@@ -604,13 +609,18 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("deadline yesterday") << "dunning-bulk-deadline" << "13.03.2026"
+        QTest::newRow("deadline yesterday") << "dunning-bulk-deadline"
+                                            << "13.03.2026"
                                             << "Die Frist darf nicht in der Vergangenheit liegen.";
-        QTest::newRow("deadline in 91 days") << "dunning-bulk-deadline" << "13.06.2026"
+        QTest::newRow("deadline in 91 days") << "dunning-bulk-deadline"
+                                             << "13.06.2026"
                                              << "Höchstens 90 Tage ab heute.";
-        QTest::newRow("deadline empty") << "dunning-bulk-deadline" << ""
+        QTest::newRow("deadline empty") << "dunning-bulk-deadline"
+                                        << ""
                                         << "Bitte gib ein gültiges Datum ein.";
-        QTest::newRow("fee above limit") << "dunning-bulk-fee" << "10000,01" << "Höchstens 10.000.";
+        QTest::newRow("fee above limit") << "dunning-bulk-fee"
+                                         << "10000,01"
+                                         << "Höchstens 10.000.";
     }
 
     void bulkInvalidSettingsSendNothing()
@@ -645,7 +655,8 @@ private slots:
             << "3 Mahnungen senden";
         QTest::newRow("one without")
             << QStringList{QStringLiteral("a@b.at"), QStringLiteral("  "), QStringLiteral("e@f.at")}
-            << QStringLiteral("1 Rechnung hat keine E-Mail-Adresse und wird übersprungen: RE-2026-0022.") + tail
+            << QStringLiteral("1 Rechnung hat keine E-Mail-Adresse und wird übersprungen: RE-2026-0022.") +
+                   tail
             << "2 Mahnungen senden";
         QTest::newRow("two without")
             << QStringList{QString(), QStringLiteral("c@d.at"), QString()}
@@ -669,7 +680,8 @@ private slots:
         QCOMPARE(rig.textOf(QStringLiteral("dunning-bulk-title")), QStringLiteral("3 Rechnungen mahnen"));
         QTRY_COMPARE(rig.textOf(QStringLiteral("dunning-bulk-skip-notice")), notice);
         QPushButton *sendButton = nullptr;
-        for (QPushButton *button : rig.window->findChildren<QPushButton *>(QStringLiteral("dunning-bulk-send")))
+        for (QPushButton *button :
+             rig.window->findChildren<QPushButton *>(QStringLiteral("dunning-bulk-send")))
             if (button->isVisible())
                 sendButton = button;
         QVERIFY(sendButton);

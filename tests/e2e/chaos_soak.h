@@ -1000,8 +1000,8 @@ private:
         const ChaosStore before = readStore();
         QList<QJsonObject> sent;
         for (const QJsonObject &offer : before.offers()) {
-            if (field(offer, "effectiveStatus") == QLatin1String("SENT") &&
-                !offer.value(QStringLiteral("locked")).toBool())
+            // A sent offer is final (locked) and may still be decided.
+            if (field(offer, "effectiveStatus") == QLatin1String("SENT"))
                 sent << offer;
         }
         const std::optional<QJsonObject> target = pickFrom(sent, pick);

@@ -19,15 +19,15 @@ using demo::DemoData;
 
 namespace {
 
-// A sent, unlocked offer of the signed-in company that is still valid: one a customer can
-// still accept.
+// A sent offer of the signed-in company that is still valid (final, as every sent offer is):
+// one a customer can still accept.
 QJsonObject decidableSentOffer(JourneyRig &rig)
 {
     const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
     const QDate today = rig.service->store().today();
     for (const QJsonObject &offer : rig.service->store().offers.ofCompany(companyId)) {
         const QDate validUntil = QDate::fromString(offer.value("validUntil").toString(), Qt::ISODate);
-        if (offer.value("status").toString() == QLatin1String("SENT") && !offer.value("locked").toBool() &&
+        if (offer.value("status").toString() == QLatin1String("SENT") &&
             !offer.contains("convertedInvoiceId") && validUntil.isValid() && validUntil >= today)
             return offer;
     }

@@ -1,6 +1,6 @@
-#include "core/keyed_request.h"
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "core/keyed_request.h"
 #include "documents/document_files.h"
 #include "invoices/invoice_batch_send_dialog.h"
 #include "invoices/invoice_batch_send_run.h"
@@ -384,7 +384,13 @@ private slots:
         QTest::newRow("bad request") << 400 << "Rechnung ist storniert."
                                      << "Rechnung ist storniert.";
         // A gateway's page leaves open whether the change arrived: the note, never the page.
-        QTest::newRow("gateway page") << 502 << "<html><body>Bad Gateway</body></html>" << unknownOutcomeNote();
+        QTest::newRow("gateway page")
+            << 502 << "<html><body>Bad Gateway</body></html>" << unknownOutcomeNote();
+        // Its own words belong on the page, with the note: the outcome stays open all the same.
+        QTest::newRow("gateway with words")
+            << 502 << "Der Zahlungsdienst ist vorübergehend nicht erreichbar."
+            << QStringLiteral("Der Zahlungsdienst ist vorübergehend nicht erreichbar. ") +
+                   unknownOutcomeNote();
     }
 
     void aFailedMarkShowsTheServiceMessage()
