@@ -503,7 +503,8 @@ bool DocumentEditorActions::handOverLockedDocument()
         if (navigator->pageAt(index) != m_page)
             continue;
         // Opened from the document's own detail page: going back there shows it locked.
-        const QPointer<DocumentDetailPage> below = qobject_cast<DocumentDetailPage *>(navigator->pageAt(index - 1));
+        const QPointer<DocumentDetailPage> below =
+            qobject_cast<DocumentDetailPage *>(navigator->pageAt(index - 1));
         if (below && below->documentId() == id && below->kindKey() == entity) {
             m_state.leaveAllowed = true;
             if (navigator->remove(m_page)) {
@@ -816,6 +817,7 @@ DocumentEditorLayoutContent DocumentEditorActions::frameContent(const DocumentEd
         content.actions << discard;
     }
     content.formKey = facts.formKey;
+    content.documentChanging = documentChangeRuns();
     content.canPop = m_state.leaveAllowed || (!m_state.hasUnsavedChanges && !m_state.busy);
     content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
     content.banner = facts.banner;
@@ -868,9 +870,7 @@ QCoro::Task<bool> DocumentEditorActions::confirmLeave()
     // A create from this draft is without an answer (the document may exist): the draft stays, so
     // that taking it up again learns the outcome, and the question says so instead of discarding.
     const KeyedRequestPtr heldCreate =
-        state.isPersisted()
-            ? nullptr
-            : findKeptRequest(m_controller, createName());
+        state.isPersisted() ? nullptr : findKeptRequest(m_controller, createName());
     const bool draftKept = heldCreate && heldCreate->isHeld();
     ConfirmDialogOptions options;
     options.cancelLabel = QStringLiteral("Weiterbearbeiten");
@@ -898,6 +898,60 @@ QCoro::Task<bool> DocumentEditorActions::confirmLeave()
     state.leaveAllowed = true;
     m_hooks.redraw();
     co_return true;
+}
+
+// --- Changes of other pages ---
+
+bool DocumentEditorActions::changesDocument(const QString &subject) const
+{
+    if (!m_state.isPersisted())
+        return false;
+    return subject ==
+           keptSubject(documentKeptEntity(m_calls.collection), documentEditorIdOf(*m_state.document));
+}
+
+bool DocumentEditorActions::documentChangeRuns() const
+{
+    if (!m_state.isPersisted())
+        return false;
+    const qint64 id = documentEditorIdOf(*m_state.document);
+    const QString ownSave = m_state.busy ? saveName(id).text() : QString();
+    return keptChangeRuns(m_controller, keptSubject(documentKeptEntity(m_calls.collection), id), ownSave);
+}
+
+QCoro::Task<void> DocumentEditorActions::followOtherChange()
+{
+    QPointer<QWidget> page = m_page;
+    if (!m_state.isPersisted() || m_state.busy || m_state.reloadingAfterConflict)
+        co_return;
+    if (m_state.hasUnsavedChanges) {
+        // What was typed stays; the banner offers the stored state.
+        m_state.conflict = true;
+        m_hooks.redraw();
+        co_return;
+    }
+    QJsonObject loaded;
+    try {
+        loaded = asMap(
+            co_await fetchDocument(m_controller, m_calls.collection, documentEditorIdOf(*m_state.document)));
+    } catch (...) {
+        co_return;
+    }
+    if (!page || m_state.busy || m_state.reloadingAfterConflict)
+        co_return;
+    if (m_state.hasUnsavedChanges) {
+        m_state.conflict = true;
+        m_hooks.redraw();
+        co_return;
+    }
+    if (documentStepShownDone(QStringLiteral("finalize"), {}, {}, {}, loaded)) {
+        // Finalised elsewhere: nothing of it can be edited here any more.
+        m_state.document = loaded;
+        endShownFinalize(loaded);
+        if (handOverLockedDocument())
+            co_return;
+    }
+    replaceEditor(m_hooks.reloadedEditor(loaded));
 }
 
 } // namespace torvana
