@@ -187,16 +187,16 @@ QCoro::Task<void> CoreDataLoader::load(CoreLoadOptions options)
 {
     QPointer<CoreDataLoader> self(this);
     m_askedAtDataRevision = m_controller.dataRevision();
-    const std::shared_ptr<LoadStep> previous = m_loadChain;
-    if (previous->sharedBy(options, m_askedAtDataRevision, m_session.generation)) {
+    const std::shared_ptr<LoadStep> last = m_loadChain;
+    if (last->sharedBy(options, m_askedAtDataRevision, m_session.generation)) {
         // A load asked for since the client's last own change has not ended: its answer is as
         // new as this one's would be (the end of a kept change and the page that made it both
-        // ask for one).
-        co_await *previous;
-        if (previous->failure)
-            std::rethrow_exception(previous->failure);
-        co_return;
+        // ask for one). Its failure is its own: then this load runs after it.
+        co_await *last;
+        if (!last->failure || !self)
+            co_return;
     }
+    const std::shared_ptr<LoadStep> previous = m_loadChain;
     const auto step = std::make_shared<LoadStep>();
     step->askedAtRevision = m_askedAtDataRevision;
     step->sessionGeneration = m_session.generation;

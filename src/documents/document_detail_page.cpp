@@ -931,7 +931,10 @@ QCoro::Task<void> DocumentDetailPage::runKeyedCreation(QString step, DocumentKey
     QJsonObject made;
     std::exception_ptr failure;
     try {
-        const QJsonValue answer = co_await (*call)(controller, keyed, document);
+        QCoro::Task<QJsonValue> pending = (*call)(controller, keyed, document);
+        // This page shows the made document itself (in its own place).
+        showsKeptChangeEnd(keyed, this);
+        const QJsonValue answer = co_await std::move(pending);
         made = asMap(answer);
     } catch (...) {
         failure = std::current_exception();
