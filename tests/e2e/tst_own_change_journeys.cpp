@@ -484,7 +484,18 @@ private slots:
             controls = {QStringLiteral("offer-action-create-invoice")};
             break;
         case LateChangeKind::dunningNotice:
-            record = ownChangeRecord(rig, true, QString(), ownChangeOverdue);
+            // One without a notice of today: a second notice of the same day would not tell which
+            // one is the last.
+            record = ownChangeRecord(rig, true, QString(), [&rig](const QJsonObject &view) {
+                const qint64 invoiceId = view.value(QStringLiteral("id")).toInteger();
+                const QString today = rig.service->store().today().toString(Qt::ISODate);
+                for (const QJsonObject &notice : rig.service->store().dunningNotices.all())
+                    if (notice.value(QStringLiteral("invoiceId")).toInteger() == invoiceId &&
+                        QString::fromUtf8(QJsonDocument(notice).toJson(QJsonDocument::Compact))
+                            .contains(today))
+                        return false;
+                return ownChangeOverdue(view);
+            });
             method = QStringLiteral("POST");
             route = QStringLiteral("/api/dunning/notices");
             controls = {QStringLiteral("invoice-action-dunning")};
