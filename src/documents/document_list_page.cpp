@@ -2,6 +2,7 @@
 
 #include "core/api_error.h"
 #include "core/app_controller.h"
+#include "core/failure_text.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "core/list_page_loading.h"
@@ -17,6 +18,7 @@
 #include "kit/data_list_skeleton.h"
 #include "kit/document_conflict_banner.h"
 #include "kit/empty_state.h"
+#include "kit/error_messages.h"
 #include "kit/feedback.h"
 #include "kit/list_group_header.h"
 #include "kit/list_page_parts.h"
@@ -565,6 +567,18 @@ QCoro::Task<bool> DocumentListPage::resolveStaleVersion(std::exception_ptr failu
     if (self)
         co_await loadPage(m_page);
     co_return true;
+}
+
+QString DocumentListPage::statusRefusalText(const std::exception_ptr &refusal)
+{
+    try {
+        std::rethrow_exception(refusal);
+    } catch (const ApiError &error) {
+        if (error.statusCode == 429)
+            return userFacingErrorMessage(error, defaultSnackFallback);
+    } catch (...) {
+    }
+    return userFacingErrorMessage(userFacingFailureText(refusal, defaultSnackFallback), defaultSnackFallback);
 }
 
 bool DocumentListPage::isRecordChanging(qint64 id) const

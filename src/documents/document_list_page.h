@@ -263,6 +263,9 @@ protected:
     // and a second change of it is not sent.
     // A change of the record runs, from this list or any page of the record.
     bool isRecordChanging(qint64 id) const;
+    // What a status change's refusal says: the service's reason (a technical text or a page
+    // becomes the fallback), and a 429 with its wait, as every page words it.
+    static QString statusRefusalText(const std::exception_ptr &refusal);
     // Changes the page's own filters: page 0 is loaded.
     void reloadFirstPage();
     void refresh();

@@ -423,7 +423,7 @@ QCoro::Task<void> InvoiceListPage::confirmInvoicePaid(QJsonObject invoice)
     if (end.refusal) {
         // The service says why it refused (a 429 with its wait); a technical text or a page
         // becomes the fallback.
-        snack(this, userFacingErrorMessage(end.refusal, defaultSnackFallback));
+        snack(this, statusRefusalText(end.refusal));
         co_return;
     }
     if (!end.changed)

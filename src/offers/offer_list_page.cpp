@@ -370,7 +370,7 @@ QCoro::Task<void> OfferListPage::updateOfferStatus(QJsonObject offer, QString st
     if (end.refusal) {
         // The service says why it refused (a 429 with its wait); a technical text or a page
         // becomes the fallback.
-        snack(this, userFacingErrorMessage(end.refusal, defaultSnackFallback), FeedbackSeverity::info);
+        snack(this, statusRefusalText(end.refusal), FeedbackSeverity::info);
         co_return;
     }
     // The decision is recorded: the row shows it at once (no decision is offered on the old
