@@ -132,6 +132,11 @@ quint64 AppController::dataRevision() const
     return m_gateway->dataRevision();
 }
 
+void AppController::countDataChange()
+{
+    m_gateway->countDataChange();
+}
+
 bool AppController::coreDataBehindOwnChanges() const
 {
     return m_coreData->lastLoadAt().has_value() && m_coreData->askedAtDataRevision() != dataRevision();

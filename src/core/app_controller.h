@@ -93,11 +93,17 @@ public:
     // Moves with every change of service data the client itself made (a save, payment, status,
     // notice ...), whichever page made it; see PageRefresh for the pages that follow it.
     quint64 dataRevision() const;
+    // Moves the data revision for a change the gateway could not count: a kept change whose
+    // answer was lost, which the service may have made.
+    void countDataChange();
     // Whether the client changed service data after the newest core load was asked for: the
     // figures, counts and notices built on the core data do not show that change yet.
     bool coreDataBehindOwnChanges() const;
     // The invoices and offers the dashboard reads: the complete list when loaded, else the first page.
-    const QList<QJsonObject> &dashboardInvoices() const { return allInvoices() ? *allInvoices() : invoices(); }
+    const QList<QJsonObject> &dashboardInvoices() const
+    {
+        return allInvoices() ? *allInvoices() : invoices();
+    }
     const QList<QJsonObject> &dashboardOffers() const { return allOffers() ? *allOffers() : offers(); }
     // Changes exactly when dashboardInvoices() / dashboardOffers() is replaced.
     quint64 invoiceListGeneration() const { return m_coreData->invoiceListGeneration(); }

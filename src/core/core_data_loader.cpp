@@ -77,6 +77,19 @@ class CoreDataLoader::LoadStep
 public:
     explicit LoadStep(bool finished = false) : m_finished(finished) {}
 
+    // What a load asked for at the same data revision, before this one finished, may share: it
+    // would read nothing newer.
+    quint64 askedAtRevision = 0;
+    int sessionGeneration = -1;
+    bool ofPreferredCompany = false;
+    std::exception_ptr failure;
+
+    bool sharedBy(const CoreLoadOptions &options, quint64 revision, int generation) const
+    {
+        return !m_finished && !ofPreferredCompany && !options.preferredCompanyId &&
+               askedAtRevision == revision && sessionGeneration == generation;
+    }
+
     void finish()
     {
         m_finished = true;
@@ -174,8 +187,20 @@ QCoro::Task<void> CoreDataLoader::load(CoreLoadOptions options)
 {
     QPointer<CoreDataLoader> self(this);
     m_askedAtDataRevision = m_controller.dataRevision();
+    const std::shared_ptr<LoadStep> last = m_loadChain;
+    if (last->sharedBy(options, m_askedAtDataRevision, m_session.generation)) {
+        // A load asked for since the client's last own change has not ended: its answer is as
+        // new as this one's would be (the end of a kept change and the page that made it both
+        // ask for one). Its failure is its own: then this load runs after it.
+        co_await *last;
+        if (!last->failure || !self)
+            co_return;
+    }
     const std::shared_ptr<LoadStep> previous = m_loadChain;
     const auto step = std::make_shared<LoadStep>();
+    step->askedAtRevision = m_askedAtDataRevision;
+    step->sessionGeneration = m_session.generation;
+    step->ofPreferredCompany = options.preferredCompanyId.has_value();
     m_loadChain = step;
 
     co_await *previous;
@@ -188,6 +213,7 @@ QCoro::Task<void> CoreDataLoader::load(CoreLoadOptions options)
         }
     }
     // The next load runs whatever the outcome of this one.
+    step->failure = failure;
     step->finish();
     if (failure)
         std::rethrow_exception(failure);

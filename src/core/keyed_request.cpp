@@ -13,6 +13,7 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <algorithm>
 #include <array>
 
 namespace torvana {
@@ -179,6 +180,11 @@ std::optional<KeptAction> keptActionOfWord(const QString &word)
     return std::nullopt;
 }
 
+QString keptSubject(KeptEntity entity, qint64 id)
+{
+    return keptEntityWord(entity) + QLatin1Char('-') + QString::number(id);
+}
+
 KeptName keptActionName(KeptEntity entity, qint64 id, KeptAction action)
 {
     // An invoice's notice is keyed "dunning-" and the invoice's id, whichever way it is sent (its
@@ -186,9 +192,10 @@ KeptName keptActionName(KeptEntity entity, qint64 id, KeptAction action)
     const QString keyPrefix = entity == KeptEntity::invoice && action == KeptAction::dunning
                                   ? keptActionWord(action) + QLatin1Char('-') + QString::number(id)
                                   : QString();
-    return KeptName(keptEntityWord(entity) + QLatin1Char('-') + QString::number(id) + QLatin1Char('-') +
-                        keptActionWord(action),
-                    keptActionSendsKey(entity, action), entity == KeptEntity::publicOffer, keyPrefix);
+    const bool link = entity == KeptEntity::publicOffer;
+    return KeptName(keptSubject(entity, id) + QLatin1Char('-') + keptActionWord(action),
+                    keptActionSendsKey(entity, action), link, keyPrefix,
+                    link ? QString() : keptSubject(entity, id));
 }
 
 KeptName keptCreationName(KeptEntity entity, const QString &localDraftId)
@@ -380,6 +387,38 @@ std::exception_ptr keyedSessionEndedFailure()
     return std::make_exception_ptr(KeyedSessionEnded());
 }
 
+// The core data catch up after a kept change, whoever waits for it; a failure shows with the
+// next load.
+QCoro::Task<void> reloadCoreDataAfterKeptChange(QPointer<AppController> controller)
+{
+    CoreLoadOptions options;
+    options.silent = true;
+    try {
+        co_await controller->loadCoreData(options);
+    } catch (...) {
+    }
+}
+
+// The end of a kept change reaches every page that shows it: one that succeeded (which moved the
+// data revision) or whose answer was lost (the service may have acted, so it moves the revision
+// here) has the core data reloaded, and then the pages hear of it.
+void keptChangeEnded(AppController &controller, const KeyedRequest &request, const KeyedAttempt &attempt,
+                     const std::exception_ptr &shared)
+{
+    const KeyedOutcome outcome = keyedOutcomeOf(shared);
+    const bool mayHaveChanged = outcome == KeyedOutcome::success || outcome == KeyedOutcome::unknown;
+    if (mayHaveChanged) {
+        if (outcome == KeyedOutcome::unknown)
+            controller.countDataChange();
+        reloadCoreDataAfterKeptChange(QPointer<AppController>(&controller));
+    }
+    QList<QObject *> shownBy;
+    for (const QPointer<QObject> &page : attempt.shownBy)
+        if (page)
+            shownBy.append(page.data());
+    emit keptChanges(controller).ended(request.name(), request.subject(), mayHaveChanged, shownBy);
+}
+
 KeptRequests &keptSessionRequestsOf(AppController &controller)
 {
     // A request of an earlier session is never repeated for the next one.
@@ -416,8 +455,38 @@ KeyedRequestPtr keptRequest(AppController &controller, const KeptName &name)
         name.keyPrefix(), name.sendsKey() ? KeyedRequest::Key::sent : KeyedRequest::Key::none, session);
     request->m_name = name.text();
     request->m_link = name.belongsToLink();
+    request->m_subject = name.subject();
     store.known.insert(name.text(), request);
     return request;
+}
+
+bool keptChangeRuns(AppController &controller, const QString &subject, const QString &except)
+{
+    if (subject.isEmpty())
+        return false;
+    const KeptRequests &store = keptSessionRequestsOf(controller);
+    return std::any_of(store.kept.cbegin(), store.kept.cend(), [&](const KeyedRequestPtr &request) {
+        return request->isRunning() && request->subject() == subject && request->name() != except;
+    });
+}
+
+KeptChanges &keptChanges(const AppController &controller)
+{
+    static const QString name = QStringLiteral("kept-changes");
+    for (QObject *child : controller.children())
+        if (child->objectName() == name)
+            if (auto *changes = qobject_cast<KeptChanges *>(child))
+                return *changes;
+    // The notifier goes with the controller; it is no part of the controller's own state.
+    auto *changes = new KeptChanges(const_cast<AppController *>(&controller));
+    changes->setObjectName(name);
+    return *changes;
+}
+
+void showsKeptChangeEnd(const KeyedRequestPtr &request, QObject *page)
+{
+    if (const std::shared_ptr<KeyedAttempt> attempt = request ? request->runningAttempt() : nullptr)
+        attempt->shownBy.append(QPointer<QObject>(page));
 }
 
 KeyedRequestPtr findKeptRequest(AppController &controller, const KeptName &name)
@@ -480,6 +549,7 @@ QCoro::Task<QJsonValue> sendKeyed(AppController &controller, KeyedRequestPtr req
         KeptRequests &store = keptRequestsFor(controller, request->belongsToLink());
         store.kept.insert(request->name(), request);
         store.known.insert(request->name(), request);
+        emit keptChanges(controller).started(request->name(), request->subject());
     }
     const QString sentMethod = request->method();
     const QString sentPath = request->path();
@@ -498,8 +568,10 @@ QCoro::Task<QJsonValue> sendKeyed(AppController &controller, KeyedRequestPtr req
                          !isSessionRefusal(failure);
     const std::exception_ptr shared = dropped ? keyedSessionEndedFailure() : failure;
     request->finish(attempt, answer, failure, shared);
-    if (!request->name().isEmpty())
+    if (!request->name().isEmpty()) {
         keptRequestsFor(controller, request->belongsToLink()).prune();
+        keptChangeEnded(controller, *request, *attempt, shared);
+    }
     if (shared)
         std::rethrow_exception(shared);
     co_return answer;

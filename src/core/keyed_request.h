@@ -4,7 +4,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QJsonValue>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -119,11 +121,15 @@ public:
     bool sendsKey() const { return m_sendsKey; }
     // A link's request (the public decision) belongs to the link, not to the signed-in session.
     bool belongsToLink() const { return m_link; }
+    // The stored entity its requests change ("invoice-7", see `keptSubject`); empty for a create,
+    // whose entity does not exist yet.
+    QString subject() const { return m_subject; }
     bool operator==(const KeptName &other) const { return m_text == other.m_text; }
 
 private:
-    KeptName(QString text, bool sendsKey, bool link, QString keyPrefix = {})
-        : m_text(std::move(text)), m_keyPrefix(std::move(keyPrefix)), m_sendsKey(sendsKey), m_link(link)
+    KeptName(QString text, bool sendsKey, bool link, QString keyPrefix = {}, QString subject = {})
+        : m_text(std::move(text)), m_keyPrefix(std::move(keyPrefix)), m_sendsKey(sendsKey), m_link(link),
+          m_subject(std::move(subject))
     {
     }
     friend KeptName keptActionName(KeptEntity entity, qint64 id, KeptAction action);
@@ -136,7 +142,12 @@ private:
     QString m_keyPrefix;
     bool m_sendsKey = true;
     bool m_link = false;
+    QString m_subject;
 };
+
+// The subject of the kept changes of one stored entity ("invoice-7"): every action named by
+// `keptActionName(entity, id, …)` changes it.
+QString keptSubject(KeptEntity entity, qint64 id);
 
 // An action on a stored entity: "invoice-7-finalize", "offer-3-status", "invoice-7-email",
 // "invoice-7-dunning", "invoice-7-save".
@@ -166,6 +177,8 @@ public:
     bool repeat = false;
     QJsonValue answer;
     std::exception_ptr failure;
+    // The pages that show this attempt's end themselves (`showsKeptChangeEnd`).
+    QList<QPointer<QObject>> shownBy;
 
 signals:
     void ended();
@@ -201,6 +214,8 @@ public:
     // The name it is kept under; empty for a request of its own (`makeKeyedRequest`).
     QString name() const { return m_name; }
     bool belongsToLink() const { return m_link; }
+    // The stored entity it changes (`KeptName::subject`); empty for a create or a request of its own.
+    QString subject() const { return m_subject; }
 
     // An attempt went out and its outcome is unknown; the next attempt repeats it.
     bool isHeld() const { return m_held; }
@@ -249,6 +264,7 @@ private:
     int m_session = -1;
     QString m_name;
     bool m_link = false;
+    QString m_subject;
     QString m_key;
     QString m_method;
     QString m_path;
@@ -280,6 +296,37 @@ int keptRequestCount(AppController &controller);
 // The names of requests something still holds (a page, a dialog, a waiting step) that are
 // neither held nor running, for tests: once every page has gone, none should be left.
 QStringList idleKeptRequestNames(AppController &controller);
+
+// Whether a kept change of the stored entity `subject` (`keptSubject`) runs now, whichever page or
+// dialog started it: every page of that entity waits for it before it offers another change.
+// `except` leaves one request out (a page's own save, during which its fields stay open).
+bool keptChangeRuns(AppController &controller, const QString &subject, const QString &except = {});
+
+// Tells the pages when a kept change starts and when it ends, wherever its answer lands (also after
+// the page that started it has gone). The end of a change that succeeded or whose answer was lost
+// has already moved the controller's data revision and asked for the core data again (unless a
+// page that shows the end itself is still there, which reloads them with its own step), so a page
+// that follows the revision shows it.
+class KeptChanges : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+signals:
+    void started(const QString &name, const QString &subject);
+    // `mayHaveChanged`: it succeeded or its answer was lost (the revision moved); `shownBy`: the
+    // pages still there that show this end themselves (`showsKeptChangeEnd`).
+    void ended(const QString &name, const QString &subject, bool mayHaveChanged,
+               const QList<QObject *> &shownBy);
+};
+KeptChanges &keptChanges(const AppController &controller);
+
+// `page` shows the end of the attempt of `request` that runs now itself (takes its answer, reloads
+// itself and the core data): the end leaves the page out of those that follow it, and reloads the
+// core data itself only when no such page is left. Call it after the attempt started.
+void showsKeptChangeEnd(const KeyedRequestPtr &request, QObject *page);
 
 // Sends one attempt of `request` through the controller and records its outcome; failures are
 // rethrown. While an attempt runs, this joins it when it would send the same request, and

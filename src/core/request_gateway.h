@@ -41,6 +41,8 @@ public:
     // Counts the calls other than GET that succeeded and change data (RequestOptions::changesData):
     // the client's own changes, which pages out of sight meanwhile reload for.
     quint64 dataRevision() const { return m_dataRevision; }
+    // A change whose answer was lost may have been made all the same.
+    void countDataChange() { ++m_dataRevision; }
 
 private:
     template <typename T> QCoro::Task<T> endSessionOnRejection(QCoro::Task<T> call, bool authenticated);

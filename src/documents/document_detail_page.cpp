@@ -78,6 +78,17 @@ QCoro::Task<DocumentDetailAnswer> documentDetailAnswerOf(std::function<QCoro::Ta
     co_return result;
 }
 
+// The answer of a kept change this page made: once its attempt runs, the page shows its end itself,
+// so the end leaves the page out of those that follow it.
+QCoro::Task<DocumentDetailAnswer> documentDetailOwnAnswer(KeyedRequestPtr kept, QPointer<QObject> page,
+                                                          std::function<QCoro::Task<QJsonValue>()> request)
+{
+    QCoro::Task<DocumentDetailAnswer> pending = documentDetailAnswerOf(std::move(request));
+    showsKeptChangeEnd(kept, page.data());
+    const DocumentDetailAnswer reply = co_await std::move(pending);
+    co_return reply;
+}
+
 } // namespace
 
 DocumentDetailPage::DocumentDetailPage(AppController &controller, qint64 documentId, DocumentDetailKind kind,
@@ -87,6 +98,18 @@ DocumentDetailPage::DocumentDetailPage(AppController &controller, qint64 documen
     m_column = contentColumn(this, 0);
     // F5, the top bar's "Aktualisieren", and a change made on another page meanwhile.
     new PageRefresh(this, m_controller, [this] { load(); });
+    // A change of this document belongs to the document, whichever page made it: while one runs the
+    // controls that would change it wait, and its end frees them (the refresh shows the outcome).
+    const QString subject = keptSubject(documentKeptEntity(m_kind.collection), m_documentId);
+    const auto follow = [this, subject](const QString &, const QString &changed) {
+        if (changed == subject)
+            rebuild();
+    };
+    connect(&keptChanges(m_controller), &KeptChanges::started, this, follow);
+    connect(&keptChanges(m_controller), &KeptChanges::ended, this,
+            [follow](const QString &name, const QString &changed, bool, const QList<QObject *> &) {
+                follow(name, changed);
+            });
     m_viewport = new ViewportTracker(this, [this] {
         if (m_handset != !isDesktopLayout(this))
             rebuild();
@@ -292,6 +315,12 @@ QCoro::Task<void> DocumentDetailPage::reloadCoreData(bool silent)
 
 // ---------------------------------------------------------------- changes
 
+bool DocumentDetailPage::isChanging() const
+{
+    return m_changesRunning > 0 || m_savingLines ||
+           keptChangeRuns(m_controller, keptSubject(documentKeptEntity(m_kind.collection), m_documentId));
+}
+
 void DocumentDetailPage::beginChange()
 {
     ++m_changesRunning;
@@ -392,7 +421,7 @@ QCoro::Task<bool> DocumentDetailPage::runKeptChange(QString step, KeyedRequestPt
     const QJsonObject heldBody = kept->body().toObject();
     ++m_changesRunning;
     rebuild();
-    const DocumentDetailAnswer reply = co_await documentDetailAnswerOf(*call);
+    const DocumentDetailAnswer reply = co_await documentDetailOwnAnswer(kept, QPointer<QObject>(this), *call);
     if (!self)
         co_return !reply.failure;
     --self->m_changesRunning;
@@ -805,7 +834,8 @@ QCoro::Task<bool> DocumentDetailPage::saveLines(QList<InvoiceLineDraft> drafts, 
     m_savingLines = true;
     lineSaveStarted(drafts);
     rebuild();
-    const DocumentDetailAnswer reply = co_await documentDetailAnswerOf(std::move(request));
+    const DocumentDetailAnswer reply =
+        co_await documentDetailOwnAnswer(kept, QPointer<QObject>(this), std::move(request));
     QJsonObject answer = reply.answer;
     const std::exception_ptr failure = reply.failure;
     if (!self)
@@ -901,7 +931,10 @@ QCoro::Task<void> DocumentDetailPage::runKeyedCreation(QString step, DocumentKey
     QJsonObject made;
     std::exception_ptr failure;
     try {
-        const QJsonValue answer = co_await (*call)(controller, keyed, document);
+        QCoro::Task<QJsonValue> pending = (*call)(controller, keyed, document);
+        // This page shows the made document itself (in its own place).
+        showsKeptChangeEnd(keyed, this);
+        const QJsonValue answer = co_await std::move(pending);
         made = asMap(answer);
     } catch (...) {
         failure = std::current_exception();

@@ -120,9 +120,10 @@ public:
     bool isReloadingAfterConflict() const { return m_reloadingAfterConflict; }
     int loadGeneration() const { return m_loadGeneration; }
     bool isHandsetLook() const { return m_handset; }
-    // A change of the document runs (a step, a status, a line save, the header): one at a time,
-    // so every control that would change it waits; looking at it and its PDF go on.
-    bool isChanging() const { return m_changesRunning > 0 || m_savingLines; }
+    // A change of the document runs (a step, a status, a line save, the header), on this page or
+    // any other (a kept change belongs to the document): one at a time, so every control that
+    // would change it waits; looking at it and its PDF go on.
+    bool isChanging() const;
     // The kind's word ("invoice"), which its object names and kept requests begin with.
     QString kindKey() const { return m_kind.key; }
     // A change of the page whose answer was lost waits to be repeated unchanged.

@@ -817,6 +817,7 @@ DocumentEditorLayoutContent DocumentEditorActions::frameContent(const DocumentEd
         content.actions << discard;
     }
     content.formKey = facts.formKey;
+    content.documentChanging = documentChangeRuns();
     content.canPop = m_state.leaveAllowed || (!m_state.hasUnsavedChanges && !m_state.busy);
     content.onPopInvoked = [this](bool didPop, const QVariant &) { handlePopInvoked(didPop); };
     content.banner = facts.banner;
@@ -897,6 +898,60 @@ QCoro::Task<bool> DocumentEditorActions::confirmLeave()
     state.leaveAllowed = true;
     m_hooks.redraw();
     co_return true;
+}
+
+// --- Changes of other pages ---
+
+bool DocumentEditorActions::changesDocument(const QString &subject) const
+{
+    if (!m_state.isPersisted())
+        return false;
+    return subject ==
+           keptSubject(documentKeptEntity(m_calls.collection), documentEditorIdOf(*m_state.document));
+}
+
+bool DocumentEditorActions::documentChangeRuns() const
+{
+    if (!m_state.isPersisted())
+        return false;
+    const qint64 id = documentEditorIdOf(*m_state.document);
+    const QString ownSave = m_state.busy ? saveName(id).text() : QString();
+    return keptChangeRuns(m_controller, keptSubject(documentKeptEntity(m_calls.collection), id), ownSave);
+}
+
+QCoro::Task<void> DocumentEditorActions::followOtherChange()
+{
+    QPointer<QWidget> page = m_page;
+    if (!m_state.isPersisted() || m_state.busy || m_state.reloadingAfterConflict)
+        co_return;
+    if (m_state.hasUnsavedChanges) {
+        // What was typed stays; the banner offers the stored state.
+        m_state.conflict = true;
+        m_hooks.redraw();
+        co_return;
+    }
+    QJsonObject loaded;
+    try {
+        loaded = asMap(
+            co_await fetchDocument(m_controller, m_calls.collection, documentEditorIdOf(*m_state.document)));
+    } catch (...) {
+        co_return;
+    }
+    if (!page || m_state.busy || m_state.reloadingAfterConflict)
+        co_return;
+    if (m_state.hasUnsavedChanges) {
+        m_state.conflict = true;
+        m_hooks.redraw();
+        co_return;
+    }
+    if (documentStepShownDone(QStringLiteral("finalize"), {}, {}, {}, loaded)) {
+        // Finalised elsewhere: nothing of it can be edited here any more.
+        m_state.document = loaded;
+        endShownFinalize(loaded);
+        if (handOverLockedDocument())
+            co_return;
+    }
+    replaceEditor(m_hooks.reloadedEditor(loaded));
 }
 
 } // namespace torvana

@@ -242,6 +242,15 @@ public:
     // top. The editor may go without asking from then on. Answers false (deleting `next`) when
     // the editor is no longer on a stack.
     bool replaceEditor(QWidget *next);
+    // Whether a change of the stored document runs, on this page or another (not the editor's own
+    // save, during which typing goes on and is saved after it).
+    bool documentChangeRuns() const;
+    // Whether a kept change of `subject` is a change of the stored document.
+    bool changesDocument(const QString &subject) const;
+    // A change another page made of the stored document ended: an untouched form starts afresh
+    // from the stored document (the detail page takes over once it is finalised), an edited one
+    // shows the banner of a newer state.
+    QCoro::Task<void> followOtherChange();
 
     // The customer the document goes to: for a typed recipient the matching customer, made when
     // there is none, which the page links from now on.

@@ -69,6 +69,13 @@ void DocumentEditorFrame::setBottomBar(QWidget *bar)
 QVBoxLayout *DocumentEditorFrame::beginContent(DocumentEditorLayoutContent content)
 {
     m_content = std::move(content);
+    // While a change of the document runs, nothing typed could be saved with it.
+    for (QWidget *section : std::as_const(m_content.sections))
+        if (section)
+            section->setEnabled(!m_content.documentChanging);
+    if (m_content.documentChanging)
+        for (DocumentEditorWorkflowCommand &command : m_content.commands)
+            command.onPressed = nullptr;
     m_scroll->content()->setObjectName(m_content.formKey.isEmpty() ? QStringLiteral("page-content")
                                                                    : m_content.formKey);
 

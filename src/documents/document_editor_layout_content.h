@@ -23,6 +23,9 @@ struct DocumentEditorLayoutContent
     QString subtitle; // handset frame only
     QList<QWidget *> actions;
     QString formKey;
+    // A change of the stored document runs (on this page or another): the form and its steps wait;
+    // viewing and the PDF stay.
+    bool documentChanging = false;
     bool canPop = true;
     // Called on every attempt to close the page, with whether it closed and the result.
     std::function<void(bool didPop, const QVariant &result)> onPopInvoked;

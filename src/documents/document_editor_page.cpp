@@ -3,6 +3,7 @@
 #include "core/app_controller.h"
 #include "core/customer_record_api.h"
 #include "core/json_readers.h"
+#include "core/keyed_request.h"
 #include "documents/document_contract.h"
 #include "documents/document_customer_linking.h"
 #include "documents/document_editor_handset_layout.h"
@@ -81,6 +82,22 @@ void DocumentEditorPage::setUpDocumentActions(DocumentEditorTexts texts, Documen
     hooks.draftId = [this] { return m_localDraft.draftId(); };
     m_actions = std::make_unique<DocumentEditorActions>(this, m_controller, m_state, std::move(texts),
                                                         std::move(calls), std::move(hooks));
+    // A change of the stored document belongs to the document: while one runs on any page the form
+    // waits, and one that another page made shows here when it ends.
+    connect(&keptChanges(m_controller), &KeptChanges::started, this,
+            [this](const QString &, const QString &subject) {
+                if (m_actions->changesDocument(subject))
+                    m_redraw();
+            });
+    connect(&keptChanges(m_controller), &KeptChanges::ended, this,
+            [this](const QString &, const QString &subject, bool mayHaveChanged, const QList<QObject *> &) {
+                if (!m_actions->changesDocument(subject))
+                    return;
+                // The editor's own steps keep it busy until their end is shown.
+                if (mayHaveChanged && !m_state.busy)
+                    m_actions->followOtherChange();
+                m_redraw();
+            });
 }
 
 // --- Frames ---

@@ -14,8 +14,11 @@ KeptEntity documentKeptEntity(DocumentCollection collection)
 KeptName documentStepKeptName(DocumentCollection collection, qint64 documentId, const QString &step)
 {
     const std::optional<KeptAction> action = keptActionOfWord(step);
-    Q_ASSERT(action);
-    return keptActionName(documentKeptEntity(collection), documentId, action.value_or(KeptAction::save));
+    // The set of names is closed: a step without a word of its own never borrows another's request
+    // (the save's, whose repeat would send the wrong body), in any build.
+    if (!action)
+        qFatal("no kept request for the document step \"%s\"", qPrintable(step));
+    return keptActionName(documentKeptEntity(collection), documentId, *action);
 }
 
 QCoro::Task<std::optional<QJsonObject>>

@@ -17,7 +17,7 @@ namespace torvana {
 // The entity of a kind's kept requests.
 KeptEntity documentKeptEntity(DocumentCollection collection);
 // The name of a stored document's step ("finalize", "unlock", "credit-note", "conversion", the
-// kind's status action, "email").
+// kind's status action, "email"); a word outside the actions' table ends the program.
 KeptName documentStepKeptName(DocumentCollection collection, qint64 documentId, const QString &step);
 
 // A repeat after a lost answer met a stale version: the lost attempt may be what moved it. Reads

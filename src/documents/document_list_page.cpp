@@ -2,6 +2,7 @@
 
 #include "core/api_error.h"
 #include "core/app_controller.h"
+#include "core/failure_text.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
 #include "core/list_page_loading.h"
@@ -17,6 +18,7 @@
 #include "kit/data_list_skeleton.h"
 #include "kit/document_conflict_banner.h"
 #include "kit/empty_state.h"
+#include "kit/error_messages.h"
 #include "kit/feedback.h"
 #include "kit/list_group_header.h"
 #include "kit/list_page_parts.h"
@@ -188,6 +190,10 @@ DocumentListPage::DocumentListPage(AppController &controller, bool embedded, Doc
     m_outer->addWidget(m_frame);
     // F5, the top bar's "Aktualisieren" or inside the shell its header's: totals and page.
     new PageRefresh(this, m_controller, [this] { refreshList(); });
+    // A record's row waits while a change of that record runs on any page, and is free again at
+    // its end (the refresh shows the outcome).
+    connect(&keptChanges(m_controller), &KeptChanges::started, this, [this] { refresh(); });
+    connect(&keptChanges(m_controller), &KeptChanges::ended, this, [this] { refresh(); });
     if (auto *bar = embedded ? nullptr : m_frame->findChild<PageTopBar *>())
         bar->addRefreshButton(this, m_texts.keyPrefix + QStringLiteral("-list-refresh"));
 }
@@ -563,6 +569,24 @@ QCoro::Task<bool> DocumentListPage::resolveStaleVersion(std::exception_ptr failu
     co_return true;
 }
 
+QString DocumentListPage::statusRefusalText(const std::exception_ptr &refusal)
+{
+    try {
+        std::rethrow_exception(refusal);
+    } catch (const ApiError &error) {
+        if (error.statusCode == 429)
+            return userFacingErrorMessage(error, defaultSnackFallback);
+    } catch (...) {
+    }
+    return userFacingErrorMessage(userFacingFailureText(refusal, defaultSnackFallback), defaultSnackFallback);
+}
+
+bool DocumentListPage::isRecordChanging(qint64 id) const
+{
+    return m_changingRecords.contains(id) ||
+           keptChangeRuns(m_controller, keptSubject(documentKeptEntity(m_texts.collection), id));
+}
+
 QCoro::Task<DocumentListPage::StatusChangeEnd>
 DocumentListPage::runStatusChange(KeyedRequestPtr request, std::function<QCoro::Task<QJsonValue>()> call,
                                   DocumentCollection collection, QJsonObject document, QString field,
@@ -587,7 +611,10 @@ DocumentListPage::runStatusChange(KeyedRequestPtr request, std::function<QCoro::
     StatusChangeEnd end;
     std::exception_ptr failure;
     try {
-        const QJsonValue answer = co_await (*send)();
+        QCoro::Task<QJsonValue> pending = (*send)();
+        // The list shows this end itself (the row takes the answer).
+        showsKeptChangeEnd(request, this);
+        const QJsonValue answer = co_await std::move(pending);
         end.changed = asMap(answer);
     } catch (...) {
         failure = std::current_exception();
@@ -984,10 +1011,11 @@ QString DocumentListPage::bodyKey() const
         parts << pageErrorMessage();
     for (const QJsonObject &item : m_pageResult.items)
         parts << QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact));
-    QList<qint64> changing(m_changingRecords.cbegin(), m_changingRecords.cend());
-    std::sort(changing.begin(), changing.end());
-    for (const qint64 id : std::as_const(changing))
-        parts << QStringLiteral("changing-") + QString::number(id);
+    for (const QJsonObject &item : m_pageResult.items) {
+        const qint64 id = asInt(item.value(QStringLiteral("id")));
+        if (isRecordChanging(id))
+            parts << QStringLiteral("changing-") + QString::number(id);
+    }
     addBodyKeyParts(parts);
     return parts.join(QLatin1Char('|'));
 }

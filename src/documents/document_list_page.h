@@ -2,8 +2,8 @@
 
 #include "core/keyed_request.h"
 #include "core/list_page_loader.h"
-#include "documents/document_api.h"
 #include "core/page_result.h"
+#include "documents/document_api.h"
 #include "documents/document_list_rules.h"
 #include "kit/app_bottom_sheet.h"
 #include "kit/app_combo_box.h"
@@ -49,6 +49,8 @@ struct DocumentListTexts
 {
     // Begins every key of the page: "offer" gives "offer-list-page", "offer-search" …
     QString keyPrefix;
+    // What the list holds: a change of one of its records runs under that kind's kept requests.
+    DocumentCollection collection = DocumentCollection::invoices;
     // "Angebot": the document the conflict question names.
     QString singular;
     // "Angebote": the title of a list opened on its own and the desktop pager's noun.
@@ -259,7 +261,11 @@ protected:
                                                  QString field, QString target);
     // A change of this listed record runs (its status): its decision and payment buttons wait,
     // and a second change of it is not sent.
-    bool isRecordChanging(qint64 id) const { return m_changingRecords.contains(id); }
+    // A change of the record runs, from this list or any page of the record.
+    bool isRecordChanging(qint64 id) const;
+    // What a status change's refusal says: the service's reason (a technical text or a page
+    // becomes the fallback), and a 429 with its wait, as every page words it.
+    static QString statusRefusalText(const std::exception_ptr &refusal);
     // Changes the page's own filters: page 0 is loaded.
     void reloadFirstPage();
     void refresh();

@@ -2,7 +2,6 @@
 
 #include "core/api_error.h"
 #include "core/app_controller.h"
-#include "core/failure_text.h"
 #include "core/formatting.h"
 #include "core/invoice_overdue.h"
 #include "core/json_readers.h"
@@ -422,9 +421,9 @@ QCoro::Task<void> InvoiceListPage::confirmInvoicePaid(QJsonObject invoice)
     if (!self)
         co_return;
     if (end.refusal) {
-        // The service says why it refused; a technical text or a page becomes the fallback.
-        snack(this, userFacingErrorMessage(userFacingFailureText(end.refusal, defaultSnackFallback),
-                                           defaultSnackFallback));
+        // The service says why it refused (a 429 with its wait); a technical text or a page
+        // becomes the fallback.
+        snack(this, statusRefusalText(end.refusal));
         co_return;
     }
     if (!end.changed)

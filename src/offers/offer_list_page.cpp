@@ -51,6 +51,7 @@ DocumentListTexts offerListTexts()
 {
     DocumentListTexts texts = documentListTexts(QStringLiteral("offer"), QStringLiteral("Angebot"),
                                                 QStringLiteral("Angebote"), QStringLiteral("Angeboten"));
+    texts.collection = DocumentCollection::offers;
     texts.emptyIcon = Icon(AreaIcon::quoteRequest);
     texts.emptyMessage =
         QStringLiteral("Erstelle das erste Angebot oder lege zuerst Kunden und Leistungen an.");
@@ -367,18 +368,9 @@ QCoro::Task<void> OfferListPage::updateOfferStatus(QJsonObject offer, QString st
     if (!end.changed && !end.refusal)
         co_return;
     if (end.refusal) {
-        const std::exception_ptr failure = end.refusal;
-        QString message;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const ApiError &error) {
-            message = error.message;
-        } catch (const std::exception &error) {
-            message = QString::fromUtf8(error.what());
-        } catch (...) {
-        }
-        // The service says why it refused; a technical text or a page becomes the fallback.
-        snack(this, userFacingErrorMessage(message, defaultSnackFallback), FeedbackSeverity::info);
+        // The service says why it refused (a 429 with its wait); a technical text or a page
+        // becomes the fallback.
+        snack(this, statusRefusalText(end.refusal), FeedbackSeverity::info);
         co_return;
     }
     // The decision is recorded: the row shows it at once (no decision is offered on the old

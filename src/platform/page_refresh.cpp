@@ -1,6 +1,7 @@
 #include "platform/page_refresh.h"
 
 #include "core/app_controller.h"
+#include "core/keyed_request.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -21,6 +22,14 @@ PageRefresh::PageRefresh(QWidget *page, const AppController &controller, std::fu
     m_seenRevision = controller.dataRevision();
     if (page)
         page->installEventFilter(this);
+    // A change that ends while the page is in sight, made elsewhere (another page, one that has
+    // gone, a dialog), shows at once; the page's own step it shows itself.
+    connect(&keptChanges(controller), &KeptChanges::ended, this,
+            [this](const QString &, const QString &, bool, const QList<QObject *> &shownBy) {
+                if (m_page && shownBy.contains(m_page.data()))
+                    return;
+                reloadIfStale();
+            });
 }
 
 void PageRefresh::reload() const

@@ -18,8 +18,10 @@ class AppController;
 // Given the controller, it also keeps the page in step with the client's own changes: a page
 // that was out of sight (under a pushed page, or another destination of the shell) while the
 // client changed service data (`AppController::dataRevision`) reloads when it comes back into
-// sight. What happens while the page is in sight is its own doing (its steps and dialogs), which
-// it shows itself.
+// sight. A kept change that ends while the page is in sight reloads it too, unless the page shows
+// that end itself (`showsKeptChangeEnd`); anything else that happens while the page is in sight is
+// its own doing (its steps and dialogs), which it shows itself, so the revision counts as seen when
+// the page goes out of sight.
 class PageRefresh : public QObject
 {
     Q_OBJECT

@@ -191,8 +191,9 @@ RecurringInvoiceDetailPage::RecurringInvoiceDetailPage(AppController &controller
     setObjectName(QStringLiteral("recurring-detail-page"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    // F5 and the top bar's "Aktualisieren".
-    new PageRefresh(this, [this] {
+    // F5, the top bar's "Aktualisieren", and a change of the series or its invoices made on another
+    // page (an invoice of it opened from here and finalised or paid).
+    new PageRefresh(this, m_controller, [this] {
         if (!m_loading)
             load();
     });

@@ -9,6 +9,7 @@
 
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <utility>
@@ -46,6 +47,20 @@ std::exception_ptr keyedRequestFailure(QCoro::Task<QJsonValue> &&task)
         return std::current_exception();
     }
     return nullptr;
+}
+
+const QString kKeptChangePath = QStringLiteral("/api/invoices/7/finalize");
+
+// One attempt of the change, run to its end; its outcome.
+KeyedOutcome keptChangeAttempt(ControllerRig &rig, const KeyedRequestPtr &request)
+{
+    try {
+        await(sendKeyed(*rig.controller, request, POST, kKeptChangePath,
+                        QJsonObject{{QStringLiteral("id"), 7}}));
+        return KeyedOutcome::success;
+    } catch (...) {
+        return keyedOutcomeOf(std::current_exception());
+    }
 }
 
 } // namespace
@@ -466,6 +481,148 @@ private slots:
         QVERIFY(sent.at(1).header("Idempotency-Key") != sent.at(0).header("Idempotency-Key"));
         QCOMPARE(sent.at(1).json().toObject().value(QStringLiteral("name")).toString(),
                  QStringLiteral("Neu"));
+    }
+
+    // A kept change belongs to its document: any page can ask whether one runs, and its end reaches
+    // every page, whichever page started it and whether or not that page is still there.
+    void aRunningChangeIsTheDocuments()
+    {
+        ControllerRig rig;
+        rig.signIn();
+        StandInService::Answer held = StandInService::json(QJsonObject{{QStringLiteral("id"), 7}});
+        held.hold = true;
+        rig.service.on(POST, kKeptChangePath, held);
+        const QString subject = keptSubject(KeptEntity::invoice, 7);
+        QSignalSpy started(&keptChanges(*rig.controller), &KeptChanges::started);
+        // Any action on the invoice is a change of it; a create is a change of nothing stored.
+        QCOMPARE(keptActionName(KeptEntity::invoice, 7, KeptAction::paymentStatus).subject(), subject);
+        QVERIFY(keptCreationName(KeptEntity::invoice, QStringLiteral("d-1")).subject().isEmpty());
+        QVERIFY(keptPublicDecisionName(QStringLiteral("t-1")).subject().isEmpty());
+
+        const KeyedRequestPtr request =
+            keptRequest(*rig.controller, keptActionName(KeptEntity::invoice, 7, KeptAction::finalize));
+        QVERIFY(!keptChangeRuns(*rig.controller, subject));
+        auto attempt = sendKeyed(*rig.controller, request, POST, kKeptChangePath, QJsonObject());
+        QTRY_COMPARE(rig.service.heldCount(), 1);
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.at(0).at(1).toString(), subject);
+        QVERIFY(keptChangeRuns(*rig.controller, subject));
+        QVERIFY(!keptChangeRuns(*rig.controller, keptSubject(KeptEntity::invoice, 8)));
+        QVERIFY(!keptChangeRuns(*rig.controller, keptSubject(KeptEntity::offer, 7)));
+        // A page's own request left out (the editor's save) leaves nothing running.
+        QVERIFY(!keptChangeRuns(*rig.controller, subject, request->name()));
+        rig.service.release();
+        await(std::move(attempt));
+        QVERIFY(!keptChangeRuns(*rig.controller, subject));
+    }
+
+    // The end moves the data revision once when the service may have acted (a lost answer too, which
+    // the gateway cannot count), asks for the core data again, and then tells the pages.
+    void theEndReachesEveryPage_data()
+    {
+        QTest::addColumn<int>("status"); // 0: the connection drops before the answer
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("mayHaveChanged");
+        QTest::newRow("success") << 200 << int(KeyedOutcome::success) << true;
+        QTest::newRow("answer lost") << 0 << int(KeyedOutcome::unknown) << true;
+        QTest::newRow("5xx") << 503 << int(KeyedOutcome::unknown) << true;
+        QTest::newRow("refused") << 422 << int(KeyedOutcome::refused) << false;
+        QTest::newRow("conflict") << 409 << int(KeyedOutcome::conflict) << false;
+    }
+
+    void theEndReachesEveryPage()
+    {
+        QFETCH(int, status);
+        QFETCH(int, outcome);
+        QFETCH(bool, mayHaveChanged);
+        ControllerRig rig;
+        rig.signIn();
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        rig.service.on(POST, kKeptChangePath,
+                       status == 0     ? StandInService::dropped()
+                       : status == 200 ? StandInService::json(QJsonObject{{QStringLiteral("id"), 7}})
+                                       : StandInService::error(status));
+        QSignalSpy ended(&keptChanges(*rig.controller), &KeptChanges::ended);
+        const quint64 revision = rig.controller->dataRevision();
+        const int coreLoads = rig.count(GET, QStringLiteral("/api/companies"));
+        bool endHeard = false;
+        QObject::connect(&keptChanges(*rig.controller), &KeptChanges::ended, rig.controller.get(),
+                         [&] { endHeard = rig.controller->dataRevision() != revision || !mayHaveChanged; });
+
+        const KeyedRequestPtr request =
+            keptRequest(*rig.controller, keptActionName(KeptEntity::invoice, 7, KeptAction::finalize));
+        QCOMPARE(int(keptChangeAttempt(rig, request)), outcome);
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.at(0).at(0).toString(), request->name());
+        QCOMPARE(ended.at(0).at(2).toBool(), mayHaveChanged);
+        // The pages hear of it once the revision has moved.
+        QVERIFY(endHeard);
+        QCOMPARE(rig.controller->dataRevision(), revision + (mayHaveChanged ? 1 : 0));
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        QCOMPARE(rig.count(GET, QStringLiteral("/api/companies")), coreLoads + (mayHaveChanged ? 1 : 0));
+        QCOMPARE(rig.controller->coreDataBehindOwnChanges(), false);
+    }
+
+    // A page that shows the end itself is named in it while it is there; one that went is not, so
+    // the others follow in its place.
+    void aPageShowsItsOwnEndOnlyWhileItIsThere()
+    {
+        ControllerRig rig;
+        rig.signIn();
+        StandInService::Answer held = StandInService::json(QJsonObject{{QStringLiteral("id"), 7}});
+        held.hold = true;
+        rig.service.on(POST, kKeptChangePath, held);
+        QSignalSpy ended(&keptChanges(*rig.controller), &KeptChanges::ended);
+        const KeyedRequestPtr request =
+            keptRequest(*rig.controller, keptActionName(KeptEntity::invoice, 7, KeptAction::finalize));
+
+        auto staying = std::make_unique<QObject>();
+        auto first = sendKeyed(*rig.controller, request, POST, kKeptChangePath, QJsonObject());
+        showsKeptChangeEnd(request, staying.get());
+        QTRY_COMPARE(rig.service.heldCount(), 1);
+        rig.service.release();
+        await(std::move(first));
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.at(0).at(3).value<QList<QObject *>>(), QList<QObject *>{staying.get()});
+
+        auto going = std::make_unique<QObject>();
+        auto second = sendKeyed(*rig.controller, request, POST, kKeptChangePath, QJsonObject());
+        showsKeptChangeEnd(request, going.get());
+        QTRY_COMPARE(rig.service.heldCount(), 1);
+        going.reset();
+        rig.service.release();
+        await(std::move(second));
+        QCOMPARE(ended.size(), 2);
+        QVERIFY(ended.at(1).at(3).value<QList<QObject *>>().isEmpty());
+    }
+
+    // The page that made a change reloads the core data after it, and so does the change's end: asked
+    // at the same data revision while one runs, they share one load.
+    void coreLoadsOfOneRevisionShareOneLoad()
+    {
+        ControllerRig rig;
+        rig.signIn();
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        const int before = rig.count(GET, QStringLiteral("/api/companies"));
+        auto first = rig.controller->loadCoreData();
+        auto second = rig.controller->loadCoreData();
+        await(std::move(first));
+        await(std::move(second));
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        QCOMPARE(rig.count(GET, QStringLiteral("/api/companies")), before + 1);
+
+        // A change in between: the second load reads what the first may have missed.
+        rig.service.on(POST, kKeptChangePath, StandInService::json(QJsonObject{{QStringLiteral("id"), 7}}));
+        auto third = rig.controller->loadCoreData();
+        const KeyedRequestPtr request =
+            keptRequest(*rig.controller, keptActionName(KeptEntity::invoice, 7, KeptAction::finalize));
+        QCOMPARE(keptChangeAttempt(rig, request), KeyedOutcome::success);
+        auto fourth = rig.controller->loadCoreData();
+        await(std::move(third));
+        await(std::move(fourth));
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        // The first before the change; the change's end and the fourth share the second.
+        QCOMPARE(rig.count(GET, QStringLiteral("/api/companies")), before + 3);
     }
 };
 

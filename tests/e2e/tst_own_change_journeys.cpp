@@ -3,12 +3,14 @@
 #include "core/keyed_request.h"
 #include "demo/demo_data.h"
 #include "demo/demo_documents.h"
+#include "demo/demo_fault.h"
 #include "documents/document_api.h"
 #include "dunning/dunning_api.h"
 #include "dunning/dunning_page.h"
 #include "dunning/dunning_rules.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_api.h"
+#include "invoices/invoice_detail_page.h"
 #include "kit/destination.h"
 #include "kit/page_directory.h"
 #include "offers/offer_api.h"
@@ -176,6 +178,70 @@ bool ownChangeOverdue(const QJsonObject &view)
 
 enum class OwnChangeKind { payment, offerStatus, finalise, creditNote, conversion, dunningNotice };
 
+// A change made through a detail page's own controls whose answer lands only after the person went
+// back from that page.
+enum class LateChangeKind {
+    payment,
+    unpay,
+    offerStatus,
+    finalise,
+    creditNote,
+    conversion,
+    dunningNotice,
+    seriesInvoice
+};
+
+bool ownChangePaid(const QJsonObject &view)
+{
+    return view.value(QStringLiteral("paymentStatus")).toString() == QLatin1String("PAID");
+}
+
+bool ownChangeDraft(const QJsonObject &view)
+{
+    return view.value(QStringLiteral("status")).toString() == QLatin1String("DRAFT");
+}
+
+// Presses the first of `keys` that is shown and enabled, as a person would.
+bool lateChangePress(JourneyRig &rig, const QStringList &keys)
+{
+    QString found;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            for (const QString &key : keys) {
+                if (QWidget *target = rig.shown(key); target && target->isEnabled()) {
+                    found = key;
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000);
+    if (!shown)
+        return false;
+    rig.click(found);
+    return true;
+}
+
+// Confirms the step's question when it asks one.
+void lateChangeConfirm(JourneyRig &rig)
+{
+    const QString key = QStringLiteral("confirm-dialog-confirm");
+    if (QTest::qWaitFor([&] { return rig.shown(key) != nullptr; }, 3000))
+        rig.click(key);
+}
+
+// The demo answers the step's request only after `delayMs`; it is served (and stored) at once.
+void lateChangeSlowRoute(JourneyRig &rig, const QString &method, const QString &path)
+{
+    demo::DemoFault slow;
+    slow.kind = demo::DemoFault::Kind::delay;
+    slow.method = method;
+    slow.path = path;
+    slow.delayMs = 2500;
+    slow.times = 1;
+    rig.service->addFault(slow);
+}
+
 } // namespace
 
 // A change the client makes on one page shows on every page that shows that document or its
@@ -326,6 +392,249 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
+    }
+    // The same changes made through the detail page's own controls, whose answer lands after the
+    // person went back from it: the page in front then, and every other page that shows the
+    // document or its figures, shows the change without F5, and still does after leaving and
+    // coming back.
+    void pagesShowAChangeWhoseAnswerLandsAfterGoingBack_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<int>>("destinations");
+        QTest::addColumn<bool>("customerPage");
+        const auto row = [](const char *name, LateChangeKind kind, QList<Destination> destinations,
+                            bool customerPage = true) {
+            QList<int> shown;
+            for (const Destination destination : destinations)
+                shown.append(int(destination));
+            QTest::newRow(name) << int(kind) << shown << customerPage;
+        };
+        row("payment", LateChangeKind::payment,
+            {Destination::overview, Destination::invoices, Destination::dunning});
+        row("unpay", LateChangeKind::unpay, {Destination::overview, Destination::invoices});
+        row("offer status", LateChangeKind::offerStatus, {Destination::overview, Destination::offers}, false);
+        row("finalise", LateChangeKind::finalise, {Destination::overview, Destination::invoices});
+        row("credit note", LateChangeKind::creditNote, {Destination::overview, Destination::invoices});
+        row("conversion", LateChangeKind::conversion, {Destination::invoices});
+        row("dunning notice", LateChangeKind::dunningNotice, {Destination::dunning});
+        // The series page stands in front of the shell, where the customer page stands otherwise.
+        row("series invoice", LateChangeKind::seriesInvoice, {Destination::overview, Destination::invoices},
+            false);
+    }
+
+    void pagesShowAChangeWhoseAnswerLandsAfterGoingBack()
+    {
+        QFETCH(int, kind);
+        QFETCH(QList<int>, destinations);
+        QFETCH(bool, customerPage);
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(rig.signInCollectingSnacks(snacks));
+        HomeShell *shell = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((shell = rig.shown<HomeShell>(QStringLiteral("home-shell"))), 10000);
+        AppController &controller = rig.controller();
+
+        QJsonObject record;
+        bool invoice = true;
+        QString method = QStringLiteral("PATCH");
+        QString route;
+        QStringList controls;
+        switch (LateChangeKind(kind)) {
+        case LateChangeKind::payment:
+            record = ownChangeRecord(rig, true, QStringLiteral("UPDATE_PAYMENT_STATUS"), ownChangeOverdue);
+            route = QStringLiteral("/api/invoices/:id/payment-status");
+            controls = {QStringLiteral("invoice-action-payment-toggle")};
+            break;
+        case LateChangeKind::unpay:
+            record = ownChangeRecord(rig, true, QStringLiteral("UPDATE_PAYMENT_STATUS"), ownChangePaid);
+            route = QStringLiteral("/api/invoices/:id/payment-status");
+            controls = {QStringLiteral("invoice-action-payment-toggle")};
+            break;
+        case LateChangeKind::offerStatus:
+            invoice = false;
+            record = ownChangeRecord(rig, false, QStringLiteral("ACCEPT"));
+            route = QStringLiteral("/api/offers/:id/status");
+            controls = {QStringLiteral("offer-action-accept"), QStringLiteral("offer-accept-action")};
+            break;
+        case LateChangeKind::finalise:
+            record = ownChangeRecord(rig, true, QString(), [](const QJsonObject &view) {
+                return ownChangeDraft(view) &&
+                       view.value(QStringLiteral("recurringInvoiceId")).toInteger() < 1;
+            });
+            route = QStringLiteral("/api/invoices/:id/finalize");
+            controls = {QStringLiteral("invoice-action-finalize")};
+            break;
+        case LateChangeKind::seriesInvoice: {
+            // An invoice a series wrote, paid on its page opened from the series page (or marked
+            // unpaid, when the series holds only paid ones).
+            const qint64 companyId = controller.selectedCompanyId().value_or(0);
+            for (const QJsonObject &written : rig.service->store().invoices.ofCompany(companyId)) {
+                if (written.value(QStringLiteral("recurringInvoiceId")).toInteger() < 1)
+                    continue;
+                const bool open =
+                    written.value(QStringLiteral("paymentStatus")).toString() != QLatin1String("PAID");
+                if (record.isEmpty() || open)
+                    record = written;
+                if (open)
+                    break;
+            }
+            route = QStringLiteral("/api/invoices/:id/payment-status");
+            controls = {QStringLiteral("invoice-action-payment-toggle")};
+            break;
+        }
+        case LateChangeKind::creditNote:
+            record = ownChangeRecord(rig, true, QStringLiteral("CREATE_CREDIT_NOTE"));
+            method = QStringLiteral("POST");
+            route = QStringLiteral("/api/invoices/:id/credit-note");
+            controls = {QStringLiteral("invoice-action-credit-note")};
+            break;
+        case LateChangeKind::conversion:
+            invoice = false;
+            record = ownChangeRecord(rig, false, QStringLiteral("CREATE_INVOICE"));
+            method = QStringLiteral("POST");
+            route = QStringLiteral("/api/offers/:id/invoice");
+            controls = {QStringLiteral("offer-action-create-invoice")};
+            break;
+        case LateChangeKind::dunningNotice:
+            // One without a notice of today: a second notice of the same day would not tell which
+            // one is the last.
+            record = ownChangeRecord(rig, true, QString(), [&rig](const QJsonObject &view) {
+                const qint64 invoiceId = view.value(QStringLiteral("id")).toInteger();
+                const QString today = rig.service->store().today().toString(Qt::ISODate);
+                for (const QJsonObject &notice : rig.service->store().dunningNotices.all())
+                    if (notice.value(QStringLiteral("invoiceId")).toInteger() == invoiceId &&
+                        QString::fromUtf8(QJsonDocument(notice).toJson(QJsonDocument::Compact))
+                            .contains(today))
+                        return false;
+                return ownChangeOverdue(view);
+            });
+            method = QStringLiteral("POST");
+            route = QStringLiteral("/api/dunning/notices");
+            controls = {QStringLiteral("invoice-action-dunning")};
+            break;
+        }
+        QVERIFY2(!record.isEmpty(), "the demo has no record for this change");
+        qint64 id = record.value(QStringLiteral("id")).toInteger();
+        const qint64 customerId = record.value(QStringLiteral("customerId")).toInteger();
+
+        // Every page is seen once before the change, then left behind.
+        QHash<int, QStringList> before;
+        for (const int destination : destinations) {
+            QVERIFY(shell->openDestination(Destination(destination)));
+            QTRY_VERIFY(shell->pageFor(Destination(destination)) &&
+                        shell->pageFor(Destination(destination))->isVisible());
+            before.insert(destination, ownChangeSettledState(rig, shell));
+        }
+        Navigator *navigator = rig.app->navigator();
+        // The page in front when the answer lands: the customer page, the series page, or the shell.
+        QPointer<QWidget> front;
+        if (customerPage)
+            front = createCustomerDetailPage(controller, customerId);
+        else if (LateChangeKind(kind) == LateChangeKind::seriesInvoice)
+            front = createRecurringInvoiceDetailPage(
+                controller, record.value(QStringLiteral("recurringInvoiceId")).toInteger());
+        QStringList frontBefore;
+        if (front) {
+            navigator->push(front);
+            QTRY_VERIFY(front->isVisible());
+            frontBefore = ownChangeSettledState(rig, front);
+        }
+
+        // The document's page, opened as a person opens it; its step is pressed and answered late.
+        QPointer<QWidget> detail;
+        if (LateChangeKind(kind) == LateChangeKind::seriesInvoice) {
+            // A draft the series wrote, as its card names it.
+            const QString key = QStringLiteral("recurring-history-invoice");
+            const QString number = record.value(QStringLiteral("invoiceNumber")).toString();
+            const QString title = number.isEmpty() ? QStringLiteral("Rechnungsentwurf") : number;
+            QWidget *card = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (QWidget *link : front->findChildren<QWidget *>(key))
+                        if (link->isVisible() && link->accessibleName().contains(title))
+                            card = link;
+                    return card != nullptr;
+                }(),
+                10000);
+            QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+            InvoiceDetailPage *opened = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (opened = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))) &&
+                    !opened->isLoading(),
+                10000);
+            detail = opened;
+            id = opened->invoiceId();
+        } else {
+            detail =
+                invoice ? createInvoiceDetailPage(controller, id) : createOfferDetailPage(controller, id);
+            navigator->push(detail);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(detail && detail->isVisible(), 10000);
+        lateChangeSlowRoute(rig, method, route);
+        QVERIFY2(lateChangePress(rig, controls), qPrintable(controls.join(QLatin1Char('/'))));
+        if (LateChangeKind(kind) == LateChangeKind::dunningNotice) {
+            QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-dialog")), 10000);
+            rig.click(QStringLiteral("dunning-next"));
+            QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-send")) &&
+                                         rig.shown(QStringLiteral("dunning-send"))->isEnabled(),
+                                     10000);
+            rig.click(QStringLiteral("dunning-send"));
+        } else {
+            lateChangeConfirm(rig);
+        }
+        const QString subject = keptSubject(invoice ? KeptEntity::invoice : KeptEntity::offer, id);
+        QTRY_VERIFY_WITH_TIMEOUT(keptChangeRuns(controller, subject), 10000);
+
+        // "Zurück" while it runs: the page that made the change goes.
+        QVERIFY(navigator->requestPop() || navigator->pop());
+        QTRY_VERIFY(!detail);
+        QVERIFY(keptChangeRuns(controller, subject));
+        QTRY_VERIFY_WITH_TIMEOUT(!keptChangeRuns(controller, subject), 15000);
+
+        // What is in front when the answer lands shows it as F5 would, and still does when the person
+        // leaves it and comes back.
+        const auto compareWithRefresh = [&](QWidget *root, const QStringList &seenBefore,
+                                            const QString &name) {
+            const QStringList back = ownChangeSettledState(rig, root);
+            QTest::keyClick(rig.app.get(), Qt::Key_F5);
+            const QStringList refreshed = ownChangeSettledState(rig, root);
+            QVERIFY2(back == refreshed, qPrintable(name + QStringLiteral(" shows an old state: ") +
+                                                   QSet<QString>(refreshed.begin(), refreshed.end())
+                                                       .subtract(QSet<QString>(back.begin(), back.end()))
+                                                       .values()
+                                                       .join(QStringLiteral(" | "))));
+            QVERIFY2(back != seenBefore,
+                     qPrintable(name + QStringLiteral(" does not show the change at all")));
+        };
+        if (front) {
+            QVERIFY(front->isVisible());
+            compareWithRefresh(front, frontBefore, QStringLiteral("the page in front"));
+            if (QTest::currentTestFailed())
+                return;
+            auto *away = new QWidget;
+            navigator->push(away);
+            QTRY_VERIFY(away->isVisible());
+            QVERIFY(navigator->pop());
+            QTRY_VERIFY(front->isVisible());
+            compareWithRefresh(front, frontBefore, QStringLiteral("the page in front, come back to"));
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(navigator->pop());
+        }
+        QList<int> visits = destinations;
+        if (!front && !destinations.isEmpty())
+            visits.prepend(destinations.last()); // the one in front when the answer landed, first
+        if (destinations.size() > 1)
+            visits.append(destinations.first()); // left and come back to
+        for (const int destination : std::as_const(visits)) {
+            QVERIFY(shell->openDestination(Destination(destination)));
+            QTRY_VERIFY(shell->pageFor(Destination(destination))->isVisible());
+            compareWithRefresh(shell, before.value(destination), destinationLabel(Destination(destination)));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY2(!snacks.contains(QStringLiteral("Angebot wurde zwischenzeitlich geändert")),
+                 "the client's own change met as someone else's");
     }
 };
 

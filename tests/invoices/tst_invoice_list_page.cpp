@@ -379,18 +379,23 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QByteArray>("retryAfter");
         QTest::newRow("refused") << 422 << "Zahlungsstatus ist gesperrt."
-                                 << "Zahlungsstatus ist gesperrt.";
+                                 << "Zahlungsstatus ist gesperrt." << QByteArray();
         QTest::newRow("bad request") << 400 << "Rechnung ist storniert."
-                                     << "Rechnung ist storniert.";
+                                     << "Rechnung ist storniert." << QByteArray();
         // A gateway's page leaves open whether the change arrived: the note, never the page.
         QTest::newRow("gateway page")
-            << 502 << "<html><body>Bad Gateway</body></html>" << unknownOutcomeNote();
+            << 502 << "<html><body>Bad Gateway</body></html>" << unknownOutcomeNote() << QByteArray();
         // Its own words belong on the page, with the note: the outcome stays open all the same.
         QTest::newRow("gateway with words")
             << 502 << "Der Zahlungsdienst ist vorübergehend nicht erreichbar."
-            << QStringLiteral("Der Zahlungsdienst ist vorübergehend nicht erreichbar. ") +
-                   unknownOutcomeNote();
+            << QStringLiteral("Der Zahlungsdienst ist vorübergehend nicht erreichbar. ") + unknownOutcomeNote()
+            << QByteArray();
+        // Too many requests: how long to wait, as every page says it.
+        QTest::newRow("too many") << 429 << "Zu viele Anfragen."
+                                  << "Zu viele Anfragen. Bitte versuche es in 30 Sekunden erneut."
+                                  << QByteArray("30");
     }
 
     void aFailedMarkShowsTheServiceMessage()
@@ -398,10 +403,14 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, message);
         QFETCH(QString, shown);
+        QFETCH(QByteArray, retryAfter);
         ListRig s;
         QJsonObject body;
         body.insert("message", message);
-        s.rig.service.on(PATCH, "/api/invoices/1/payment-status", StandInService::error(status, body));
+        StandInService::Answer refusal = StandInService::error(status, body);
+        if (!retryAfter.isEmpty())
+            refusal.withHeader("Retry-After", retryAfter);
+        s.rig.service.on(PATCH, "/api/invoices/1/payment-status", refusal);
         s.open(kDesktop);
         QTRY_VERIFY(s.shown<QWidget>("invoice-card-1"));
         QTest::mouseClick(s.shown<InvoiceListCard>("invoice-card-1")->markPaidButton(), Qt::LeftButton);
