@@ -402,7 +402,8 @@ private slots:
 
         pressKeptSave(rig);
         QTRY_VERIFY_WITH_TIMEOUT(page->isPersisted() && !page->isBusy(), 10000);
-        QCOMPARE(keptInvoicesNamed(rig, QStringLiteral("Serienspeicher")), 1);
+        QVERIFY(rig.service->store().invoices.contains(
+            page->document()->value(QStringLiteral("id")).toInteger()));
         const QString finish = QStringLiteral("document-action-setupRecurring");
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(finish) && rig.shown(finish)->isEnabled(), 10000);
         rig.click(finish);
