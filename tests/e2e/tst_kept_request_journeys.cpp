@@ -10,6 +10,7 @@
 #include "offers/offer_detail_page.h"
 #include "offers/offer_list_page.h"
 #include "platform/display_settings.h"
+#include "support/client_idle.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -145,6 +146,7 @@ private slots:
                     .contains(QStringLiteral("Wiederaufnahme")))
                 storedNumber = invoice.value(QStringLiteral("invoiceNumber")).toString();
         QVERIFY(!storedNumber.isEmpty());
+        QVERIFY(waitUntilClientIdle(rig.controller().api()));
         QCOMPARE(again->invoiceNumberField()->text(), QString());
         QVERIFY(again->automaticInvoiceNumber().isEmpty());
         pressKeptSave(rig);
