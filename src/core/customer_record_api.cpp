@@ -19,10 +19,11 @@ QCoro::Task<QJsonValue> fetchCustomer(AppController &controller, qint64 customer
     return controller.request(QStringLiteral("GET"), customerRecordPath(customerId));
 }
 
-QCoro::Task<QJsonValue> createCustomer(AppController &controller, QJsonObject body)
+QCoro::Task<QJsonValue> createKeptCustomer(AppController &controller, KeyedRequestPtr request,
+                                           QJsonObject body)
 {
-    const RequestOptions options = RequestOptions().withBody(body);
-    co_return co_await controller.request(QStringLiteral("POST"), customersPath(), options);
+    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("POST"), customersPath(),
+                                 body);
 }
 
 QCoro::Task<QJsonValue> updateCustomer(AppController &controller, qint64 customerId, QJsonObject body)

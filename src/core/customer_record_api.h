@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/keyed_request.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 
@@ -15,8 +17,11 @@ class AppController;
 
 // One customer as the service stores it.
 QCoro::Task<QJsonValue> fetchCustomer(AppController &controller, qint64 customerId);
-// Creates a customer; answers the stored record.
-QCoro::Task<QJsonValue> createCustomer(AppController &controller, QJsonObject body);
+// Creates the customer under its kept request (with its "Idempotency-Key"), so that a repeat after
+// a lost answer stores it once: a held request repeats its first body, and `body` is then not sent.
+// Answers the stored record.
+QCoro::Task<QJsonValue> createKeptCustomer(AppController &controller, KeyedRequestPtr request,
+                                           QJsonObject body);
 // Replaces the whole customer; answers the stored record.
 QCoro::Task<QJsonValue> updateCustomer(AppController &controller, qint64 customerId, QJsonObject body);
 

@@ -496,6 +496,23 @@ KeyedRequestPtr findKeptRequest(AppController &controller, const KeptName &name)
     return store.find(name.text());
 }
 
+bool carryHeldKeptRequest(AppController &controller, const KeptName &from, const KeptName &to)
+{
+    if (from.belongsToLink() != to.belongsToLink() || from == to)
+        return false;
+    KeptRequests &store = keptRequestsFor(controller, from.belongsToLink());
+    store.prune();
+    const KeyedRequestPtr request = store.find(from.text());
+    if (!request || !request->isHeld() || request->isRunning() || store.kept.contains(to.text()))
+        return false;
+    store.kept.remove(from.text());
+    store.known.remove(from.text());
+    request->m_name = to.text();
+    store.kept.insert(to.text(), request);
+    store.known.insert(to.text(), request);
+    return true;
+}
+
 int keptRequestCount(AppController &controller)
 {
     KeptRequests &session = keptSessionRequestsOf(controller);

@@ -257,6 +257,7 @@ public:
 
 private:
     friend KeyedRequestPtr keptRequest(AppController &controller, const KeptName &name);
+    friend bool carryHeldKeptRequest(AppController &controller, const KeptName &from, const KeptName &to);
     void forget();
 
     QString m_keyPrefix;
@@ -291,6 +292,12 @@ KeyedRequestPtr keptRequest(AppController &controller, const KeptName &name);
 // The kept request of that name when a page holds it or it is held or running; none otherwise.
 // A look-up: it never creates one.
 KeyedRequestPtr findKeptRequest(AppController &controller, const KeptName &name);
+// A held request whose origin was stored meanwhile goes on under the name of the stored origin (a
+// series set up from a new invoice's local draft, the invoice created since), so that every page
+// naming it by the stored origin repeats it: the same key and first attempt (its key keeps the old
+// name's start). Nothing moves while it runs or when it is not held, nor over a request kept under
+// `to`; answers whether it moved.
+bool carryHeldKeptRequest(AppController &controller, const KeptName &from, const KeptName &to);
 // How many requests the stores keep (held or running), for tests.
 int keptRequestCount(AppController &controller);
 // The names of requests something still holds (a page, a dialog, a waiting step) that are

@@ -15,13 +15,6 @@ QString customerPath(qint64 customerId)
 
 } // namespace
 
-QCoro::Task<QJsonValue> createKeptCustomer(AppController &controller, KeyedRequestPtr request,
-                                           QJsonObject body)
-{
-    co_return co_await sendKeyed(controller, std::move(request), QStringLiteral("POST"), customersPath(),
-                                 body);
-}
-
 QCoro::Task<QList<QJsonObject>> searchCustomers(AppController &controller, qint64 companyId, QString term,
                                                 int limit)
 {

@@ -97,6 +97,26 @@ QJsonObject wholeCustomer(const QJsonObject &customer, qint64 fallbackCompanyId)
     return body;
 }
 
+// Repeats a recipient's customer create whose answer was lost, with its first body; the recipient
+// as typed now (`body`) follows as a change of the customer it made. That change is best-effort:
+// the customer stands, and the document is linked to it either way.
+QCoro::Task<std::optional<QJsonObject>> repeatHeldRecipientCustomer(AppController &controller,
+                                                                    KeyedRequestPtr request, QJsonObject body)
+{
+    const QJsonObject held = request->body().toObject();
+    const QJsonObject created = asMap(co_await createKeptCustomer(controller, request, held));
+    const qint64 createdId = asInt(created.value(QStringLiteral("id")));
+    if (body == held || createdId < 1)
+        co_return created;
+    try {
+        const QJsonObject updated = asMap(co_await updateCustomer(controller, createdId, body));
+        if (asInt(updated.value(QStringLiteral("id"))) >= 1)
+            co_return updated;
+    } catch (...) {
+    }
+    co_return created;
+}
+
 } // namespace
 
 std::optional<QJsonObject> findLinkedDocumentCustomerIn(const QList<QJsonObject> &customers,
@@ -234,18 +254,25 @@ findDocumentRecipientCustomer(AppController &controller, DocumentRecipientDraft 
 
 QCoro::Task<std::optional<QJsonObject>>
 ensureCustomerForDocumentRecipient(AppController &controller, DocumentRecipientDraft draft,
-                                   std::optional<QJsonObject> customer)
+                                   std::optional<QJsonObject> customer, KeyedRequestPtr create)
 {
     const std::optional<qint64> selected = controller.selectedCompanyId();
     if (!selected)
         co_return customer;
     const qint64 companyId = *selected;
+    const KeyedRequestPtr request = std::move(create);
     std::optional<QJsonObject> found = std::move(customer);
+    if (!found && request->isHeld()) {
+        // The customer may exist: the lost create is repeated before anything is looked for, so
+        // that a name corrected meanwhile makes no second customer.
+        const QJsonObject typed = documentRecipientCustomerPayload(draft, companyId);
+        co_return co_await repeatHeldRecipientCustomer(controller, request, typed);
+    }
     if (!found)
         found = co_await findDocumentRecipientCustomer(controller, draft, companyId);
     if (!found || asInt(found->value(QStringLiteral("id"))) < 1) {
         const QJsonObject body = documentRecipientCustomerPayload(draft, companyId);
-        const QJsonValue created = co_await createCustomer(controller, body);
+        const QJsonValue created = co_await createKeptCustomer(controller, request, body);
         co_return asMap(created);
     }
     if (normalizeCustomerGender(found->value(QStringLiteral("gender"))) == draft.gender)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/keyed_request.h"
 #include "documents/document_recipient_draft.h"
 
 #include <QJsonObject>
@@ -47,11 +48,13 @@ std::optional<QJsonObject> findMatchingDocumentCustomer(const QList<QJsonObject>
 QCoro::Task<std::optional<QJsonObject>>
 findDocumentRecipientCustomer(AppController &controller, DocumentRecipientDraft draft, qint64 companyId);
 // The customer a document with a typed recipient is linked to: the given or found one
-// (updated when its salutation differs from the draft's), or a new one. Failures of the
-// requests reach the caller.
+// (updated when its salutation differs from the draft's), or a new one, created under `create`
+// (the kept request of the editor's draft). Without a given customer, a create of it whose answer
+// was lost is repeated first, unchanged, and what was typed since follows as a change of the
+// customer it made. Failures of the requests reach the caller.
 QCoro::Task<std::optional<QJsonObject>>
 ensureCustomerForDocumentRecipient(AppController &controller, DocumentRecipientDraft draft,
-                                   std::optional<QJsonObject> customer);
+                                   std::optional<QJsonObject> customer, KeyedRequestPtr create);
 
 // The body of a new customer for the typed recipient.
 QJsonObject documentRecipientCustomerPayload(const DocumentRecipientDraft &draft, qint64 companyId);

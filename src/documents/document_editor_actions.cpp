@@ -131,6 +131,21 @@ KeptName DocumentEditorActions::createName() const
     return keptCreationName(documentKeptEntity(m_calls.collection), m_hooks.draftId());
 }
 
+KeptName DocumentEditorActions::customerCreateName() const
+{
+    return keptCreationName(KeptEntity::customer, m_hooks.draftId());
+}
+
+std::optional<QJsonObject> DocumentEditorActions::heldCreateBody()
+{
+    if (m_state.isPersisted())
+        return std::nullopt;
+    const KeyedRequestPtr create = findKeptRequest(m_controller, createName());
+    if (!create || !create->isHeld())
+        return std::nullopt;
+    return create->body().toObject();
+}
+
 KeptName DocumentEditorActions::finalizeName() const
 {
     const qint64 id = m_state.document ? documentEditorIdOf(*m_state.document) : 0;
@@ -743,8 +758,10 @@ QCoro::Task<std::optional<QJsonObject>> DocumentEditorActions::ensureRecipientCu
     if (!typed)
         co_return linked;
     const DocumentRecipientDraft draft = *typed;
+    // A customer created on the way is kept by the editor's draft: a lost answer is repeated.
+    const KeyedRequestPtr create = keptRequest(m_controller, customerCreateName());
     const std::optional<QJsonObject> customer =
-        co_await ensureCustomerForDocumentRecipient(m_controller, draft, linked);
+        co_await ensureCustomerForDocumentRecipient(m_controller, draft, linked, create);
     if (page && customer && documentEditorIdOf(*customer) >= 1)
         m_hooks.linkCustomer(*customer);
     co_return customer;
@@ -867,18 +884,31 @@ QCoro::Task<bool> DocumentEditorActions::confirmLeave()
     if (state.confirmingLeave || state.busy)
         co_return false;
     state.confirmingLeave = true;
-    // A create from this draft is without an answer (the document may exist): the draft stays, so
-    // that taking it up again learns the outcome, and the question says so instead of discarding.
-    const KeyedRequestPtr heldCreate =
-        state.isPersisted() ? nullptr : findKeptRequest(m_controller, createName());
-    const bool draftKept = heldCreate && heldCreate->isHeld();
+    // A create from this draft is without an answer (the document, its customer or what the page
+    // makes of it may exist): the draft stays, so that taking it up again learns the outcome, and
+    // the question says so instead of discarding.
+    const auto held = [this](const KeptName &name) {
+        const KeyedRequestPtr request = findKeptRequest(m_controller, name);
+        return request && request->isHeld();
+    };
+    QString keptText = m_texts.leaveHeldCreate;
+    bool draftKept = false;
+    if (!state.isPersisted()) {
+        draftKept = held(createName()) || held(customerCreateName());
+        if (!draftKept && m_hooks.heldOwnCreateLeaveText) {
+            if (const std::optional<QString> own = m_hooks.heldOwnCreateLeaveText()) {
+                draftKept = true;
+                keptText = *own;
+            }
+        }
+    }
     ConfirmDialogOptions options;
     options.cancelLabel = QStringLiteral("Weiterbearbeiten");
     options.destructive = !draftKept;
     const QString confirmLabel =
         draftKept ? QStringLiteral("Verlassen") : QStringLiteral("Änderungen verwerfen");
     const QString message =
-        draftKept ? m_texts.leaveHeldCreate : (state.isPersisted() ? m_texts.leaveStored : m_texts.leaveNew);
+        draftKept ? keptText : (state.isPersisted() ? m_texts.leaveStored : m_texts.leaveNew);
     const QString title =
         draftKept ? QStringLiteral("Editor verlassen?") : QStringLiteral("Ungespeicherte Änderungen?");
     const std::optional<bool> confirmed = co_await confirmDialog(page, confirmLabel, message, title, options);

@@ -148,6 +148,10 @@ struct DocumentEditorHooks
     std::function<QCoro::Task<void>()> clearLocalDraft;
     // The name of the local draft a new document is created from: its create is kept by it.
     std::function<QString()> draftId;
+    // A create of the page's own that this new document names and whose answer was lost (the
+    // series of an invoice): the leave question's text, which keeps the local draft for its
+    // repeat; none while nothing of the kind is held. May be none.
+    std::function<std::optional<QString>()> heldOwnCreateLeaveText;
 };
 
 // Where the PDF preview comes from: the stored document's own PDF, else the service's rendering
@@ -267,8 +271,10 @@ public:
     // A way out was taken while the page could not go: with unsaved changes it asks.
     void handlePopInvoked(bool didPop);
     // Asks before the page goes when something is unsaved; answers whether it may go. A new
-    // document's local draft goes with a yes.
+    // document's local draft goes with a yes, unless a create it names is held.
     QCoro::Task<bool> confirmLeave();
+    // The first body of this new document's create whose answer was lost; none when none is held.
+    std::optional<QJsonObject> heldCreateBody();
 
 private:
     QCoro::Task<void> askToLeave();
@@ -279,6 +285,8 @@ private:
     // The kept request that creates this document (named by its local draft), the one that saves
     // it and the one that finalises it; the names alone serve look-ups, which keep nothing.
     KeptName createName() const;
+    // The customer made for a typed recipient on the way is kept by the same draft.
+    KeptName customerCreateName() const;
     KeptName saveName(qint64 id) const;
     KeptName finalizeName() const;
     KeyedRequestPtr createRequest();

@@ -182,7 +182,8 @@ QCoro::Task<void> InvoiceEditorPage::saveCreateDraft()
 
 QCoro::Task<void> InvoiceEditorPage::clearCreateDraft()
 {
-    return clearLocalDraft(m_state.document || m_otherDraftKept);
+    // A series template keeps no local draft: the stored one is another new invoice's.
+    return clearLocalDraft(m_state.document || m_otherDraftKept || m_recurringMode);
 }
 
 // --- Content ---

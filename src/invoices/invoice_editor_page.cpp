@@ -127,6 +127,8 @@ InvoiceEditorPage::InvoiceEditorPage(AppController &controller, InvoiceEditorSta
     m_recurringMode = start.recurringMode || start.recurringInvoice.has_value();
     m_editingRecurringTemplate = start.recurringInvoice.has_value();
     m_recurringInvoice = start.recurringInvoice;
+    if (start.recurringMode && !start.recurringInvoice && start.duplicateId && *start.duplicateId >= 1)
+        m_seriesOrigin = start.duplicateId;
     m_invoiceNumberTimer = new QTimer(this);
     m_invoiceNumberTimer->setSingleShot(true);
     m_invoiceNumberTimer->setInterval(400);
@@ -701,8 +703,14 @@ void InvoiceEditorPage::refreshNumberField()
         return;
     }
     const QString number = m_invoiceNumber->text();
-    m_invoiceNumber->helperLabel()->setText(invoiceNumberHelpText(
-        number, m_automaticInvoiceNumber, m_loadingInvoiceNumber, m_invoiceNumberFailed));
+    // A create whose answer was lost gets the number the service gave it then, unknown here.
+    const std::optional<QJsonObject> held = number.trimmed().isEmpty() && m_automaticInvoiceNumber.isEmpty()
+                                                ? m_actions->heldCreateBody()
+                                                : std::nullopt;
+    m_invoiceNumber->helperLabel()->setText(
+        held ? QStringLiteral("Die Nummer steht fest, sobald die offene Anfrage beantwortet ist.")
+             : invoiceNumberHelpText(number, m_automaticInvoiceNumber, m_loadingInvoiceNumber,
+                                     m_invoiceNumberFailed));
     const bool custom = isCustomInvoiceNumber(number, m_automaticInvoiceNumber);
     m_numberReset->setVisible(custom && !m_automaticInvoiceNumber.trimmed().isEmpty());
 }
@@ -786,6 +794,20 @@ QCoro::Task<void> InvoiceEditorPage::loadAutomaticInvoiceNumber()
     const QString isoDate = dateInputToIso(m_invoiceDate->text());
     if (m_state.document || !companyId || isoDate.isEmpty())
         co_return;
+    if (const std::optional<QJsonObject> held = m_actions->heldCreateBody()) {
+        // A create of this draft whose answer was lost gets the number it was sent with, else the
+        // one the service gave it when it stored it: a next number would be one it never gets.
+        ++m_invoiceNumberRequestCount;
+        const QString sent = asString(held->value(QStringLiteral("invoiceNumber"))).trimmed();
+        const QString current = m_invoiceNumber->text().trimmed();
+        if (current.isEmpty() || current == m_automaticInvoiceNumber)
+            setTextSilently(m_invoiceNumber, sent);
+        m_automaticInvoiceNumber.clear();
+        m_loadingInvoiceNumber = false;
+        m_invoiceNumberFailed = false;
+        redraw();
+        co_return;
+    }
     const int request = ++m_invoiceNumberRequestCount;
     m_loadingInvoiceNumber = true;
     m_invoiceNumberFailed = false;

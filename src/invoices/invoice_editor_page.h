@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/keyed_request.h"
 #include "documents/document_editor_card.h"
 #include "documents/document_editor_header.h"
 #include "documents/document_editor_layout_content.h"
@@ -200,6 +201,13 @@ private:
     // Above open dialogs (the e-mail dialog's "PDF ansehen") the preview lies over them.
     QCoro::Task<void> previewPdf(bool aboveDialogs = false);
     QCoro::Task<void> setupRecurring();
+    // The series this invoice sets up is named by what it copies: this invoice once stored, the
+    // stored invoice a series copy was opened from, else the local draft.
+    KeptName seriesCreateName() const;
+    // A series create of this invoice whose answer was lost waits for its repeat.
+    bool seriesCreateHeld() const;
+    // The leave question of a new invoice whose series create is held; none without one.
+    std::optional<QString> heldSeriesLeaveText() const;
 
     // --- Local draft and the start-up sources (invoice_editor_draft_persistence.cpp) ---
 public:
@@ -232,6 +240,9 @@ private:
     QPointer<QWidget> m_sourceLoadingBar;
     bool m_recurringMode = false;
     bool m_editingRecurringTemplate = false;
+    // The stored invoice a new series is copied from (the detail page's "Wiederkehrenden Auftrag
+    // erstellen"); its series is named by it.
+    std::optional<qint64> m_seriesOrigin;
     std::optional<QJsonObject> m_recurringInvoice;
     std::optional<QString> m_customerGender;
     // The positions: their cards and every operation on them.

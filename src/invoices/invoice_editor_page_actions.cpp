@@ -110,6 +110,7 @@ void InvoiceEditorPage::setUpActions()
     // A draft write still waiting is stored before the question, so nothing typed is lost.
     hooks.beforeLeave = [this] { flushDraft(); };
     hooks.clearLocalDraft = [this] { return clearCreateDraft(); };
+    hooks.heldOwnCreateLeaveText = [this] { return heldSeriesLeaveText(); };
     setUpDocumentActions(documentEditorTexts(words), std::move(calls), std::move(hooks));
 }
 
@@ -280,6 +281,7 @@ QList<DocumentEditorWorkflowCommand> InvoiceEditorPage::workflowCommands()
     state.companySelected = m_controller.selectedCompanyId().has_value();
     state.recurringMode = m_recurringMode;
     state.recurringSeries = m_recurringInvoice.has_value();
+    state.seriesCreateHeld = !m_recurringMode && isPersisted() && seriesCreateHeld();
     InvoiceWorkflowHandlers handlers;
     handlers.save = [this] { saveDraft(); };
     handlers.review = [this] { reviewInvoice(); };
@@ -319,9 +321,14 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
     if (!self || !goOn || m_state.busy)
         co_return;
 
+    const QString draftId = m_localDraft.draftId();
     const std::optional<bool> editsSaved = co_await m_actions->create();
     if (!self || !editsSaved)
         co_return;
+    // A series set up from this draft whose answer was lost is this invoice's series from now on:
+    // the stored invoice's editor and its copies find it and repeat it.
+    if (isPersisted())
+        carryHeldKeptRequest(controller, keptSeriesCreationName(std::nullopt, draftId), seriesCreateName());
 
     if (!m_otherDraftKept)
         co_await m_localDraft.clear();
@@ -442,6 +449,11 @@ QCoro::Task<void> InvoiceEditorPage::setupRecurring()
               FeedbackSeverity::warning);
         co_return;
     }
+    // A stored invoice sets up only the series whose create is held; its own edits are saved first.
+    if (isPersisted() && m_state.hasUnsavedChanges) {
+        snack(this, QStringLiteral("Speichere den Entwurf vor dieser Aktion."), FeedbackSeverity::warning);
+        co_return;
+    }
     if (!validateForm())
         co_return;
     setBusy(true);
@@ -463,13 +475,11 @@ QCoro::Task<void> InvoiceEditorPage::setupRecurring()
     }
     const QJsonObject invoiceTemplate = recurringInvoiceTemplate(requestBody(customer));
     const std::optional<QJsonObject> existing = m_recurringInvoice;
-    // The series is named by this invoice (its id once stored, else its local draft), so that
-    // the invoice corrected after a lost answer sets up the same series, not a second one.
+    // The series is named by what it copies, so that the invoice corrected after a lost answer,
+    // or copied again from the same stored invoice, sets up the same series, not a second one.
     std::optional<KeptName> createName;
     if (!existing)
-        createName = keptSeriesCreationName(isPersisted() ? std::optional<qint64>(idOf(*m_state.document))
-                                                          : std::nullopt,
-                                            m_localDraft.draftId());
+        createName = seriesCreateName();
     const std::optional<QJsonObject> series =
         co_await showRecurringInvoiceDialog(this, controller, existing, invoiceTemplate, createName);
     if (!self || !series)
@@ -489,6 +499,40 @@ QCoro::Task<void> InvoiceEditorPage::setupRecurring()
         co_return;
     }
     m_actions->replaceEditor(createRecurringInvoiceDetailPage(controller, idOf(*series)));
+}
+
+KeptName InvoiceEditorPage::seriesCreateName() const
+{
+    if (isPersisted())
+        return keptSeriesCreationName(idOf(*m_state.document), m_localDraft.draftId());
+    return keptSeriesCreationName(m_seriesOrigin, m_localDraft.draftId());
+}
+
+bool InvoiceEditorPage::seriesCreateHeld() const
+{
+    if (m_editingRecurringTemplate)
+        return false;
+    const KeyedRequestPtr create = findKeptRequest(m_controller, seriesCreateName());
+    return create && create->isHeld();
+}
+
+std::optional<QString> InvoiceEditorPage::heldSeriesLeaveText() const
+{
+    if (isPersisted() || !seriesCreateHeld())
+        return std::nullopt;
+    const QString open = QStringLiteral("Die Anfrage zum Einrichten der Serie ist ohne Antwort geblieben; ob "
+                                        "die Serie angelegt wurde, ist offen.");
+    if (m_seriesOrigin)
+        return open +
+               QStringLiteral(" Richtest du für diese Rechnung erneut einen wiederkehrenden Auftrag ein, "
+                              "wird die Anfrage unverändert wiederholt, damit keine zweite Serie entsteht.");
+    if (m_recurringMode || m_otherDraftKept)
+        return open + QStringLiteral(" Sieh in den wiederkehrenden Rechnungen nach, bevor du sie noch einmal "
+                                     "einrichtest.");
+    return open +
+           QStringLiteral(" Der lokale Rechnungsentwurf bleibt mit allen Änderungen erhalten und kommt "
+                          "zurück, sobald du eine neue Rechnung beginnst; beim Einrichten der Serie wird "
+                          "die Anfrage dann unverändert wiederholt.");
 }
 
 } // namespace torvana

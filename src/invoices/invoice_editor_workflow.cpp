@@ -66,7 +66,7 @@ QList<DocumentEditorWorkflowCommand> invoiceWorkflowCommands(const InvoiceWorkfl
         send.description = QStringLiteral("Per E-Mail an den Kunden senden");
         commands << send;
     }
-    if (!saved) {
+    if (!saved || state.seriesCreateHeld) {
         DocumentEditorWorkflowCommand recurring =
             command(DocumentEditorWorkflowAction::setupRecurring, handlers.setupRecurring);
         recurring.description = QStringLiteral("Vorlage für regelmäßige Rechnungen");

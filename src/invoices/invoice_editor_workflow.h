@@ -21,6 +21,8 @@ struct InvoiceWorkflowState
     bool recurringMode = false;
     // Editing the template of an existing series.
     bool recurringSeries = false;
+    // A series create of the saved invoice whose answer was lost: the editor offers to finish it.
+    bool seriesCreateHeld = false;
 };
 
 // What the commands run; a command without its handler is shown disabled.

@@ -455,6 +455,39 @@ private slots:
         QCOMPARE(keptRequestCount(*rig.controller), 0);
     }
 
+    // A held series create of a draft goes on under the stored invoice's name: found there, repeated
+    // with its key and first body, and gone from the draft's name. Nothing else moves: a request
+    // that is not held, or onto a name whose own request is held.
+    void heldRequestCarriedToItsStoredOrigin()
+    {
+        ControllerRig rig;
+        rig.signIn();
+        rig.service.onSequence(
+            POST, kKeyedRequestPath,
+            {StandInService::dropped(), StandInService::dropped(), StandInService::json(QJsonObject{}, 201)});
+        const KeptName draft = keptSeriesCreationName(std::nullopt, QStringLiteral("draft-1"));
+        const KeptName stored = keptSeriesCreationName(7, QStringLiteral("draft-1"));
+        QVERIFY(!carryHeldKeptRequest(*rig.controller, draft, stored));
+        QVERIFY(!keyedAttempt(rig, keptRequest(*rig.controller, draft), keyedThing(QStringLiteral("A"))));
+        // The invoice's own name holds a create of its own: the draft's stays where it is.
+        const KeyedRequestPtr other = keptRequest(*rig.controller, stored);
+        QVERIFY(!keyedAttempt(rig, other, keyedThing(QStringLiteral("B"))));
+        QVERIFY(!carryHeldKeptRequest(*rig.controller, draft, stored));
+        QVERIFY(other->endOnEvidence());
+
+        QVERIFY(carryHeldKeptRequest(*rig.controller, draft, stored));
+        QVERIFY(!findKeptRequest(*rig.controller, draft));
+        const KeyedRequestPtr carried = findKeptRequest(*rig.controller, stored);
+        QVERIFY(carried && carried->isHeld() && carried != other);
+        QVERIFY(keyedAttempt(rig, keptRequest(*rig.controller, stored), keyedThing(QStringLiteral("C"))));
+        const QList<StandInService::Request> sent = rig.service.requests(POST, kKeyedRequestPath);
+        QCOMPARE(sent.size(), 3);
+        QVERIFY(sent.at(0).header("Idempotency-Key").startsWith("recurring-create-draft-draft-1-"));
+        QCOMPARE(sent.at(2).header("Idempotency-Key"), sent.at(0).header("Idempotency-Key"));
+        QCOMPARE(sent.at(2).body, sent.at(0).body);
+        QCOMPARE(keptRequestCount(*rig.controller), 0);
+    }
+
     // The kept request of an action is shared within a session and forgotten by the next.
     void keptRequestLivesForItsSession()
     {

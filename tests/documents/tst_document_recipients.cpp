@@ -1,3 +1,4 @@
+#include "core/keyed_request.h"
 #include "documents/document_customer_linking.h"
 #include "documents/document_recipient_draft.h"
 #include "documents/document_recipient_names.h"
@@ -20,6 +21,12 @@ using Customer = std::optional<QJsonObject>;
 
 const QString kGet = QStringLiteral("GET");
 const QString kCustomers = QStringLiteral("/api/customers");
+
+// A create of the recipient's customer that nothing sent before.
+KeyedRequestPtr recipientCreate()
+{
+    return makeKeyedRequest(QStringLiteral("customer-create-draft"));
+}
 
 QJsonArray array(const QList<QJsonObject> &items)
 {
@@ -324,8 +331,8 @@ private slots:
         d.titlePrefix = QStringLiteral("Mag.");
         d.gender = QStringLiteral("FEMALE");
         d.email = QStringLiteral(" eva@berger.at ");
-        const Customer created =
-            test::await(ensureCustomerForDocumentRecipient(*rig.controller, d, std::nullopt));
+        const Customer created = test::await(
+            ensureCustomerForDocumentRecipient(*rig.controller, d, std::nullopt, recipientCreate()));
         QCOMPARE(idOf(created), 40);
         // Without a last name nothing matches: searched by business name, then created.
         QCOMPARE(rig.searches().size(), 1);
@@ -347,8 +354,8 @@ private slots:
                        StandInService::json(json(R"({"id":12,"gender":null})")));
         DocumentRecipientDraft d =
             draft(QStringLiteral("Eva"), QStringLiteral("Berger"), QStringLiteral("Berger GmbH"));
-        const Customer updated =
-            test::await(ensureCustomerForDocumentRecipient(*rig.controller, d, std::nullopt));
+        const Customer updated = test::await(
+            ensureCustomerForDocumentRecipient(*rig.controller, d, std::nullopt, recipientCreate()));
         QCOMPARE(idOf(updated), 12);
         QVERIFY(rig.searches().isEmpty());
         QCOMPARE(rig.service.requests().size(), 1);
@@ -363,7 +370,9 @@ private slots:
         // The same salutation asks nothing.
         rig.service.clearLog();
         d.gender = QStringLiteral("MALE");
-        QCOMPARE(idOf(test::await(ensureCustomerForDocumentRecipient(*rig.controller, d, cached))), 12);
+        QCOMPARE(idOf(test::await(
+                     ensureCustomerForDocumentRecipient(*rig.controller, d, cached, recipientCreate()))),
+                 12);
         QVERIFY(rig.service.requests().isEmpty());
     }
 
@@ -373,7 +382,8 @@ private slots:
         rig.signIn();
         rig.service.clearLog();
         const Customer given = storedCustomer();
-        QCOMPARE(test::await(ensureCustomerForDocumentRecipient(*rig.controller, draft("A", "B"), given)),
+        QCOMPARE(test::await(ensureCustomerForDocumentRecipient(*rig.controller, draft("A", "B"), given,
+                                                                recipientCreate())),
                  given);
         QVERIFY(rig.service.requests().isEmpty());
     }

@@ -10,6 +10,7 @@
 #include "offers/offer_detail_page.h"
 #include "offers/offer_list_page.h"
 #include "platform/display_settings.h"
+#include "support/client_idle.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -136,12 +137,24 @@ private slots:
         QVERIFY(again);
         QTRY_VERIFY_WITH_TIMEOUT(again->draftSavingEnabled(), 10000);
         QTRY_VERIFY(rig.said(snacks, QStringLiteral("Rechnungsentwurf wiederhergestellt.")));
-        QTRY_VERIFY_WITH_TIMEOUT(!again->automaticInvoiceNumber().isEmpty(), 10000);
+        // The held create gets the number the service gave the invoice it stored; the next one
+        // is not this invoice's, and none is shown until the repeat answers.
+        QString storedNumber;
+        for (const QJsonObject &invoice : rig.service->store().invoices.all())
+            if (invoice.value(QStringLiteral("customerName"))
+                    .toString()
+                    .contains(QStringLiteral("Wiederaufnahme")))
+                storedNumber = invoice.value(QStringLiteral("invoiceNumber")).toString();
+        QVERIFY(!storedNumber.isEmpty());
+        QVERIFY(waitUntilClientIdle(rig.controller().api()));
+        QCOMPARE(again->invoiceNumberField()->text(), QString());
+        QVERIFY(again->automaticInvoiceNumber().isEmpty());
         pressKeptSave(rig);
         QTRY_VERIFY_WITH_TIMEOUT(again->isPersisted() && !again->isBusy(), 10000);
         QCOMPARE(keptInvoicesNamed(rig, QStringLiteral("Wiederaufnahme")), 1);
         QVERIFY(rig.service->store().invoices.contains(
             again->document()->value(QStringLiteral("id")).toInteger()));
+        QCOMPARE(again->invoiceNumberField()->text(), storedNumber);
     }
 
     // An offer's conversion is stored but its answer lost. The page says the outcome is open;
@@ -262,10 +275,16 @@ private slots:
         rig.click(QStringLiteral("recurring-cancel"));
         QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("recurring-dialog")), 10000);
 
-        // The person gives this invoice up and writes another one with a series.
+        // The person leaves this invoice, whose draft stays for the open series, then throws its
+        // values away and writes another one with a series.
         QVERIFY(leaveKeptEditor(rig, first));
         InvoiceEditorPage *second = openNewInvoice(rig);
         QVERIFY(second);
+        QTRY_VERIFY(rig.said(snacks, QStringLiteral("Rechnungsentwurf wiederhergestellt.")));
+        rig.click(QStringLiteral("invoice-discard-values"));
+        QTRY_VERIFY(rig.shown(QStringLiteral("confirm-dialog-confirm")));
+        rig.click(QStringLiteral("confirm-dialog-confirm"));
+        QTRY_VERIFY(!second->hasUnsavedChanges());
         QTRY_VERIFY(!second->automaticInvoiceNumber().isEmpty());
         typeKeptInvoice(rig, second, QStringLiteral("Serienzwei"), QStringLiteral("Wartung B"));
         rig.click(QStringLiteral("document-action-setupRecurring"));
@@ -287,6 +306,113 @@ private slots:
                     .value(QStringLiteral("description"))
                     .toString()
                     .contains(QStringLiteral("Wartung B")));
+    }
+
+    // A series set up from an invoice's detail page is stored but its answer lost. The person
+    // cancels, leaves the editor (the question names the series), and sets the series up again
+    // from the same invoice: the copy is named by its invoice, the create is repeated, one series.
+    void seriesOfAnInvoiceSetUpAgainAfterLeaving()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(rig.signInCollectingSnacks(snacks));
+        const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
+        qint64 invoiceId = 0;
+        for (const QJsonObject &invoice : rig.service->store().invoices.ofCompany(companyId)) {
+            if (invoice.value(QStringLiteral("status")).toString() == QLatin1String("DRAFT") &&
+                invoice.value(QStringLiteral("documentType")).toString() != QLatin1String("CREDIT_NOTE") &&
+                invoice.value(QStringLiteral("customerId")).toInteger() > 0 &&
+                !invoice.value(QStringLiteral("lines")).toArray().isEmpty()) {
+                invoiceId = invoice.value(QStringLiteral("id")).toInteger();
+                break;
+            }
+        }
+        QVERIFY(invoiceId > 0);
+        const int seriesBefore = int(rig.service->store().recurringInvoices.all().size());
+        rig.app->openLink(QStringLiteral("/dashboard/rechnungen/%1").arg(invoiceId));
+
+        auto openCopy = [&rig]() -> InvoiceEditorPage * {
+            const QString action = QStringLiteral("invoice-action-recurring");
+            if (!QTest::qWaitFor([&] { return rig.shown(action) && rig.shown(action)->isEnabled(); }, 10000))
+                return nullptr;
+            rig.click(action);
+            InvoiceEditorPage *editor = nullptr;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        editor = rig.shown<InvoiceEditorPage>(QStringLiteral("invoice-editor-page"));
+                        return editor && !editor->isLoadingSource();
+                    },
+                    10000))
+                return nullptr;
+            return editor;
+        };
+        auto saveSeries = [&rig] {
+            rig.click(QStringLiteral("document-action-setupRecurring"));
+            QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-dialog")), 10000);
+            rig.click(QStringLiteral("recurring-save"));
+        };
+
+        InvoiceEditorPage *copy = openCopy();
+        QVERIFY(copy);
+        dropOnce(rig, QStringLiteral("POST"), QStringLiteral("/api/recurring-invoices"));
+        saveSeries();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-unknown-outcome")), 10000);
+        QCOMPARE(int(rig.service->store().recurringInvoices.all().size()), seriesBefore + 1);
+        rig.click(QStringLiteral("recurring-cancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("recurring-dialog")), 10000);
+
+        // "Zurück": the question says the series is open, and leaving throws nothing away.
+        QPointer<InvoiceEditorPage> left(copy);
+        rig.click(QStringLiteral("document-editor-back"));
+        ConfirmDialog *question = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((question = rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog"))),
+                                 3000);
+        QVERIFY(question->messageLabel()->text().contains(QStringLiteral("Serie")));
+        QCOMPARE(question->confirmButton()->text(), QStringLiteral("Verlassen"));
+        rig.shot(QStringLiteral("e2e-series-leave-question"));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!left, 10000);
+
+        InvoiceEditorPage *again = openCopy();
+        QVERIFY(again);
+        saveSeries();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-detail-page")), 10000);
+        QCOMPARE(int(rig.service->store().recurringInvoices.all().size()), seriesBefore + 1);
+        QVERIFY(
+            !snacks.contains(QStringLiteral("Die wiederkehrende Rechnung konnte nicht gespeichert werden.")));
+    }
+
+    // "Wiederkehrend einrichten" in a new invoice is stored but its answer lost; the person saves
+    // the invoice. Its stored editor still offers the series and repeats the held create: one series.
+    void seriesOfANewInvoiceFinishedFromItsStoredEditor()
+    {
+        JourneyRig rig;
+        QStringList snacks;
+        QVERIFY(rig.signInCollectingSnacks(snacks));
+        InvoiceEditorPage *page = openNewInvoice(rig);
+        QVERIFY(page);
+        QTRY_VERIFY(!page->automaticInvoiceNumber().isEmpty());
+        typeKeptInvoice(rig, page, QStringLiteral("Serienspeicher"), QStringLiteral("Wartung C"));
+        dropOnce(rig, QStringLiteral("POST"), QStringLiteral("/api/recurring-invoices"));
+        rig.click(QStringLiteral("document-action-setupRecurring"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-dialog")), 10000);
+        rig.click(QStringLiteral("recurring-save"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-unknown-outcome")), 10000);
+        QCOMPARE(keptSeriesNamed(rig, QStringLiteral("Serienspeicher")).size(), 1);
+        rig.click(QStringLiteral("recurring-cancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("recurring-dialog")), 10000);
+
+        pressKeptSave(rig);
+        QTRY_VERIFY_WITH_TIMEOUT(page->isPersisted() && !page->isBusy(), 10000);
+        QVERIFY(rig.service->store().invoices.contains(
+            page->document()->value(QStringLiteral("id")).toInteger()));
+        const QString finish = QStringLiteral("document-action-setupRecurring");
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(finish) && rig.shown(finish)->isEnabled(), 10000);
+        rig.click(finish);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-dialog")), 10000);
+        rig.click(QStringLiteral("recurring-save"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-detail-page")), 10000);
+        QCOMPARE(keptSeriesNamed(rig, QStringLiteral("Serienspeicher")).size(), 1);
     }
 
     // "Annehmen" on the offer list, then "Ablehnen" on the same offer while the first decision

@@ -7,6 +7,7 @@
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
 #include "kit/app_text_field.h"
+#include "kit/austrian_date_field.h"
 #include "kit/confirm_dialog.h"
 #include "kit/document_conflict_banner.h"
 #include "kit/snack_messenger.h"
@@ -632,6 +633,107 @@ private slots:
         QTRY_VERIFY(!editor);
         QCOMPARE(rig.storedDraftForm(AppDraftKind::invoice).value("customerLastName").toString(),
                  QStringLiteral("Huber"));
+    }
+
+    // The customer a typed recipient gets on the way is stored, but the answer is lost. The person
+    // corrects the name and saves: the create is repeated under its key with its first body, and
+    // the correction follows as a change of that one customer, to which the invoice is linked.
+    // Leaving meanwhile keeps the draft that names the create.
+    void recipientCustomerCreatedOnceAndCorrected()
+    {
+        SaveRig rig;
+        const QJsonObject made = json(R"({"id":12,"firstName":"Paul","lastName":"Tippfehlr",)"
+                                      R"("addressLine":"Hauptstrasse 1","postalCode":"1010","city":"Wien"})");
+        rig.rig.service.onSequence(POST, QStringLiteral("/api/customers"),
+                                   {StandInService::dropped(), StandInService::json(made, 201)});
+        QJsonObject corrected = made;
+        corrected.insert("lastName", "Tippfehler");
+        rig.rig.service.on(PUT, QStringLiteral("/api/customers/12"), StandInService::json(corrected));
+        QJsonObject created = savedDraft(1);
+        created.insert("invoiceNumber", "RE-2026-0007");
+        rig.rig.service.on(POST, kInvoices, StandInService::json(created, 201));
+        rig.open();
+        rig.fillNewInvoice();
+        rig.retype(rig.page->firstNameField()->lineEdit(), QStringLiteral("Paul"));
+        rig.retype(rig.page->lastNameField()->lineEdit(), QStringLiteral("Tippfehlr"));
+
+        rig.press("saveDraft");
+        QTRY_COMPARE(rig.rig.service.count(POST, QStringLiteral("/api/customers")), 1);
+        QTRY_VERIFY(rig.said(unknownOutcomeNote()));
+        QTRY_VERIFY(rig.command("saveDraft") && rig.command("saveDraft")->isEnabled());
+        QCOMPARE(rig.rig.service.count(POST, kInvoices), 0);
+        QVERIFY(!rig.page->linkedCustomer());
+
+        // Leaving asks, and keeps the draft for the repeat.
+        rig.navigator->requestPop();
+        QTRY_VERIFY(rig.confirm());
+        QVERIFY(rig.confirm()->messageLabel()->text().contains(
+            QStringLiteral("bleibt mit allen Änderungen erhalten")));
+        QTest::mouseClick(rig.confirm()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!rig.confirm());
+
+        rig.retype(rig.page->lastNameField()->lineEdit(), QStringLiteral("Tippfehler"));
+        rig.press("saveDraft");
+        QTRY_VERIFY(rig.page->isPersisted());
+        const auto creates = rig.rig.service.requests(POST, QStringLiteral("/api/customers"));
+        QCOMPARE(creates.size(), 2);
+        const QByteArray key = creates.at(0).header("Idempotency-Key");
+        QVERIFY(key.startsWith("customer-create-draft-"));
+        QCOMPARE(creates.at(1).header("Idempotency-Key"), key);
+        QCOMPARE(creates.at(1).body, creates.at(0).body);
+        QCOMPARE(creates.at(1).json().toObject().value("lastName").toString(), QStringLiteral("Tippfehlr"));
+        const auto changes = rig.rig.service.requests(PUT, QStringLiteral("/api/customers/12"));
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().json().toObject().value("lastName").toString(),
+                 QStringLiteral("Tippfehler"));
+        QCOMPARE(changes.first().json().toObject().value("firstName").toString(), QStringLiteral("Paul"));
+        const QJsonObject invoice = rig.rig.service.requests(POST, kInvoices).first().json().toObject();
+        QCOMPARE(invoice.value("customerId").toInt(), 12);
+        QCOMPARE(invoice.value("customerName").toString(), QStringLiteral("Paul Tippfehler"));
+        QCOMPARE(rig.page->linkedCustomer()->value("lastName").toString(), QStringLiteral("Tippfehler"));
+    }
+
+    // After a lost create the editor that takes the draft up again shows no next number: the
+    // repeat gets the number the service gave the invoice it stored, not the one after it.
+    void restoredEditorShowsNoNextNumberWhileItsCreateIsHeld()
+    {
+        SaveRig rig;
+        rig.serveCreateLostOnce();
+        rig.open();
+        rig.fillNewInvoice();
+        rig.press("saveDraft");
+        QTRY_VERIFY(rig.said(unknownOutcomeNote()));
+        QTRY_VERIFY(rig.command("saveDraft") && rig.command("saveDraft")->isEnabled());
+        QPointer<InvoiceEditorPage> left = rig.page;
+        rig.navigator->requestPop();
+        QTRY_VERIFY(rig.confirm());
+        QTest::mouseClick(rig.confirm()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!left);
+
+        // The service has stored RE-2026-0007 for the lost create: its next number is the one after.
+        rig.rig.service.on(GET, QStringLiteral("/api/invoices/next-number"),
+                           StandInService::json(QJsonObject{{"invoiceNumber", "RE-2026-0008"}}));
+        rig.rig.service.clearLog();
+        rig.push(new InvoiceEditorPage(*rig.rig.controller, InvoiceEditorStart{}));
+        QTRY_VERIFY(rig.page && rig.page->draftSavingEnabled());
+        QTRY_VERIFY(rig.said(QStringLiteral("Rechnungsentwurf wiederhergestellt.")));
+        QCOMPARE(rig.page->lastNameField()->text(), QStringLiteral("Huber"));
+        // A date typed anew asks for no number either.
+        QLineEdit *date = rig.page->invoiceDateField()->lineEdit();
+        rig.retype(date, date->text());
+        QTest::qWait(600);
+        QCOMPARE(rig.rig.service.count(GET, QStringLiteral("/api/invoices/next-number")), 0);
+        QCOMPARE(rig.page->invoiceNumberField()->text(), QString());
+        QVERIFY(rig.page->automaticInvoiceNumber().isEmpty());
+        QCOMPARE(rig.page->invoiceNumberField()->helperLabel()->text(),
+                 QStringLiteral("Die Nummer steht fest, sobald die offene Anfrage beantwortet ist."));
+        saveScreenshot(rig.window.get(), QStringLiteral("invoice-editor-restored-held-create"));
+
+        rig.press("saveDraft");
+        QTRY_VERIFY(rig.page->isPersisted());
+        QCOMPARE(rig.rig.service.requests(POST, kInvoices).first().json().toObject().value("invoiceNumber"),
+                 QJsonValue());
+        QCOMPARE(rig.page->invoiceNumberField()->text(), QStringLiteral("RE-2026-0007"));
     }
 
     // "PDF ansehen" in the e-mail dialog shows the preview over the dialog, not under it.

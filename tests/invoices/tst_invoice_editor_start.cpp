@@ -437,6 +437,14 @@ private slots:
         s.type(page->lineEditor(0)->descriptionEdit(), QStringLiteral("Planung {monat}"));
         QTest::qWait(500);
         QCOMPARE(s.storedText(), std::optional<QString>(other));
+
+        // Giving the template up on the way out leaves the other invoice's draft where it was.
+        QPointer<InvoiceEditorPage> left(page);
+        s.navigator->requestPop();
+        QTRY_VERIFY(s.dialog());
+        QTest::mouseClick(s.dialog()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!left);
+        QCOMPARE(s.storedText(), std::optional<QString>(other));
     }
 
     // The template of a series of another company, or an archived one, is refused.
