@@ -15,6 +15,11 @@ QString customerPath(qint64 customerId)
 
 } // namespace
 
+KeyedRequestPtr customerCreateRequest(AppController &controller, const QString &formOrigin)
+{
+    return keptRequest(controller, keptCreationName(KeptEntity::customer, formOrigin));
+}
+
 QCoro::Task<QJsonValue> createKeptCustomer(AppController &controller, KeyedRequestPtr request,
                                            QJsonObject body)
 {

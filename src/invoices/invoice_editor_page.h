@@ -311,4 +311,8 @@ private:
 QCoro::Task<bool> focusInvoiceLineField(QList<QPointer<InvoiceLineEditor>> lines,
                                         DocumentPlausibilityFieldTarget target);
 
+// The name a new series set up from an invoice editor is kept under: the invoice it copies (its id
+// once stored), else the editor's local draft; never its content.
+KeptName invoiceEditorSeriesCreateName(const DocumentEditorState &state, const QString &localDraftId);
+
 } // namespace torvana

@@ -60,6 +60,12 @@ qint64 idOf(const QJsonObject &record)
 
 } // namespace
 
+KeptName invoiceEditorSeriesCreateName(const DocumentEditorState &state, const QString &localDraftId)
+{
+    return keptSeriesCreationName(
+        state.isPersisted() ? std::optional<qint64>(idOf(*state.document)) : std::nullopt, localDraftId);
+}
+
 // --- The shared workflow ---
 
 void InvoiceEditorPage::setUpActions()
@@ -467,9 +473,7 @@ QCoro::Task<void> InvoiceEditorPage::setupRecurring()
     // the invoice corrected after a lost answer sets up the same series, not a second one.
     std::optional<KeptName> createName;
     if (!existing)
-        createName = keptSeriesCreationName(isPersisted() ? std::optional<qint64>(idOf(*m_state.document))
-                                                          : std::nullopt,
-                                            m_localDraft.draftId());
+        createName = invoiceEditorSeriesCreateName(m_state, m_localDraft.draftId());
     const std::optional<QJsonObject> series =
         co_await showRecurringInvoiceDialog(this, controller, existing, invoiceTemplate, createName);
     if (!self || !series)
