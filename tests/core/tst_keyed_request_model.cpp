@@ -609,11 +609,11 @@ private:
             const bool mine = create ? body.value(QStringLiteral("reference")).toString() == editor->draftId
                                      : editor->state.document &&
                                            asInt(editor->state.document->value(QStringLiteral("id"))) == id;
-            if (mine && editor->runningPress >= 0)
+            if (mine && editorRuns(*editor))
                 return editor->runningPress;
         }
         for (const auto &editor : m_leftEditors)
-            if (editor->runningPress >= 0 &&
+            if (editorRuns(*editor) &&
                 (create ? body.value(QStringLiteral("reference")).toString() == editor->draftId
                         : editor->state.document &&
                               asInt(editor->state.document->value(QStringLiteral("id"))) == id))
@@ -764,11 +764,16 @@ private:
         return editor;
     }
 
+    bool editorRuns(const KeptModelEditor &editor) const
+    {
+        return editor.runningPress >= 0 && !m_presses.at(editor.runningPress)->done;
+    }
+
     // The editors that stand are left: a running one stays until its answer.
     void leaveEditors()
     {
         for (auto &[key, editor] : m_editors)
-            if (editor->runningPress >= 0)
+            if (editorRuns(*editor))
                 m_leftEditors.push_back(editor);
         m_editors.clear();
     }
@@ -856,7 +861,7 @@ private:
         args.version = m_clientVersions.value(entityKey(kind, entity), 1);
         if (keptModelByEditor(kind)) {
             const std::shared_ptr<KeptModelEditor> editor = editorFor(kind, entity);
-            if (editor->runningPress >= 0) {
+            if (editorRuns(*editor)) {
                 trace(QStringLiteral("%1 #%2: the editor is busy")
                           .arg(QLatin1String(keptModelKindWord(kind)))
                           .arg(entity));
@@ -952,6 +957,11 @@ private:
         }
         const bool sends = !entry->expectJoin && !entry->expectBusy;
         entry->fault = sends ? drawFault() : KeptModelFault::none;
+        // The client keeps six connections to a host: answers held back beyond four would leave
+        // the next request waiting for a connection.
+        if ((entry->fault == KeptModelFault::late || entry->fault == KeptModelFault::lateLost) &&
+            m_rig.service.heldCount() >= 4)
+            entry->fault = KeptModelFault::lostAfterCommit;
         trace(QStringLiteral("%1: %2 #%3, target %4, edit %5, version %6 (intent %7, %8)")
                   .arg(what, QLatin1String(keptModelKindWord(kind)))
                   .arg(entity)
@@ -1052,7 +1062,7 @@ private:
             m_clientVersions.insert(it.key(), it.value());
         // An editor that stands reads the stored invoice again.
         for (auto &[key, editor] : m_editors)
-            if (editor->runningPress < 0 && editor->state.document)
+            if (!editorRuns(*editor) && editor->state.document)
                 editor->state.document =
                     storedInvoice(QStringLiteral("invoices-%1")
                                       .arg(asInt(editor->state.document->value(QStringLiteral("id")))));
@@ -1089,6 +1099,11 @@ private:
             const KeyedOutcome outcome = entry->outcome;
             const QString label =
                 QStringLiteral("press of step %1 (intent %2)").arg(entry->step).arg(entry->intent);
+            trace(
+                QStringLiteral("%1 ended: outcome %2%3")
+                    .arg(label)
+                    .arg(int(outcome))
+                    .arg(entry->shown.isEmpty() ? QString() : QStringLiteral(", \"%1\"").arg(entry->shown)));
             const bool oldSession = entry->generation != entry->endGeneration && !entry->link;
             if (entry->expectBusy) {
                 if (outcome != KeyedOutcome::busy)
@@ -1173,7 +1188,7 @@ private:
             release(editor);
         for (const auto &editor : m_leftEditors)
             release(editor);
-        m_leftEditors.remove_if([](const auto &editor) { return editor->runningPress < 0; });
+        m_leftEditors.remove_if([this](const auto &editor) { return !editorRuns(*editor); });
         const bool ownSession = entry->generation == m_rig.controller->sessionGeneration();
         if (entry->kind == KeptModelKind::invoiceCreate && entry->outcome == KeyedOutcome::success &&
             ownSession && entry->keptName->text() == modelName(entry->kind, entry->entity).text()) {
