@@ -509,6 +509,7 @@ public:
     {
         m_rig.signIn();
         serve();
+        drawKinds();
         const int steps = 8 + int(m_random.bounded(10));
         for (m_step = 1; m_step <= steps && m_violation.isEmpty(); ++m_step) {
             takeStep();
@@ -791,16 +792,35 @@ private:
         return found;
     }
 
+    // A seed presses a few kinds, so that the same requests meet again within its steps.
+    void drawKinds()
+    {
+        // One of the editors' workflows in every seed.
+        m_kinds.append(m_random.bounded(2) == 0 ? KeptModelKind::invoiceCreate : KeptModelKind::invoiceSave);
+        while (m_kinds.size() < 4) {
+            const auto kind = KeptModelKind(m_random.bounded(kKeptModelKinds));
+            if (!m_kinds.contains(kind))
+                m_kinds.append(kind);
+        }
+    }
+
+    KeptModelKind drawKind() { return m_kinds.at(int(m_random.bounded(m_kinds.size()))); }
+    // Mostly the first of two, so that its requests meet again; the second keeps them apart.
+    int drawEntity() { return m_random.bounded(100) < 70 ? 0 : 1; }
+
     void takeStep()
     {
+        // A person who was told that the answer was lost often tries again soon.
+        if (hasHeldName() && m_random.bounded(100) < 25)
+            return pressHeldEdited();
         const int draw = int(m_random.bounded(100));
         if (draw < 45)
-            return press(KeptModelKind(m_random.bounded(kKeptModelKinds)), int(m_random.bounded(2)), false);
+            return press(drawKind(), drawEntity(), false);
         if (draw < 55)
             return pressRunning(false);
         if (draw < 63)
             return pressRunning(true);
-        if (draw < 70)
+        if (draw < 66)
             return press(KeptModelKind::publicDecision, int(m_random.bounded(2)), false);
         if (draw < 76)
             return pressHeldEdited();
@@ -823,7 +843,7 @@ private:
     {
         const QList<QString> running = runningNames(otherTarget);
         if (running.isEmpty())
-            return press(KeptModelKind(m_random.bounded(kKeptModelKinds)), int(m_random.bounded(2)), false);
+            return press(drawKind(), drawEntity(), false);
         const QString name = running.at(int(m_random.bounded(running.size())));
         const std::shared_ptr<KeptModelPress> first = m_presses.at(m_names.at(name).runningPress);
         // What runs is the intent's first request (a held one repeats it).
@@ -835,7 +855,15 @@ private:
                                : QStringLiteral("press again while running"));
     }
 
-    // A held request pressed again after the form changed: the repeat is the first request.
+    bool hasHeldName() const
+    {
+        for (const auto &[text, state] : m_names)
+            if (state.held && state.runningPress < 0)
+                return true;
+        return false;
+    }
+
+    // A held request pressed again, the form changed or not: the repeat is the first request.
     void pressHeldEdited()
     {
         QList<std::pair<KeptModelKind, int>> held;
@@ -846,9 +874,9 @@ private:
                     held.append({KeptModelKind(kind), entity});
             }
         if (held.isEmpty())
-            return press(KeptModelKind(m_random.bounded(kKeptModelKinds)), int(m_random.bounded(2)), false);
+            return press(drawKind(), drawEntity(), false);
         const auto [kind, entity] = held.at(int(m_random.bounded(held.size())));
-        press(kind, entity, true);
+        press(kind, entity, m_random.bounded(2) == 1);
     }
 
     void press(KeptModelKind kind, int entity, bool edited)
@@ -932,8 +960,10 @@ private:
             request = pageRequest(kind, entity, args, name);
         if (state.runningPress >= 0) {
             const std::shared_ptr<KeptModelPress> running = m_presses.at(state.runningPress);
-            const bool same = state.openArgs.target == args.target && state.openArgs.edit == args.edit &&
-                              state.openArgs.version == args.version;
+            // The editor's create offers a held request's first body whatever its form holds.
+            const bool same = (state.openArgs.target == args.target && state.openArgs.edit == args.edit &&
+                               state.openArgs.version == args.version) ||
+                              (kind == KeptModelKind::invoiceCreate && running->expectRepeat);
             entry->expectJoin = same;
             entry->expectBusy = !same;
             entry->joins = state.runningPress;
@@ -1137,10 +1167,27 @@ private:
                 fail(label + QStringLiteral(": a 429 was told as %1 (\"%2\"), not as a refusal with its wait")
                                  .arg(int(outcome))
                                  .arg(entry->shown));
+            // A held request repeated without a fault, which the service had stored, is done: a
+            // keyed one meets its key, the editor's save finds the stored invoice holding it.
+            if (entry->expectRepeat && entry->fault == KeptModelFault::none && !oldSession &&
+                m_effects.value(entry->intent) > 0 && outcome != KeyedOutcome::success &&
+                (!isVersioned(entry->kind) || entry->kind == KeptModelKind::invoiceSave))
+                fail(label + QStringLiteral(": the repeat of a stored request was not shown done"));
             if (outcome == KeyedOutcome::success) {
                 const int effect = entry->answer.value(QStringLiteral("effect")).toInt(-1);
                 const QList<int> own = QList<int>{entry->intent} + entry->followIntents;
-                if (m_effects.value(entry->intent) == 0)
+                // A repeated save that meets 409 is done when the stored invoice already holds
+                // what it sent, whichever save stored that.
+                const QJsonObject held = QJsonDocument::fromJson(entry->repeatBody).object();
+                const bool storedAlready =
+                    entry->kind == KeptModelKind::invoiceSave && entry->expectRepeat &&
+                    m_effects.value(entry->intent) == 0 &&
+                    held.value(QStringLiteral("notes")) == entry->answer.value(QStringLiteral("notes")) &&
+                    held.value(QStringLiteral("customerName")) ==
+                        entry->answer.value(QStringLiteral("customerName"));
+                if (storedAlready)
+                    trace(label + QStringLiteral(": the stored invoice holds it already"));
+                else if (m_effects.value(entry->intent) == 0)
                     fail(label + QStringLiteral(": shown done, but the service holds nothing of it"));
                 else if (effect < 0 || effect >= m_effectIntent.size() ||
                          !own.contains(m_effectIntent.at(effect)))
@@ -1225,6 +1272,7 @@ private:
     int m_expectedSends = 0;
     int m_currentPress = -1;
     int m_draftRounds[2] = {0, 0};
+    QList<KeptModelKind> m_kinds;
     QList<int> m_logIntent;
     QList<StandInService::Request> m_sent;
     QList<int> m_effectIntent;
