@@ -24,10 +24,10 @@ QCoro::Task<QJsonValue> fetchCustomerListPage(AppController &controller, qint64 
 // The selected company's customers for the picker's query (trimmed, case kept): the first
 // 50 found. Without a company or with a blank query nothing is sent and nobody found.
 QCoro::Task<QList<QJsonObject>> searchDocumentCustomers(AppController &controller, QString query);
-// Creates the customer under its kept request (with its "Idempotency-Key"), so that a repeat after
-// a lost answer stores it once: a held request repeats its first body, and `body` is then not sent.
 // The kept request of a new customer, by its form's origin (a form taken up again finds it).
 KeyedRequestPtr customerCreateRequest(AppController &controller, const QString &formOrigin);
+// Creates the customer under its kept request (with its "Idempotency-Key"), so that a repeat after
+// a lost answer stores it once: a held request repeats its first body, and `body` is then not sent.
 QCoro::Task<QJsonValue> createKeptCustomer(AppController &controller, KeyedRequestPtr request,
                                            QJsonObject body);
 // Removes the customer; its documents stay.
