@@ -15,6 +15,11 @@ QString customerPath(qint64 customerId)
 
 } // namespace
 
+KeyedRequestPtr customerCreateRequest(AppController &controller, const QString &formOrigin)
+{
+    return keptRequest(controller, keptCreationName(KeptEntity::customer, formOrigin));
+}
+
 QCoro::Task<QList<QJsonObject>> searchCustomers(AppController &controller, qint64 companyId, QString term,
                                                 int limit)
 {

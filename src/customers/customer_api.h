@@ -24,6 +24,8 @@ QCoro::Task<QJsonValue> fetchCustomerListPage(AppController &controller, qint64 
 // The selected company's customers for the picker's query (trimmed, case kept): the first
 // 50 found. Without a company or with a blank query nothing is sent and nobody found.
 QCoro::Task<QList<QJsonObject>> searchDocumentCustomers(AppController &controller, QString query);
+// The kept request of a new customer, by its form's origin (a form taken up again finds it).
+KeyedRequestPtr customerCreateRequest(AppController &controller, const QString &formOrigin);
 // Removes the customer; its documents stay.
 QCoro::Task<void> deleteCustomer(AppController &controller, qint64 customerId);
 // Every customer of the company in the service's own order (at most 100 pages of 100),

@@ -818,9 +818,7 @@ QCoro::Task<void> CustomerEditorPage::save()
     bool editsSaved = true;
     // A create whose answer was lost is repeated unchanged before anything else: it may have
     // stored the customer, and the address check would then offer a duplicate.
-    const KeyedRequestPtr create =
-        isEditing() ? nullptr
-                    : keptRequest(m_controller, keptCreationName(KeptEntity::customer, m_formOrigin));
+    const KeyedRequestPtr create = isEditing() ? nullptr : customerCreateRequest(m_controller, m_formOrigin);
     const bool repeat = create && create->isHeld();
     const QJsonObject held = create ? create->body().toObject() : QJsonObject();
     std::exception_ptr failure;

@@ -322,4 +322,10 @@ private:
 QCoro::Task<bool> focusInvoiceLineField(QList<QPointer<InvoiceLineEditor>> lines,
                                         DocumentPlausibilityFieldTarget target);
 
+// The name a new series set up from an invoice editor is kept under: the invoice it copies (its own id
+// once stored, or the stored invoice its copy was made from), else the editor's local draft; never
+// its content.
+KeptName invoiceEditorSeriesCreateName(const DocumentEditorState &state,
+                                       std::optional<qint64> copiedInvoiceId, const QString &localDraftId);
+
 } // namespace torvana

@@ -60,6 +60,16 @@ qint64 idOf(const QJsonObject &record)
 
 } // namespace
 
+KeptName invoiceEditorSeriesCreateName(const DocumentEditorState &state,
+                                       std::optional<qint64> copiedInvoiceId, const QString &localDraftId)
+{
+    // A stored invoice names its own series; a copy of a stored invoice names the series by that
+    // invoice (copied again, it sets up the same one); a new invoice by its local draft.
+    if (state.isPersisted())
+        return keptSeriesCreationName(idOf(*state.document), localDraftId);
+    return keptSeriesCreationName(copiedInvoiceId, localDraftId);
+}
+
 // --- The shared workflow ---
 
 void InvoiceEditorPage::setUpActions()
@@ -503,9 +513,7 @@ QCoro::Task<void> InvoiceEditorPage::setupRecurring()
 
 KeptName InvoiceEditorPage::seriesCreateName() const
 {
-    if (isPersisted())
-        return keptSeriesCreationName(idOf(*m_state.document), m_localDraft.draftId());
-    return keptSeriesCreationName(m_seriesOrigin, m_localDraft.draftId());
+    return invoiceEditorSeriesCreateName(m_state, m_seriesOrigin, m_localDraft.draftId());
 }
 
 bool InvoiceEditorPage::seriesCreateHeld() const

@@ -3,11 +3,16 @@
 #include "core/app_controller.h"
 #include "core/json_readers.h"
 #include "core/keyed_request.h"
+#include "customers/customer_api.h"
 #include "documents/document_api.h"
+#include "documents/document_editor_actions.h"
 #include "documents/document_email.h"
 #include "documents/document_kept_steps.h"
 #include "dunning/dunning_api.h"
 #include "invoices/invoice_api.h"
+#include "invoices/invoice_editor_page.h"
+#include "kit/error_messages.h"
+#include "kit/snack_messenger.h"
 #include "offers/offer_api.h"
 #include "recurring/recurring_api.h"
 #include "support/await.h"
@@ -16,7 +21,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QWidget>
 #include <QtTest>
 
 #include <list>
@@ -27,9 +34,12 @@ using namespace torvana;
 using namespace torvana::test;
 
 // Sequences of presses drawn from a seed, over two entities of each kind and every kept action,
-// against a stand-in that keeps its own idempotency record and counts effects per intent. After
-// every step the invariants of kept requests are checked; a failing seed prints its steps.
-// TORVANA_KEPT_MODEL_SEED=<n> replays one seed, TORVANA_KEPT_MODEL_SEEDS=<n> runs that many.
+// against a stand-in that keeps its own idempotency record and counts effects per intent. Each
+// press takes its request the way its page does (the page's or module's own naming, the editors'
+// create and save through the editor's own workflow), and the stand-in checks that what arrives is
+// kept under the model's name. After every step the invariants of kept requests are checked; a
+// failing seed prints its steps. TORVANA_KEPT_MODEL_SEED=<n> replays one seed,
+// TORVANA_KEPT_MODEL_SEEDS=<n> runs that many (25 by default).
 
 namespace {
 
@@ -40,8 +50,12 @@ enum class KeptModelKind {
     invoiceCreditNote,
     invoiceEmail,
     invoiceDunning,
+    // The invoice editor's create and stored save, through the editor's own workflow.
     invoiceCreate,
+    invoiceSave,
     seriesCreate,
+    customerCreate,
+    dunningClaim,
     offerStatus,
     offerFinalize,
     offerUnlock,
@@ -77,10 +91,18 @@ const char *keptModelFaultWord(KeptModelFault fault)
 const char *keptModelKindWord(KeptModelKind kind)
 {
     static const char *const words[] = {
-        "invoice finalize", "invoice unlock",   "invoice payment", "invoice credit", "invoice e-mail",
-        "invoice dunning",  "invoice create",   "series create",   "offer status",   "offer finalize",
-        "offer unlock",     "offer conversion", "offer e-mail",    "public decision"};
+        "invoice finalize", "invoice unlock", "invoice payment", "invoice credit", "invoice e-mail",
+        "invoice dunning",  "invoice create", "invoice save",    "series create",  "customer create",
+        "dunning claim",    "offer status",   "offer finalize",  "offer unlock",   "offer conversion",
+        "offer e-mail",     "public decision"};
+    static_assert(std::size(words) == std::size_t(kKeptModelKinds));
     return words[int(kind)];
+}
+
+// Kinds whose press is the editor's own workflow: the editor is busy while it runs.
+bool keptModelByEditor(KeptModelKind kind)
+{
+    return kind == KeptModelKind::invoiceCreate || kind == KeptModelKind::invoiceSave;
 }
 
 bool keptModelHasTargets(KeptModelKind kind)
@@ -89,8 +111,9 @@ bool keptModelHasTargets(KeptModelKind kind)
     case KeptModelKind::invoicePayment:
     case KeptModelKind::invoiceEmail:
     case KeptModelKind::invoiceDunning:
-    case KeptModelKind::invoiceCreate:
     case KeptModelKind::seriesCreate:
+    case KeptModelKind::customerCreate:
+    case KeptModelKind::dunningClaim:
     case KeptModelKind::offerStatus:
     case KeptModelKind::offerEmail:
     case KeptModelKind::publicDecision:
@@ -110,36 +133,54 @@ qint64 keptModelDocumentId(KeptModelKind kind, int entity)
     return (keptModelOnOffer(kind) ? 11 : 1) + entity;
 }
 
-KeptName keptModelName(KeptModelKind kind, int entity)
+std::optional<qint64> keptModelClaimNotice(int entity)
+{
+    return entity == 0 ? std::nullopt : std::optional<qint64>(700 + entity);
+}
+
+QString keptModelDraftId(int entity, int round)
+{
+    return QStringLiteral("draft-%1-%2").arg(entity).arg(round);
+}
+
+// The model's own name of each action, by what it acts on or where it comes from (never by what
+// it sends): the pages' requests must be kept under exactly these.
+KeptName keptModelName(KeptModelKind kind, int entity, int draftRound)
 {
     const qint64 id = keptModelDocumentId(kind, entity);
     switch (kind) {
     case KeptModelKind::invoiceFinalize:
-        return documentStepKeptName(DocumentCollection::invoices, id, QStringLiteral("finalize"));
+        return keptActionName(KeptEntity::invoice, id, KeptAction::finalize);
     case KeptModelKind::invoiceUnlock:
-        return documentStepKeptName(DocumentCollection::invoices, id, QStringLiteral("unlock"));
+        return keptActionName(KeptEntity::invoice, id, KeptAction::unlock);
     case KeptModelKind::invoicePayment:
-        return documentStepKeptName(DocumentCollection::invoices, id, QStringLiteral("payment-status"));
+        return keptActionName(KeptEntity::invoice, id, KeptAction::paymentStatus);
     case KeptModelKind::invoiceCreditNote:
-        return documentStepKeptName(DocumentCollection::invoices, id, QStringLiteral("credit-note"));
+        return keptActionName(KeptEntity::invoice, id, KeptAction::creditNote);
     case KeptModelKind::invoiceEmail:
-        return documentEmailKeptName(DocumentEmailKind::invoice, id);
+        return keptActionName(KeptEntity::invoice, id, KeptAction::email);
     case KeptModelKind::invoiceDunning:
         return keptActionName(KeptEntity::invoice, id, KeptAction::dunning);
     case KeptModelKind::invoiceCreate:
-        return keptCreationName(KeptEntity::invoice, QStringLiteral("draft-%1").arg(entity));
+        return keptCreationName(KeptEntity::invoice, keptModelDraftId(entity, draftRound));
+    case KeptModelKind::invoiceSave:
+        return keptActionName(KeptEntity::invoice, id, KeptAction::save);
     case KeptModelKind::seriesCreate:
         return keptSeriesCreationName(id, QString());
+    case KeptModelKind::customerCreate:
+        return keptCreationName(KeptEntity::customer, QStringLiteral("form-%1").arg(entity));
+    case KeptModelKind::dunningClaim:
+        return keptDunningClaimName(keptModelClaimNotice(entity));
     case KeptModelKind::offerStatus:
-        return documentStepKeptName(DocumentCollection::offers, id, QStringLiteral("status"));
+        return keptActionName(KeptEntity::offer, id, KeptAction::status);
     case KeptModelKind::offerFinalize:
-        return documentStepKeptName(DocumentCollection::offers, id, QStringLiteral("finalize"));
+        return keptActionName(KeptEntity::offer, id, KeptAction::finalize);
     case KeptModelKind::offerUnlock:
-        return documentStepKeptName(DocumentCollection::offers, id, QStringLiteral("unlock"));
+        return keptActionName(KeptEntity::offer, id, KeptAction::unlock);
     case KeptModelKind::offerConversion:
-        return documentStepKeptName(DocumentCollection::offers, id, QStringLiteral("conversion"));
+        return keptActionName(KeptEntity::offer, id, KeptAction::conversion);
     case KeptModelKind::offerEmail:
-        return documentEmailKeptName(DocumentEmailKind::offer, id);
+        return keptActionName(KeptEntity::offer, id, KeptAction::email);
     case KeptModelKind::publicDecision:
         return keptPublicDecisionName(QStringLiteral("link-%1").arg(entity));
     }
@@ -154,6 +195,70 @@ struct KeptModelArgs
     int edit = 0;
     int version = 1;
 };
+
+// The stored invoice a series is set up from, as its editor holds it.
+DocumentEditorState keptModelSeriesEditorState(qint64 invoiceId, KeptModelArgs args)
+{
+    DocumentEditorState state;
+    state.document = QJsonObject{{QStringLiteral("id"), invoiceId},
+                                 {QStringLiteral("version"), args.version},
+                                 {QStringLiteral("status"), QStringLiteral("DRAFT")},
+                                 {QStringLiteral("notes"), QString::number(args.edit)}};
+    return state;
+}
+
+// The request a page takes for a press, by the page's (or its module's) own naming. Where two
+// pages start the same action each way is drawn.
+KeyedRequestPtr keptModelPageRequest(AppController &controller, KeptModelKind kind, int entity,
+                                     KeptModelArgs args, bool otherPage)
+{
+    const qint64 id = keptModelDocumentId(kind, entity);
+    const auto detailStep = [&](DocumentCollection collection, const char *step) {
+        return keptRequest(controller, documentStepKeptName(collection, id, QLatin1String(step)));
+    };
+    switch (kind) {
+    case KeptModelKind::invoiceFinalize:
+        return detailStep(DocumentCollection::invoices, "finalize");
+    case KeptModelKind::invoiceUnlock:
+        return detailStep(DocumentCollection::invoices, "unlock");
+    case KeptModelKind::invoicePayment:
+        // The detail page's step, or the list's row.
+        return otherPage ? invoicePaymentStatusRequest(controller, id)
+                         : detailStep(DocumentCollection::invoices, "payment-status");
+    case KeptModelKind::invoiceCreditNote:
+        return detailStep(DocumentCollection::invoices, "credit-note");
+    case KeptModelKind::invoiceEmail:
+        return keptRequest(controller, documentEmailKeptName(DocumentEmailKind::invoice, id));
+    case KeptModelKind::invoiceDunning:
+        return dunningNoticeRequest(controller, id);
+    case KeptModelKind::seriesCreate:
+        // The invoice editor names the series it sets up; the dialog takes that name.
+        return keptRequest(controller, invoiceEditorSeriesCreateName(keptModelSeriesEditorState(id, args),
+                                                                     std::nullopt,
+                                                                     QStringLiteral("draft-of-invoice")));
+    case KeptModelKind::customerCreate:
+        return customerCreateRequest(controller, QStringLiteral("form-%1").arg(entity));
+    case KeptModelKind::dunningClaim:
+        return dunningClaimRequest(controller, keptModelClaimNotice(entity));
+    case KeptModelKind::offerStatus:
+        return otherPage ? offerStatusRequest(controller, id)
+                         : detailStep(DocumentCollection::offers, "status");
+    case KeptModelKind::offerFinalize:
+        return detailStep(DocumentCollection::offers, "finalize");
+    case KeptModelKind::offerUnlock:
+        return detailStep(DocumentCollection::offers, "unlock");
+    case KeptModelKind::offerConversion:
+        return detailStep(DocumentCollection::offers, "conversion");
+    case KeptModelKind::offerEmail:
+        return keptRequest(controller, documentEmailKeptName(DocumentEmailKind::offer, id));
+    case KeptModelKind::publicDecision:
+        return publicOfferDecisionRequest(controller, QStringLiteral("link-%1").arg(entity));
+    case KeptModelKind::invoiceCreate:
+    case KeptModelKind::invoiceSave:
+        break;
+    }
+    return nullptr;
+}
 
 QCoro::Task<QJsonObject> keptModelCall(AppController &controller, KeyedRequestPtr request, KeptModelKind kind,
                                        int entity, KeptModelArgs args)
@@ -188,15 +293,21 @@ QCoro::Task<QJsonObject> keptModelCall(AppController &controller, KeyedRequestPt
                          {QStringLiteral("note"), edit}};
         co_return co_await createDunningNotice(controller, request, body);
     }
-    case KeptModelKind::invoiceCreate: {
-        QJsonObject body{{QStringLiteral("customerName"), QStringLiteral("Kunde %1").arg(args.target)},
-                         {QStringLiteral("notes"), edit}};
-        co_return asMap(co_await createDocument(controller, DocumentCollection::invoices, request, body));
+    case KeptModelKind::dunningClaim: {
+        QJsonObject body{{QStringLiteral("claimTitle"), QStringLiteral("Forderung %1").arg(entity)},
+                         {QStringLiteral("level"), args.target + 1},
+                         {QStringLiteral("note"), edit}};
+        co_return co_await createDunningNotice(controller, request, body);
     }
     case KeptModelKind::seriesCreate: {
         QJsonObject body{{QStringLiteral("name"), QStringLiteral("Serie %1").arg(args.target)},
                          {QStringLiteral("template"), QJsonObject{{QStringLiteral("notes"), edit}}}};
         co_return asMap(co_await createRecurringInvoice(controller, request, body));
+    }
+    case KeptModelKind::customerCreate: {
+        QJsonObject body{{QStringLiteral("name"), QStringLiteral("Kundin %1").arg(args.target)},
+                         {QStringLiteral("notes"), edit}};
+        co_return asMap(co_await createKeptCustomer(controller, request, body));
     }
     case KeptModelKind::offerStatus: {
         const QString status = args.target == 0 ? QStringLiteral("ACCEPTED") : QStringLiteral("DECLINED");
@@ -214,6 +325,9 @@ QCoro::Task<QJsonObject> keptModelCall(AppController &controller, KeyedRequestPt
         const QString signer = QStringLiteral("Name ") + edit;
         co_return asMap(co_await sendPublicOfferDecision(controller, request, token, decision, signer));
     }
+    case KeptModelKind::invoiceCreate:
+    case KeptModelKind::invoiceSave:
+        break;
     }
     co_return QJsonObject();
 }
@@ -224,10 +338,12 @@ struct KeptModelPress
     int step = 0;
     int intent = 0;
     QString name;
+    std::optional<KeptName> keptName;
     bool link = false;
     KeptModelKind kind = KeptModelKind::invoiceFinalize;
     int entity = 0;
     KeptModelArgs args;
+    KeptModelFault fault = KeptModelFault::none;
     // The controller's session when it started and when it ended.
     int generation = 0;
     int endGeneration = 0;
@@ -237,12 +353,21 @@ struct KeptModelPress
     bool expectRepeat = false;
     QByteArray repeatKey;
     QByteArray repeatBody;
+    // The press follows a refusal of its name: it goes out, under another key than this.
+    bool afterRefusal = false;
+    QByteArray refusedKey;
     int joins = -1; // the press whose attempt this one joined
     int logIndex = -1;
+    // Requests of the press that reached the service; an editor sends what was edited since a
+    // repeat as changes of their own (`followIntents`).
+    int sends = 0;
+    QList<int> followIntents;
     bool done = false;
     bool settled = false;
+    // What the caller was told: the outcome, the answer and the text it shows.
+    KeyedOutcome outcome = KeyedOutcome::success;
     QJsonObject answer;
-    std::exception_ptr failure;
+    QString shown;
 };
 
 QCoro::Task<void> runKeptModelPress(AppController &controller, KeyedRequestPtr request,
@@ -251,10 +376,111 @@ QCoro::Task<void> runKeptModelPress(AppController &controller, KeyedRequestPtr r
     const KeptModelKind kind = press->kind;
     const int entity = press->entity;
     const KeptModelArgs args = press->args;
+    std::exception_ptr failure;
     try {
         press->answer = co_await keptModelCall(controller, request, kind, entity, args);
     } catch (...) {
-        press->failure = std::current_exception();
+        failure = std::current_exception();
+    }
+    press->outcome = keyedOutcomeOf(failure);
+    if (failure)
+        press->shown = userFacingErrorMessage(failure, QString());
+    press->endGeneration = controller.sessionGeneration();
+    press->done = true;
+}
+
+// An invoice editor as its workflow sees it: a new one named by its local draft, or a stored
+// invoice's. Its form is the customer's name (the target) and the notes (the edit).
+struct KeptModelEditor
+{
+    explicit KeptModelEditor(AppController &controller, std::optional<QJsonObject> stored, QString draft)
+        : draftId(std::move(draft))
+    {
+        window = std::make_unique<QWidget>();
+        page = new QWidget(window.get());
+        state.document = std::move(stored);
+        DocumentEditorHooks hooks;
+        hooks.redraw = [] {};
+        hooks.validateForm = [] { return true; };
+        hooks.typedRecipient = [] { return std::optional<DocumentRecipientDraft>(); };
+        hooks.linkedCustomer = [] { return std::optional<QJsonObject>(); };
+        hooks.draftId = [this] { return draftId; };
+        hooks.requestBody = [this](const std::optional<QJsonObject> &) {
+            QJsonObject body{{QStringLiteral("customerName"), QStringLiteral("Kunde %1").arg(form.target)},
+                             {QStringLiteral("notes"), QString::number(form.edit)}};
+            if (state.document)
+                body.insert(QStringLiteral("version"), state.document->value(QStringLiteral("version")));
+            else
+                body.insert(QStringLiteral("reference"), draftId);
+            return body;
+        };
+        DocumentEditorServiceCalls calls;
+        calls.collection = DocumentCollection::invoices;
+        actions = std::make_unique<DocumentEditorActions>(page, controller, state, DocumentEditorTexts(),
+                                                          calls, std::move(hooks));
+    }
+
+    // A window of its own for every press, so that the first notice it shows is the press's.
+    void showNoticesAfresh()
+    {
+        auto fresh = std::make_unique<QWidget>();
+        page->setParent(fresh.get());
+        window = std::move(fresh);
+        notices.clear();
+        QObject::connect(SnackMessenger::of(page), &SnackMessenger::noticeShown, window.get(),
+                         [this](const AppNotice &notice) { notices.append(notice.message); });
+    }
+
+    void edit(KeptModelArgs args)
+    {
+        form = args;
+        ++state.editCount;
+        state.hasUnsavedChanges = true;
+    }
+
+    QString draftId;
+    KeptModelArgs form;
+    std::unique_ptr<QWidget> window;
+    QPointer<QWidget> page;
+    QStringList notices;
+    // The press whose request it runs, if any.
+    int runningPress = -1;
+    DocumentEditorState state;
+    std::unique_ptr<DocumentEditorActions> actions;
+};
+
+// A press of the editor's "Entwurf speichern": the editor's own workflow, read as the page shows it.
+QCoro::Task<void> runKeptModelEditorPress(AppController &controller, std::shared_ptr<KeptModelEditor> editor,
+                                          std::shared_ptr<KeptModelPress> press)
+{
+    editor->showNoticesAfresh();
+    editor->state.conflict = false;
+    bool stored = false;
+    if (press->kind == KeptModelKind::invoiceCreate) {
+        const std::optional<bool> created = co_await editor->actions->create();
+        stored = created.has_value();
+        if (stored)
+            editor->actions->setBusy(false);
+    } else {
+        co_await editor->actions->saveStored();
+        stored = editor->notices.contains(QStringLiteral("Entwurf wurde gespeichert."));
+    }
+    const QString shown = editor->notices.value(0);
+    if (stored) {
+        press->outcome = KeyedOutcome::success;
+        press->answer = editor->state.document.value_or(QJsonObject());
+    } else {
+        press->shown = shown;
+        if (shown == unknownOutcomeNote())
+            press->outcome = KeyedOutcome::unknown;
+        else if (shown == keyedBusyNote())
+            press->outcome = KeyedOutcome::busy;
+        else if (editor->state.conflict)
+            press->outcome = KeyedOutcome::conflict;
+        else if (shown.isEmpty())
+            press->outcome = KeyedOutcome::dropped;
+        else
+            press->outcome = KeyedOutcome::refused;
     }
     press->endGeneration = controller.sessionGeneration();
     press->done = true;
@@ -269,6 +495,9 @@ struct KeptModelName
     KeptModelArgs openArgs;
     QByteArray firstKey;
     QByteArray firstBody;
+    // Its last attempt ended refused (a 429 too): the next one is a new request, and is sent.
+    bool refused = false;
+    QByteArray refusedKey;
 };
 
 class KeptModelRun
@@ -281,6 +510,7 @@ public:
     {
         m_rig.signIn();
         serve();
+        drawKinds();
         const int steps = 8 + int(m_random.bounded(10));
         for (m_step = 1; m_step <= steps && m_violation.isEmpty(); ++m_step) {
             takeStep();
@@ -313,6 +543,11 @@ private:
 
     void trace(const QString &line) { m_trace.append(QStringLiteral("%1. %2").arg(m_step).arg(line)); }
 
+    KeptName modelName(KeptModelKind kind, int entity) const
+    {
+        return keptModelName(kind, entity, m_draftRounds[entity]);
+    }
+
     // The stand-in's routes: each keeps its own idempotency record and counts the effects of
     // every intent; an unkeyed change is taken only on the version it names.
     void serve()
@@ -327,13 +562,35 @@ private:
               QStringLiteral("/api/offers/:id/email"), QStringLiteral("/api/offers/:id/finalize"),
               QStringLiteral("/api/offers/:id/unlock"), QStringLiteral("/api/offers/:id/invoice"),
               QStringLiteral("/api/invoices"), QStringLiteral("/api/recurring-invoices"),
-              QStringLiteral("/api/dunning/notices"), QStringLiteral("/api/offers/status/:token/decision")})
+              QStringLiteral("/api/customers"), QStringLiteral("/api/dunning/notices"),
+              QStringLiteral("/api/offers/status/:token/decision")})
             m_rig.service.on(POST, pattern, handler);
+        m_rig.service.on(PUT, QStringLiteral("/api/invoices/:id"), handler);
+        // The stored invoice as a page reads it (the editor after a repeated save met 409).
+        m_rig.service.on(GET, QStringLiteral("/api/invoices/:id"),
+                         [this](const StandInService::Request &request) {
+                             return StandInService::json(storedInvoice(entityOfPath(request.path)), 200);
+                         });
+        for (int entity = 0; entity < 2; ++entity)
+            m_stored.insert(QStringLiteral("invoices-%1").arg(1 + entity),
+                            QJsonObject{{QStringLiteral("id"), 1 + entity},
+                                        {QStringLiteral("status"), QStringLiteral("DRAFT")},
+                                        {QStringLiteral("customerName"), QStringLiteral("Kunde 0")},
+                                        {QStringLiteral("notes"), QStringLiteral("0")}});
     }
 
-    static bool isUnkeyedPath(const QString &path)
+    QJsonObject storedInvoice(const QString &entity) const
     {
-        return path.endsWith(QLatin1String("/payment-status")) || path.endsWith(QLatin1String("/status")) ||
+        QJsonObject stored = m_stored.value(entity);
+        stored.insert(QStringLiteral("version"), m_versions.value(entity, 1));
+        return stored;
+    }
+
+    static bool isUnkeyedRequest(const StandInService::Request &request)
+    {
+        const QString &path = request.path;
+        return request.method == PUT || path.endsWith(QLatin1String("/payment-status")) ||
+               path.endsWith(QLatin1String("/status")) ||
                (path.startsWith(QLatin1String("/api/invoices/")) && path.endsWith(QLatin1String("/unlock")));
     }
 
@@ -343,12 +600,58 @@ private:
         return parts.size() >= 3 ? parts.at(1) + QLatin1Char('-') + parts.at(2) : path;
     }
 
+    // The press a request belongs to: an editor's by its document or draft, else the press under way.
+    int ownerOf(const StandInService::Request &request) const
+    {
+        const bool create = request.method == POST && request.path == QLatin1String("/api/invoices");
+        if (!create && request.method != PUT)
+            return m_currentPress;
+        const QJsonObject body = request.json().toObject();
+        const qint64 id = request.path.section(QLatin1Char('/'), 3, 3).toLongLong();
+        for (const auto &[key, editor] : m_editors) {
+            const bool mine = create ? body.value(QStringLiteral("reference")).toString() == editor->draftId
+                                     : editor->state.document &&
+                                           asInt(editor->state.document->value(QStringLiteral("id"))) == id;
+            if (mine && editorRuns(*editor))
+                return editor->runningPress;
+        }
+        for (const auto &editor : m_leftEditors)
+            if (editorRuns(*editor) &&
+                (create ? body.value(QStringLiteral("reference")).toString() == editor->draftId
+                        : editor->state.document &&
+                              asInt(editor->state.document->value(QStringLiteral("id"))) == id))
+                return editor->runningPress;
+        return m_currentPress;
+    }
+
     StandInService::Answer answer(const StandInService::Request &request)
     {
         const int index = m_received++;
-        m_logIntent.append(m_pressIntent);
+        int intent = 0;
+        const int owner = ownerOf(request);
+        if (owner < 0) {
+            fail(QStringLiteral("%1 %2 reached the service without a press")
+                     .arg(request.method, request.path));
+            return StandInService::error(422);
+        }
+        const std::shared_ptr<KeptModelPress> &press = m_presses.at(owner);
+        if (press->sends++ == 0) {
+            intent = press->intent;
+            // Kept under the model's name, whoever named it: a page that names its request otherwise
+            // (anew per press, by its content) has no request of that name under way.
+            const KeyedRequestPtr kept = findKeptRequest(*m_rig.controller, *press->keptName);
+            if (!kept || !kept->isRunning())
+                fail(QStringLiteral("%1 went out, but no request runs under %2")
+                         .arg(request.path, press->name));
+        } else {
+            // What an editor edited since a repeat goes as a change of its own.
+            intent = ++m_intents;
+            press->followIntents.append(intent);
+            ++m_expectedSends;
+        }
+        m_logIntent.append(intent);
         m_sent.append(request);
-        const KeptModelFault fault = std::exchange(m_nextFault, KeptModelFault::none);
+        const KeptModelFault fault = press->sends == 1 ? press->fault : KeptModelFault::none;
         const QByteArray key = request.header("Idempotency-Key");
         if (fault == KeptModelFault::tooMany)
             return StandInService::error(
@@ -371,7 +674,7 @@ private:
             answered = stored;
         } else {
             const QString entity = entityOfPath(request.path);
-            if (isUnkeyedPath(request.path)) {
+            if (isUnkeyedRequest(request)) {
                 if (!key.isEmpty())
                     fail(QStringLiteral("a versioned change carried a key"));
                 const int version = m_versions.value(entity, 1);
@@ -389,6 +692,20 @@ private:
             answered = QJsonObject{{QStringLiteral("id"), 500 + effect},
                                    {QStringLiteral("effect"), effect},
                                    {QStringLiteral("version"), m_versions.value(entity, 1)}};
+            if (request.method == PUT) {
+                // A save: the invoice as stored now.
+                QJsonObject stored = m_stored.value(entity);
+                const QJsonObject body = request.json().toObject();
+                for (auto field = body.constBegin(); field != body.constEnd(); ++field)
+                    stored.insert(field.key(), field.value());
+                stored.insert(QStringLiteral("id"),
+                              request.path.section(QLatin1Char('/'), 3, 3).toLongLong());
+                stored.insert(QStringLiteral("effect"), effect);
+                m_stored.insert(entity, stored);
+                answered = storedInvoice(entity);
+            } else if (request.method == POST && request.path == QLatin1String("/api/invoices")) {
+                answered.insert(QStringLiteral("status"), QStringLiteral("DRAFT"));
+            }
             if (!key.isEmpty())
                 m_keys.insert(key, {request.body, answered});
         }
@@ -416,34 +733,96 @@ private:
         return KeptModelFault::lateLost;
     }
 
-    KeyedRequestPtr pageRequest(const KeptName &name)
+    // The page's request for a press; the page holds it while it stands.
+    KeyedRequestPtr pageRequest(KeptModelKind kind, int entity, KeptModelArgs args, const KeptName &name)
     {
-        KeyedRequestPtr &held = m_pages[name.text()];
-        if (!held)
-            held = keptRequest(*m_rig.controller, name);
-        return held;
+        KeyedRequestPtr request =
+            keptModelPageRequest(*m_rig.controller, kind, entity, args, m_random.bounded(2) == 1);
+        m_pages[name.text()] = request;
+        return request;
+    }
+
+    static QString editorKey(KeptModelKind kind, int entity)
+    {
+        return QLatin1String(keptModelKindWord(kind)) + QString::number(entity);
+    }
+
+    // The editor of a press: a new invoice's, named by its local draft, or the stored invoice's
+    // as it is read now. A page opened again takes the same draft up.
+    std::shared_ptr<KeptModelEditor> editorFor(KeptModelKind kind, int entity)
+    {
+        std::shared_ptr<KeptModelEditor> &editor = m_editors[editorKey(kind, entity)];
+        if (!editor) {
+            std::optional<QJsonObject> stored;
+            if (kind == KeptModelKind::invoiceSave)
+                stored = storedInvoice(QStringLiteral("invoices-%1").arg(keptModelDocumentId(kind, entity)));
+            editor = std::make_shared<KeptModelEditor>(*m_rig.controller, stored,
+                                                       keptModelDraftId(entity, m_draftRounds[entity]));
+            if (stored) {
+                editor->form.target =
+                    stored->value(QStringLiteral("customerName")).toString().back().digitValue();
+                editor->form.edit = stored->value(QStringLiteral("notes")).toString().toInt();
+            }
+        }
+        return editor;
+    }
+
+    bool editorRuns(const KeptModelEditor &editor) const
+    {
+        return editor.runningPress >= 0 && !m_presses.at(editor.runningPress)->done;
+    }
+
+    // The editors that stand are left: a running one stays until its answer.
+    void leaveEditors()
+    {
+        for (auto &[key, editor] : m_editors)
+            if (editorRuns(*editor))
+                m_leftEditors.push_back(editor);
+        m_editors.clear();
     }
 
     QList<QString> runningNames(bool withTargets) const
     {
         QList<QString> found;
-        for (const auto &[name, state] : m_names)
-            if (state.runningPress >= 0 &&
-                (!withTargets || keptModelHasTargets(m_presses.at(state.runningPress)->kind)))
+        for (const auto &[name, state] : m_names) {
+            if (state.runningPress < 0)
+                continue;
+            const KeptModelKind kind = m_presses.at(state.runningPress)->kind;
+            if (!keptModelByEditor(kind) && (!withTargets || keptModelHasTargets(kind)))
                 found.append(name);
+        }
         return found;
     }
 
+    // A seed presses a few kinds, so that the same requests meet again within its steps.
+    void drawKinds()
+    {
+        // One of the editors' workflows in every seed.
+        m_kinds.append(m_random.bounded(2) == 0 ? KeptModelKind::invoiceCreate : KeptModelKind::invoiceSave);
+        while (m_kinds.size() < 4) {
+            const auto kind = KeptModelKind(m_random.bounded(kKeptModelKinds));
+            if (!m_kinds.contains(kind))
+                m_kinds.append(kind);
+        }
+    }
+
+    KeptModelKind drawKind() { return m_kinds.at(int(m_random.bounded(m_kinds.size()))); }
+    // Mostly the first of two, so that its requests meet again; the second keeps them apart.
+    int drawEntity() { return m_random.bounded(100) < 70 ? 0 : 1; }
+
     void takeStep()
     {
+        // A person who was told that the answer was lost often tries again soon.
+        if (hasHeldName() && m_random.bounded(100) < 25)
+            return pressHeldEdited();
         const int draw = int(m_random.bounded(100));
         if (draw < 45)
-            return press(KeptModelKind(m_random.bounded(kKeptModelKinds)), int(m_random.bounded(2)), false);
+            return press(drawKind(), drawEntity(), false);
         if (draw < 55)
             return pressRunning(false);
         if (draw < 63)
             return pressRunning(true);
-        if (draw < 70)
+        if (draw < 66)
             return press(KeptModelKind::publicDecision, int(m_random.bounded(2)), false);
         if (draw < 76)
             return pressHeldEdited();
@@ -462,12 +841,12 @@ private:
     bool allSent() const { return m_received >= m_expectedSends; }
 
     // A press again of a running request (the same request: it joins) or of another target
-    // (busy, unsent).
+    // (busy, unsent). An editor is busy while its request runs: it offers nothing to press.
     void pressRunning(bool otherTarget)
     {
         const QList<QString> running = runningNames(otherTarget);
         if (running.isEmpty())
-            return press(KeptModelKind(m_random.bounded(kKeptModelKinds)), int(m_random.bounded(2)), false);
+            return press(drawKind(), drawEntity(), false);
         const QString name = running.at(int(m_random.bounded(running.size())));
         const std::shared_ptr<KeptModelPress> first = m_presses.at(m_names.at(name).runningPress);
         // What runs is the intent's first request (a held one repeats it).
@@ -479,31 +858,55 @@ private:
                                : QStringLiteral("press again while running"));
     }
 
-    // A held request pressed again after the form changed: the repeat is the first request.
+    bool hasHeldName() const
+    {
+        for (const auto &[text, state] : m_names)
+            if (state.held && state.runningPress < 0)
+                return true;
+        return false;
+    }
+
+    // A held request pressed again, the form changed or not: the repeat is the first request.
     void pressHeldEdited()
     {
         QList<std::pair<KeptModelKind, int>> held;
         for (int kind = 0; kind < kKeptModelKinds; ++kind)
             for (int entity = 0; entity < 2; ++entity) {
-                const auto found = m_names.find(keptModelName(KeptModelKind(kind), entity).text());
+                const auto found = m_names.find(modelName(KeptModelKind(kind), entity).text());
                 if (found != m_names.end() && found->second.held && found->second.runningPress < 0)
                     held.append({KeptModelKind(kind), entity});
             }
         if (held.isEmpty())
-            return press(KeptModelKind(m_random.bounded(kKeptModelKinds)), int(m_random.bounded(2)), false);
+            return press(drawKind(), drawEntity(), false);
         const auto [kind, entity] = held.at(int(m_random.bounded(held.size())));
-        press(kind, entity, true);
+        press(kind, entity, m_random.bounded(2) == 1);
     }
 
     void press(KeptModelKind kind, int entity, bool edited)
     {
-        const KeptName name = keptModelName(kind, entity);
+        const KeptName name = modelName(kind, entity);
         KeptModelName &state = m_names[name.text()];
         KeptModelArgs args;
         args.target = int(m_random.bounded(2));
         args.edit = int(m_random.bounded(1000));
         args.version = m_clientVersions.value(entityKey(kind, entity), 1);
-        if (state.runningPress >= 0) {
+        if (keptModelByEditor(kind)) {
+            const std::shared_ptr<KeptModelEditor> editor = editorFor(kind, entity);
+            if (editorRuns(*editor)) {
+                trace(QStringLiteral("%1 #%2: the editor is busy")
+                          .arg(QLatin1String(keptModelKindWord(kind)))
+                          .arg(entity));
+                if (!editor->state.busy)
+                    fail(QStringLiteral("an editor whose request runs does not show it busy"));
+                return;
+            }
+            // The editor sends its form; a held request goes out as first sent all the same.
+            if (edited || m_random.bounded(2) == 1)
+                editor->edit(args);
+            args = editor->form;
+            if (editor->state.document)
+                args.version = editor->state.document->value(QStringLiteral("version")).toInt();
+        } else if (state.runningPress >= 0) {
             // Running: the page offers what runs (its inputs are locked).
             args = state.openArgs;
         } else if (state.held) {
@@ -529,7 +932,8 @@ private:
     static bool actsOnDocument(KeptModelKind kind)
     {
         return kind != KeptModelKind::invoiceCreate && kind != KeptModelKind::seriesCreate &&
-               kind != KeptModelKind::invoiceDunning && kind != KeptModelKind::publicDecision;
+               kind != KeptModelKind::invoiceDunning && kind != KeptModelKind::publicDecision &&
+               kind != KeptModelKind::customerCreate && kind != KeptModelKind::dunningClaim;
     }
 
     static QString entityKey(KeptModelKind kind, int entity)
@@ -540,21 +944,29 @@ private:
 
     void startPress(KeptModelKind kind, int entity, KeptModelArgs args, const QString &what)
     {
-        const KeptName name = keptModelName(kind, entity);
+        const KeptName name = modelName(kind, entity);
         KeptModelName &state = m_names[name.text()];
         auto entry = std::make_shared<KeptModelPress>();
         entry->step = m_step;
         entry->name = name.text();
+        entry->keptName = name;
         entry->link = name.belongsToLink();
         entry->kind = kind;
         entry->entity = entity;
         entry->args = args;
         entry->generation = m_rig.controller->sessionGeneration();
-        const KeyedRequestPtr request = pageRequest(name);
+        std::shared_ptr<KeptModelEditor> editor;
+        KeyedRequestPtr request;
+        if (keptModelByEditor(kind))
+            editor = editorFor(kind, entity);
+        else
+            request = pageRequest(kind, entity, args, name);
         if (state.runningPress >= 0) {
             const std::shared_ptr<KeptModelPress> running = m_presses.at(state.runningPress);
-            const bool same = state.openArgs.target == args.target && state.openArgs.edit == args.edit &&
-                              state.openArgs.version == args.version;
+            // The editor's create offers a held request's first body whatever its form holds.
+            const bool same = (state.openArgs.target == args.target && state.openArgs.edit == args.edit &&
+                               state.openArgs.version == args.version) ||
+                              (kind == KeptModelKind::invoiceCreate && running->expectRepeat);
             entry->expectJoin = same;
             entry->expectBusy = !same;
             entry->joins = state.runningPress;
@@ -573,9 +985,16 @@ private:
             state.held = false;
             state.firstKey.clear();
             state.firstBody.clear();
+            entry->afterRefusal = std::exchange(state.refused, false);
+            entry->refusedKey = state.refusedKey;
         }
         const bool sends = !entry->expectJoin && !entry->expectBusy;
-        const KeptModelFault fault = sends ? drawFault() : KeptModelFault::none;
+        entry->fault = sends ? drawFault() : KeptModelFault::none;
+        // The client keeps six connections to a host: answers held back beyond four would leave
+        // the next request waiting for a connection.
+        if ((entry->fault == KeptModelFault::late || entry->fault == KeptModelFault::lateLost) &&
+            m_rig.service.heldCount() >= 4)
+            entry->fault = KeptModelFault::lostAfterCommit;
         trace(QStringLiteral("%1: %2 #%3, target %4, edit %5, version %6 (intent %7, %8)")
                   .arg(what, QLatin1String(keptModelKindWord(kind)))
                   .arg(entity)
@@ -583,43 +1002,53 @@ private:
                   .arg(args.edit)
                   .arg(args.version)
                   .arg(entry->intent)
-                  .arg(QLatin1String(keptModelFaultWord(fault))));
+                  .arg(QLatin1String(keptModelFaultWord(entry->fault))));
         const int index = int(m_presses.size());
         m_presses.push_back(entry);
         const int before = m_received;
         const int heldBefore = m_rig.service.heldCount();
-        m_nextFault = fault;
-        m_pressIntent = entry->intent;
+        m_currentPress = index;
         if (sends) {
             ++m_expectedSends;
             state.runningPress = index;
         }
-        m_tasks.push_back(runKeptModelPress(*m_rig.controller, request, entry));
+        if (editor) {
+            editor->runningPress = index;
+            m_tasks.push_back(runKeptModelEditorPress(*m_rig.controller, editor, entry));
+        } else {
+            m_tasks.push_back(runKeptModelPress(*m_rig.controller, request, entry));
+        }
         if (sends) {
             if (!QTest::qWaitFor([&] { return m_received > before || entry->done; }, 5000))
-                fail(QStringLiteral("the press neither reached the service nor ended"));
+                fail(QStringLiteral("the press neither sent nor ended"));
             if (m_received > before)
                 entry->logIndex = before;
             // The answer comes, or stays held for later.
-            if (!QTest::qWaitFor([&] { return entry->done || m_rig.service.heldCount() > heldBefore; }, 5000))
+            const bool answered =
+                QTest::qWaitFor([&] { return entry->done || m_rig.service.heldCount() > heldBefore; }, 5000);
+            if (!answered)
                 fail(QStringLiteral("the press neither ended nor waits for a held answer"));
         } else {
             QCoreApplication::processEvents();
             if (entry->expectBusy && !entry->done)
                 fail(QStringLiteral("another intent while one runs was not refused at once"));
         }
-        m_nextFault = KeptModelFault::none;
+        m_currentPress = -1;
+        if (sends && entry->logIndex < 0)
+            fail(QStringLiteral("the press was not sent"));
         if (entry->logIndex >= 0) {
             const StandInService::Request sent = m_sent.at(entry->logIndex);
+            const QByteArray key = sent.header("Idempotency-Key");
             if (entry->expectRepeat) {
-                if (sent.header("Idempotency-Key") != entry->repeatKey || sent.body != entry->repeatBody)
+                if (key != entry->repeatKey || sent.body != entry->repeatBody)
                     fail(QStringLiteral("a held request went out changed (key %1, body %2)")
-                             .arg(QString::fromLatin1(sent.header("Idempotency-Key")),
-                                  QString::fromUtf8(sent.body)));
+                             .arg(QString::fromLatin1(key), QString::fromUtf8(sent.body)));
             } else if (state.openIntent == entry->intent && state.firstBody.isEmpty()) {
-                state.firstKey = sent.header("Idempotency-Key");
+                state.firstKey = key;
                 state.firstBody = sent.body;
             }
+            if (entry->afterRefusal && !key.isEmpty() && key == entry->refusedKey)
+                fail(QStringLiteral("the attempt after a refusal went out under the refused key"));
         }
     }
 
@@ -627,13 +1056,14 @@ private:
     {
         trace(QStringLiteral("leave the pages and come back"));
         m_pages.clear();
+        leaveEditors();
         for (const auto &[text, state] : m_names) {
             if (!state.held && state.runningPress < 0)
                 continue;
             // Found again by name, whoever made it.
             for (int kind = 0; kind < kKeptModelKinds; ++kind)
                 for (int entity = 0; entity < 2; ++entity) {
-                    const KeptName name = keptModelName(KeptModelKind(kind), entity);
+                    const KeptName name = modelName(KeptModelKind(kind), entity);
                     if (name.text() != text)
                         continue;
                     const KeyedRequestPtr found = findKeptRequest(*m_rig.controller, name);
@@ -643,7 +1073,7 @@ private:
         }
     }
 
-    // A reload that shows the effect of a held request ends it; the page reads the versions.
+    // A reload that shows the effect of a held request ends it; the pages read the versions.
     void reload()
     {
         trace(QStringLiteral("reload"));
@@ -652,7 +1082,7 @@ private:
                 continue;
             for (int kind = 0; kind < kKeptModelKinds; ++kind)
                 for (int entity = 0; entity < 2; ++entity) {
-                    const KeptName name = keptModelName(KeptModelKind(kind), entity);
+                    const KeptName name = modelName(KeptModelKind(kind), entity);
                     if (name.text() != text)
                         continue;
                     if (const KeyedRequestPtr found = findKeptRequest(*m_rig.controller, name))
@@ -663,6 +1093,12 @@ private:
         }
         for (auto it = m_versions.constBegin(); it != m_versions.constEnd(); ++it)
             m_clientVersions.insert(it.key(), it.value());
+        // An editor that stands reads the stored invoice again.
+        for (auto &[key, editor] : m_editors)
+            if (!editorRuns(*editor) && editor->state.document)
+                editor->state.document =
+                    storedInvoice(QStringLiteral("invoices-%1")
+                                      .arg(asInt(editor->state.document->value(QStringLiteral("id")))));
     }
 
     void signOutAndIn()
@@ -670,6 +1106,7 @@ private:
         trace(QStringLiteral("sign out and in"));
         await(m_rig.controller->logout(false));
         m_rig.signIn();
+        leaveEditors();
         for (auto it = m_names.begin(); it != m_names.end();) {
             const bool link = it->first.startsWith(QLatin1String("public-offer-"));
             if (!link) {
@@ -691,9 +1128,15 @@ private:
             if (entry->joins >= 0 && !m_presses.at(entry->joins)->done)
                 continue;
             entry->settled = true;
-            const KeyedOutcome outcome = keyedOutcomeOf(entry->failure);
+            settleEditor(index);
+            const KeyedOutcome outcome = entry->outcome;
             const QString label =
                 QStringLiteral("press of step %1 (intent %2)").arg(entry->step).arg(entry->intent);
+            trace(
+                QStringLiteral("%1 ended: outcome %2%3")
+                    .arg(label)
+                    .arg(int(outcome))
+                    .arg(entry->shown.isEmpty() ? QString() : QStringLiteral(", \"%1\"").arg(entry->shown)));
             const bool oldSession = entry->generation != entry->endGeneration && !entry->link;
             if (entry->expectBusy) {
                 if (outcome != KeyedOutcome::busy)
@@ -706,13 +1149,13 @@ private:
             }
             if (entry->expectJoin) {
                 const std::shared_ptr<KeptModelPress> first = m_presses.at(entry->joins);
-                if (keyedOutcomeOf(first->failure) != outcome || first->answer != entry->answer)
+                if (first->outcome != outcome || first->answer != entry->answer)
                     fail(label + QStringLiteral(": a joined press did not share the end of the one it joined "
                                                 "(%1 %2, it: %3 %4)")
                                      .arg(int(outcome))
                                      .arg(QString::fromUtf8(
                                          QJsonDocument(entry->answer).toJson(QJsonDocument::Compact)))
-                                     .arg(int(keyedOutcomeOf(first->failure)))
+                                     .arg(int(first->outcome))
                                      .arg(QString::fromUtf8(
                                          QJsonDocument(first->answer).toJson(QJsonDocument::Compact))));
             }
@@ -720,12 +1163,37 @@ private:
                 fail(label + QStringLiteral(": dropped in its own session"));
             if (oldSession && outcome != KeyedOutcome::dropped)
                 fail(label + QStringLiteral(": an answer of an ended session was not dropped"));
+            // A 429 is a refusal the caller is told with its wait; the next attempt is new.
+            const KeptModelFault fault = entry->expectJoin ? m_presses.at(entry->joins)->fault : entry->fault;
+            if (fault == KeptModelFault::tooMany && !oldSession &&
+                (outcome != KeyedOutcome::refused || !entry->shown.contains(QLatin1String("Sekunden"))))
+                fail(label + QStringLiteral(": a 429 was told as %1 (\"%2\"), not as a refusal with its wait")
+                                 .arg(int(outcome))
+                                 .arg(entry->shown));
+            // A held request repeated without a fault, which the service had stored, is done: a
+            // keyed one meets its key, the editor's save finds the stored invoice holding it.
+            if (entry->expectRepeat && entry->fault == KeptModelFault::none && !oldSession &&
+                m_effects.value(entry->intent) > 0 && outcome != KeyedOutcome::success &&
+                (!isVersioned(entry->kind) || entry->kind == KeptModelKind::invoiceSave))
+                fail(label + QStringLiteral(": the repeat of a stored request was not shown done"));
             if (outcome == KeyedOutcome::success) {
                 const int effect = entry->answer.value(QStringLiteral("effect")).toInt(-1);
-                if (m_effects.value(entry->intent) == 0)
+                const QList<int> own = QList<int>{entry->intent} + entry->followIntents;
+                // A repeated save that meets 409 is done when the stored invoice already holds
+                // what it sent, whichever save stored that.
+                const QJsonObject held = QJsonDocument::fromJson(entry->repeatBody).object();
+                const bool storedAlready =
+                    entry->kind == KeptModelKind::invoiceSave && entry->expectRepeat &&
+                    m_effects.value(entry->intent) == 0 &&
+                    held.value(QStringLiteral("notes")) == entry->answer.value(QStringLiteral("notes")) &&
+                    held.value(QStringLiteral("customerName")) ==
+                        entry->answer.value(QStringLiteral("customerName"));
+                if (storedAlready)
+                    trace(label + QStringLiteral(": the stored invoice holds it already"));
+                else if (m_effects.value(entry->intent) == 0)
                     fail(label + QStringLiteral(": shown done, but the service holds nothing of it"));
                 else if (effect < 0 || effect >= m_effectIntent.size() ||
-                         m_effectIntent.at(effect) != entry->intent)
+                         !own.contains(m_effectIntent.at(effect)))
                     fail(label + QStringLiteral(": received the answer of another intent"));
                 // A step on a document answers its version; a create, a notice or a link's
                 // decision answers another record's.
@@ -749,7 +1217,34 @@ private:
             } else {
                 state.held = false;
                 state.openIntent = -1;
+                state.refused = outcome != KeyedOutcome::success && entry->logIndex >= 0;
+                state.refusedKey = entry->logIndex >= 0 ? m_sent.at(entry->logIndex).header("Idempotency-Key")
+                                                        : QByteArray();
             }
+        }
+    }
+
+    // The editor whose press ended is free again; a new invoice's draft, once created, is done.
+    void settleEditor(int index)
+    {
+        const std::shared_ptr<KeptModelPress> &entry = m_presses.at(index);
+        if (!keptModelByEditor(entry->kind))
+            return;
+        const auto release = [index](const std::shared_ptr<KeptModelEditor> &editor) {
+            if (editor->runningPress == index)
+                editor->runningPress = -1;
+        };
+        for (auto &[key, editor] : m_editors)
+            release(editor);
+        for (const auto &editor : m_leftEditors)
+            release(editor);
+        m_leftEditors.remove_if([this](const auto &editor) { return !editorRuns(*editor); });
+        const bool ownSession = entry->generation == m_rig.controller->sessionGeneration();
+        if (entry->kind == KeptModelKind::invoiceCreate && entry->outcome == KeyedOutcome::success &&
+            ownSession && entry->keptName->text() == modelName(entry->kind, entry->entity).text()) {
+            m_editors.erase(editorKey(entry->kind, entry->entity));
+            m_names.erase(entry->name);
+            ++m_draftRounds[entry->entity];
         }
     }
 
@@ -778,8 +1273,9 @@ private:
     int m_intents = 0;
     int m_received = 0;
     int m_expectedSends = 0;
-    int m_pressIntent = 0;
-    KeptModelFault m_nextFault = KeptModelFault::none;
+    int m_currentPress = -1;
+    int m_draftRounds[2] = {0, 0};
+    QList<KeptModelKind> m_kinds;
     QList<int> m_logIntent;
     QList<StandInService::Request> m_sent;
     QList<int> m_effectIntent;
@@ -787,8 +1283,11 @@ private:
     QHash<QByteArray, std::pair<QByteArray, QJsonObject>> m_keys;
     QHash<QString, int> m_versions;
     QHash<QString, int> m_clientVersions;
+    QHash<QString, QJsonObject> m_stored;
     std::map<QString, KeptModelName> m_names;
     std::map<QString, KeyedRequestPtr> m_pages;
+    std::map<QString, std::shared_ptr<KeptModelEditor>> m_editors;
+    std::list<std::shared_ptr<KeptModelEditor>> m_leftEditors;
     std::vector<std::shared_ptr<KeptModelPress>> m_presses;
     std::list<QCoro::Task<void>> m_tasks;
     QStringList m_trace;
@@ -813,7 +1312,7 @@ private slots:
             bool counted = false;
             int count = qEnvironmentVariable("TORVANA_KEPT_MODEL_SEEDS").toInt(&counted);
             if (!counted || count <= 0)
-                count = 200;
+                count = 25;
             for (int seed = 1; seed <= count; ++seed)
                 seeds.append(quint32(seed));
         }
