@@ -20,23 +20,26 @@ private slots:
     {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("share");
         // TORVANA_CHAOS_SEED (and TORVANA_CHAOS_STEPS) replay one seed here instead.
         if (qEnvironmentVariableIsSet("TORVANA_CHAOS_SEED")) {
             const quint32 seed = qEnvironmentVariable("TORVANA_CHAOS_SEED").toUInt();
             const int steps = qEnvironmentVariableIntValue("TORVANA_CHAOS_STEPS");
-            QTest::addRow("seed %u", seed) << seed << (steps > 0 ? steps : 10);
+            QTest::addRow("seed %u", seed) << seed << (steps > 0 ? steps : 10) << -1;
             return;
         }
-        // Seed 2 opens a customer's offer link while signed in at its second step.
-        QTest::newRow("seed 1") << 1u << 8;
-        QTest::newRow("seed 2") << 2u << 8;
-        QTest::newRow("seed 10") << 10u << 8;
+        // Each seed first runs a third of the kinds of step (every third kind from its share on),
+        // so that the three draw every kind between them, then steps drawn from the seed.
+        QTest::newRow("seed 1") << 1u << 3 << 0;
+        QTest::newRow("seed 2") << 2u << 3 << 1;
+        QTest::newRow("seed 10") << 10u << 3 << 2;
     }
 
     void everyCheckHolds()
     {
         QFETCH(quint32, seed);
         QFETCH(int, steps);
+        QFETCH(int, share);
         ChaosDemo demo;
         QVERIFY2(demo.start(QStringLiteral(TORVANA_DEMO_SERVICE_PROGRAM), 1),
                  "the demo service does not start");
@@ -46,8 +49,11 @@ private slots:
             ChaosEngine engine(rig, demo, seed);
             if (qEnvironmentVariableIsSet("TORVANA_CHAOS_VERBOSE"))
                 engine.setLog([](const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
+            // Every step runs, so that a failure shows all that differed in the run.
             if (engine.signIn()) {
-                for (int step = 0; step < steps && engine.held(); ++step)
+                if (share >= 0)
+                    engine.warmUp(share, 3);
+                for (int step = 0; step < steps; ++step)
                     engine.step();
             }
             report = engine.report();
