@@ -726,7 +726,9 @@ private:
 
     // A keyed step on a detail page, pressed again as a person would while its answer was lost
     // (at most three times); answers whether `done` came.
-    bool pressUntilDone(const QString &actionKey, bool confirms, const std::function<bool()> &done)
+    // `settle`: the client comes to rest after each press (else it returns as soon as done shows).
+    bool pressUntilDone(const QString &actionKey, bool confirms, const std::function<bool()> &done,
+                        bool settle = true)
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!pressAction(actionKey))
@@ -735,6 +737,8 @@ private:
                 return done();
             waitFor(
                 [&] { return done() || (m_rig.shown(actionKey) && m_rig.shown(actionKey)->isEnabled()); });
+            if (!settle && done())
+                return true;
             idle();
             if (waitFor(done, 3000))
                 return true;
@@ -1074,12 +1078,21 @@ private:
                            (m_rig.shown(QStringLiteral("invoice-action-payment-choose")) &&
                             m_rig.shown(QStringLiteral("invoice-action-payment-choose"))->isEnabled());
                 });
+                if (shownDone())
+                    break;
                 idle();
                 if (waitFor(shownDone, 3000))
                     break;
             }
         } else {
-            pressUntilDone(QStringLiteral("invoice-action-payment-toggle"), true, shownDone);
+            pressUntilDone(QStringLiteral("invoice-action-payment-toggle"), true, shownDone, false);
+        }
+        // Seen done, the person goes back at once and looks at the overview while the figures
+        // behind it are still loading.
+        if (shownDone()) {
+            QTest::keyClick(keyTarget(), Qt::Key_Left, Qt::AltModifier);
+            if (waitFor([&] { return atShell(); }, 3000))
+                m_rig.clickIfShown(QStringLiteral("shell-tab-Übersicht"));
         }
         idle();
         const bool stored = field(readStore().invoice(id), "paymentStatus") == wanted;
@@ -1991,11 +2004,12 @@ private:
         // The list in front first, as it is, then the pages behind the tabs.
         checkTouchedRow(QStringLiteral("invoice"), touched);
         checkTouchedRow(QStringLiteral("offer"), touchedOffer);
-        checkOverviewFigure();
-        checkBell();
         if (touched > 0 && !m_route.customerRead)
             checkCustomerFigures(touched);
         checkDunningList(touched);
+        // The overview last: it is in front when the next step starts.
+        checkOverviewFigure();
+        checkBell();
     }
 
     // Every main page of the shell shown once, so that each lives through the changes after.
