@@ -1089,7 +1089,8 @@ private:
         }
         // Seen done, the person goes back at once and looks at the overview while the figures
         // behind it are still loading.
-        if (shownDone()) {
+        const bool seenDone = shownDone();
+        if (seenDone) {
             QTest::keyClick(keyTarget(), Qt::Key_Left, Qt::AltModifier);
             if (waitFor([&] { return atShell(); }, 3000))
                 m_rig.clickIfShown(QStringLiteral("shell-tab-Übersicht"));
@@ -1104,7 +1105,7 @@ private:
                        .arg(wanted, failuresShown().join(QStringLiteral(" | "))));
         if (stored && guard && !waitFor(shownDone, 8000))
             differ(QStringLiteral("invoice %1 is %2; its page does not show it").arg(id).arg(wanted));
-        logOutcome(stored, shownDone());
+        logOutcome(stored, seenDone);
         m_touchedInvoice = id;
     }
 
@@ -1277,9 +1278,8 @@ private:
             (accept ? QStringLiteral("offer-accept-%1") : QStringLiteral("offer-decline-%1")).arg(id);
         breakRequest(QStringLiteral("PATCH"), QStringLiteral("/api/offers/:id/status"));
         pressUntilDone(action, true, shownDone);
+        // The list stays as the person left it, searched for the offer.
         checkOfferDecision(id, wanted, shownDone, true);
-        if (search && search->isVisible())
-            clearSearch(search);
     }
 
     void checkOfferDecision(qint64 id, const QString &wanted, const std::function<bool()> &shownDone,
@@ -1565,14 +1565,11 @@ private:
         signIn();
     }
 
-    // A change whose answer is late (the demo's delay): the person goes back to the list before it
-    // lands, and now and then opens the same document again meanwhile. That page offers no second
-    // change while the first runs and shows its outcome when it ends; the list shows it too.
-    void backBeforeAnswer(std::uint32_t pick)
+    // This year's documents with a number (their list shows them) that a late change can be made
+    // to: 0 a payment (paid or not, as drawn), 1 a draft's finalisation, 2 an offer's decision.
+    static QList<QJsonObject> lateChangeCandidates(const ChaosStore &before, int which, std::uint32_t pick,
+                                                   const QString &year)
     {
-        const ChaosStore before = readStore();
-        const int which = int(pick % 3);
-        const QString year = m_today.left(4);
         QList<QJsonObject> candidates;
         if (which == 0) {
             for (const QJsonObject &invoice : invoicesPaid(before, (pick / 5) % 2 == 0))
@@ -1595,6 +1592,23 @@ private:
             if (field(record, invoice ? "invoiceDate" : "offerDate").startsWith(year) &&
                 !field(record, invoice ? "invoiceNumber" : "offerNumber").isEmpty())
                 listed << record;
+        return listed;
+    }
+
+    // A change whose answer is late (the demo's delay): the person goes back to the list before it
+    // lands, and now and then opens the same document again meanwhile. That page offers no second
+    // change while the first runs and shows its outcome when it ends; the list shows it too.
+    void backBeforeAnswer(std::uint32_t pick)
+    {
+        const ChaosStore before = readStore();
+        const QString year = m_today.left(4);
+        // The change the seed drew, else the next kind that has a document for it.
+        int which = int(pick % 3);
+        QList<QJsonObject> listed;
+        for (int tries = 0; tries < 3 && listed.isEmpty(); ++tries, which = (which + 1) % 3)
+            listed = lateChangeCandidates(before, which, pick, year);
+        which = (which + 2) % 3;
+        const bool invoice = which != 2;
         const std::optional<QJsonObject> target = pickFrom(listed, pick);
         const bool accept = (pick / 13) % 2 == 0;
         QString wanted;
@@ -1747,8 +1761,10 @@ private:
         playFault(QStringLiteral("drop"), QStringLiteral("POST"), QStringLiteral("/api/invoices"), 0);
         saveNewDraft(first, 1);
         m_intents.invoiceNames << lastName;
-        if (!first || first->isPersisted())
-            return; // the answer came after all
+        if (!first || first->isPersisted()) {
+            log(QStringLiteral("  the answer came after all"));
+            return;
+        }
         if ((pick / 7) % 2 == 0 && m_rig.shown(QStringLiteral("document-editor-back")))
             m_rig.clickIfShown(QStringLiteral("document-editor-back"));
         else
@@ -1781,6 +1797,7 @@ private:
             return chaosNamesCustomer(invoice, lastName);
         });
         const bool persisted = second && second->isPersisted();
+        logOutcome(stored == 1, persisted);
         if (stored > 1)
             differ(QStringLiteral("one create stored %1 invoices for %2").arg(stored).arg(lastName));
         if (persisted && stored == 0)
@@ -1821,10 +1838,19 @@ private:
             return detail && detail->documentId() == id && !detail->isLoading() && detail->invoice() &&
                    field(*detail->invoice(), "status") != QLatin1String("DRAFT");
         };
+        // "Prüfen" first: the editor finalises a reviewed draft.
+        if (!pressAction(QStringLiteral("document-action-review")) ||
+            !waitFor([&] { return guard && guard->reviewState() == DocumentEditorReviewState::ready; })) {
+            differ(QStringLiteral("the editor of invoice %1 does not review it").arg(id));
+            return;
+        }
         for (int attempt = 0; attempt < 3 && guard && !handedOver(); ++attempt) {
             const int noticesBefore = int(m_notices.size());
-            if (!pressAction(QStringLiteral("document-action-finalize")) || !confirm())
+            if (!pressAction(QStringLiteral("document-action-finalize")) || !confirm()) {
+                if (attempt == 0)
+                    differ(QStringLiteral("the editor of invoice %1 offers no finalisation").arg(id));
                 break;
+            }
             waitFor([&] {
                 return handedOver() || !guard || (!guard->isBusy() && int(m_notices.size()) > noticesBefore);
             });
@@ -2336,8 +2362,10 @@ private:
                    !text.split(QLatin1Char('|')).contains(QStringLiteral("Entwurf"));
         };
         const auto compare = [&](const QString &where) {
-            if (waitFor([&] { return rowShows(stored()); }, 10000))
+            if (waitFor([&] { return rowShows(stored()); }, 10000)) {
+                log(QStringLiteral("  %1 %2's row in %3 shows it").arg(kind).arg(id).arg(where));
                 return;
+            }
             const QJsonObject now = stored();
             if (!rowShows(now))
                 differ(QStringLiteral("%1 %2's row in %3 shows \"%4\"; the service holds %5/%6")
@@ -2345,7 +2373,7 @@ private:
                            .arg(id)
                            .arg(where, rowText(), field(now, "status"), field(now, "paymentStatus")));
         };
-        if (shownCard(kind, id)) {
+        if (shownCard(kind, id) && waitFor([&] { return !rowText().isEmpty(); }, 3000)) {
             compare(QStringLiteral("the list in front"));
         } else {
             // The list opens on this year's documents.
