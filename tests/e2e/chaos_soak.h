@@ -346,7 +346,7 @@ private:
         QHash<qint64, int> invoicesPerOffer;
     };
 
-    static constexpr int kStepKinds = 19;
+    static constexpr int kStepKinds = 20;
 
     Step chooseStep(std::uint32_t kind, std::optional<int> kindIndex)
     {
@@ -368,9 +368,10 @@ private:
             {3, [this](std::uint32_t pick) { openLinkAndBack(pick); }},
             {3, [this](std::uint32_t) { signOutAndIn(); }},
             {3, [this](std::uint32_t) { readNotices(); }},
-            {6, [this](std::uint32_t pick) { backBeforeAnswer(pick); }},
+            {3, [this](std::uint32_t pick) { backBeforeAnswer(pick, false); }},
             {3, [this](std::uint32_t pick) { lostCreateLeftAndAgain(pick); }},
             {3, [this](std::uint32_t pick) { finaliseFromEditor(pick); }},
+            {3, [this](std::uint32_t pick) { backBeforeAnswer(pick, true); }},
         };
         static_assert(sizeof(steps) / sizeof(steps[0]) == kStepKinds);
         if (kindIndex)
@@ -1598,16 +1599,20 @@ private:
     // A change whose answer is late (the demo's delay): the person goes back to the list before it
     // lands, and now and then opens the same document again meanwhile. That page offers no second
     // change while the first runs and shows its outcome when it ends; the list shows it too.
-    void backBeforeAnswer(std::uint32_t pick)
+    // `again`: the document is opened from the overview through the palette and, while its change
+    // runs, opened again the same way (an invoice's payment or finalisation, which the overview
+    // counts); else it is opened from its row and left for the list.
+    void backBeforeAnswer(std::uint32_t pick, bool again)
     {
         const ChaosStore before = readStore();
         const QString year = m_today.left(4);
         // The change the seed drew, else the next kind that has a document for it.
-        int which = int(pick % 3);
+        const int kinds = again ? 2 : 3;
+        int which = int(pick % std::uint32_t(kinds));
         QList<QJsonObject> listed;
-        for (int tries = 0; tries < 3 && listed.isEmpty(); ++tries, which = (which + 1) % 3)
+        for (int tries = 0; tries < kinds && listed.isEmpty(); ++tries, which = (which + 1) % kinds)
             listed = lateChangeCandidates(before, which, pick, year);
-        which = (which + 2) % 3;
+        which = (which + kinds - 1) % kinds;
         const bool invoice = which != 2;
         const std::optional<QJsonObject> target = pickFrom(listed, pick);
         const bool accept = (pick / 13) % 2 == 0;
@@ -1625,8 +1630,9 @@ private:
             wanted = accept ? QStringLiteral("ACCEPTED") : QStringLiteral("DECLINED");
             change = accept ? QStringLiteral("accept") : QStringLiteral("decline");
         }
-        const bool reopen = (pick / 11) % 2 == 0;
-        name(QStringLiteral("back before the answer"),
+        const bool reopen = again;
+        name(again ? QStringLiteral("opened again before the answer")
+                   : QStringLiteral("back before the answer"),
              QStringLiteral("%1 %2%3").arg(change,
                                            target ? QString::number(idOf(*target)) : QStringLiteral("(none)"),
                                            reopen ? QStringLiteral(", opened again meanwhile") : QString()));
@@ -1665,12 +1671,21 @@ private:
             return page && page->documentId() == id && holds(page->offer());
         };
         const QString search = field(*target, invoice ? "invoiceNumber" : "offerNumber");
-        if (!openFromList(kind, id, search) ||
-            !(invoice ? static_cast<QWidget *>(
-                            waitForDetail<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"), id))
-                      : static_cast<QWidget *>(
-                            waitForDetail<OfferDetailPage>(QStringLiteral("offer-detail-page"), id)))) {
-            differ(QStringLiteral("the page of %1 %2 does not open from its row").arg(kind).arg(id));
+        const auto detailOpen = [&] {
+            return invoice
+                       ? waitForDetail<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"), id) !=
+                             nullptr
+                       : waitForDetail<OfferDetailPage>(QStringLiteral("offer-detail-page"), id) != nullptr;
+        };
+        const bool opened =
+            again ? openTab(QStringLiteral("Übersicht"), QStringLiteral("overview-metric-invoices")) &&
+                        openFromPalette(kind, id, search) && detailOpen()
+                  : openFromList(kind, id, search) && detailOpen();
+        if (!opened) {
+            differ(QStringLiteral("the page of %1 %2 does not open from %3")
+                       .arg(kind)
+                       .arg(id)
+                       .arg(again ? QStringLiteral("the palette") : QStringLiteral("its row")));
             return;
         }
         playFault(QStringLiteral("delay"), QStringLiteral("PATCH"),
@@ -1695,17 +1710,7 @@ private:
             return;
         }
         if (reopen) {
-            QWidget *card = shownCard(kind, id);
-            if (!card) {
-                differ(QStringLiteral("%1 %2 has no row to open again").arg(kind).arg(id));
-                return;
-            }
-            QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
-            const bool opened =
-                invoice
-                    ? waitForDetail<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"), id) != nullptr
-                    : waitForDetail<OfferDetailPage>(QStringLiteral("offer-detail-page"), id) != nullptr;
-            if (!opened) {
+            if (!openFromPalette(kind, id, search) || !detailOpen()) {
                 differ(QStringLiteral("the page of %1 %2 does not open again").arg(kind).arg(id));
                 return;
             }
