@@ -2032,7 +2032,9 @@ private:
         checkKeptRequests();
         const ChaosStore store = readStore();
         checkNoDuplicates(store);
-        // The list in front first, as it is, then the pages behind the tabs.
+        // What is in front first, as it is (the overview, or the list), then the pages behind the tabs.
+        if (m_rig.shown(QStringLiteral("overview-metric-invoices")))
+            checkOverviewFigure();
         checkTouchedRow(QStringLiteral("invoice"), touched);
         checkTouchedRow(QStringLiteral("offer"), touchedOffer);
         if (touched > 0 && !m_route.customerRead)
