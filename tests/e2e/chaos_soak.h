@@ -2,14 +2,17 @@
 
 // The chaos soak: the real client, driven by widget keys as a person would, through steps drawn
 // from one seed, against the demo service running as a process of its own that breaks the way to
-// it at random (answers lost after the change, proxy pages, empty 502s, late answers). After every
-// step a checker compares what the client shows with the demo's own store (its read-only view,
-// "GET /demo/store"): nothing done twice, nothing shown done that is not held or shown failed that
-// is, the overview's figure, the bell, the list's rows and the customer's figures follow the
-// client's own change without F5, every page has its way back, a locked invoice offers no line to
-// edit, and no request is kept beyond its end. The CI test
-// (tst_chaos_soak) runs a few seeds briefly; the soak driver runs it for as long as asked. A
-// failed check prints the seed, the steps so far and what differed; the same seed replays them.
+// it at random (answers lost after the change, proxy pages, empty 502s, late answers). A round
+// keeps one shell and the pages it stacks: documents open from their rows, the palette, their
+// customer's or series' page, and the person goes back by the back control or Alt+Left; only the
+// link steps open links. After every step a checker compares what the pages that lived through the
+// change show with the demo's own store (its read-only view, "GET /demo/store"): nothing done
+// twice, nothing shown done that is not held or shown failed that is, the list in front, the
+// customer's and the series' page on the way back, the overview's figure, the bell and the dunning
+// page follow the client's own change without F5, every page has its way back, a locked invoice
+// offers no line to edit, and no request is kept beyond its end. The CI test (tst_chaos_soak) runs
+// a few seeds briefly; the soak driver runs it for as long as asked. A failed check prints the
+// seed, the steps so far and what differed; the same seed replays them.
 
 #include "core/formatting.h"
 #include "core/keyed_request.h"
@@ -17,6 +20,8 @@
 #include "dashboard/dashboard_notifications.h"
 #include "documents/invoice_line_editor.h"
 #include "documents/invoice_line_editor_sheet.h"
+#include "documents/invoice_status_rules.h"
+#include "dunning/dunning_page.h"
 #include "dunning/dunning_rules.h"
 #include "e2e/journey_invoice_steps.h"
 #include "e2e/journey_rig.h"
@@ -256,17 +261,20 @@ public:
             m_baseline = duplicateFigures();
             m_baselineTaken = true;
         }
-        return true;
+        return lookAround();
     }
 
     // Every kind of step once, in a fixed order, each with its own draws from the seed: a soak
-    // takes its memory reference after every page and dialog has been shown once.
-    bool warmUp()
+    // takes its memory reference after every page and dialog has been shown once. With shares,
+    // only every `shares`-th kind from `share` on, so that a few short runs share the kinds.
+    bool warmUp(int share = 0, int shares = 1)
     {
-        for (int index = 0; index < kStepKinds; ++index)
+        for (int index = share; index < kStepKinds; index += std::max(1, shares))
             step(index);
         return held();
     }
+
+    static constexpr int stepKinds() { return kStepKinds; }
 
     // One step drawn from the seed (or of the kind given), then the checks after it; false when a
     // check failed.
@@ -285,6 +293,7 @@ public:
         const std::uint32_t faultDelay = 100 + m_random() % 1200;
         m_fault = FaultDraw{faultDraw < kFaultPercent, faultKind, int(faultDelay)};
         m_current = &record;
+        m_route = {};
         m_steps.append(record);
         const Step chosen = chooseStep(kind, kindIndex);
         chosen.run(pick);
@@ -341,27 +350,32 @@ private:
         QHash<qint64, int> invoicesPerOffer;
     };
 
-    static constexpr int kStepKinds = 15;
+    static constexpr int kStepKinds = 20;
 
     Step chooseStep(std::uint32_t kind, std::optional<int> kindIndex)
     {
         // Weights in percent; the lifecycle steps come most often, navigation in between.
         const std::pair<std::uint32_t, std::function<void(std::uint32_t)>> steps[] = {
-            {10, [this](std::uint32_t pick) { createInvoice(pick); }},
-            {7, [this](std::uint32_t pick) { editDraft(pick); }},
-            {10, [this](std::uint32_t pick) { finaliseInvoice(pick); }},
-            {8, [this](std::uint32_t pick) { emailInvoice(pick); }},
-            {10, [this](std::uint32_t pick) { togglePayment(pick); }},
+            {9, [this](std::uint32_t pick) { createInvoice(pick); }},
+            {6, [this](std::uint32_t pick) { editDraft(pick); }},
+            {8, [this](std::uint32_t pick) { finaliseInvoice(pick); }},
+            {7, [this](std::uint32_t pick) { emailInvoice(pick); }},
+            {8, [this](std::uint32_t pick) { payInvoice(pick); }},
+            {4, [this](std::uint32_t pick) { unpayInvoice(pick); }},
             {5, [this](std::uint32_t pick) { creditInvoice(pick); }},
             {6, [this](std::uint32_t pick) { dunInvoice(pick); }},
-            {9, [this](std::uint32_t pick) { decideOffer(pick); }},
-            {6, [this](std::uint32_t pick) { convertOffer(pick); }},
-            {5, [this](std::uint32_t pick) { setUpSeries(pick); }},
-            {8, [this](std::uint32_t pick) { publicOfferLink(pick); }},
-            {4, [this](std::uint32_t pick) { refreshAndBack(pick); }},
-            {4, [this](std::uint32_t pick) { openLinkAndBack(pick); }},
-            {4, [this](std::uint32_t) { signOutAndIn(); }},
-            {4, [this](std::uint32_t) { readNotices(); }},
+            {8, [this](std::uint32_t pick) { decideOffer(pick); }},
+            {5, [this](std::uint32_t pick) { convertOffer(pick); }},
+            {4, [this](std::uint32_t pick) { setUpSeries(pick); }},
+            {6, [this](std::uint32_t pick) { publicOfferLink(pick); }},
+            {3, [this](std::uint32_t pick) { refreshAndBack(pick); }},
+            {3, [this](std::uint32_t pick) { openLinkAndBack(pick); }},
+            {3, [this](std::uint32_t) { signOutAndIn(); }},
+            {3, [this](std::uint32_t) { readNotices(); }},
+            {3, [this](std::uint32_t pick) { backBeforeAnswer(pick, false); }},
+            {3, [this](std::uint32_t pick) { lostCreateLeftAndAgain(pick); }},
+            {3, [this](std::uint32_t pick) { finaliseFromEditor(pick); }},
+            {3, [this](std::uint32_t pick) { backBeforeAnswer(pick, true); }},
         };
         static_assert(sizeof(steps) / sizeof(steps[0]) == kStepKinds);
         if (kindIndex)
@@ -449,9 +463,10 @@ private:
     {
         ChaosStore store;
         store.companyId = m_companyId;
-        if (const std::optional<QJsonObject> raw = m_demo.store())
+        if (const std::optional<QJsonObject> raw = m_demo.store()) {
             store.raw = *raw;
-        else
+            m_today = store.raw.value(QStringLiteral("today")).toString();
+        } else
             differ(QStringLiteral("the demo's store view does not answer"));
         return store;
     }
@@ -462,13 +477,18 @@ private:
         if (!m_fault.on)
             return;
         static const char *const kinds[] = {"drop", "html500", "empty502", "delay"};
-        const QString kind = QString::fromLatin1(kinds[m_fault.kind % 4]);
+        playFault(QString::fromLatin1(kinds[m_fault.kind % 4]), method, path, m_fault.delayMs);
+    }
+
+    // A fault the step itself stands for (a lost or a late answer), whatever the seed drew.
+    void playFault(const QString &kind, const QString &method, const QString &path, int delayMs)
+    {
         QJsonObject fault{{QStringLiteral("kind"), kind},
                           {QStringLiteral("method"), method},
                           {QStringLiteral("path"), path},
                           {QStringLiteral("times"), 1}};
         if (kind == QLatin1String("delay"))
-            fault.insert(QStringLiteral("delayMs"), m_fault.delayMs);
+            fault.insert(QStringLiteral("delayMs"), delayMs);
         if (!m_demo.addFault(fault))
             differ(QStringLiteral("the demo refuses the fault ") + kind);
         if (m_current)
@@ -521,31 +541,181 @@ private:
         return m_rig.clickIfShown(key);
     }
 
-    template <typename Page> Page *openDetail(const QString &link, const QString &key, qint64 id)
+    // The detail page in front, loaded on the document with this id; nothing when it does not come.
+    template <typename Page> Page *waitForDetail(const QString &key, qint64 id)
     {
-        m_rig.app->openLink(link);
         Page *page = nullptr;
-        waitFor([&] {
+        const auto loaded = [&] {
             page = m_rig.shown<Page>(key);
             return page && !page->isLoading() && page->documentId() == id && page->document();
-        });
-        if (!page || page->isLoading() || page->documentId() != id || !page->document()) {
-            differ(QStringLiteral("%1 does not open on %2").arg(key, link));
-            return nullptr;
-        }
+        };
+        waitFor(loaded);
+        return loaded() ? page : nullptr;
+    }
+
+    // Opens a document as a person does, from where the seed says: the page of its customer or of
+    // its series, else its row in the list (which opens on this year's documents), else the
+    // palette's search.
+    template <typename Page>
+    Page *openDocument(const QString &kind, const QJsonObject &record, std::uint32_t pick)
+    {
+        const bool invoice = kind == QLatin1String("invoice");
+        const qint64 id = idOf(record);
+        const QString number = field(record, invoice ? "invoiceNumber" : "offerNumber");
+        const QString search = !number.isEmpty() ? number : field(record, "customerName");
+        const bool thisYear =
+            !m_today.isEmpty() &&
+            field(record, invoice ? "invoiceDate" : "offerDate").startsWith(m_today.left(4));
+        const std::uint32_t way = (pick / 17) % 6;
+        QString from;
+        if (invoice && way == 0 && record.value(QStringLiteral("customerId")).toInteger() > 0 &&
+            openFromCustomer(record))
+            from = QStringLiteral("its customer's page");
+        else if (invoice && way == 1 && record.value(QStringLiteral("recurringInvoiceId")).toInteger() > 0 &&
+                 !number.isEmpty() && openFromSeries(record))
+            from = QStringLiteral("its series' page");
+        else if (thisYear && !search.isEmpty() && openFromList(kind, id, search))
+            from = QStringLiteral("its row");
+        else if (!search.isEmpty() && openFromPalette(kind, id, search))
+            from = QStringLiteral("the palette");
+        if (m_current && !from.isEmpty())
+            m_current->detail += QStringLiteral(" (from ") + from + QLatin1Char(')');
+        Page *page =
+            from.isEmpty() ? nullptr : waitForDetail<Page>(kind + QStringLiteral("-detail-page"), id);
+        if (!page)
+            differ(QStringLiteral("the page of %1 %2 does not open from %3")
+                       .arg(kind)
+                       .arg(id)
+                       .arg(from.isEmpty() ? QStringLiteral("its row, the palette or its customer") : from));
         return page;
     }
 
-    InvoiceDetailPage *openInvoice(qint64 id)
+    InvoiceDetailPage *openInvoice(const QJsonObject &record, std::uint32_t pick)
     {
-        return openDetail<InvoiceDetailPage>(QStringLiteral("/dashboard/rechnungen/%1").arg(id),
-                                             QStringLiteral("invoice-detail-page"), id);
+        return openDocument<InvoiceDetailPage>(QStringLiteral("invoice"), record, pick);
     }
 
-    OfferDetailPage *openOffer(qint64 id)
+    OfferDetailPage *openOffer(const QJsonObject &record, std::uint32_t pick)
     {
-        return openDetail<OfferDetailPage>(QStringLiteral("/dashboard/angebote/%1").arg(id),
-                                           QStringLiteral("offer-detail-page"), id);
+        return openDocument<OfferDetailPage>(QStringLiteral("offer"), record, pick);
+    }
+
+    // The document's row in its list, found by the list's search and clicked.
+    bool openFromList(const QString &kind, qint64 id, const QString &search)
+    {
+        const QString tab =
+            kind == QLatin1String("invoice") ? QStringLiteral("Rechnungen") : QStringLiteral("Angebote");
+        QPointer<QLineEdit> line = openListSearch(tab, kind + QStringLiteral("-search"));
+        if (!line)
+            return false;
+        QTest::keyClicks(line, search);
+        QWidget *card = nullptr;
+        if (!waitFor([&] { return (card = shownCard(kind, id)) != nullptr; }, 10000)) {
+            log(QStringLiteral("  %1 %2 has no row for \"%3\"").arg(kind).arg(id).arg(search));
+            if (line)
+                clearSearch(line);
+            return false;
+        }
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        return waitFor([&] { return !atShell(); }, 8000);
+    }
+
+    // The palette (Ctrl+K), searched for the document and its hit chosen.
+    bool openFromPalette(const QString &kind, qint64 id, const QString &search)
+    {
+        QTest::keyClick(m_rig.app.get(), Qt::Key_K, Qt::ControlModifier);
+        if (!typeInto(QStringLiteral("command-palette-field"), search))
+            return false;
+        const QString row = QStringLiteral("command-palette-row-%1-%2").arg(kind).arg(id);
+        if (!waitFor([&] { return m_rig.shown(row) != nullptr; }, 10000)) {
+            QTest::keyClick(keyTarget(), Qt::Key_Escape);
+            return false;
+        }
+        return m_rig.clickIfShown(row) && waitFor([&] { return !atShell(); }, 8000);
+    }
+
+    // The customer's row in the customers' list, then the invoice's tile on the customer's page;
+    // the customer's page stays beneath and is read again on the way back.
+    bool openCustomerPage(qint64 customerId, const QString &name)
+    {
+        QPointer<QLineEdit> line =
+            openListSearch(QStringLiteral("Kunden"), QStringLiteral("customer-search"));
+        if (!line)
+            return false;
+        QTest::keyClicks(line, name);
+        const QString cardKey = QStringLiteral("customer-card-%1").arg(customerId);
+        QWidget *card = nullptr;
+        if (!waitFor(
+                [&] {
+                    card = m_rig.shown(cardKey);
+                    return card && !card->visibleRegion().isEmpty();
+                },
+                10000)) {
+            if (line)
+                clearSearch(line);
+            return false;
+        }
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        return waitFor([&] { return m_rig.shown(QStringLiteral("customer-detail-page")) != nullptr; });
+    }
+
+    bool openFromCustomer(const QJsonObject &invoice)
+    {
+        const qint64 customerId = invoice.value(QStringLiteral("customerId")).toInteger();
+        if (!openCustomerPage(customerId, field(invoice, "customerName")))
+            return leaveFailedWay();
+        const QString tileKey = QStringLiteral("customer-invoice-%1").arg(idOf(invoice));
+        if (!waitFor([&] { return m_rig.shown(tileKey) != nullptr; }, 10000))
+            return leaveFailedWay();
+        m_route.customerId = customerId;
+        return m_rig.clickIfShown(tileKey) &&
+               waitFor([&] { return !m_rig.shown(QStringLiteral("customer-detail-page")); }, 8000);
+    }
+
+    // The invoices' list, its series, the series' page and the invoice in its history; the series'
+    // page stays beneath and is read again on the way back.
+    bool openFromSeries(const QJsonObject &invoice)
+    {
+        if (!openTab(QStringLiteral("Rechnungen"), QStringLiteral("invoice-list-recurring")) ||
+            !m_rig.clickIfShown(QStringLiteral("invoice-list-recurring")))
+            return leaveFailedWay();
+        const QString seriesName = field(invoice, "recurringInvoiceName");
+        QWidget *series = nullptr;
+        if (!waitFor(
+                [&] {
+                    series = nullptr;
+                    for (QWidget *card :
+                         m_rig.app->findChildren<QWidget *>(QStringLiteral("recurring-series-card")))
+                        if (card->isVisible() && widgetTexts(card).contains(seriesName))
+                            series = card;
+                    return series != nullptr;
+                },
+                10000))
+            return leaveFailedWay();
+        QTest::mouseClick(series, Qt::LeftButton, {}, series->rect().center());
+        QWidget *row = nullptr;
+        if (!waitFor([&] { return (row = seriesHistoryCard(field(invoice, "invoiceNumber"))) != nullptr; },
+                     10000))
+            return leaveFailedWay();
+        m_route.seriesInvoiceId = idOf(invoice);
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        return waitFor([&] { return !m_rig.shown(QStringLiteral("recurring-detail-page")); }, 8000);
+    }
+
+    QWidget *seriesHistoryCard(const QString &number) const
+    {
+        for (QWidget *card : m_rig.app->findChildren<QWidget *>(QStringLiteral("recurring-history-invoice")))
+            if (card->isVisible() && widgetTexts(card).contains(number))
+                return card;
+        return nullptr;
+    }
+
+    // A way to a document that did not lead there: back to the shell for the next way.
+    bool leaveFailedWay()
+    {
+        m_route = {};
+        backToShell();
+        return false;
     }
 
     static QString field(const QJsonObject &record, const char *key)
@@ -554,14 +724,6 @@ private:
     }
 
     static qint64 idOf(const QJsonObject &record) { return record.value(QStringLiteral("id")).toInteger(); }
-
-    // The dunning levels, lowest first.
-    static const QStringList &chaosDunningLevels()
-    {
-        static const QStringList levels{QStringLiteral("PAYMENT_REMINDER"), QStringLiteral("FIRST_DUNNING"),
-                                        QStringLiteral("FINAL_DUNNING")};
-        return levels;
-    }
 
     template <typename T> static std::optional<T> pickFrom(const QList<T> &candidates, std::uint32_t pick)
     {
@@ -572,7 +734,9 @@ private:
 
     // A keyed step on a detail page, pressed again as a person would while its answer was lost
     // (at most three times); answers whether `done` came.
-    bool pressUntilDone(const QString &actionKey, bool confirms, const std::function<bool()> &done)
+    // `settle`: the client comes to rest after each press (else it returns as soon as done shows).
+    bool pressUntilDone(const QString &actionKey, bool confirms, const std::function<bool()> &done,
+                        bool settle = true)
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!pressAction(actionKey))
@@ -581,6 +745,8 @@ private:
                 return done();
             waitFor(
                 [&] { return done() || (m_rig.shown(actionKey) && m_rig.shown(actionKey)->isEnabled()); });
+            if (!settle && done())
+                return true;
             idle();
             if (waitFor(done, 3000))
                 return true;
@@ -631,21 +797,7 @@ private:
             return;
         breakRequest(QStringLiteral("POST"), QStringLiteral("/api/invoices"));
         QPointer<InvoiceEditorPage> guard(page);
-        for (int attempt = 0; attempt < 3 && guard && !guard->isPersisted(); ++attempt) {
-            if (!waitFor([&] {
-                    return guard && m_rig.shown(QStringLiteral("document-action-saveDraft")) &&
-                           !guard->isBusy();
-                }))
-                break;
-            m_rig.clickIfShown(QStringLiteral("document-action-saveDraft"));
-            if (waitFor([&] { return m_rig.shown(QStringLiteral("service-template-skip")) != nullptr; },
-                        3000))
-                m_rig.clickIfShown(QStringLiteral("service-template-skip"));
-            waitFor([&] {
-                return !guard || (!guard->isBusy() && (guard->isPersisted() || !m_notices.isEmpty()));
-            });
-            idle();
-        }
+        saveNewDraft(guard, 3);
         const ChaosStore store = readStore();
         const int stored = store.count(QStringLiteral("invoices"), [&](const QJsonObject &invoice) {
             return chaosNamesCustomer(invoice, lastName);
@@ -661,6 +813,28 @@ private:
                        .arg(lastName, failuresShown().join(QStringLiteral(" | "))));
         if (persisted)
             m_touchedInvoice = guard->document()->value(QStringLiteral("id")).toInteger();
+    }
+
+    // "Entwurf speichern" in a new invoice's editor, pressed again while its answer is lost.
+    void saveNewDraft(const QPointer<InvoiceEditorPage> &guard, int attempts)
+    {
+        for (int attempt = 0; attempt < attempts && guard && !guard->isPersisted(); ++attempt) {
+            if (!waitFor([&] {
+                    return guard && m_rig.shown(QStringLiteral("document-action-saveDraft")) &&
+                           !guard->isBusy();
+                }))
+                break;
+            const int noticesBefore = int(m_notices.size());
+            m_rig.clickIfShown(QStringLiteral("document-action-saveDraft"));
+            if (waitFor([&] { return m_rig.shown(QStringLiteral("service-template-skip")) != nullptr; },
+                        3000))
+                m_rig.clickIfShown(QStringLiteral("service-template-skip"));
+            waitFor([&] {
+                return !guard ||
+                       (!guard->isBusy() && (guard->isPersisted() || int(m_notices.size()) > noticesBefore));
+            });
+            idle();
+        }
     }
 
     // The first line of a draft gets a new text on its detail page and is saved.
@@ -681,7 +855,7 @@ private:
         if (!target)
             return;
         const qint64 id = idOf(*target);
-        InvoiceDetailPage *page = openInvoice(id);
+        InvoiceDetailPage *page = openInvoice(*target, pick);
         if (!page)
             return;
         QPointer<InvoiceDetailPage> guard(page);
@@ -754,7 +928,7 @@ private:
         if (!target)
             return;
         const qint64 id = idOf(*target);
-        InvoiceDetailPage *page = openInvoice(id);
+        InvoiceDetailPage *page = openInvoice(*target, pick);
         if (!page)
             return;
         QPointer<InvoiceDetailPage> guard(page);
@@ -805,7 +979,7 @@ private:
             return;
         const qint64 id = idOf(*target);
         const int mailsBefore = before.mailsFor(id, QStringLiteral("INVOICE"));
-        if (!openInvoice(id))
+        if (!openInvoice(*target, pick))
             return;
         if (!pressAction(QStringLiteral("invoice-action-send")))
             return; // not offered for this invoice
@@ -847,28 +1021,51 @@ private:
         m_touchedInvoice = id;
     }
 
-    void togglePayment(std::uint32_t pick)
+    // Issued invoices by their payment status as the service holds it ("PAID" moves the status to
+    // "PAID" too), locked, so that the payment can be changed.
+    static QList<QJsonObject> invoicesPaid(const ChaosStore &store, bool paid)
     {
-        const ChaosStore before = readStore();
-        QList<QJsonObject> issued;
-        for (const QJsonObject &invoice : before.invoices()) {
-            const QString payment = field(invoice, "paymentStatus");
-            if (field(invoice, "status") == QLatin1String("SENT") &&
-                field(invoice, "documentType") == QLatin1String("INVOICE") &&
-                (payment == QLatin1String("OPEN") || payment == QLatin1String("PAID")))
-                issued << invoice;
+        QList<QJsonObject> found;
+        for (const QJsonObject &invoice : store.invoices()) {
+            const QString status = field(invoice, "status");
+            if (field(invoice, "documentType") != QLatin1String("INVOICE") ||
+                invoice.value(QStringLiteral("locked")) == QJsonValue(false) ||
+                (status != QLatin1String("FINALIZED") && status != QLatin1String("SENT") &&
+                 status != QLatin1String("PAID")))
+                continue;
+            if ((field(invoice, "paymentStatus") == QLatin1String("PAID")) == paid)
+                found << invoice;
         }
-        const std::optional<QJsonObject> target = pickFrom(issued, pick);
-        const QString wanted = target && field(*target, "paymentStatus") == QLatin1String("PAID")
-                                   ? QStringLiteral("OPEN")
-                                   : QStringLiteral("PAID");
-        name(wanted == QLatin1String("PAID") ? QStringLiteral("pay invoice")
-                                             : QStringLiteral("unpay invoice"),
+        return found;
+    }
+
+    // An open (or overdue, or partly paid) invoice marked paid, or now and then partly paid through
+    // the payment choice.
+    void payInvoice(std::uint32_t pick)
+    {
+        const std::optional<QJsonObject> target = pickFrom(invoicesPaid(readStore(), false), pick);
+        const bool partly = target && (pick / 3) % 3 == 0 &&
+                            field(*target, "paymentStatus") != QLatin1String("PARTIALLY_PAID");
+        const QString wanted = partly ? QStringLiteral("PARTIALLY_PAID") : QStringLiteral("PAID");
+        name(partly ? QStringLiteral("pay invoice partly") : QStringLiteral("pay invoice"),
              target ? QString::number(idOf(*target)) : QStringLiteral("(none)"));
-        if (!target)
-            return;
-        const qint64 id = idOf(*target);
-        InvoiceDetailPage *page = openInvoice(id);
+        if (target)
+            changePayment(*target, wanted, pick);
+    }
+
+    void unpayInvoice(std::uint32_t pick)
+    {
+        const std::optional<QJsonObject> target = pickFrom(invoicesPaid(readStore(), true), pick);
+        name(QStringLiteral("unpay invoice"),
+             target ? QString::number(idOf(*target)) : QStringLiteral("(none)"));
+        if (target)
+            changePayment(*target, QStringLiteral("OPEN"), pick);
+    }
+
+    void changePayment(const QJsonObject &target, const QString &wanted, std::uint32_t pick)
+    {
+        const qint64 id = idOf(target);
+        InvoiceDetailPage *page = openInvoice(target, pick);
         if (!page)
             return;
         QPointer<InvoiceDetailPage> guard(page);
@@ -876,7 +1073,36 @@ private:
         const auto shownDone = [&] {
             return guard && guard->invoice() && field(*guard->invoice(), "paymentStatus") == wanted;
         };
-        pressUntilDone(QStringLiteral("invoice-action-payment-toggle"), true, shownDone);
+        if (wanted == QLatin1String("PARTIALLY_PAID")) {
+            // The payment choice, its "Teilweise bezahlt" and the question after it.
+            const QString choice = QStringLiteral("invoice-payment-status-PARTIALLY_PAID");
+            for (int attempt = 0; attempt < 3 && !shownDone(); ++attempt) {
+                if (!pressAction(QStringLiteral("invoice-action-payment-choose")) ||
+                    !waitFor([&] { return m_rig.shown(choice) != nullptr; }, 8000) ||
+                    !m_rig.clickIfShown(choice) || !confirm())
+                    break;
+                waitFor([&] {
+                    return shownDone() ||
+                           (m_rig.shown(QStringLiteral("invoice-action-payment-choose")) &&
+                            m_rig.shown(QStringLiteral("invoice-action-payment-choose"))->isEnabled());
+                });
+                if (shownDone())
+                    break;
+                idle();
+                if (waitFor(shownDone, 3000))
+                    break;
+            }
+        } else {
+            pressUntilDone(QStringLiteral("invoice-action-payment-toggle"), true, shownDone, false);
+        }
+        // Seen done, the person goes back at once and looks at the overview while the figures
+        // behind it are still loading.
+        const bool seenDone = shownDone();
+        if (seenDone) {
+            QTest::keyClick(keyTarget(), Qt::Key_Left, Qt::AltModifier);
+            if (waitFor([&] { return atShell(); }, 3000))
+                m_rig.clickIfShown(QStringLiteral("shell-tab-Übersicht"));
+        }
         idle();
         const bool stored = field(readStore().invoice(id), "paymentStatus") == wanted;
         if (shownDone() && !stored)
@@ -887,6 +1113,7 @@ private:
                        .arg(wanted, failuresShown().join(QStringLiteral(" | "))));
         if (stored && guard && !waitFor(shownDone, 8000))
             differ(QStringLiteral("invoice %1 is %2; its page does not show it").arg(id).arg(wanted));
+        logOutcome(stored, seenDone);
         m_touchedInvoice = id;
     }
 
@@ -910,7 +1137,7 @@ private:
         if (!target)
             return;
         const qint64 id = idOf(*target);
-        if (!openInvoice(id))
+        if (!openInvoice(*target, pick))
             return;
         breakRequest(QStringLiteral("POST"), QStringLiteral("/api/invoices/:id/credit-note"));
         const auto creditShown = [&] {
@@ -957,7 +1184,7 @@ private:
             });
         };
         const int noticesBefore = notices(before);
-        if (!openInvoice(id) || !pressAction(QStringLiteral("invoice-action-dunning")))
+        if (!openInvoice(*target, pick) || !pressAction(QStringLiteral("invoice-action-dunning")))
             return;
         if (!waitFor([&] { return m_rig.shown(QStringLiteral("dunning-dialog")) != nullptr; })) {
             differ(QStringLiteral("the dunning dialog of invoice %1 does not open").arg(id));
@@ -1015,14 +1242,14 @@ private:
         if ((pick / 13) % 2 == 0 && field(*target, "offerDate").startsWith(year))
             decideOfferOnList(*target, accept);
         else
-            decideOfferOnPage(*target, accept);
+            decideOfferOnPage(*target, accept, pick);
     }
 
-    void decideOfferOnPage(const QJsonObject &target, bool accept)
+    void decideOfferOnPage(const QJsonObject &target, bool accept, std::uint32_t pick)
     {
         const qint64 id = idOf(target);
         const QString wanted = accept ? QStringLiteral("ACCEPTED") : QStringLiteral("DECLINED");
-        OfferDetailPage *page = openOffer(id);
+        OfferDetailPage *page = openOffer(target, pick);
         if (!page)
             return;
         QPointer<OfferDetailPage> guard(page);
@@ -1059,9 +1286,8 @@ private:
             (accept ? QStringLiteral("offer-accept-%1") : QStringLiteral("offer-decline-%1")).arg(id);
         breakRequest(QStringLiteral("PATCH"), QStringLiteral("/api/offers/:id/status"));
         pressUntilDone(action, true, shownDone);
+        // The list stays as the person left it, searched for the offer.
         checkOfferDecision(id, wanted, shownDone, true);
-        if (search && search->isVisible())
-            clearSearch(search);
     }
 
     void checkOfferDecision(qint64 id, const QString &wanted, const std::function<bool()> &shownDone,
@@ -1078,6 +1304,7 @@ private:
         if (stored && stillShown && !waitFor(shownDone, 8000))
             differ(QStringLiteral("offer %1 is %2; its page does not show it").arg(id).arg(wanted));
         logOutcome(stored, shownDone());
+        m_touchedOffer = id;
     }
 
     void convertOffer(std::uint32_t pick)
@@ -1099,7 +1326,7 @@ private:
         if (!target)
             return;
         const qint64 id = idOf(*target);
-        if (!openOffer(id))
+        if (!openOffer(*target, pick))
             return;
         breakRequest(QStringLiteral("POST"), QStringLiteral("/api/offers/:id/invoice"));
         const auto invoiceShown = [&] {
@@ -1349,6 +1576,324 @@ private:
         signIn();
     }
 
+    // This year's documents with a number (their list shows them) that a late change can be made
+    // to: 0 a payment (paid or not, as drawn), 1 a draft's finalisation, 2 an offer's decision.
+    static QList<QJsonObject> lateChangeCandidates(const ChaosStore &before, int which, std::uint32_t pick,
+                                                   const QString &year)
+    {
+        QList<QJsonObject> candidates;
+        if (which == 0) {
+            for (const QJsonObject &invoice : invoicesPaid(before, (pick / 5) % 2 == 0))
+                candidates << invoice;
+        } else if (which == 1) {
+            for (const QJsonObject &invoice : before.invoices())
+                if (field(invoice, "status") == QLatin1String("DRAFT") &&
+                    field(invoice, "documentType") == QLatin1String("INVOICE") &&
+                    !field(invoice, "customerEmail").isEmpty())
+                    candidates << invoice;
+        } else {
+            for (const QJsonObject &offer : before.offers())
+                if (field(offer, "effectiveStatus") == QLatin1String("SENT") &&
+                    !offer.value(QStringLiteral("locked")).toBool())
+                    candidates << offer;
+        }
+        const bool invoice = which != 2;
+        QList<QJsonObject> listed;
+        for (const QJsonObject &record : std::as_const(candidates))
+            if (field(record, invoice ? "invoiceDate" : "offerDate").startsWith(year) &&
+                !field(record, invoice ? "invoiceNumber" : "offerNumber").isEmpty())
+                listed << record;
+        return listed;
+    }
+
+    // A change whose answer is late (the demo's delay): the person goes back to the list before it
+    // lands, and now and then opens the same document again meanwhile. That page offers no second
+    // change while the first runs and shows its outcome when it ends; the list shows it too.
+    // `again`: the document is opened from the overview through the palette and, while its change
+    // runs, opened again the same way (an invoice's payment or finalisation, which the overview
+    // counts); else it is opened from its row and left for the list.
+    void backBeforeAnswer(std::uint32_t pick, bool again)
+    {
+        const ChaosStore before = readStore();
+        const QString year = m_today.left(4);
+        // The change the seed drew, else the next kind that has a document for it.
+        const int kinds = again ? 2 : 3;
+        int which = int(pick % std::uint32_t(kinds));
+        QList<QJsonObject> listed;
+        for (int tries = 0; tries < kinds && listed.isEmpty(); ++tries, which = (which + 1) % kinds)
+            listed = lateChangeCandidates(before, which, pick, year);
+        which = (which + kinds - 1) % kinds;
+        const bool invoice = which != 2;
+        const std::optional<QJsonObject> target = pickFrom(listed, pick);
+        const bool accept = (pick / 13) % 2 == 0;
+        QString wanted;
+        QString change;
+        if (which == 0) {
+            wanted = target && field(*target, "paymentStatus") == QLatin1String("PAID")
+                         ? QStringLiteral("OPEN")
+                         : QStringLiteral("PAID");
+            change = wanted == QLatin1String("PAID") ? QStringLiteral("pay") : QStringLiteral("unpay");
+        } else if (which == 1) {
+            wanted = QStringLiteral("FINALIZED");
+            change = QStringLiteral("finalise");
+        } else {
+            wanted = accept ? QStringLiteral("ACCEPTED") : QStringLiteral("DECLINED");
+            change = accept ? QStringLiteral("accept") : QStringLiteral("decline");
+        }
+        const bool reopen = again;
+        name(again ? QStringLiteral("opened again before the answer")
+                   : QStringLiteral("back before the answer"),
+             QStringLiteral("%1 %2%3").arg(change,
+                                           target ? QString::number(idOf(*target)) : QStringLiteral("(none)"),
+                                           reopen ? QStringLiteral(", opened again meanwhile") : QString()));
+        if (!target)
+            return;
+        const qint64 id = idOf(*target);
+        const QString kind = invoice ? QStringLiteral("invoice") : QStringLiteral("offer");
+        const QString action = which == 0   ? QStringLiteral("invoice-action-payment-toggle")
+                               : which == 1 ? QStringLiteral("invoice-action-finalize")
+                               : accept     ? QStringLiteral("offer-action-accept")
+                                            : QStringLiteral("offer-action-decline");
+        const KeptName keptName = which == 0
+                                      ? keptActionName(KeptEntity::invoice, id, KeptAction::paymentStatus)
+                                  : which == 1 ? keptActionName(KeptEntity::invoice, id, KeptAction::finalize)
+                                               : keptActionName(KeptEntity::offer, id, KeptAction::status);
+        const auto running = [&] {
+            const KeyedRequestPtr request = findKeptRequest(m_rig.controller(), keptName);
+            return request && request->isRunning();
+        };
+        // What a page or the store shows of the change.
+        const auto holds = [&](const std::optional<QJsonObject> &document) {
+            if (!document)
+                return false;
+            if (which == 0)
+                return field(*document, "paymentStatus") == wanted;
+            if (which == 1)
+                return field(*document, "status") != QLatin1String("DRAFT");
+            return field(*document, "status") == wanted;
+        };
+        const auto pageShowsIt = [&] {
+            if (invoice) {
+                auto *page = m_rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
+                return page && page->documentId() == id && holds(page->invoice());
+            }
+            auto *page = m_rig.shown<OfferDetailPage>(QStringLiteral("offer-detail-page"));
+            return page && page->documentId() == id && holds(page->offer());
+        };
+        const QString search = field(*target, invoice ? "invoiceNumber" : "offerNumber");
+        const auto detailOpen = [&] {
+            return invoice
+                       ? waitForDetail<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"), id) !=
+                             nullptr
+                       : waitForDetail<OfferDetailPage>(QStringLiteral("offer-detail-page"), id) != nullptr;
+        };
+        const bool opened =
+            again ? openTab(QStringLiteral("Übersicht"), QStringLiteral("overview-metric-invoices")) &&
+                        openFromPalette(kind, id, search) && detailOpen()
+                  : openFromList(kind, id, search) && detailOpen();
+        if (!opened) {
+            differ(QStringLiteral("the page of %1 %2 does not open from %3")
+                       .arg(kind)
+                       .arg(id)
+                       .arg(again ? QStringLiteral("the palette") : QStringLiteral("its row")));
+            return;
+        }
+        playFault(QStringLiteral("delay"), QStringLiteral("PATCH"),
+                  which == 0   ? QStringLiteral("/api/invoices/:id/payment-status")
+                  : which == 1 ? QStringLiteral("/api/invoices/:id/finalize")
+                               : QStringLiteral("/api/offers/:id/status"),
+                  3000 + int(pick % 1500));
+        if (!pressAction(action) || !confirm()) {
+            differ(QStringLiteral("%1 of %2 %3 cannot be started on its page").arg(change, kind).arg(id));
+            return;
+        }
+        waitFor(running, 3000);
+        // Back before the answer: the back control or Alt+Left.
+        if ((pick / 7) % 2 == 0 && m_rig.shown(QStringLiteral("page-back")))
+            m_rig.clickIfShown(QStringLiteral("page-back"));
+        else
+            QTest::keyClick(keyTarget(), Qt::Key_Left, Qt::AltModifier);
+        if (!waitFor([&] { return atShell(); }, 8000)) {
+            differ(QStringLiteral("the page of %1 %2 does not lead back while its change runs")
+                       .arg(kind)
+                       .arg(id));
+            return;
+        }
+        if (reopen) {
+            if (!openFromPalette(kind, id, search) || !detailOpen()) {
+                differ(QStringLiteral("the page of %1 %2 does not open again").arg(kind).arg(id));
+                return;
+            }
+            QWidget *control = m_rig.shown(action);
+            if (running() && control && control->isEnabled())
+                differ(QStringLiteral("while %1 of %2 %3 runs, its page opened again offers %4")
+                           .arg(change, kind)
+                           .arg(id)
+                           .arg(action));
+            idle();
+            const bool stored = holds(invoice ? readStore().invoice(id) : readStore().offer(id));
+            if (stored && !waitFor(pageShowsIt, 8000))
+                differ(QStringLiteral(
+                           "%1 of %2 %3 is stored; the page opened again while it ran does not show it")
+                           .arg(change, kind)
+                           .arg(id));
+            QTest::keyClick(keyTarget(), Qt::Key_Left, Qt::AltModifier);
+            if (!waitFor([&] { return atShell(); }, 8000))
+                return;
+        }
+        idle();
+        const QJsonObject after = invoice ? readStore().invoice(id) : readStore().offer(id);
+        const bool stored = holds(after);
+        if (stored && !failuresShown().isEmpty())
+            differ(QStringLiteral("%1 of %2 %3 is stored, yet shown as failed: %4")
+                       .arg(change, kind)
+                       .arg(id)
+                       .arg(failuresShown().join(QStringLiteral(" | "))));
+        const qint64 versions = after.value(QStringLiteral("version")).toInteger() -
+                                target->value(QStringLiteral("version")).toInteger();
+        if (stored && which == 1 && versions != 1)
+            differ(QStringLiteral("invoice %1 changed by %2 versions for one finalisation")
+                       .arg(id)
+                       .arg(versions));
+        logOutcome(stored, false);
+        if (invoice)
+            m_touchedInvoice = id;
+        else
+            m_touchedOffer = id;
+    }
+
+    // A new invoice whose create lost its answer; the person leaves the editor (the draft stays for
+    // the held create) and starts a new invoice again, which takes the draft up and saves it: one
+    // invoice.
+    void lostCreateLeftAndAgain(std::uint32_t pick)
+    {
+        const QString lastName = QStringLiteral("Verloren%1x%2").arg(m_seed).arg(m_steps.size());
+        name(QStringLiteral("lost create, left and again"), lastName);
+        InvoiceEditorPage *page = fillNewInvoice(lastName, pick);
+        if (!page)
+            return;
+        QPointer<InvoiceEditorPage> first(page);
+        playFault(QStringLiteral("drop"), QStringLiteral("POST"), QStringLiteral("/api/invoices"), 0);
+        saveNewDraft(first, 1);
+        m_intents.invoiceNames << lastName;
+        if (!first || first->isPersisted()) {
+            log(QStringLiteral("  the answer came after all"));
+            return;
+        }
+        if ((pick / 7) % 2 == 0 && m_rig.shown(QStringLiteral("document-editor-back")))
+            m_rig.clickIfShown(QStringLiteral("document-editor-back"));
+        else
+            QTest::keyClick(keyTarget(), Qt::Key_Left, Qt::AltModifier);
+        if (waitFor([&] { return confirmDialog() != nullptr || atShell(); }, 8000) && confirmDialog())
+            confirm();
+        if (!waitFor([&] { return atShell() && !first; }, 8000)) {
+            differ(QStringLiteral("the editor of %1 does not let the person leave after its lost answer")
+                       .arg(lastName));
+            return;
+        }
+        InvoiceEditorPage *again = openNewInvoice(m_rig);
+        if (!again) {
+            differ(QStringLiteral("the invoice editor does not open from the palette"));
+            return;
+        }
+        QPointer<InvoiceEditorPage> second(again);
+        if (!waitFor(
+                [&] {
+                    QLineEdit *line = shownLineEdit(QStringLiteral("invoice-customer-last-name"));
+                    return line && line->text() == lastName;
+                },
+                10000)) {
+            differ(QStringLiteral("a new invoice after the lost create of %1 does not take its draft up")
+                       .arg(lastName));
+            return;
+        }
+        saveNewDraft(second, 3);
+        const int stored = readStore().count(QStringLiteral("invoices"), [&](const QJsonObject &invoice) {
+            return chaosNamesCustomer(invoice, lastName);
+        });
+        const bool persisted = second && second->isPersisted();
+        logOutcome(stored == 1, persisted);
+        if (stored > 1)
+            differ(QStringLiteral("one create stored %1 invoices for %2").arg(stored).arg(lastName));
+        if (persisted && stored == 0)
+            differ(QStringLiteral("the editor shows %1 saved; the service holds none").arg(lastName));
+        if (stored == 1 && second && !persisted)
+            differ(QStringLiteral(
+                       "the invoice for %1 is stored; the editor that took its draft up does not show it")
+                       .arg(lastName));
+        if (stored == 1 && !failuresShown().isEmpty())
+            differ(QStringLiteral("the invoice for %1 is stored, yet shown as failed: %2")
+                       .arg(lastName, failuresShown().join(QStringLiteral(" | "))));
+        if (persisted)
+            m_touchedInvoice = second->document()->value(QStringLiteral("id")).toInteger();
+    }
+
+    // A new invoice saved in its editor and finalised there: the editor gives way to the locked
+    // invoice's page, which offers no line to edit.
+    void finaliseFromEditor(std::uint32_t pick)
+    {
+        const QString lastName = QStringLiteral("Final%1x%2").arg(m_seed).arg(m_steps.size());
+        name(QStringLiteral("finalise in the editor"), lastName);
+        InvoiceEditorPage *page = fillNewInvoice(lastName, pick);
+        if (!page)
+            return;
+        QPointer<InvoiceEditorPage> guard(page);
+        m_intents.invoiceNames << lastName;
+        saveNewDraft(guard, 3);
+        if (!guard || !guard->isPersisted()) {
+            differ(QStringLiteral("the draft for %1 is not saved without a fault").arg(lastName));
+            return;
+        }
+        const qint64 id = guard->document()->value(QStringLiteral("id")).toInteger();
+        m_touchedInvoice = id;
+        const QJsonObject before = readStore().invoice(id);
+        breakRequest(QStringLiteral("PATCH"), QStringLiteral("/api/invoices/:id/finalize"));
+        const auto handedOver = [&] {
+            auto *detail = m_rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
+            return detail && detail->documentId() == id && !detail->isLoading() && detail->invoice() &&
+                   field(*detail->invoice(), "status") != QLatin1String("DRAFT");
+        };
+        // "Prüfen" first: the editor finalises a reviewed draft.
+        if (!pressAction(QStringLiteral("document-action-review")) ||
+            !waitFor([&] { return guard && guard->reviewState() == DocumentEditorReviewState::ready; })) {
+            differ(QStringLiteral("the editor of invoice %1 does not review it").arg(id));
+            return;
+        }
+        for (int attempt = 0; attempt < 3 && guard && !handedOver(); ++attempt) {
+            const int noticesBefore = int(m_notices.size());
+            if (!pressAction(QStringLiteral("document-action-finalize")) || !confirm()) {
+                if (attempt == 0)
+                    differ(QStringLiteral("the editor of invoice %1 offers no finalisation").arg(id));
+                break;
+            }
+            waitFor([&] {
+                return handedOver() || !guard || (!guard->isBusy() && int(m_notices.size()) > noticesBefore);
+            });
+            idle();
+        }
+        idle();
+        const QJsonObject after = readStore().invoice(id);
+        const bool stored = field(after, "status") != QLatin1String("DRAFT");
+        const qint64 versions = after.value(QStringLiteral("version")).toInteger() -
+                                before.value(QStringLiteral("version")).toInteger();
+        if (handedOver() && !stored)
+            differ(QStringLiteral("invoice %1 shown finalised; the service holds it as a draft").arg(id));
+        if (stored && !failuresShown().isEmpty())
+            differ(QStringLiteral("invoice %1 is finalised, yet shown as failed: %2")
+                       .arg(id)
+                       .arg(failuresShown().join(QStringLiteral(" | "))));
+        if (stored && versions != 1)
+            differ(QStringLiteral("invoice %1 changed by %2 versions for one finalisation")
+                       .arg(id)
+                       .arg(versions));
+        if (stored && !waitFor(handedOver, 8000))
+            differ(QStringLiteral("invoice %1 is finalised; its editor does not give way to its page (%2)")
+                       .arg(id)
+                       .arg(topPageName()));
+        logOutcome(stored, handedOver());
+        checkLockedShowsNoEditing();
+    }
+
     // --- Navigation the checks use ---
 
     bool openTab(const QString &label, const QString &pageKey)
@@ -1377,8 +1922,11 @@ private:
     QString cardTexts(const QString &kind, qint64 id) const
     {
         QWidget *row = shownCard(kind, id);
-        if (!row)
-            return QString();
+        return row ? widgetTexts(row) : QString();
+    }
+
+    static QString widgetTexts(QWidget *row)
+    {
         QStringList texts = readableTexts(row);
         texts << row->accessibleName();
         for (TextLabel *label : row->findChildren<TextLabel *>())
@@ -1425,7 +1973,8 @@ private:
 
     // Leaves every page and dialog the way a person does (Escape, back, discarding unsaved input)
     // until the shell is in front; false when a page offers no way back (a dead end).
-    bool backToShell()
+    // `inFront` reads each page that comes to the front on the way.
+    bool backToShell(const std::function<void(QWidget *)> &inFront = {})
     {
         Navigator *navigator = m_rig.app->navigator();
         for (int tries = 0; tries < 12 && (!atShell() || confirmDialog()); ++tries) {
@@ -1436,6 +1985,8 @@ private:
                 continue;
             }
             QWidget *top = navigator->currentPage();
+            if (inFront && top)
+                inFront(top);
             QTest::keyClick(keyTarget(), Qt::Key_Escape);
             QCoreApplication::processEvents();
             if (navigator->currentPage() != top || atShell())
@@ -1466,31 +2017,90 @@ private:
             // A step that ended the session (or a sign-in that failed) signs in again first.
             signIn();
         }
-        if (!backToShell())
+        const qint64 touched = std::exchange(m_touchedInvoice, 0);
+        const qint64 touchedOffer = std::exchange(m_touchedOffer, 0);
+        // On the way back, the customer's and the series' pages the step passed were there all along.
+        const auto readOnTheWay = [&](QWidget *top) {
+            if (top->objectName() == QLatin1String("customer-detail-page") && m_route.customerId > 0 &&
+                !m_route.customerRead) {
+                m_route.customerRead = true;
+                checkCustomerTiles(m_route.customerId, QStringLiteral("the customer page beneath"));
+            }
+            if (top->objectName() == QLatin1String("recurring-detail-page") && m_route.seriesInvoiceId > 0 &&
+                !m_route.seriesRead) {
+                m_route.seriesRead = true;
+                checkSeriesHistory(m_route.seriesInvoiceId);
+            }
+        };
+        if (!backToShell(readOnTheWay))
             return;
         if (m_rig.mode() != QLatin1String("home"))
             differ(QStringLiteral("the shell is not in front after going back (%1)").arg(m_rig.mode()));
+        // A link replaced the shell: the person looks at its pages before the next change.
+        if (m_rig.root() != m_shellSeen && m_rig.mode() == QLatin1String("home"))
+            lookAround();
         checkKeptRequests();
         const ChaosStore store = readStore();
         checkNoDuplicates(store);
+        // What is in front first, as it is (the overview, or the list), then the pages behind the tabs.
+        if (m_rig.shown(QStringLiteral("overview-metric-invoices")))
+            checkOverviewFigure();
+        checkTouchedRow(QStringLiteral("invoice"), touched);
+        checkTouchedRow(QStringLiteral("offer"), touchedOffer);
+        if (touched > 0 && !m_route.customerRead)
+            checkCustomerFigures(touched);
+        checkDunningList(touched);
+        // The overview last: it is in front when the next step starts.
         checkOverviewFigure();
         checkBell();
-        const qint64 touched = std::exchange(m_touchedInvoice, 0);
-        checkTouchedInvoiceRow(touched);
-        checkCustomerFigures(touched);
-        checkDunningList(touched);
     }
 
-    // Where the invoice the step changed is overdue, the dunning page counts the overdue invoices
-    // the service holds and shows the invoice's last notice as stored.
+    // Every main page of the shell shown once, so that each lives through the changes after.
+    bool lookAround()
+    {
+        static const std::pair<const char *, const char *> tabs[] = {
+            {"Rechnungen", "invoice-search"},          {"Angebote", "offer-search"},
+            {"Mahnungen", "dunning-overview-count"},   {"Kunden", "customer-search"},
+            {"Übersicht", "overview-metric-invoices"},
+        };
+        for (const auto &[tab, key] : tabs) {
+            if (!openTab(QString::fromUtf8(tab), QString::fromUtf8(key)))
+                return false;
+            idle();
+        }
+        m_shellSeen = m_rig.root();
+        return true;
+    }
+
+    // The series' page shows the invoice's state as the service holds it.
+    void checkSeriesHistory(qint64 invoiceId)
+    {
+        const auto expected = [&] { return invoiceStatusLabel(readStore().invoice(invoiceId)); };
+        const QString number = field(readStore().invoice(invoiceId), "invoiceNumber");
+        const auto shown = [&] {
+            QWidget *card = seriesHistoryCard(number);
+            return card ? widgetTexts(card) : QString();
+        };
+        QString wanted = expected();
+        if (!waitFor([&] { return shown().split(QLatin1Char('|')).contains(wanted); }, 10000)) {
+            wanted = expected();
+            if (!shown().split(QLatin1Char('|')).contains(wanted))
+                differ(QStringLiteral(
+                           "the series page beneath shows invoice %1 as [%2]; the service holds \"%3\"")
+                           .arg(invoiceId)
+                           .arg(shown(), wanted));
+        }
+        log(QStringLiteral("  the series page shows invoice %1 \"%2\"").arg(invoiceId).arg(wanted));
+    }
+
+    // The dunning page (the shell's, shown since the sign-in) follows every invoice change: it
+    // counts the overdue invoices the service holds, lists the changed invoice exactly while it is
+    // overdue, and shows its last notice as stored (the highest level, then the latest date, then
+    // the latest notice).
     void checkDunningList(qint64 invoiceId)
     {
-        if (invoiceId <= 0)
-            return;
-        const ChaosStore store = readStore();
-        const QJsonObject invoice = store.invoice(invoiceId);
-        if (field(invoice, "effectiveStatus") != QLatin1String("OVERDUE") ||
-            field(invoice, "documentType") != QLatin1String("INVOICE"))
+        if (invoiceId <= 0 ||
+            field(readStore().invoice(invoiceId), "documentType") != QLatin1String("INVOICE"))
             return;
         const auto expected = [&] {
             const ChaosStore now = readStore();
@@ -1500,50 +2110,67 @@ private:
                                    field(each, "documentType") == QLatin1String("INVOICE")
                                ? 1
                                : 0;
+            const bool listed = field(now.invoice(invoiceId), "effectiveStatus") == QLatin1String("OVERDUE");
+            static const QStringList levels{paymentReminderLevel, firstDunningLevel, finalDunningLevel};
             QJsonObject last;
+            const auto later = [&](const QJsonObject &a, const QJsonObject &b) {
+                const auto rank = [&](const QJsonObject &n) {
+                    return std::tuple(levels.indexOf(field(n, "level")), field(n, "noticeDate"), idOf(n));
+                };
+                return rank(a) > rank(b);
+            };
             for (const QJsonValue &value : now.raw.value(QStringLiteral("dunningNotices")).toArray()) {
                 const QJsonObject notice = value.toObject();
                 // The invoice's last notice is its highest level, then the latest notice date, then
                 // the latest id, as the service decides it.
-                const auto rank = [](const QJsonObject &each) {
-                    return std::make_tuple(chaosDunningLevels().indexOf(field(each, "level")),
-                                           field(each, "noticeDate"),
-                                           each.value(QStringLiteral("id")).toInteger());
-                };
                 if (notice.value(QStringLiteral("invoiceId")).toInteger() == invoiceId &&
-                    (last.isEmpty() || rank(notice) >= rank(last)))
+                    (last.isEmpty() || later(notice, last)))
                     last = notice;
             }
             const QString count = overdue == 1 ? QStringLiteral("1 Rechnung überfällig")
                                                : QStringLiteral("%1 Rechnungen überfällig").arg(overdue);
-            const QString level = last.isEmpty()
-                                      ? QStringLiteral("Noch nicht gemahnt")
-                                      : dunningLevelLabel(field(last, "level")) + QStringLiteral(" am ") +
-                                            formatDate(field(last, "noticeDate"));
-            return std::pair{count, level};
+            const QString state =
+                !listed ? QStringLiteral("not listed")
+                : last.isEmpty()
+                    ? QStringLiteral("listed, not dunned")
+                    : QStringLiteral("listed, %1 of %2").arg(field(last, "level"), field(last, "noticeDate"));
+            return std::pair{count, state};
         };
-        m_rig.app->openLink(QStringLiteral("/dashboard/mahnungen"));
-        const QString cardKey = QStringLiteral("dunning-candidate-%1").arg(invoiceId);
+        if (!openTab(QStringLiteral("Mahnungen"), QStringLiteral("dunning-overview-count")))
+            return;
         const auto shown = [&] {
+            DunningPage *page = nullptr;
+            for (DunningPage *each : m_rig.app->findChildren<DunningPage *>())
+                if (each->isVisible())
+                    page = each;
             auto *count = m_rig.shown<TextLabel>(QStringLiteral("dunning-overview-count"));
-            QWidget *card = m_rig.shown(cardKey);
-            auto *level =
-                card ? card->findChild<TextLabel *>(QStringLiteral("dunning-candidate-level")) : nullptr;
-            return std::pair{count ? count->text() : QString(), level ? level->text() : QString()};
+            QString state = QStringLiteral("not listed");
+            if (page) {
+                for (const QJsonObject &candidate : page->candidates()) {
+                    if (candidate.value(QStringLiteral("invoiceId")).toInteger() != invoiceId)
+                        continue;
+                    const QString level = field(candidate, "lastLevel");
+                    state = level.isEmpty() ? QStringLiteral("listed, not dunned")
+                                            : QStringLiteral("listed, %1 of %2")
+                                                  .arg(level, field(candidate, "lastNoticeDate"));
+                }
+            }
+            return std::pair{count ? count->text() : QString(), state};
         };
         auto wanted = expected();
         if (!waitFor([&] { return shown() == wanted; }, 10000)) {
             wanted = expected();
             if (shown() != wanted)
-                differ(
-                    QStringLiteral("the dunning page shows \"%1\" and \"%2\" for invoice %3; the service's "
-                                   "records make \"%4\" and \"%5\"")
-                        .arg(shown().first, shown().second)
-                        .arg(invoiceId)
-                        .arg(wanted.first, wanted.second));
+                differ(QStringLiteral("the dunning page shows \"%1\" and invoice %3 %2; the service's "
+                                      "records make \"%4\" and %5")
+                           .arg(shown().first, shown().second)
+                           .arg(invoiceId)
+                           .arg(wanted.first, wanted.second));
         }
-        log(QStringLiteral("  the dunning page shows \"%1\", \"%2\"").arg(shown().first, shown().second));
-        backToShell();
+        log(QStringLiteral("  the dunning page shows \"%1\", invoice %2 %3")
+                .arg(shown().first)
+                .arg(invoiceId)
+                .arg(shown().second));
     }
 
     // With every page gone and the client idle, no request is kept but those held for a repeat.
@@ -1587,17 +2214,28 @@ private:
         log(QStringLiteral("  the bell counts %1").arg(shown()));
     }
 
-    // The page of the customer of the invoice the step changed shows its open sum as the service
-    // holds it.
+    // The page of the customer of the invoice the step changed, opened from the customers' list,
+    // shows its open sum as the service holds it.
     void checkCustomerFigures(qint64 invoiceId)
     {
-        if (invoiceId <= 0)
-            return;
-        const qint64 customerId =
-            readStore().invoice(invoiceId).value(QStringLiteral("customerId")).toInteger();
+        const QJsonObject invoice = readStore().invoice(invoiceId);
+        const qint64 customerId = invoice.value(QStringLiteral("customerId")).toInteger();
         if (customerId <= 0)
             return;
-        m_rig.app->openLink(QStringLiteral("/dashboard/kunden/%1").arg(customerId));
+        if (!openCustomerPage(customerId, field(invoice, "customerName"))) {
+            differ(QStringLiteral("customer %1 (%2) has no row in the customers' list")
+                       .arg(customerId)
+                       .arg(field(invoice, "customerName")));
+            backToShell();
+            return;
+        }
+        checkCustomerTiles(customerId, QStringLiteral("the page"));
+        backToShell();
+    }
+
+    // The customer page in front shows the customer's open sum as the service holds it.
+    void checkCustomerTiles(qint64 customerId, const QString &which)
+    {
         // The tiles' screen-reader names: "label, value, detail".
         const auto tiles = [&] {
             QStringList names;
@@ -1617,8 +2255,7 @@ private:
             return {};
         };
         if (!waitFor([&] { return !yearShown().isEmpty(); })) {
-            differ(QStringLiteral("the page of customer %1 shows no figures").arg(customerId));
-            backToShell();
+            differ(QStringLiteral("%1 of customer %2 shows no figures").arg(which).arg(customerId));
             return;
         }
         const auto expected = [&] {
@@ -1636,12 +2273,12 @@ private:
         if (!waitFor([&] { return tiles().contains(wanted); }, 10000)) {
             wanted = expected();
             if (!tiles().contains(wanted))
-                differ(QStringLiteral("the page of customer %1 shows [%2]; the service's records make \"%3\"")
+                differ(QStringLiteral("%1 of customer %2 shows [%3]; the service's records make \"%4\"")
+                           .arg(which)
                            .arg(customerId)
                            .arg(tiles().join(QStringLiteral(" | ")), wanted));
         }
-        log(QStringLiteral("  customer %1 shows \"%2\"").arg(customerId).arg(wanted));
-        backToShell();
+        log(QStringLiteral("  %1 of customer %2 shows \"%3\"").arg(which).arg(customerId).arg(wanted));
     }
 
     QString topPageName() const
@@ -1724,33 +2361,68 @@ private:
         }
     }
 
-    // The row of the invoice the step changed shows the state the service holds, without F5.
-    void checkTouchedInvoiceRow(qint64 id)
+    // The row of the document the step changed shows the state the service holds, without F5: the
+    // list in front as it is when the step came back to it, else the list searched for it.
+    void checkTouchedRow(const QString &kind, qint64 id)
     {
         if (id <= 0)
             return;
-        const QJsonObject stored = readStore().invoice(id);
-        const QString number = field(stored, "invoiceNumber");
-        // The list opens on this year's invoices.
-        const QString year = readStore().raw.value(QStringLiteral("today")).toString().left(4);
-        if (stored.isEmpty() || number.isEmpty() || !field(stored, "invoiceDate").startsWith(year))
-            return;
-        QLineEdit *line = openListSearch(QStringLiteral("Rechnungen"), QStringLiteral("invoice-search"));
-        if (!line)
-            return;
-        QTest::keyClicks(line, number);
-        if (!waitFor([&] { return shownCard(QStringLiteral("invoice"), id) != nullptr; }, 10000)) {
-            differ(QStringLiteral("invoice %1 (%2) has no row in the list").arg(id).arg(number));
+        const bool invoice = kind == QLatin1String("invoice");
+        const auto stored = [&] { return invoice ? readStore().invoice(id) : readStore().offer(id); };
+        const QJsonObject record = stored();
+        const QString number = field(record, invoice ? "invoiceNumber" : "offerNumber");
+        const auto rowText = [&] { return cardTexts(kind, id); };
+        const auto rowShows = [&](const QJsonObject &now) {
+            const QString text = rowText();
+            const QString label = invoice ? invoiceRowLabel(now) : offerRowLabel(now);
+            if (!label.isEmpty() && !text.contains(label))
+                return false;
+            return !invoice || field(now, "status") == QLatin1String("DRAFT") ||
+                   !text.split(QLatin1Char('|')).contains(QStringLiteral("Entwurf"));
+        };
+        const auto compare = [&](const QString &where) {
+            if (waitFor([&] { return rowShows(stored()); }, 10000)) {
+                log(QStringLiteral("  %1 %2's row in %3 shows it").arg(kind).arg(id).arg(where));
+                return;
+            }
+            const QJsonObject now = stored();
+            if (!rowShows(now))
+                differ(QStringLiteral("%1 %2's row in %3 shows \"%4\"; the service holds %5/%6")
+                           .arg(kind)
+                           .arg(id)
+                           .arg(where, rowText(), field(now, "status"), field(now, "paymentStatus")));
+        };
+        if (shownCard(kind, id) && waitFor([&] { return !rowText().isEmpty(); }, 3000)) {
+            compare(QStringLiteral("the list in front"));
         } else {
-            const QString expected = invoiceRowLabel(stored);
-            const auto rowText = [&] { return cardTexts(QStringLiteral("invoice"), id); };
-            if (!expected.isEmpty() && !waitFor([&] { return rowText().contains(expected); }, 10000))
-                differ(
-                    QStringLiteral("invoice %1's row shows \"%2\"; the service holds %3/%4 (\"%5\")")
-                        .arg(id)
-                        .arg(rowText(), field(stored, "status"), field(stored, "paymentStatus"), expected));
+            // The list opens on this year's documents.
+            if (record.isEmpty() || number.isEmpty() ||
+                !field(record, invoice ? "invoiceDate" : "offerDate").startsWith(m_today.left(4)))
+                return;
+            QLineEdit *line =
+                openListSearch(invoice ? QStringLiteral("Rechnungen") : QStringLiteral("Angebote"),
+                               kind + QStringLiteral("-search"));
+            if (!line)
+                return;
+            QTest::keyClicks(line, number);
+            if (!waitFor([&] { return shownCard(kind, id) != nullptr; }, 10000))
+                differ(QStringLiteral("%1 %2 (%3) has no row in the list").arg(kind).arg(id).arg(number));
+            else
+                compare(QStringLiteral("the list"));
         }
-        clearSearch(line);
+        if (QLineEdit *line = shownLineEdit(kind + QStringLiteral("-search"));
+            line && !line->text().isEmpty())
+            clearSearch(line);
+    }
+
+    static QString offerRowLabel(const QJsonObject &offer)
+    {
+        const QString status = field(offer, "status");
+        if (status == QLatin1String("ACCEPTED"))
+            return QStringLiteral("Angenommen");
+        if (status == QLatin1String("DECLINED"))
+            return QStringLiteral("Abgelehnt");
+        return {};
     }
 
     // The label a row shows for the stored state, where one state has one word.
@@ -1810,8 +2482,21 @@ private:
     FaultDraw m_fault;
     DuplicateFigures m_baseline;
     bool m_baselineTaken = false;
+    // The pages a step passed on its way to a document, read again on the way back.
+    struct Route
+    {
+        qint64 customerId = 0;
+        qint64 seriesInvoiceId = 0;
+        bool customerRead = false;
+        bool seriesRead = false;
+    };
+
     Intents m_intents;
     qint64 m_touchedInvoice = 0;
+    qint64 m_touchedOffer = 0;
+    Route m_route;
+    QString m_today;
+    QPointer<TorvanaRoot> m_shellSeen;
 };
 
 } // namespace torvana::test

@@ -21,29 +21,41 @@ private slots:
     {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("share");
         // Invalid: the machine's clock; else the instant both clocks are pinned to.
         QTest::addColumn<QDateTime>("pinnedAt");
         // TORVANA_CHAOS_SEED (and TORVANA_CHAOS_STEPS) replay one seed here instead.
         if (qEnvironmentVariableIsSet("TORVANA_CHAOS_SEED")) {
             const quint32 seed = qEnvironmentVariable("TORVANA_CHAOS_SEED").toUInt();
             const int steps = qEnvironmentVariableIntValue("TORVANA_CHAOS_STEPS");
-            QTest::addRow("seed %u", seed) << seed << (steps > 0 ? steps : 10) << QDateTime();
+            QTest::addRow("seed %u", seed) << seed << (steps > 0 ? steps : 10) << -1 << QDateTime();
             return;
         }
-        // Seed 2 opens a customer's offer link while signed in at its second step.
-        QTest::newRow("seed 1") << 1u << 8 << QDateTime();
-        QTest::newRow("seed 2") << 2u << 8 << QDateTime();
+        // Each seed first runs a third of the kinds of step (every third kind from its share on),
+        // so that the three draw every kind between them, then steps drawn from the seed.
+        QTest::newRow("seed 1") << 1u << 3 << 0 << QDateTime();
+        QTest::newRow("seed 2") << 2u << 3 << 1 << QDateTime();
         // One seed at a pinned instant of the time matrix: a morning, when the seed's times of the
         // day once lay ahead of the demo's clock.
         const PinnedInstant pinned = pinnedInstant(kPinnedWeekday, QTime(12, 0));
-        QTest::addRow("seed 10 at %s", pinned.name.constData()) << 10u << 8 << pinned.at;
+        QTest::addRow("seed 10 at %s", pinned.name.constData()) << 10u << 3 << 2 << pinned.at;
+        // TORVANA_CHAOS_SEED (and TORVANA_CHAOS_STEPS) replay one seed here instead.
+        if (qEnvironmentVariableIsSet("TORVANA_CHAOS_SEED")) {
+            const quint32 seed = qEnvironmentVariable("TORVANA_CHAOS_SEED").toUInt();
+            const int steps = qEnvironmentVariableIntValue("TORVANA_CHAOS_STEPS");
+        QFETCH(int, share);
+        QFETCH(QDateTime, pinnedAt);
     }
 
     void everyCheckHolds()
     {
         QFETCH(quint32, seed);
         QFETCH(int, steps);
+<<<<<<< HEAD
         QFETCH(QDateTime, pinnedAt);
+=======
+        QFETCH(int, share);
+>>>>>>> wt-t99soak
         ChaosDemo demo;
         QVERIFY2(demo.start(QStringLiteral(TORVANA_DEMO_SERVICE_PROGRAM), 1, pinnedAt),
                  "the demo service does not start");
@@ -53,8 +65,11 @@ private slots:
             ChaosEngine engine(rig, demo, seed);
             if (qEnvironmentVariableIsSet("TORVANA_CHAOS_VERBOSE"))
                 engine.setLog([](const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
+            // Every step runs, so that a failure shows all that differed in the run.
             if (engine.signIn()) {
-                for (int step = 0; step < steps && engine.held(); ++step)
+                if (share >= 0)
+                    engine.warmUp(share, 3);
+                for (int step = 0; step < steps; ++step)
                     engine.step();
             }
             report = engine.report();
