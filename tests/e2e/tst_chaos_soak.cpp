@@ -39,23 +39,14 @@ private slots:
         // day once lay ahead of the demo's clock.
         const PinnedInstant pinned = pinnedInstant(kPinnedWeekday, QTime(12, 0));
         QTest::addRow("seed 10 at %s", pinned.name.constData()) << 10u << 3 << 2 << pinned.at;
-        // TORVANA_CHAOS_SEED (and TORVANA_CHAOS_STEPS) replay one seed here instead.
-        if (qEnvironmentVariableIsSet("TORVANA_CHAOS_SEED")) {
-            const quint32 seed = qEnvironmentVariable("TORVANA_CHAOS_SEED").toUInt();
-            const int steps = qEnvironmentVariableIntValue("TORVANA_CHAOS_STEPS");
-        QFETCH(int, share);
-        QFETCH(QDateTime, pinnedAt);
     }
 
     void everyCheckHolds()
     {
         QFETCH(quint32, seed);
         QFETCH(int, steps);
-<<<<<<< HEAD
-        QFETCH(QDateTime, pinnedAt);
-=======
         QFETCH(int, share);
->>>>>>> wt-t99soak
+        QFETCH(QDateTime, pinnedAt);
         ChaosDemo demo;
         QVERIFY2(demo.start(QStringLiteral(TORVANA_DEMO_SERVICE_PROGRAM), 1, pinnedAt),
                  "the demo service does not start");
