@@ -238,7 +238,8 @@ private slots:
         QTest::addColumn<QString>("what");
         QTest::newRow("focused control rebuilt") << "rebuilt";
         QTest::newRow("dialog closed after its opener went") << "dialog";
-        QTest::newRow("preview closed over a rebuilt dialog") << "preview";
+        QTest::newRow("preview closed over a dialog") << "preview";
+        QTest::newRow("preview closed over a rebuilt dialog") << "rebuilt preview";
     }
     void keyboardStaysOnThePageInFront()
     {
@@ -279,23 +280,27 @@ private slots:
             dialogColumn->addWidget(show);
             ModalLayer::open(linked, dialog, ModalLayer::Placement::Center);
             QCOMPARE(QApplication::focusWidget(), show);
-            // The dialog rebuilds the button while the preview loads; the preview opens over it.
-            delete show;
-            auto *again = new QPushButton(QStringLiteral("Ansehen"), dialog);
-            dialogColumn->addWidget(again);
+            // The dialog may rebuild the button while the preview loads; the preview opens over it.
+            if (what == "rebuilt preview") {
+                delete show;
+                show = new QPushButton(QStringLiteral("Ansehen"), dialog);
+                dialogColumn->addWidget(show);
+                show->show();
+            }
             auto *preview = new QWidget;
             new QPushButton(QStringLiteral("Schließen"), preview);
             ModalLayer::open(dialog, preview, ModalLayer::Placement::Center);
             QVERIFY(holds(preview));
             delete preview;
+            // Back on the button that opened the preview, else on the dialog's first control.
             QTRY_VERIFY(holds(dialog));
             QTest::qWait(20);
-            QVERIFY(holds(dialog));
+            QCOMPARE(QApplication::focusWidget(), show);
             delete dialog;
         }
         QTRY_VERIFY(holds(linked));
         // Where the keyboard was, else the page itself, from which Tab goes on to its first control.
-        if (what == "preview") {
+        if (what.contains("preview")) {
             QCOMPARE(QApplication::focusWidget(), opener);
         } else {
             QCOMPARE(QApplication::focusWidget(), linked);
