@@ -169,8 +169,20 @@ void ModalLayer::close()
     hide();
     if (QWidget *window = parentWidget())
         OverlayHost::of(window)->relayout();
-    if (m_focusBefore && ModalLayer::topmostOf(m_focusBefore) == nullptr)
-        m_focusBefore->setFocus(Qt::PopupFocusReason);
+    // The keyboard goes back to where it was before the layer opened, unless that place went
+    // or another dialog still open covers it: then into the dialog that stays (a preview closed
+    // over the dialog that opened it). With no dialog left, the navigator gives it to its page.
+    ModalLayer *below = topmostOf(this);
+    QWidget *before = m_focusBefore;
+    const bool beforeShown = before && before->isVisible() && before->isEnabled();
+    if (below && below->m_content) {
+        if (beforeShown && below->m_content->isAncestorOf(before))
+            before->setFocus(Qt::PopupFocusReason);
+        else
+            focusFirstIn(below->m_content);
+    } else if (beforeShown) {
+        before->setFocus(Qt::PopupFocusReason);
+    }
     deleteLater();
 }
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTimer>
 
 namespace torvana {
 
@@ -61,6 +62,12 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent), m_stack(new QStackedLay
         // A dialog acts on the page it was opened for; the page stays while it is open.
         if (!ModalLayer::topmostOf(this) && !QApplication::activeModalWidget())
             requestPop();
+    });
+    // A focused widget that goes (a page rebuilt the part that held it, a dialog closed) leaves
+    // the keyboard nowhere; once the page had its turn to place it, the page takes it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now)
+            keepKeyboardOnPageSoon();
     });
 }
 
@@ -187,6 +194,38 @@ void Navigator::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void Navigator::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The first page was put in while the window was hidden.
+    keepKeyboardOnPageSoon();
+}
+
+void Navigator::keepKeyboardOnPageSoon()
+{
+    if (m_keyboardCheckQueued)
+        return;
+    m_keyboardCheckQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_keyboardCheckQueued = false;
+        keepKeyboardOnPage();
+    });
+}
+
+void Navigator::keepKeyboardOnPage()
+{
+    QWidget *page = currentPage();
+    if (!page || !isVisible() || ModalLayer::topmostOf(this) || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget())
+        return;
+    const QWidget *held = window()->focusWidget();
+    if (held && held->isVisible())
+        return;
+    // The page itself: Tab goes on to its first control, and no field is entered (and later
+    // left, with its checks) that the user did not choose.
+    page->setFocus(Qt::OtherFocusReason);
 }
 
 void Navigator::mousePressEvent(QMouseEvent *event)

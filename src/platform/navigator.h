@@ -18,7 +18,8 @@ namespace torvana {
 // The page stack of a top-level window. Only the top page is shown; a pushed page
 // hands its result to whoever pushed it when it is popped. Pages are owned by the
 // navigator and deleted once they leave the stack. F5 anywhere in the window reloads the
-// page in front through its `PageRefresh`, unless a modal dialog is open.
+// page in front through its `PageRefresh`, unless a modal dialog is open. A page that comes
+// into front (pushed, reset, shown again) takes the keyboard: its first control, else itself.
 class Navigator : public QWidget
 {
     Q_OBJECT
@@ -71,6 +72,12 @@ public:
     // modal dialog is open.
     bool refreshCurrentPage();
 
+    // Gives the keyboard to the page in front (the page itself) when nothing shown in the window
+    // holds it (the focused widget went with a rebuilt part or a closed dialog), so that Escape,
+    // Tab and the page's keys work at once. An open dialog keeps the keyboard; so does a page's
+    // own focus.
+    void keepKeyboardOnPage();
+
     int depth() const { return int(m_entries.size()); }
     QWidget *currentPage() const;
     QWidget *pageAt(int index) const;
@@ -80,6 +87,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
@@ -95,10 +103,12 @@ private:
     void pageDestroyed(QObject *page);
     void showTop(bool restoreFocus);
     bool openWayBack();
+    void keepKeyboardOnPageSoon();
 
     QStackedLayout *m_stack;
     std::vector<Entry> m_entries;
     std::function<QWidget *()> m_wayBack;
+    bool m_keyboardCheckQueued = false;
 };
 
 } // namespace torvana

@@ -2,6 +2,7 @@
 
 #include "platform/page_close_guard.h"
 
+#include "core/app_controller.h"
 #include "kit/area_registry.h"
 #include "platform/navigator.h"
 #include "shell/areas.h"
@@ -20,6 +21,18 @@ namespace {
 QWidget *gatedPage(AppController &controller, AuthenticatedLinkGate::PageBuilder page)
 {
     return new AuthenticatedLinkGate(controller, std::move(page));
+}
+
+bool isSignInLinkPage(const QWidget *page)
+{
+    return qobject_cast<const QrLoginPage *>(page) || qobject_cast<const PasswordResetConfirmPage *>(page);
+}
+
+// A sign-in link that meets an open session asks before it signs anybody in (its page does),
+// so it goes over the pages the user was on instead of replacing them.
+bool routerSignInOverPages(const AppController &controller, const Navigator *navigator, const QWidget *page)
+{
+    return isSignInLinkPage(page) && controller.token() && navigator->currentPage();
 }
 
 QWidget *invalidLinkPage(const AppRouteMatch &match)
@@ -69,7 +82,7 @@ void AppRouter::go(const QString &location)
 {
     if (!m_navigator)
         return;
-    m_location = location;
+    const QString previous = std::exchange(m_location, location);
     const AppRouteMatch match = matchAppRoute(location);
     // A page opened on its own, gated or not (the offer decision, QR sign-in, password reset),
     // leads back into the client: the shell with its area in front, or the sign-in without a
@@ -94,7 +107,33 @@ void AppRouter::go(const QString &location)
             return root;
         };
     }
-    m_navigator->resetTo(buildPage(match, RouteState::fromLocation(location)), std::move(wayBack));
+    QWidget *page = buildPage(match, RouteState::fromLocation(location));
+    if (routerSignInOverPages(m_controller, m_navigator, page)) {
+        showSignInOverPages(page, location, previous);
+        return;
+    }
+    m_navigator->resetTo(page, std::move(wayBack));
+    emit navigated(location);
+}
+
+void AppRouter::showSignInOverPages(QWidget *page, const QString &location, const QString &previous)
+{
+    // The pages stay beneath: a "no" to the link's question leads back to them as they were,
+    // and to their location. A second sign-in link takes the first one's place.
+    if (!isSignInLinkPage(m_navigator->currentPage()))
+        m_locationBelowSignIn = previous;
+    const QPointer<AppRouter> self(this);
+    connect(page, &QObject::destroyed, this, [self, location] {
+        if (!self || self->m_location != location)
+            return;
+        self->m_location = self->m_locationBelowSignIn;
+        emit self->navigated(self->m_location);
+    });
+    if (isSignInLinkPage(m_navigator->currentPage())) {
+        Q_UNUSED(m_navigator->replaceTop(page));
+    } else {
+        Q_UNUSED(m_navigator->push(page));
+    }
     emit navigated(location);
 }
 

@@ -21,7 +21,9 @@ class Navigator;
 // Links are checked before any page is built: a malformed parameter or an unknown
 // path lands on a safe page that leads back to the start. Going to a location
 // replaces every page of the navigator with the location's page; "/" shows the root
-// view. The router lives beside the navigator, which finds it for its pages.
+// view. A sign-in link (QR code, password reset) that meets an open session is put over
+// the pages instead, so that its question can lead back to them. The router lives beside the navigator, which
+// finds it for its pages.
 class AppRouter : public QObject
 {
     Q_OBJECT
@@ -52,11 +54,14 @@ signals:
 
 private:
     QWidget *buildPage(const AppRouteMatch &match, const RouteState &state) const;
+    void showSignInOverPages(QWidget *page, const QString &location, const QString &previous);
 
     AppController &m_controller;
     const AreaRegistry &m_areas;
     QPointer<Navigator> m_navigator;
     QString m_location;
+    // Where the pages beneath a sign-in link put over them were.
+    QString m_locationBelowSignIn;
 };
 
 // Sends the router that shows the context to the location; "/" shows the root view

@@ -15,6 +15,7 @@
 #include "kit/section_card.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
+#include "shell/link_sign_in.h"
 
 #include <QJsonObject>
 #include <QLineEdit>
@@ -144,6 +145,8 @@ void PasswordResetConfirmPage::edited()
 
 QCoro::Task<void> PasswordResetConfirmPage::save()
 {
+    if (m_asking)
+        co_return;
     m_submitted = true;
     m_error.reset();
     const QString password = m_newPassword->text();
@@ -151,12 +154,45 @@ QCoro::Task<void> PasswordResetConfirmPage::save()
         refresh();
         co_return;
     }
-    m_busy = true;
-    refresh();
 
     QPointer<PasswordResetConfirmPage> self(this);
     AppController &controller = m_controller;
     const QString token = m_token;
+
+    // The new password signs in the link's account: an open account is left only when its user
+    // says so, and the link stays unspent until then. Once agreed for a session, a second try
+    // (after a refused password) does not ask again.
+    if (controller.booting()) {
+        m_busy = true;
+        refresh();
+        const QPointer<QObject> waiter(this);
+        const bool restored = co_await waitUntilSessionRestored(controller, waiter);
+        if (!self || !restored)
+            co_return;
+        m_busy = false;
+        refresh();
+    }
+    const std::optional<QString> account = signedInAccountLabel(controller);
+    if (account && m_agreedSession != controller.sessionGeneration()) {
+        const int session = controller.sessionGeneration();
+        const QString question = linkSignInQuestion(*account, kSwitchQuestion);
+        m_asking = true;
+        const bool switchAccount = co_await confirmLinkSignIn(this, question);
+        if (!self)
+            co_return;
+        m_asking = false;
+        if (!switchAccount) {
+            if (!leaveLinkPage(this))
+                goTo(QStringLiteral("/"));
+            co_return;
+        }
+        m_agreedSession = session;
+    }
+
+    m_busy = true;
+    refresh();
+    const std::optional<QJsonObject> before = userBeforeLinkSignIn(controller);
+    const QPointer<QWidget> window(this->window());
 
     std::optional<QJsonValue> confirmed;
     std::optional<TwoFactorChallenge> challenge;
@@ -185,6 +221,8 @@ QCoro::Task<void> PasswordResetConfirmPage::save()
             signedIn = true;
         } catch (...) {
         }
+        if (signedIn)
+            sayWhoseAccountIsOpen(window, before, controller);
         if (!self)
             co_return;
         m_busy = false;
@@ -223,8 +261,13 @@ QCoro::Task<void> PasswordResetConfirmPage::verifyTwoFactor(QString code)
     refresh();
 
     QPointer<PasswordResetConfirmPage> self(this);
+    AppController &controller = m_controller;
     const TwoFactorChallenge challenge = *m_challenge;
-    const TwoFactorOutcome outcome = co_await submitTwoFactorCode(m_controller, challenge, code);
+    const std::optional<QJsonObject> before = userBeforeLinkSignIn(controller);
+    const QPointer<QWidget> window(this->window());
+    const TwoFactorOutcome outcome = co_await submitTwoFactorCode(controller, challenge, code);
+    if (outcome.signedIn)
+        sayWhoseAccountIsOpen(window, before, controller);
     if (!self)
         co_return;
     if (!outcome.signedIn) {

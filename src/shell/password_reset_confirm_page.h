@@ -24,7 +24,8 @@ class TwoFactorChallengePanel;
 
 // Sets a new password with the token of a reset link and signs the user in with it.
 // When the account has a second factor the page asks for the code in place of the
-// password form and stays there until the code is accepted or the user leaves.
+// password form and stays there until the code is accepted or the user leaves. While an
+// account is open, saving first asks, naming it; "Abbrechen" leaves with the link unspent.
 class PasswordResetConfirmPage : public QWidget
 {
     Q_OBJECT
@@ -39,6 +40,9 @@ public:
     // Shown when the password was changed but the sign-in that follows failed.
     static inline const QString kChangedSignInAgain =
         QStringLiteral("Passwort wurde geändert. Bitte melde dich mit dem neuen Passwort an.");
+    // Asked after "Du bist als … angemeldet." while an account is open, before the password is set.
+    static inline const QString kSwitchQuestion = QStringLiteral(
+        "Mit diesem Link abmelden, das neue Passwort setzen und das Konto des Links anmelden?");
 
     // The token must already have passed the link's format check.
     PasswordResetConfirmPage(AppController &controller, QString token, QWidget *parent = nullptr);
@@ -49,6 +53,8 @@ public:
     bool isBusy() const { return m_busy; }
     bool isSubmitted() const { return m_submitted; }
     bool isChallengeInvalidated() const { return m_challengeInvalidated; }
+    // Whether the question before leaving an open account is shown.
+    bool isAsking() const { return m_asking; }
     const std::optional<QString> &errorText() const { return m_error; }
     const std::optional<QString> &twoFactorErrorText() const { return m_twoFactorError; }
     const std::optional<TwoFactorChallenge> &pendingChallenge() const { return m_challenge; }
@@ -81,6 +87,9 @@ private:
     bool m_busy = false;
     bool m_submitted = false;
     bool m_challengeInvalidated = false;
+    bool m_asking = false;
+    // The session whose user agreed to leave it for the link's account.
+    std::optional<int> m_agreedSession;
     std::optional<QString> m_error;
     std::optional<QString> m_twoFactorError;
     std::optional<TwoFactorChallenge> m_challenge;

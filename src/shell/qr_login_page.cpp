@@ -10,7 +10,9 @@
 #include "kit/section_card.h"
 #include "kit/text_label.h"
 #include "kit/theme_tokens.h"
+#include "shell/link_sign_in.h"
 
+#include <QCoro/QCoroTimer>
 #include <QJsonObject>
 #include <QPointer>
 #include <QPushButton>
@@ -49,8 +51,10 @@ QrLoginPage::QrLoginPage(AppController &controller, QString token, QWidget *pare
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_scaffold);
 
-    m_progress = signingInView();
-    m_scaffold->setContent(m_progress);
+    // Until it is known whether an account is open, the page shows no promise of a sign-in.
+    auto *waiting = new QWidget;
+    waiting->setObjectName(QStringLiteral("qr-login-waiting"));
+    m_scaffold->setContent(waiting);
 
     redeem();
 }
@@ -66,6 +70,35 @@ QCoro::Task<void> QrLoginPage::redeem()
     AppController &controller = m_controller;
     const QString token = m_token;
 
+    // A stored session may still be on its way back; the token is spent only once that is known.
+    const QPointer<QObject> waiter(this);
+    const bool restored = co_await waitUntilSessionRestored(controller, waiter);
+    if (!self || !restored)
+        co_return;
+    const std::optional<QString> account = signedInAccountLabel(controller);
+    if (account) {
+        // The code signs in whoever made it: an open account is left only when its user says so,
+        // and the token stays unspent until then. The dialog waits for the page to be in its window.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            co_return;
+        const QString question = linkSignInQuestion(*account, kSwitchQuestion);
+        m_asking = true;
+        const bool switchAccount = co_await confirmLinkSignIn(this, question);
+        if (!self)
+            co_return;
+        m_asking = false;
+        if (!switchAccount) {
+            if (!leaveLinkPage(this))
+                goTo(QStringLiteral("/"));
+            co_return;
+        }
+    }
+    m_progress = signingInView();
+    m_scaffold->setContent(m_progress);
+
+    const std::optional<QJsonObject> before = userBeforeLinkSignIn(controller);
+    const QPointer<QWidget> window(this->window());
     std::optional<QString> failure;
     try {
         const QJsonObject answer = co_await redeemQrLogin(controller, token);
@@ -78,6 +111,8 @@ QCoro::Task<void> QrLoginPage::redeem()
     } catch (...) {
         failure = failureText(std::current_exception());
     }
+    if (!failure)
+        sayWhoseAccountIsOpen(window, before, controller);
     if (!self)
         co_return;
     if (failure) {

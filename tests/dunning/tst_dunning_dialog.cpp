@@ -628,6 +628,53 @@ private slots:
         QCOMPARE(s.rig.count(kPost, kDialogNoticesPath), 0);
     }
 
+    // Closing the letter's preview gives the keyboard back to the dialog under it, and closing
+    // the dialog gives it to the page beneath: Escape works at once, without a click first.
+    void letterPreviewGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("desktop") << QSize(1280, 900);
+        QTest::newRow("handset") << QSize(390, 800);
+    }
+
+    void letterPreviewGivesTheKeyboardBack()
+    {
+        QFETCH(QSize, size);
+        DunningRig s;
+        s.rig.service.on(kPost, QStringLiteral("/api/dunning/preview/pdf"),
+                         StandInService::text(QStringLiteral("%PDF-1.4 x"), 200, "application/pdf"));
+        DunningDialog *dialog = s.open(size, dunningCandidate());
+        QVERIFY(dialog);
+        s.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
+        const auto holds = [](const QWidget *widget) {
+            const QWidget *focus = QApplication::focusWidget();
+            return widget && focus && (focus == widget || widget->isAncestorOf(focus));
+        };
+        const auto shown = [&s](const QString &key) -> QAbstractButton * {
+            for (auto *button : s.window->findChildren<QAbstractButton *>(key)) {
+                if (button->isVisible())
+                    return button;
+            }
+            return nullptr;
+        };
+        s.tap(QStringLiteral("dunning-next"));
+        QTRY_COMPARE(dialog->step(), 1);
+        QAbstractButton *show = nullptr;
+        QTRY_VERIFY((show = shown(QStringLiteral("dunning-pdf-preview"))));
+        QTest::mouseClick(show, Qt::LeftButton);
+        QAbstractButton *close = nullptr;
+        QTRY_VERIFY((close = shown(QStringLiteral("dunning-pdf-preview-close"))));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!shown(QStringLiteral("dunning-pdf-preview-close")));
+
+        QTRY_VERIFY(holds(dialog));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(s.outcome->done);
+        QVERIFY(!s.outcome->notice);
+        QTRY_VERIFY(holds(s.navigator->currentPage()));
+    }
+
     void lostAnswerLocksTheLetterAndRepeatsIt_data()
     {
         QTest::addColumn<int>("status"); // 0: the connection drops after the notice was made

@@ -31,6 +31,7 @@ private slots:
     void registerAndReachTheOnboarding();
     void signInWithoutACompanyReachesTheOnboarding();
     void followAQrLoginLink();
+    void aQrLinkWhileSignedInAsksFirst();
 };
 
 void TestSignInJourneys::cleanup()
@@ -200,6 +201,48 @@ void TestSignInJourneys::followAQrLoginLink()
     QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("qr-login-error")), 10000);
     QVERIFY(!rig.controller().token());
     rig.shot(QStringLiteral("e2e-qr-link-used"));
+}
+
+// Signed in as one account, a QR link asks before it signs in another one: "Abbrechen" keeps
+// the session and leaves the code unspent, "Anmelden" signs in the code's account and says so.
+void TestSignInJourneys::aQrLinkWhileSignedInAsksFirst()
+{
+    JourneyRig rig;
+    rig.signIn(DemoData::kOnboardingEmail, DemoData::kPassword);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("onboarding"), 10000);
+    QTRY_VERIFY(!rig.controller().loading());
+    QStringList notes;
+    QObject::connect(SnackMessenger::of(rig.app.get()), &SnackMessenger::noticeShown, rig.app.get(),
+                     [&notes](const AppNotice &notice) { notes << notice.message; });
+    const auto question = [&rig]() -> ConfirmDialog * {
+        for (auto *dialog : rig.app->findChildren<ConfirmDialog *>()) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    };
+    const QString link = rig.service->newQrLoginLink();
+
+    rig.app->openLink(link);
+    QTRY_VERIFY_WITH_TIMEOUT(question(), 10000);
+    QCOMPARE(question()->messageLabel()->text(),
+             QStringLiteral("Du bist als neu@torvana.at angemeldet. Mit diesem QR-Code abmelden und ein anderes "
+                            "Konto anmelden?"));
+    QTest::mouseClick(question()->cancelButton(), Qt::LeftButton);
+    QTRY_COMPARE(rig.app->navigator()->depth(), 1);
+    QCOMPARE(rig.mode(), QStringLiteral("onboarding"));
+    QCOMPARE(rig.controller().user()->value(QStringLiteral("email")).toString(), DemoData::kOnboardingEmail);
+    QVERIFY(notes.isEmpty());
+
+    // The code was not spent: the same link, agreed to, signs in the code's account.
+    rig.app->openLink(link);
+    QTRY_VERIFY_WITH_TIMEOUT(question(), 10000);
+    QTest::mouseClick(question()->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.mode(), QStringLiteral("home"), 10000);
+    QCOMPARE(rig.controller().user()->value(QStringLiteral("email")).toString(), DemoData::kDemoEmail);
+    QTRY_VERIFY(rig.said(notes, QStringLiteral("Du bist jetzt als demo@torvana.at angemeldet.")));
+    QTRY_COMPARE(rig.app->navigator()->depth(), 1);
+    QTRY_VERIFY(!rig.controller().loading());
 }
 
 QTEST_MAIN(TestSignInJourneys)

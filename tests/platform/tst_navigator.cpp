@@ -4,6 +4,7 @@
 #include "platform/page_refresh.h"
 #include "support/await.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -227,6 +228,85 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), other);
         navigator->pop();
         QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    // The page in front keeps the keyboard: when the control that held it goes (a part rebuilt
+    // after a load) or a dialog closes whose opener went meanwhile, the keyboard lands on the page,
+    // or on the dialog still open below a closed preview, never nowhere.
+    void keyboardStaysOnThePageInFront_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("focused control rebuilt") << "rebuilt";
+        QTest::newRow("dialog closed after its opener went") << "dialog";
+        QTest::newRow("preview closed over a dialog") << "preview";
+        QTest::newRow("preview closed over a rebuilt dialog") << "rebuilt preview";
+    }
+    void keyboardStaysOnThePageInFront()
+    {
+        QFETCH(QString, what);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *navigator = new Navigator(&window);
+        layout->addWidget(navigator);
+        navigator->resetTo(page("start"));
+        window.resize(480, 360);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *linked = page("linked");
+        auto *column = new QVBoxLayout(linked);
+        auto *opener = new QPushButton(QStringLiteral("Öffnen"), linked);
+        column->addWidget(opener);
+        column->addWidget(new QLineEdit(linked));
+        pushAndRecord(*navigator, linked);
+        QCOMPARE(QApplication::focusWidget(), opener);
+        const auto holds = [](const QWidget *widget) {
+            const QWidget *focus = QApplication::focusWidget();
+            return focus && (focus == widget || widget->isAncestorOf(focus));
+        };
+
+        if (what == "rebuilt") {
+            delete opener;
+        } else if (what == "dialog") {
+            auto *card = new QWidget;
+            new QPushButton(QStringLiteral("OK"), card);
+            ModalLayer::open(linked, card, ModalLayer::Placement::Center);
+            QVERIFY(holds(card));
+            delete opener;
+            delete card;
+        } else {
+            auto *dialog = new QWidget;
+            auto *dialogColumn = new QVBoxLayout(dialog);
+            auto *show = new QPushButton(QStringLiteral("Ansehen"), dialog);
+            dialogColumn->addWidget(show);
+            ModalLayer::open(linked, dialog, ModalLayer::Placement::Center);
+            QCOMPARE(QApplication::focusWidget(), show);
+            // The dialog may rebuild the button while the preview loads; the preview opens over it.
+            if (what == "rebuilt preview") {
+                delete show;
+                show = new QPushButton(QStringLiteral("Ansehen"), dialog);
+                dialogColumn->addWidget(show);
+                show->show();
+            }
+            auto *preview = new QWidget;
+            new QPushButton(QStringLiteral("Schließen"), preview);
+            ModalLayer::open(dialog, preview, ModalLayer::Placement::Center);
+            QVERIFY(holds(preview));
+            delete preview;
+            // Back on the button that opened the preview, else on the dialog's first control.
+            QTRY_VERIFY(holds(dialog));
+            QTest::qWait(20);
+            QCOMPARE(QApplication::focusWidget(), show);
+            delete dialog;
+        }
+        QTRY_VERIFY(holds(linked));
+        // Where the keyboard was, else the page itself, from which Tab goes on to its first control.
+        if (what.contains("preview")) {
+            QCOMPARE(QApplication::focusWidget(), opener);
+        } else {
+            QCOMPARE(QApplication::focusWidget(), linked);
+            QTest::keyClick(linked, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), linked->findChild<QLineEdit *>());
+        }
     }
 
     // A page a link opened on its own leads where its way back says, by every way out; a new

@@ -6,6 +6,7 @@
 #include "kit/text_label.h"
 #include "offers/offer_editor_page.h"
 #include "platform/display_settings.h"
+#include "platform/modal_layer.h"
 #include "platform/navigator.h"
 #include "platform/page_close_guard.h"
 #include "shell/app_router.h"
@@ -104,6 +105,13 @@ struct RouterWindow
     AppRouter *router = nullptr;
 };
 
+// Whether the keyboard is on the widget or inside it.
+bool holdsKeyboard(const QWidget *widget)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return widget && focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
 // The control a page a link opened shows to leave it, if it shows one.
 QAbstractButton *shownWayBack(QWidget *page)
 {
@@ -169,6 +177,8 @@ private slots:
     void linksAskPagesWithUnsavedInput();
     void linkedPagesLeadBack_data();
     void linkedPagesLeadBack();
+    void signInLinksStandOverThePages_data();
+    void signInLinksStandOverThePages();
 
 private:
     std::unique_ptr<ControllerRig> m_rig;
@@ -319,7 +329,10 @@ void TestAppRouter::routeTable()
 
     QWidget *shown = m_window->go(location);
     QCOMPARE(describe(shown), page);
-    QCOMPARE(m_window->navigator->depth(), 1);
+    // A sign-in link stands over the pages of the open session.
+    const bool overPages = page == QLatin1String("torvana::QrLoginPage") ||
+                           page == QLatin1String("torvana::PasswordResetConfirmPage");
+    QCOMPARE(m_window->navigator->depth(), overPages ? 2 : 1);
     QCOMPARE(m_window->router->location(), location);
     if (auto *safe = qobject_cast<SafeIncomingLinkPage *>(shown)) {
         QCOMPARE(safe->card()->titleLabel()->text(), safe->title());
@@ -623,15 +636,22 @@ void TestAppRouter::linkedPagesLeadBack()
         if (signedIn)
             saveScreenshot(&window.window, QStringLiteral("link_decision_page_signed_in"));
     }
-    QWidget *focus = QApplication::focusWidget();
-    QWidget *target = focus && window.window.isAncestorOf(focus) ? focus : window.navigator;
-    if (key == QLatin1String("Esc"))
-        QTest::keyClick(target, Qt::Key_Escape);
+    // Once the page has settled, the keyboard is on it (or on the question a sign-in link asks
+    // over it), so the keys work without a click first.
+    QVERIFY(waitUntilClientIdle(rig.controller->api()));
+    ModalLayer *question = ModalLayer::topmostOf(&window.window);
+    QTRY_VERIFY(holdsKeyboard(question ? question->content() : window.navigator->currentPage()));
+    // The question takes Escape as its "Abbrechen" and keeps the session.
+    if (key == QLatin1String("Esc") || question)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     else
-        QTest::keyClick(target, Qt::Key_Left, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
     QTRY_COMPARE(describe(window.navigator->currentPage()), landing);
     QCOMPARE(window.navigator->depth(), 1);
     QVERIFY(!window.navigator->canGoBack());
+    QCOMPARE(rig.controller->token().has_value(), signedIn);
+    // The page it leads back to has the keyboard too.
+    QTRY_VERIFY(holdsKeyboard(window.navigator->currentPage()));
     if (!control)
         return;
 
@@ -641,6 +661,63 @@ void TestAppRouter::linkedPagesLeadBack()
     QTest::mouseClick(back, Qt::LeftButton);
     QTRY_COMPARE(describe(window.navigator->currentPage()), landing);
     QCOMPARE(window.navigator->depth(), 1);
+}
+
+void TestAppRouter::signInLinksStandOverThePages_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("signedIn");
+    for (const bool signedIn : {true, false}) {
+        const QString who = signedIn ? QStringLiteral(", signed in") : QStringLiteral(", signed out");
+        QTest::newRow(qPrintable("qr" + who)) << "/login/qr#" + token(40) << signedIn;
+        QTest::newRow(qPrintable("reset" + who)) << "/password-reset?token=" + token(40) << signedIn;
+    }
+}
+
+// While an account is open, a sign-in link goes over the pages the user was on, and "no" leads
+// back to them as they were; signed out it replaces them as every link does.
+void TestAppRouter::signInLinksStandOverThePages()
+{
+    QFETCH(QString, location);
+    QFETCH(bool, signedIn);
+    ControllerRig rig;
+    rig.serveCompanies({company(3)});
+    rig.service.on(
+        QStringLiteral("POST"), QStringLiteral("/api/auth/qr-login/redeem"),
+        StandInService::error(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("Not found")}}));
+    await(rig.controller->boot());
+    if (signedIn)
+        rig.signIn();
+    RouterWindow window(*rig.controller);
+    window.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window.window));
+    const QPointer<QWidget> start = window.go(QStringLiteral("/"));
+
+    window.go(location);
+    QCOMPARE(window.router->location(), location);
+    if (!signedIn) {
+        QCOMPARE(window.navigator->depth(), 1);
+        QTRY_VERIFY(!start);
+        return;
+    }
+    QCOMPARE(window.navigator->depth(), 2);
+    QCOMPARE(window.navigator->pageAt(0), start.data());
+    if (location.startsWith(QStringLiteral("/login/qr"))) {
+        ModalLayer *question = nullptr;
+        QTRY_VERIFY((question = ModalLayer::topmostOf(&window.window)));
+        QTRY_VERIFY(holdsKeyboard(question->content()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        QAbstractButton *back = nullptr;
+        QTRY_VERIFY((back = shownWayBack(window.navigator->currentPage())));
+        QTest::mouseClick(back, Qt::LeftButton);
+    }
+    QTRY_COMPARE(window.navigator->depth(), 1);
+    QCOMPARE(window.navigator->currentPage(), start.data());
+    QTRY_COMPARE(window.router->location(), QStringLiteral("/"));
+    QVERIFY(waitUntilClientIdle(rig.controller->api()));
+    QCOMPARE(rig.count(QStringLiteral("POST"), QStringLiteral("/api/auth/qr-login/redeem")), 0);
+    QCOMPARE(rig.controller->token(), std::optional<QString>(QStringLiteral("token-1")));
 }
 
 #include "tst_app_router.moc"

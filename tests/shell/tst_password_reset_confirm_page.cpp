@@ -5,19 +5,24 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
 #include "kit/app_text_field.h"
+#include "kit/confirm_dialog.h"
+#include "kit/feedback.h"
 #include "kit/info_box.h"
 #include "kit/section_card.h"
+#include "kit/snack_messenger.h"
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
 #include "shell/password_reset_confirm_page.h"
 #include "support/await.h"
+#include "support/client_idle.h"
 #include "support/controller_rig.h"
 #include "support/readable_texts.h"
 #include "support/screenshot.h"
 #include "support/test_look.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,20 +55,46 @@ StandInService::Answer twoFactorRequired(const QString &id = QStringLiteral("ch-
                                                   {"message", "Bestätige die Anmeldung mit deinem Code."}});
 }
 
-// The reset page as the router shows it, with its navigation recorded.
+QJsonObject resetOtherAccountAnswer()
+{
+    return QJsonObject{{"token", "session-reset"},
+                       {"user", QJsonObject{{"id", 9}, {"email", "bert@example.at"}}}};
+}
+
+// The reset page as the router shows it, with its navigation and the window's notes recorded;
+// with a session the router puts it over the page the user was on. The controller is booted.
 struct Screen
 {
     explicit Screen(AppController &controller, QSize size = {480, 760})
     {
+        if (controller.booting())
+            await(controller.boot());
         window.resize(size);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *navigator = new Navigator(&window);
+        navigator = new Navigator(&window);
         layout->addWidget(navigator);
         page = new PasswordResetConfirmPage(controller, kToken);
         page->setNavigate([this](const QString &path) { paths.append(path); });
-        navigator->resetTo(page);
+        if (controller.token()) {
+            below = new QWidget;
+            navigator->resetTo(below);
+            navigator->push(page);
+        } else {
+            navigator->resetTo(page);
+        }
+        QObject::connect(SnackMessenger::of(&window), &SnackMessenger::noticeShown, &window,
+                         [this](const AppNotice &notice) { notes << notice.message; });
         window.show();
+    }
+
+    ConfirmDialog *shownQuestion() const
+    {
+        for (auto *dialog : window.findChildren<ConfirmDialog *>()) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
     }
 
     void type(AppTextField *field, const QString &text) { QTest::keyClicks(field->lineEdit(), text); }
@@ -75,8 +106,11 @@ struct Screen
     void clickSave() { QTest::mouseClick(page->saveButton(), Qt::LeftButton); }
 
     QWidget window;
+    Navigator *navigator = nullptr;
+    QPointer<QWidget> below;
     QPointer<PasswordResetConfirmPage> page;
     QStringList paths;
+    QStringList notes;
 };
 
 } // namespace
@@ -196,6 +230,102 @@ private slots:
         QCOMPARE(rig.count("POST", kConfirm), 1);
         QVERIFY(!screen.page->errorBox());
         QVERIFY(!screen.window.findChild<TextLabel *>(QStringLiteral("snack-bar-text")));
+    }
+
+    void anOpenAccountIsLeftOnlyWhenAgreed_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("secondFactor");
+        QTest::newRow("Anmelden") << "accept" << false;
+        QTest::newRow("Anmelden, then the second factor") << "accept" << true;
+        QTest::newRow("Abbrechen") << "cancel" << false;
+        QTest::newRow("Escape") << "escape" << false;
+    }
+
+    void anOpenAccountIsLeftOnlyWhenAgreed()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, secondFactor);
+        ControllerRig rig;
+        await(rig.controller->boot());
+        rig.signIn();
+        if (secondFactor) {
+            rig.service.on("POST", kConfirm, twoFactorRequired());
+            rig.service.on("POST", kVerify, StandInService::json(resetOtherAccountAnswer()));
+        } else {
+            rig.service.on("POST", kConfirm, StandInService::json(resetOtherAccountAnswer()));
+        }
+        Screen screen(*rig.controller);
+        screen.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window));
+        screen.fill(QStringLiteral("abcdefgh1"), QStringLiteral("abcdefgh1"));
+        screen.clickSave();
+
+        // Before the password is set, the question names the open account.
+        ConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = screen.shownQuestion()));
+        QCOMPARE(question->messageLabel()->text(),
+                 QStringLiteral("Du bist als anna@example.at angemeldet. Mit diesem Link abmelden, das neue "
+                                "Passwort setzen und das Konto des Links anmelden?"));
+        QCOMPARE(question->confirmButton()->text(), QStringLiteral("Anmelden"));
+        QVERIFY(screen.page->isAsking());
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        QCOMPARE(rig.count("POST", kConfirm), 0);
+
+        if (answer == QLatin1String("accept")) {
+            QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+            if (secondFactor) {
+                QTRY_VERIFY(screen.page->twoFactorPanel());
+                QTRY_VERIFY(screen.page->twoFactorPanel()->codeInput()->hasFocus());
+                QTest::keyClicks(screen.page->twoFactorPanel()->codeInput(), QStringLiteral("123456"));
+                QTest::keyClick(screen.page->twoFactorPanel()->codeInput(), Qt::Key_Return);
+            }
+            QTRY_COMPARE(screen.paths, QStringList{QStringLiteral("/")});
+            QCOMPARE(rig.count("POST", kConfirm), 1);
+            QCOMPARE(rig.controller->token(), std::optional<QString>(QStringLiteral("session-reset")));
+            QTRY_COMPARE(screen.notes,
+                         QStringList{QStringLiteral("Du bist jetzt als bert@example.at angemeldet.")});
+            return;
+        }
+        if (answer == QLatin1String("cancel"))
+            QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        // Back where the user was, still signed in; the link is not spent.
+        QTRY_VERIFY(!screen.page);
+        QCOMPARE(screen.navigator->currentPage(), screen.below.data());
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        QCOMPARE(rig.count("POST", kConfirm), 0);
+        QCOMPARE(rig.controller->token(), std::optional<QString>(QStringLiteral("token-1")));
+        QVERIFY(screen.paths.isEmpty());
+        QVERIFY(screen.notes.isEmpty());
+    }
+
+    // A refused password leaves the session as it was; the next try is the same agreed switch.
+    void anAgreedSwitchIsAskedOnce()
+    {
+        ControllerRig rig;
+        await(rig.controller->boot());
+        rig.signIn();
+        rig.service.onSequence(
+            "POST", kConfirm,
+            {StandInService::error(422, QJsonObject{{"message", "Das Passwort ist zu schwach."}}),
+             StandInService::json(resetOtherAccountAnswer())});
+        Screen screen(*rig.controller);
+        screen.fill(QStringLiteral("abcdefgh1"), QStringLiteral("abcdefgh1"));
+        screen.clickSave();
+        ConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = screen.shownQuestion()));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen.page->errorBox());
+        QCOMPARE(rig.controller->token(), std::optional<QString>(QStringLiteral("token-1")));
+
+        screen.clickSave();
+        QTRY_COMPARE(screen.paths, QStringList{QStringLiteral("/")});
+        QVERIFY(!screen.shownQuestion());
+        QCOMPARE(rig.count("POST", kConfirm), 2);
+        QTRY_COMPARE(screen.notes,
+                     QStringList{QStringLiteral("Du bist jetzt als bert@example.at angemeldet.")});
     }
 
     // The service changed the password; only the sign-in after it failed.

@@ -1,12 +1,16 @@
 #include "core/api_error.h"
 #include "core/app_controller.h"
+#include "kit/confirm_dialog.h"
+#include "kit/feedback.h"
 #include "kit/info_box.h"
 #include "kit/section_card.h"
+#include "kit/snack_messenger.h"
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
 #include "shell/qr_login_page.h"
 #include "support/await.h"
+#include "support/client_idle.h"
 #include "support/controller_rig.h"
 #include "support/readable_texts.h"
 #include "support/screenshot.h"
@@ -14,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
@@ -34,18 +39,32 @@ QJsonObject qrSignInAnswer()
     return QJsonObject{{"token", "session-qr"}, {"user", ControllerRig::defaultUser()}};
 }
 
-// A window with a navigator whose first page stands for the start; the QR page is
-// pushed above it as the router does for a link.
+QJsonObject qrOtherAccountAnswer()
+{
+    return QJsonObject{{"token", "session-qr"},
+                       {"user", QJsonObject{{"id", 9}, {"email", "bert@example.at"}}}};
+}
+
+// A window with a navigator whose first page stands for where the user was; the QR page
+// is pushed above it as the router does for a link. The controller is booted unless told
+// otherwise; the window's notes are collected.
 struct QrScreen
 {
-    explicit QrScreen(AppController &controller, QSize size = {480, 720}, bool recordNavigation = true)
+    explicit QrScreen(AppController &controller, QSize size = {480, 720}, bool recordNavigation = true,
+                      bool boot = true)
     {
+        if (boot && controller.booting())
+            await(controller.boot());
         window.resize(size);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         navigator = new Navigator(&window);
         layout->addWidget(navigator);
-        navigator->resetTo(new QWidget);
+        below = new QWidget;
+        below->setObjectName(QStringLiteral("qr-test-below"));
+        navigator->resetTo(below);
+        QObject::connect(SnackMessenger::of(&window), &SnackMessenger::noticeShown, &window,
+                         [this](const AppNotice &notice) { notes << notice.message; });
         page = new QrLoginPage(controller, kQrToken);
         if (recordNavigation)
             page->setNavigate([this](const QString &path) { paths.append(path); });
@@ -58,10 +77,21 @@ struct QrScreen
         return page->errorBox() ? page->errorBox()->messageLabel()->text() : QString();
     }
 
+    ConfirmDialog *shownQuestion() const
+    {
+        for (auto *dialog : window.findChildren<ConfirmDialog *>()) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    }
+
     QWidget window;
     Navigator *navigator = nullptr;
+    QPointer<QWidget> below;
     QPointer<QrLoginPage> page;
     QStringList paths;
+    QStringList notes;
 };
 
 } // namespace
@@ -96,6 +126,101 @@ private slots:
         QCOMPARE(rig.controller->token(), std::optional<QString>(QStringLiteral("session-qr")));
         QCOMPARE(rig.count("POST", kRedeem), 1);
         QTRY_VERIFY(!screen.page);
+        // Signed out there is nothing to ask and no account to name.
+        QVERIFY(!screen.shownQuestion());
+        QVERIFY(screen.notes.isEmpty());
+    }
+
+    void anOpenAccountIsLeftOnlyWhenAgreed_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QJsonObject>("signedInBy");
+        QTest::addColumn<QString>("note");
+        const QString bertNote = QStringLiteral("Du bist jetzt als bert@example.at angemeldet.");
+        QTest::newRow("Anmelden, another account") << "accept" << qrOtherAccountAnswer() << bertNote;
+        QTest::newRow("Anmelden, the same account") << "accept" << qrSignInAnswer() << QString();
+        QTest::newRow("Abbrechen") << "cancel" << qrOtherAccountAnswer() << QString();
+        QTest::newRow("Escape") << "escape" << qrOtherAccountAnswer() << QString();
+    }
+
+    void anOpenAccountIsLeftOnlyWhenAgreed()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QJsonObject, signedInBy);
+        QFETCH(QString, note);
+        ControllerRig rig;
+        await(rig.controller->boot());
+        rig.signIn();
+        rig.service.on("POST", kRedeem, StandInService::json(signedInBy));
+        QrScreen screen(*rig.controller);
+        screen.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window));
+
+        // The question names the open account, and the token is not spent before the answer.
+        ConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = screen.shownQuestion()));
+        QCOMPARE(question->messageLabel()->text(),
+                 QStringLiteral("Du bist als anna@example.at angemeldet. Mit diesem QR-Code abmelden und ein "
+                                "anderes Konto anmelden?"));
+        QCOMPARE(question->confirmButton()->text(), QStringLiteral("Anmelden"));
+        QCOMPARE(question->cancelButton()->text(), QStringLiteral("Abbrechen"));
+        QVERIFY(screen.page->isAsking());
+        QVERIFY(!screen.page->progressView());
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        QCOMPARE(rig.count("POST", kRedeem), 0);
+
+        if (answer == QLatin1String("accept")) {
+            QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+            QTRY_COMPARE(screen.paths, QStringList{QStringLiteral("/")});
+            QCOMPARE(rig.count("POST", kRedeem), 1);
+            QCOMPARE(rig.controller->token(), std::optional<QString>(QStringLiteral("session-qr")));
+            // Whose account is open now, when it is another one.
+            if (note.isEmpty()) {
+                QVERIFY(screen.notes.isEmpty());
+            } else {
+                QTRY_COMPARE(screen.notes, QStringList{note});
+            }
+            return;
+        }
+        if (answer == QLatin1String("cancel"))
+            QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        // Back where the user was, still signed in, and the token still unspent.
+        QTRY_VERIFY(!screen.page);
+        QCOMPARE(screen.navigator->currentPage(), screen.below.data());
+        QVERIFY(!screen.shownQuestion());
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        QCOMPARE(rig.count("POST", kRedeem), 0);
+        QCOMPARE(rig.controller->token(), std::optional<QString>(QStringLiteral("token-1")));
+        QCOMPARE(rig.controller->user()->value(QStringLiteral("email")).toString(),
+                 QStringLiteral("anna@example.at"));
+        QVERIFY(screen.paths.isEmpty());
+        QVERIFY(screen.notes.isEmpty());
+    }
+
+    // A link handed over at the start meets the stored session only once it is restored.
+    void aLinkAtTheStartWaitsForTheStoredSession()
+    {
+        ControllerRig rig;
+        rig.storeSession(QJsonObject{
+            {"token", "stored-token"}, {"user", ControllerRig::defaultUser()}, {"onboardingPending", false}});
+        rig.service.on("POST", kRedeem, StandInService::json(qrOtherAccountAnswer()));
+        QrScreen screen(*rig.controller, {480, 720}, true, false);
+        QTest::qWait(0);
+        QCOMPARE(rig.count("POST", kRedeem), 0);
+
+        await(rig.controller->boot());
+        ConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = screen.shownQuestion()));
+        QVERIFY(question->messageLabel()->text().startsWith(
+            QStringLiteral("Du bist als anna@example.at angemeldet.")));
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        QCOMPARE(rig.count("POST", kRedeem), 0);
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.controller->token(), std::optional<QString>(QStringLiteral("session-qr")));
+        QTRY_COMPARE(screen.notes,
+                     QStringList{QStringLiteral("Du bist jetzt als bert@example.at angemeldet.")});
     }
 
     void refusalsShowTheirReason_data()
