@@ -651,7 +651,7 @@ private slots:
         rig.rig.service.on(PUT, QStringLiteral("/api/customers/12"), StandInService::json(corrected));
         QJsonObject created = savedDraft(1);
         created.insert("invoiceNumber", "RE-2026-0007");
-        rig.rig.service.on(POST, kInvoices, StandInService::json(created, 201));
+        rig.rig.service.on(POST, kEditorSaveInvoices, StandInService::json(created, 201));
         rig.open();
         rig.fillNewInvoice();
         rig.retype(rig.page->firstNameField()->lineEdit(), QStringLiteral("Paul"));
@@ -661,7 +661,7 @@ private slots:
         QTRY_COMPARE(rig.rig.service.count(POST, QStringLiteral("/api/customers")), 1);
         QTRY_VERIFY(rig.said(unknownOutcomeNote()));
         QTRY_VERIFY(rig.command("saveDraft") && rig.command("saveDraft")->isEnabled());
-        QCOMPARE(rig.rig.service.count(POST, kInvoices), 0);
+        QCOMPARE(rig.rig.service.count(POST, kEditorSaveInvoices), 0);
         QVERIFY(!rig.page->linkedCustomer());
 
         // Leaving asks, and keeps the draft for the repeat.
@@ -687,7 +687,7 @@ private slots:
         QCOMPARE(changes.first().json().toObject().value("lastName").toString(),
                  QStringLiteral("Tippfehler"));
         QCOMPARE(changes.first().json().toObject().value("firstName").toString(), QStringLiteral("Paul"));
-        const QJsonObject invoice = rig.rig.service.requests(POST, kInvoices).first().json().toObject();
+        const QJsonObject invoice = rig.rig.service.requests(POST, kEditorSaveInvoices).first().json().toObject();
         QCOMPARE(invoice.value("customerId").toInt(), 12);
         QCOMPARE(invoice.value("customerName").toString(), QStringLiteral("Paul Tippfehler"));
         QCOMPARE(rig.page->linkedCustomer()->value("lastName").toString(), QStringLiteral("Tippfehler"));
@@ -731,7 +731,7 @@ private slots:
 
         rig.press("saveDraft");
         QTRY_VERIFY(rig.page->isPersisted());
-        QCOMPARE(rig.rig.service.requests(POST, kInvoices).first().json().toObject().value("invoiceNumber"),
+        QCOMPARE(rig.rig.service.requests(POST, kEditorSaveInvoices).first().json().toObject().value("invoiceNumber"),
                  QJsonValue());
         QCOMPARE(rig.page->invoiceNumberField()->text(), QStringLiteral("RE-2026-0007"));
     }
