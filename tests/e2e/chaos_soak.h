@@ -51,10 +51,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <random>
+
+#include <sys/prctl.h>
 #include <tuple>
 
 namespace torvana::test {
@@ -72,6 +75,9 @@ public:
     bool start(const QString &program, int scale, const QDateTime &now = {})
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A test that aborts must not leave the service behind: it holds the test's output open,
+        // and CTest waits for that until the file's time-out.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--scale"),
                               QString::number(scale)};
         if (now.isValid())
@@ -443,6 +449,18 @@ private:
         return line || !field ? line : field->findChild<QLineEdit *>();
     }
 
+    // Types the text as a person would. Qt Test's key clicks know only ASCII, and names from the
+    // data hold umlauts: those go as key events that carry their text.
+    static void typeText(QWidget *target, const QString &text)
+    {
+        for (const QChar ch : text) {
+            if (ch.unicode() < 128 && ch.unicode() >= 32)
+                QTest::keyClick(target, char(ch.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+
     // Replaces what the field holds with the text, typed as a person would.
     bool typeInto(const QString &key, const QString &text)
     {
@@ -453,7 +471,7 @@ private:
             return false;
         line->setFocus();
         line->selectAll();
-        QTest::keyClicks(line, text);
+        typeText(line, text);
         return true;
     }
 
@@ -608,7 +626,7 @@ private:
         QPointer<QLineEdit> line = openListSearch(tab, kind + QStringLiteral("-search"));
         if (!line)
             return false;
-        QTest::keyClicks(line, search);
+        typeText(line, search);
         QWidget *card = nullptr;
         if (!waitFor([&] { return (card = shownCard(kind, id)) != nullptr; }, 10000)) {
             log(QStringLiteral("  %1 %2 has no row for \"%3\"").arg(kind).arg(id).arg(search));
@@ -642,7 +660,7 @@ private:
             openListSearch(QStringLiteral("Kunden"), QStringLiteral("customer-search"));
         if (!line)
             return false;
-        QTest::keyClicks(line, name);
+        typeText(line, name);
         const QString cardKey = QStringLiteral("customer-card-%1").arg(customerId);
         QWidget *card = nullptr;
         if (!waitFor(
@@ -881,7 +899,7 @@ private:
             QLineEdit *description = sheet()->editor()->descriptionEdit();
             description->setFocus();
             description->selectAll();
-            QTest::keyClicks(description, text);
+            typeText(description, text);
             QTest::mouseClick(sheet()->saveButton(), Qt::LeftButton);
             waitFor([&] { return !sheet() && guard && !guard->isSavingLines(); });
             idle();
@@ -1275,7 +1293,7 @@ private:
             openListSearch(QStringLiteral("Angebote"), QStringLiteral("offer-search"));
         if (!search)
             return;
-        QTest::keyClicks(search, field(target, "offerNumber"));
+        typeText(search, field(target, "offerNumber"));
         if (!waitFor([&] { return shownCard(QStringLiteral("offer"), id) != nullptr; }, 10000)) {
             differ(QStringLiteral("offer %1 has no row in the list").arg(id));
             return;
@@ -2404,7 +2422,7 @@ private:
                                kind + QStringLiteral("-search"));
             if (!line)
                 return;
-            QTest::keyClicks(line, number);
+            typeText(line, number);
             if (!waitFor([&] { return shownCard(kind, id) != nullptr; }, 10000))
                 differ(QStringLiteral("%1 %2 (%3) has no row in the list").arg(kind).arg(id).arg(number));
             else
