@@ -74,6 +74,25 @@ QList<QJsonObject> keptSeriesNamed(JourneyRig &rig, const QString &lastName)
     return found;
 }
 
+// A new invoice for the name, whose "Wiederkehrend einrichten" is stored but its answer lost; the
+// dialog closed on the note. `page` is the editor, still open.
+void loseNewInvoicesSeriesCreate(JourneyRig &rig, const QString &lastName, const QString &line,
+                                 InvoiceEditorPage *&page)
+{
+    page = openNewInvoice(rig);
+    QVERIFY(page);
+    QTRY_VERIFY(!page->automaticInvoiceNumber().isEmpty());
+    typeKeptInvoice(rig, page, lastName, line);
+    dropOnce(rig, QStringLiteral("POST"), QStringLiteral("/api/recurring-invoices"));
+    rig.click(QStringLiteral("document-action-setupRecurring"));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-dialog")), 10000);
+    rig.click(QStringLiteral("recurring-save"));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-unknown-outcome")), 10000);
+    QCOMPARE(keptSeriesNamed(rig, lastName).size(), 1);
+    rig.click(QStringLiteral("recurring-cancel"));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("recurring-dialog")), 10000);
+}
+
 // Leaves the editor by its back control, giving up what it holds when it asks.
 bool leaveKeptEditor(JourneyRig &rig, InvoiceEditorPage *page)
 {
@@ -214,18 +233,11 @@ private slots:
         JourneyRig rig;
         QStringList snacks;
         QVERIFY(rig.signInCollectingSnacks(snacks));
-        InvoiceEditorPage *page = openNewInvoice(rig);
-        QVERIFY(page);
-        QTRY_VERIFY(!page->automaticInvoiceNumber().isEmpty());
-        typeKeptInvoice(rig, page, QStringLiteral("Serienkorrektur"), QStringLiteral("Wartung alt"));
-        dropOnce(rig, QStringLiteral("POST"), QStringLiteral("/api/recurring-invoices"));
-        rig.click(QStringLiteral("document-action-setupRecurring"));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-dialog")), 10000);
-        rig.click(QStringLiteral("recurring-save"));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-unknown-outcome")), 10000);
-        QCOMPARE(keptSeriesNamed(rig, QStringLiteral("Serienkorrektur")).size(), 1);
-        rig.click(QStringLiteral("recurring-cancel"));
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("recurring-dialog")), 10000);
+        InvoiceEditorPage *page = nullptr;
+        loseNewInvoicesSeriesCreate(rig, QStringLiteral("Serienkorrektur"), QStringLiteral("Wartung alt"),
+                                    page);
+        if (QTest::currentTestFailed())
+            return;
 
         // The invoice corrected: another line text and price.
         InvoiceLineEditor *editor = page->lineEditor(0);
@@ -389,18 +401,10 @@ private slots:
         JourneyRig rig;
         QStringList snacks;
         QVERIFY(rig.signInCollectingSnacks(snacks));
-        InvoiceEditorPage *page = openNewInvoice(rig);
-        QVERIFY(page);
-        QTRY_VERIFY(!page->automaticInvoiceNumber().isEmpty());
-        typeKeptInvoice(rig, page, QStringLiteral("Serienspeicher"), QStringLiteral("Wartung C"));
-        dropOnce(rig, QStringLiteral("POST"), QStringLiteral("/api/recurring-invoices"));
-        rig.click(QStringLiteral("document-action-setupRecurring"));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-dialog")), 10000);
-        rig.click(QStringLiteral("recurring-save"));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("recurring-unknown-outcome")), 10000);
-        QCOMPARE(keptSeriesNamed(rig, QStringLiteral("Serienspeicher")).size(), 1);
-        rig.click(QStringLiteral("recurring-cancel"));
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("recurring-dialog")), 10000);
+        InvoiceEditorPage *page = nullptr;
+        loseNewInvoicesSeriesCreate(rig, QStringLiteral("Serienspeicher"), QStringLiteral("Wartung C"), page);
+        if (QTest::currentTestFailed())
+            return;
 
         pressKeptSave(rig);
         QTRY_VERIFY_WITH_TIMEOUT(page->isPersisted() && !page->isBusy(), 10000);

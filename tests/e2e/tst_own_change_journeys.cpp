@@ -71,6 +71,21 @@ QStringList ownChangeSettledState(JourneyRig &rig, QWidget *root)
     return ownChangeShownState(root);
 }
 
+// The page shows what F5 would show, and no longer what it showed before the change.
+void ownChangeCompareWithRefresh(JourneyRig &rig, QWidget *root, const QStringList &seenBefore,
+                                 const QString &name)
+{
+    const QStringList back = ownChangeSettledState(rig, root);
+    QTest::keyClick(rig.app.get(), Qt::Key_F5);
+    const QStringList refreshed = ownChangeSettledState(rig, root);
+    QVERIFY2(back == refreshed, qPrintable(name + QStringLiteral(" shows an old state: ") +
+                                           QSet<QString>(refreshed.begin(), refreshed.end())
+                                               .subtract(QSet<QString>(back.begin(), back.end()))
+                                               .values()
+                                               .join(QStringLiteral(" | "))));
+    QVERIFY2(back != seenBefore, qPrintable(name + QStringLiteral(" does not show the change at all")));
+}
+
 // A change the client makes on a page of its own (here a bare page standing for it, pushed above
 // the pages under test), through the area's service calls.
 using OwnChange = std::function<QCoro::Task<void>(AppController &, qint64)>;
@@ -367,16 +382,7 @@ private slots:
         // Each page shows the change when it is in front again, as F5 would show it.
         const auto compareWithRefresh = [&](QWidget *root, const QStringList &seenBefore,
                                             const QString &name) {
-            const QStringList back = ownChangeSettledState(rig, root);
-            QTest::keyClick(rig.app.get(), Qt::Key_F5);
-            const QStringList refreshed = ownChangeSettledState(rig, root);
-            QVERIFY2(back == refreshed, qPrintable(name + QStringLiteral(" shows an old state: ") +
-                                                   QSet<QString>(refreshed.begin(), refreshed.end())
-                                                       .subtract(QSet<QString>(back.begin(), back.end()))
-                                                       .values()
-                                                       .join(QStringLiteral(" | "))));
-            QVERIFY2(back != seenBefore,
-                     qPrintable(name + QStringLiteral(" does not show the change at all")));
+            ownChangeCompareWithRefresh(rig, root, seenBefore, name);
         };
         if (customer) {
             QTRY_VERIFY(customer->isVisible());
@@ -595,16 +601,7 @@ private slots:
         // leaves it and comes back.
         const auto compareWithRefresh = [&](QWidget *root, const QStringList &seenBefore,
                                             const QString &name) {
-            const QStringList back = ownChangeSettledState(rig, root);
-            QTest::keyClick(rig.app.get(), Qt::Key_F5);
-            const QStringList refreshed = ownChangeSettledState(rig, root);
-            QVERIFY2(back == refreshed, qPrintable(name + QStringLiteral(" shows an old state: ") +
-                                                   QSet<QString>(refreshed.begin(), refreshed.end())
-                                                       .subtract(QSet<QString>(back.begin(), back.end()))
-                                                       .values()
-                                                       .join(QStringLiteral(" | "))));
-            QVERIFY2(back != seenBefore,
-                     qPrintable(name + QStringLiteral(" does not show the change at all")));
+            ownChangeCompareWithRefresh(rig, root, seenBefore, name);
         };
         if (front) {
             QVERIFY(front->isVisible());
