@@ -273,7 +273,8 @@ class Generator
 public:
     Generator(DemoStore &store, const DemoOptions &options)
         : m_store(store), m_random(options.seed),
-          m_today(options.today.isValid() ? options.today : store.today()), m_now(store.now()),
+          m_today(options.today.isValid() ? options.today : store.today()),
+          m_now(store.clockStart()),
           m_scale(std::max(1, options.scale))
     {
     }

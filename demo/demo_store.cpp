@@ -236,7 +236,9 @@ void DemoStore::markSeeded()
     seeded.offers = offers.lastId();
     seeded.customers = customers.lastId();
     seeded.dunningNotices = dunningNotices.lastId();
-    seeded.at = now();
+    // The seed is made for the instant the clock started at, so that a pinned start seeds the same
+    // records however long the seeding took.
+    seeded.at = clockStart();
     seeded.companies.clear();
     for (const QJsonObject &company : companies.all())
         seeded.companies.insert(company.value(QStringLiteral("id")).toInteger(), company);

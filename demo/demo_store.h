@@ -62,6 +62,11 @@ public:
     void advanceClock(qint64 seconds) { m_clockOffsetSeconds += seconds; }
     // Starts the clock at this instant; it runs on from there.
     void startClock(const QDateTime &at);
+    // The instant the clock started at (moved on by `advanceClock`): what the seed is made for.
+    QDateTime clockStart() const
+    {
+        return QDateTime::fromMSecsSinceEpoch(m_clockStartMs + m_clockOffsetSeconds * 1000, Qt::UTC);
+    }
     // The service's day: the day of its clock in local time, as the client reads its own.
     QDate today() const;
 
