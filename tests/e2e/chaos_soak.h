@@ -461,6 +461,22 @@ private:
         }
     }
 
+    // A finalisation as shown against the store: shown done only when stored, never shown failed
+    // when stored, and one version for one finalisation.
+    void checkFinalisation(qint64 id, bool stored, qint64 versions, bool shownDone)
+    {
+        if (shownDone && !stored)
+            differ(QStringLiteral("invoice %1 shown finalised; the service holds it as a draft").arg(id));
+        if (stored && !failuresShown().isEmpty())
+            differ(QStringLiteral("invoice %1 is finalised, yet shown as failed: %2")
+                       .arg(id)
+                       .arg(failuresShown().join(QStringLiteral(" | "))));
+        if (stored && versions != 1)
+            differ(QStringLiteral("invoice %1 changed by %2 versions for one finalisation")
+                       .arg(id)
+                       .arg(versions));
+    }
+
     // Replaces what the field holds with the text, typed as a person would.
     bool typeInto(const QString &key, const QString &text)
     {
@@ -960,16 +976,7 @@ private:
         const bool stored = field(after, "status") != QLatin1String("DRAFT");
         const qint64 versions = after.value(QStringLiteral("version")).toInteger() -
                                 target->value(QStringLiteral("version")).toInteger();
-        if (shownDone() && !stored)
-            differ(QStringLiteral("invoice %1 shown finalised; the service holds it as a draft").arg(id));
-        if (stored && !failuresShown().isEmpty())
-            differ(QStringLiteral("invoice %1 is finalised, yet shown as failed: %2")
-                       .arg(id)
-                       .arg(failuresShown().join(QStringLiteral(" | "))));
-        if (stored && versions != 1)
-            differ(QStringLiteral("invoice %1 changed by %2 versions for one finalisation")
-                       .arg(id)
-                       .arg(versions));
+        checkFinalisation(id, stored, versions, shownDone());
         if (stored && guard)
             waitFor(shownDone, 8000);
         if (stored && !shownDone())
@@ -1894,16 +1901,7 @@ private:
         const bool stored = field(after, "status") != QLatin1String("DRAFT");
         const qint64 versions = after.value(QStringLiteral("version")).toInteger() -
                                 before.value(QStringLiteral("version")).toInteger();
-        if (handedOver() && !stored)
-            differ(QStringLiteral("invoice %1 shown finalised; the service holds it as a draft").arg(id));
-        if (stored && !failuresShown().isEmpty())
-            differ(QStringLiteral("invoice %1 is finalised, yet shown as failed: %2")
-                       .arg(id)
-                       .arg(failuresShown().join(QStringLiteral(" | "))));
-        if (stored && versions != 1)
-            differ(QStringLiteral("invoice %1 changed by %2 versions for one finalisation")
-                       .arg(id)
-                       .arg(versions));
+        checkFinalisation(id, stored, versions, handedOver());
         if (stored && !waitFor(handedOver, 8000))
             differ(QStringLiteral("invoice %1 is finalised; its editor does not give way to its page (%2)")
                        .arg(id)
