@@ -356,7 +356,7 @@ private:
         QHash<qint64, int> invoicesPerOffer;
     };
 
-    static constexpr int kStepKinds = 20;
+    static constexpr int kStepKinds = 21;
 
     Step chooseStep(std::uint32_t kind, std::optional<int> kindIndex)
     {
@@ -378,10 +378,11 @@ private:
             {3, [this](std::uint32_t pick) { openLinkAndBack(pick); }},
             {3, [this](std::uint32_t) { signOutAndIn(); }},
             {3, [this](std::uint32_t) { readNotices(); }},
-            {3, [this](std::uint32_t pick) { backBeforeAnswer(pick, false); }},
+            {3, [this](std::uint32_t pick) { backBeforeAnswer(pick, LateReturn::toList); }},
             {3, [this](std::uint32_t pick) { lostCreateLeftAndAgain(pick); }},
             {3, [this](std::uint32_t pick) { finaliseFromEditor(pick); }},
-            {3, [this](std::uint32_t pick) { backBeforeAnswer(pick, true); }},
+            {3, [this](std::uint32_t pick) { backBeforeAnswer(pick, LateReturn::openedAgain); }},
+            {3, [this](std::uint32_t pick) { backBeforeAnswer(pick, LateReturn::onOverview); }},
         };
         static_assert(sizeof(steps) / sizeof(steps[0]) == kStepKinds);
         if (kindIndex)
@@ -1631,16 +1632,27 @@ private:
         return listed;
     }
 
-    // A change whose answer is late (the demo's delay): the person goes back to the list before it
-    // lands, and now and then opens the same document again meanwhile. That page offers no second
-    // change while the first runs and shows its outcome when it ends; the list shows it too.
-    // `again`: the document is opened from the overview through the palette and, while its change
-    // runs, opened again the same way (an invoice's payment or finalisation, which the overview
-    // counts); else it is opened from its row and left for the list.
-    void backBeforeAnswer(std::uint32_t pick, bool again)
+    // Where the person goes while a change's answer is late.
+    enum class LateReturn
+    {
+        // Back to the list the document was opened from; the list is in front when the answer lands.
+        toList,
+        // Back to the overview, and the same document opened again (through the palette) while
+        // its change runs: that page offers no second change and shows the outcome when it ends.
+        openedAgain,
+        // Back to the overview, which stays in front until the answer lands: its figure follows
+        // without being shown anew.
+        onOverview,
+    };
+
+    // A change whose answer is late (the demo's delay): the person goes back before it lands. The
+    // overview's two ways take an invoice's payment or finalisation, which the overview counts;
+    // the list's way an offer's decision too.
+    void backBeforeAnswer(std::uint32_t pick, LateReturn way)
     {
         const ChaosStore before = readStore();
         const QString year = m_today.left(4);
+        const bool again = way != LateReturn::toList;
         // The change the seed drew, else the next kind that has a document for it.
         const int kinds = again ? 2 : 3;
         int which = int(pick % std::uint32_t(kinds));
@@ -1665,9 +1677,10 @@ private:
             wanted = accept ? QStringLiteral("ACCEPTED") : QStringLiteral("DECLINED");
             change = accept ? QStringLiteral("accept") : QStringLiteral("decline");
         }
-        const bool reopen = again;
-        name(again ? QStringLiteral("opened again before the answer")
-                   : QStringLiteral("back before the answer"),
+        const bool reopen = way == LateReturn::openedAgain;
+        name(way == LateReturn::openedAgain ? QStringLiteral("opened again before the answer")
+             : way == LateReturn::onOverview ? QStringLiteral("overview before the answer")
+                                             : QStringLiteral("back before the answer"),
              QStringLiteral("%1 %2%3").arg(change,
                                            target ? QString::number(idOf(*target)) : QStringLiteral("(none)"),
                                            reopen ? QStringLiteral(", opened again meanwhile") : QString()));
@@ -1766,7 +1779,16 @@ private:
             if (!waitFor([&] { return atShell(); }, 8000))
                 return;
         }
+        if (way == LateReturn::onOverview && !running())
+            log(QStringLiteral("  the answer landed before the overview was in front"));
         idle();
+        // The overview lived through the answer in front; read it as it is.
+        if (way == LateReturn::onOverview) {
+            if (m_rig.shown(QStringLiteral("overview-metric-invoices")))
+                checkOverviewFigure();
+            else
+                differ(QStringLiteral("the overview is not in front after going back"));
+        }
         const QJsonObject after = invoice ? readStore().invoice(id) : readStore().offer(id);
         const bool stored = holds(after);
         if (stored && !failuresShown().isEmpty())
