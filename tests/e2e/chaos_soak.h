@@ -1633,8 +1633,7 @@ private:
     }
 
     // Where the person goes while a change's answer is late.
-    enum class LateReturn
-    {
+    enum class LateReturn {
         // Back to the list the document was opened from; the list is in front when the answer lands.
         toList,
         // Back to the overview, and the same document opened again (through the palette) while
@@ -1678,7 +1677,7 @@ private:
             change = accept ? QStringLiteral("accept") : QStringLiteral("decline");
         }
         const bool reopen = way == LateReturn::openedAgain;
-        name(way == LateReturn::openedAgain ? QStringLiteral("opened again before the answer")
+        name(way == LateReturn::openedAgain  ? QStringLiteral("opened again before the answer")
              : way == LateReturn::onOverview ? QStringLiteral("overview before the answer")
                                              : QStringLiteral("back before the answer"),
              QStringLiteral("%1 %2%3").arg(change,
