@@ -268,6 +268,7 @@ private slots:
                  QStringLiteral("Du bist als anna@example.at angemeldet. Mit diesem Link abmelden, das neue "
                                 "Passwort setzen und das Konto des Links anmelden?"));
         QCOMPARE(question->confirmButton()->text(), QStringLiteral("Anmelden"));
+        saveScreenshot(&screen.window, QStringLiteral("password_reset_question"));
         QVERIFY(screen.page->isAsking());
         QVERIFY(waitUntilClientIdle(rig.controller->api()));
         QCOMPARE(rig.count("POST", kConfirm), 0);

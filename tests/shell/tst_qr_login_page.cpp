@@ -164,6 +164,7 @@ private slots:
                                 "anderes Konto anmelden?"));
         QCOMPARE(question->confirmButton()->text(), QStringLiteral("Anmelden"));
         QCOMPARE(question->cancelButton()->text(), QStringLiteral("Abbrechen"));
+        saveScreenshot(&screen.window, QStringLiteral("qr_login_question"));
         QVERIFY(screen.page->isAsking());
         QVERIFY(!screen.page->progressView());
         QVERIFY(waitUntilClientIdle(rig.controller->api()));
