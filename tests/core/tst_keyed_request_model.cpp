@@ -563,11 +563,13 @@ public:
     // Runs the sequence; an empty answer when every check held, else what differed.
     QString run()
     {
-        // A company is chosen: a typed recipient's customer is made for it.
-        m_rig.serveCompanies({torvana::test::company(5)});
+        drawKinds();
+        // A typed recipient's customer is made for the chosen company (a company costs its loads:
+        // only where it is needed).
+        if (m_kinds.contains(KeptModelKind::editorCustomerCreate))
+            m_rig.serveCompanies({torvana::test::company(5)});
         m_rig.signIn();
         serve();
-        drawKinds();
         const int steps = 8 + int(m_random.bounded(10));
         for (m_step = 1; m_step <= steps && m_violation.isEmpty(); ++m_step) {
             takeStep();
@@ -898,10 +900,10 @@ private:
     // A seed presses a few kinds, so that the same requests meet again within its steps.
     void drawKinds()
     {
-        // One of the editors' workflows in every seed.
+        // One of the editors' workflows in every seed, each in turn.
         static const KeptModelKind editorKinds[] = {KeptModelKind::invoiceCreate, KeptModelKind::invoiceSave,
                                                     KeptModelKind::editorCustomerCreate};
-        m_kinds.append(editorKinds[m_random.bounded(int(std::size(editorKinds)))]);
+        m_kinds.append(editorKinds[m_seed % std::size(editorKinds)]);
         while (m_kinds.size() < 4) {
             const auto kind = KeptModelKind(m_random.bounded(kKeptModelKinds));
             if (!m_kinds.contains(kind))
@@ -909,7 +911,13 @@ private:
         }
     }
 
-    KeptModelKind drawKind() { return m_kinds.at(int(m_random.bounded(m_kinds.size()))); }
+    // The seed's editor workflow is drawn more often than the rest: its draft's requests meet again.
+    KeptModelKind drawKind()
+    {
+        if (m_random.bounded(100) < 40)
+            return m_kinds.first();
+        return m_kinds.at(int(m_random.bounded(m_kinds.size())));
+    }
     // Mostly the first of two, so that its requests meet again; the second keeps them apart.
     int drawEntity() { return m_random.bounded(100) < 70 ? 0 : 1; }
 
@@ -982,7 +990,9 @@ private:
         if (held.isEmpty())
             return press(drawKind(), drawEntity(), false);
         const auto [kind, entity] = held.at(int(m_random.bounded(held.size())));
-        press(kind, entity, m_random.bounded(2) == 1);
+        // A recipient typed for a lost customer create is mostly corrected before the next try.
+        const bool edited = m_random.bounded(2) == 1 || kind == KeptModelKind::editorCustomerCreate;
+        press(kind, entity, edited);
     }
 
     void press(KeptModelKind kind, int entity, bool edited)
@@ -1010,8 +1020,12 @@ private:
                 return;
             }
             // The editor sends its form; a held request goes out as first sent all the same.
-            if (edited || m_random.bounded(2) == 1)
+            if (edited || m_random.bounded(2) == 1) {
+                // An edit of a typed recipient corrects its name.
+                if (kind == KeptModelKind::editorCustomerCreate)
+                    args.target = 1 - editor->form.target;
                 editor->edit(args);
+            }
             args = editor->form;
             if (editor->state.document)
                 args.version = editor->state.document->value(QStringLiteral("version")).toInt();
