@@ -53,6 +53,8 @@ enum class KeptModelKind {
     // The invoice editor's create and stored save, through the editor's own workflow.
     invoiceCreate,
     invoiceSave,
+    // The customer an editor makes on the way for a typed recipient, kept by the editor's draft.
+    editorCustomerCreate,
     seriesCreate,
     customerCreate,
     dunningClaim,
@@ -91,10 +93,10 @@ const char *keptModelFaultWord(KeptModelFault fault)
 const char *keptModelKindWord(KeptModelKind kind)
 {
     static const char *const words[] = {
-        "invoice finalize", "invoice unlock", "invoice payment", "invoice credit", "invoice e-mail",
-        "invoice dunning",  "invoice create", "invoice save",    "series create",  "customer create",
-        "dunning claim",    "offer status",   "offer finalize",  "offer unlock",   "offer conversion",
-        "offer e-mail",     "public decision"};
+        "invoice finalize", "invoice unlock", "invoice payment", "invoice credit",  "invoice e-mail",
+        "invoice dunning",  "invoice create", "invoice save",    "editor customer", "series create",
+        "customer create",  "dunning claim",  "offer status",    "offer finalize",  "offer unlock",
+        "offer conversion", "offer e-mail",   "public decision"};
     static_assert(std::size(words) == std::size_t(kKeptModelKinds));
     return words[int(kind)];
 }
@@ -102,7 +104,15 @@ const char *keptModelKindWord(KeptModelKind kind)
 // Kinds whose press is the editor's own workflow: the editor is busy while it runs.
 bool keptModelByEditor(KeptModelKind kind)
 {
-    return kind == KeptModelKind::invoiceCreate || kind == KeptModelKind::invoiceSave;
+    return kind == KeptModelKind::invoiceCreate || kind == KeptModelKind::invoiceSave ||
+           kind == KeptModelKind::editorCustomerCreate;
+}
+
+// Kinds whose editor is a new document's, named by its local draft: once its request succeeded
+// the draft is done, and the next press is a new editor's.
+bool keptModelEndsDraft(KeptModelKind kind)
+{
+    return kind == KeptModelKind::invoiceCreate || kind == KeptModelKind::editorCustomerCreate;
 }
 
 bool keptModelHasTargets(KeptModelKind kind)
@@ -138,9 +148,22 @@ std::optional<qint64> keptModelClaimNotice(int entity)
     return entity == 0 ? std::nullopt : std::optional<qint64>(700 + entity);
 }
 
-QString keptModelDraftId(int entity, int round)
+QString keptModelDraftId(KeptModelKind kind, int entity, int round)
 {
-    return QStringLiteral("draft-%1-%2").arg(entity).arg(round);
+    const QString of = kind == KeptModelKind::editorCustomerCreate ? QStringLiteral("typed") : QString();
+    return QStringLiteral("draft%1-%2-%3").arg(of).arg(entity).arg(round);
+}
+
+// The recipient an editor's form holds, by its target: a person no customer matches.
+DocumentRecipientDraft keptModelRecipient(int target)
+{
+    DocumentRecipientDraft draft;
+    draft.firstName = QStringLiteral("Eva");
+    draft.lastName = QStringLiteral("Kundin %1").arg(target);
+    draft.addressLine = QStringLiteral("Gasse 1");
+    draft.postalCode = QStringLiteral("1010");
+    draft.city = QStringLiteral("Wien");
+    return draft;
 }
 
 // The model's own name of each action, by what it acts on or where it comes from (never by what
@@ -162,7 +185,9 @@ KeptName keptModelName(KeptModelKind kind, int entity, int draftRound)
     case KeptModelKind::invoiceDunning:
         return keptActionName(KeptEntity::invoice, id, KeptAction::dunning);
     case KeptModelKind::invoiceCreate:
-        return keptCreationName(KeptEntity::invoice, keptModelDraftId(entity, draftRound));
+        return keptCreationName(KeptEntity::invoice, keptModelDraftId(kind, entity, draftRound));
+    case KeptModelKind::editorCustomerCreate:
+        return keptCreationName(KeptEntity::customer, keptModelDraftId(kind, entity, draftRound));
     case KeptModelKind::invoiceSave:
         return keptActionName(KeptEntity::invoice, id, KeptAction::save);
     case KeptModelKind::seriesCreate:
@@ -233,9 +258,9 @@ KeyedRequestPtr keptModelPageRequest(AppController &controller, KeptModelKind ki
         return dunningNoticeRequest(controller, id);
     case KeptModelKind::seriesCreate:
         // The invoice editor names the series it sets up; the dialog takes that name.
-        return keptRequest(controller, invoiceEditorSeriesCreateName(keptModelSeriesEditorState(id, args),
-                                                                     std::nullopt,
-                                                                     QStringLiteral("draft-of-invoice")));
+        return keptRequest(controller,
+                           invoiceEditorSeriesCreateName(keptModelSeriesEditorState(id, args), std::nullopt,
+                                                         QStringLiteral("draft-of-invoice")));
     case KeptModelKind::customerCreate:
         return customerCreateRequest(controller, QStringLiteral("form-%1").arg(entity));
     case KeptModelKind::dunningClaim:
@@ -255,6 +280,7 @@ KeyedRequestPtr keptModelPageRequest(AppController &controller, KeptModelKind ki
         return publicOfferDecisionRequest(controller, QStringLiteral("link-%1").arg(entity));
     case KeptModelKind::invoiceCreate:
     case KeptModelKind::invoiceSave:
+    case KeptModelKind::editorCustomerCreate:
         break;
     }
     return nullptr;
@@ -327,6 +353,7 @@ QCoro::Task<QJsonObject> keptModelCall(AppController &controller, KeyedRequestPt
     }
     case KeptModelKind::invoiceCreate:
     case KeptModelKind::invoiceSave:
+    case KeptModelKind::editorCustomerCreate:
         break;
     }
     co_return QJsonObject();
@@ -362,6 +389,8 @@ struct KeptModelPress
     // repeat as changes of their own (`followIntents`).
     int sends = 0;
     QList<int> followIntents;
+    // The stored invoice as its first follow-up found it (a repeated save's edits since).
+    std::optional<QJsonObject> storedBeforeFollow;
     bool done = false;
     bool settled = false;
     // What the caller was told: the outcome, the answer and the text it shows.
@@ -390,10 +419,12 @@ QCoro::Task<void> runKeptModelPress(AppController &controller, KeyedRequestPtr r
 }
 
 // An invoice editor as its workflow sees it: a new one named by its local draft, or a stored
-// invoice's. Its form is the customer's name (the target) and the notes (the edit).
+// invoice's. Its form is the customer's name (the target) and the notes (the edit); one whose
+// recipient is typed (no customer linked) holds it as a recipient of that name.
 struct KeptModelEditor
 {
-    explicit KeptModelEditor(AppController &controller, std::optional<QJsonObject> stored, QString draft)
+    KeptModelEditor(AppController &controller, std::optional<QJsonObject> stored, QString draft,
+                    bool recipientTyped)
         : draftId(std::move(draft))
     {
         window = std::make_unique<QWidget>();
@@ -402,8 +433,12 @@ struct KeptModelEditor
         DocumentEditorHooks hooks;
         hooks.redraw = [] {};
         hooks.validateForm = [] { return true; };
-        hooks.typedRecipient = [] { return std::optional<DocumentRecipientDraft>(); };
+        hooks.typedRecipient = [this, recipientTyped] {
+            return recipientTyped ? std::optional<DocumentRecipientDraft>(keptModelRecipient(form.target))
+                                  : std::nullopt;
+        };
         hooks.linkedCustomer = [] { return std::optional<QJsonObject>(); };
+        hooks.linkCustomer = [](const QJsonObject &) {};
         hooks.draftId = [this] { return draftId; };
         hooks.requestBody = [this](const std::optional<QJsonObject> &) {
             QJsonObject body{{QStringLiteral("customerName"), QStringLiteral("Kunde %1").arg(form.target)},
@@ -455,6 +490,25 @@ QCoro::Task<void> runKeptModelEditorPress(AppController &controller, std::shared
 {
     editor->showNoticesAfresh();
     editor->state.conflict = false;
+    if (press->kind == KeptModelKind::editorCustomerCreate) {
+        // The step of the editor's save that makes the typed recipient's customer; the page is
+        // busy meanwhile, as during the save.
+        editor->actions->setBusy(true);
+        std::exception_ptr failure;
+        try {
+            const std::optional<QJsonObject> customer = co_await editor->actions->ensureRecipientCustomer();
+            press->answer = customer.value_or(QJsonObject());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        editor->actions->setBusy(false);
+        press->outcome = keyedOutcomeOf(failure);
+        if (failure)
+            press->shown = userFacingErrorMessage(failure, QString());
+        press->endGeneration = controller.sessionGeneration();
+        press->done = true;
+        co_return;
+    }
     bool stored = false;
     if (press->kind == KeptModelKind::invoiceCreate) {
         const std::optional<bool> created = co_await editor->actions->create();
@@ -489,6 +543,7 @@ QCoro::Task<void> runKeptModelEditorPress(AppController &controller, std::shared
 // The name's state as the model knows it.
 struct KeptModelName
 {
+    KeptModelKind kind = KeptModelKind::invoiceFinalize;
     int openIntent = -1; // an intent whose outcome is not known yet (running or held)
     bool held = false;
     int runningPress = -1;
@@ -508,9 +563,13 @@ public:
     // Runs the sequence; an empty answer when every check held, else what differed.
     QString run()
     {
+        drawKinds();
+        // A typed recipient's customer is made for the chosen company (a company costs its loads:
+        // only where it is needed).
+        if (m_kinds.contains(KeptModelKind::editorCustomerCreate))
+            m_rig.serveCompanies({torvana::test::company(5)});
         m_rig.signIn();
         serve();
-        drawKinds();
         const int steps = 8 + int(m_random.bounded(10));
         for (m_step = 1; m_step <= steps && m_violation.isEmpty(); ++m_step) {
             takeStep();
@@ -545,7 +604,7 @@ private:
 
     KeptName modelName(KeptModelKind kind, int entity) const
     {
-        return keptModelName(kind, entity, m_draftRounds[entity]);
+        return keptModelName(kind, entity, m_draftRounds.value(editorKey(kind, entity)));
     }
 
     // The stand-in's routes: each keeps its own idempotency record and counts the effects of
@@ -566,6 +625,7 @@ private:
               QStringLiteral("/api/offers/status/:token/decision")})
             m_rig.service.on(POST, pattern, handler);
         m_rig.service.on(PUT, QStringLiteral("/api/invoices/:id"), handler);
+        m_rig.service.on(PUT, QStringLiteral("/api/customers/:id"), handler);
         // The stored invoice as a page reads it (the editor after a repeated save met 409).
         m_rig.service.on(GET, QStringLiteral("/api/invoices/:id"),
                          [this](const StandInService::Request &request) {
@@ -589,9 +649,21 @@ private:
     static bool isUnkeyedRequest(const StandInService::Request &request)
     {
         const QString &path = request.path;
-        return request.method == PUT || path.endsWith(QLatin1String("/payment-status")) ||
-               path.endsWith(QLatin1String("/status")) ||
+        return (request.method == PUT && !isCustomerChange(request)) ||
+               path.endsWith(QLatin1String("/payment-status")) || path.endsWith(QLatin1String("/status")) ||
                (path.startsWith(QLatin1String("/api/invoices/")) && path.endsWith(QLatin1String("/unlock")));
+    }
+
+    static bool isCustomerChange(const StandInService::Request &request)
+    {
+        return request.method == PUT && request.path.startsWith(QLatin1String("/api/customers/"));
+    }
+
+    // The intent whose create made the customer a change names, if any.
+    int customerMadeBy(const QString &path) const
+    {
+        const int effect = int(path.section(QLatin1Char('/'), 3, 3).toLongLong() - 500);
+        return effect >= 0 && effect < m_effectIntent.size() ? m_effectIntent.at(effect) : -1;
     }
 
     static QString entityOfPath(const QString &path)
@@ -603,6 +675,17 @@ private:
     // The press a request belongs to: an editor's by its document or draft, else the press under way.
     int ownerOf(const StandInService::Request &request) const
     {
+        // A customer's change follows the editor's create that made it (also when its answer came late).
+        if (isCustomerChange(request)) {
+            const int made = customerMadeBy(request.path);
+            for (int index = 0; index < int(m_presses.size()); ++index) {
+                const std::shared_ptr<KeptModelPress> &press = m_presses.at(index);
+                if (press->kind == KeptModelKind::editorCustomerCreate && !press->done &&
+                    !press->expectJoin && press->intent == made)
+                    return index;
+            }
+            return m_currentPress;
+        }
         const bool create = request.method == POST && request.path == QLatin1String("/api/invoices");
         if (!create && request.method != PUT)
             return m_currentPress;
@@ -648,6 +731,15 @@ private:
             intent = ++m_intents;
             press->followIntents.append(intent);
             ++m_expectedSends;
+            if (press->followIntents.size() == 1 && request.method == PUT && !isCustomerChange(request))
+                press->storedBeforeFollow = storedInvoice(entityOfPath(request.path));
+            // A recipient corrected since a lost create changes the customer it made: never a
+            // second customer.
+            if (press->kind == KeptModelKind::editorCustomerCreate &&
+                !(isCustomerChange(request) && customerMadeBy(request.path) == press->intent))
+                fail(QStringLiteral("the recipient corrected after a held create went out as %1 %2, not as "
+                                    "a change of the customer it made")
+                         .arg(request.method, request.path));
         }
         m_logIntent.append(intent);
         m_sent.append(request);
@@ -683,7 +775,7 @@ private:
                         409,
                         QJsonObject{{QStringLiteral("code"), QStringLiteral("DOCUMENT_VERSION_CONFLICT")}});
                 m_versions.insert(entity, version + 1);
-            } else if (key.isEmpty()) {
+            } else if (key.isEmpty() && !isCustomerChange(request)) {
                 fail(QStringLiteral("%1 went out without a key").arg(request.path));
             }
             const int effect = int(m_effectIntent.size());
@@ -705,6 +797,15 @@ private:
                 answered = storedInvoice(entity);
             } else if (request.method == POST && request.path == QLatin1String("/api/invoices")) {
                 answered.insert(QStringLiteral("status"), QStringLiteral("DRAFT"));
+            }
+            // The name each customer holds now.
+            const QJsonValue lastName = request.json().toObject().value(QStringLiteral("lastName"));
+            if (isCustomerChange(request)) {
+                const qint64 customer = request.path.section(QLatin1Char('/'), 3, 3).toLongLong();
+                answered.insert(QStringLiteral("id"), customer);
+                m_customerNames.insert(customer, lastName.toString());
+            } else if (request.path == QLatin1String("/api/customers") && lastName.isString()) {
+                m_customerNames.insert(500 + effect, lastName.toString());
             }
             if (!key.isEmpty())
                 m_keys.insert(key, {request.body, answered});
@@ -756,8 +857,10 @@ private:
             std::optional<QJsonObject> stored;
             if (kind == KeptModelKind::invoiceSave)
                 stored = storedInvoice(QStringLiteral("invoices-%1").arg(keptModelDocumentId(kind, entity)));
-            editor = std::make_shared<KeptModelEditor>(*m_rig.controller, stored,
-                                                       keptModelDraftId(entity, m_draftRounds[entity]));
+            editor = std::make_shared<KeptModelEditor>(
+                *m_rig.controller, stored,
+                keptModelDraftId(kind, entity, m_draftRounds.value(editorKey(kind, entity))),
+                kind == KeptModelKind::editorCustomerCreate);
             if (stored) {
                 editor->form.target =
                     stored->value(QStringLiteral("customerName")).toString().back().digitValue();
@@ -797,8 +900,10 @@ private:
     // A seed presses a few kinds, so that the same requests meet again within its steps.
     void drawKinds()
     {
-        // One of the editors' workflows in every seed.
-        m_kinds.append(m_random.bounded(2) == 0 ? KeptModelKind::invoiceCreate : KeptModelKind::invoiceSave);
+        // One of the editors' workflows in every seed, each in turn.
+        static const KeptModelKind editorKinds[] = {KeptModelKind::invoiceCreate, KeptModelKind::invoiceSave,
+                                                    KeptModelKind::editorCustomerCreate};
+        m_kinds.append(editorKinds[m_seed % std::size(editorKinds)]);
         while (m_kinds.size() < 4) {
             const auto kind = KeptModelKind(m_random.bounded(kKeptModelKinds));
             if (!m_kinds.contains(kind))
@@ -806,7 +911,13 @@ private:
         }
     }
 
-    KeptModelKind drawKind() { return m_kinds.at(int(m_random.bounded(m_kinds.size()))); }
+    // The seed's editor workflow is drawn more often than the rest: its draft's requests meet again.
+    KeptModelKind drawKind()
+    {
+        if (m_random.bounded(100) < 40)
+            return m_kinds.first();
+        return m_kinds.at(int(m_random.bounded(m_kinds.size())));
+    }
     // Mostly the first of two, so that its requests meet again; the second keeps them apart.
     int drawEntity() { return m_random.bounded(100) < 70 ? 0 : 1; }
 
@@ -879,7 +990,9 @@ private:
         if (held.isEmpty())
             return press(drawKind(), drawEntity(), false);
         const auto [kind, entity] = held.at(int(m_random.bounded(held.size())));
-        press(kind, entity, m_random.bounded(2) == 1);
+        // A recipient typed for a lost customer create is mostly corrected before the next try.
+        const bool edited = m_random.bounded(2) == 1 || kind == KeptModelKind::editorCustomerCreate;
+        press(kind, entity, edited);
     }
 
     void press(KeptModelKind kind, int entity, bool edited)
@@ -900,9 +1013,19 @@ private:
                     fail(QStringLiteral("an editor whose request runs does not show it busy"));
                 return;
             }
+            if (kind == KeptModelKind::editorCustomerCreate && state.runningPress >= 0) {
+                // An editor that was left still makes the draft's customer: the model lets it end
+                // before the draft is saved again.
+                trace(QStringLiteral("editor customer #%1: the left editor's create still runs").arg(entity));
+                return;
+            }
             // The editor sends its form; a held request goes out as first sent all the same.
-            if (edited || m_random.bounded(2) == 1)
+            if (edited || m_random.bounded(2) == 1) {
+                // An edit of a typed recipient corrects its name.
+                if (kind == KeptModelKind::editorCustomerCreate)
+                    args.target = 1 - editor->form.target;
                 editor->edit(args);
+            }
             args = editor->form;
             if (editor->state.document)
                 args.version = editor->state.document->value(QStringLiteral("version")).toInt();
@@ -933,7 +1056,8 @@ private:
     {
         return kind != KeptModelKind::invoiceCreate && kind != KeptModelKind::seriesCreate &&
                kind != KeptModelKind::invoiceDunning && kind != KeptModelKind::publicDecision &&
-               kind != KeptModelKind::customerCreate && kind != KeptModelKind::dunningClaim;
+               kind != KeptModelKind::customerCreate && kind != KeptModelKind::dunningClaim &&
+               kind != KeptModelKind::editorCustomerCreate;
     }
 
     static QString entityKey(KeptModelKind kind, int entity)
@@ -946,6 +1070,7 @@ private:
     {
         const KeptName name = modelName(kind, entity);
         KeptModelName &state = m_names[name.text()];
+        state.kind = kind;
         auto entry = std::make_shared<KeptModelPress>();
         entry->step = m_step;
         entry->name = name.text();
@@ -1080,6 +1205,9 @@ private:
         for (auto &[text, state] : m_names) {
             if (!state.held || state.runningPress >= 0 || m_effects.value(state.openIntent) == 0)
                 continue;
+            // Nothing a page shows ends the editor's held customer create: only its repeat does.
+            if (state.kind == KeptModelKind::editorCustomerCreate)
+                continue;
             for (int kind = 0; kind < kKeptModelKinds; ++kind)
                 for (int entity = 0; entity < 2; ++entity) {
                     const KeptName name = modelName(KeptModelKind(kind), entity);
@@ -1180,14 +1308,14 @@ private:
                 const int effect = entry->answer.value(QStringLiteral("effect")).toInt(-1);
                 const QList<int> own = QList<int>{entry->intent} + entry->followIntents;
                 // A repeated save that meets 409 is done when the stored invoice already holds
-                // what it sent, whichever save stored that.
+                // what it sent, whichever save stored that (before the edits since follow it).
                 const QJsonObject held = QJsonDocument::fromJson(entry->repeatBody).object();
+                const QJsonObject found = entry->storedBeforeFollow.value_or(entry->answer);
                 const bool storedAlready =
                     entry->kind == KeptModelKind::invoiceSave && entry->expectRepeat &&
                     m_effects.value(entry->intent) == 0 &&
-                    held.value(QStringLiteral("notes")) == entry->answer.value(QStringLiteral("notes")) &&
-                    held.value(QStringLiteral("customerName")) ==
-                        entry->answer.value(QStringLiteral("customerName"));
+                    held.value(QStringLiteral("notes")) == found.value(QStringLiteral("notes")) &&
+                    held.value(QStringLiteral("customerName")) == found.value(QStringLiteral("customerName"));
                 if (storedAlready)
                     trace(label + QStringLiteral(": the stored invoice holds it already"));
                 else if (m_effects.value(entry->intent) == 0)
@@ -1197,6 +1325,16 @@ private:
                     fail(label + QStringLiteral(": received the answer of another intent"));
                 // A step on a document answers its version; a create, a notice or a link's
                 // decision answers another record's.
+                // The customer made for a typed recipient holds the name typed last: a correction
+                // since a lost create reached it.
+                const QString typed = keptModelRecipient(entry->args.target).lastName;
+                const qint64 customer = asInt(entry->answer.value(QStringLiteral("id")));
+                if (entry->kind == KeptModelKind::editorCustomerCreate && !oldSession &&
+                    m_customerNames.value(customer) != typed)
+                    fail(label +
+                         QStringLiteral(": customer %1 holds \"%2\", the editor's recipient is \"%3\"")
+                             .arg(customer)
+                             .arg(m_customerNames.value(customer), typed));
                 if (actsOnDocument(entry->kind))
                     m_clientVersions.insert(entityKey(entry->kind, entry->entity),
                                             entry->answer.value(QStringLiteral("version")).toInt(1));
@@ -1224,7 +1362,7 @@ private:
         }
     }
 
-    // The editor whose press ended is free again; a new invoice's draft, once created, is done.
+    // The editor whose press ended is free again; a new draft, once its request succeeded, is done.
     void settleEditor(int index)
     {
         const std::shared_ptr<KeptModelPress> &entry = m_presses.at(index);
@@ -1240,11 +1378,12 @@ private:
             release(editor);
         m_leftEditors.remove_if([this](const auto &editor) { return !editorRuns(*editor); });
         const bool ownSession = entry->generation == m_rig.controller->sessionGeneration();
-        if (entry->kind == KeptModelKind::invoiceCreate && entry->outcome == KeyedOutcome::success &&
-            ownSession && entry->keptName->text() == modelName(entry->kind, entry->entity).text()) {
-            m_editors.erase(editorKey(entry->kind, entry->entity));
+        if (keptModelEndsDraft(entry->kind) && entry->outcome == KeyedOutcome::success && ownSession &&
+            entry->keptName->text() == modelName(entry->kind, entry->entity).text()) {
+            const QString key = editorKey(entry->kind, entry->entity);
+            m_editors.erase(key);
             m_names.erase(entry->name);
-            ++m_draftRounds[entry->entity];
+            ++m_draftRounds[key];
         }
     }
 
@@ -1274,7 +1413,8 @@ private:
     int m_received = 0;
     int m_expectedSends = 0;
     int m_currentPress = -1;
-    int m_draftRounds[2] = {0, 0};
+    QHash<QString, int> m_draftRounds; // by editor key
+    QHash<qint64, QString> m_customerNames;
     QList<KeptModelKind> m_kinds;
     QList<int> m_logIntent;
     QList<StandInService::Request> m_sent;
