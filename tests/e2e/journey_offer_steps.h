@@ -6,6 +6,7 @@
 #include "e2e/journey_rig.h"
 #include "kit/snack_messenger.h"
 #include "offers/offer_editor_page.h"
+#include "offers/offer_list_page.h"
 
 #include <QStringList>
 #include <QTest>
@@ -29,6 +30,22 @@ inline OfferEditorPage *openNewOffer(JourneyRig &rig, QStringList &snacks)
             [&] { return (page = rig.shown<OfferEditorPage>(QStringLiteral("offer-editor-page"))); }))
         return nullptr;
     return page;
+}
+
+// Opens the offer list by its link and waits until its first page is loaded; nullptr when it
+// does not come.
+inline OfferListPage *openOfferList(JourneyRig &rig)
+{
+    rig.app->openLink(QStringLiteral("/dashboard/angebote"));
+    OfferListPage *list = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                return (list = rig.shown<OfferListPage>(QStringLiteral("offer-list-page"))) &&
+                       !list->isLoading();
+            },
+            10000))
+        return nullptr;
+    return list;
 }
 
 } // namespace torvana::test

@@ -236,6 +236,13 @@ public:
         static QStringList requests;
         return requests;
     }
+    // A test's cleanup: fails on any request the demo could not serve, and starts the list afresh.
+    static void verifyEveryRequestServed()
+    {
+        const QStringList unserved = std::exchange(unservedRequests(), {});
+        QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
+                                                unserved.join(QStringLiteral(", "))));
+    }
 
     void pinClientClock(const QDateTime &at)
     {

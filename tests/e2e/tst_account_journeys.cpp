@@ -32,9 +32,7 @@ private:
 
 void TestAccountJourneys::cleanup()
 {
-    const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
-    QVERIFY2(unserved.isEmpty(),
-             qPrintable(QStringLiteral("the demo could not serve: ") + unserved.join(QStringLiteral(", "))));
+    JourneyRig::verifyEveryRequestServed();
 }
 
 void TestAccountJourneys::openFromMore(JourneyRig &rig, const QString &row)

@@ -11,12 +11,12 @@
 #include "shell/app_theme.h"
 #include "support/readable_texts.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QApplication>
 #include <QtTest>
 
 using namespace torvana;
@@ -31,12 +31,7 @@ class TestCompanyJourneys : public QObject
 
 private slots:
     void initTestCase() { DisplaySettings::instance().setReduceMotion(true); }
-    void cleanup()
-    {
-        const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
-        QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
-                                                unserved.join(QStringLiteral(", "))));
-    }
+    void cleanup() { JourneyRig::verifyEveryRequestServed(); }
 
     void theOnboardingAccountCreatesItsCompany()
     {
@@ -207,8 +202,8 @@ private slots:
         const QString plain = buildTorvanaTheme().styleSheet;
         QCOMPARE(qApp->styleSheet(), plain);
 
-        rig.app->navigator()->push(createCompanyEditorPage(rig.controller(), rig.controller().companies().first(),
-                                                           CompanyEditorSection::branding, false));
+        rig.app->navigator()->push(createCompanyEditorPage(
+            rig.controller(), rig.controller().companies().first(), CompanyEditorSection::branding, false));
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("company-editor-page")), 10000);
         rig.click(QStringLiteral("company-white-label"));
         rig.click(QStringLiteral("company-editor-save"));

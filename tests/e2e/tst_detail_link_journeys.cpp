@@ -119,12 +119,7 @@ class TestDetailLinkJourneys : public QObject
 
 private slots:
     void initTestCase() { DisplaySettings::instance().setReduceMotion(true); }
-    void cleanup()
-    {
-        const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
-        QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
-                                                unserved.join(QStringLiteral(", "))));
-    }
+    void cleanup() { JourneyRig::verifyEveryRequestServed(); }
 
     // Deleting and duplicating an offer opened from a link.
     void deleteAndDuplicateAnOfferOpenedFromALink()
@@ -225,8 +220,8 @@ private slots:
         QStringList snacks;
         QVERIFY(signInForLinkJourney(rig, snacks));
         const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
-        const QJsonObject accepted = linkJourneyRecord(
-            rig.service->store().offers.ofCompany(companyId), [](const QJsonObject &o) {
+        const QJsonObject accepted =
+            linkJourneyRecord(rig.service->store().offers.ofCompany(companyId), [](const QJsonObject &o) {
                 return o.value("status").toString() == QLatin1String("ACCEPTED") &&
                        !o.contains("convertedInvoiceId");
             });
@@ -239,7 +234,8 @@ private slots:
         QVERIFY(linkJourneyStackIsTheLinkAlone(rig));
         QVERIFY(pressLinkJourneyAction(rig, QStringLiteral("offer-action-create-invoice")));
         ConfirmDialog *confirm = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((confirm = rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog"))), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((confirm = rig.shown<ConfirmDialog>(QStringLiteral("confirm-dialog"))),
+                                 10000);
         QCOMPARE(confirm->confirmButton()->text(), QStringLiteral("Rechnung als Entwurf erstellen"));
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
 
@@ -247,7 +243,8 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(
             (invoicePage = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))),
             qPrintable(snacks.join(QStringLiteral(" | "))), 10000);
-        const qint64 invoiceId = rig.service->store().offers.value(id).value("convertedInvoiceId").toInteger();
+        const qint64 invoiceId =
+            rig.service->store().offers.value(id).value("convertedInvoiceId").toInteger();
         QVERIFY(invoiceId > 0);
         QCOMPARE(invoicePage->invoiceId(), invoiceId);
         QCOMPARE(int(rig.service->store().invoices.ofCompany(companyId).size()), invoicesBefore + 1);
@@ -259,12 +256,14 @@ private slots:
         // The offer's page stays under it, now showing the converted offer.
         QVERIFY(page);
         QCOMPARE(rig.app->navigator()->depth(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(page->offer() && documentContract(*page->offer()).convertedInvoiceId.value_or(0) == invoiceId,
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            page->offer() && documentContract(*page->offer()).convertedInvoiceId.value_or(0) == invoiceId,
+            10000);
         // The client still runs and answers: the offer's page returns once the draft's goes,
         // and the draft's dialog goes with its page.
         QVERIFY(rig.app->navigator()->pop());
-        QTRY_VERIFY_WITH_TIMEOUT(rig.shown<OfferDetailPage>(QStringLiteral("offer-detail-page")) == page, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shown<OfferDetailPage>(QStringLiteral("offer-detail-page")) == page,
+                                 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(QStringLiteral("invoice-header-dialog")), 10000);
         QVERIFY(!rig.shown(QStringLiteral("offer-action-create-invoice")));
         QCOMPARE(int(rig.service->store().invoices.ofCompany(companyId).size()), invoicesBefore + 1);
@@ -418,8 +417,8 @@ private slots:
         QVERIFY(linkJourneyStackIsTheLinkAlone(rig));
         QVERIFY(pressLinkJourneyAction(rig, QStringLiteral("recurring-archive")));
         QVERIFY(confirmLinkJourneyDialog(rig));
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.service->store().recurringInvoices.value(id).value("deletedAt").isNull(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !rig.service->store().recurringInvoices.value(id).value("deletedAt").isNull(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(page && !page->isBusy() && !page->isLoading() && page->series() &&
                                      !page->series()->value("deletedAt").isNull(),
                                  10000);

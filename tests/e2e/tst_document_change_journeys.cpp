@@ -2,6 +2,7 @@
 #include "core/keyed_request.h"
 #include "demo/demo_data.h"
 #include "demo/demo_fault.h"
+#include "e2e/journey_offer_steps.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
@@ -82,12 +83,7 @@ class DocumentChangeJourneys : public QObject
 
 private slots:
     void initTestCase() { DisplaySettings::instance().setReduceMotion(true); }
-    void cleanup()
-    {
-        const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
-        QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
-                                                unserved.join(QStringLiteral(", "))));
-    }
+    void cleanup() { JourneyRig::verifyEveryRequestServed(); }
 
     void secondDetailPageWaitsForTheChange_data()
     {
@@ -193,11 +189,8 @@ private slots:
         JourneyRig rig;
         QStringList snacks;
         QVERIFY(rig.signInCollectingSnacks(snacks));
-        rig.app->openLink(QStringLiteral("/dashboard/angebote"));
-        OfferListPage *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = rig.shown<OfferListPage>(QStringLiteral("offer-list-page"))) &&
-                                     !list->isLoading(),
-                                 10000);
+        OfferListPage *list = openOfferList(rig);
+        QVERIFY(list);
         const QRegularExpression acceptKey(QStringLiteral("^offer-accept-(\\d+)$"));
         qint64 offerId = 0;
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -71,12 +71,7 @@ class DunningJourneys : public QObject
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void cleanup()
-    {
-        const QStringList unserved = JourneyRig::unservedRequests();
-        JourneyRig::unservedRequests().clear();
-        QVERIFY2(unserved.isEmpty(), qPrintable(unserved.join(QStringLiteral(", "))));
-    }
+    void cleanup() { JourneyRig::verifyEveryRequestServed(); }
 
     // At the hours of the day the clocks change to summer time.
     void dunByEmailThenSeeTheNotice_data() { addPinnedInstantRows(pinnedHoursOf(kPinnedSpringChange)); }

@@ -61,9 +61,7 @@ private slots:
     void cleanup()
     {
         setDocumentFileOpenerForTesting({});
-        const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
-        QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
-                                                unserved.join(QStringLiteral(", "))));
+        JourneyRig::verifyEveryRequestServed();
     }
 
     void downloadThreeAsZipAndSendTwo()

@@ -101,12 +101,7 @@ class TestInvoiceEditorJourneys : public QObject
 
 private slots:
     void initTestCase() { DisplaySettings::instance().setReduceMotion(true); }
-    void cleanup()
-    {
-        const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
-        QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
-                                                unserved.join(QStringLiteral(", "))));
-    }
+    void cleanup() { JourneyRig::verifyEveryRequestServed(); }
 
     void writeSaveAndSendAnInvoice()
     {
@@ -144,9 +139,10 @@ private slots:
                  QStringLiteral("SENT"));
         // Finalised on the way, the invoice can no longer be edited: its detail page shows it.
         InvoiceDetailPage *detail = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((detail = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))) &&
-                                     detail->invoice(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (detail = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))) &&
+                detail->invoice(),
+            10000);
         QCOMPARE(detail->invoiceId(), id);
         QTRY_COMPARE(detail->invoice()->value(QStringLiteral("status")).toString(), QStringLiteral("SENT"));
         QVERIFY(!rig.shown(QStringLiteral("invoice-editor-page")));
@@ -173,9 +169,10 @@ private slots:
         QCOMPARE(stored.value(QStringLiteral("pdfState")).toString(), QStringLiteral("AVAILABLE"));
         // Locked now: the editor gave way to the invoice's detail page, where nothing can be edited.
         InvoiceDetailPage *detail = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((detail = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))) &&
-                                     !detail->isLoading() && detail->invoice(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (detail = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))) &&
+                !detail->isLoading() && detail->invoice(),
+            10000);
         QCOMPARE(detail->invoiceId(), id);
         QVERIFY(!rig.shown(QStringLiteral("invoice-editor-page")));
         QVERIFY(!rig.shown(QStringLiteral("invoice-edit-header")));

@@ -1,10 +1,10 @@
 #include "demo/demo_data.h"
+#include "documents/document_email_dialog.h"
 #include "documents/document_files.h"
 #include "documents/invoice_line_editor.h"
-#include "e2e/journey_rig.h"
-#include "documents/document_email_dialog.h"
-#include "invoices/invoice_detail_page.h"
 #include "documents/invoice_line_editor_sheet.h"
+#include "e2e/journey_rig.h"
+#include "invoices/invoice_detail_page.h"
 #include "kit/snack_messenger.h"
 #include "kit/suggestion_fields.h"
 #include "platform/display_settings.h"
@@ -28,9 +28,7 @@ private slots:
     void cleanup()
     {
         setDocumentFileOpenerForTesting({});
-        const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
-        QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
-                                                unserved.join(QStringLiteral(", "))));
+        JourneyRig::verifyEveryRequestServed();
     }
 
     void payAnInvoiceThenCreditIt()

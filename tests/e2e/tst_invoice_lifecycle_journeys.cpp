@@ -1,8 +1,8 @@
 #include "demo/demo_data.h"
 #include "documents/invoice_line_editor.h"
+#include "documents/invoice_line_editor_sheet.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_detail_page.h"
-#include "documents/invoice_line_editor_sheet.h"
 #include "kit/snack_messenger.h"
 #include "platform/display_settings.h"
 
@@ -72,12 +72,7 @@ class TestInvoiceLifecycleJourneys : public QObject
 
 private slots:
     void initTestCase() { DisplaySettings::instance().setReduceMotion(true); }
-    void cleanup()
-    {
-        const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
-        QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
-                                                unserved.join(QStringLiteral(", "))));
-    }
+    void cleanup() { JourneyRig::verifyEveryRequestServed(); }
 
     void unlockChangeFinaliseAndSendAgain()
     {

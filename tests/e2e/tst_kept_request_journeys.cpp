@@ -2,6 +2,7 @@
 #include "demo/demo_fault.h"
 #include "documents/invoice_line_editor.h"
 #include "e2e/journey_invoice_steps.h"
+#include "e2e/journey_offer_steps.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
@@ -122,12 +123,7 @@ class TestKeptRequestJourneys : public QObject
 
 private slots:
     void initTestCase() { DisplaySettings::instance().setReduceMotion(true); }
-    void cleanup()
-    {
-        const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
-        QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
-                                                unserved.join(QStringLiteral(", "))));
-    }
+    void cleanup() { JourneyRig::verifyEveryRequestServed(); }
 
     // A new invoice's create is stored but its answer lost. The person leaves the editor, takes
     // the draft up again in a new editor and saves: the same create, one invoice.
@@ -426,11 +422,8 @@ private slots:
         JourneyRig rig;
         QStringList snacks;
         QVERIFY(rig.signInCollectingSnacks(snacks));
-        rig.app->openLink(QStringLiteral("/dashboard/angebote"));
-        OfferListPage *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = rig.shown<OfferListPage>(QStringLiteral("offer-list-page"))) &&
-                                     !list->isLoading(),
-                                 10000);
+        OfferListPage *list = openOfferList(rig);
+        QVERIFY(list);
         const QRegularExpression acceptKey(QStringLiteral("^offer-accept-(\\d+)$"));
         qint64 offerId = 0;
         QTRY_VERIFY_WITH_TIMEOUT(

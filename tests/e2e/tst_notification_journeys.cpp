@@ -43,12 +43,7 @@ class NotificationJourneys : public QObject
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void cleanup()
-    {
-        const QStringList unserved = JourneyRig::unservedRequests();
-        JourneyRig::unservedRequests().clear();
-        QVERIFY2(unserved.isEmpty(), qPrintable(unserved.join(QStringLiteral(", "))));
-    }
+    void cleanup() { JourneyRig::verifyEveryRequestServed(); }
 
     // Just after midnight, on the day the clocks change and just before the year ends.
     void readNoticesStayReadAfterRestart_data()

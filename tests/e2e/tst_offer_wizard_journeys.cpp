@@ -59,12 +59,7 @@ class OfferWizardJourneysTest : public QObject
 
 private slots:
     void initTestCase() { DisplaySettings::instance().setReduceMotion(true); }
-    void cleanup()
-    {
-        const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
-        QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
-                                                unserved.join(QStringLiteral(", "))));
-    }
+    void cleanup() { JourneyRig::verifyEveryRequestServed(); }
 
     // An electrician's offer built with the wizard and saved as a draft.
     void buildAnOfferWithTheWizardAndSaveIt()

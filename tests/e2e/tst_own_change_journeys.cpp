@@ -86,6 +86,32 @@ void ownChangeCompareWithRefresh(JourneyRig &rig, QWidget *root, const QStringLi
     QVERIFY2(back != seenBefore, qPrintable(name + QStringLiteral(" does not show the change at all")));
 }
 
+// Every destination shown once before the change, its settled state kept, then left behind.
+void ownChangeSeeEveryPage(JourneyRig &rig, HomeShell *shell, const QList<int> &destinations,
+                           QHash<int, QStringList> &before)
+{
+    for (const int destination : destinations) {
+        QVERIFY(shell->openDestination(Destination(destination)));
+        QTRY_VERIFY(shell->pageFor(Destination(destination)) &&
+                    shell->pageFor(Destination(destination))->isVisible());
+        before.insert(destination, ownChangeSettledState(rig, shell));
+    }
+}
+
+// Each destination in turn, in front again, shows the change as F5 would.
+void ownChangeCompareEveryPage(JourneyRig &rig, HomeShell *shell, const QList<int> &visits,
+                               const QHash<int, QStringList> &before)
+{
+    for (const int destination : visits) {
+        QVERIFY(shell->openDestination(Destination(destination)));
+        QTRY_VERIFY(shell->pageFor(Destination(destination))->isVisible());
+        ownChangeCompareWithRefresh(rig, shell, before.value(destination),
+                                    destinationLabel(Destination(destination)));
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
 // A change the client makes on a page of its own (here a bare page standing for it, pushed above
 // the pages under test), through the area's service calls.
 using OwnChange = std::function<QCoro::Task<void>(AppController &, qint64)>;
@@ -267,12 +293,7 @@ class OwnChangeJourneys : public QObject
 
 private slots:
     void initTestCase() { DisplaySettings::instance().setReduceMotion(true); }
-    void cleanup()
-    {
-        const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
-        QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
-                                                unserved.join(QStringLiteral(", "))));
-    }
+    void cleanup() { JourneyRig::verifyEveryRequestServed(); }
 
     void pagesShowTheChangeOnTheWayBack_data()
     {
@@ -356,12 +377,9 @@ private slots:
 
         // Every page is seen once before the change, then left behind.
         QHash<int, QStringList> before;
-        for (const int destination : destinations) {
-            QVERIFY(shell->openDestination(Destination(destination)));
-            QTRY_VERIFY(shell->pageFor(Destination(destination)) &&
-                        shell->pageFor(Destination(destination))->isVisible());
-            before.insert(destination, ownChangeSettledState(rig, shell));
-        }
+        ownChangeSeeEveryPage(rig, shell, destinations, before);
+        if (QTest::currentTestFailed())
+            return;
         Navigator *navigator = rig.app->navigator();
         QPointer<QWidget> customer;
         QStringList customerBefore;
@@ -380,24 +398,14 @@ private slots:
         QVERIFY(navigator->pop());
 
         // Each page shows the change when it is in front again, as F5 would show it.
-        const auto compareWithRefresh = [&](QWidget *root, const QStringList &seenBefore,
-                                            const QString &name) {
-            ownChangeCompareWithRefresh(rig, root, seenBefore, name);
-        };
         if (customer) {
             QTRY_VERIFY(customer->isVisible());
-            compareWithRefresh(customer, customerBefore, QStringLiteral("the customer page"));
+            ownChangeCompareWithRefresh(rig, customer, customerBefore, QStringLiteral("the customer page"));
             if (QTest::currentTestFailed())
                 return;
             QVERIFY(navigator->pop());
         }
-        for (const int destination : destinations) {
-            QVERIFY(shell->openDestination(Destination(destination)));
-            QTRY_VERIFY(shell->pageFor(Destination(destination))->isVisible());
-            compareWithRefresh(shell, before.value(destination), destinationLabel(Destination(destination)));
-            if (QTest::currentTestFailed())
-                return;
-        }
+        ownChangeCompareEveryPage(rig, shell, destinations, before);
     }
     // The same changes made through the detail page's own controls, whose answer lands after the
     // person went back from it: the page in front then, and every other page that shows the
@@ -525,12 +533,9 @@ private slots:
 
         // Every page is seen once before the change, then left behind.
         QHash<int, QStringList> before;
-        for (const int destination : destinations) {
-            QVERIFY(shell->openDestination(Destination(destination)));
-            QTRY_VERIFY(shell->pageFor(Destination(destination)) &&
-                        shell->pageFor(Destination(destination))->isVisible());
-            before.insert(destination, ownChangeSettledState(rig, shell));
-        }
+        ownChangeSeeEveryPage(rig, shell, destinations, before);
+        if (QTest::currentTestFailed())
+            return;
         Navigator *navigator = rig.app->navigator();
         // The page in front when the answer lands: the customer page, the series page, or the shell.
         QPointer<QWidget> front;
@@ -599,13 +604,9 @@ private slots:
 
         // What is in front when the answer lands shows it as F5 would, and still does when the person
         // leaves it and comes back.
-        const auto compareWithRefresh = [&](QWidget *root, const QStringList &seenBefore,
-                                            const QString &name) {
-            ownChangeCompareWithRefresh(rig, root, seenBefore, name);
-        };
         if (front) {
             QVERIFY(front->isVisible());
-            compareWithRefresh(front, frontBefore, QStringLiteral("the page in front"));
+            ownChangeCompareWithRefresh(rig, front, frontBefore, QStringLiteral("the page in front"));
             if (QTest::currentTestFailed())
                 return;
             auto *away = new QWidget;
@@ -613,7 +614,8 @@ private slots:
             QTRY_VERIFY(away->isVisible());
             QVERIFY(navigator->pop());
             QTRY_VERIFY(front->isVisible());
-            compareWithRefresh(front, frontBefore, QStringLiteral("the page in front, come back to"));
+            ownChangeCompareWithRefresh(rig, front, frontBefore,
+                                        QStringLiteral("the page in front, come back to"));
             if (QTest::currentTestFailed())
                 return;
             QVERIFY(navigator->pop());
@@ -623,13 +625,9 @@ private slots:
             visits.prepend(destinations.last()); // the one in front when the answer landed, first
         if (destinations.size() > 1)
             visits.append(destinations.first()); // left and come back to
-        for (const int destination : std::as_const(visits)) {
-            QVERIFY(shell->openDestination(Destination(destination)));
-            QTRY_VERIFY(shell->pageFor(Destination(destination))->isVisible());
-            compareWithRefresh(shell, before.value(destination), destinationLabel(Destination(destination)));
-            if (QTest::currentTestFailed())
-                return;
-        }
+        ownChangeCompareEveryPage(rig, shell, visits, before);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(!snacks.contains(QStringLiteral("Angebot wurde zwischenzeitlich geändert")),
                  "the client's own change met as someone else's");
     }

@@ -29,9 +29,7 @@ private slots:
 
 void TestPublicOfferJourneys::cleanup()
 {
-    const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
-    QVERIFY2(unserved.isEmpty(),
-             qPrintable(QStringLiteral("the demo could not serve: ") + unserved.join(QStringLiteral(", "))));
+    JourneyRig::verifyEveryRequestServed();
 }
 
 namespace {

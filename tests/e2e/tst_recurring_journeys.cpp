@@ -60,12 +60,7 @@ class TestRecurringJourneys : public QObject
 
 private slots:
     void initTestCase() { DisplaySettings::instance().setReduceMotion(true); }
-    void cleanup()
-    {
-        const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
-        QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
-                                                unserved.join(QStringLiteral(", "))));
-    }
+    void cleanup() { JourneyRig::verifyEveryRequestServed(); }
 
     // On a weekday, just after the clocks changed back and at the year's last hour, when a month's run is
     // next.

@@ -36,9 +36,7 @@ private slots:
 
 void TestSignInJourneys::cleanup()
 {
-    const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
-    QVERIFY2(unserved.isEmpty(),
-             qPrintable(QStringLiteral("the demo could not serve: ") + unserved.join(QStringLiteral(", "))));
+    JourneyRig::verifyEveryRequestServed();
 }
 
 void TestSignInJourneys::signInFindACustomerAndSignOut()
@@ -225,9 +223,10 @@ void TestSignInJourneys::aQrLinkWhileSignedInAsksFirst()
 
     rig.app->openLink(link);
     QTRY_VERIFY_WITH_TIMEOUT(question(), 10000);
-    QCOMPARE(question()->messageLabel()->text(),
-             QStringLiteral("Du bist als neu@torvana.at angemeldet. Mit diesem QR-Code abmelden und ein anderes "
-                            "Konto anmelden?"));
+    QCOMPARE(
+        question()->messageLabel()->text(),
+        QStringLiteral("Du bist als neu@torvana.at angemeldet. Mit diesem QR-Code abmelden und ein anderes "
+                       "Konto anmelden?"));
     QTest::mouseClick(question()->cancelButton(), Qt::LeftButton);
     QTRY_COMPARE(rig.app->navigator()->depth(), 1);
     QCOMPARE(rig.mode(), QStringLiteral("onboarding"));

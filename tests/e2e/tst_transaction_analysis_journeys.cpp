@@ -43,9 +43,7 @@ private slots:
     {
         setTransactionFileChooserForTesting({});
         setDocumentFileOpenerForTesting({});
-        const QStringList unserved = std::exchange(JourneyRig::unservedRequests(), {});
-        QVERIFY2(unserved.isEmpty(), qPrintable(QStringLiteral("the demo could not serve: ") +
-                                                unserved.join(QStringLiteral(", "))));
+        JourneyRig::verifyEveryRequestServed();
     }
 
     void analyseAnExportAndOpenTheReport()
