@@ -75,6 +75,11 @@ int AppController::sessionGeneration() const
     return m_session->generation;
 }
 
+int AppController::sessionArrivals() const
+{
+    return m_session->arrivals;
+}
+
 bool AppController::appActive() const
 {
     return m_presence->appActive();
@@ -238,9 +243,13 @@ QCoro::Task<void> AppController::authenticate(QJsonValue result)
     if (token.isEmpty())
         failWithoutToken();
 
+    // Nothing of the account signed in so far goes over to this one, whether or not its first
+    // load succeeds: a failed load shows its failure, never the other account's records.
     const int generation = ++m_session->generation;
+    forgetAccount();
     m_sessionExpired = false;
     m_session->token = token;
+    ++m_session->arrivals;
     m_session->user = asMap(answer.value(QLatin1String("user")));
     m_session->demoSession = false;
     m_session->onboardingPending = answer.value(QLatin1String("onboardingRequired")) == QJsonValue(true);
@@ -298,12 +307,21 @@ QCoro::Task<void> AppController::signOut(bool callServer, bool removeDrafts)
             co_return;
     }
 
-    m_session->clear();
-    m_coreData->clear();
+    forgetAccount();
 
     co_await m_session->store().clear();
     if (self)
         notifyListeners();
+}
+
+void AppController::forgetAccount()
+{
+    // The caller has moved the session generation (a sign-in or sign-out counts once): that drops
+    // the answers of work begun for the old session and starts afresh what is kept per session,
+    // its kept requests and the values of `sessionScoped`.
+    m_presence->cancel();
+    m_session->clear();
+    m_coreData->clear();
 }
 
 QCoro::Task<void> AppController::setUser(QJsonObject user)

@@ -62,6 +62,9 @@ public:
     // The running presence timer, or none.
     QTimer *heartbeatTimer() const;
     int sessionGeneration() const;
+    // Moves when a session comes in (a sign-in, the restored session), never while one ends: a
+    // screen built for one signed-in account is built anew for the next.
+    int sessionArrivals() const;
     int listGeneration() const { return m_coreData->listGeneration(); }
     bool appActive() const;
     const std::optional<QDateTime> &lastCoreLoadAt() const { return m_coreData->lastLoadAt(); }
@@ -156,6 +159,11 @@ private:
 
     void notifyListeners();
     QCoro::Task<void> signOut(bool callServer, bool removeDrafts);
+    // Forgets everything of the account signed in so far: its token, user and selected company,
+    // its core data and last error, its presence, and (through the session generation its caller
+    // moved first) its kept requests and whatever else is kept per session. The one way an account
+    // goes, whether the user signs out, the service ends the session or a sign-in replaces it.
+    void forgetAccount();
     bool isCurrentSession(int sessionGeneration, const QString &token) const;
 
     const QString m_baseUrl;

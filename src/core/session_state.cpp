@@ -30,6 +30,7 @@ void SessionState::restore(const QJsonObject &record)
     if (!storedToken.isEmpty()) {
         token = storedToken;
         ++generation;
+        ++arrivals;
     }
     user = asMap(record.value(QLatin1String("user")));
     const QJsonValue companyId = record.value(QLatin1String("selectedCompanyId"));

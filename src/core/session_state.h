@@ -45,6 +45,9 @@ public:
     bool onboardingPending = false;
     bool booting = true;
     int generation = 0;
+    // Counts the sessions that came in (a sign-in, the restored record); unlike the generation it
+    // stays while a session ends, so what is built for one session can tell the next one apart.
+    int arrivals = 0;
 
 private:
     const QString m_baseUrl;

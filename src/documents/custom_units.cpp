@@ -25,7 +25,8 @@ struct CacheEntry
     bool fresh() const { return loadedAt.secsTo(Clock::now()) < kFreshSeconds; }
 };
 
-// Lives as a child of its controller: it goes with the controller and never keeps it.
+// Lives as a child of its controller: it goes with the controller and never keeps it. Its names
+// belong to the session that read them; the next session reads its own.
 class CustomUnitCache : public QObject
 {
 public:
@@ -34,6 +35,7 @@ public:
         setObjectName(QStringLiteral("custom-unit-cache"));
     }
 
+    int sessionGeneration = -1;
     QHash<qint64, CacheEntry> entries;
     QList<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
 };
@@ -44,6 +46,10 @@ CustomUnitCache *cacheOf(AppController &controller, bool create)
                                                           Qt::FindDirectChildrenOnly);
     if (!cache && create)
         cache = new CustomUnitCache(&controller);
+    if (cache && cache->sessionGeneration != controller.sessionGeneration()) {
+        cache->entries.clear();
+        cache->sessionGeneration = controller.sessionGeneration();
+    }
     return cache;
 }
 
@@ -78,6 +84,7 @@ QCoro::Task<QStringList> loadCompanyCustomUnitNames(AppController &controller)
     if (!selected || *selected <= 0)
         co_return QStringList();
     const qint64 companyId = *selected;
+    const int session = controller.sessionGeneration();
     QPointer<AppController> guard(&controller);
     CustomUnitCache *cache = cacheOf(controller, true);
     const std::optional<CacheEntry> known =
@@ -96,7 +103,7 @@ QCoro::Task<QStringList> loadCompanyCustomUnitNames(AppController &controller)
     for (const QJsonObject &unit : units)
         names.append(asString(unit.value(QStringLiteral("name"))).trimmed());
     names = sortCustomUnitNames(names);
-    if (guard) {
+    if (guard && guard->sessionGeneration() == session) {
         CacheEntry entry;
         entry.names = names;
         entry.loadedAt = Clock::now();

@@ -23,16 +23,12 @@ QWidget *gatedPage(AppController &controller, AuthenticatedLinkGate::PageBuilder
     return new AuthenticatedLinkGate(controller, std::move(page));
 }
 
-bool isSignInLinkPage(const QWidget *page)
-{
-    return qobject_cast<const QrLoginPage *>(page) || qobject_cast<const PasswordResetConfirmPage *>(page);
-}
-
 // A sign-in link that meets an open session asks before it signs anybody in (its page does),
-// so it goes over the pages the user was on instead of replacing them.
+// so it goes over the pages the user was on instead of replacing them. While the client boots
+// a stored session may still come back: the page goes over the splash and waits for it.
 bool routerSignInOverPages(const AppController &controller, const Navigator *navigator, const QWidget *page)
 {
-    return isSignInLinkPage(page) && controller.token() && navigator->currentPage();
+    return isSignInLinkPage(page) && (controller.token() || controller.booting()) && navigator->currentPage();
 }
 
 QWidget *invalidLinkPage(const AppRouteMatch &match)
@@ -197,6 +193,11 @@ QWidget *AppRouter::buildPage(const AppRouteMatch &match, const RouteState &stat
     if (match.gated)
         return gatedPage(controller, std::move(page));
     return page();
+}
+
+bool isSignInLinkPage(const QWidget *page)
+{
+    return qobject_cast<const QrLoginPage *>(page) || qobject_cast<const PasswordResetConfirmPage *>(page);
 }
 
 void goToLocation(const QWidget *context, const QString &location)

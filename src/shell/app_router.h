@@ -21,9 +21,10 @@ class Navigator;
 // Links are checked before any page is built: a malformed parameter or an unknown
 // path lands on a safe page that leads back to the start. Going to a location
 // replaces every page of the navigator with the location's page; "/" shows the root
-// view. A sign-in link (QR code, password reset) that meets an open session is put over
-// the pages instead, so that its question can lead back to them. The router lives beside the navigator, which
-// finds it for its pages.
+// view. A sign-in link (QR code, password reset) that meets an open session, or a session
+// that may still be restored (the boot runs), is put over the pages instead, so that its
+// question can lead back to them. The router lives beside the navigator, which finds it for
+// its pages.
 class AppRouter : public QObject
 {
     Q_OBJECT
@@ -67,6 +68,10 @@ private:
 // Sends the router that shows the context to the location; "/" shows the root view
 // with the screen of the controller's state.
 void goToLocation(const QWidget *context, const QString &location);
+
+// Whether the page is a sign-in link's page (QR code, password reset): it decides for itself
+// once the stored session is known, so the boot's end leaves it in place.
+bool isSignInLinkPage(const QWidget *page);
 
 // The QR sign-in page for a link whose fragment holds a valid token, else its safe page.
 QWidget *qrLoginTarget(AppController &controller, const RouteState &state);

@@ -20,7 +20,7 @@ void AuthenticatedLinkGate::refresh()
     AppController &controller = m_controller;
     const RootMode mode = rootModeFor(controller);
     const QString key = mode == RootMode::home ? kPageKey : rootModeKey(mode);
-    showScreen(key, [this, &controller, mode](QWidget *) -> QWidget * {
+    showScreen(key, rootScreenSession(controller, mode), [this, &controller, mode](QWidget *) -> QWidget * {
         switch (mode) {
         case RootMode::splash:
             return new SplashScreen;

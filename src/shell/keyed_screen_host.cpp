@@ -10,9 +10,10 @@ KeyedScreenHost::KeyedScreenHost(QWidget *parent) : QWidget(parent), m_column(ne
     m_column->setSpacing(0);
 }
 
-void KeyedScreenHost::showScreen(const QString &key, const std::function<QWidget *(QWidget *holder)> &build)
+void KeyedScreenHost::showScreen(const QString &key, int session,
+                                 const std::function<QWidget *(QWidget *holder)> &build)
 {
-    if (m_holder && key == m_key)
+    if (m_holder && key == m_key && session == m_session)
         return;
     if (m_holder) {
         // The old screen may be the one whose handler caused the change (a sign-out
@@ -22,6 +23,7 @@ void KeyedScreenHost::showScreen(const QString &key, const std::function<QWidget
         m_holder->deleteLater();
     }
     m_key = key;
+    m_session = session;
     auto *holder = new QWidget(this);
     holder->setObjectName(key);
     auto *column = new QVBoxLayout(holder);

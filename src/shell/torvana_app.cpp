@@ -160,14 +160,20 @@ void TorvanaApp::handleRootModeChanged()
     const RootMode mode = rootModeFor(*m_controller);
     if (mode == m_rootMode)
         return;
-    m_rootMode = mode;
+    const RootMode previous = std::exchange(m_rootMode, mode);
     // After the screens have followed the change, pages pushed during the old mode
     // (above the shell, say) close, so signing out leaves nothing behind. Only those:
-    // a page the new mode opened meanwhile (the onboarding's company editor) stays.
+    // a page the new mode opened meanwhile (the onboarding's company editor) stays. A sign-in
+    // link handed over while the client started waited for the stored session over the splash:
+    // the boot's end is what it waited for, so it stays and asks (or signs in) now.
     const QPointer<Navigator> navigator(m_navigator);
     QList<QPointer<QWidget>> oldPages;
-    for (int index = 1; navigator && index < navigator->depth(); ++index)
-        oldPages.append(navigator->pageAt(index));
+    for (int index = 1; navigator && index < navigator->depth(); ++index) {
+        QWidget *page = navigator->pageAt(index);
+        if (previous == RootMode::splash && isSignInLinkPage(page))
+            continue;
+        oldPages.append(page);
+    }
     if (oldPages.isEmpty())
         return;
     QTimer::singleShot(0, this, [navigator, oldPages] {

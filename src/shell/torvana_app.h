@@ -21,7 +21,8 @@ class SingleInstance;
 // The root view of the client. It owns the one controller and the router for the whole
 // run: it starts the boot, keeps the theme in step with the selected company's brand,
 // and when the root mode changes (signing in or out, finishing the onboarding) it
-// closes every page pushed above the first one. Going away disposes of the router and
+// closes every page pushed above the first one, except a sign-in link's page at the boot's
+// end (it waited for the stored session). Going away disposes of the router and
 // then of the controller.
 //
 // The window's first frame is a bare splash: the theme, the fonts, the boot and the first

@@ -34,6 +34,12 @@ RootMode rootModeFor(const AppController &controller)
     return RootMode::home;
 }
 
+int rootScreenSession(const AppController &controller, RootMode mode)
+{
+    const bool signedIn = mode == RootMode::onboarding || mode == RootMode::home;
+    return signedIn ? controller.sessionArrivals() : 0;
+}
+
 TorvanaRoot::TorvanaRoot(AppController &controller, QWidget *parent)
     : TorvanaRoot(controller, appAreas(), parent)
 {
@@ -54,7 +60,9 @@ void TorvanaRoot::refresh()
     const RootMode mode = rootModeFor(controller);
     m_mode = mode;
     const std::optional<Destination> destination = m_shellDestination;
-    showScreen(rootModeKey(mode), [&controller, &areas, mode, destination](QWidget *holder) -> QWidget * {
+    const QString key = rootModeKey(mode);
+    const int session = rootScreenSession(controller, mode);
+    showScreen(key, session, [&controller, &areas, mode, destination](QWidget *holder) -> QWidget * {
         switch (mode) {
         case RootMode::splash:
             return new SplashScreen;

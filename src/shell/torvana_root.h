@@ -20,6 +20,10 @@ QString rootModeKey(RootMode mode);
 
 RootMode rootModeFor(const AppController &controller);
 
+// The session a screen of this mode belongs to: the signed-in screens (onboarding, home) are
+// built anew when a sign-in replaces the session; the splash and the sign-in belong to none.
+int rootScreenSession(const AppController &controller, RootMode mode);
+
 // The page of "/": the screen of the controller's root mode, keyed by the mode, so a
 // change of mode replaces the screen with a fresh one.
 class TorvanaRoot : public KeyedScreenHost

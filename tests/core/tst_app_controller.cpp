@@ -131,6 +131,8 @@ private slots:
     void authenticateStartsSession();
     void authenticateWithoutToken_data();
     void authenticateWithoutToken();
+    void signInOverAnOpenSessionStartsFromNothing_data();
+    void signInOverAnOpenSessionStartsFromNothing();
 
     void logoutByUserClearsSessionAndDrafts();
     void logoutEndsDemoSession_data();
@@ -422,6 +424,64 @@ void TestAppController::authenticateWithoutToken()
     QCOMPARE(changed.count(), 0);
     QTest::qWait(0);
     QVERIFY(rig.service.requests().isEmpty());
+}
+
+void TestAppController::signInOverAnOpenSessionStartsFromNothing_data()
+{
+    QTest::addColumn<int>("firstLoadStatus");
+    QTest::newRow("first load succeeds") << 200;
+    QTest::newRow("first load refused, 429") << 429;
+    QTest::newRow("first load fails, 502") << 502;
+}
+
+// Another account signs in over an open one (a sign-in link): from its first notification on,
+// nothing of the old account is shown or asked for, and a failed first load leaves nothing.
+void TestAppController::signInOverAnOpenSessionStartsFromNothing()
+{
+    QFETCH(int, firstLoadStatus);
+    ControllerRig rig;
+    const auto tokenOf = [](const StandInService::Request &request) {
+        return QString::fromUtf8(request.header("Authorization")).section(QLatin1Char(' '), 1);
+    };
+    rig.service.on(GET, QStringLiteral("/api/companies"), [&](const StandInService::Request &request) {
+        if (tokenOf(request) == QLatin1String("token-1"))
+            return StandInService::json(page({company(3), company(7)}));
+        if (firstLoadStatus != 200)
+            return StandInService::error(firstLoadStatus);
+        return StandInService::json(page({company(7)}));
+    });
+    // Only the first account's company 3 has records.
+    for (const QString &path : {QStringLiteral("/api/invoices"), QStringLiteral("/api/customers")}) {
+        rig.service.on(GET, path, [](const StandInService::Request &request) {
+            const bool first = request.queryValue(QStringLiteral("companyId")) == QLatin1String("3");
+            return StandInService::json(page(first ? documents(3) : QJsonArray()));
+        });
+    }
+    rig.signIn();
+    QCOMPARE(rig.controller->customers().size(), 3);
+    rig.service.clearLog();
+
+    QList<bool> oldAccountShown;
+    connect(rig.controller.get(), &AppController::changed, this, [&] {
+        const AppController &c = *rig.controller;
+        oldAccountShown << (c.selectedCompanyId() == 3 || !c.customers().isEmpty() ||
+                            !c.invoices().isEmpty() || c.companies().size() == 2);
+    });
+    const QJsonObject other{{QStringLiteral("id"), 8},
+                            {QStringLiteral("email"), QStringLiteral("bert@example.at")}};
+    await(rig.controller->authenticate(signInAnswer(QStringLiteral("token-2"), other)));
+
+    AppController &c = *rig.controller;
+    QCOMPARE(c.token(), std::optional<QString>(QStringLiteral("token-2")));
+    QVERIFY(!oldAccountShown.isEmpty());
+    QVERIFY(!oldAccountShown.contains(true));
+    QCOMPARE(c.selectedCompanyId(), firstLoadStatus == 200 ? std::optional<qint64>(7) : std::nullopt);
+    QCOMPARE(c.lastError().has_value(), firstLoadStatus != 200);
+    QCOMPARE(rig.storedSession()->value(QStringLiteral("selectedCompanyId")).toInteger(-1),
+             firstLoadStatus == 200 ? 7 : -1);
+    for (const StandInService::Request &request : rig.service.requests())
+        QVERIFY2(request.queryValue(QStringLiteral("companyId")) != QLatin1String("3"),
+                 qPrintable(request.path));
 }
 
 void TestAppController::logoutByUserClearsSessionAndDrafts()
@@ -740,14 +800,16 @@ void TestAppController::requestAllPagesReadsInOrder()
     QFETCH(bool, largeEvenPages);
     // Later pages answer first; the result still runs page by page.
     ControllerRig rig;
-    rig.service.on(GET, QStringLiteral("/api/things"), [largeEvenPages](const StandInService::Request &request) {
-        const int page = request.queryValue(QStringLiteral("page")).toInt();
-        QJsonObject body{{QStringLiteral("items"), documents(3, page * 3 + 1)}, {QStringLiteral("totalPages"), 9}};
-        if (largeEvenPages && page % 2 == 0)
-            body.insert(QStringLiteral("padding"), QString(ApiClient::kParseAwayBytes, QLatin1Char('x')));
-        StandInService::Answer answer = StandInService::json(body);
-        return answer.delayed((9 - page) * 15);
-    });
+    rig.service.on(
+        GET, QStringLiteral("/api/things"), [largeEvenPages](const StandInService::Request &request) {
+            const int page = request.queryValue(QStringLiteral("page")).toInt();
+            QJsonObject body{{QStringLiteral("items"), documents(3, page * 3 + 1)},
+                             {QStringLiteral("totalPages"), 9}};
+            if (largeEvenPages && page % 2 == 0)
+                body.insert(QStringLiteral("padding"), QString(ApiClient::kParseAwayBytes, QLatin1Char('x')));
+            StandInService::Answer answer = StandInService::json(body);
+            return answer.delayed((9 - page) * 15);
+        });
     rig.signIn();
 
     const QList<QJsonObject> all = await(rig.controller->requestAllPages(QStringLiteral("/api/things")));
@@ -964,7 +1026,8 @@ void TestAppController::goneDuringLargeParseCancelsRequest()
     rig.signIn();
     QJsonArray records;
     for (int i = 0; i < 25000; ++i)
-        records.append(QJsonObject{{QStringLiteral("id"), i}, {QStringLiteral("name"), QStringLiteral("Anna Berger")}});
+        records.append(
+            QJsonObject{{QStringLiteral("id"), i}, {QStringLiteral("name"), QStringLiteral("Anna Berger")}});
     rig.service.on(GET, QStringLiteral("/api/large"), StandInService::json(records));
     std::optional<TransportError> failure;
     bool answered = false;
