@@ -128,10 +128,12 @@ void TestAppControllerCoreLoad::loadAppliesFirstPagesAndTotals()
         if (isOverdueCount(request)) {
             QCOMPARE(query.queryItemValue(QStringLiteral("page")), QStringLiteral("0"));
             QCOMPARE(query.queryItemValue(QStringLiteral("size")), QStringLiteral("1"));
-            QCOMPARE(query.queryItemValue(QStringLiteral("sort"), QUrl::FullyDecoded), QStringLiteral("dueDate,asc"));
+            QCOMPARE(query.queryItemValue(QStringLiteral("sort"), QUrl::FullyDecoded),
+                     QStringLiteral("dueDate,asc"));
         } else {
             QCOMPARE(query.queryItemValue(QStringLiteral("size")), QStringLiteral("100"));
-            QCOMPARE(query.queryItemValue(QStringLiteral("sort"), QUrl::FullyDecoded), QStringLiteral("invoiceDate,desc"));
+            QCOMPARE(query.queryItemValue(QStringLiteral("sort"), QUrl::FullyDecoded),
+                     QStringLiteral("invoiceDate,desc"));
         }
     }
     QCOMPARE(rig.service.requests(GET, kOffers).first().queryValue("sort"), QStringLiteral("offerDate,desc"));
@@ -230,7 +232,8 @@ void TestAppControllerCoreLoad::accountWithoutCompany()
     QCOMPARE(c.allInvoices(), std::optional<QList<QJsonObject>>(QList<QJsonObject>()));
     QCOMPARE(c.allOffers(), std::optional<QList<QJsonObject>>(QList<QJsonObject>()));
     QVERIFY(c.onboardingPending());
-    QCOMPARE(c.listGeneration(), 0);
+    // One for the sign-in, which forgets the lists of whatever was open before; no list load.
+    QCOMPARE(c.listGeneration(), 1);
     QTest::qWait(0);
     const auto requests = rig.service.requests();
     QVERIFY(std::all_of(requests.begin(), requests.end(), [](const auto &request) {
@@ -292,7 +295,8 @@ void TestAppControllerCoreLoad::completeListsFollowIncompletePages()
 
     QCOMPARE(completeListRequests(rig.service, kInvoices), pageRequests);
     QCOMPARE(completeListRequests(rig.service, kOffers), 0);
-    QCOMPARE(rig.controller->listGeneration(), pageRequests ? 1 : 0);
+    // One for the sign-in, which forgets the lists of whatever was open before, and one per list load.
+    QCOMPARE(rig.controller->listGeneration(), pageRequests ? 2 : 1);
     for (const auto &request : rig.service.requests(GET, kInvoices)) {
         if (isCompleteListPage(request)) {
             QCOMPARE(request.queryValue(QStringLiteral("size")), QStringLiteral("100"));

@@ -13,6 +13,7 @@
 #include "shell/torvana_root.h"
 #include "support/client_idle.h"
 #include "support/controller_rig.h"
+#include "support/fake_stores.h"
 #include "support/readable_texts.h"
 #include "support/screenshot.h"
 
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <QCoro/QCoroSignal>
 
 using namespace torvana;
 using namespace torvana::test;
@@ -147,14 +150,53 @@ struct TwoAccountService
     bool meHeldOnce = false;
 };
 
+// Secure storage whose reads wait until the test opens it, as a slow keychain would.
+class AccountSwitchHeldStorage : public QObject, public FakeSecureStorage
+{
+    Q_OBJECT
+
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        QPointer<AccountSwitchHeldStorage> self(this);
+        ++waiting;
+        if (!m_open)
+            co_await qCoro(this, &AccountSwitchHeldStorage::opened);
+        if (!self)
+            co_return std::nullopt;
+        co_return co_await FakeSecureStorage::read(key);
+    }
+    void open()
+    {
+        m_open = true;
+        emit opened();
+    }
+
+    int waiting = 0;
+
+Q_SIGNALS:
+    void opened();
+
+private:
+    bool m_open = false;
+};
+
+// Where the client's start waits while the test hands over a link.
+enum class AccountSwitchBootHold { none, storedRecord, account };
+
 // The real root view on the two-account stand-in, started with the owner's stored session.
 struct AccountSwitchApp
 {
-    explicit AccountSwitchApp(bool holdBoot = false) : accounts(rig)
+    explicit AccountSwitchApp(AccountSwitchBootHold hold = AccountSwitchBootHold::none) : accounts(rig)
     {
-        accounts.heldMe = holdBoot;
+        accounts.heldMe = hold == AccountSwitchBootHold::account;
         const QString baseUrl = rig.service.baseUrl();
-        auto secure = rig.secure;
+        std::shared_ptr<SecureStorage> secure = rig.secure;
+        if (hold == AccountSwitchBootHold::storedRecord) {
+            heldStorage = std::make_shared<AccountSwitchHeldStorage>();
+            heldStorage->values = rig.secure->values;
+            secure = heldStorage;
+        }
         auto preferences = rig.preferences;
         app = std::make_unique<TorvanaApp>([secure, preferences, baseUrl] {
             return std::make_unique<AppController>(secure, preferences, baseUrl);
@@ -169,7 +211,9 @@ struct AccountSwitchApp
 
     ~AccountSwitchApp()
     {
-        // Requests still in flight end through the event loop while the service answers.
+        // A start still held goes on, so that nothing waits for ever; requests still in flight end
+        // through the event loop while the service answers.
+        releaseBoot();
         app.reset();
         for (int round = 0; round < 5; ++round)
             QCoreApplication::processEvents();
@@ -236,8 +280,17 @@ struct AccountSwitchApp
         return true;
     }
 
+    // Lets the start go on that waits where the app was told to hold it.
+    void releaseBoot()
+    {
+        if (heldStorage)
+            heldStorage->open();
+        rig.service.release();
+    }
+
     ControllerRig rig;
     TwoAccountService accounts;
+    std::shared_ptr<AccountSwitchHeldStorage> heldStorage;
     std::unique_ptr<TorvanaApp> app;
     QStringList notes;
 };
@@ -276,13 +329,13 @@ void TestAccountSwitch::aLinksSwitchWhoseFirstLoadFailsShowsNothingOfTheOldAccou
 
     // Nothing of the owner's account is left: no company is selected, no record is kept, and the
     // overview shows the failure.
+    QTRY_VERIFY(s.shown(QStringLiteral("overview-error")));
+    QVERIFY(!s.showsOwnersCustomer());
     QVERIFY(!s.controller().selectedCompanyId());
     QVERIFY(s.controller().companies().isEmpty());
     QVERIFY(s.controller().customers().isEmpty());
     QVERIFY(s.controller().invoices().isEmpty());
     QVERIFY(s.controller().lastError().has_value());
-    QTRY_VERIFY(s.shown(QStringLiteral("overview-error")));
-    QVERIFY(!s.showsOwnersCustomer());
     saveScreenshot(s.app.get(), QStringLiteral("account-switch-first-load-failed"));
 
     // "Kunden" lists nothing of the owner's either, and the member's token never asks for the
@@ -317,28 +370,39 @@ void TestAccountSwitch::aSwitchBackStartsFromTheAccountsOwnCompanies()
 
 void TestAccountSwitch::aSignInLinkAtStartAsksOnceTheStoredSessionIsBack_data()
 {
+    QTest::addColumn<AccountSwitchBootHold>("hold");
     QTest::addColumn<bool>("reset");
     QTest::addColumn<bool>("agree");
-    QTest::newRow("QR link, Abbrechen") << false << false;
-    QTest::newRow("QR link, Anmelden") << false << true;
-    QTest::newRow("reset link, Abbrechen") << true << false;
-    QTest::newRow("reset link, Anmelden") << true << true;
+    const std::pair<const char *, AccountSwitchBootHold> holds[] = {
+        {"record read", AccountSwitchBootHold::account},
+        {"record unread", AccountSwitchBootHold::storedRecord}};
+    for (const auto &[name, hold] : holds) {
+        QTest::addRow("QR link, Abbrechen, %s", name) << hold << false << false;
+        QTest::addRow("QR link, Anmelden, %s", name) << hold << false << true;
+        QTest::addRow("reset link, Abbrechen, %s", name) << hold << true << false;
+        QTest::addRow("reset link, Anmelden, %s", name) << hold << true << true;
+    }
 }
 
 // The desktop hands the link to a client that is not running: the client starts with the stored
 // session of another account, and the link's page waits over the splash until it is back.
 void TestAccountSwitch::aSignInLinkAtStartAsksOnceTheStoredSessionIsBack()
 {
+    QFETCH(AccountSwitchBootHold, hold);
     QFETCH(bool, reset);
     QFETCH(bool, agree);
-    AccountSwitchApp s(true);
-    QTRY_COMPARE(s.rig.service.heldCount(), 1);
+    AccountSwitchApp s(hold);
+    if (hold == AccountSwitchBootHold::account)
+        QTRY_COMPARE(s.rig.service.heldCount(), 1);
+    else
+        QTRY_COMPARE(s.heldStorage->waiting, 1);
     QCOMPARE(s.app->rootMode(), RootMode::splash);
 
     s.app->openLink(reset ? QStringLiteral("torvana://password-reset?token=") + kResetToken
                           : QStringLiteral("torvana://login/qr#") + kMemberQr);
+    // Over the splash, whether or not the stored record has been read.
     QTRY_COMPARE(s.app->navigator()->depth(), 2);
-    s.rig.service.release();
+    s.releaseBoot();
     QTRY_VERIFY_WITH_TIMEOUT(s.signedInAs(switchOwner()) && s.app->rootMode() == RootMode::home, 10000);
     // The boot's end has closed what it closes.
     for (int turn = 0; turn < 5; ++turn)
