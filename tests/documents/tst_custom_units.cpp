@@ -345,6 +345,34 @@ private slots:
         QCOMPARE(test::await(loadCompanyCustomUnitNames(c)), QStringList());
     }
 
+    // A session reads its own names: those of the session before are neither served from the
+    // cache nor given when its own read fails.
+    void aNewSessionReadsItsOwnNames()
+    {
+        Clock::setNowForTesting(kStart);
+        UnitRig rig({"Tag"});
+        AppController &c = *rig.controller;
+        QCOMPARE(test::await(loadCompanyCustomUnitNames(c)), QStringList{"Tag"});
+        const auto signInAs = [&c](const QString &token) {
+            const QJsonObject user{{QStringLiteral("id"), 8},
+                                   {QStringLiteral("email"), QStringLiteral("bert@example.at")}};
+            const QJsonObject answer{{QStringLiteral("token"), token}, {QStringLiteral("user"), user}};
+            test::await(c.authenticate(answer));
+        };
+
+        signInAs(QStringLiteral("token-2"));
+        QCOMPARE(c.selectedCompanyId(), std::optional<qint64>(5));
+        rig.serveUnits({"Monat"});
+        QCOMPARE(test::await(loadCompanyCustomUnitNames(c)), QStringList{"Monat"});
+        QCOMPARE(rig.unitRequests(), 2);
+
+        signInAs(QStringLiteral("token-3"));
+        rig.service.on(QStringLiteral("GET"), QStringLiteral("/api/custom-units"),
+                       StandInService::error(500));
+        QCOMPARE(test::await(loadCompanyCustomUnitNames(c)), QStringList());
+        QCOMPARE(rig.unitRequests(), 3);
+    }
+
     void fetchKeepsNamedUnitsAndPassesFailures()
     {
         UnitRig rig;
