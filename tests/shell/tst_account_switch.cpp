@@ -11,6 +11,7 @@
 #include "shell/qr_login_page.h"
 #include "shell/torvana_app.h"
 #include "shell/torvana_root.h"
+#include "support/await.h"
 #include "support/client_idle.h"
 #include "support/controller_rig.h"
 #include "support/fake_stores.h"
@@ -306,6 +307,7 @@ private slots:
 
     void aLinksSwitchWhoseFirstLoadFailsShowsNothingOfTheOldAccount();
     void aSwitchBackStartsFromTheAccountsOwnCompanies();
+    void aSignInOverTheShellBuildsItAnew();
     void aSignInLinkAtStartAsksOnceTheStoredSessionIsBack_data();
     void aSignInLinkAtStartAsksOnceTheStoredSessionIsBack();
 };
@@ -366,6 +368,27 @@ void TestAccountSwitch::aSwitchBackStartsFromTheAccountsOwnCompanies()
     QTRY_VERIFY_WITH_TIMEOUT(s.signedInAs(switchOwner()), 10000);
     QCOMPARE(s.controller().selectedCompanyId(), std::optional<qint64>(kOwnerCompany));
     QCOMPARE(s.accounts.memberAsksForOwnersCompany(), 0);
+}
+
+// Whatever puts another session in (here the sign-in a link makes, without its page), the shell
+// of the account before goes with its pages and their state.
+void TestAccountSwitch::aSignInOverTheShellBuildsItAnew()
+{
+    AccountSwitchApp s;
+    QTRY_VERIFY_WITH_TIMEOUT(s.signedInAs(switchOwner()) && s.shell(), 10000);
+    const QPointer<HomeShell> ownersShell = s.shell();
+    QVERIFY(ownersShell->openDestination(Destination::customers));
+    QTRY_VERIFY_WITH_TIMEOUT(s.showsOwnersCustomer(), 10000);
+
+    s.accounts.memberCompaniesFail = true;
+    const QJsonObject answer = switchSession(kMemberToken, switchMember());
+    await(s.controller().authenticate(answer));
+
+    QTRY_VERIFY(!ownersShell);
+    QVERIFY(s.shell());
+    QCOMPARE(s.shell()->shownLabel(), QStringLiteral("Übersicht"));
+    QTRY_VERIFY(s.shown(QStringLiteral("overview-error")));
+    QVERIFY(!s.showsOwnersCustomer());
 }
 
 void TestAccountSwitch::aSignInLinkAtStartAsksOnceTheStoredSessionIsBack_data()
