@@ -301,6 +301,10 @@ QCoro::Task<void> DocumentDetailPage::reloadCoreData(bool silent)
     const QPointer<DocumentDetailPage> self(this);
     const bool warn = m_kind.warnWhenCoreDataFails;
     AppController &controller = m_controller;
+    // The end of the page's change has asked for the core data already (once its burst settled):
+    // the page waits for that load, or needs none when it has ended.
+    if (!controller.coreDataBehindOwnChanges() && !controller.loading())
+        co_return;
     CoreLoadOptions options;
     options.silent = silent;
     try {

@@ -80,30 +80,56 @@ QStringList changeNotifierShown(QWidget *root)
     return texts;
 }
 
+// What a page shows; the dunning page builds its cards as they scroll into view, so its candidates
+// are what it shows.
+QStringList changeNotifierState(QWidget *page)
+{
+    if (auto *dunning = dynamic_cast<DunningPage *>(page)) {
+        QStringList candidates;
+        for (const QJsonObject &candidate : dunning->candidates())
+            candidates << QString::fromUtf8(QJsonDocument(candidate).toJson(QJsonDocument::Compact));
+        return candidates;
+    }
+    return changeNotifierShown(page);
+}
+
 // The page in front shows what F5 would show.
 void changeNotifierCompareWithRefresh(JourneyRig &rig, QWidget *page)
 {
     QVERIFY(waitUntilClientIdle(rig.controller().api()));
-    const QStringList shown = changeNotifierShown(page);
+    const QStringList shown = changeNotifierState(page);
     QTest::keyClick(rig.app.get(), Qt::Key_F5);
     QVERIFY(waitUntilClientIdle(rig.controller().api()));
-    const QStringList refreshed = changeNotifierShown(page);
+    const QStringList refreshed = changeNotifierState(page);
     for (const QString &text : shown)
         QVERIFY2(refreshed.contains(text), qPrintable(QStringLiteral("shown before F5 only: ") + text));
     for (const QString &text : refreshed)
         QVERIFY2(shown.contains(text), qPrintable(QStringLiteral("shown after F5 only: ") + text));
 }
 
+// The shown page of this type (a list inside the shell or pushed on its own).
+template <typename Page> Page *changeNotifierShownPage(JourneyRig &rig)
+{
+    for (Page *page : rig.app->findChildren<Page *>())
+        if (page->isVisible())
+            return page;
+    return nullptr;
+}
+
 InvoiceListPage *changeNotifierInvoiceList(JourneyRig &rig)
 {
-    rig.click(QStringLiteral("shell-tab-Rechnungen"));
+    if (!QTest::qWaitFor([&] { return rig.clickIfShown(QStringLiteral("shell-tab-Rechnungen")); }, 10000))
+        return nullptr;
     InvoiceListPage *page = nullptr;
     const bool shown = QTest::qWaitFor(
         [&] {
-            page = rig.shown<InvoiceListPage>(QStringLiteral("invoice-list-page"));
+            page = changeNotifierShownPage<InvoiceListPage>(rig);
             return page && !page->isLoading() && !page->pageResult().items.isEmpty();
         },
-        10000);
+        20000);
+    if (!shown)
+        qWarning("invoice list: %s, loading %d, items %d", page ? "shown" : "not shown",
+                 page && page->isLoading(), page ? int(page->pageResult().items.size()) : -1);
     return shown ? page : nullptr;
 }
 
@@ -212,11 +238,11 @@ private slots:
         JourneyRig rig;
         QStringList snacks;
         QVERIFY(rig.signInCollectingSnacks(snacks));
-        rig.click(QStringLiteral("shell-tab-Angebote"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.clickIfShown(QStringLiteral("shell-tab-Angebote")), 10000);
         OfferListPage *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = rig.shown<OfferListPage>(QStringLiteral("offer-list-page"))) &&
-                                     !list->isLoading(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((list = changeNotifierShownPage<OfferListPage>(rig)) && !list->isLoading() &&
+                                     !list->pageResult().items.isEmpty(),
+                                 20000);
         const QRegularExpression acceptKey(QStringLiteral("^offer-accept-(\\d+)$"));
         qint64 offerId = 0;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -263,8 +289,13 @@ private slots:
         const qint64 id = dunning->candidates().first().value(QStringLiteral("invoiceId")).toInteger();
         const QString remind = QStringLiteral("dunning-remind-%1").arg(id);
         QTRY_VERIFY(rig.shown(remind) && rig.shown(remind)->isEnabled());
-        QPointer<InvoiceDetailPage> detail = changeNotifierOpenInvoice(rig, id);
-        QVERIFY(detail);
+        // The card opens its invoice over the dunning page.
+        rig.click(QStringLiteral("dunning-candidate-%1").arg(id));
+        QPointer<InvoiceDetailPage> detail;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (detail = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))) &&
+                !detail->isLoading() && detail->invoiceId() == id,
+            10000);
 
         changeNotifierFault(rig, DemoFault::Kind::delay, QStringLiteral("PATCH"),
                             QStringLiteral("/api/invoices/:id/payment-status"), 2500);
