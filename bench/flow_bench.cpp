@@ -1035,8 +1035,7 @@ int batchEmailRequests(const QString &baseUrl, const QString &signInPath)
         if (!counting)
             return;
         ++requests;
-        if (reply->operation() == QNetworkAccessManager::GetOperation &&
-            reply->url().path() == QLatin1String("/api/companies"))
+        if (reply->url().path() == QLatin1String("/api/companies"))
             ++coreLoads;
     });
     bool closed = false;
