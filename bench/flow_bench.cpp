@@ -13,6 +13,8 @@
 #include "demo/demo_store.h"
 #include "documents/document_files.h"
 #include "dunning/dunning_page.h"
+#include "invoices/invoice_batch_send_dialog.h"
+#include "invoices/invoice_batch_send_run.h"
 #include "invoices/invoice_list_page.h"
 #include "offers/offer_list_page.h"
 #include "platform/start_memory.h"
@@ -997,6 +999,83 @@ int dunningFrames(const QString &baseUrl, const QString &signInPath)
     return 0;
 }
 
+// The batch e-mail of 50 drafts with the invoice list in front: every request the client sends
+// from the press of "senden" until it rests, and the core loads among them (each asks for the
+// company list first). The 50 drafts are 100 changes (each is finalised, then sent); the burst's
+// end reloads the list and the core data once, whatever the batch's size.
+int batchEmailRequests(const QString &baseUrl, const QString &signInPath)
+{
+    std::optional<PageWindow> shown = pageWindow(baseUrl, signInPath, QSize(1280, 900));
+    if (!shown)
+        return 1;
+    AppController &controller = *shown->controller;
+    auto *list = new InvoiceListPage(controller, true, shown->window.get());
+    shown->column->addWidget(list);
+    if (!waitUntil([&] { return !list->isLoading() && !list->pageResult().items.isEmpty(); }, 60000))
+        return 1;
+    // Drafts whose customers take e-mail from the demo's working gateway.
+    QList<QJsonObject> drafts;
+    for (const QJsonObject &invoice : controller.allInvoices().value_or(QList<QJsonObject>())) {
+        const QString email = invoice.value(QStringLiteral("customerEmail")).toString();
+        if (drafts.size() < 50 &&
+            invoice.value(QStringLiteral("status")).toString() == QLatin1String("DRAFT") &&
+            invoice.value(QStringLiteral("documentType")).toString() == QLatin1String("INVOICE") &&
+            !email.isEmpty() && !email.endsWith(QStringLiteral("@stoerung.example")))
+            drafts.append(invoice);
+    }
+    if (drafts.size() < 50)
+        return 1;
+    auto *network = controller.findChild<QNetworkAccessManager *>();
+    if (!network)
+        return 1;
+    int requests = 0;
+    int coreLoads = 0;
+    bool counting = false;
+    QObject::connect(network, &QNetworkAccessManager::finished, network, [&](QNetworkReply *reply) {
+        if (!counting)
+            return;
+        ++requests;
+        if (reply->url().path() == QLatin1String("/api/companies"))
+            ++coreLoads;
+    });
+    bool closed = false;
+    auto open = [&]() -> QCoro::Task<void> {
+        co_await showInvoiceBatchSendDialog(list, controller, drafts);
+        closed = true;
+    };
+    QCoro::Task<void> dialogShown = open();
+    InvoiceBatchSendDialog *dialog = nullptr;
+    if (!waitUntil(
+            [&] {
+                dialog = shown->window->findChild<InvoiceBatchSendDialog *>();
+                return dialog && dialog->isVisible() && !dialog->run()->loadingRecipients();
+            },
+            60000))
+        return 1;
+    QTest::qWait(300);
+    auto *submit = dialog->findChild<QPushButton *>(QStringLiteral("batch-send-submit"));
+    if (!submit)
+        return 1;
+    counting = true;
+    QElapsedTimer wall;
+    wall.start();
+    QTest::mouseClick(submit, Qt::LeftButton);
+    if (!waitUntil([&] { return dialog->run()->finished(); }, 300000))
+        return 1;
+    const double runMs = double(wall.nsecsElapsed()) / 1e6;
+    // What the end of the burst loads, until the client has rested a while.
+    int seen = -1;
+    while (seen != requests || controller.loading()) {
+        seen = requests;
+        QTest::qWait(500);
+    }
+    result(QStringLiteral("drafts"), double(dialog->run()->sentCount()));
+    result(QStringLiteral("requests"), double(requests));
+    result(QStringLiteral("core-loads"), double(coreLoads));
+    result(QStringLiteral("run"), runMs);
+    return 0;
+}
+
 // The tools area's export of a year's invoices into a ZIP, through the export page, for the
 // year with the most invoices; the plain download of the same archive into a file after it.
 int yearZipExport(const QString &baseUrl, const QString &signInPath)
@@ -1501,6 +1580,19 @@ int orchestrate(const QString &demoProgram, int runs, RoundLimits limits)
                  millis(longest), QStringLiteral("16 ms frame"), longest / 16.0, markOf(longest / 16.0, 1.0));
     }
 
+    // Each run sends 50 drafts of its own; the counts do not depend on the machine.
+    std::map<QString, double> batch =
+        runCase(QStringList{QStringLiteral("--case"), QStringLiteral("batch-email")} + benchCase, 1);
+    const double batchCoreLoads = one(batch, QStringLiteral("core-loads"));
+    const double batchRequests = one(batch, QStringLiteral("requests"));
+    const QString batchTitle = QStringLiteral("batch e-mail of %1 drafts, invoice list in front: ")
+                                   .arg(one(batch, QStringLiteral("drafts")), 0, 'f', 0);
+    printRow(batchTitle + QStringLiteral("core loads"), QString::number(batchCoreLoads, 'f', 0),
+             QStringLiteral("2 core loads"), batchCoreLoads / 2.0, markOf(batchCoreLoads / 2.0, 1.0));
+    printRow(batchTitle + QStringLiteral("requests"), QString::number(batchRequests, 'f', 0),
+             QStringLiteral("100 changes + 2 core loads' and the list's"), std::nullopt,
+             QStringLiteral("no target"));
+
     std::map<QString, double> zip =
         runCase(QStringList{QStringLiteral("--case"), QStringLiteral("year-zip")} + benchCase, runs);
     const double zipMs = one(zip, QStringLiteral("export"));
@@ -1593,5 +1685,7 @@ int main(int argc, char *argv[])
         return dunningFrames(service, parser.value(signInOption));
     if (name == QLatin1String("year-zip"))
         return yearZipExport(service, parser.value(signInOption));
+    if (name == QLatin1String("batch-email"))
+        return batchEmailRequests(service, parser.value(signInOption));
     return 2;
 }

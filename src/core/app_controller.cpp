@@ -3,6 +3,7 @@
 #include "core/api_error.h"
 #include "core/app_draft_store.h"
 #include "core/core_data_api.h"
+#include "core/data_changes.h"
 #include "core/failure_text.h"
 #include "core/json_readers.h"
 #include "core/request_gateway.h"
@@ -51,6 +52,7 @@ AppController::AppController(std::shared_ptr<SecureStorage> secureStorage,
       m_presence(std::make_unique<PresenceHeartbeat>(*this, *m_session)),
       m_readNotifications(std::make_unique<ReadNotifications>(m_preferences))
 {
+    m_gateway->setChanges([this]() -> DataChanges & { return dataChanges(*this); });
     connect(m_coreData.get(), &CoreDataLoader::changed, this, &AppController::notifyListeners);
     connect(m_readNotifications.get(), &ReadNotifications::changed, this, &AppController::notifyListeners);
 }
@@ -134,12 +136,7 @@ bool AppController::isCurrentSession(int sessionGeneration, const QString &token
 
 quint64 AppController::dataRevision() const
 {
-    return m_gateway->dataRevision();
-}
-
-void AppController::countDataChange()
-{
-    m_gateway->countDataChange();
+    return dataChanges(*this).revision();
 }
 
 bool AppController::coreDataBehindOwnChanges() const

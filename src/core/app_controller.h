@@ -93,12 +93,10 @@ public:
     const std::optional<QList<QJsonObject>> &allInvoices() const { return m_coreData->allInvoices(); }
     const std::optional<QList<QJsonObject>> &allOffers() const { return m_coreData->allOffers(); }
     int revision() const { return m_coreData->revision(); }
-    // Moves with every change of service data the client itself made (a save, payment, status,
-    // notice ...), whichever page made it; see PageRefresh for the pages that follow it.
+    // Moves with the end of every change of service data the client itself made (a save, payment,
+    // status, notice ...) that was made or whose answer was lost, whichever page made it
+    // (`DataChanges::revision`); see PageRefresh for the pages that follow it.
     quint64 dataRevision() const;
-    // Moves the data revision for a change the gateway could not count: a kept change whose
-    // answer was lost, which the service may have made.
-    void countDataChange();
     // Whether the client changed service data after the newest core load was asked for: the
     // figures, counts and notices built on the core data do not show that change yet.
     bool coreDataBehindOwnChanges() const;

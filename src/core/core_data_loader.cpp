@@ -77,9 +77,11 @@ class CoreDataLoader::LoadStep
 public:
     explicit LoadStep(bool finished = false) : m_finished(finished) {}
 
-    // What a load asked for at the same data revision, before this one finished, may share: it
-    // would read nothing newer.
-    quint64 askedAtRevision = 0;
+    // A load that has not started yet reads what every change before it made, so every load asked
+    // for meanwhile shares it; once it runs it answers for the data revision at its start, and only a
+    // load asked for at that revision may share it (a newer change queues the next load).
+    bool started = false;
+    quint64 startedAtRevision = 0;
     int sessionGeneration = -1;
     bool ofPreferredCompany = false;
     std::exception_ptr failure;
@@ -87,7 +89,7 @@ public:
     bool sharedBy(const CoreLoadOptions &options, quint64 revision, int generation) const
     {
         return !m_finished && !ofPreferredCompany && !options.preferredCompanyId &&
-               askedAtRevision == revision && sessionGeneration == generation;
+               sessionGeneration == generation && (!started || startedAtRevision == revision);
     }
 
     void finish()
@@ -189,8 +191,8 @@ QCoro::Task<void> CoreDataLoader::load(CoreLoadOptions options)
     m_askedAtDataRevision = m_controller.dataRevision();
     const std::shared_ptr<LoadStep> last = m_loadChain;
     if (last->sharedBy(options, m_askedAtDataRevision, m_session.generation)) {
-        // A load asked for since the client's last own change has not ended: its answer is as
-        // new as this one's would be (the end of a kept change and the page that made it both
+        // A load waiting in the queue, or one running since the client's last own change, answers
+        // as newly as this one would (the end of a burst of changes and the page that made one both
         // ask for one). Its failure is its own: then this load runs after it.
         co_await *last;
         if (!last->failure || !self)
@@ -198,7 +200,6 @@ QCoro::Task<void> CoreDataLoader::load(CoreLoadOptions options)
     }
     const std::shared_ptr<LoadStep> previous = m_loadChain;
     const auto step = std::make_shared<LoadStep>();
-    step->askedAtRevision = m_askedAtDataRevision;
     step->sessionGeneration = m_session.generation;
     step->ofPreferredCompany = options.preferredCompanyId.has_value();
     m_loadChain = step;
@@ -206,6 +207,8 @@ QCoro::Task<void> CoreDataLoader::load(CoreLoadOptions options)
     co_await *previous;
     std::exception_ptr failure;
     if (self) {
+        step->started = true;
+        step->startedAtRevision = m_controller.dataRevision();
         try {
             co_await run(options);
         } catch (...) {

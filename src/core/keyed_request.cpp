@@ -387,36 +387,23 @@ std::exception_ptr keyedSessionEndedFailure()
     return std::make_exception_ptr(KeyedSessionEnded());
 }
 
-// The core data catch up after a kept change, whoever waits for it; a failure shows with the
-// next load.
-QCoro::Task<void> reloadCoreDataAfterKeptChange(QPointer<AppController> controller)
+// The end of a kept change reaches every page through the notifier: one that succeeded or whose
+// answer was lost moves the data revision there, and the core data follow once per burst.
+ChangeOutcome keptChangeOutcome(const std::exception_ptr &shared)
 {
-    CoreLoadOptions options;
-    options.silent = true;
-    try {
-        co_await controller->loadCoreData(options);
-    } catch (...) {
+    switch (keyedOutcomeOf(shared)) {
+    case KeyedOutcome::success:
+        return ChangeOutcome::done;
+    case KeyedOutcome::unknown:
+        return ChangeOutcome::open;
+    case KeyedOutcome::dropped:
+        return ChangeOutcome::dropped;
+    case KeyedOutcome::refused:
+    case KeyedOutcome::conflict:
+    case KeyedOutcome::busy:
+        break;
     }
-}
-
-// The end of a kept change reaches every page that shows it: one that succeeded (which moved the
-// data revision) or whose answer was lost (the service may have acted, so it moves the revision
-// here) has the core data reloaded, and then the pages hear of it.
-void keptChangeEnded(AppController &controller, const KeyedRequest &request, const KeyedAttempt &attempt,
-                     const std::exception_ptr &shared)
-{
-    const KeyedOutcome outcome = keyedOutcomeOf(shared);
-    const bool mayHaveChanged = outcome == KeyedOutcome::success || outcome == KeyedOutcome::unknown;
-    if (mayHaveChanged) {
-        if (outcome == KeyedOutcome::unknown)
-            controller.countDataChange();
-        reloadCoreDataAfterKeptChange(QPointer<AppController>(&controller));
-    }
-    QList<QObject *> shownBy;
-    for (const QPointer<QObject> &page : attempt.shownBy)
-        if (page)
-            shownBy.append(page.data());
-    emit keptChanges(controller).ended(request.name(), request.subject(), mayHaveChanged, shownBy);
+    return ChangeOutcome::refused;
 }
 
 KeptRequests &keptSessionRequestsOf(AppController &controller)
@@ -458,29 +445,6 @@ KeyedRequestPtr keptRequest(AppController &controller, const KeptName &name)
     request->m_subject = name.subject();
     store.known.insert(name.text(), request);
     return request;
-}
-
-bool keptChangeRuns(AppController &controller, const QString &subject, const QString &except)
-{
-    if (subject.isEmpty())
-        return false;
-    const KeptRequests &store = keptSessionRequestsOf(controller);
-    return std::any_of(store.kept.cbegin(), store.kept.cend(), [&](const KeyedRequestPtr &request) {
-        return request->isRunning() && request->subject() == subject && request->name() != except;
-    });
-}
-
-KeptChanges &keptChanges(const AppController &controller)
-{
-    static const QString name = QStringLiteral("kept-changes");
-    for (QObject *child : controller.children())
-        if (child->objectName() == name)
-            if (auto *changes = qobject_cast<KeptChanges *>(child))
-                return *changes;
-    // The notifier goes with the controller; it is no part of the controller's own state.
-    auto *changes = new KeptChanges(const_cast<AppController *>(&controller));
-    changes->setObjectName(name);
-    return *changes;
 }
 
 void showsKeptChangeEnd(const KeyedRequestPtr &request, QObject *page)
@@ -566,11 +530,14 @@ QCoro::Task<QJsonValue> sendKeyed(AppController &controller, KeyedRequestPtr req
         KeptRequests &store = keptRequestsFor(controller, request->belongsToLink());
         store.kept.insert(request->name(), request);
         store.known.insert(request->name(), request);
-        emit keptChanges(controller).started(request->name(), request->subject());
     }
+    const QPointer<DataChanges> changes(&dataChanges(controller));
+    const quint64 change = changes->begin(request->name(), request->subject());
     const QString sentMethod = request->method();
     const QString sentPath = request->path();
-    const RequestOptions options = request->options();
+    RequestOptions options = request->options();
+    // The attempt ends through the notifier below, not again in the gateway.
+    options.countedAsKeptChange = true;
     std::exception_ptr failure;
     QJsonValue answer;
     try {
@@ -585,9 +552,14 @@ QCoro::Task<QJsonValue> sendKeyed(AppController &controller, KeyedRequestPtr req
                          !isSessionRefusal(failure);
     const std::exception_ptr shared = dropped ? keyedSessionEndedFailure() : failure;
     request->finish(attempt, answer, failure, shared);
-    if (!request->name().isEmpty()) {
+    if (!request->name().isEmpty())
         keptRequestsFor(controller, request->belongsToLink()).prune();
-        keptChangeEnded(controller, *request, *attempt, shared);
+    if (changes) {
+        QList<QObject *> shownBy;
+        for (const QPointer<QObject> &page : std::as_const(attempt->shownBy))
+            if (page)
+                shownBy.append(page.data());
+        changes->end(change, keptChangeOutcome(shared), shownBy);
     }
     if (shared)
         std::rethrow_exception(shared);

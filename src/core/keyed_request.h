@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data_changes.h"
 #include "core/request_options.h"
 
 #include <QCoro/QCoroTask>
@@ -304,41 +305,17 @@ int keptRequestCount(AppController &controller);
 // neither held nor running, for tests: once every page has gone, none should be left.
 QStringList idleKeptRequestNames(AppController &controller);
 
-// Whether a kept change of the stored entity `subject` (`keptSubject`) runs now, whichever page or
-// dialog started it: every page of that entity waits for it before it offers another change.
-// `except` leaves one request out (a page's own save, during which its fields stay open).
-bool keptChangeRuns(AppController &controller, const QString &subject, const QString &except = {});
-
-// Tells the pages when a kept change starts and when it ends, wherever its answer lands (also after
-// the page that started it has gone). The end of a change that succeeded or whose answer was lost
-// has already moved the controller's data revision and asked for the core data again (unless a
-// page that shows the end itself is still there, which reloads them with its own step), so a page
-// that follows the revision shows it.
-class KeptChanges : public QObject
-{
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-
-signals:
-    void started(const QString &name, const QString &subject);
-    // `mayHaveChanged`: it succeeded or its answer was lost (the revision moved); `shownBy`: the
-    // pages still there that show this end themselves (`showsKeptChangeEnd`).
-    void ended(const QString &name, const QString &subject, bool mayHaveChanged,
-               const QList<QObject *> &shownBy);
-};
-KeptChanges &keptChanges(const AppController &controller);
-
 // `page` shows the end of the attempt of `request` that runs now itself (takes its answer, reloads
-// itself and the core data): the end leaves the page out of those that follow it, and reloads the
-// core data itself only when no such page is left. Call it after the attempt started.
+// itself), whatever its outcome: a lost answer too, for which it reloads. The end leaves the page out
+// of those that follow it (`DataChanges::ended`); the core data are reloaded after every end that
+// may have changed data all the same, once per burst. Call it after the attempt started.
 void showsKeptChangeEnd(const KeyedRequestPtr &request, QObject *page);
 
 // Sends one attempt of `request` through the controller and records its outcome; failures are
-// rethrown. While an attempt runs, this joins it when it would send the same request, and
-// fails with `KeyedRequestBusy` otherwise. `extra` adds the caller's query and headers to a new
-// request (a held one repeats its own); body and "Idempotency-Key" are the request's own.
+// rethrown. The attempt begins and ends through the controller's notifier (`DataChanges`), with
+// the request's name and subject. While an attempt runs, this joins it when it would send the same request,
+// and fails with `KeyedRequestBusy` otherwise. `extra` adds the caller's query and headers to a new request
+// (a held one repeats its own); body and "Idempotency-Key" are the request's own.
 QCoro::Task<QJsonValue> sendKeyed(AppController &controller, KeyedRequestPtr request, QString method,
                                   QString path, QJsonValue body, RequestOptions extra = {});
 

@@ -2,6 +2,8 @@
 
 #include "core/api_client.h"
 #include "core/api_error.h"
+#include "core/data_changes.h"
+#include "core/keyed_request.h"
 #include "core/page_result.h"
 #include "core/session_state.h"
 
@@ -64,34 +66,51 @@ QCoro::Task<T> RequestGateway::endSessionOnRejection(QCoro::Task<T> call, bool a
     throw *rejection;
 }
 
-template <typename T> QCoro::Task<T> RequestGateway::countedAsChange(QCoro::Task<T> call)
+template <typename T> QCoro::Task<T> RequestGateway::countedAsChange(QCoro::Task<T> call, QString subject)
 {
-    QPointer<RequestGateway> self(this);
-    T answer = co_await std::move(call);
-    if (self)
-        ++m_dataRevision;
+    const QPointer<DataChanges> changes(&m_changes());
+    const quint64 change = changes->begin(QString(), subject);
+    std::exception_ptr failure;
+    T answer{};
+    try {
+        answer = co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A lost answer may have been acted on; any other failure changed nothing.
+    const ChangeOutcome outcome = !failure                    ? ChangeOutcome::done
+                                  : isUnknownOutcome(failure) ? ChangeOutcome::open
+                                                              : ChangeOutcome::refused;
+    if (changes)
+        changes->end(change, outcome);
+    if (failure)
+        std::rethrow_exception(failure);
     co_return answer;
 }
 
 template <typename T>
-QCoro::Task<T> RequestGateway::sent(const QString &method, const RequestOptions &options, QCoro::Task<T> call)
+QCoro::Task<T> RequestGateway::sent(const QString &method, const QString &path, const RequestOptions &options,
+                                    QCoro::Task<T> call)
 {
     QCoro::Task<T> guarded = endSessionOnRejection(std::move(call), options.authenticated);
-    if (method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0 || !options.changesData)
+    // A kept request's attempt begins and ends through the notifier in `sendKeyed`, once; a public
+    // call (sign-in, a link's page) changes nothing the signed-in pages show.
+    if (method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0 || !options.changesData ||
+        !options.authenticated || options.countedAsKeptChange || !m_changes)
         return guarded;
-    return countedAsChange(std::move(guarded));
+    return countedAsChange(std::move(guarded), changeSubjectOfPath(path));
 }
 
 QCoro::Task<QJsonValue> RequestGateway::request(QString method, QString path, RequestOptions options)
 {
     QCoro::Task<QJsonValue> call = m_api.request(method, path, options, tokenFor(options));
-    return sent(method, options, std::move(call));
+    return sent(method, path, options, std::move(call));
 }
 
 QCoro::Task<QByteArray> RequestGateway::requestBytes(QString method, QString path, RequestOptions options)
 {
     QCoro::Task<QByteArray> call = m_api.bytes(method, path, options, tokenFor(options));
-    return sent(method, options, std::move(call));
+    return sent(method, path, options, std::move(call));
 }
 
 QCoro::Task<QByteArray> RequestGateway::requestMultipartJsonFile(QString path, QString jsonText,

@@ -16,10 +16,12 @@
 namespace torvana {
 
 class ApiClient;
+class DataChanges;
 class SessionState;
 
-// Every service call of the client passes here: it adds the session's token and
-// ends the session when the service confirms that it rejects that token.
+// Every service call of the client passes here: it adds the session's token, ends the session
+// when the service confirms that it rejects that token, and lets every change of data begin and
+// end through the controller's notifier (`DataChanges`).
 class RequestGateway : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,8 @@ public:
     // `endSession` signs out locally (drafts kept); it runs only for the session that was rejected.
     RequestGateway(ApiClient &api, const SessionState &session, std::function<QCoro::Task<void>()> endSession,
                    QObject *parent = nullptr);
+    // The controller's notifier of changes, through which every change begins and ends.
+    void setChanges(std::function<DataChanges &()> changes) { m_changes = std::move(changes); }
 
     QCoro::Task<QJsonValue> request(QString method, QString path, RequestOptions options);
     QCoro::Task<QByteArray> requestBytes(QString method, QString path, RequestOptions options);
@@ -38,17 +42,12 @@ public:
     QCoro::Task<QByteArray> requestMultipartJsonFile(QString path, QString jsonText, TextPairs fields,
                                                      QString fileName);
 
-    // Counts the calls other than GET that succeeded and change data (RequestOptions::changesData):
-    // the client's own changes, which pages out of sight meanwhile reload for.
-    quint64 dataRevision() const { return m_dataRevision; }
-    // A change whose answer was lost may have been made all the same.
-    void countDataChange() { ++m_dataRevision; }
-
 private:
     template <typename T> QCoro::Task<T> endSessionOnRejection(QCoro::Task<T> call, bool authenticated);
-    template <typename T> QCoro::Task<T> countedAsChange(QCoro::Task<T> call);
+    template <typename T> QCoro::Task<T> countedAsChange(QCoro::Task<T> call, QString subject);
     template <typename T>
-    QCoro::Task<T> sent(const QString &method, const RequestOptions &options, QCoro::Task<T> call);
+    QCoro::Task<T> sent(const QString &method, const QString &path, const RequestOptions &options,
+                        QCoro::Task<T> call);
 
     QString tokenFor(const RequestOptions &options) const;
     QCoro::Task<QJsonValue> requestPage(const QString &path, const QueryMap &query, int page);
@@ -56,7 +55,7 @@ private:
     ApiClient &m_api;
     const SessionState &m_session;
     std::function<QCoro::Task<void>()> m_endSession;
-    quint64 m_dataRevision = 0;
+    std::function<DataChanges &()> m_changes;
 };
 
 } // namespace torvana

@@ -32,8 +32,11 @@ public:
     RequestOptions withoutDataChange() const;
 
     bool authenticated = true;
-    // Whether a successful call other than GET counts as the client's own change of service data.
+    // Whether a call other than GET counts as the client's own change of service data: it begins and
+    // ends through the controller's notifier (`DataChanges`).
     bool changesData = true;
+    // Set by `sendKeyed` alone: its attempt begins and ends through the notifier itself, once.
+    bool countedAsKeptChange = false;
     // Undefined sends no body.
     QJsonValue body = QJsonValue::Undefined;
     TextPairs headers;

@@ -69,7 +69,7 @@ QCoro::Task<QJsonValue> checkVatIdAtService(AppController &controller, QString c
     QJsonObject body;
     body.insert(QStringLiteral("countryCode"), countryCode);
     body.insert(QStringLiteral("vatNumber"), vatNumber);
-    const RequestOptions options = RequestOptions().withBody(body);
+    const RequestOptions options = RequestOptions().withBody(body).withoutDataChange();
     co_return co_await controller.request(QStringLiteral("POST"), QStringLiteral("/api/tools/vies-check"),
                                           options);
 }

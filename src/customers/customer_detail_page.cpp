@@ -6,6 +6,7 @@
 #include "core/failure_text.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "core/keyed_request.h"
 #include "customers/customer_action_bar.h"
 #include "customers/customer_api.h"
 #include "customers/customer_document_card.h"
@@ -21,6 +22,7 @@
 #include "documents/document_context_icons.h"
 #include "documents/document_contract.h"
 #include "documents/document_editor_icons.h"
+#include "documents/document_kept_steps.h"
 #include "documents/offer_status_rules.h"
 #include "dunning/dunning_api.h"
 #include "dunning/dunning_entry.h"
@@ -90,8 +92,9 @@ QString customerDetailGoneTitle(bool deleted)
 
 QString customerDetailGoneText(bool deleted)
 {
-    return deleted ? QStringLiteral("Der Kunde wurde gelöscht. Seine Rechnungen und Angebote bleiben erhalten.")
-                   : QStringLiteral("Der Kunde konnte nicht geladen werden.");
+    return deleted
+               ? QStringLiteral("Der Kunde wurde gelöscht. Seine Rechnungen und Angebote bleiben erhalten.")
+               : QStringLiteral("Der Kunde konnte nicht geladen werden.");
 }
 
 QString customerDetailDisplayName(const QJsonObject &customer)
@@ -184,6 +187,16 @@ CustomerDetailPage::CustomerDetailPage(AppController &controller, qint64 custome
     m_column->setSpacing(0);
     // F5, the top bar's "Aktualisieren", and a change made on another page meanwhile.
     new PageRefresh(this, m_controller, [this] { load(); });
+    // A change of this customer made elsewhere (its editor's save) runs: the deletion waits for it.
+    const auto follow = [this](const QString &, const QString &subject) {
+        if (subject == keptSubject(KeptEntity::customer, m_customerId))
+            rebuild();
+    };
+    connect(&dataChanges(m_controller), &DataChanges::started, this, follow);
+    connect(&dataChanges(m_controller), &DataChanges::ended, this,
+            [follow](const QString &name, const QString &subject, ChangeOutcome, const QList<QObject *> &) {
+                follow(name, subject);
+            });
     m_viewport = new ViewportTracker(this, [this] {
         if (m_handset != !isDesktopLayout(this))
             rebuild();
@@ -275,9 +288,14 @@ QCoro::Task<void> CustomerDetailPage::editCustomer(QJsonObject customer)
     }
 }
 
+bool CustomerDetailPage::customerChanging() const
+{
+    return m_deleting || changeRuns(m_controller, keptSubject(KeptEntity::customer, m_customerId));
+}
+
 QCoro::Task<void> CustomerDetailPage::deleteCustomer()
 {
-    if (!m_state.customer || m_deleting)
+    if (!m_state.customer || customerChanging())
         co_return;
     const QPointer<CustomerDetailPage> self(this);
     const QJsonObject customer = *m_state.customer;
@@ -288,6 +306,10 @@ QCoro::Task<void> CustomerDetailPage::deleteCustomer()
     rebuild();
     AppController &controller = m_controller;
     const qint64 customerId = m_customerId;
+    // The page leaves for the deletion's end (or says the customer is gone): it does not reload a
+    // customer that no longer exists.
+    const std::shared_ptr<void> shownHere =
+        showsChangeEnds(controller, keptSubject(KeptEntity::customer, customerId), this);
     try {
         co_await torvana::deleteCustomer(controller, customerId);
     } catch (const std::exception &error) {
@@ -417,6 +439,8 @@ QCoro::Task<void> CustomerDetailPage::showHandsetMoreActions(QJsonObject custome
     remove.key = QStringLiteral("customer-action-delete");
     if (m_deleting)
         remove.disabledReason = QStringLiteral("Kunde wird gelöscht …");
+    else if (customerChanging())
+        remove.disabledReason = documentChangeBusyText();
     remove.onSelected = [self] {
         if (self)
             self->deleteCustomer();
@@ -574,7 +598,7 @@ QWidget *CustomerDetailPage::desktopContent(const QJsonObject &customer, QWidget
     remove->setObjectName(QStringLiteral("customer-delete"));
     remove->setIcon(kitIcon(IconKind::deleteBin, colors::red));
     remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(colors::red.name()));
-    remove->setEnabled(!m_deleting);
+    remove->setEnabled(!customerChanging());
     connect(remove, &QPushButton::clicked, this, [this] { deleteCustomer(); });
     column->addWidget(remove, 0, Qt::AlignLeft);
     return content;

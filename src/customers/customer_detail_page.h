@@ -44,6 +44,8 @@ public:
     // Asks first; closes the page once the service removed the customer, or shows that it
     // is gone where the page cannot close (a link opened it).
     QCoro::Task<void> deleteCustomer();
+    // Whether a change of this customer runs now (its deletion, or a save on another page).
+    bool customerChanging() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

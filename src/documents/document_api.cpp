@@ -94,7 +94,7 @@ QCoro::Task<QString> improveDocumentLineDetails(AppController &controller, QStri
     body.insert(QStringLiteral("serviceDetails"), serviceDetails);
     body.insert(QStringLiteral("context"), contextKind);
     body.insert(QStringLiteral("documentContext"), documentContext);
-    const RequestOptions options = RequestOptions().withBody(body);
+    const RequestOptions options = RequestOptions().withBody(body).withoutDataChange();
     const QJsonValue answer = co_await controller.request(
         QStringLiteral("POST"), QStringLiteral("/api/ai/text-improvement"), options);
     co_return asString(asMap(answer).value(QStringLiteral("serviceDetails")));
@@ -119,7 +119,7 @@ QCoro::Task<QJsonObject> fetchDocumentEmailPreview(AppController &controller, Do
         co_return asMap(answer);
     }
     const QJsonObject body{{QStringLiteral("message"), message}};
-    const RequestOptions options = RequestOptions().withBody(body);
+    const RequestOptions options = RequestOptions().withBody(body).withoutDataChange();
     const QJsonValue answer = co_await controller.request(QStringLiteral("POST"), path, options);
     co_return asMap(answer);
 }

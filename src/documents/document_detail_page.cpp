@@ -105,9 +105,9 @@ DocumentDetailPage::DocumentDetailPage(AppController &controller, qint64 documen
         if (changed == subject)
             rebuild();
     };
-    connect(&keptChanges(m_controller), &KeptChanges::started, this, follow);
-    connect(&keptChanges(m_controller), &KeptChanges::ended, this,
-            [follow](const QString &name, const QString &changed, bool, const QList<QObject *> &) {
+    connect(&dataChanges(m_controller), &DataChanges::started, this, follow);
+    connect(&dataChanges(m_controller), &DataChanges::ended, this,
+            [follow](const QString &name, const QString &changed, ChangeOutcome, const QList<QObject *> &) {
                 follow(name, changed);
             });
     m_viewport = new ViewportTracker(this, [this] {
@@ -301,6 +301,10 @@ QCoro::Task<void> DocumentDetailPage::reloadCoreData(bool silent)
     const QPointer<DocumentDetailPage> self(this);
     const bool warn = m_kind.warnWhenCoreDataFails;
     AppController &controller = m_controller;
+    // The end of the page's change has asked for the core data already (once its burst settled):
+    // the page waits for that load, or needs none when it has ended.
+    if (!controller.coreDataBehindOwnChanges() && !controller.loading())
+        co_return;
     CoreLoadOptions options;
     options.silent = silent;
     try {
@@ -318,7 +322,7 @@ QCoro::Task<void> DocumentDetailPage::reloadCoreData(bool silent)
 bool DocumentDetailPage::isChanging() const
 {
     return m_changesRunning > 0 || m_savingLines ||
-           keptChangeRuns(m_controller, keptSubject(documentKeptEntity(m_kind.collection), m_documentId));
+           changeRuns(m_controller, keptSubject(documentKeptEntity(m_kind.collection), m_documentId));
 }
 
 void DocumentDetailPage::beginChange()
@@ -537,9 +541,14 @@ QCoro::Task<void> DocumentDetailPage::sendEmail()
     m_sending = true;
     m_acceptedDelivery.reset();
     m_finalizedDuringSend = false;
+    m_deliveryAttempted = false;
     rebuild();
 
     AppController &controller = m_controller;
+    // The page shows the ends of the dialog's changes of its document itself (the finalisation's
+    // answer at once, the rest with its one load after the dialog), whatever their outcome.
+    const std::shared_ptr<void> shownHere =
+        showsChangeEnds(controller, keptSubject(documentKeptEntity(m_kind.collection), m_documentId), this);
     const bool early = m_kind.successBeforeReload;
     DocumentEmailDialogInputs inputs;
     inputs.controller = &controller;
@@ -581,8 +590,9 @@ QCoro::Task<void> DocumentDetailPage::sendEmail()
             co_await self->reloadCoreData(false);
         if (self && !early)
             snack(self, self->m_kind.email.sentMessage(atOpen, recipient, note), FeedbackSeverity::success);
-    } else if (self->m_finalizedDuringSend && !self->m_conflict) {
-        // The dialog finalised the document but sent nothing: show the finalised state.
+    } else if ((self->m_finalizedDuringSend || self->m_deliveryAttempted) && !self->m_conflict) {
+        // The dialog finalised the document but sent nothing, or an e-mail's answer was lost (the
+        // service may have sent it): show the stored state.
         co_await self->load();
         if (self)
             co_await self->reloadCoreData(false);
@@ -617,6 +627,7 @@ QCoro::Task<void> DocumentDetailPage::deliverEmail(QJsonObject atOpen, DocumentE
         m_kind.withArticle + QStringLiteral(" wurde finalisiert, kann aber aktuell nicht versendet werden.");
     QJsonObject document = documentWithId(m_document.value_or(atOpen), documentId);
     const DocumentEmailRequest attempt = std::move(request);
+    m_deliveryAttempted = true;
     const DocumentEmailKind sendKind = m_kind.email.kind(document);
     // Only this attempt's own finalise changes how its failure reads; a later attempt's
     // failure stays what it is, so that a refused key is dropped.
@@ -990,6 +1001,10 @@ DocumentDetailPage::runDeletion(QString title, QString message,
     if (!confirmed || self->isChanging())
         co_return;
     self->beginChange();
+    // The page leaves for the deletion's end (or shows that the document is gone): it does not
+    // reload a document that no longer exists.
+    const std::shared_ptr<void> shownHere = showsChangeEnds(
+        controller, keptSubject(documentKeptEntity(m_kind.collection), documentId), self.data());
     try {
         co_await (*remove)(controller, documentId);
     } catch (...) {

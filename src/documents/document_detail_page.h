@@ -347,6 +347,8 @@ private:
     std::optional<AcceptedDelivery> m_acceptedDelivery;
     QPointer<QWidget> m_activity;
     bool m_finalizedDuringSend = false;
+    // The e-mail dialog sent something (a finalisation or an e-mail), whatever became of it.
+    bool m_deliveryAttempted = false;
     // Kept changes under way: the steps wait for them.
     int m_changesRunning = 0;
     // The lines of a save whose answer was lost.

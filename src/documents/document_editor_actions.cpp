@@ -946,7 +946,7 @@ bool DocumentEditorActions::documentChangeRuns() const
         return false;
     const qint64 id = documentEditorIdOf(*m_state.document);
     const QString ownSave = m_state.busy ? saveName(id).text() : QString();
-    return keptChangeRuns(m_controller, keptSubject(documentKeptEntity(m_calls.collection), id), ownSave);
+    return changeRuns(m_controller, keptSubject(documentKeptEntity(m_calls.collection), id), ownSave);
 }
 
 QCoro::Task<void> DocumentEditorActions::followOtherChange()

@@ -84,17 +84,17 @@ void DocumentEditorPage::setUpDocumentActions(DocumentEditorTexts texts, Documen
                                                         std::move(calls), std::move(hooks));
     // A change of the stored document belongs to the document: while one runs on any page the form
     // waits, and one that another page made shows here when it ends.
-    connect(&keptChanges(m_controller), &KeptChanges::started, this,
+    connect(&dataChanges(m_controller), &DataChanges::started, this,
             [this](const QString &, const QString &subject) {
                 if (m_actions->changesDocument(subject))
                     m_redraw();
             });
-    connect(&keptChanges(m_controller), &KeptChanges::ended, this,
-            [this](const QString &, const QString &subject, bool mayHaveChanged, const QList<QObject *> &) {
+    connect(&dataChanges(m_controller), &DataChanges::ended, this,
+            [this](const QString &, const QString &subject, ChangeOutcome outcome, const QList<QObject *> &) {
                 if (!m_actions->changesDocument(subject))
                     return;
                 // The editor's own steps keep it busy until their end is shown.
-                if (mayHaveChanged && !m_state.busy)
+                if (changeMayHaveChanged(outcome) && !m_state.busy)
                     m_actions->followOtherChange();
                 m_redraw();
             });

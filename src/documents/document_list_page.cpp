@@ -192,8 +192,8 @@ DocumentListPage::DocumentListPage(AppController &controller, bool embedded, Doc
     new PageRefresh(this, m_controller, [this] { refreshList(); });
     // A record's row waits while a change of that record runs on any page, and is free again at
     // its end (the refresh shows the outcome).
-    connect(&keptChanges(m_controller), &KeptChanges::started, this, [this] { refresh(); });
-    connect(&keptChanges(m_controller), &KeptChanges::ended, this, [this] { refresh(); });
+    connect(&dataChanges(m_controller), &DataChanges::started, this, [this] { refresh(); });
+    connect(&dataChanges(m_controller), &DataChanges::ended, this, [this] { refresh(); });
     if (auto *bar = embedded ? nullptr : m_frame->findChild<PageTopBar *>())
         bar->addRefreshButton(this, m_texts.keyPrefix + QStringLiteral("-list-refresh"));
 }
@@ -584,7 +584,7 @@ QString DocumentListPage::statusRefusalText(const std::exception_ptr &refusal)
 bool DocumentListPage::isRecordChanging(qint64 id) const
 {
     return m_changingRecords.contains(id) ||
-           keptChangeRuns(m_controller, keptSubject(documentKeptEntity(m_texts.collection), id));
+           changeRuns(m_controller, keptSubject(documentKeptEntity(m_texts.collection), id));
 }
 
 QCoro::Task<DocumentListPage::StatusChangeEnd>
@@ -629,7 +629,9 @@ DocumentListPage::runStatusChange(KeyedRequestPtr request, std::function<QCoro::
     case KeyedOutcome::dropped:
         co_return StatusChangeEnd();
     case KeyedOutcome::unknown:
+        // The service may have acted: the list shows what it stores now, as it said it would.
         snack(this, unknownOutcomeNote(failure), FeedbackSeverity::info);
+        refreshList();
         co_return StatusChangeEnd();
     case KeyedOutcome::busy:
         // Another change of this record runs: nothing was sent.

@@ -62,7 +62,7 @@ QCoro::Task<QJsonObject> fetchDunningCandidate(AppController &controller, qint64
 
 QCoro::Task<QJsonObject> previewDunningEmail(AppController &controller, QJsonObject body)
 {
-    const RequestOptions options = RequestOptions().withBody(body);
+    const RequestOptions options = RequestOptions().withBody(body).withoutDataChange();
     const QJsonValue answer = co_await controller.request(
         QStringLiteral("POST"), QStringLiteral("/api/dunning/preview/email"), options);
     co_return asMap(answer);
@@ -70,7 +70,7 @@ QCoro::Task<QJsonObject> previewDunningEmail(AppController &controller, QJsonObj
 
 QCoro::Task<QByteArray> previewDunningPdf(AppController &controller, QJsonObject body)
 {
-    const RequestOptions options = RequestOptions().withBody(body);
+    const RequestOptions options = RequestOptions().withBody(body).withoutDataChange();
     co_return co_await controller.requestBytes(QStringLiteral("POST"),
                                                QStringLiteral("/api/dunning/preview/pdf"), options);
 }

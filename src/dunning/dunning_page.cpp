@@ -4,6 +4,8 @@
 #include "core/day_count_text.h"
 #include "core/formatting.h"
 #include "core/json_readers.h"
+#include "core/keyed_request.h"
+#include "documents/document_kept_steps.h"
 #include "dunning/dunning_api.h"
 #include "dunning/dunning_bulk_dialog.h"
 #include "dunning/dunning_dialog.h"
@@ -216,6 +218,7 @@ public:
             footerRow->addLayout(block, 1);
             QPushButton *button =
                 createButton(QStringLiteral("Mahnen"), ButtonVariant::outlined, std::nullopt, footer);
+            m_remind = button;
             button->setIcon(kitIcon(Icon(ShellIcon::notificationImportant), colors::primary));
             button->setObjectName(QStringLiteral("dunning-remind-") + QString::number(invoiceId));
             button->setMinimumHeight(48);
@@ -243,9 +246,20 @@ public:
         update();
     }
 
+    // While a change of its invoice runs (a payment, another notice), nothing offers a notice on
+    // what the card shows from before it.
+    void setInvoiceChanging(bool changing)
+    {
+        if (m_remind)
+            m_remind->setEnabled(!changing);
+        if (m_check)
+            m_check->setEnabled(!changing);
+    }
+
 private:
     bool m_selecting;
     QCheckBox *m_check = nullptr;
+    QPushButton *m_remind = nullptr;
 };
 
 DunningPage::DunningPage(AppController &controller, bool embedded, QWidget *parent)
@@ -288,6 +302,17 @@ DunningPage::DunningPage(AppController &controller, bool embedded, QWidget *pare
     QScrollBar *bar = m_scroll->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, [this] { showMoreCards(); });
     connect(bar, &QScrollBar::rangeChanged, this, [this] { showMoreCards(); });
+
+    // A card waits while a change of its invoice runs, wherever it was started.
+    const auto followChange = [this](const QString &, const QString &subject) {
+        for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
+            if (*it && subject == keptSubject(KeptEntity::invoice, it.key()))
+                (*it)->setInvoiceChanging(invoiceChanging(it.key()));
+    };
+    connect(&dataChanges(controller), &DataChanges::started, this, followChange);
+    connect(&dataChanges(controller), &DataChanges::ended, this,
+            [followChange](const QString &name, const QString &subject, ChangeOutcome,
+                           const QList<QObject *> &) { followChange(name, subject); });
 
     rebuild();
     connect(&controller, &AppController::changed, this, [this] {
@@ -450,15 +475,24 @@ void DunningPage::toggleSelected(qint64 invoiceId)
     rebuildBottomBar();
 }
 
+bool DunningPage::invoiceChanging(qint64 invoiceId) const
+{
+    return changeRuns(m_controller, keptSubject(KeptEntity::invoice, invoiceId));
+}
+
 QCoro::Task<void> DunningPage::remind(QJsonObject candidate)
 {
     QPointer self(this);
     AppController &controller = m_controller;
+    if (invoiceChanging(dunningPageInvoiceId(candidate))) {
+        snack(this, documentChangeBusyText(), FeedbackSeverity::info);
+        co_return;
+    }
+    // The notice's end reloads this page through its PageRefresh, and the core data with it.
     const std::optional<QJsonObject> notice = co_await showDunningDialog(this, controller, candidate);
     if (!self || !notice)
         co_return;
     snack(this, dunningCreatedMessage(*notice), FeedbackSeverity::success);
-    co_await afterCreated();
 }
 
 QCoro::Task<void> DunningPage::remindClaim(std::optional<DunningClaimDraft> draft)
@@ -471,7 +505,6 @@ QCoro::Task<void> DunningPage::remindClaim(std::optional<DunningClaimDraft> draf
     if (!self || !notice)
         co_return;
     snack(this, dunningCreatedMessage(*notice), FeedbackSeverity::success);
-    co_await afterCreated();
 }
 
 QCoro::Task<void> DunningPage::remindSelected()
@@ -492,29 +525,10 @@ QCoro::Task<void> DunningPage::remindSelected()
               sent == 1 ? QStringLiteral("1 Mahnung gesendet.")
                         : QString::number(sent) + QStringLiteral(" Mahnungen gesendet."),
               FeedbackSeverity::success);
+    // The notices' ends reloaded this page through its PageRefresh, and the core data with them.
     m_selecting = false;
     m_selected.clear();
     rebuild();
-    co_await afterCreated();
-}
-
-QCoro::Task<void> DunningPage::afterCreated()
-{
-    QPointer self(this);
-    m_notices.reset();
-    rebuild();
-    co_await loadCandidates();
-    if (!self)
-        co_return;
-    if (m_view == historyView) {
-        co_await loadNotices();
-        if (!self)
-            co_return;
-    }
-    // The overview figures follow the core data; its failure stays silent.
-    CoreLoadOptions silent;
-    silent.silent = true;
-    m_controller.loadCoreData(silent);
 }
 
 QCoro::Task<void> DunningPage::openInvoice(qint64 invoiceId)
@@ -710,6 +724,7 @@ void DunningPage::appendCandidateCards(bool withinBudget)
                         self->remind(candidate);
                 },
                 group);
+            card->setInvoiceChanging(invoiceChanging(invoiceId));
             m_cards.insert(invoiceId, card);
             groupColumn->addWidget(card);
             card->ensurePolished();

@@ -57,7 +57,8 @@ private:
     void handleAppChanged();
     QCoro::Task<void> loadCandidates();
     QCoro::Task<void> loadNotices();
-    QCoro::Task<void> afterCreated();
+    // Whether a change of the invoice runs now, on any page: its card offers no notice meanwhile.
+    bool invoiceChanging(qint64 invoiceId) const;
     void rebuild();
     void rebuildBottomBar();
     void buildOverview(QVBoxLayout *column);

@@ -51,7 +51,7 @@ QCoro::Task<QJsonValue> previewInvoicePdf(AppController &controller, std::option
 {
     const QString path =
         (invoiceId ? invoicePath(*invoiceId) : invoicesPath()) + QStringLiteral("/preview/pdf");
-    const RequestOptions options = RequestOptions().withBody(body);
+    const RequestOptions options = RequestOptions().withBody(body).withoutDataChange();
     co_return co_await controller.request(QStringLiteral("POST"), path, options);
 }
 
@@ -114,7 +114,7 @@ QCoro::Task<QByteArray> fetchInvoiceXml(AppController &controller, qint64 invoic
 QCoro::Task<QByteArray> renderInvoicePreviewPdf(AppController &controller, qint64 invoiceId,
                                                 QJsonObject previewRequest)
 {
-    const RequestOptions options = RequestOptions().withBody(previewRequest);
+    const RequestOptions options = RequestOptions().withBody(previewRequest).withoutDataChange();
     const QJsonValue answer = co_await controller.request(
         QStringLiteral("POST"), invoicePath(invoiceId) + QStringLiteral("/preview/pdf"), options);
     co_return pdfBytesFromDataUrl(asString(asMap(answer).value(QStringLiteral("pdfDataUrl"))));
@@ -209,7 +209,7 @@ QCoro::Task<QJsonObject> previewInvoiceDesignTemplate(AppController &controller,
     QJsonObject body;
     body.insert(QStringLiteral("companyId"), companyId);
     body.insert(QStringLiteral("jrxmlContent"), jrxml);
-    const RequestOptions options = RequestOptions().withBody(body);
+    const RequestOptions options = RequestOptions().withBody(body).withoutDataChange();
     const QJsonValue answer = co_await controller.request(
         QStringLiteral("POST"), designTemplatesPath() + QStringLiteral("/preview"), options);
     co_return asMap(answer);

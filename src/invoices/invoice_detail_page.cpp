@@ -235,15 +235,23 @@ QCoro::Task<void> InvoiceDetailPage::editHeader(QJsonObject invoice)
     const bool goOn = co_await confirmDropPendingLines();
     if (!self || !goOn || self->isChanging())
         co_return;
-    // While the dialog may save the header, the page's other changes wait.
+    // While the dialog may save the header, the page's other changes wait. The page shows the ends
+    // of the dialog's saves itself, with its one load after the dialog.
     beginChange();
+    const quint64 revisionBefore = controller.dataRevision();
+    const std::shared_ptr<void> shownHere =
+        showsChangeEnds(controller, keptSubject(KeptEntity::invoice, invoiceId()), this);
     const std::optional<InvoiceHeaderEditOutcome> outcome =
         co_await showInvoiceHeaderEditDialog(this, controller, invoice);
     if (!self)
         co_return;
     self->endChange();
-    if (!outcome)
+    if (!outcome) {
+        // Closed without a saved header: a save whose answer was lost may have been made all the same.
+        if (controller.dataRevision() != revisionBefore)
+            co_await self->load();
         co_return;
+    }
     if (outcome->conflict) {
         self->showConflict();
         co_return;

@@ -369,12 +369,10 @@ QCoro::Task<void> InvoiceListPage::sendSelected()
     const int sent = co_await showInvoiceBatchSendDialog(this, controller(), sendable);
     if (!self || sent < 1)
         co_return;
+    // The run's changes were one burst: its end reloaded this list and the core data once.
     m_selection.clear();
     m_selecting = false;
     refresh();
-    loadTotals(true);
-    loadPage(page());
-    reloadInvoiceListCore(controller());
 }
 
 // --- Actions ---

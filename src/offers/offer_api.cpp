@@ -135,7 +135,7 @@ QCoro::Task<QJsonValue> convertOfferToInvoice(AppController &controller, KeyedRe
 
 QCoro::Task<QJsonValue> previewOfferPdf(AppController &controller, QJsonObject body)
 {
-    const RequestOptions options = RequestOptions().withBody(body);
+    const RequestOptions options = RequestOptions().withBody(body).withoutDataChange();
     co_return co_await controller.request(QStringLiteral("POST"),
                                           offersPath() + QStringLiteral("/preview/pdf"), options);
 }

@@ -1,7 +1,7 @@
 #include "platform/page_refresh.h"
 
 #include "core/app_controller.h"
-#include "core/keyed_request.h"
+#include "core/data_changes.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -23,17 +23,24 @@ PageRefresh::PageRefresh(QWidget *page, const AppController &controller, std::fu
     if (page)
         page->installEventFilter(this);
     // A change that ends while the page is in sight, made elsewhere (another page, one that has
-    // gone, a dialog), shows at once; the page's own step it shows itself.
-    connect(&keptChanges(controller), &KeptChanges::ended, this,
-            [this](const QString &, const QString &, bool, const QList<QObject *> &shownBy) {
-                if (m_page && shownBy.contains(m_page.data()))
+    // gone, a dialog), shows once its burst has settled; an end the page shows itself counts as seen
+    // when nothing else was left unseen before it.
+    DataChanges &changes = dataChanges(controller);
+    connect(&changes, &DataChanges::ended, this,
+            [this](const QString &, const QString &, ChangeOutcome outcome, const QList<QObject *> &shownBy) {
+                if (!m_controller || !changeMayHaveChanged(outcome))
                     return;
-                reloadIfStale();
+                if (m_page && shownBy.contains(m_page.data()) &&
+                    m_seenRevision + 1 == m_controller->dataRevision())
+                    m_seenRevision = m_controller->dataRevision();
             });
+    connect(&changes, &DataChanges::settled, this, [this] { reloadIfStale(); });
 }
 
 void PageRefresh::reload() const
 {
+    if (m_controller)
+        m_seenRevision = m_controller->dataRevision();
     if (m_reload) {
         const auto run = m_reload; // the load may replace the page and this object with it
         run();
@@ -64,10 +71,7 @@ bool PageRefresh::eventFilter(QObject *watched, QEvent *event)
         // before that keeps what it has not seen for its next show.
         auto *check = findChild<QTimer *>(QStringLiteral("page-refresh-check"), Qt::FindDirectChildrenOnly);
         const bool checkPending = check && check->isActive();
-        if (event->type() == QEvent::Hide && m_controller && !checkPending) {
-            // What changed while the page was in sight, it made or shows itself.
-            m_seenRevision = m_controller->dataRevision();
-        } else if (event->type() == QEvent::Show && !checkPending) {
+        if (event->type() == QEvent::Show && !checkPending) {
             if (!check) {
                 check = new QTimer(this);
                 check->setObjectName(QStringLiteral("page-refresh-check"));

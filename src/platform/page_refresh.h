@@ -15,13 +15,12 @@ class AppController;
 // the page's own top-bar button all reload it through here, with the page's own load. A page
 // without one ignores them. It goes with the widget it was given.
 //
-// Given the controller, it also keeps the page in step with the client's own changes: a page
-// that was out of sight (under a pushed page, or another destination of the shell) while the
-// client changed service data (`AppController::dataRevision`) reloads when it comes back into
-// sight. A kept change that ends while the page is in sight reloads it too, unless the page shows
-// that end itself (`showsKeptChangeEnd`); anything else that happens while the page is in sight is
-// its own doing (its steps and dialogs), which it shows itself, so the revision counts as seen when
-// the page goes out of sight.
+// Given the controller, it also keeps the page in step with the client's own changes, all of which
+// end through the controller's notifier (`DataChanges`): a change that ends while the page is in
+// sight reloads it once its burst has settled, unless the page shows that end itself
+// (`showsKeptChangeEnd`, `showsChangeEnds`); a page that was out of sight while the data revision
+// (`AppController::dataRevision`) moved reloads when it comes back into sight. Only a load, or an end
+// the page shows itself while it is up to date, counts a revision as seen.
 class PageRefresh : public QObject
 {
     Q_OBJECT
@@ -31,6 +30,7 @@ public:
     PageRefresh(QWidget *page, const AppController &controller, std::function<void()> reload);
 
     QWidget *page() const { return m_page; }
+    // Runs the page's load; what it loads is as new as the data revision now.
     void reload() const;
     // Reloads now when the page is in sight, else once it comes back into sight.
     void reloadWhenShown();
@@ -51,8 +51,8 @@ private:
     QPointer<QWidget> m_page;
     std::function<void()> m_reload;
     QPointer<const AppController> m_controller;
-    // The controller's data revision the page last saw in sight.
-    quint64 m_seenRevision = 0;
+    // The controller's data revision the page last loaded at, or showed the end of itself.
+    mutable quint64 m_seenRevision = 0;
     bool m_pending = false;
 };
 

@@ -12,7 +12,7 @@ const QString kFeedbackPath = QStringLiteral("/api/feedback");
 
 QCoro::Task<void> postFeedback(AppController &controller, QJsonObject body)
 {
-    const RequestOptions options = RequestOptions().withBody(body);
+    const RequestOptions options = RequestOptions().withBody(body).withoutDataChange();
     co_await controller.request(QStringLiteral("POST"), kFeedbackPath, options);
 }
 

@@ -22,7 +22,9 @@ QCoro::Task<QJsonValue> fetchLiveChatConversation(AppController &controller)
 QCoro::Task<QJsonValue> postLiveChatMessage(AppController &controller, QString message,
                                             std::optional<qint64> companyId)
 {
-    const RequestOptions options = RequestOptions().withBody(liveChatMessageBody(message, companyId));
+    // A chat message changes nothing a page of the service data shows.
+    const RequestOptions options =
+        RequestOptions().withBody(liveChatMessageBody(message, companyId)).withoutDataChange();
     co_return co_await controller.request(QStringLiteral("POST"), kLiveChatMessagesPath, options);
 }
 

@@ -26,6 +26,15 @@ using namespace torvana::test;
 
 namespace {
 
+// The page's own loads of the template list; the core data count the templates with a page of one.
+int serviceTemplatesListLoads(const StandInService &service)
+{
+    const auto requests = service.requests("GET", "/api/service-templates");
+    return int(std::count_if(requests.begin(), requests.end(), [](const StandInService::Request &request) {
+        return request.queryValue(QStringLiteral("size")) != QLatin1String("1");
+    }));
+}
+
 const QSize kTemplatesDesktop(1280, 860);
 const QSize kTemplatesHandset(390, 844);
 
@@ -199,7 +208,7 @@ private slots:
         s.open();
         s.rig.service.on("POST", "/api/service-templates",
                          StandInService::json(storedTemplate(9, "A1", "Beratung", "FLAT", 100), 201));
-        const int loads = s.rig.service.count("GET", "/api/service-templates");
+        const int loads = serviceTemplatesListLoads(s.rig.service);
         s.click("service-template-create");
         QTRY_VERIFY(s.editor());
         ServiceTemplateEditorPage *editor = s.editor();
@@ -233,7 +242,7 @@ private slots:
         // The page reloads and says so.
         QTRY_VERIFY(s.snacks.contains("Leistungsvorlage wurde gespeichert."));
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
-        QCOMPARE(s.rig.service.count("GET", "/api/service-templates"), loads + 1);
+        QCOMPARE(serviceTemplatesListLoads(s.rig.service), loads + 1);
     }
 
     void invalidInputSendsNothingAndShowsTheLimits()
@@ -255,7 +264,8 @@ private slots:
         QVERIFY(editor->priceField()->shownError().isEmpty());
         // The own unit appears only with "Freitext"; it follows the typing too.
         s.chooseUnit(QStringLiteral("Freitext"));
-        QCOMPARE(editor->customUnitField()->shownError(), QStringLiteral("Bitte gib eine eigene Einheit an."));
+        QCOMPARE(editor->customUnitField()->shownError(),
+                 QStringLiteral("Bitte gib eine eigene Einheit an."));
         s.type(editor->customUnitField(), QString(90, QLatin1Char('x')));
         QCOMPARE(editor->customUnitField()->shownError(), QStringLiteral("Maximal 80 Zeichen."));
         QCOMPARE(s.rig.service.count("POST", "/api/service-templates"), 0);

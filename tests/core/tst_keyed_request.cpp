@@ -526,7 +526,7 @@ private slots:
         held.hold = true;
         rig.service.on(POST, kKeptChangePath, held);
         const QString subject = keptSubject(KeptEntity::invoice, 7);
-        QSignalSpy started(&keptChanges(*rig.controller), &KeptChanges::started);
+        QSignalSpy started(&dataChanges(*rig.controller), &DataChanges::started);
         // Any action on the invoice is a change of it; a create is a change of nothing stored.
         QCOMPARE(keptActionName(KeptEntity::invoice, 7, KeptAction::paymentStatus).subject(), subject);
         QVERIFY(keptCreationName(KeptEntity::invoice, QStringLiteral("d-1")).subject().isEmpty());
@@ -534,23 +534,23 @@ private slots:
 
         const KeyedRequestPtr request =
             keptRequest(*rig.controller, keptActionName(KeptEntity::invoice, 7, KeptAction::finalize));
-        QVERIFY(!keptChangeRuns(*rig.controller, subject));
+        QVERIFY(!changeRuns(*rig.controller, subject));
         auto attempt = sendKeyed(*rig.controller, request, POST, kKeptChangePath, QJsonObject());
         QTRY_COMPARE(rig.service.heldCount(), 1);
         QCOMPARE(started.size(), 1);
         QCOMPARE(started.at(0).at(1).toString(), subject);
-        QVERIFY(keptChangeRuns(*rig.controller, subject));
-        QVERIFY(!keptChangeRuns(*rig.controller, keptSubject(KeptEntity::invoice, 8)));
-        QVERIFY(!keptChangeRuns(*rig.controller, keptSubject(KeptEntity::offer, 7)));
+        QVERIFY(changeRuns(*rig.controller, subject));
+        QVERIFY(!changeRuns(*rig.controller, keptSubject(KeptEntity::invoice, 8)));
+        QVERIFY(!changeRuns(*rig.controller, keptSubject(KeptEntity::offer, 7)));
         // A page's own request left out (the editor's save) leaves nothing running.
-        QVERIFY(!keptChangeRuns(*rig.controller, subject, request->name()));
+        QVERIFY(!changeRuns(*rig.controller, subject, request->name()));
         rig.service.release();
         await(std::move(attempt));
-        QVERIFY(!keptChangeRuns(*rig.controller, subject));
+        QVERIFY(!changeRuns(*rig.controller, subject));
     }
 
-    // The end moves the data revision once when the service may have acted (a lost answer too, which
-    // the gateway cannot count), asks for the core data again, and then tells the pages.
+    // The end moves the data revision once when the service may have acted (a lost answer too), tells
+    // the pages, and the core data are asked for again once the burst has settled.
     void theEndReachesEveryPage_data()
     {
         QTest::addColumn<int>("status"); // 0: the connection drops before the answer
@@ -575,11 +575,11 @@ private slots:
                        status == 0     ? StandInService::dropped()
                        : status == 200 ? StandInService::json(QJsonObject{{QStringLiteral("id"), 7}})
                                        : StandInService::error(status));
-        QSignalSpy ended(&keptChanges(*rig.controller), &KeptChanges::ended);
+        QSignalSpy ended(&dataChanges(*rig.controller), &DataChanges::ended);
         const quint64 revision = rig.controller->dataRevision();
         const int coreLoads = rig.count(GET, QStringLiteral("/api/companies"));
         bool endHeard = false;
-        QObject::connect(&keptChanges(*rig.controller), &KeptChanges::ended, rig.controller.get(),
+        QObject::connect(&dataChanges(*rig.controller), &DataChanges::ended, rig.controller.get(),
                          [&] { endHeard = rig.controller->dataRevision() != revision || !mayHaveChanged; });
 
         const KeyedRequestPtr request =
@@ -587,10 +587,11 @@ private slots:
         QCOMPARE(int(keptChangeAttempt(rig, request)), outcome);
         QCOMPARE(ended.size(), 1);
         QCOMPARE(ended.at(0).at(0).toString(), request->name());
-        QCOMPARE(ended.at(0).at(2).toBool(), mayHaveChanged);
+        QCOMPARE(changeMayHaveChanged(ended.at(0).at(2).value<ChangeOutcome>()), mayHaveChanged);
         // The pages hear of it once the revision has moved.
         QVERIFY(endHeard);
         QCOMPARE(rig.controller->dataRevision(), revision + (mayHaveChanged ? 1 : 0));
+        QTRY_VERIFY(!rig.controller->coreDataBehindOwnChanges());
         QVERIFY(waitUntilClientIdle(rig.controller->api()));
         QCOMPARE(rig.count(GET, QStringLiteral("/api/companies")), coreLoads + (mayHaveChanged ? 1 : 0));
         QCOMPARE(rig.controller->coreDataBehindOwnChanges(), false);
@@ -605,7 +606,7 @@ private slots:
         StandInService::Answer held = StandInService::json(QJsonObject{{QStringLiteral("id"), 7}});
         held.hold = true;
         rig.service.on(POST, kKeptChangePath, held);
-        QSignalSpy ended(&keptChanges(*rig.controller), &KeptChanges::ended);
+        QSignalSpy ended(&dataChanges(*rig.controller), &DataChanges::ended);
         const KeyedRequestPtr request =
             keptRequest(*rig.controller, keptActionName(KeptEntity::invoice, 7, KeptAction::finalize));
 
@@ -654,8 +655,115 @@ private slots:
         await(std::move(third));
         await(std::move(fourth));
         QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        QTRY_VERIFY(!rig.controller->coreDataBehindOwnChanges());
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
         // The first before the change; the change's end and the fourth share the second.
         QCOMPARE(rig.count(GET, QStringLiteral("/api/companies")), before + 3);
+    }
+
+    // A core load never answers for a revision older than the last change: one asked after a change
+    // that ended while another ran waits for the next load, and every end and page that asks while
+    // that one waits in the queue shares it, however many they are.
+    void aCoreLoadNeverAnswersForAnOlderRevision()
+    {
+        ControllerRig rig;
+        rig.signIn();
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        const int before = rig.count(GET, QStringLiteral("/api/companies"));
+        auto heldOnce = std::make_shared<bool>(true);
+        rig.service.on(GET, QStringLiteral("/api/companies"), [heldOnce](const StandInService::Request &) {
+            StandInService::Answer answer = StandInService::json(page({}));
+            if (std::exchange(*heldOnce, false))
+                answer.held();
+            return answer;
+        });
+        rig.service.on(POST, kKeptChangePath, StandInService::json(QJsonObject{{QStringLiteral("id"), 7}}));
+
+        // A load runs (its answer held) before the changes.
+        auto running = rig.controller->loadCoreData();
+        QTRY_COMPARE(rig.service.heldCount(), 1);
+        // Five changes end meanwhile, one after another; a page asks for the core data after each.
+        std::vector<QCoro::Task<void>> asked;
+        for (int i = 0; i < 5; ++i) {
+            const KeyedRequestPtr request = keptRequest(
+                *rig.controller, keptActionName(KeptEntity::invoice, 7 + i, KeptAction::finalize));
+            QCOMPARE(keptChangeAttempt(rig, request), KeyedOutcome::success);
+            asked.push_back(rig.controller->loadCoreData());
+        }
+        // None of them took the running load's answer: it was asked before their changes.
+        QCOMPARE(rig.count(GET, QStringLiteral("/api/companies")), before + 1);
+        rig.service.release();
+        await(std::move(running));
+        for (QCoro::Task<void> &load : asked)
+            await(std::move(load));
+        QTRY_VERIFY(!rig.controller->coreDataBehindOwnChanges());
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        // The running load, and one after it for all five changes and their pages.
+        QCOMPARE(rig.count(GET, QStringLiteral("/api/companies")), before + 2);
+    }
+
+    // Every change of data ends through the one notifier, kept or not, with its subject and outcome;
+    // unkept changes of a record count as running changes of it, and a run of changes one after
+    // another costs one core load when it has settled.
+    void everyChangeEndsThroughTheNotifier_data()
+    {
+        QTest::addColumn<int>("status"); // 0: the connection drops before the answer
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("done") << 200 << int(ChangeOutcome::done);
+        QTest::newRow("answer lost") << 0 << int(ChangeOutcome::open);
+        QTest::newRow("5xx") << 502 << int(ChangeOutcome::open);
+        QTest::newRow("refused") << 422 << int(ChangeOutcome::refused);
+    }
+
+    void everyChangeEndsThroughTheNotifier()
+    {
+        QFETCH(int, status);
+        QFETCH(int, outcome);
+        ControllerRig rig;
+        rig.signIn();
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        const QString path = QStringLiteral("/api/invoices/7");
+        rig.service.on(DELETE, path,
+                       status == 0     ? StandInService::dropped()
+                       : status == 200 ? StandInService::json(QJsonObject())
+                                       : StandInService::error(status));
+        QSignalSpy ended(&dataChanges(*rig.controller), &DataChanges::ended);
+        QSignalSpy settled(&dataChanges(*rig.controller), &DataChanges::settled);
+        const quint64 revision = rig.controller->dataRevision();
+        const int coreLoads = rig.count(GET, QStringLiteral("/api/companies"));
+        const QString subject = keptSubject(KeptEntity::invoice, 7);
+        // Whether each deletion counted as a running change of its invoice, and of nothing else.
+        int runningSeen = 0;
+        QObject::connect(&dataChanges(*rig.controller), &DataChanges::started, rig.controller.get(), [&] {
+            if (changeRuns(*rig.controller, subject) &&
+                !changeRuns(*rig.controller, keptSubject(KeptEntity::invoice, 8)))
+                ++runningSeen;
+        });
+
+        // Three deletions one after another: a run of changes.
+        auto run = [](AppController *controller, QString sent) -> QCoro::Task<void> {
+            const RequestOptions options;
+            for (int i = 0; i < 3; ++i) {
+                try {
+                    co_await controller->request(QStringLiteral("DELETE"), sent, options);
+                } catch (...) {
+                }
+            }
+        };
+        await(run(rig.controller.get(), path));
+        QCOMPARE(runningSeen, 3);
+        QVERIFY(!changeRuns(*rig.controller, subject));
+        QCOMPARE(ended.size(), 3);
+        for (const QList<QVariant> &end : std::as_const(ended)) {
+            QCOMPARE(end.at(1).toString(), subject);
+            QCOMPARE(int(end.at(2).value<ChangeOutcome>()), outcome);
+        }
+        const bool mayHaveChanged = changeMayHaveChanged(ChangeOutcome(outcome));
+        QCOMPARE(rig.controller->dataRevision(), revision + (mayHaveChanged ? 3 : 0));
+        QTRY_COMPARE(settled.size(), mayHaveChanged ? 1 : 0);
+        QVERIFY(waitUntilClientIdle(rig.controller->api()));
+        QCOMPARE(rig.count(GET, QStringLiteral("/api/companies")), coreLoads + (mayHaveChanged ? 1 : 0));
+        QVERIFY(!rig.controller->coreDataBehindOwnChanges());
     }
 };
 

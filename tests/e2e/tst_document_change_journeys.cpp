@@ -65,7 +65,7 @@ void documentChangeStartFinalise(JourneyRig &rig, qint64 id)
     rig.click(QStringLiteral("invoice-action-finalize"));
     QTRY_VERIFY(rig.shown(QStringLiteral("confirm-dialog-confirm")));
     rig.click(QStringLiteral("confirm-dialog-confirm"));
-    QTRY_VERIFY_WITH_TIMEOUT(keptChangeRuns(rig.controller(), keptSubject(KeptEntity::invoice, id)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(changeRuns(rig.controller(), keptSubject(KeptEntity::invoice, id)), 10000);
 }
 
 QString documentChangeStatus(const InvoiceDetailPage *page)
@@ -120,7 +120,7 @@ private slots:
             (second = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"))) &&
                 second != first && !second->isLoading(),
             10000);
-        QVERIFY(keptChangeRuns(rig.controller(), keptSubject(KeptEntity::invoice, id)));
+        QVERIFY(changeRuns(rig.controller(), keptSubject(KeptEntity::invoice, id)));
 
         // While it runs, nothing that would change the invoice can be pressed; its PDF can.
         QCOMPARE(documentChangeStatus(second), QStringLiteral("DRAFT"));
@@ -225,19 +225,19 @@ private slots:
                             3000))
             rig.click(QStringLiteral("confirm-dialog-confirm"));
         const QString subject = keptSubject(KeptEntity::offer, offerId);
-        QTRY_VERIFY_WITH_TIMEOUT(keptChangeRuns(rig.controller(), subject), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(changeRuns(rig.controller(), subject), 10000);
 
         // "Zurück" while it runs: the row waits for it.
         QVERIFY(rig.app->navigator()->requestPop());
         QTRY_VERIFY(!detail && list->isVisible());
-        QVERIFY(keptChangeRuns(rig.controller(), subject));
+        QVERIFY(changeRuns(rig.controller(), subject));
         QTRY_VERIFY(rig.shown(accept));
         QVERIFY(!rig.shown(accept)->isEnabled());
         QWidget *decline = rig.shown(QStringLiteral("offer-decline-%1").arg(offerId));
         QVERIFY(!decline || !decline->isEnabled());
 
         // Its end shows in the row without F5: decided, no decision offered any more.
-        QTRY_VERIFY_WITH_TIMEOUT(!keptChangeRuns(rig.controller(), subject), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!changeRuns(rig.controller(), subject), 15000);
         QCOMPARE(rig.service->store().offers.value(offerId).value(QStringLiteral("status")).toString(),
                  QStringLiteral("ACCEPTED"));
         QTRY_VERIFY_WITH_TIMEOUT(!rig.shown(accept), 10000);

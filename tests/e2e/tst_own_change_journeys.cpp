@@ -594,13 +594,13 @@ private slots:
             lateChangeConfirm(rig);
         }
         const QString subject = keptSubject(invoice ? KeptEntity::invoice : KeptEntity::offer, id);
-        QTRY_VERIFY_WITH_TIMEOUT(keptChangeRuns(controller, subject), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(changeRuns(controller, subject), 10000);
 
         // "Zurück" while it runs: the page that made the change goes.
         QVERIFY(navigator->requestPop() || navigator->pop());
         QTRY_VERIFY(!detail);
-        QVERIFY(keptChangeRuns(controller, subject));
-        QTRY_VERIFY_WITH_TIMEOUT(!keptChangeRuns(controller, subject), 15000);
+        QVERIFY(changeRuns(controller, subject));
+        QTRY_VERIFY_WITH_TIMEOUT(!changeRuns(controller, subject), 15000);
 
         // What is in front when the answer lands shows it as F5 would, and still does when the person
         // leaves it and comes back.
