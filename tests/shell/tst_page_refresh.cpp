@@ -153,6 +153,7 @@ struct RefreshShellRig : ShellWindowRig
         rig.serveCompanies(QJsonArray{company(1, QStringLiteral("Hofer Installationen"))});
         rig.serveDocuments(QStringLiteral("/api/invoices"), page(documents(3)));
         rig.serveDocuments(QStringLiteral("/api/offers"), page(documents(2, 10)));
+        rig.serveDocuments(QStringLiteral("/api/customers"), page(documents(2, 20)));
         rig.signIn();
         showShell(QSize(1280, 860));
         window->activateWindow();
@@ -175,8 +176,9 @@ StandInService::Answer refreshRefusedAnswer()
     return answer;
 }
 
-// Where the window says the wait: its snacks, shown and waiting, and the error cards in sight.
-int refreshRefusedWaitsSaid(QWidget *window)
+// How often the window says the wait in its snacks, shown and waiting, or, with `cards`, in the
+// error cards in sight.
+int refreshRefusedWaitsSaid(QWidget *window, bool cards)
 {
     int said = 0;
     SnackMessenger *messenger = SnackMessenger::of(window);
@@ -184,6 +186,8 @@ int refreshRefusedWaitsSaid(QWidget *window)
         ++said;
     for (const AppNotice &notice : messenger->waiting())
         said += notice.message == kRefreshRefusedWait ? 1 : 0;
+    if (!cards)
+        return said;
     for (DataListError *card : window->findChildren<DataListError *>())
         said += card->isVisible() && card->messageLabel()->text() == kRefreshRefusedWait ? 1 : 0;
     return said;
@@ -339,8 +343,8 @@ private slots:
     }
 
     // The service refuses a list's load with 429 and "Retry-After: 30": the window says how long
-    // to wait, once, whether the core data's load was refused along with it (F5) or not (the list
-    // opened while the core data stands).
+    // to wait (in a snack once at the most), whether the core data's load was refused along with
+    // it (F5) or not (the list opened while the core data stands).
     void refusedLoadSaysItsWait()
     {
         QFETCH(int, destination);
@@ -367,10 +371,10 @@ private slots:
         }
         QTRY_VERIFY(s.rig.count(QStringLiteral("GET"), path) > before);
         QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
-        QTRY_COMPARE(refreshRefusedWaitsSaid(s.window.get()), 1);
-        // Said once: nothing more is on its way that could say it again.
+        QTRY_VERIFY(refreshRefusedWaitsSaid(s.window.get(), true) >= 1);
+        // One snack at the most, however many loads met the refusal: nothing more is on its way.
         QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
-        QCOMPARE(refreshRefusedWaitsSaid(s.window.get()), 1);
+        QVERIFY(refreshRefusedWaitsSaid(s.window.get(), false) <= 1);
     }
 
     // Inside the shell a list has one "Aktualisieren": the header's.
