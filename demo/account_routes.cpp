@@ -1,4 +1,4 @@
-#include "demo/demo_pdf.h"
+#include "demo/demo_document_pdf.h"
 #include "demo/demo_routes.h"
 #include "demo/demo_service.h"
 #include "demo/demo_zip.h"
@@ -273,9 +273,8 @@ DemoAnswer exportInvoiceYear(DemoStore &store, const DemoRequest &request)
                 date.year() != year)
                 continue;
             const QString number = invoice.value(QStringLiteral("invoiceNumber")).toString();
-            const QByteArray pdf = demoPdf(
-                {QStringLiteral("Torvana Demo"), QStringLiteral("Rechnung ") + number,
-                 invoice.value(QStringLiteral("customerName")).toString(), date.toString(Qt::ISODate)});
+            // The PDF the invoice's own route hands out: the kept one, drawn only if never kept.
+            const QByteArray pdf = servedDocumentPdf(store, invoice, DemoPdfKind::invoice);
             entries.append(
                 {demoZipEntryName(number, invoice.value(QStringLiteral("id")).toInteger(), taken), pdf});
         }

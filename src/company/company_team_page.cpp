@@ -246,7 +246,6 @@ CompanyTeamPage::CompanyTeamPage(AppController &controller, qint64 companyId, QS
     m_addButton->setMinimumHeight(48);
     m_addBusy = new ButtonBusyState(m_addButton);
     m_addBusy->setIdleIcon(kitIcon(Icon(AreaIcon::personAdd), colors::white));
-    m_addBusy->setRingColor(colors::white);
     connect(m_addButton, &QPushButton::clicked, this, [this] { addMember(); });
     m_actionBar = new CompanyActionBar(m_addButton, nullptr, nullptr, this);
     m_actionBar->setObjectName(QStringLiteral("company-team-action-bar"));
@@ -540,7 +539,8 @@ QCoro::Task<void> CompanyTeamPage::addMember()
     m_busy = false;
     if (failure && !reloaded) {
         // The list could not be read again: that is what failed, not the address.
-        snack(this, AppNotice::fromError(failure, QStringLiteral("Die Teamzugriffe konnten nicht geladen werden.")));
+        snack(this, AppNotice::fromError(failure,
+                                         QStringLiteral("Die Teamzugriffe konnten nicht geladen werden.")));
     } else if (failure) {
         snack(this, companyAccessErrorNotice(failure, CompanyAccessChange::add));
     } else {

@@ -53,11 +53,29 @@ bool isUnknownOutcome(const std::exception_ptr &failure)
     }
 }
 
+namespace {
+
+// Both forms of the note end alike: what the next press does.
+QString keyedRepeatSentence()
+{
+    return QStringLiteral("Beim nächsten Versuch wird sie unverändert wiederholt, damit nichts doppelt "
+                          "geschieht.");
+}
+
+} // namespace
+
 QString unknownOutcomeNote()
 {
-    return QStringLiteral("Die letzte Anfrage ist ohne Antwort geblieben; ob sie angekommen ist, ist offen. "
-                          "Beim nächsten Versuch wird sie unverändert wiederholt, damit nichts doppelt "
-                          "geschieht.");
+    return QStringLiteral(
+               "Die letzte Anfrage ist ohne Antwort geblieben; ob sie angekommen ist, ist offen. ") +
+           keyedRepeatSentence();
+}
+
+QString answeredOutcomeNote()
+{
+    return QStringLiteral("Der Dienst hat mit einem Fehler geantwortet; ob die Anfrage ausgeführt wurde, ist "
+                          "offen. ") +
+           keyedRepeatSentence();
 }
 
 QString unknownOutcomeNote(const std::exception_ptr &failure)
@@ -73,9 +91,11 @@ QString unknownOutcomeNote(const std::exception_ptr &failure)
             said = error.message.trimmed();
     } catch (...) {
     }
+    // Only words of the service's own show that it answered; an empty answer or a gateway's page
+    // reads as the answer that never came.
     if (said.isEmpty() || isMarkupMessage(said))
         return unknownOutcomeNote();
-    return said + QLatin1Char(' ') + unknownOutcomeNote();
+    return said + QLatin1Char(' ') + answeredOutcomeNote();
 }
 
 QString keyedBusyNote()

@@ -31,9 +31,12 @@ bool isUnknownOutcome(const std::exception_ptr &failure);
 
 // Shown while a request whose answer was lost waits to be repeated unchanged.
 QString unknownOutcomeNote();
-// The same note after `failure`: when the answer that left the outcome open carried the service's
-// own words (a mail gateway's 502 with its message), they stand before the note; an answer without
-// words or with a page of markup gives the note alone.
+// Shown while a request the service answered with an error of its own (a 5xx or 408 with words)
+// waits to be repeated unchanged: there was an answer, only its outcome is open.
+QString answeredOutcomeNote();
+// The note after `failure`: when the answer that left the outcome open carried the service's own
+// words (a mail gateway's 502 with its message), they stand before `answeredOutcomeNote()`; no
+// answer, an answer without words or with a page of markup gives `unknownOutcomeNote()`.
 QString unknownOutcomeNote(const std::exception_ptr &failure);
 // Shown when an action is asked for while another request of the same name runs.
 QString keyedBusyNote();

@@ -1,8 +1,6 @@
 #include "customers/customer_list_page.h"
 
-#include "core/api_error.h"
 #include "core/app_controller.h"
-#include "core/failure_text.h"
 #include "core/json_readers.h"
 #include "customers/customer_action_bar.h"
 #include "customers/customer_api.h"
@@ -17,6 +15,7 @@
 #include "kit/data_list_error.h"
 #include "kit/data_list_skeleton.h"
 #include "kit/empty_state.h"
+#include "kit/error_messages.h"
 #include "kit/icons.h"
 #include "kit/labeled_choice_field.h"
 #include "kit/list_filter_chip_bar.h"
@@ -52,21 +51,6 @@ namespace {
 
 constexpr int kSearchQuietMs = 350;
 const QString kTitle = QStringLiteral("Kunden");
-const QString kConnectionHint = QStringLiteral("Bitte prüfe die Verbindung und versuche es erneut.");
-
-QString loadFailureMessage(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        // A gateway's HTML page is no message.
-        if (!error.message.trimmed().isEmpty() && !isMarkupMessage(error.message))
-            return error.message;
-    } catch (...) {
-    }
-    return kConnectionHint;
-}
-
 QProgressBar *thinProgress()
 {
     auto *bar = new QProgressBar;
@@ -275,9 +259,13 @@ QCoro::Task<void> CustomerListPage::loadPage(std::optional<int> requested)
                 ++m_resultRevision;
                 m_page = m_result.page;
             }
-            m_error = loadFailureMessage(failure);
+            m_error = listPageErrorMessage(failure);
             m_loading = false;
             renderResults();
+            // The rows kept from the core data stay; a refusal for too many requests still says
+            // its wait (without rows, the error card says it).
+            if (!m_result.items.isEmpty() && isVisible())
+                snackTooManyRequests(this, failure);
             co_return;
         }
         if (m_controller.selectedCompanyId() != company)

@@ -329,6 +329,10 @@ QCoro::Task<void> DocumentListPage::loadPage(std::optional<int> requested)
         m_loadError = outcome.failure;
         m_loading = false;
         refresh();
+        // Rows the core data had stay on screen; a refusal for too many requests still says its
+        // wait (without rows, the error card says it).
+        if (!m_pageResult.items.isEmpty() && isVisible())
+            snackTooManyRequests(this, outcome.failure);
         co_return;
     }
     m_page = outcome.result.page;
@@ -571,13 +575,8 @@ QCoro::Task<bool> DocumentListPage::resolveStaleVersion(std::exception_ptr failu
 
 QString DocumentListPage::statusRefusalText(const std::exception_ptr &refusal)
 {
-    try {
-        std::rethrow_exception(refusal);
-    } catch (const ApiError &error) {
-        if (error.statusCode == 429)
-            return userFacingErrorMessage(error, defaultSnackFallback);
-    } catch (...) {
-    }
+    if (const std::optional<QString> wait = tooManyRequestsText(refusal))
+        return *wait;
     return userFacingErrorMessage(userFacingFailureText(refusal, defaultSnackFallback), defaultSnackFallback);
 }
 

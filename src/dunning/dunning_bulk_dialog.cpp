@@ -82,6 +82,12 @@ QString bulkCurrency(const QJsonObject &candidate)
     return asString(candidate.value(QLatin1String("currency")), QStringLiteral("EUR"));
 }
 
+// The level of a notice that waits to be repeated, as its first attempt carried it.
+QString bulkHeldLevel(const KeyedRequestPtr &held)
+{
+    return asString(held->body().toObject().value(QLatin1String("level")));
+}
+
 QString bulkDeadlineShown(const QString &iso)
 {
     const std::optional<QDate> date = parseFlexibleDate(iso);
@@ -139,10 +145,27 @@ QString dunningCandidatesTotal(const QList<QJsonObject> &candidates)
     return formatMoney(sum, currency);
 }
 
-QString dunningBulkResultText(int sent, int failed)
+QString dunningBulkResultText(const QStringList &sentLevels, int failed)
 {
+    const qsizetype sent = sentLevels.size();
     QString text = sent == 1 ? QStringLiteral("1 Mahnung gesendet")
                              : QString::number(sent) + QStringLiteral(" Mahnungen gesendet");
+    if (sent > 0) {
+        // By level from the mildest; a level this client does not know comes last.
+        QStringList levels{paymentReminderLevel, firstDunningLevel, finalDunningLevel};
+        for (const QString &level : sentLevels)
+            if (!levels.contains(level))
+                levels.append(level);
+        QStringList named;
+        for (const QString &level : levels) {
+            const qsizetype count = sentLevels.count(level);
+            if (count > 1)
+                named.append(QString::number(count) + QStringLiteral(" × ") + dunningLevelLabel(level));
+            else if (count == 1)
+                named.append(dunningLevelLabel(level));
+        }
+        text += QStringLiteral(" (") + named.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
     if (failed > 0)
         text += QStringLiteral(", ") + QString::number(failed) + QStringLiteral(" fehlgeschlagen");
     return text + QLatin1Char('.');
@@ -192,6 +215,15 @@ int DunningBulkDialog::sentCount() const
     return int(std::count(m_states.cbegin(), m_states.cend(), RowState::sent));
 }
 
+QStringList DunningBulkDialog::sentLevels() const
+{
+    QStringList levels;
+    for (const QJsonObject &candidate : m_candidates)
+        if (rowState(bulkInvoiceId(candidate)) == RowState::sent)
+            levels.append(rowLevel(candidate));
+    return levels;
+}
+
 int DunningBulkDialog::failedCount() const
 {
     return int(std::count(m_states.cbegin(), m_states.cend(), RowState::failed));
@@ -228,6 +260,18 @@ QString DunningBulkDialog::rowError(qint64 invoiceId) const
         return held ? held->heldNote() : unknownOutcomeNote();
     }
     return m_errors.value(invoiceId);
+}
+
+QString DunningBulkDialog::rowLevel(const QJsonObject &candidate) const
+{
+    const qint64 invoiceId = bulkInvoiceId(candidate);
+    if (m_sentLevels.contains(invoiceId))
+        return m_sentLevels.value(invoiceId);
+    // A notice that waits to be repeated goes out as it was asked for, perhaps from another
+    // dialog at another level than the candidate offers now.
+    if (const KeyedRequestPtr held = heldDunningNoticeRequest(m_controller, invoiceId))
+        return bulkHeldLevel(held);
+    return dunningCandidateNextLevel(candidate);
 }
 
 QString DunningBulkDialog::title() const
@@ -293,6 +337,8 @@ QCoro::Task<void> DunningBulkDialog::run(QList<QJsonObject> rows)
         // A held request goes out as it was first sent, whatever these settings say.
         const KeyedRequestPtr request = dunningNoticeRequest(controller, invoiceId);
         const QJsonObject body = dunningBulkRequestBody(candidate, settings);
+        const QString level =
+            request->isHeld() ? bulkHeldLevel(request) : dunningCandidateNextLevel(candidate);
         std::exception_ptr failure;
         try {
             co_await createDunningNotice(controller, request, body);
@@ -314,6 +360,7 @@ QCoro::Task<void> DunningBulkDialog::run(QList<QJsonObject> rows)
             m_errors.insert(invoiceId, userFacingErrorMessage(failure, QStringLiteral("Nicht gesendet.")));
         } else {
             m_states.insert(invoiceId, RowState::sent);
+            m_sentLevels.insert(invoiceId, level);
         }
         rebuild();
         emit rowChanged(invoiceId);
@@ -458,7 +505,7 @@ QWidget *DunningBulkDialog::buildContent()
         const int failed = failedCount();
         auto *result = new DocumentEmailAlert(failed > 0 || unknownCount() > 0 ? FeedbackSeverity::warning
                                                                                : FeedbackSeverity::success,
-                                              dunningBulkResultText(sentCount(), failed), content);
+                                              dunningBulkResultText(sentLevels(), failed), content);
         result->setObjectName(QStringLiteral("dunning-bulk-result"));
         column->addWidget(result);
         column->addSpacing(16);
@@ -576,7 +623,7 @@ QWidget *DunningBulkDialog::buildRow(const QJsonObject &candidate)
     auto *statusLine = new QWidget(card);
     auto *flow = new FlowLayout(12, 6, statusLine);
     flow->setContentsMargins(0, 0, 0, 0);
-    const QString level = dunningCandidateNextLevel(candidate);
+    const QString level = rowLevel(candidate);
     flow->addWidget(new StatusPill(dunningLevelLabel(level),
                                    accentPillTone(statusToneColor(dunningLevelTone(level))), statusLine));
     QString label;

@@ -33,8 +33,10 @@ QString dunningCandidateNextLevel(const QJsonObject &candidate);
 QJsonObject dunningBulkRequestBody(const QJsonObject &candidate, const DunningBulkSettings &settings);
 // The sum of the candidates' gross amounts in their one currency; empty for mixed currencies.
 QString dunningCandidatesTotal(const QList<QJsonObject> &candidates);
-// "2 Mahnungen gesendet, 1 fehlgeschlagen."
-QString dunningBulkResultText(int sent, int failed);
+// "2 Mahnungen gesendet (Zahlungserinnerung, 1. Mahnung), 1 fehlgeschlagen.": the count of the
+// notices sent, the levels they carried (`sentLevels`, one per notice, in the service's words;
+// several of one level as "2 × …") and the count of those that failed.
+QString dunningBulkResultText(const QStringList &sentLevels, int failed);
 
 // Sends one notice by e-mail per chosen overdue invoice, one after the other, with one
 // deadline, fee and interest choice for all. Invoices without an e-mail address are
@@ -61,11 +63,16 @@ public:
     bool isRunning() const { return m_running; }
     bool isDone() const { return m_done; }
     int sentCount() const;
+    // The levels of the notices sent, one per notice, in the rows' order.
+    QStringList sentLevels() const;
     int failedCount() const;
     int unknownCount() const;
     RowState rowState(qint64 invoiceId) const;
     // The row's failure, or the note of a request that waits to be repeated.
     QString rowError(qint64 invoiceId) const;
+    // The level of the row's notice: the one it was sent with, else that of the request that
+    // waits to be repeated (whatever the candidate offers now), else the candidate's next.
+    QString rowLevel(const QJsonObject &candidate) const;
     QList<QJsonObject> sendable() const;
     QList<QJsonObject> skipped() const;
     QString title() const;
@@ -104,6 +111,8 @@ private:
     bool m_closed = false;
     QHash<qint64, RowState> m_states;
     QHash<qint64, QString> m_errors;
+    // The level each notice sent from this dialog carried.
+    QHash<qint64, QString> m_sentLevels;
 
     bool m_dialogFrame = true;
     QVBoxLayout *m_outer;

@@ -22,6 +22,7 @@
 #include "kit/data_list_skeleton.h"
 #include "kit/document_title_amount.h"
 #include "kit/empty_state.h"
+#include "kit/error_messages.h"
 #include "kit/feedback.h"
 #include "kit/horizontal_divider.h"
 #include "kit/icons.h"
@@ -389,6 +390,10 @@ QCoro::Task<void> DunningPage::loadCandidates()
         co_return;
     if (failure) {
         m_candidatesError = failure;
+        // The candidates shown stay; a refusal for too many requests says its wait (without them,
+        // the error card says it).
+        if (!m_candidates.isEmpty() && isVisible())
+            snackTooManyRequests(this, failure);
     } else {
         m_candidates = answer;
         QSet<qint64> present;
@@ -427,10 +432,13 @@ QCoro::Task<void> DunningPage::loadNotices()
     }
     if (!self || load != m_noticeLoad || m_controller.selectedCompanyId() != company)
         co_return;
-    if (failure)
+    if (failure) {
         m_noticesError = failure;
-    else
+        if (m_notices && isVisible())
+            snackTooManyRequests(this, failure);
+    } else {
         m_notices = answer;
+    }
     m_noticesLoading = false;
     rebuild();
 }
@@ -641,7 +649,8 @@ void DunningPage::buildCandidates(QVBoxLayout *column, bool cardsAtOnce)
     }
     if (m_candidates.isEmpty() && m_candidatesError) {
         auto *error = new DataListError(
-            QStringLiteral("Überfällige Rechnungen konnten nicht geladen werden."),
+            tooManyRequestsText(m_candidatesError)
+                .value_or(QStringLiteral("Überfällige Rechnungen konnten nicht geladen werden.")),
             [self = QPointer(this)] {
                 if (self)
                     self->loadCandidates();
@@ -789,7 +798,8 @@ void DunningPage::buildHistory(QVBoxLayout *column)
     }
     if (!m_notices && m_noticesError) {
         auto *error = new DataListError(
-            QStringLiteral("Der Verlauf konnte nicht geladen werden."),
+            tooManyRequestsText(m_noticesError)
+                .value_or(QStringLiteral("Der Verlauf konnte nicht geladen werden.")),
             [self = QPointer(this)] {
                 if (self)
                     self->loadNotices();

@@ -526,7 +526,6 @@ QPushButton *InvoiceHeaderEditDialog::buildSaveButton()
     button->setIcon(icon);
     auto *busy = new ButtonBusyState(button);
     busy->setIdleIcon(icon);
-    busy->setRingColor(colors::white);
     busy->setBusy(m_saving);
     connect(button, &QPushButton::clicked, this, &InvoiceHeaderEditDialog::save);
     return button;

@@ -33,7 +33,8 @@ public:
     // The icon shown while not busy; without one the button keeps the icon it had.
     void setIdleIcon(const QIcon &icon);
     // By default the ring takes the muted grey on a filled button, whose busy (disabled)
-    // ground is light grey, and the primary colour on the others.
+    // ground is light grey whatever its fill (a white ring would vanish on it), and the primary
+    // colour on the others.
     void setRingColor(const QColor &color);
     QColor ringColor() const;
     double phase() const;

@@ -1,6 +1,8 @@
 #include "kit/error_messages.h"
 
 #include "core/api_error.h"
+#include "kit/feedback.h"
+#include "kit/snack_messenger.h"
 
 #include <QStringList>
 
@@ -110,6 +112,30 @@ QString userFacingErrorMessage(const std::exception_ptr &error, const QString &f
     } catch (...) {
         return fallback;
     }
+}
+
+std::optional<QString> tooManyRequestsText(const std::exception_ptr &failure)
+{
+    if (!failure)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError &error) {
+        if (error.statusCode == 429)
+            return userFacingErrorMessage(error, defaultSnackFallback);
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+bool snackTooManyRequests(QWidget *context, const std::exception_ptr &failure)
+{
+    const std::optional<QString> wait = tooManyRequestsText(failure);
+    if (!wait)
+        return false;
+    if (SnackMessenger *messenger = SnackMessenger::of(context))
+        messenger->showUnlessShown(AppNotice{*wait, FeedbackSeverity::error});
+    return true;
 }
 
 QString sessionExpiredMessage()

@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
+
+class QWidget;
 
 namespace torvana {
 
@@ -17,6 +20,13 @@ QString userFacingErrorMessage(const std::exception_ptr &error, const QString &f
 // A text passes trimmed unless it is blank, looks technical or is an HTML page; then
 // the fallback.
 QString userFacingErrorMessage(const QString &text, const QString &fallback);
+// The sentence for a request the service refused with 429 ("Zu viele Anfragen. Bitte versuche es
+// in 30 Sekunden erneut."): the one wording of that wait, for changes and loads alike; none for
+// any other failure.
+std::optional<QString> tooManyRequestsText(const std::exception_ptr &failure);
+// Says a 429's wait in a snack over the context, once however many loads the refusal met (the
+// core data's and a page's after one F5). Answers whether the failure was a 429.
+bool snackTooManyRequests(QWidget *context, const std::exception_ptr &failure);
 // The sentence for a session the service no longer accepts (a 401, and the sign-in form
 // after such a session ended).
 QString sessionExpiredMessage();

@@ -18,6 +18,9 @@ QCoro::Task<void> runWithErrorSnack(QWidget *context, QCoro::Task<void> action, 
     }
     if (!failure || !target)
         co_return;
+    // A refusal for too many requests says its wait, as every page says it.
+    if (snackTooManyRequests(target, failure))
+        co_return;
     // The snack's own rules still apply to the text (a technical text gives the fallback).
     snack(target, userFacingFailureText(failure, fallback), FeedbackSeverity::error, fallback);
 }

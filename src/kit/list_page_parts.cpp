@@ -2,6 +2,7 @@
 
 #include "core/api_error.h"
 #include "core/failure_text.h"
+#include "kit/error_messages.h"
 
 #include <QLayout>
 #include <QVBoxLayout>
@@ -57,6 +58,8 @@ QString listPageErrorMessage(std::exception_ptr failure)
     const QString fallback = QStringLiteral("Bitte prüfe die Verbindung und versuche es erneut.");
     if (!failure)
         return fallback;
+    if (const std::optional<QString> wait = tooManyRequestsText(failure))
+        return *wait;
     try {
         std::rethrow_exception(failure);
     } catch (const ApiError &error) {

@@ -23,8 +23,9 @@ void showListItems(QLayout *layout);
 void keepRoomWhenHidden(QWidget *widget);
 // The widget's vertical layout without margins, made when it has none yet.
 QVBoxLayout *listColumnOf(QWidget *widget);
-// The error card's text for a failed page load: the service's message when it sent one
-// (an HTML page is none), else the request to check the connection.
+// The error card's text for a failed page load: a 429's wait (`tooManyRequestsText`), the
+// service's message when it sent one (an HTML page is none), else the request to check the
+// connection.
 QString listPageErrorMessage(std::exception_ptr failure);
 
 } // namespace torvana

@@ -136,6 +136,13 @@ void SnackMessenger::show(const AppNotice &notice)
         showNext();
 }
 
+void SnackMessenger::showUnlessShown(const AppNotice &notice)
+{
+    if (m_current == notice || std::find(m_waiting.cbegin(), m_waiting.cend(), notice) != m_waiting.cend())
+        return;
+    show(notice);
+}
+
 void SnackMessenger::showNext()
 {
     if (m_waiting.empty())

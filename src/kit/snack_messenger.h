@@ -28,6 +28,9 @@ public:
     static SnackMessenger *of(QWidget *context);
 
     void show(const AppNotice &notice);
+    // Shows the notice unless the same one is shown or waiting: two places that report one
+    // refusal (the core load and the page's own load after one F5) say it once.
+    void showUnlessShown(const AppNotice &notice);
 
     std::optional<AppNotice> current() const { return m_current; }
     QList<AppNotice> waiting() const;

@@ -833,9 +833,10 @@ PublicOfferDecisionDialog::PublicOfferDecisionDialog(AppController &controller, 
     m_error = errorBox;
     m_errorLabel = errorBox->textLabel();
     outer->addWidget(m_error);
-    auto *heldBox = new PublicOfferNoticeBox(kPublicOfferBlue, IconKind::info, unknownOutcomeNote(), this);
+    auto *heldBox = new PublicOfferNoticeBox(kPublicOfferBlue, IconKind::info, QString(), this);
     heldBox->setObjectName(QStringLiteral("public-offer-decision-held"));
     m_heldNote = heldBox;
+    m_heldLabel = heldBox->textLabel();
     outer->addWidget(m_heldNote);
 
     auto *actions = new QHBoxLayout;
@@ -849,7 +850,6 @@ PublicOfferDecisionDialog::PublicOfferDecisionDialog(AppController &controller, 
     m_submit->setObjectName(QStringLiteral("public-offer-decision-submit"));
     setButtonFillColor(m_submit, tone);
     m_busy = new ButtonBusyState(m_submit);
-    m_busy->setRingColor(colors::white);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
     actions->addWidget(m_cancel);
@@ -888,6 +888,8 @@ void PublicOfferDecisionDialog::refresh()
     m_submit->setEnabled(isReady() && !m_submitting);
     m_errorLabel->setText(m_errorText);
     m_error->setVisible(!m_errorText.isEmpty());
+    if (m_request->isHeld())
+        m_heldLabel->setText(m_request->heldNote());
     m_heldNote->setVisible(m_request->isHeld() && !m_submitting);
 }
 

@@ -127,6 +127,7 @@ private:
     QWidget *m_error;
     TextLabel *m_errorLabel;
     QWidget *m_heldNote;
+    TextLabel *m_heldLabel;
     QPushButton *m_cancel;
     QPushButton *m_submit;
     ButtonBusyState *m_busy;

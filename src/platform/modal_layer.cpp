@@ -2,6 +2,7 @@
 
 #include "platform/overlay_host.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -43,6 +44,22 @@ void focusFirstIn(QWidget *container)
         }
     }
     container->setFocus(Qt::PopupFocusReason);
+}
+
+// Return and Enter press the focused button of the content, as Space does, and as a person at
+// the keyboard expects of every dialog and sheet. A button that takes them itself (an auto-default
+// one) never lets them through to here; a switch or check box keeps them for its own.
+bool pressFocusedModalButton(QWidget *content, const QKeyEvent *key)
+{
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat())
+        return false;
+    auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+    if (!button || button->isCheckable() || !content->isAncestorOf(button) || !button->isEnabled() ||
+        !button->isVisible())
+        return false;
+    button->click();
+    return true;
 }
 
 } // namespace
@@ -268,6 +285,9 @@ void ModalLayer::resizeEvent(QResizeEvent *)
 bool ModalLayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_content) {
+        if (event->type() == QEvent::KeyPress &&
+            pressFocusedModalButton(m_content, static_cast<QKeyEvent *>(event)))
+            return true;
         // Only an explicit hide ends the layer, not the window being hidden.
         if (event->type() == QEvent::Hide && m_content->isHidden() && !m_closing)
             close();

@@ -9,7 +9,8 @@ namespace torvana {
 
 // A dimmed layer over the whole window that holds one modal content widget (a dialog
 // card or a bottom sheet). It swallows the mouse, keeps the keyboard focus inside
-// the content, and asks to be dismissed on a click beside the content or on Escape.
+// the content, lets Return and Enter press the content's focused button, and asks to be
+// dismissed on a click beside the content or on Escape.
 // It goes away by itself once its content is hidden or deleted.
 class ModalLayer : public QWidget
 {

@@ -619,7 +619,6 @@ void RecurringInvoiceDialog::rebuildFrame()
     save->setIcon(saveIcon);
     auto *busy = new ButtonBusyState(save);
     busy->setIdleIcon(saveIcon);
-    busy->setRingColor(colors::white);
     busy->setBusy(m_saving);
     connect(save, &QPushButton::clicked, this, &RecurringInvoiceDialog::save);
 

@@ -11,6 +11,7 @@
 #include "kit/data_list_skeleton.h"
 #include "kit/document_title_amount.h"
 #include "kit/empty_state.h"
+#include "kit/error_messages.h"
 #include "kit/icons.h"
 #include "kit/info_box.h"
 #include "kit/navigation.h"
@@ -157,7 +158,12 @@ QCoro::Task<void> RecurringInvoiceListPage::load()
     } catch (...) {
         if (!self || serial != self->m_loadSerial)
             co_return;
-        self->m_error = QStringLiteral("Wiederkehrende Rechnungen konnten nicht geladen werden.");
+        const std::exception_ptr failure = std::current_exception();
+        self->m_error = tooManyRequestsText(failure).value_or(
+            QStringLiteral("Wiederkehrende Rechnungen konnten nicht geladen werden."));
+        // The series shown stay; a refusal for too many requests says its wait.
+        if (self->m_series && self->isVisible())
+            snackTooManyRequests(self, failure);
     }
     self->m_loading = false;
     self->rebuild();

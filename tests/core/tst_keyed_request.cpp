@@ -355,6 +355,56 @@ private slots:
         QCOMPARE(keyedOutcomeOf(failure), outcome);
     }
 
+    void noteSaysWhetherTheServiceAnswered_data()
+    {
+        QTest::addColumn<int>("status"); // 0: no answer
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("note");
+        const QString lost =
+            QStringLiteral("Die letzte Anfrage ist ohne Antwort geblieben; ob sie angekommen ist, "
+                           "ist offen. ");
+        const QString answered = QStringLiteral("Der Dienst hat mit einem Fehler geantwortet; ob die Anfrage "
+                                                "ausgeführt wurde, ist offen. ");
+        const QString words = QStringLiteral("Der Mailserver ist vorübergehend nicht erreichbar.");
+        QTest::newRow("no answer") << 0 << QString() << lost;
+        QTest::newRow("502 with words") << 502 << words << words + QLatin1Char(' ') + answered;
+        QTest::newRow("408 with words") << 408 << words << words + QLatin1Char(' ') + answered;
+        QTest::newRow("502 without words") << 502 << QStringLiteral("Anfrage fehlgeschlagen.") << lost;
+        QTest::newRow("500 blank") << 500 << QStringLiteral("  ") << lost;
+        QTest::newRow("502 gateway page")
+            << 502 << QStringLiteral("<html><body>Bad Gateway</body></html>") << lost;
+    }
+
+    // An answer with the service's own words is an answer: the note says so after them. Without
+    // words (none came, an empty answer, a gateway's page) it says the answer was lost. Both say
+    // what the next press does.
+    void noteSaysWhetherTheServiceAnswered()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QString, note);
+        const std::exception_ptr failure =
+            status == 0 ? std::make_exception_ptr(
+                              TransportError(TransportError::Kind::ConnectionLost, QStringLiteral("broken")))
+                        : std::make_exception_ptr(ApiError(message, status));
+        const QString repeat = QStringLiteral("Beim nächsten Versuch wird sie unverändert wiederholt, damit "
+                                              "nichts doppelt geschieht.");
+        QCOMPARE(unknownOutcomeNote(failure), note + repeat);
+
+        // A request held by that end shows the same note.
+        ControllerRig rig;
+        rig.signIn();
+        QJsonObject body;
+        if (status != 0)
+            body.insert(QStringLiteral("message"), message);
+        rig.service.on(POST, kKeyedRequestPath,
+                       status == 0 ? StandInService::dropped() : StandInService::error(status, body));
+        const KeyedRequestPtr request = makeKeyedRequest(QStringLiteral("thing"));
+        QVERIFY(!keyedAttempt(rig, request, keyedThing(QStringLiteral("Erste"))));
+        QVERIFY(request->isHeld());
+        QCOMPARE(request->heldNote(), note + repeat);
+    }
+
     // One finalise is one request, whichever page names it: the detail page (and the e-mail it
     // sends with it), the batch send and the editor find the request another left held. A series
     // is named by the invoice it copies, whatever the invoice holds by then.

@@ -369,7 +369,7 @@ private slots:
         QTest::mouseClick(sendButton(dialog), Qt::LeftButton);
         QTRY_VERIFY(shownNote(dialog));
         const QString note =
-            said.isEmpty() ? unknownOutcomeNote() : said + QLatin1Char(' ') + unknownOutcomeNote();
+            said.isEmpty() ? unknownOutcomeNote() : said + QLatin1Char(' ') + answeredOutcomeNote();
         QCOMPARE(shownNote(dialog)->message(), note);
         QVERIFY(recipientInput(dialog)->isReadOnly());
         QVERIFY(messageInput(dialog)->isReadOnly());

@@ -732,7 +732,7 @@ private slots:
         // The answer's own words stand before the note; a page of markup is no message.
         const QString note = said.isEmpty() || said.startsWith(QLatin1Char('<'))
                                  ? unknownOutcomeNote()
-                                 : said + QLatin1Char(' ') + unknownOutcomeNote();
+                                 : said + QLatin1Char(' ') + answeredOutcomeNote();
         QCOMPARE(s.key<DocumentEmailAlert>("dunning-dialog-unknown-outcome")->message(), note);
         QVERIFY(dialog->isLocked());
         QVERIFY(!dialog->isSending());

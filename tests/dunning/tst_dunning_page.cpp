@@ -476,7 +476,7 @@ private slots:
         QCOMPARE(dialog->rowError(12), unknownOutcomeNote());
         QCOMPARE(dialog->rowState(13), DunningBulkDialog::RowState::sent);
         QTRY_COMPARE(rig.textOf(QStringLiteral("dunning-bulk-result")),
-                     QStringLiteral("2 Mahnungen gesendet."));
+                     QStringLiteral("2 Mahnungen gesendet (2 × Zahlungserinnerung)."));
         saveScreenshot(rig.window.get(), QStringLiteral("dunning-bulk-done"));
         const auto firstTry = rig.rig.service.requests(QStringLiteral("POST"), kNoticesPath);
         QCOMPARE(firstTry.size(), 3);
@@ -545,6 +545,83 @@ private slots:
         QCOMPARE(notices->size(), 1);
         QCOMPARE(sent.at(1).header("Idempotency-Key"), sent.at(0).header("Idempotency-Key"));
         QCOMPARE(sent.at(1).body, sent.at(0).body);
+    }
+
+    // A first notice whose answer was lost waits for its repeat, while the page offers the last
+    // notice for that invoice by now. The bulk dialog repeats the waiting one, and its row and
+    // its result name the level that went out, not the one the page offers.
+    void bulkHeldRowShowsTheLevelItRepeats()
+    {
+        DunningPageRig rig;
+        auto notices = std::make_shared<QHash<QByteArray, int>>();
+        rig.rig.service.on(
+            QStringLiteral("POST"), kNoticesPath, [notices](const StandInService::Request &request) {
+                const QByteArray key = request.header("Idempotency-Key");
+                const bool first = !notices->contains(key);
+                (*notices)[key] += 1;
+                const qint64 invoice =
+                    request.json().toObject().value(QStringLiteral("invoiceId")).toInteger();
+                if (first && invoice == 12)
+                    return StandInService::dropped();
+                return StandInService::json(QJsonObject{{QStringLiteral("id"), 500 + invoice}}, 201);
+            });
+        DunningPage *page = rig.open();
+        rig.click(QStringLiteral("dunning-remind-12"));
+        DunningDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = rig.window->findChild<DunningDialog *>()));
+        QTest::qWait(20);
+        rig.click(QStringLiteral("dunning-next"));
+        QTRY_COMPARE(dialog->step(), 1);
+        rig.click(QStringLiteral("dunning-send"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isLocked() && !dialog->isSending(), 5000);
+        const auto lost = rig.rig.service.requests(QStringLiteral("POST"), kNoticesPath);
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(lost.first().json().toObject().value(QStringLiteral("level")).toString(),
+                 QStringLiteral("FIRST_DUNNING"));
+        rig.click(QStringLiteral("dunning-dialog-close"));
+        QTRY_VERIFY(!rig.window->findChild<DunningDialog *>());
+
+        // The list read again offers the last notice for that invoice.
+        QJsonArray offered = threeCandidates();
+        QJsonObject dunned = offered.at(1).toObject();
+        dunned.insert(QStringLiteral("lastLevel"), QStringLiteral("FIRST_DUNNING"));
+        offered.replace(1, dunned);
+        rig.rig.service.on(QStringLiteral("GET"), kCandidatesPath, StandInService::json(offered));
+        const int loads = rig.rig.count(QStringLiteral("GET"), kCandidatesPath);
+        QTest::keyClick(page, Qt::Key_F5);
+        QTRY_VERIFY(rig.rig.count(QStringLiteral("GET"), kCandidatesPath) > loads &&
+                    !page->candidatesLoading());
+        QTest::qWait(20);
+
+        page->toggleSelecting();
+        page->toggleSelected(12);
+        page->toggleSelected(13);
+        page->remindSelected();
+        DunningBulkDialog *bulk = nullptr;
+        QTRY_VERIFY((bulk = rig.window->findChild<DunningBulkDialog *>()));
+        QTest::qWait(20);
+        QCOMPARE(bulk->rowState(12), DunningBulkDialog::RowState::unknown);
+        QVERIFY(rig.textOf(QStringLiteral("dunning-bulk-row-12")).contains(QStringLiteral("1. Mahnung")));
+        QVERIFY(
+            !rig.textOf(QStringLiteral("dunning-bulk-row-12")).contains(QStringLiteral("Letzte Mahnung")));
+        rig.click(QStringLiteral("dunning-bulk-send"));
+        QTRY_VERIFY(bulk->isDone());
+        QCOMPARE(bulk->rowState(12), DunningBulkDialog::RowState::sent);
+        QCOMPARE(bulk->rowState(13), DunningBulkDialog::RowState::sent);
+        const QString row = rig.textOf(QStringLiteral("dunning-bulk-row-12"));
+        QVERIFY2(row.contains(QStringLiteral("1. Mahnung")) &&
+                     !row.contains(QStringLiteral("Letzte Mahnung")),
+                 qPrintable(row));
+        QTRY_COMPARE(rig.textOf(QStringLiteral("dunning-bulk-result")),
+                     QStringLiteral("2 Mahnungen gesendet (Zahlungserinnerung, 1. Mahnung)."));
+        saveScreenshot(rig.window.get(), QStringLiteral("dunning-bulk-held-level"));
+
+        // What went out for the invoice is the waiting notice, unchanged.
+        const auto sent = rig.rig.service.requests(QStringLiteral("POST"), kNoticesPath);
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent.at(1).header("Idempotency-Key"), lost.first().header("Idempotency-Key"));
+        QCOMPARE(sent.at(1).body, lost.first().body);
+        QCOMPARE(notices->size(), 2);
     }
 
     void bulkBodyFollowsTheSettings_data()

@@ -1,12 +1,14 @@
 #include "demo/demo_data.h"
 #include "documents/document_files.h"
 #include "e2e/journey_rig.h"
+#include "invoices/invoice_api.h"
 #include "kit/app_menu_row.h"
 #include "kit/app_value_row.h"
 #include "kit/snack_messenger.h"
 #include "kit/text_label.h"
 #include "kit/tools_status_note.h"
 #include "platform/display_settings.h"
+#include "support/await.h"
 #include "tools/export_page.h"
 #include "tools/feedback_page.h"
 
@@ -115,13 +117,19 @@ private slots:
         auto *page = rig.shown<ExportPage>(QStringLiteral("export-page"));
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 10000);
 
-        // The newest year chip that holds invoices.
+        // The oldest year chip that holds invoices: each of its invoices' PDFs is drawn once.
         const auto invoiceCount = [&rig] {
             return rig.shown<AppValueRow>(QStringLiteral("export-invoices-count"))->valueWidget()->text();
         };
-        for (int year = Clock::today().year(); journeyCountIn(invoiceCount()) == 0 && year > 2000; --year) {
-            if (QWidget *chip = rig.shown(QStringLiteral("export-year-%1").arg(year)))
-                QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        for (int year = 2000; year <= Clock::today().year(); ++year) {
+            QWidget *chip = rig.shown(QStringLiteral("export-year-%1").arg(year));
+            if (!chip)
+                continue;
+            QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+            QTRY_COMPARE(rig.shown(QStringLiteral("export-year"))->findChild<QLineEdit *>()->text(),
+                         QString::number(year));
+            if (journeyCountIn(invoiceCount()) > 0)
+                break;
         }
         const int expected = journeyCountIn(invoiceCount());
         QVERIFY2(expected > 0, qPrintable(invoiceCount()));
@@ -141,6 +149,17 @@ private slots:
             QVERIFY2(name.endsWith(QStringLiteral(".pdf")) && !name.contains(QLatin1Char('/')),
                      qPrintable(name));
             QVERIFY2(bytes.startsWith("%PDF-") && bytes.contains("%%EOF"), qPrintable(name));
+        }
+        // Each is the invoice's own PDF, byte for byte as its page downloads it, never a stand-in.
+        QHash<QString, qint64> idsByEntry;
+        for (const QJsonObject &invoice : rig.service->store().invoices.ofCompany(companyId))
+            idsByEntry.insert(invoice.value(QStringLiteral("invoiceNumber")).toString() +
+                                  QStringLiteral(".pdf"),
+                              invoice.value(QStringLiteral("id")).toInteger());
+        for (const auto &[name, bytes] : entries) {
+            QVERIFY2(idsByEntry.contains(name), qPrintable(name));
+            const QByteArray stored = await(fetchInvoicePdf(rig.controller(), idsByEntry.value(name)));
+            QVERIFY2(stored == bytes, qPrintable(name));
         }
         rig.shot(QStringLiteral("e2e-export"));
 

@@ -387,10 +387,12 @@ private slots:
         // A gateway's page leaves open whether the change arrived: the note, never the page.
         QTest::newRow("gateway page")
             << 502 << "<html><body>Bad Gateway</body></html>" << unknownOutcomeNote() << QByteArray();
-        // Its own words belong on the page, with the note: the outcome stays open all the same.
+        // Its own words belong on the page, with the note of an answer: the outcome stays open all
+        // the same.
         QTest::newRow("gateway with words")
             << 502 << "Der Zahlungsdienst ist vorübergehend nicht erreichbar."
-            << QStringLiteral("Der Zahlungsdienst ist vorübergehend nicht erreichbar. ") + unknownOutcomeNote()
+            << QStringLiteral("Der Zahlungsdienst ist vorübergehend nicht erreichbar. ") +
+                   answeredOutcomeNote()
             << QByteArray();
         // Too many requests: how long to wait, as every page says it.
         QTest::newRow("too many") << 429 << "Zu viele Anfragen."

@@ -53,6 +53,12 @@ private slots:
         QTest::newRow("cancel") << QStringLiteral("cancel") << std::optional<bool>(false);
         QTest::newRow("escape") << QStringLiteral("escape") << std::optional<bool>();
         QTest::newRow("click beside") << QStringLiteral("outside") << std::optional<bool>();
+        // The keyboard presses the focused button: Return and Enter as Space does.
+        QTest::newRow("return on cancel") << QStringLiteral("return cancel") << std::optional<bool>(false);
+        QTest::newRow("enter on cancel") << QStringLiteral("enter cancel") << std::optional<bool>(false);
+        QTest::newRow("return on confirm") << QStringLiteral("return confirm") << std::optional<bool>(true);
+        QTest::newRow("enter on confirm") << QStringLiteral("enter confirm") << std::optional<bool>(true);
+        QTest::newRow("space on cancel") << QStringLiteral("space cancel") << std::optional<bool>(false);
     }
 
     void answers()
@@ -72,6 +78,8 @@ private slots:
             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         else if (how == QLatin1String("escape"))
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else if (how.contains(QLatin1Char(' ')))
+            pressFocused(dialog, how);
         else
             QTest::mouseClick(ModalLayer::topmostOf(m_window.get()), Qt::LeftButton, {}, QPoint(5, 5));
 
@@ -79,6 +87,21 @@ private slots:
         QCOMPARE(answer->value, expected);
         QTRY_VERIFY(!m_window->findChild<ConfirmDialog *>());
         QTRY_VERIFY(m_field->hasFocus());
+    }
+
+    // An emphasised cancel, focused from the start, takes Return too.
+    void returnPressesTheEmphasisedCancel()
+    {
+        auto answer = std::make_shared<Answer>();
+        ConfirmDialogOptions options;
+        options.emphasizeCancel = true;
+        ask(m_field, answer, options);
+        ConfirmDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->cancelButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(answer->done);
+        QCOMPARE(answer->value, std::optional<bool>(false));
     }
 
     void clickOnTheDialogItselfDismissesNothing()
@@ -197,6 +220,19 @@ private slots:
     }
 
 private:
+    // "<key> <button>": the key pressed while the button has the keyboard's focus.
+    static void pressFocused(ConfirmDialog *dialog, const QString &how)
+    {
+        QPushButton *button =
+            how.endsWith(QLatin1String("cancel")) ? dialog->cancelButton() : dialog->confirmButton();
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), button);
+        const Qt::Key key = how.startsWith(QLatin1String("return"))  ? Qt::Key_Return
+                            : how.startsWith(QLatin1String("enter")) ? Qt::Key_Enter
+                                                                     : Qt::Key_Space;
+        QTest::keyClick(button, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    }
+
     ConfirmDialog *openDialog()
     {
         auto *dialog = m_window->findChild<ConfirmDialog *>();

@@ -181,6 +181,29 @@ struct PublicOfferRig : ShellWindowRig
     QStringList opened;
 };
 
+// Whether the icon a disabled (busy) button shows stands out from the ground it is painted on:
+// some of its opaque pixels differ clearly from the button's own colour in the middle of its
+// top edge.
+bool publicOfferBusyRingShows(QPushButton *button)
+{
+    const QImage shot = button->grab().toImage();
+    const QColor ground = shot.pixelColor(shot.width() / 2, 4);
+    const QImage ring = button->icon().pixmap(button->iconSize(), QIcon::Disabled).toImage();
+    for (int y = 0; y < ring.height(); ++y) {
+        for (int x = 0; x < ring.width(); ++x) {
+            const QColor pixel = ring.pixelColor(x, y);
+            if (pixel.alpha() < 200)
+                continue;
+            const int apart =
+                std::max({std::abs(pixel.red() - ground.red()), std::abs(pixel.green() - ground.green()),
+                          std::abs(pixel.blue() - ground.blue())});
+            if (apart > 60)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class PublicOfferPageTest : public QObject
@@ -285,9 +308,12 @@ private slots:
     void lostDecisionIsRepeatedUnchanged_data()
     {
         QTest::addColumn<QString>("between");
-        QTest::newRow("retry in the same dialog") << "nothing";
-        QTest::newRow("dialog closed and opened again") << "reopen";
-        QTest::newRow("page reloaded meanwhile") << "reload";
+        QTest::addColumn<QString>("said"); // the words of a 502; none: the connection drops
+        QTest::newRow("retry in the same dialog") << "nothing" << QString();
+        QTest::newRow("dialog closed and opened again") << "reopen" << QString();
+        QTest::newRow("page reloaded meanwhile") << "reload" << QString();
+        QTest::newRow("gateway answered with words")
+            << "reopen" << QStringLiteral("Der Angebotsdienst ist vorübergehend nicht erreichbar.");
     }
 
     // The service stores the decision and its answer is lost on the way back. Whatever the
@@ -296,6 +322,7 @@ private slots:
     void lostDecisionIsRepeatedUnchanged()
     {
         QFETCH(QString, between);
+        QFETCH(QString, said);
         PublicOfferRig s;
         QHash<QByteArray, QByteArray> stored;
         int answered = 0;
@@ -309,6 +336,8 @@ private slots:
                                  return StandInService::json(publicOffer("ACCEPTED", false));
                              }
                              stored.insert(key, request.body);
+                             if (!said.isEmpty())
+                                 return StandInService::error(502, QJsonObject{{"message", said}});
                              return StandInService::dropped();
                          });
         s.open();
@@ -322,10 +351,16 @@ private slots:
         QVERIFY(s.dialog()->errorText().isEmpty());
         QVERIFY(!s.shown<QWidget>("public-offer-decision-error"));
         QVERIFY(s.shown<QWidget>("public-offer-decision-held"));
-        bool noteShown = false;
-        for (auto *label : s.dialog()->findChildren<TextLabel *>())
-            noteShown = noteShown || (label->isVisible() && label->text() == unknownOutcomeNote());
-        QVERIFY(noteShown);
+        // An answer with words was an answer: the note says so after them.
+        const QString note =
+            said.isEmpty() ? unknownOutcomeNote() : said + QLatin1Char(' ') + answeredOutcomeNote();
+        const auto noteShown = [&s, &note] {
+            const auto labels = s.dialog()->findChildren<TextLabel *>();
+            return std::any_of(labels.cbegin(), labels.cend(), [&note](const TextLabel *label) {
+                return label->isVisible() && label->text() == note;
+            });
+        };
+        QVERIFY(noteShown());
         QVERIFY(!s.dialog()->findChild<AppTextField *>("public-offer-decision-name")->isEnabled());
         QVERIFY(!s.dialog()->findChild<QCheckBox *>("public-offer-decision-confirm")->isEnabled());
         saveScreenshot(s.window.get(), "public-offer-dialog-held");
@@ -350,6 +385,8 @@ private slots:
             QCOMPARE(s.dialog()->decision(), QString("ACCEPT"));
             QCOMPARE(s.dialog()->findChild<AppTextField *>("public-offer-decision-name")->text(),
                      QString("Maria Mayr"));
+            // The dialog opened again says what the first answer was.
+            QVERIFY(noteShown());
         }
         QVERIFY(s.submitButton()->isEnabled());
         QTest::mouseClick(s.submitButton(), Qt::LeftButton);
@@ -397,6 +434,11 @@ private slots:
         QTest::mouseClick(s.submitButton(), Qt::LeftButton);
         QTRY_COMPARE(s.rig.service.heldCount(), 1);
         QVERIFY(s.dialog()->isSubmitting());
+        // The confirm button shows that the decision is on its way: its ring stands out from the
+        // ground of a busy button.
+        QVERIFY(!s.submitButton()->isEnabled());
+        QVERIFY(publicOfferBusyRingShows(s.submitButton()));
+        saveScreenshot(s.window.get(), "public-offer-dialog-submitting");
         // Neither Escape nor a click beside it closes it.
         QTest::keyClick(s.dialog(), Qt::Key_Escape);
         QTest::mouseClick(s.window.get(), Qt::LeftButton, {}, QPoint(5, 5));

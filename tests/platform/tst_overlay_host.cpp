@@ -110,6 +110,50 @@ private slots:
         QCOMPARE(dismissed.count(), 2);
     }
 
+    void returnPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<int>("plainClicks");
+        QTest::addColumn<int>("checkClicks");
+        QTest::newRow("return on a button") << int(Qt::Key_Return) << "plain" << 1 << 0;
+        QTest::newRow("enter on a button") << int(Qt::Key_Enter) << "plain" << 1 << 0;
+        // A check box keeps Return for itself; in a field Return presses nothing.
+        QTest::newRow("return on a check box") << int(Qt::Key_Return) << "check" << 0 << 0;
+        QTest::newRow("return in a field") << int(Qt::Key_Return) << "field" << 0 << 0;
+    }
+
+    // In any content of the layer, a dialog or a sheet, Return and Enter press the button that has
+    // the focus, as Space does; nothing reaches the page below.
+    void returnPressesTheFocusedButton()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, focused);
+        QFETCH(int, plainClicks);
+        QFETCH(int, checkClicks);
+        auto *content = new Content(200);
+        auto *plain = new QPushButton(QStringLiteral("Abbrechen"), content);
+        plain->setAutoDefault(false);
+        auto *check = new QPushButton(QStringLiteral("Merken"), content);
+        check->setCheckable(true);
+        check->setAutoDefault(false);
+        content->layout()->addWidget(plain);
+        content->layout()->addWidget(check);
+        QSignalSpy plainClicked(plain, &QPushButton::clicked);
+        QSignalSpy checkClicked(check, &QPushButton::clicked);
+        QSignalSpy pageReturn(m_pageField, &QLineEdit::returnPressed);
+        ModalLayer::open(m_pageField, content, ModalLayer::Placement::Bottom);
+        QWidget *target = focused == QLatin1String("plain")   ? static_cast<QWidget *>(plain)
+                          : focused == QLatin1String("check") ? static_cast<QWidget *>(check)
+                                                              : static_cast<QWidget *>(content->field);
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(plainClicked.count(), plainClicks);
+        QCOMPARE(checkClicked.count(), checkClicks);
+        QCOMPARE(pageReturn.count(), 0);
+    }
+
     void focusStaysInsideAndReturnsAfterwards()
     {
         auto *content = new Content(200);

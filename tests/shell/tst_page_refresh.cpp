@@ -1,7 +1,10 @@
 #include "auth/profile_security_page.h"
 #include "core/app_controller.h"
+#include "kit/data_list_error.h"
 #include "kit/destination.h"
 #include "kit/page_directory.h"
+#include "kit/snack_messenger.h"
+#include "kit/text_label.h"
 #include "platform/navigator.h"
 #include "shell/desktop_navigation.h"
 #include "shell/home_shell.h"
@@ -150,6 +153,7 @@ struct RefreshShellRig : ShellWindowRig
         rig.serveCompanies(QJsonArray{company(1, QStringLiteral("Hofer Installationen"))});
         rig.serveDocuments(QStringLiteral("/api/invoices"), page(documents(3)));
         rig.serveDocuments(QStringLiteral("/api/offers"), page(documents(2, 10)));
+        rig.serveDocuments(QStringLiteral("/api/customers"), page(documents(2, 20)));
         rig.signIn();
         showShell(QSize(1280, 860));
         window->activateWindow();
@@ -160,6 +164,34 @@ struct RefreshShellRig : ShellWindowRig
 
     int requests(const RefreshProbe &probe) const { return refreshRequestCount(rig.service, probe); }
 };
+
+const QString kRefreshRefusedWait =
+    QStringLiteral("Zu viele Anfragen. Bitte versuche es in 30 Sekunden erneut.");
+
+StandInService::Answer refreshRefusedAnswer()
+{
+    StandInService::Answer answer = StandInService::error(
+        429, QJsonObject{{QStringLiteral("message"), QStringLiteral("Zu viele Anfragen.")}});
+    answer.withHeader("Retry-After", "30");
+    return answer;
+}
+
+// How often the window says the wait in its snacks, shown and waiting, or, with `cards`, in the
+// error cards in sight.
+int refreshRefusedWaitsSaid(QWidget *window, bool cards)
+{
+    int said = 0;
+    SnackMessenger *messenger = SnackMessenger::of(window);
+    if (messenger->current() && messenger->current()->message == kRefreshRefusedWait)
+        ++said;
+    for (const AppNotice &notice : messenger->waiting())
+        said += notice.message == kRefreshRefusedWait ? 1 : 0;
+    if (!cards)
+        return said;
+    for (DataListError *card : window->findChildren<DataListError *>())
+        said += card->isVisible() && card->messageLabel()->text() == kRefreshRefusedWait ? 1 : 0;
+    return said;
+}
 
 } // namespace
 
@@ -296,6 +328,53 @@ private slots:
             QTest::mouseClick(button, Qt::LeftButton);
         }
         QTRY_VERIFY2(s.requests(pushed.probe) > before, qPrintable(pushed.probe.path));
+    }
+
+    void refusedLoadSaysItsWait_data()
+    {
+        QTest::addColumn<int>("destination");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("refresh");
+        QTest::newRow("invoices, F5") << int(Destination::invoices) << "/api/invoices" << true;
+        QTest::newRow("offers, F5") << int(Destination::offers) << "/api/offers" << true;
+        QTest::newRow("offers, opened") << int(Destination::offers) << "/api/offers" << false;
+        QTest::newRow("customers, opened") << int(Destination::customers) << "/api/customers" << false;
+        QTest::newRow("customers, F5") << int(Destination::customers) << "/api/customers" << true;
+    }
+
+    // The service refuses a list's load with 429 and "Retry-After: 30": the window says how long
+    // to wait (in a snack once at the most), whether the core data's load was refused along with
+    // it (F5) or not (the list opened while the core data stands).
+    void refusedLoadSaysItsWait()
+    {
+        QFETCH(int, destination);
+        QFETCH(QString, path);
+        QFETCH(bool, refresh);
+        SnackMessenger::setDisplayDuration(std::chrono::milliseconds(60000));
+        const auto keptSnacks =
+            qScopeGuard([] { SnackMessenger::setDisplayDuration(std::chrono::milliseconds(4000)); });
+        RefreshShellRig s;
+        const auto shown = Destination(destination);
+        if (refresh) {
+            QVERIFY(s.shell->openDestination(shown));
+            QTRY_VERIFY(s.shell->pageFor(shown) && s.shell->pageFor(shown)->isVisible());
+            QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
+            s.rig.service.on(QStringLiteral("GET"), QStringLiteral("/api/companies"), refreshRefusedAnswer());
+        }
+        s.rig.service.on(QStringLiteral("GET"), path, refreshRefusedAnswer());
+        const int before = s.rig.count(QStringLiteral("GET"), path);
+        if (refresh) {
+            QTest::keyClick(s.shell->pageFor(shown), Qt::Key_F5);
+        } else {
+            QVERIFY(s.shell->openDestination(shown));
+            QTRY_VERIFY(s.shell->pageFor(shown) && s.shell->pageFor(shown)->isVisible());
+        }
+        QTRY_VERIFY(s.rig.count(QStringLiteral("GET"), path) > before);
+        QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
+        QTRY_VERIFY(refreshRefusedWaitsSaid(s.window.get(), true) >= 1);
+        // One snack at the most, however many loads met the refusal: nothing more is on its way.
+        QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
+        QVERIFY(refreshRefusedWaitsSaid(s.window.get(), false) <= 1);
     }
 
     // Inside the shell a list has one "Aktualisieren": the header's.
