@@ -2,6 +2,7 @@
 #include "documents/document_detail_page.h"
 #include "documents/document_kept_steps.h"
 #include "documents/invoice_line_editor.h"
+#include "documents/invoice_line_editor_sheet.h"
 #include "invoices/invoice_api.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
@@ -62,6 +63,17 @@ template <typename Page> QLineEdit *followLineDescription(Page *page)
     return nullptr;
 }
 
+// How many of the editor's shown step buttons are enabled (or not).
+template <typename Page> int followWorkflowButtons(Page *page, bool enabled)
+{
+    int count = 0;
+    for (QPushButton *button : page->template findChildren<QPushButton *>())
+        if (button->isVisible() && button->objectName().startsWith(QStringLiteral("document-action-")) &&
+            button->isEnabled() == enabled)
+            ++count;
+    return count;
+}
+
 // The editor of the stored draft holds what was typed; a change of the same document, made on
 // another page, runs and ends. While it runs the form waits; at its end the editor is told: the
 // banner offers the stored state, and what was typed stays.
@@ -99,6 +111,9 @@ template <typename Page, typename Start> void followChangeElsewhereKeepsEdits(bo
     QTRY_COMPARE(s.rig.service.heldCount(), 1);
     QTRY_VERIFY(!description->isEnabled());
     QCOMPARE(description->text(), QStringLiteral("Wartung und Pflege"));
+    // Nor can its steps be pressed: what they would send meets the version the change moves.
+    QTRY_VERIFY(followWorkflowButtons(s.page.data(), false) > 0);
+    QCOMPARE(followWorkflowButtons(s.page.data(), true), 0);
 
     s.rig.service.release();
     DocumentConflictBanner *banner = nullptr;
@@ -386,18 +401,17 @@ private slots:
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("invoice finalised") << false << "finalize"
-                                           << "PATCH"
-                                           << "/finalize";
-        QTest::newRow("invoice deleted") << false << "delete"
-                                         << "DELETE"
-                                         << "";
-        QTest::newRow("offer finalised") << true << "finalize"
-                                         << "POST"
-                                         << "/finalize";
-        QTest::newRow("offer deleted") << true << "delete"
-                                       << "DELETE"
-                                       << "";
+        const auto row = [](const char *name, bool offer, const char *step, const QString &method,
+                            const char *suffix) {
+            QTest::newRow(name) << offer << QString::fromLatin1(step) << method
+                                << QString::fromLatin1(suffix);
+        };
+        row("invoice finalised", false, "finalize", PATCH, "/finalize");
+        row("invoice deleted", false, "delete", DELETE, "");
+        row("invoice line edited", false, "line", PUT, "");
+        row("offer finalised", true, "finalize", POST, "/finalize");
+        row("offer deleted", true, "delete", DELETE, "");
+        row("offer line edited", true, "line", PUT, "");
     }
 
     void stepAskedBeforeAChangeElsewhereWaits()
@@ -411,14 +425,27 @@ private slots:
         QStringList snacks;
         QObject::connect(SnackMessenger::of(s.window.get()), &SnackMessenger::noticeShown, s.window.get(),
                          [&snacks](const AppNotice &notice) { snacks << notice.message; });
-        QTRY_VERIFY(s.shown(s.key(QStringLiteral("action-") + step)));
-        s.page->runAction(step);
-        ConfirmDialog *question = nullptr;
-        QTRY_VERIFY((question = s.confirmation()));
-
-        s.startChangeElsewhere();
-        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(!s.confirmation());
+        if (step == QLatin1String("line")) {
+            // The line's sheet is open, edited, when the change starts; then it is saved.
+            s.page->editLine(0);
+            InvoiceLineEditorSheet *sheet = nullptr;
+            QTRY_VERIFY((sheet = s.window->findChild<InvoiceLineEditorSheet *>()) && sheet->isVisible());
+            QLineEdit *description = sheet->editor()->descriptionEdit();
+            description->selectAll();
+            QTest::keyClicks(description, QStringLiteral("Wartung und Pflege"));
+            const QPointer<InvoiceLineEditorSheet> open = sheet;
+            s.startChangeElsewhere();
+            if (open && open->isVisible() && open->saveButton()->isEnabled())
+                QTest::mouseClick(open->saveButton(), Qt::LeftButton);
+        } else {
+            QTRY_VERIFY(s.shown(s.key(QStringLiteral("action-") + step)));
+            s.page->runAction(step);
+            ConfirmDialog *question = nullptr;
+            QTRY_VERIFY((question = s.confirmation()));
+            s.startChangeElsewhere();
+            QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+            QTRY_VERIFY(!s.confirmation());
+        }
         QTest::qWait(100);
         QCOMPARE(s.rig.count(method, s.path + suffix), 0);
         if (step == QLatin1String("finalize"))

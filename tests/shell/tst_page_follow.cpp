@@ -26,6 +26,12 @@ namespace {
 // query value only the page sends.
 struct FollowProbe
 {
+    FollowProbe(QString probePath, QString probeQueryKey = {}, QString probeQueryValue = {})
+        : path(std::move(probePath)), queryKey(std::move(probeQueryKey)),
+          queryValue(std::move(probeQueryValue))
+    {
+    }
+
     QString path;
     QString queryKey;
     QString queryValue;
