@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "core/keyed_request.h"
 #include "documents/document_detail_page.h"
 #include "documents/document_kept_steps.h"
@@ -8,6 +9,7 @@
 #include "invoices/invoice_editor_page.h"
 #include "invoices/invoice_list_card.h"
 #include "invoices/invoice_list_page.h"
+#include "kit/app_menu_row.h"
 #include "kit/confirm_dialog.h"
 #include "kit/document_conflict_banner.h"
 #include "offers/offer_api.h"
@@ -19,6 +21,7 @@
 #include "support/json_fixture.h"
 #include "support/screenshot.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QTest>
@@ -37,8 +40,8 @@ QJsonObject followStoredDraft(bool offer)
         R"("grossAmount":120,"version":3,"allowedActions":["EDIT","FINALIZE","EMAIL_PREPARE","DELETE"],)"
         R"("lines":[{"id":5,"position":1,"description":"Wartung","quantity":1,"unitPrice":100,)"
         R"("taxRatePercent":20,"unitType":"FLAT"}]})");
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
-    const QString later = QDate::currentDate().addDays(14).toString(Qt::ISODate);
+    const QString today = QStringLiteral("2026-03-13");
+    const QString later = QStringLiteral("2026-03-27");
     if (offer) {
         document.insert("id", 51);
         document.insert("offerNumber", "AN-2026-0051");
@@ -136,13 +139,16 @@ template <typename Page, typename Start> void followChangeElsewhereKeepsEdits(bo
 // back and then refused).
 struct FollowDetailRig : ShellWindowRig
 {
-    explicit FollowDetailRig(bool offer, QSize size = QSize(1280, 2000)) : offer(offer)
+    explicit FollowDetailRig(bool offer, QSize size = QSize(1280, 2000), const QJsonObject &changes = {})
+        : offer(offer)
     {
         applyTestLook();
         rig.serveCompanies(QJsonArray{company(1, QStringLiteral("Tischlerei Holz"))});
         rig.service.on(GET, QStringLiteral("/api/email/deliveries/latest"),
                        StandInService::json(QJsonObject()));
-        const QJsonObject stored = followStoredDraft(offer);
+        QJsonObject stored = followStoredDraft(offer);
+        for (auto field = changes.constBegin(); field != changes.constEnd(); ++field)
+            stored.insert(field.key(), field.value());
         id = stored.value("id").toInteger();
         path =
             (offer ? QStringLiteral("/api/offers/") : QStringLiteral("/api/invoices/")) + QString::number(id);
@@ -176,8 +182,8 @@ struct FollowDetailRig : ShellWindowRig
     QStringList changers() const
     {
         QStringList names;
-        for (const QString &name :
-             {key("action-finalize"), key("action-delete"), key("edit-header"), key("edit"), key("add-line")})
+        for (const QString &name : {key("action-finalize"), key("action-delete"), key("edit-header"),
+                                    key("edit"), key("add-line"), key("line-edit-0")})
             if (shown(name))
                 names << name;
         return names;
@@ -309,6 +315,10 @@ class TestDocumentFollow : public QObject
     Q_OBJECT
 
 private slots:
+    // The documents are dated on a pinned day, the day the clock shows.
+    void init() { Clock::setNowForTesting(QDateTime(QDate(2026, 3, 13), QTime(9, 0))); }
+    void cleanup() { Clock::setNowForTesting(std::nullopt); }
+
     void invoiceEditorHoldingEditsShowsTheBanner()
     {
         followChangeElsewhereKeepsEdits<InvoiceEditorPage, InvoiceEditorStart>(false);
@@ -345,10 +355,32 @@ private slots:
         s.startChangeElsewhere();
         QTRY_COMPARE(s.enabled(changers), QStringList());
         QVERIFY(s.page->isChanging());
-        // Asked for anyway (a key, a tile's handler kept from before), nothing goes out.
+        // Asked for anyway (a tile's handler kept from before, a line tapped), nothing opens.
         s.page->runAction(QStringLiteral("finalize"));
+        s.page->editLine(0);
         QTest::qWait(50);
         QVERIFY(!s.confirmation());
+        QVERIFY(!s.window->findChild<InvoiceLineEditorSheet *>() ||
+                !s.window->findChild<InvoiceLineEditorSheet *>()->isVisible());
+        if (QWidget *more = s.shown(s.key(QStringLiteral("more-actions")))) {
+            // The narrow page's further actions wait as well: they are offered with the reason.
+            QTest::mouseClick(more, Qt::LeftButton);
+            QStringList waiting;
+            QTRY_VERIFY([&] {
+                waiting.clear();
+                for (const QString &name :
+                     {s.key("action-finalize"), s.key("action-delete"), s.key("action-edit-header")})
+                    for (AppMenuRow *row : s.window->findChildren<AppMenuRow *>(name))
+                        if (row->isVisible() && row->subtitleLabel() &&
+                            row->subtitleLabel()->text() == QStringLiteral("Wird gerade ausgeführt."))
+                            waiting << name;
+                return !waiting.isEmpty();
+            }());
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s.window.get(),
+                            Qt::Key_Escape);
+            QTRY_VERIFY(s.window->findChildren<AppMenuRow *>(s.key("action-finalize")).isEmpty() ||
+                        !s.window->findChild<AppMenuRow *>(s.key("action-finalize"))->isVisible());
+        }
         saveScreenshot(s.window.get(), QStringLiteral("detail-page-waits-") + QTest::currentDataTag());
 
         s.rig.service.release();
@@ -412,6 +444,8 @@ private slots:
         row("offer finalised", true, "finalize", POST, "/finalize");
         row("offer deleted", true, "delete", DELETE, "");
         row("offer line edited", true, "line", PUT, "");
+        row("invoice credited", false, "credit-note", POST, "/credit-note");
+        row("offer converted", true, "create-invoice", POST, "/invoice");
     }
 
     void stepAskedBeforeAChangeElsewhereWaits()
@@ -420,7 +454,16 @@ private slots:
         QFETCH(QString, step);
         QFETCH(QString, method);
         QFETCH(QString, suffix);
-        FollowDetailRig s(offer);
+        // A credit note is made of a sent invoice, an invoice of an accepted offer.
+        QJsonObject changes;
+        if (step == QLatin1String("credit-note"))
+            changes =
+                json(R"({"status":"SENT","locked":true,"paymentStatus":"OPEN","snapshotState":"CREATED",)"
+                     R"("pdfState":"AVAILABLE","allowedActions":["VIEW_PDF","SEND","CREATE_CREDIT_NOTE"]})");
+        else if (step == QLatin1String("create-invoice"))
+            changes = json(R"({"status":"ACCEPTED","effectiveStatus":"ACCEPTED","locked":true,)"
+                           R"("allowedActions":["VIEW_PDF","CREATE_INVOICE"]})");
+        FollowDetailRig s(offer, QSize(1280, 2000), changes);
         s.rig.service.on(method, s.path + suffix, StandInService::json(followStoredDraft(offer)));
         QStringList snacks;
         QObject::connect(SnackMessenger::of(s.window.get()), &SnackMessenger::noticeShown, s.window.get(),
