@@ -139,7 +139,10 @@ template <typename Page, typename Start> void followChangeElsewhereKeepsEdits(bo
 // back and then refused).
 struct FollowDetailRig : ShellWindowRig
 {
-    explicit FollowDetailRig(bool offer, QSize size = QSize(1280, 2000), const QJsonObject &changes = {})
+    // `headerAfterCreate`: the invoice's page as its editor opens it after the create, with the
+    // header dialog, while the change elsewhere already runs.
+    explicit FollowDetailRig(bool offer, QSize size = QSize(1280, 2000), const QJsonObject &changes = {},
+                             bool headerAfterCreate = false)
         : offer(offer)
     {
         applyTestLook();
@@ -157,10 +160,12 @@ struct FollowDetailRig : ShellWindowRig
                        StandInService::error(422, QJsonObject{{"message", "Nicht möglich."}}).held());
         rig.signIn();
         showPage(new QWidget(), size);
+        if (headerAfterCreate)
+            startChangeElsewhere();
         if (offer)
             page = new OfferDetailPage(*rig.controller, id);
         else
-            page = new InvoiceDetailPage(*rig.controller, id);
+            page = new InvoiceDetailPage(*rig.controller, id, headerAfterCreate);
         navigator->push(page);
         QTRY_VERIFY(page->isVisible() && !page->isLoading());
     }
@@ -423,6 +428,20 @@ private slots:
         s.rig.service.release();
         QTRY_VERIFY(s.decisionsEnabled(true));
         QCOMPARE(s.rig.service.count(PATCH, s.decisionPath()), 0);
+    }
+
+    // The invoice's page opened after its create with the header dialog waits as well when a change
+    // of the invoice already runs: the dialog does not open.
+    void headerDialogAfterCreateWaitsForAChangeElsewhere()
+    {
+        FollowDetailRig s(false, QSize(1280, 2000), {}, true);
+        QTest::qWait(100);
+        QVERIFY(s.page->isChanging());
+        QVERIFY(!s.shown(QStringLiteral("invoice-header-dialog")));
+        s.rig.service.release();
+        QTRY_VERIFY(!s.page->isChanging());
+        QTest::qWait(50);
+        QVERIFY(!s.shown(QStringLiteral("invoice-header-dialog")));
     }
 
     // A step whose question was open when a change of the document started on another page is not
