@@ -444,6 +444,36 @@ private slots:
         QVERIFY(!s.shown(QStringLiteral("invoice-header-dialog")));
     }
 
+    // The header's edit, whose question about unsaved lines was open when a change of the invoice
+    // started on another page, does not open its dialog once the question is answered.
+    void headerAskedBeforeAChangeElsewhereWaits()
+    {
+        FollowDetailRig s(false);
+        s.rig.service.on(PUT, s.path, StandInService::error(502));
+        s.page->editLine(0);
+        InvoiceLineEditorSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = s.window->findChild<InvoiceLineEditorSheet *>()) && sheet->isVisible());
+        QLineEdit *description = sheet->editor()->descriptionEdit();
+        description->selectAll();
+        QTest::keyClicks(description, QStringLiteral("Wartung und Pflege"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        auto *invoicePage = qobject_cast<InvoiceDetailPage *>(s.page.data());
+        QTRY_VERIFY(invoicePage->pendingLineDrafts() && !invoicePage->isSavingLines());
+
+        QWidget *edit = nullptr;
+        QTRY_VERIFY((edit = s.shown(QStringLiteral("invoice-edit-header"))) && edit->isEnabled());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = s.confirmation()));
+        s.startChangeElsewhere();
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!s.confirmation());
+        QTest::qWait(100);
+        QVERIFY(!s.shown(QStringLiteral("invoice-header-dialog")));
+        s.rig.service.release();
+        QTRY_VERIFY(!s.page->isChanging());
+    }
+
     // A step whose question was open when a change of the document started on another page is not
     // sent once the question is answered: the page says that another change runs.
     void stepAskedBeforeAChangeElsewhereWaits_data()
