@@ -16,6 +16,7 @@
 #include "offers/offer_detail_page.h"
 #include "offers/offer_editor_page.h"
 #include "offers/offer_list_page.h"
+#include "support/client_idle.h"
 #include "support/document_editor_rig.h"
 #include "support/document_list_rig.h"
 #include "support/json_fixture.h"
@@ -104,6 +105,7 @@ template <typename Page, typename Start> void followChangeElsewhereKeepsEdits(bo
     s.retype(description, QStringLiteral("Wartung und Pflege"));
     QTRY_VERIFY(s.page->hasUnsavedChanges());
     QVERIFY(!s.page->saveConflict());
+    QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
 
     // Finalised on the document's page, which the person left: the answer comes late.
     AppController &controller = *s.rig.controller;
@@ -355,6 +357,9 @@ private slots:
         QStringList changers;
         QTRY_VERIFY(!(changers = s.changers()).isEmpty());
         QCOMPARE(s.enabled(changers), changers);
+        // Every load of the page has landed: nothing but the change itself rebuilds it.
+        QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
+        QTest::qWait(50);
         const int loads = s.rig.count(GET, s.path);
 
         s.startChangeElsewhere();
@@ -413,6 +418,9 @@ private slots:
         QFETCH(bool, questionOpen);
         FollowListRig s(offer);
         QTRY_VERIFY(s.decisionsEnabled(true));
+        // Every load of the list has landed: nothing but the change itself rebuilds its rows.
+        QVERIFY(waitUntilClientIdle(s.rig.controller->api()));
+        QTest::qWait(50);
         if (questionOpen) {
             QTest::mouseClick(s.decisions().first(), Qt::LeftButton);
             QTRY_VERIFY(s.shown(QStringLiteral("confirm-dialog-confirm")));
