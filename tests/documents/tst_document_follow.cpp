@@ -375,17 +375,26 @@ private slots:
         if (QWidget *more = s.shown(s.key(QStringLiteral("more-actions")))) {
             // The narrow page's further actions wait as well: they are offered with the reason.
             QTest::mouseClick(more, Qt::LeftButton);
+            // Every row that would change it gives the reason; the invoice's header among them.
+            QStringList offered;
             QStringList waiting;
             QTRY_VERIFY([&] {
+                offered.clear();
                 waiting.clear();
                 for (const QString &name :
                      {s.key("action-finalize"), s.key("action-delete"), s.key("action-edit-header")})
-                    for (AppMenuRow *row : s.window->findChildren<AppMenuRow *>(name))
-                        if (row->isVisible() && row->subtitleLabel() &&
+                    for (AppMenuRow *row : s.window->findChildren<AppMenuRow *>(name)) {
+                        if (!row->isVisible())
+                            continue;
+                        offered << name;
+                        if (row->subtitleLabel() &&
                             row->subtitleLabel()->text() == QStringLiteral("Wird gerade ausgeführt."))
                             waiting << name;
-                return !waiting.isEmpty();
+                    }
+                return !offered.isEmpty();
             }());
+            QCOMPARE(waiting, offered);
+            QVERIFY(offer || offered.contains(s.key("action-edit-header")));
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s.window.get(),
                             Qt::Key_Escape);
             QTRY_VERIFY(s.window->findChildren<AppMenuRow *>(s.key("action-finalize")).isEmpty() ||
