@@ -327,5 +327,10 @@ QCoro::Task<bool> focusInvoiceLineField(QList<QPointer<InvoiceLineEditor>> lines
 // its content.
 KeptName invoiceEditorSeriesCreateName(const DocumentEditorState &state,
                                        std::optional<qint64> copiedInvoiceId, const QString &localDraftId);
+// Once a new invoice was created from the local draft `localDraftId` (`state` holds it stored), a
+// series set up from that draft whose answer was lost goes on under the stored invoice's name, so
+// that the stored invoice's editor and its copies repeat it; answers whether it moved.
+bool carryInvoiceEditorSeries(AppController &controller, const DocumentEditorState &state,
+                              const QString &localDraftId);
 
 } // namespace torvana

@@ -70,6 +70,15 @@ KeptName invoiceEditorSeriesCreateName(const DocumentEditorState &state,
     return keptSeriesCreationName(copiedInvoiceId, localDraftId);
 }
 
+bool carryInvoiceEditorSeries(AppController &controller, const DocumentEditorState &state,
+                              const QString &localDraftId)
+{
+    if (!state.isPersisted())
+        return false;
+    return carryHeldKeptRequest(controller, keptSeriesCreationName(std::nullopt, localDraftId),
+                                invoiceEditorSeriesCreateName(state, std::nullopt, localDraftId));
+}
+
 // --- The shared workflow ---
 
 void InvoiceEditorPage::setUpActions()
@@ -337,8 +346,7 @@ QCoro::Task<void> InvoiceEditorPage::createDraft(bool openEmail)
         co_return;
     // A series set up from this draft whose answer was lost is this invoice's series from now on:
     // the stored invoice's editor and its copies find it and repeat it.
-    if (isPersisted())
-        carryHeldKeptRequest(controller, keptSeriesCreationName(std::nullopt, draftId), seriesCreateName());
+    carryInvoiceEditorSeries(controller, m_state, draftId);
 
     if (!m_otherDraftKept)
         co_await m_localDraft.clear();

@@ -56,6 +56,9 @@ enum class KeptModelKind {
     // The customer an editor makes on the way for a typed recipient, kept by the editor's draft.
     editorCustomerCreate,
     seriesCreate,
+    // The series set up from a new invoice's editor, named by its local draft; once the invoice is
+    // created a held one goes on under the stored invoice's name.
+    draftSeriesCreate,
     customerCreate,
     dunningClaim,
     offerStatus,
@@ -93,10 +96,10 @@ const char *keptModelFaultWord(KeptModelFault fault)
 const char *keptModelKindWord(KeptModelKind kind)
 {
     static const char *const words[] = {
-        "invoice finalize", "invoice unlock", "invoice payment", "invoice credit",  "invoice e-mail",
-        "invoice dunning",  "invoice create", "invoice save",    "editor customer", "series create",
-        "customer create",  "dunning claim",  "offer status",    "offer finalize",  "offer unlock",
-        "offer conversion", "offer e-mail",   "public decision"};
+        "invoice finalize", "invoice unlock",   "invoice payment", "invoice credit",  "invoice e-mail",
+        "invoice dunning",  "invoice create",   "invoice save",    "editor customer", "series create",
+        "draft series",     "customer create",  "dunning claim",   "offer status",    "offer finalize",
+        "offer unlock",     "offer conversion", "offer e-mail",    "public decision"};
     static_assert(std::size(words) == std::size_t(kKeptModelKinds));
     return words[int(kind)];
 }
@@ -122,6 +125,7 @@ bool keptModelHasTargets(KeptModelKind kind)
     case KeptModelKind::invoiceEmail:
     case KeptModelKind::invoiceDunning:
     case KeptModelKind::seriesCreate:
+    case KeptModelKind::draftSeriesCreate:
     case KeptModelKind::customerCreate:
     case KeptModelKind::dunningClaim:
     case KeptModelKind::offerStatus:
@@ -192,6 +196,9 @@ KeptName keptModelName(KeptModelKind kind, int entity, int draftRound)
         return keptActionName(KeptEntity::invoice, id, KeptAction::save);
     case KeptModelKind::seriesCreate:
         return keptSeriesCreationName(id, QString());
+    case KeptModelKind::draftSeriesCreate:
+        // Named by its origin, which the run follows (`KeptModelRun::modelName`).
+        break;
     case KeptModelKind::customerCreate:
         return keptCreationName(KeptEntity::customer, QStringLiteral("form-%1").arg(entity));
     case KeptModelKind::dunningClaim:
@@ -209,7 +216,8 @@ KeptName keptModelName(KeptModelKind kind, int entity, int draftRound)
     case KeptModelKind::publicDecision:
         return keptPublicDecisionName(QStringLiteral("link-%1").arg(entity));
     }
-    Q_UNREACHABLE();
+    return keptSeriesCreationName(std::nullopt,
+                                  keptModelDraftId(KeptModelKind::invoiceCreate, entity, draftRound));
 }
 
 // What a press asks for: its target (of two), what the form holds (edited between attempts),
@@ -281,6 +289,7 @@ KeyedRequestPtr keptModelPageRequest(AppController &controller, KeptModelKind ki
     case KeptModelKind::invoiceCreate:
     case KeptModelKind::invoiceSave:
     case KeptModelKind::editorCustomerCreate:
+    case KeptModelKind::draftSeriesCreate:
         break;
     }
     return nullptr;
@@ -325,7 +334,8 @@ QCoro::Task<QJsonObject> keptModelCall(AppController &controller, KeyedRequestPt
                          {QStringLiteral("note"), edit}};
         co_return co_await createDunningNotice(controller, request, body);
     }
-    case KeptModelKind::seriesCreate: {
+    case KeptModelKind::seriesCreate:
+    case KeptModelKind::draftSeriesCreate: {
         QJsonObject body{{QStringLiteral("name"), QStringLiteral("Serie %1").arg(args.target)},
                          {QStringLiteral("template"), QJsonObject{{QStringLiteral("notes"), edit}}}};
         co_return asMap(co_await createRecurringInvoice(controller, request, body));
@@ -513,8 +523,12 @@ QCoro::Task<void> runKeptModelEditorPress(AppController &controller, std::shared
     if (press->kind == KeptModelKind::invoiceCreate) {
         const std::optional<bool> created = co_await editor->actions->create();
         stored = created.has_value();
-        if (stored)
+        if (stored) {
+            // As the invoice editor does once its create succeeded: a series set up from the
+            // draft whose answer was lost goes on under the stored invoice.
+            carryInvoiceEditorSeries(controller, editor->state, editor->draftId);
             editor->actions->setBusy(false);
+        }
     } else {
         co_await editor->actions->saveStored();
         stored = editor->notices.contains(QStringLiteral("Entwurf wurde gespeichert."));
@@ -555,22 +569,42 @@ struct KeptModelName
     QByteArray refusedKey;
 };
 
+// One step of a written sequence: a press of the kind on the entity whose first attempt meets
+// the fault, or (kind none) leaving every page and coming back.
+struct KeptModelScripted
+{
+    std::optional<KeptModelKind> kind;
+    int entity = 0;
+    KeptModelFault fault = KeptModelFault::none;
+};
+
 class KeptModelRun
 {
 public:
     explicit KeptModelRun(quint32 seed) : m_seed(seed), m_random(seed) {}
+    // The steps as written, each press's fault as given (its other draws from seed 1).
+    explicit KeptModelRun(QList<KeptModelScripted> script)
+        : m_seed(1), m_random(1), m_script(std::move(script)), m_scripted(true)
+    {
+    }
 
     // Runs the sequence; an empty answer when every check held, else what differed.
     QString run()
     {
-        drawKinds();
+        if (m_scripted) {
+            for (const KeptModelScripted &step : std::as_const(m_script))
+                if (step.kind && !m_kinds.contains(*step.kind))
+                    m_kinds.append(*step.kind);
+        } else {
+            drawKinds();
+        }
         // A typed recipient's customer is made for the chosen company (a company costs its loads:
         // only where it is needed).
         if (m_kinds.contains(KeptModelKind::editorCustomerCreate))
             m_rig.serveCompanies({torvana::test::company(5)});
         m_rig.signIn();
         serve();
-        const int steps = 8 + int(m_random.bounded(10));
+        const int steps = m_scripted ? int(m_script.size()) : 8 + int(m_random.bounded(10));
         for (m_step = 1; m_step <= steps && m_violation.isEmpty(); ++m_step) {
             takeStep();
             settle();
@@ -604,7 +638,68 @@ private:
 
     KeptName modelName(KeptModelKind kind, int entity) const
     {
+        if (kind == KeptModelKind::draftSeriesCreate) {
+            // By what it copies: the stored invoice once created and carried, else the draft.
+            const KeptModelSeriesOrigin origin = seriesOrigin(entity);
+            return origin.invoiceId ? keptSeriesCreationName(*origin.invoiceId, QString())
+                                    : keptSeriesCreationName(std::nullopt, origin.draftId);
+        }
         return keptModelName(kind, entity, m_draftRounds.value(editorKey(kind, entity)));
+    }
+
+    // The new invoice's editor a draft series is set up from: its local draft now, unless a
+    // series of an earlier draft is still open.
+    struct KeptModelSeriesOrigin
+    {
+        QString draftId;
+        std::optional<qint64> invoiceId;
+    };
+
+    QString currentInvoiceDraft(int entity) const
+    {
+        const KeptModelKind create = KeptModelKind::invoiceCreate;
+        return keptModelDraftId(create, entity, m_draftRounds.value(editorKey(create, entity)));
+    }
+
+    KeptModelSeriesOrigin seriesOrigin(int entity) const
+    {
+        return m_seriesOrigins.value(entity,
+                                     KeptModelSeriesOrigin{currentInvoiceDraft(entity), std::nullopt});
+    }
+
+    bool nameOpen(const KeptName &name) const
+    {
+        const auto found = m_names.find(name.text());
+        return found != m_names.end() && (found->second.held || found->second.runningPress >= 0);
+    }
+
+    bool nameRunning(const KeptName &name) const
+    {
+        const auto found = m_names.find(name.text());
+        return found != m_names.end() && found->second.runningPress >= 0;
+    }
+
+    // The invoice of the draft a series was set up from is created: a held series of the draft goes
+    // on under the stored invoice (the page carried it; the model's own name follows).
+    void followSeriesCarry(int entity, const QString &draftId, qint64 invoiceId)
+    {
+        const KeptModelSeriesOrigin origin = seriesOrigin(entity);
+        if (origin.draftId != draftId || origin.invoiceId)
+            return;
+        const QString from = keptSeriesCreationName(std::nullopt, draftId).text();
+        const QString to = keptSeriesCreationName(invoiceId, QString()).text();
+        const auto found = m_names.find(from);
+        if (found == m_names.end() || !found->second.held || found->second.runningPress >= 0 ||
+            m_names.count(to))
+            return;
+        trace(QStringLiteral("the held series of %1 goes on under invoice %2").arg(draftId).arg(invoiceId));
+        m_names[to] = found->second;
+        m_names.erase(found);
+        if (const auto page = m_pages.find(from); page != m_pages.end()) {
+            m_pages[to] = page->second;
+            m_pages.erase(from);
+        }
+        m_seriesOrigins.insert(entity, KeptModelSeriesOrigin{draftId, invoiceId});
     }
 
     // The stand-in's routes: each keeps its own idempotency record and counts the effects of
@@ -837,8 +932,18 @@ private:
     // The page's request for a press; the page holds it while it stands.
     KeyedRequestPtr pageRequest(KeptModelKind kind, int entity, KeptModelArgs args, const KeptName &name)
     {
-        KeyedRequestPtr request =
-            keptModelPageRequest(*m_rig.controller, kind, entity, args, m_random.bounded(2) == 1);
+        KeyedRequestPtr request;
+        if (kind == KeptModelKind::draftSeriesCreate) {
+            // The invoice editor names it: by its draft while new, by the invoice once stored.
+            const KeptModelSeriesOrigin origin = seriesOrigin(entity);
+            DocumentEditorState state;
+            if (origin.invoiceId)
+                state = keptModelSeriesEditorState(*origin.invoiceId, args);
+            request = keptRequest(*m_rig.controller,
+                                  invoiceEditorSeriesCreateName(state, std::nullopt, origin.draftId));
+        } else {
+            request = keptModelPageRequest(*m_rig.controller, kind, entity, args, m_random.bounded(2) == 1);
+        }
         m_pages[name.text()] = request;
         return request;
     }
@@ -904,6 +1009,9 @@ private:
         static const KeptModelKind editorKinds[] = {KeptModelKind::invoiceCreate, KeptModelKind::invoiceSave,
                                                     KeptModelKind::editorCustomerCreate};
         m_kinds.append(editorKinds[m_seed % std::size(editorKinds)]);
+        // A new invoice's series meets its create.
+        if (m_kinds.first() == KeptModelKind::invoiceCreate && m_random.bounded(2) == 1)
+            m_kinds.append(KeptModelKind::draftSeriesCreate);
         while (m_kinds.size() < 4) {
             const auto kind = KeptModelKind(m_random.bounded(kKeptModelKinds));
             if (!m_kinds.contains(kind))
@@ -923,6 +1031,17 @@ private:
 
     void takeStep()
     {
+        // What ended meanwhile is known before the next press names its request.
+        settle();
+        if (m_scripted) {
+            const KeptModelScripted &step = m_script.at(m_step - 1);
+            if (!step.kind)
+                return leaveAndComeBack();
+            m_forcedFault = step.fault;
+            press(*step.kind, step.entity, false);
+            m_forcedFault.reset();
+            return;
+        }
         // A person who was told that the answer was lost often tries again soon.
         if (hasHeldName() && m_random.bounded(100) < 25)
             return pressHeldEdited();
@@ -997,6 +1116,24 @@ private:
 
     void press(KeptModelKind kind, int entity, bool edited)
     {
+        if (kind == KeptModelKind::draftSeriesCreate) {
+            // The series is set up from the editor: not while its create runs.
+            if (const auto editor = m_editors.find(editorKey(KeptModelKind::invoiceCreate, entity));
+                editor != m_editors.end() && editorRuns(*editor->second)) {
+                trace(QStringLiteral("draft series #%1: the editor's create runs").arg(entity));
+                return;
+            }
+            // A series no longer open is set up anew, from the editor's draft now.
+            if (!nameOpen(modelName(kind, entity)))
+                m_seriesOrigins.insert(entity,
+                                       KeptModelSeriesOrigin{currentInvoiceDraft(entity), std::nullopt});
+        }
+        if (kind == KeptModelKind::invoiceCreate &&
+            nameRunning(modelName(KeptModelKind::draftSeriesCreate, entity))) {
+            // The series dialog stands over the editor while its request runs.
+            trace(QStringLiteral("invoice create #%1: the series dialog is open").arg(entity));
+            return;
+        }
         const KeptName name = modelName(kind, entity);
         KeptModelName &state = m_names[name.text()];
         KeptModelArgs args;
@@ -1055,9 +1192,9 @@ private:
     static bool actsOnDocument(KeptModelKind kind)
     {
         return kind != KeptModelKind::invoiceCreate && kind != KeptModelKind::seriesCreate &&
-               kind != KeptModelKind::invoiceDunning && kind != KeptModelKind::publicDecision &&
-               kind != KeptModelKind::customerCreate && kind != KeptModelKind::dunningClaim &&
-               kind != KeptModelKind::editorCustomerCreate;
+               kind != KeptModelKind::draftSeriesCreate && kind != KeptModelKind::invoiceDunning &&
+               kind != KeptModelKind::publicDecision && kind != KeptModelKind::customerCreate &&
+               kind != KeptModelKind::dunningClaim && kind != KeptModelKind::editorCustomerCreate;
     }
 
     static QString entityKey(KeptModelKind kind, int entity)
@@ -1114,7 +1251,7 @@ private:
             entry->refusedKey = state.refusedKey;
         }
         const bool sends = !entry->expectJoin && !entry->expectBusy;
-        entry->fault = sends ? drawFault() : KeptModelFault::none;
+        entry->fault = sends ? (m_forcedFault ? *m_forcedFault : drawFault()) : KeptModelFault::none;
         // The client keeps six connections to a host: answers held back beyond four would leave
         // the next request waiting for a connection.
         if ((entry->fault == KeptModelFault::late || entry->fault == KeptModelFault::lateLost) &&
@@ -1381,6 +1518,9 @@ private:
         if (keptModelEndsDraft(entry->kind) && entry->outcome == KeyedOutcome::success && ownSession &&
             entry->keptName->text() == modelName(entry->kind, entry->entity).text()) {
             const QString key = editorKey(entry->kind, entry->entity);
+            if (entry->kind == KeptModelKind::invoiceCreate)
+                followSeriesCarry(entry->entity, currentInvoiceDraft(entry->entity),
+                                  asInt(entry->answer.value(QStringLiteral("id"))));
             m_editors.erase(key);
             m_names.erase(entry->name);
             ++m_draftRounds[key];
@@ -1407,6 +1547,10 @@ private:
 
     quint32 m_seed;
     QRandomGenerator m_random;
+    QList<KeptModelScripted> m_script;
+    bool m_scripted = false;
+    std::optional<KeptModelFault> m_forcedFault;
+    QHash<int, KeptModelSeriesOrigin> m_seriesOrigins;
     ControllerRig m_rig;
     int m_step = 0;
     int m_intents = 0;
@@ -1433,6 +1577,30 @@ private:
     QStringList m_trace;
     QString m_violation;
 };
+
+// Written sequences around a new invoice's series: its answer lost, then the invoice created from
+// the same draft.
+const QList<std::pair<const char *, QList<KeptModelScripted>>> &keptModelSeriesScripts()
+{
+    using F = KeptModelFault;
+    const auto series = [](F fault) { return KeptModelScripted{KeptModelKind::draftSeriesCreate, 0, fault}; };
+    const auto create = [](F fault) { return KeptModelScripted{KeptModelKind::invoiceCreate, 0, fault}; };
+    const KeptModelScripted leave{};
+    static const QList<std::pair<const char *, QList<KeptModelScripted>>> scripts{
+        {"series lost, invoice created, series again",
+         {series(F::lostAfterCommit), create(F::none), series(F::none)}},
+        {"series lost, invoice lost and repeated, series again",
+         {series(F::lostAfterCommit), create(F::lostAfterCommit), create(F::none), series(F::none)}},
+        {"series lost, invoice created, pages left, series again",
+         {series(F::lostAfterCommit), create(F::none), leave, series(F::none)}},
+        {"series lost twice, invoice created, series again",
+         {series(F::lostAfterCommit), series(F::serverError), create(F::none), series(F::none),
+          series(F::none)}},
+        {"series set up, invoice created, another series",
+         {series(F::none), create(F::none), series(F::none)}},
+    };
+    return scripts;
+}
 
 } // namespace
 
@@ -1462,6 +1630,25 @@ private slots:
                 QFAIL(
                     qPrintable(violation + QStringLiteral("\nReplay: TORVANA_KEPT_MODEL_SEED=%1").arg(seed)));
         }
+    }
+
+    // A new invoice's series whose answer was lost, then the invoice created from the same draft:
+    // the series goes on under the stored invoice's name, and its next press repeats the first
+    // request (never a second series), also after the pages were left; one that was not held is
+    // set up anew for the stored invoice.
+    void newInvoiceSeriesGoesOnUnderTheStoredInvoice_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int index = 0; index < int(keptModelSeriesScripts().size()); ++index)
+            QTest::newRow(keptModelSeriesScripts().at(index).first) << index;
+    }
+
+    void newInvoiceSeriesGoesOnUnderTheStoredInvoice()
+    {
+        QFETCH(int, index);
+        const QString violation = KeptModelRun(keptModelSeriesScripts().at(index).second).run();
+        if (!violation.isEmpty())
+            QFAIL(qPrintable(violation));
     }
 };
 

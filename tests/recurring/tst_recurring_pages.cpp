@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/keyed_request.h"
 #include "kit/confirm_dialog.h"
 #include "kit/data_list_error.h"
 #include "kit/empty_state.h"
@@ -9,8 +10,10 @@
 #include "kit/text_label.h"
 #include "platform/display_settings.h"
 #include "platform/navigator.h"
+#include "recurring/recurring_api.h"
 #include "recurring/recurring_invoice_detail_page.h"
 #include "recurring/recurring_invoice_list_page.h"
+#include "support/await.h"
 #include "support/screenshot.h"
 #include "support/shell_window_rig.h"
 #include "support/test_look.h"
@@ -165,6 +168,74 @@ void serveDetail(StandInService &service, const QJsonObject &series = runningSer
     service.on(kGet, kSeven + QStringLiteral("/invoices"), StandInService::json(page(seriesInvoices())));
 }
 
+// A series list's stand-in that holds the series it lists: a change on the service shows in the
+// next load of the list, and only there.
+struct HeldSeries
+{
+    explicit HeldSeries(StandInService &service) : service(service)
+    {
+        held = {runningSeries()};
+        service.on(kGet, kList, [this](const StandInService::Request &) {
+            QJsonArray listed;
+            for (const QJsonObject &series : std::as_const(held))
+                listed.append(series);
+            return StandInService::json(page(listed));
+        });
+    }
+
+    enum class Answered { atOnce, lost, late };
+
+    // Stores a new series and answers at once, loses the answer, or holds it back until released.
+    void serveCreate(Answered answered)
+    {
+        service.on(POST, kList, [this, answered](const StandInService::Request &request) {
+            QJsonObject created = endedSeries();
+            created.insert("id", 9);
+            created.insert("name", request.json().toObject().value("name"));
+            held.append(created);
+            if (answered == Answered::lost)
+                return StandInService::dropped();
+            StandInService::Answer answer = StandInService::json(created, 201);
+            return answered == Answered::late ? answer.held() : answer;
+        });
+    }
+
+    void serveChanges()
+    {
+        service.on(kRecurringPagesPut, kSeven + QStringLiteral("/active"),
+                   [this](const StandInService::Request &request) {
+                       held[0].insert("active", request.json().toObject().value("active"));
+                       return StandInService::json(held[0]);
+                   });
+        service.on(kRecurringPagesPut, kSeven, [this](const StandInService::Request &request) {
+            held[0] = request.json().toObject();
+            held[0].insert("nextRunDate", "");
+            return StandInService::json(held[0]);
+        });
+        service.on(kDelete, kSeven, [this](const StandInService::Request &) {
+            held.removeFirst();
+            return StandInService::empty();
+        });
+    }
+
+    StandInService &service;
+    QList<QJsonObject> held;
+};
+
+// What the list shows of each series: its name and its state.
+QStringList listedSeries(QWidget *list)
+{
+    QStringList shown;
+    if (!list)
+        return shown;
+    for (QWidget *card :
+         list->findChildren<QWidget *>(QStringLiteral("recurring-series-card"), Qt::FindDirectChildrenOnly))
+        shown << card->accessibleName() + QStringLiteral(": ") + card->findChild<StatusPill *>()->label();
+    return shown;
+}
+
+enum class SeriesChange { created, paused, ended, archived, createdAnswerLost, createdAnswerInSight };
+
 } // namespace
 
 class RecurringPagesTest : public QObject
@@ -269,6 +340,101 @@ private slots:
         saveScreenshot(s.window.get(), QStringLiteral("recurring-detail-") + QTest::currentDataTag());
     }
 
+    // A series created, paused, ended or archived on another page shows in the list when it is in
+    // front again, without F5 and with one load: also when the create's answer was lost (the
+    // service may have made it), and when its answer lands while the list is in front.
+    void listFollowsSeriesChangedElsewhere_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QStringList>("shown");
+        const QString running = QStringLiteral("Wartung Musterhaus: Aktiv");
+        const QString created = QStringLiteral("Serie von woanders: Beendet");
+        QTest::newRow("created") << int(SeriesChange::created) << QStringList{running, created};
+        QTest::newRow("paused") << int(SeriesChange::paused)
+                                << QStringList{QStringLiteral("Wartung Musterhaus: Pausiert")};
+        QTest::newRow("ended") << int(SeriesChange::ended)
+                               << QStringList{QStringLiteral("Wartung Musterhaus: Beendet")};
+        QTest::newRow("archived") << int(SeriesChange::archived) << QStringList();
+        QTest::newRow("created, answer lost")
+            << int(SeriesChange::createdAnswerLost) << QStringList{running, created};
+        QTest::newRow("created, answer lands with the list in front")
+            << int(SeriesChange::createdAnswerInSight) << QStringList{running, created};
+    }
+
+    void listFollowsSeriesChangedElsewhere()
+    {
+        QFETCH(int, change);
+        QFETCH(QStringList, shown);
+        PagesRig s;
+        HeldSeries service(s.rig.service);
+        service.serveChanges();
+        s.showList();
+        QTRY_VERIFY(s.shown(QStringLiteral("recurring-list")));
+        QCOMPARE(listedSeries(s.shown(QStringLiteral("recurring-list"))),
+                 QStringList{QStringLiteral("Wartung Musterhaus: Aktiv")});
+        QCOMPARE(s.rig.count(kGet, kList), 1);
+
+        // Another page over the list makes the change through the area's own calls.
+        auto *other = new QWidget;
+        s.navigator->push(other);
+        QTRY_VERIFY(other->isVisible() && !s.list->isVisible());
+        AppController &controller = *s.rig.controller;
+        const QJsonObject body{{"name", "Serie von woanders"}};
+        const auto create = [&] {
+            return createRecurringInvoice(
+                controller, keptRequest(controller, keptSeriesCreationName(std::nullopt, "woanders")), body);
+        };
+        std::optional<QCoro::Task<QJsonValue>> landing;
+        switch (SeriesChange(change)) {
+        case SeriesChange::created:
+            service.serveCreate(HeldSeries::Answered::atOnce);
+            await(create());
+            break;
+        case SeriesChange::paused:
+            await(setRecurringInvoiceActive(controller, 7, false, 3));
+            break;
+        case SeriesChange::ended: {
+            QJsonObject ended = runningSeries();
+            ended.insert("endDate", "2026-03-01");
+            await(updateRecurringInvoice(controller, 7, ended));
+            break;
+        }
+        case SeriesChange::archived:
+            await(archiveRecurringInvoice(controller, 7, 3));
+            break;
+        case SeriesChange::createdAnswerLost: {
+            service.serveCreate(HeldSeries::Answered::lost);
+            bool lost = false;
+            try {
+                await(create());
+            } catch (...) {
+                lost = true;
+            }
+            QVERIFY(lost);
+            const KeyedRequestPtr kept =
+                findKeptRequest(controller, keptSeriesCreationName(std::nullopt, "woanders"));
+            QVERIFY(kept && kept->isHeld());
+            break;
+        }
+        case SeriesChange::createdAnswerInSight:
+            service.serveCreate(HeldSeries::Answered::late);
+            landing.emplace(create());
+            QTRY_COMPARE(s.rig.service.heldCount(), 1);
+            break;
+        }
+        QVERIFY(s.navigator->pop());
+        QTRY_VERIFY(s.list->isVisible());
+        if (landing) {
+            // Back in front before the answer: nothing moved yet, then the answer lands.
+            QTest::qWait(50);
+            QCOMPARE(s.rig.count(kGet, kList), 1);
+            s.rig.service.release();
+        }
+        QTRY_COMPARE(listedSeries(s.shown(QStringLiteral("recurring-list"))), shown);
+        QTest::qWait(50);
+        QCOMPARE(s.rig.count(kGet, kList), 2);
+    }
+
     // Another company's series, a missing one and an ended one.
     void detailStates()
     {
@@ -321,7 +487,10 @@ private slots:
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(s.snacks, QStringList{"Der Server enthält bereits einen neueren Stand."});
         const QJsonObject body =
-            s.rig.service.requests(kRecurringPagesPut, kSeven + QStringLiteral("/active")).first().json().toObject();
+            s.rig.service.requests(kRecurringPagesPut, kSeven + QStringLiteral("/active"))
+                .first()
+                .json()
+                .toObject();
         QCOMPARE(body, (QJsonObject{{"active", false}, {"version", 3}}));
         QCOMPARE(s.rig.count(kGet, kSeven), 1);
         QCOMPARE(s.detail->series()->value("version").toInt(), 3);
