@@ -413,6 +413,7 @@ void DemoService::handle(DemoRequest request, QTcpSocket *socket)
             auto waiting = std::make_shared<DemoRequest>(std::move(request));
             auto *wait = new QTimer(this);
             wait->setSingleShot(true);
+            wait->setTimerType(Qt::PreciseTimer);
             connect(wait, &QTimer::timeout, this, [this, wait, guard, waiting] {
                 wait->deleteLater();
                 const DemoAnswer result = answer(std::move(*waiting));
