@@ -14,6 +14,8 @@ std::optional<DemoFault::Kind> faultKind(const QString &name)
         return DemoFault::Kind::empty502;
     if (name == QLatin1String("delay"))
         return DemoFault::Kind::delay;
+    if (name == QLatin1String("stall"))
+        return DemoFault::Kind::stall;
     if (name == QLatin1String("drop"))
         return DemoFault::Kind::drop;
     return std::nullopt;
@@ -28,16 +30,24 @@ QString faultKindName(DemoFault::Kind kind)
         return QStringLiteral("empty502");
     case DemoFault::Kind::delay:
         return QStringLiteral("delay");
+    case DemoFault::Kind::stall:
+        return QStringLiteral("stall");
     case DemoFault::Kind::drop:
         return QStringLiteral("drop");
     }
     return {};
 }
 
+// The kinds that wait `delayMs`.
+bool faultKindWaits(DemoFault::Kind kind)
+{
+    return kind == DemoFault::Kind::delay || kind == DemoFault::Kind::stall;
+}
+
 bool validFault(const DemoFault &fault)
 {
     return fault.path.startsWith(QLatin1Char('/')) && !fault.method.isEmpty() && fault.times >= 0 &&
-           fault.delayMs >= 0 && (fault.kind != DemoFault::Kind::delay || fault.delayMs > 0);
+           fault.delayMs >= 0 && (!faultKindWaits(fault.kind) || fault.delayMs > 0);
 }
 
 } // namespace
@@ -57,7 +67,7 @@ std::optional<DemoFault> DemoFault::fromText(const QString &text)
     if (kind.contains(QLatin1Char('='))) {
         bool ok = false;
         fault.delayMs = kind.section(QLatin1Char('='), 1).toInt(&ok);
-        if (!ok || fault.kind != Kind::delay)
+        if (!ok || !faultKindWaits(fault.kind))
             return std::nullopt;
     }
     fault.method = parts.at(1).trimmed().toUpper();

@@ -18,6 +18,9 @@ struct DemoFault
         empty502,
         // The request is served, and its answer written after `delayMs`.
         delay,
+        // The request waits `delayMs` before it is served, then is answered at once: a service
+        // slow to act, so that what the client reads meanwhile is the state before it.
+        stall,
         // The request is served and committed, then the connection closes without an answer.
         drop,
     };
@@ -31,7 +34,7 @@ struct DemoFault
     // How many requests it meets before it goes; 0: every request while it is set.
     int times = 0;
 
-    // "KIND,METHOD,PATH[,TIMES]" with KIND one of html500, empty502, delay=MS, drop; for example
+    // "KIND,METHOD,PATH[,TIMES]" with KIND one of html500, empty502, delay=MS, stall=MS, drop; for example
     // "drop,POST,/api/invoices,1". Nothing when the text does not read.
     static std::optional<DemoFault> fromText(const QString &text);
     // {"kind", "method", "path", "delayMs", "times"}; "kind" as in the text form without the delay.

@@ -342,6 +342,21 @@ DemoAnswer DemoService::runIdempotent(const Route &route, const DemoRequest &req
     return result;
 }
 
+void DemoService::endStalls()
+{
+    for (const QPointer<QTimer> &wait : std::exchange(m_stalls, {}))
+        if (wait && wait->isActive())
+            wait->start(0);
+}
+
+int DemoService::stalledRequests() const
+{
+    int held = 0;
+    for (const QPointer<QTimer> &wait : m_stalls)
+        held += wait && wait->isActive() ? 1 : 0;
+    return held;
+}
+
 void DemoService::handle(DemoRequest request, QTcpSocket *socket)
 {
     if (request.path == QLatin1String("/demo/faults")) {
@@ -392,6 +407,24 @@ void DemoService::handle(DemoRequest request, QTcpSocket *socket)
         case DemoFault::Kind::delay:
             delay += fault->delayMs;
             break;
+        case DemoFault::Kind::stall: {
+            // Served only after the wait, whether or not the client still listens then.
+            QPointer<QTcpSocket> guard(socket);
+            auto waiting = std::make_shared<DemoRequest>(std::move(request));
+            auto *wait = new QTimer(this);
+            wait->setSingleShot(true);
+            wait->setTimerType(Qt::PreciseTimer);
+            connect(wait, &QTimer::timeout, this, [this, wait, guard, waiting] {
+                wait->deleteLater();
+                const DemoAnswer result = answer(std::move(*waiting));
+                if (guard)
+                    write(guard, result);
+            });
+            m_stalls.removeIf([](const QPointer<QTimer> &ended) { return !ended; });
+            m_stalls.append(wait);
+            wait->start(fault->delayMs + delay);
+            return;
+        }
         }
     }
 

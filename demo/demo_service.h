@@ -7,8 +7,10 @@
 #include "demo/demo_store.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -60,6 +62,10 @@ public:
     // They act on requests that come over the network, in the order they were added.
     void addFault(const DemoFault &fault);
     void clearFaults() { m_faults.clear(); }
+    // Serves every request a `stall` fault holds now, instead of when its wait ends.
+    void endStalls();
+    // How many requests `stall` faults hold.
+    int stalledRequests() const;
     const QList<DemoFault> &faults() const { return m_faults; }
 
     // "GET /api/unknown" for every request that no route served, oldest first.
@@ -120,6 +126,8 @@ private:
     quint16 m_port = 0;
     QList<Route> m_routes;
     QList<DemoFault> m_faults;
+    // The waits of the requests `stall` faults hold.
+    QList<QPointer<QTimer>> m_stalls;
     QList<std::function<void()>> m_clockWork;
     QStringList m_unknownRoutes;
     SocketHandler m_socketHandler;

@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 int main(int argc, char *argv[])
@@ -36,6 +37,13 @@ int main(int argc, char *argv[])
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral(".cache")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toLocal8Bit());
+#ifdef TORVANA_TEST_ZONE
+    // The folders whose tests pin the clocks to Vienna's hours (the journeys, the demo's own) run
+    // in Vienna's zone, before anything reads the zone: the client's day and the demo's follow the
+    // machine's zone, and the demo run as a process of its own inherits it.
+    qputenv("TZ", TORVANA_TEST_ZONE);
+    tzset();
+#endif
 
     // Qt Test reads the remaining options as if the test were the program.
     std::vector<char *> args;

@@ -172,6 +172,9 @@ QList<int> CustomerDetailState::availableYears() const
     };
     collect(invoices, QStringLiteral("invoiceDate"));
     collect(offers, QStringLiteral("offerDate"));
+    // A notice is a document of the customer's too: one sent in January for an invoice of the
+    // year before lies in a year of its own.
+    collect(dunningNotices, QStringLiteral("noticeDate"));
     std::sort(years.begin(), years.end(), std::greater<int>());
     return years;
 }

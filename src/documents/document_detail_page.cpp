@@ -428,6 +428,19 @@ QCoro::Task<bool> DocumentDetailPage::runKeptChange(QString step, KeyedRequestPt
     const DocumentDetailAnswer reply = co_await documentDetailOwnAnswer(kept, QPointer<QObject>(this), *call);
     if (!self)
         co_return !reply.failure;
+    // A repeat that met a stale version looks at the stored document first: the page stays
+    // changing until it shows what that says.
+    std::optional<QJsonObject> storedRepeat;
+    if (repeat && keyedOutcomeOf(reply.failure) == KeyedOutcome::conflict) {
+        std::function<bool(const QJsonObject &)> shows = [name, statusAction, statusField,
+                                                          heldBody](const QJsonObject &stored) {
+            return documentStepShownDone(name, statusAction, statusField, heldBody, stored);
+        };
+        storedRepeat =
+            co_await storedDocumentShowingRepeat(controller, collection, documentId, std::move(shows));
+        if (!self)
+            co_return false;
+    }
     --self->m_changesRunning;
     switch (keyedOutcomeOf(reply.failure)) {
     case KeyedOutcome::success:
@@ -436,20 +449,10 @@ QCoro::Task<bool> DocumentDetailPage::runKeptChange(QString step, KeyedRequestPt
         co_await self->takeChange(reply.answer, message);
         co_return true;
     case KeyedOutcome::conflict:
-        if (repeat) {
-            std::function<bool(const QJsonObject &)> shows = [name, statusAction, statusField,
-                                                              heldBody](const QJsonObject &stored) {
-                return documentStepShownDone(name, statusAction, statusField, heldBody, stored);
-            };
-            const std::optional<QJsonObject> stored =
-                co_await storedDocumentShowingRepeat(controller, collection, documentId, std::move(shows));
-            if (!self)
-                co_return false;
-            if (stored) {
-                self->endStepsAfter(name);
-                co_await self->takeChange(*stored, message);
-                co_return true;
-            }
+        if (storedRepeat) {
+            self->endStepsAfter(name);
+            co_await self->takeChange(*storedRepeat, message);
+            co_return true;
         }
         break;
     case KeyedOutcome::unknown:

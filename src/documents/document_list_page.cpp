@@ -620,6 +620,17 @@ DocumentListPage::runStatusChange(KeyedRequestPtr request, std::function<QCoro::
     }
     if (!self)
         co_return StatusChangeEnd();
+    // A repeat that met a stale version looks at the stored document first: the row stays
+    // changing until it shows what that says.
+    std::optional<QJsonObject> storedRepeat;
+    if (repeat && keyedOutcomeOf(failure) == KeyedOutcome::conflict) {
+        std::function<bool(const QJsonObject &)> shows = [statusField, wanted](const QJsonObject &stored) {
+            return asString(stored.value(statusField)) == wanted;
+        };
+        storedRepeat = co_await storedDocumentShowingRepeat(controller, collection, id, std::move(shows));
+        if (!self)
+            co_return StatusChangeEnd();
+    }
     m_changingRecords.remove(id);
     refresh();
     switch (keyedOutcomeOf(failure)) {
@@ -637,20 +648,10 @@ DocumentListPage::runStatusChange(KeyedRequestPtr request, std::function<QCoro::
         snack(this, keyedBusyNote(), FeedbackSeverity::info);
         co_return StatusChangeEnd();
     case KeyedOutcome::conflict:
-        if (repeat) {
-            // The lost attempt may be what moved the version: the stored document says.
-            std::function<bool(const QJsonObject &)> shows = [statusField,
-                                                              wanted](const QJsonObject &stored) {
-                return asString(stored.value(statusField)) == wanted;
-            };
-            const std::optional<QJsonObject> stored =
-                co_await storedDocumentShowingRepeat(controller, collection, id, std::move(shows));
-            if (!self)
-                co_return StatusChangeEnd();
-            if (stored) {
-                end.changed = *stored;
-                co_return end;
-            }
+        // The lost attempt may be what moved the version: the stored document says.
+        if (storedRepeat) {
+            end.changed = *storedRepeat;
+            co_return end;
         }
         co_await resolveStaleVersion(failure);
         co_return StatusChangeEnd();

@@ -575,9 +575,8 @@ QCoro::Task<void> DunningDialog::runSend()
     if (failure) {
         if (m_closed)
             co_return;
-        m_sending = false;
-        m_sent = false;
-        m_step = 1;
+        // The dialog stays sending until it shows the outcome: a conflict first asks what changed.
+        std::optional<QString> error;
         // A lost answer is no failure: the notice may exist, and the locked letter says so.
         switch (keyedOutcomeOf(failure)) {
         case KeyedOutcome::success:
@@ -585,24 +584,32 @@ QCoro::Task<void> DunningDialog::runSend()
         case KeyedOutcome::dropped:
             break;
         case KeyedOutcome::busy:
-            m_error = keyedBusyNote();
+            error = keyedBusyNote();
             break;
         case KeyedOutcome::conflict:
         case KeyedOutcome::refused:
-            m_error =
+            error =
                 userFacingErrorMessage(failure, QStringLiteral("Die Mahnung konnte nicht erstellt werden."));
             break;
         }
         // Made on an older state of the invoice: say what changed, and reload what the page shows
         // once the dialog closes.
+        bool metNewerState = false;
         if (m_candidate && keyedOutcomeOf(failure) == KeyedOutcome::conflict) {
             const QString changed = co_await dunningChangeMeanwhileText(
                 controller, asInt(m_candidate->value(QLatin1String("invoiceId"))));
             if (!self || m_closed)
                 co_return;
-            m_metNewerState = true;
+            metNewerState = true;
             if (!changed.isEmpty())
-                m_error = changed;
+                error = changed;
+        }
+        m_sending = false;
+        m_sent = false;
+        m_step = 1;
+        m_error = error;
+        if (metNewerState) {
+            m_metNewerState = true;
             // The page under the dialog shows that older state: it loads again now.
             if (Navigator *navigator = Navigator::of(this))
                 PageRefresh::reloadShownIn(navigator->currentPage());

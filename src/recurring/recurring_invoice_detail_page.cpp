@@ -326,9 +326,13 @@ QCoro::Task<void> RecurringInvoiceDetailPage::archive()
         snack(this, QStringLiteral("Rechnungsvorlage wurde archiviert."), FeedbackSeverity::success);
         if (leavePage(this, QVariant(true)))
             co_return;
-        // A page that cannot go (a link opened it) shows the series as it is now: archived.
-        m_busy = false;
+        // A page that cannot go (a link opened it) shows the series as it is now: archived. It
+        // stays busy until it shows it, so that the series it still shows offers nothing.
         co_await load();
+        if (!self)
+            co_return;
+        m_busy = false;
+        rebuild();
         co_return;
     }
     if (!self)

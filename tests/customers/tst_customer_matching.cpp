@@ -159,6 +159,15 @@ void TestCustomerMatching::yearFilterFollowsLoads()
     state.applyLoad(kFull, dated(QStringLiteral("invoiceDate"), {"2023-04-01", "2024-01-01"}), {});
     QCOMPARE(state.yearFilter, QStringLiteral("2023"));
     QCOMPARE(state.visibleDocumentCount, 20);
+
+    // A notice sent in January for last year's invoice is of the new year: a fresh page opens
+    // there, so that the notice shows.
+    CustomerDetailState fresh;
+    fresh.dunningNotices = dated(QStringLiteral("noticeDate"), {"2027-01-01"});
+    fresh.applyLoad(kFull, dated(QStringLiteral("invoiceDate"), {"2026-11-20"}), {});
+    QCOMPARE(fresh.availableYears(), (QList<int>{2027, 2026}));
+    QCOMPARE(fresh.yearFilter, QStringLiteral("2027"));
+    QCOMPARE(fresh.filteredDunningNotices().size(), 1);
 }
 
 void TestCustomerMatching::filtersAndSorting()

@@ -18,12 +18,13 @@ using namespace torvana::test;
 
 namespace {
 
-// The instants, as a "pinnedAt" column with its day, one row per instant named by it.
+// The instants, as a "pinnedAt" column with its day, one row per instant named by it (in a replay,
+// the replayed instant's).
 void addDemoClockRows(const QList<PinnedInstant> &instants)
 {
     QTest::addColumn<QDateTime>("pinnedAt");
     QTest::addColumn<QDate>("day");
-    for (const PinnedInstant &instant : instants)
+    for (const PinnedInstant &instant : pinnedOrReplayed(instants))
         QTest::newRow(instant.name.constData()) << instant.at << instant.day;
 }
 

@@ -99,6 +99,9 @@ private slots:
             << "html500,*,/api/customers/:id" << true << "html500" << 0 << 0;
         QTest::newRow("delay") << "delay=1500,get,/api/invoices" << true << "delay" << 1500 << 0;
         QTest::newRow("delay without time") << "delay,GET,/api/invoices" << false << "" << 0 << 0;
+        QTest::newRow("stall") << "stall=800,PATCH,/api/invoices/:id/finalize,1" << true << "stall" << 800
+                               << 1;
+        QTest::newRow("stall without time") << "stall,GET,/api/invoices" << false << "" << 0 << 0;
         QTest::newRow("unknown kind") << "crash,GET,/api/invoices" << false << "" << 0 << 0;
         QTest::newRow("relative path") << "empty502,GET,api/invoices" << false << "" << 0 << 0;
         QTest::newRow("bad count") << "drop,POST,/api/invoices,x" << false << "" << 0 << 0;
@@ -131,6 +134,7 @@ private slots:
         QTest::newRow("empty 502, nothing saved") << "empty502,POST,/api/customers" << true << 502 << false;
         QTest::newRow("dropped after saving") << "drop,POST,/api/customers,1" << false << 0 << true;
         QTest::newRow("late but saved") << "delay=300,POST,/api/customers" << true << 201 << true;
+        QTest::newRow("saved late") << "stall=300,POST,/api/customers" << true << 201 << true;
         QTest::newRow("another route is untouched") << "drop,GET,/api/customers" << true << 201 << true;
     }
 
@@ -158,7 +162,7 @@ private slots:
         }
         if (status == 502)
             QVERIFY(exchange.body.isEmpty());
-        if (fault.startsWith("delay"))
+        if (fault.startsWith("delay") || fault.startsWith("stall"))
             QVERIFY(exchange.elapsedMs >= 300);
         if (!answered) {
             // The repeat under the same key learns the outcome; nothing is saved twice.
@@ -210,7 +214,8 @@ private slots:
         QVERIFY(service.listen());
         const QString token = signInToDemo(service);
         const QList<QByteArray> keyed{"Authorization: Bearer " + token.toLatin1(), "Idempotency-Key: view-1"};
-        QCOMPARE(exchangeWithDemo(service.port(), "POST", "/api/customers", newCustomerBody(), keyed).status, 201);
+        QCOMPARE(exchangeWithDemo(service.port(), "POST", "/api/customers", newCustomerBody(), keyed).status,
+                 201);
 
         const FaultExchange view = exchangeWithDemo(service.port(), "GET", "/demo/store");
         QCOMPARE(view.status, 200);

@@ -845,8 +845,24 @@ void TestDocumentDetailPage::lostStatusAnswerCountsAsDone()
         QCOMPARE(service->effects, 1);
         return;
     }
+    // The repeat's look at the stored document comes late: until the page shows what it says, the
+    // page is still changing the document.
+    auto looks = std::make_shared<int>(0);
+    if (!elsewhere)
+        s.rig.service.on(GET, k.path(), [looks, stored](const StandInService::Request &) {
+            StandInService::Answer answer = StandInService::json(stored);
+            if ((*looks)++ == 0)
+                answer.held();
+            return answer;
+        });
     s.start(action, false);
     QTRY_COMPARE(s.rig.service.count(PATCH, path), 2);
+    if (!elsewhere) {
+        QTRY_COMPARE(s.rig.service.heldCount(), 1);
+        QVERIFY(s.page->isChanging());
+        QVERIFY(!s.snackShown());
+        s.rig.service.release();
+    }
     const auto attempts = s.rig.service.requests(PATCH, path);
     QVERIFY(!attempts.at(0).hasHeader("Idempotency-Key"));
     QCOMPARE(attempts.at(1).body, attempts.at(0).body);

@@ -586,6 +586,43 @@ private slots:
         QCOMPARE(body, expected);
     }
 
+    // A 409 asks the service what changed before it shows the outcome: until it shows it, the dialog
+    // still reports sending, offers no way out and no second send, and then it shows the outcome
+    // with the letter to send again.
+    void conflictStaysSendingUntilItsOutcomeShows()
+    {
+        DunningRig s;
+        DunningDialog *dialog = s.open(QSize(1280, 900), dunningCandidate());
+        s.tap(QStringLiteral("dunning-next"));
+        QTRY_COMPARE(dialog->step(), 1);
+        s.rig.service.on(kPost, kDialogNoticesPath, StandInService::error(409));
+        QJsonObject paid = dunningCandidate();
+        paid.insert(QStringLiteral("id"), 42);
+        paid.insert(QStringLiteral("paymentStatus"), QStringLiteral("PAID"));
+        s.rig.service.on(QStringLiteral("GET"), QStringLiteral("/api/invoices/42"),
+                         StandInService::json(paid).held());
+
+        s.tap(QStringLiteral("dunning-send"));
+        QTRY_COMPARE(s.rig.service.heldCount(), 1);
+        QVERIFY(dialog->isSending());
+        QVERIFY(!dialog->errorText());
+        QVERIFY(!s.key<DocumentEmailAlert>("dunning-dialog-error"));
+        dialog->reject();
+        QVERIFY(dialog->isVisible());
+
+        s.rig.service.release();
+        QTRY_VERIFY(!dialog->isSending());
+        // What it says is on screen the moment it says it is done.
+        QVERIFY(dialog->errorText());
+        QVERIFY(dialog->errorText()->contains(QStringLiteral("als bezahlt markiert")));
+        QVERIFY(s.key<DocumentEmailAlert>("dunning-dialog-error"));
+        const QList<QWidget *> sends = s.window->findChildren<QWidget *>(QStringLiteral("dunning-send"));
+        QVERIFY(std::any_of(sends.begin(), sends.end(),
+                            [](const QWidget *send) { return send->isVisible() && send->isEnabled(); }));
+        QCOMPARE(dialog->step(), 1);
+        QCOMPARE(s.rig.count(kPost, kDialogNoticesPath), 1);
+    }
+
     // Escape closes the dialog, as its close button does, wherever the keyboard focus is after
     // what a person did in it.
     void escapeCloses_data()

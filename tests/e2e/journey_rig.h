@@ -28,10 +28,10 @@ namespace torvana::test {
 class JourneyRig
 {
 public:
-    // Both clocks run as the machine's, unless TORVANA_TEST_NOW names an ISO instant
-    // ("2026-12-15T23:30:00Z"): then every such journey runs pinned there, to replay the suite at
-    // an hour or a day it would otherwise meet only by chance.
-    explicit JourneyRig(QSize size = QSize(1280, 860)) : JourneyRig(journeyRigNowFromEnvironment(), size) {}
+    // Both clocks pinned to the matrix's ordinary weekday at noon, so that no journey depends on
+    // the day it runs; TORVANA_TEST_NOW (an ISO instant, "2027-01-20T11:00:00Z") pins them there
+    // instead, to replay the suite at an hour or a day (`scripts/days`).
+    explicit JourneyRig(QSize size = QSize(1280, 860)) : JourneyRig(journeyRigDefaultInstant(), size) {}
 
     // The same with both clocks pinned to one instant (`support/pinned_instants.h`): the client's
     // stays there, the demo's starts there and runs on, and its sample data is seeded for that day.
@@ -56,10 +56,12 @@ public:
         startClient(baseUrl, size);
     }
 
-    // The instant TORVANA_TEST_NOW names; invalid when it names none.
-    static QDateTime journeyRigNowFromEnvironment()
+    // The instant TORVANA_TEST_NOW names, else the ordinary weekday's noon.
+    static QDateTime journeyRigDefaultInstant()
     {
-        return QDateTime::fromString(qEnvironmentVariable("TORVANA_TEST_NOW"), Qt::ISODateWithMs);
+        if (const std::optional<PinnedInstant> replayed = replayedInstant())
+            return replayed->at;
+        return pinnedInstant(kPinnedWeekday, QTime(12, 0)).at;
     }
 
     ~JourneyRig()
@@ -261,11 +263,11 @@ public:
 };
 
 // The rows of a journey that runs at pinned instants: the column "pinnedAt" (for `JourneyRig`'s
-// pinning constructor) and a row per instant, named by it.
+// pinning constructor) and a row per instant, named by it; in a replay, the replayed instant's.
 inline void addPinnedInstantRows(const QList<PinnedInstant> &instants)
 {
     QTest::addColumn<QDateTime>("pinnedAt");
-    for (const PinnedInstant &instant : instants)
+    for (const PinnedInstant &instant : pinnedOrReplayed(instants))
         QTest::newRow(instant.name.constData()) << instant.at;
 }
 

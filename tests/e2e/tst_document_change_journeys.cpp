@@ -20,17 +20,18 @@ using namespace torvana::test;
 
 namespace {
 
-// The demo serves the step at once and answers it only after a while, so that it still runs while
-// the person looks at another page of the document.
-void documentChangeSlowRoute(JourneyRig &rig, const QString &method, const QString &path)
+// The demo holds the step before it serves it, until the test ends the hold
+// (`DemoService::endStalls`): the step still runs, and the invoice is still a draft, while the
+// person looks at another page of the document, however long that page takes to load.
+void documentChangeHeldRoute(JourneyRig &rig, const QString &method, const QString &path)
 {
-    demo::DemoFault slow;
-    slow.kind = demo::DemoFault::Kind::delay;
-    slow.method = method;
-    slow.path = path;
-    slow.delayMs = 2500;
-    slow.times = 1;
-    rig.service->addFault(slow);
+    demo::DemoFault held;
+    held.kind = demo::DemoFault::Kind::stall;
+    held.method = method;
+    held.path = path;
+    held.delayMs = 60000;
+    held.times = 1;
+    rig.service->addFault(held);
 }
 
 QJsonObject documentChangeDraftInvoice(JourneyRig &rig)
@@ -45,27 +46,30 @@ QJsonObject documentChangeDraftInvoice(JourneyRig &rig)
     return {};
 }
 
+// The invoice's page opened from its link, loaded; nothing when it does not come.
 InvoiceDetailPage *documentChangeOpenInvoice(JourneyRig &rig, qint64 id)
 {
     rig.app->openLink(QStringLiteral("/dashboard/rechnungen/%1").arg(id));
     InvoiceDetailPage *page = nullptr;
-    (void)QTest::qWaitFor(
+    const bool opened = QTest::qWaitFor(
         [&] {
             page = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
             return page && !page->isLoading() && page->invoiceId() == id;
         },
         10000);
-    return page;
+    return opened ? page : nullptr;
 }
 
-// Finalises the shown invoice through its own tile and question; the answer comes late.
+// Finalises the shown invoice through its own tile and question; the demo holds the step until
+// `DemoService::endStalls`.
 void documentChangeStartFinalise(JourneyRig &rig, qint64 id)
 {
-    documentChangeSlowRoute(rig, QStringLiteral("PATCH"), QStringLiteral("/api/invoices/:id/finalize"));
+    documentChangeHeldRoute(rig, QStringLiteral("PATCH"), QStringLiteral("/api/invoices/:id/finalize"));
     rig.click(QStringLiteral("invoice-action-finalize"));
     QTRY_VERIFY(rig.shown(QStringLiteral("confirm-dialog-confirm")));
     rig.click(QStringLiteral("confirm-dialog-confirm"));
     QTRY_VERIFY_WITH_TIMEOUT(changeRuns(rig.controller(), keptSubject(KeptEntity::invoice, id)), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.service->stalledRequests(), 1, 10000);
 }
 
 QString documentChangeStatus(const InvoiceDetailPage *page)
@@ -134,6 +138,7 @@ private slots:
             QVERIFY(pdf->isEnabled());
 
         // Its end shows on the page in front, without F5.
+        rig.service->endStalls();
         QTRY_COMPARE_WITH_TIMEOUT(documentChangeStatus(second), QStringLiteral("FINALIZED"), 15000);
         QVERIFY(!second->isChanging());
         QCOMPARE(rig.service->store().invoices.value(id).value(QStringLiteral("status")).toString(),
@@ -175,6 +180,7 @@ private slots:
         QVERIFY(!save || !save->isEnabled());
 
         // Finalised elsewhere: nothing of it can be edited here any more, and its detail page says so.
+        rig.service->endStalls();
         QTRY_VERIFY_WITH_TIMEOUT(!editor || !editor->isVisible(), 15000);
         InvoiceDetailPage *shown = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -209,7 +215,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OfferDetailPage *>(detail.data()) &&
                                      !qobject_cast<OfferDetailPage *>(detail.data())->isLoading(),
                                  10000);
-        documentChangeSlowRoute(rig, QStringLiteral("PATCH"), QStringLiteral("/api/offers/:id/status"));
+        documentChangeHeldRoute(rig, QStringLiteral("PATCH"), QStringLiteral("/api/offers/:id/status"));
         QString pressed;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
@@ -226,6 +232,7 @@ private slots:
             rig.click(QStringLiteral("confirm-dialog-confirm"));
         const QString subject = keptSubject(KeptEntity::offer, offerId);
         QTRY_VERIFY_WITH_TIMEOUT(changeRuns(rig.controller(), subject), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.service->stalledRequests(), 1, 10000);
 
         // "Zurück" while it runs: the row waits for it.
         QVERIFY(rig.app->navigator()->requestPop());
@@ -237,6 +244,7 @@ private slots:
         QVERIFY(!decline || !decline->isEnabled());
 
         // Its end shows in the row without F5: decided, no decision offered any more.
+        rig.service->endStalls();
         QTRY_VERIFY_WITH_TIMEOUT(!changeRuns(rig.controller(), subject), 15000);
         QCOMPARE(rig.service->store().offers.value(offerId).value(QStringLiteral("status")).toString(),
                  QStringLiteral("ACCEPTED"));

@@ -1,4 +1,5 @@
 #include "core/json_readers.h"
+#include "core/list_page_loading.h"
 #include "demo/demo_data.h"
 #include "demo/demo_service.h"
 #include "e2e/journey_rig.h"
@@ -6,6 +7,7 @@
 #include "kit/confirm_dialog.h"
 #include "kit/snack_messenger.h"
 #include "offers/offer_detail_page.h"
+#include "offers/offer_list_page.h"
 #include "platform/display_settings.h"
 
 #include <QDate>
@@ -20,18 +22,24 @@ using demo::DemoData;
 namespace {
 
 // A sent offer of the signed-in company that is still valid (final, as every sent offer is):
-// one a customer can still accept.
+// one a customer can still accept. One of the year the offer list opens on where there is one
+// (in January it may be of the year before).
 QJsonObject decidableSentOffer(JourneyRig &rig)
 {
     const qint64 companyId = rig.controller().selectedCompanyId().value_or(0);
     const QDate today = rig.service->store().today();
+    QJsonObject found;
     for (const QJsonObject &offer : rig.service->store().offers.ofCompany(companyId)) {
         const QDate validUntil = QDate::fromString(offer.value("validUntil").toString(), Qt::ISODate);
-        if (offer.value("status").toString() == QLatin1String("SENT") &&
-            !offer.contains("convertedInvoiceId") && validUntil.isValid() && validUntil >= today)
+        if (offer.value("status").toString() != QLatin1String("SENT") ||
+            offer.contains("convertedInvoiceId") || !validUntil.isValid() || validUntil < today)
+            continue;
+        if (recordInYearFilter(offer, QStringLiteral("offerDate"), currentYearFilter()))
             return offer;
+        if (found.isEmpty())
+            found = offer;
     }
-    return {};
+    return found;
 }
 
 ConfirmDialog *offerJourneyConfirm(JourneyRig &rig)
@@ -76,9 +84,16 @@ private slots:
         const qint64 id = offer.value("id").toInteger();
         const QString number = offer.value("offerNumber").toString();
 
-        // From the offers tab, found by its number.
+        // From the offers tab, found by its number (in its year: the list opens on the current one).
         rig.click(QStringLiteral("shell-tab-Angebote"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("offer-search")), 10000);
+        const QString year = offer.value("offerDate").toString().left(4);
+        if (year != currentYearFilter()) {
+            OfferListPage *list = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((list = rig.shown<OfferListPage>(QStringLiteral("offer-list-page"))),
+                                     10000);
+            list->applyYear(year);
+        }
         rig.type(QStringLiteral("offer-search"), number);
         const QString cardKey = QStringLiteral("offer-card-%1").arg(id);
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(cardKey), 10000);

@@ -1,6 +1,7 @@
 #include "core/app_controller.h"
 #include "core/json_readers.h"
 #include "core/keyed_request.h"
+#include "core/list_page_loading.h"
 #include "demo/demo_data.h"
 #include "demo/demo_documents.h"
 #include "demo/demo_fault.h"
@@ -71,9 +72,10 @@ QStringList ownChangeSettledState(JourneyRig &rig, QWidget *root)
     return ownChangeShownState(root);
 }
 
-// The page shows what F5 would show, and no longer what it showed before the change.
+// The page shows what F5 would show, and (unless it shows nothing of the changed record) no longer
+// what it showed before the change.
 void ownChangeCompareWithRefresh(JourneyRig &rig, QWidget *root, const QStringList &seenBefore,
-                                 const QString &name)
+                                 const QString &name, bool showsTheRecord = true)
 {
     const QStringList back = ownChangeSettledState(rig, root);
     QTest::keyClick(rig.app.get(), Qt::Key_F5);
@@ -83,7 +85,8 @@ void ownChangeCompareWithRefresh(JourneyRig &rig, QWidget *root, const QStringLi
                                                .subtract(QSet<QString>(back.begin(), back.end()))
                                                .values()
                                                .join(QStringLiteral(" | "))));
-    QVERIFY2(back != seenBefore, qPrintable(name + QStringLiteral(" does not show the change at all")));
+    if (showsTheRecord)
+        QVERIFY2(back != seenBefore, qPrintable(name + QStringLiteral(" does not show the change at all")));
 }
 
 // Every destination shown once before the change, its settled state kept, then left behind.
@@ -98,15 +101,16 @@ void ownChangeSeeEveryPage(JourneyRig &rig, HomeShell *shell, const QList<int> &
     }
 }
 
-// Each destination in turn, in front again, shows the change as F5 would.
+// Each destination in turn, in front again, shows the change as F5 would (`apart`: the ones that
+// show nothing of the changed record).
 void ownChangeCompareEveryPage(JourneyRig &rig, HomeShell *shell, const QList<int> &visits,
-                               const QHash<int, QStringList> &before)
+                               const QHash<int, QStringList> &before, const QList<int> &apart = {})
 {
     for (const int destination : visits) {
         QVERIFY(shell->openDestination(Destination(destination)));
         QTRY_VERIFY(shell->pageFor(Destination(destination))->isVisible());
         ownChangeCompareWithRefresh(rig, shell, before.value(destination),
-                                    destinationLabel(Destination(destination)));
+                                    destinationLabel(Destination(destination)), !apart.contains(destination));
         if (QTest::currentTestFailed())
             return;
     }
@@ -187,26 +191,68 @@ QCoro::Task<void> ownChangeDunningNotice(AppController &controller, qint64 invoi
     co_await createDunningNotice(controller, request, body);
 }
 
+// Whether the kind's list, which opens on the current year, holds the record: a change of a record
+// of last year (the series' oldest invoice in the first half of a year, say) shows neither in its
+// rows nor in its year's totals.
+bool ownChangeInListedYear(const QJsonObject &record, bool invoice)
+{
+    return recordInYearFilter(record, invoice ? QStringLiteral("invoiceDate") : QStringLiteral("offerDate"),
+                              currentYearFilter());
+}
+
+// The lists that show nothing of a change of the record: its kind's list when the record is not of
+// the year the list opens on.
+QList<int> ownChangeListsApart(const QJsonObject &record, bool invoice)
+{
+    if (ownChangeInListedYear(record, invoice))
+        return {};
+    return {int(invoice ? Destination::invoices : Destination::offers)};
+}
+
+// The year of the customer's newest invoice or offer: the year its page opens on.
+int ownChangeCustomerYear(const demo::DemoStore &store, qint64 customerId)
+{
+    int newest = 0;
+    const auto look = [&](const QList<QJsonObject> &records, const QString &dateKey) {
+        for (const QJsonObject &record : records)
+            if (record.value(QStringLiteral("customerId")).toInteger() == customerId)
+                newest = std::max(newest, record.value(dateKey).toString().left(4).toInt());
+    };
+    look(store.invoices.all(), QStringLiteral("invoiceDate"));
+    look(store.offers.all(), QStringLiteral("offerDate"));
+    return newest;
+}
+
 // The first record of the kind, in the order the client lists them (so that the lists' first pages
 // show it), whose service view allows the action and that belongs to a customer (so that the
-// customer page shows it).
+// customer page shows it): one of the year its list opens on where there is one, else one of the
+// year its customer's page opens on (early in January there may be none of the current year).
 QJsonObject ownChangeRecord(JourneyRig &rig, bool invoice, const QString &action,
                             const std::function<bool(const QJsonObject &)> &fits = {})
 {
     const demo::DemoStore &store = rig.service->store();
     const QList<QJsonObject> &listed = invoice ? rig.controller().invoices() : rig.controller().offers();
-    for (const QJsonObject &shown : listed) {
-        const qint64 id = shown.value(QStringLiteral("id")).toInteger();
-        const QJsonObject record = invoice ? store.invoices.value(id) : store.offers.value(id);
-        const QJsonObject view = invoice ? demo::DemoDocuments::invoiceView(record, store.today())
-                                         : demo::DemoDocuments::offerView(record, store.today());
-        if (record.value(QStringLiteral("customerId")).toInteger() < 1)
-            continue;
-        if (!action.isEmpty() && !view.value(QStringLiteral("allowedActions")).toArray().contains(action))
-            continue;
-        if (fits && !fits(view))
-            continue;
-        return record;
+    for (const int pass : {0, 1, 2}) {
+        for (const QJsonObject &shown : listed) {
+            const qint64 id = shown.value(QStringLiteral("id")).toInteger();
+            const QJsonObject record = invoice ? store.invoices.value(id) : store.offers.value(id);
+            const QJsonObject view = invoice ? demo::DemoDocuments::invoiceView(record, store.today())
+                                             : demo::DemoDocuments::offerView(record, store.today());
+            const qint64 customerId = record.value(QStringLiteral("customerId")).toInteger();
+            if (customerId < 1)
+                continue;
+            if (pass == 0 && !ownChangeInListedYear(record, invoice))
+                continue;
+            const QString dateKey = invoice ? QStringLiteral("invoiceDate") : QStringLiteral("offerDate");
+            if (pass == 1 &&
+                record.value(dateKey).toString().left(4).toInt() != ownChangeCustomerYear(store, customerId))
+                continue;
+            if (!action.isEmpty() && !view.value(QStringLiteral("allowedActions")).toArray().contains(action))
+                continue;
+            if (fits && !fits(view))
+                continue;
+            return record;
+        }
     }
     return {};
 }
@@ -303,7 +349,7 @@ private slots:
         QTest::addColumn<QDateTime>("pinnedAt");
         // Each change at an hour of an ordinary weekday, the four hours taken in turn; those that
         // read a due date or a notice's day at all four.
-        const QList<PinnedInstant> hours = pinnedHoursOf(kPinnedWeekday);
+        const QList<PinnedInstant> hours = pinnedOrReplayed(pinnedHoursOf(kPinnedWeekday));
         int turn = 0;
         const auto row = [&](const char *name, OwnChangeKind kind, QList<Destination> destinations,
                              bool customerPage = true) {
@@ -405,7 +451,10 @@ private slots:
                 return;
             QVERIFY(navigator->pop());
         }
-        ownChangeCompareEveryPage(rig, shell, destinations, before);
+        ownChangeCompareEveryPage(
+            rig, shell, destinations, before,
+            ownChangeListsApart(record, OwnChangeKind(kind) != OwnChangeKind::offerStatus &&
+                                            OwnChangeKind(kind) != OwnChangeKind::conversion));
     }
     // The same changes made through the detail page's own controls, whose answer lands after the
     // person went back from it: the page in front then, and every other page that shows the
@@ -416,12 +465,22 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QList<int>>("destinations");
         QTest::addColumn<bool>("customerPage");
-        const auto row = [](const char *name, LateChangeKind kind, QList<Destination> destinations,
-                            bool customerPage = true) {
+        QTest::addColumn<QDateTime>("pinnedAt");
+        // Each change on a day of the matrix, the days and hours taken in turn; the payment and the
+        // series invoice also in the second half of a month, when the series' invoices are paid.
+        const QList<PinnedInstant> days = pinnedDaysInTurn();
+        int turn = 0;
+        const auto row = [&](const char *name, LateChangeKind kind, QList<Destination> destinations,
+                             bool customerPage = true) {
             QList<int> shown;
             for (const Destination destination : destinations)
                 shown.append(int(destination));
-            QTest::newRow(name) << int(kind) << shown << customerPage;
+            QList<PinnedInstant> instants{days.at(turn++ % days.size())};
+            if (kind == LateChangeKind::payment || kind == LateChangeKind::seriesInvoice)
+                instants.append(pinnedInstant(kPinnedMonthSecondHalf, QTime(12, 0)));
+            for (const PinnedInstant &instant : pinnedOrReplayed(instants))
+                QTest::addRow("%s at %s", name, instant.name.constData())
+                    << int(kind) << shown << customerPage << instant.at;
         };
         row("payment", LateChangeKind::payment,
             {Destination::overview, Destination::invoices, Destination::dunning});
@@ -441,7 +500,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QList<int>, destinations);
         QFETCH(bool, customerPage);
-        JourneyRig rig;
+        QFETCH(QDateTime, pinnedAt);
+        JourneyRig rig(pinnedAt);
         QStringList snacks;
         QVERIFY(rig.signInCollectingSnacks(snacks));
         HomeShell *shell = nullptr;
@@ -480,17 +540,22 @@ private slots:
             break;
         case LateChangeKind::seriesInvoice: {
             // An invoice a series wrote, paid on its page opened from the series page (or marked
-            // unpaid, when the series holds only paid ones).
+            // unpaid, when the series holds only paid ones): one of the year the invoice list opens
+            // on. From a month's 16th on, the series' invoice of the 1st is due and paid, and in
+            // the first half of a year the first one the series wrote is of the year before, which
+            // the list (its rows and its year's totals) does not show.
             const qint64 companyId = controller.selectedCompanyId().value_or(0);
+            int best = -1;
             for (const QJsonObject &written : rig.service->store().invoices.ofCompany(companyId)) {
                 if (written.value(QStringLiteral("recurringInvoiceId")).toInteger() < 1)
                     continue;
                 const bool open =
                     written.value(QStringLiteral("paymentStatus")).toString() != QLatin1String("PAID");
-                if (record.isEmpty() || open)
+                const int rank = (ownChangeInListedYear(written, true) ? 2 : 0) + (open ? 1 : 0);
+                if (rank > best) {
+                    best = rank;
                     record = written;
-                if (open)
-                    break;
+                }
             }
             route = QStringLiteral("/api/invoices/:id/payment-status");
             controls = {QStringLiteral("invoice-action-payment-toggle")};
@@ -625,7 +690,7 @@ private slots:
             visits.prepend(destinations.last()); // the one in front when the answer landed, first
         if (destinations.size() > 1)
             visits.append(destinations.first()); // left and come back to
-        ownChangeCompareEveryPage(rig, shell, visits, before);
+        ownChangeCompareEveryPage(rig, shell, visits, before, ownChangeListsApart(record, invoice));
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(!snacks.contains(QStringLiteral("Angebot wurde zwischenzeitlich geändert")),

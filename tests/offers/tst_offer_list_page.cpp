@@ -427,6 +427,46 @@ private slots:
         QVERIFY(!s.snacks().contains("Geändert"));
     }
 
+    // A decision whose answer was lost is repeated; the repeat meets the version the lost attempt
+    // moved, and the stored offer shows the decision, so it is done. Until the row shows that, the
+    // row is still changing: its decisions wait.
+    void aRepeatedDecisionWaitsForTheStoredOffer()
+    {
+        OfferListRig s;
+        s.rig.service.onSequence(PATCH, "/api/offers/1/status",
+                                 {StandInService::dropped(), StandInService::error(409)});
+        QJsonObject declined = offer(1, "DECLINED", "2026-03-04", "2026-03-18");
+        declined.insert("version", 4);
+        auto looks = std::make_shared<int>(0);
+        s.rig.service.on(GET, "/api/offers/1", [looks, declined](const StandInService::Request &) {
+            StandInService::Answer answer = StandInService::json(declined);
+            if ((*looks)++ == 0)
+                answer.held();
+            return answer;
+        });
+        s.open(kDesktop);
+        QTRY_VERIFY(!s.page->isLoading());
+        s.press("offer-decline-1");
+        s.press("confirm-dialog-confirm");
+        QTRY_COMPARE(s.rig.count(PATCH, "/api/offers/1/status"), 1);
+        QTRY_VERIFY(s.shown<QPushButton>("offer-decline-1") &&
+                    s.shown<QPushButton>("offer-decline-1")->isEnabled());
+
+        s.press("offer-decline-1");
+        if (QTest::qWaitFor([&] { return s.shown<QWidget>("confirm-dialog") != nullptr; }, 2000))
+            s.press("confirm-dialog-confirm");
+        QTRY_COMPARE(s.rig.count(PATCH, "/api/offers/1/status"), 2);
+        QTRY_COMPARE(s.rig.service.heldCount(), 1);
+        QVERIFY(s.shown<QPushButton>("offer-decline-1"));
+        QVERIFY(!s.shown<QPushButton>("offer-decline-1")->isEnabled());
+        QVERIFY(!s.shown<QPushButton>("offer-accept-1")->isEnabled());
+
+        s.rig.service.release();
+        QTRY_VERIFY(!s.shown<QPushButton>("offer-decline-1"));
+        QVERIFY(!s.shown<QWidget>("confirm-dialog"));
+        QCOMPARE(s.rig.count(PATCH, "/api/offers/1/status"), 2);
+    }
+
     void exportPagesThroughEveryOffer()
     {
         OfferListRig s;
