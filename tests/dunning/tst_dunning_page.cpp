@@ -566,6 +566,8 @@ private slots:
                 return StandInService::json(QJsonObject{{QStringLiteral("id"), 500 + invoice}}, 201);
             });
         DunningPage *page = rig.open();
+        QTRY_VERIFY(rig.window->findChild<QWidget *>(QStringLiteral("dunning-remind-12")) &&
+                    rig.window->findChild<QWidget *>(QStringLiteral("dunning-remind-12"))->isVisible());
         rig.click(QStringLiteral("dunning-remind-12"));
         DunningDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = rig.window->findChild<DunningDialog *>()));
