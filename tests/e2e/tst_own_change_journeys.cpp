@@ -209,7 +209,7 @@ QList<int> ownChangeListsApart(const QJsonObject &record, bool invoice)
     return {int(invoice ? Destination::invoices : Destination::offers)};
 }
 
-// The year of the customer's newest invoice or offer: the year its page opens on.
+// The year of the customer's newest invoice, offer or dunning notice: the year its page opens on.
 int ownChangeCustomerYear(const demo::DemoStore &store, qint64 customerId)
 {
     int newest = 0;
@@ -220,6 +220,7 @@ int ownChangeCustomerYear(const demo::DemoStore &store, qint64 customerId)
     };
     look(store.invoices.all(), QStringLiteral("invoiceDate"));
     look(store.offers.all(), QStringLiteral("offerDate"));
+    look(store.dunningNotices.all(), QStringLiteral("noticeDate"));
     return newest;
 }
 
