@@ -4,6 +4,7 @@
 #include "demo/demo_documents.h"
 #include "demo/demo_fault.h"
 #include "dunning/dunning_page.h"
+#include "e2e/journey_invoice_steps.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_batch_send_dialog.h"
 #include "invoices/invoice_batch_send_run.h"
@@ -131,19 +132,6 @@ InvoiceListPage *changeNotifierInvoiceList(JourneyRig &rig)
         qWarning("invoice list: %s, loading %d, items %d", page ? "shown" : "not shown",
                  page && page->isLoading(), page ? int(page->pageResult().items.size()) : -1);
     return shown ? page : nullptr;
-}
-
-InvoiceDetailPage *changeNotifierOpenInvoice(JourneyRig &rig, qint64 id)
-{
-    rig.app->openLink(QStringLiteral("/dashboard/rechnungen/%1").arg(id));
-    InvoiceDetailPage *page = nullptr;
-    const bool opened = QTest::qWaitFor(
-        [&] {
-            page = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
-            return page && !page->isLoading() && page->invoiceId() == id;
-        },
-        10000);
-    return opened ? page : nullptr;
 }
 
 DunningPage *changeNotifierDunningPage(JourneyRig &rig)
@@ -387,7 +375,7 @@ private slots:
         const QJsonObject draft = changeNotifierDraft(rig);
         QVERIFY(!draft.isEmpty());
         const qint64 id = draft.value(QStringLiteral("id")).toInteger();
-        InvoiceDetailPage *page = changeNotifierOpenInvoice(rig, id);
+        InvoiceDetailPage *page = openInvoiceByLink(rig, id);
         QVERIFY(page);
         QVERIFY(waitUntilClientIdle(rig.controller().api()));
         rig.click(QStringLiteral("invoice-action-send"));

@@ -2,6 +2,7 @@
 #include "core/keyed_request.h"
 #include "demo/demo_data.h"
 #include "demo/demo_fault.h"
+#include "e2e/journey_invoice_steps.h"
 #include "e2e/journey_offer_steps.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_detail_page.h"
@@ -44,20 +45,6 @@ QJsonObject documentChangeDraftInvoice(JourneyRig &rig)
             return invoice;
     }
     return {};
-}
-
-// The invoice's page opened from its link, loaded; nothing when it does not come.
-InvoiceDetailPage *documentChangeOpenInvoice(JourneyRig &rig, qint64 id)
-{
-    rig.app->openLink(QStringLiteral("/dashboard/rechnungen/%1").arg(id));
-    InvoiceDetailPage *page = nullptr;
-    const bool opened = QTest::qWaitFor(
-        [&] {
-            page = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
-            return page && !page->isLoading() && page->invoiceId() == id;
-        },
-        10000);
-    return opened ? page : nullptr;
 }
 
 // Finalises the shown invoice through its own tile and question; the demo holds the step until
@@ -106,7 +93,7 @@ private slots:
         const QJsonObject draft = documentChangeDraftInvoice(rig);
         QVERIFY2(!draft.isEmpty(), "the demo has no draft invoice");
         const qint64 id = draft.value(QStringLiteral("id")).toInteger();
-        QPointer<InvoiceDetailPage> first = documentChangeOpenInvoice(rig, id);
+        QPointer<InvoiceDetailPage> first = openInvoiceByLink(rig, id);
         QVERIFY(first);
         documentChangeStartFinalise(rig, id);
 
@@ -161,7 +148,7 @@ private slots:
         const QJsonObject draft = documentChangeDraftInvoice(rig);
         QVERIFY2(!draft.isEmpty(), "the demo has no draft invoice");
         const qint64 id = draft.value(QStringLiteral("id")).toInteger();
-        QPointer<InvoiceDetailPage> detail = documentChangeOpenInvoice(rig, id);
+        QPointer<InvoiceDetailPage> detail = openInvoiceByLink(rig, id);
         QVERIFY(detail && detail->invoice());
         const QJsonObject stored = *detail->invoice();
         documentChangeStartFinalise(rig, id);

@@ -6,6 +6,7 @@
 #include "dunning/dunning_dialog.h"
 #include "dunning/dunning_page.h"
 #include "dunning/dunning_rules.h"
+#include "e2e/journey_invoice_steps.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_detail_page.h"
 #include "kit/snack_messenger.h"
@@ -38,19 +39,6 @@ QJsonObject overdueInvoiceForDunning(JourneyRig &rig, bool withEmail, qint64 exc
             return invoice;
     }
     return {};
-}
-
-InvoiceDetailPage *openInvoiceForDunning(JourneyRig &rig, qint64 id)
-{
-    rig.app->openLink(QStringLiteral("/dashboard/rechnungen/%1").arg(id));
-    InvoiceDetailPage *page = nullptr;
-    const bool opened = QTest::qWaitFor(
-        [&] {
-            page = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
-            return page && !page->isLoading() && page->invoiceId() == id;
-        },
-        10000);
-    return opened ? page : nullptr;
 }
 
 int noticesOf(JourneyRig &rig, qint64 invoiceId)
@@ -87,7 +75,7 @@ private slots:
         const qint64 id = invoice.value(QStringLiteral("id")).toInteger();
         const QString email = invoice.value(QStringLiteral("customerEmail")).toString();
         const int before = noticesOf(rig, id);
-        QVERIFY(openInvoiceForDunning(rig, id));
+        QVERIFY(openInvoiceByLink(rig, id));
 
         rig.click(QStringLiteral("invoice-action-dunning"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-dialog")), 10000);
@@ -147,7 +135,7 @@ private slots:
             invoice = overdueInvoiceForDunning(rig, true);
         QVERIFY(!invoice.isEmpty());
         const qint64 id = invoice.value(QStringLiteral("id")).toInteger();
-        QVERIFY(openInvoiceForDunning(rig, id));
+        QVERIFY(openInvoiceByLink(rig, id));
         rig.click(QStringLiteral("invoice-action-dunning"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-dialog")), 10000);
         rig.click(QStringLiteral("dunning-next"));
@@ -178,7 +166,7 @@ private slots:
         const QJsonObject invoice = overdueInvoiceForDunning(rig, true);
         const qint64 id = invoice.value(QStringLiteral("id")).toInteger();
         const int before = noticesOf(rig, id);
-        QVERIFY(openInvoiceForDunning(rig, id));
+        QVERIFY(openInvoiceByLink(rig, id));
         rig.click(QStringLiteral("invoice-action-dunning"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-dialog")), 10000);
         rig.click(QStringLiteral("dunning-next"));
@@ -224,7 +212,7 @@ private slots:
             demo::DemoFault::fromText(QStringLiteral("drop,POST,/api/dunning/notices,1"));
         QVERIFY(fault);
         rig.service->addFault(*fault);
-        QVERIFY(openInvoiceForDunning(rig, id));
+        QVERIFY(openInvoiceByLink(rig, id));
 
         rig.click(QStringLiteral("invoice-action-dunning"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.shown(QStringLiteral("dunning-dialog")), 10000);

@@ -2,6 +2,7 @@
 #include "demo/demo_fault.h"
 #include "demo/demo_routes.h"
 #include "documents/invoice_line_editor.h"
+#include "e2e/journey_invoice_steps.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_detail_page.h"
 #include "invoices/invoice_editor_page.h"
@@ -90,19 +91,6 @@ QJsonObject invoiceForFaults(JourneyRig &rig, const QString &status)
     return {};
 }
 
-InvoiceDetailPage *openDetailForFaults(JourneyRig &rig, qint64 id)
-{
-    rig.app->openLink(QStringLiteral("/dashboard/rechnungen/%1").arg(id));
-    InvoiceDetailPage *page = nullptr;
-    const bool opened = QTest::qWaitFor(
-        [&] {
-            page = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
-            return page && !page->isLoading() && page->invoiceId() == id;
-        },
-        10000);
-    return opened ? page : nullptr;
-}
-
 } // namespace
 
 // The way to the service breaks: the answer to a step that the service has done is lost, or
@@ -146,7 +134,7 @@ private slots:
         QVERIFY(!draft.isEmpty());
         const qint64 id = draft.value(QStringLiteral("id")).toInteger();
         const qint64 version = draft.value(QStringLiteral("version")).toInteger();
-        InvoiceDetailPage *page = openDetailForFaults(rig, id);
+        InvoiceDetailPage *page = openInvoiceByLink(rig, id);
         QVERIFY(page);
         breakRoute(rig, QStringLiteral("drop,PATCH,/api/invoices/:id/finalize,1"));
 
@@ -180,7 +168,7 @@ private slots:
         const QJsonObject finalized = invoiceForFaults(rig, QStringLiteral("FINALIZED"));
         QVERIFY(!finalized.isEmpty());
         const qint64 id = finalized.value(QStringLiteral("id")).toInteger();
-        InvoiceDetailPage *page = openDetailForFaults(rig, id);
+        InvoiceDetailPage *page = openInvoiceByLink(rig, id);
         QVERIFY(page);
         breakRoute(rig, QStringLiteral("drop,POST,/api/invoices/:id/email,1"));
 

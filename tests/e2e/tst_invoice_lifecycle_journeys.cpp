@@ -1,6 +1,7 @@
 #include "demo/demo_data.h"
 #include "documents/invoice_line_editor.h"
 #include "documents/invoice_line_editor_sheet.h"
+#include "e2e/journey_invoice_steps.h"
 #include "e2e/journey_rig.h"
 #include "invoices/invoice_detail_page.h"
 #include "kit/snack_messenger.h"
@@ -43,19 +44,6 @@ QJsonObject sentInvoiceForLifecycle(JourneyRig &rig)
     return {};
 }
 
-InvoiceDetailPage *openDetailForLifecycle(JourneyRig &rig, qint64 id)
-{
-    rig.app->openLink(QStringLiteral("/dashboard/rechnungen/%1").arg(id));
-    InvoiceDetailPage *page = nullptr;
-    const bool opened = QTest::qWaitFor(
-        [&] {
-            page = rig.shown<InvoiceDetailPage>(QStringLiteral("invoice-detail-page"));
-            return page && !page->isLoading() && page->invoiceId() == id;
-        },
-        10000);
-    return opened ? page : nullptr;
-}
-
 void confirmLifecycleDialog(JourneyRig &rig)
 {
     QTRY_VERIFY(rig.shown(QStringLiteral("confirm-dialog-confirm")));
@@ -85,7 +73,7 @@ private slots:
         const auto stored = [&rig, id] { return rig.service->store().invoices.value(id); };
         const int lines = int(target.value(QStringLiteral("lines")).toArray().size());
         const int mailsBefore = int(rig.service->store().sentMails.size());
-        InvoiceDetailPage *page = openDetailForLifecycle(rig, id);
+        InvoiceDetailPage *page = openInvoiceByLink(rig, id);
         QVERIFY(page);
 
         rig.click(QStringLiteral("invoice-action-unlock"));
@@ -142,7 +130,7 @@ private slots:
         QVERIFY(!target.isEmpty());
         const qint64 id = target.value(QStringLiteral("id")).toInteger();
         const auto stored = [&rig, id] { return rig.service->store().invoices.value(id); };
-        InvoiceDetailPage *page = openDetailForLifecycle(rig, id);
+        InvoiceDetailPage *page = openInvoiceByLink(rig, id);
         QVERIFY(page);
 
         // "Fällig" from the payment sheet.
