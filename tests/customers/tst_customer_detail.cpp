@@ -545,7 +545,8 @@ void TestCustomerDetail::deleteWaitsForAChangeElsewhere()
                 return !visibleChild<AppMenuRow>(s.window.get(), QStringLiteral("customer-action-refresh"));
             }))
             return std::nullopt;
-        QTest::qWaitFor([&] { return !s.page->state().loading; });
+        if (!QTest::qWaitFor([&] { return !s.page->state().loading; }))
+            return std::nullopt;
         return offered;
     };
     QTRY_COMPARE(offersDeletion(), std::optional<bool>(true));
