@@ -1,10 +1,13 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
 #include "customers/customer_action_bar.h"
+#include "customers/customer_api.h"
 #include "customers/customer_detail_page.h"
 #include "customers/customer_document_card.h"
 #include "customers/customer_hero_card.h"
 #include "customers/customer_metric_grid.h"
+#include "documents/document_kept_steps.h"
+#include "kit/app_menu_row.h"
 #include "kit/app_segmented.h"
 #include "kit/confirm_dialog.h"
 #include "kit/confirm_dialog_summary.h"
@@ -131,6 +134,15 @@ QJsonArray notices()
         .toArray();
 }
 
+// The shown widget of that name (a rebuilt page leaves its old widgets hidden until they go).
+template <typename T> T *visibleChild(QWidget *window, const QString &name)
+{
+    for (T *widget : window->findChildren<T *>(name))
+        if (widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
 // The detail page pushed over a first page, against a stand-in with one company.
 struct DetailRig : ShellWindowRig
 {
@@ -243,6 +255,8 @@ private slots:
     void staleLoadIsDropped();
     void deleteAsksFirst();
     void deleteFailureReenables();
+    void deleteWaitsForAChangeElsewhere_data();
+    void deleteWaitsForAChangeElsewhere();
     void contactLinks();
     void phoneWithoutDigitsOpensNothing();
     void layoutFollowsWidth();
@@ -482,6 +496,72 @@ void TestCustomerDetail::deleteFailureReenables()
     QTRY_VERIFY(s.key<QPushButton>("customer-delete") && s.key<QPushButton>("customer-delete")->isEnabled());
     QCOMPARE(s.key<QPushButton>("customer-delete")->text(), QStringLiteral("Kunde löschen"));
     QVERIFY(s.page && s.page->isVisible());
+}
+
+// A change of the customer made elsewhere (here a deletion the service refuses) runs: the page's
+// deletion waits for it, from the button or the handset's sheet, and is offered again once it has
+// ended, although nothing changed.
+void TestCustomerDetail::deleteWaitsForAChangeElsewhere_data()
+{
+    QTest::addColumn<bool>("handset");
+    QTest::newRow("desktop") << false;
+    QTest::newRow("handset") << true;
+}
+
+void TestCustomerDetail::deleteWaitsForAChangeElsewhere()
+{
+    QFETCH(bool, handset);
+    DetailRig s;
+    s.rig.service.on(
+        DELETE, kCustomer,
+        StandInService::error(409, json(R"({"message":"Kunde wird noch verwendet.","code":"CONFLICT"})"))
+            .held());
+    s.open(handset ? QSize(390, 2400) : QSize(1280, 2600));
+    // Whether the page offers its deletion: the button, or the sheet's row (the sheet is closed
+    // again by its refresh).
+    const auto offersDeletion = [&]() -> std::optional<bool> {
+        if (!handset) {
+            QPushButton *button =
+                visibleChild<QPushButton>(s.window.get(), QStringLiteral("customer-delete"));
+            return button ? std::optional<bool>(button->isEnabled()) : std::nullopt;
+        }
+        QToolButton *more = visibleChild<QToolButton>(s.window.get(), QStringLiteral("customer-detail-more"));
+        if (!more || !more->isEnabled())
+            return std::nullopt;
+        QTest::mouseClick(more, Qt::LeftButton);
+        AppMenuRow *row = nullptr;
+        if (!QTest::qWaitFor([&] {
+                return (
+                    row = visibleChild<AppMenuRow>(s.window.get(), QStringLiteral("customer-action-delete")));
+            }))
+            return std::nullopt;
+        const bool offered = row->subtitleLabel()->text() != documentChangeBusyText();
+        AppMenuRow *refresh =
+            visibleChild<AppMenuRow>(s.window.get(), QStringLiteral("customer-action-refresh"));
+        if (!refresh)
+            return std::nullopt;
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        if (!QTest::qWaitFor([&] {
+                return !visibleChild<AppMenuRow>(s.window.get(), QStringLiteral("customer-action-refresh"));
+            }))
+            return std::nullopt;
+        if (!QTest::qWaitFor([&] { return !s.page->state().loading; }))
+            return std::nullopt;
+        return offered;
+    };
+    QTRY_COMPARE(offersDeletion(), std::optional<bool>(true));
+    QCoro::Task<void> elsewhere = deleteCustomer(*s.rig.controller, 7);
+    QTRY_COMPARE(s.rig.service.heldCount(), 1);
+    QTRY_COMPARE(offersDeletion(), std::optional<bool>(false));
+    s.rig.service.release();
+    bool refused = false;
+    try {
+        await(std::move(elsewhere));
+    } catch (...) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    QTRY_COMPARE(offersDeletion(), std::optional<bool>(true));
 }
 
 void TestCustomerDetail::contactLinks()

@@ -5,6 +5,7 @@
 #include "dunning/dunning_dialog.h"
 #include "dunning/dunning_page.h"
 #include "dunning/dunning_rules.h"
+#include "invoices/invoice_api.h"
 #include "kit/app_segmented.h"
 #include "kit/card.h"
 #include "kit/text_label.h"
@@ -319,6 +320,66 @@ private slots:
                          "Die Ansicht wird neu geladen."));
         QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kCandidatesPath), loads + 1);
         QTRY_COMPARE(page->candidates().size(), 2);
+        dialog->reject();
+    }
+
+    // A change of a candidate's invoice made elsewhere (here a finalisation the service refuses)
+    // runs: its card offers no notice, whether it was shown before the change began or built while
+    // it ran, and offers one again once it has ended, although nothing changed.
+    void cardWaitsForAChangeOfItsInvoice_data()
+    {
+        QTest::addColumn<bool>("openedWhileRunning");
+        QTest::newRow("shown before the change") << false;
+        QTest::newRow("built while it runs") << true;
+    }
+
+    void cardWaitsForAChangeOfItsInvoice()
+    {
+        QFETCH(bool, openedWhileRunning);
+        DunningPageRig rig;
+        rig.rig.service.on(QStringLiteral("PATCH"), QStringLiteral("/api/invoices/11/finalize"),
+                           StandInService::error(409).held());
+        AppController &controller = *rig.rig.controller;
+        const auto elsewhere = [&controller] {
+            return finalizeInvoice(
+                controller,
+                keptRequest(controller, keptActionName(KeptEntity::invoice, 11, KeptAction::finalize)),
+                QJsonObject{{QStringLiteral("id"), 11}, {QStringLiteral("version"), 2}});
+        };
+        const auto remindButton = [&rig](qint64 id) -> QAbstractButton * {
+            for (QAbstractButton *button :
+                 rig.window->findChildren<QAbstractButton *>(QStringLiteral("dunning-remind-%1").arg(id)))
+                if (button->isVisible())
+                    return button;
+            return nullptr;
+        };
+        std::optional<QCoro::Task<QJsonValue>> change;
+        if (openedWhileRunning) {
+            change.emplace(elsewhere());
+            QTRY_COMPARE(rig.rig.service.heldCount(), 1);
+        }
+        rig.open();
+        QTRY_VERIFY(remindButton(11) && remindButton(13));
+        if (!openedWhileRunning) {
+            QVERIFY(remindButton(11)->isEnabled());
+            change.emplace(elsewhere());
+            QTRY_COMPARE(rig.rig.service.heldCount(), 1);
+        }
+        QTRY_VERIFY(!remindButton(11)->isEnabled());
+        QVERIFY(remindButton(13)->isEnabled());
+
+        rig.rig.service.release();
+        bool refused = false;
+        try {
+            await(std::move(*change));
+        } catch (...) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QTRY_VERIFY(remindButton(11) && remindButton(11)->isEnabled());
+        QTest::mouseClick(remindButton(11), Qt::LeftButton);
+        DunningDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = rig.window->findChild<DunningDialog *>()) != nullptr);
         dialog->reject();
     }
 
