@@ -12,6 +12,7 @@
 #include "kit/theme_tokens.h"
 #include "support/await.h"
 #include "support/checked_wait.h"
+#include "support/client_idle.h"
 #include "support/kit_fields.h"
 #include "support/pending_parse.h"
 #include "support/readable_texts.h"
@@ -543,6 +544,9 @@ private slots:
         QCOMPARE(firstTry.size(), 3);
         QCOMPARE(firstTry.at(1).json().toObject().value(QStringLiteral("level")).toString(),
                  QStringLiteral("FIRST_DUNNING"));
+        // The first run's end has reloaded the candidates once the client is at rest.
+        QVERIFY(waitUntilClientIdle(rig.rig.controller->api()));
+        const int loadsBeforeRetry = rig.rig.count(QStringLiteral("GET"), kCandidatesPath);
         rig.click(QStringLiteral("dunning-bulk-retry"));
         QTRY_VERIFY(dialog->isDone());
         QCOMPARE(dialog->rowState(12), DunningBulkDialog::RowState::sent);
@@ -552,11 +556,13 @@ private slots:
         QCOMPARE(all.at(3).body, firstTry.at(1).body);
         for (qint64 invoice : {11, 12, 13})
             QCOMPARE(perInvoice->value(invoice), 1);
-        rig.rig.service.clearLog();
         rig.click(QStringLiteral("dunning-bulk-done"));
         QTRY_VERIFY(!rig.window->findChild<DunningBulkDialog *>());
         QTRY_VERIFY(!page->isSelecting());
-        QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kCandidatesPath), 1);
+        // The repeat's end reloads the page once, whether it lands before or after the dialog closed.
+        QTRY_COMPARE(rig.rig.count(QStringLiteral("GET"), kCandidatesPath) - loadsBeforeRetry, 1);
+        QVERIFY(waitUntilClientIdle(rig.rig.controller->api()));
+        QCOMPARE(rig.rig.count(QStringLiteral("GET"), kCandidatesPath) - loadsBeforeRetry, 1);
     }
 
     // A bulk notice whose answer was lost is the invoice's kept request: the dialog opened
