@@ -315,10 +315,10 @@ private slots:
 
         // Leaving without saving reloads the list and says nothing.
         s.snacks.clear();
-        const int loads = s.rig.service.count("GET", "/api/service-templates");
+        const int loads = serviceTemplatesListLoads(s.rig.service);
         s.click("service-template-cancel");
         QTRY_COMPARE(s.navigator->currentPage(), static_cast<QWidget *>(s.page));
-        QTRY_COMPARE(s.rig.service.count("GET", "/api/service-templates"), loads + 1);
+        QTRY_COMPARE(serviceTemplatesListLoads(s.rig.service), loads + 1);
         QTest::qWait(50);
         QVERIFY(s.snacks.isEmpty());
     }
@@ -333,13 +333,13 @@ private slots:
         s.answerDialog(false);
         QCOMPARE(s.rig.service.count("DELETE", "/api/service-templates/2"), 0);
 
-        const int loads = s.rig.service.count("GET", "/api/service-templates");
+        const int loads = serviceTemplatesListLoads(s.rig.service);
         s.click("service-template-actions-2");
         s.click("service-template-delete-2");
         s.answerDialog(true);
         QTRY_COMPARE(s.rig.service.count("DELETE", "/api/service-templates/2"), 1);
         QTRY_VERIFY(s.snacks.contains("Leistungsvorlage wurde gelöscht."));
-        QCOMPARE(s.rig.service.count("GET", "/api/service-templates"), loads + 1);
+        QCOMPARE(serviceTemplatesListLoads(s.rig.service), loads + 1);
     }
 
     void screenshots_data()
